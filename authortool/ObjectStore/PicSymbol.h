@@ -351,6 +351,10 @@ public:
     // drawn as they are. `state` holds the context before the instance's
     // matrix.
     bool DrawFilterBitmap(CDraw* draw, CDrawState* state);
+    // An instance whose plane is turned in depth, drawn in the live stage's
+    // perspective (`local`: its shown frame's bounds); false when it cannot
+    // be (no live stage or renderer, a clip being defined).
+    bool DrawTurnedPlane(CDraw* draw, const SRECT& local);
     // The symbol's timeline under the instance's matrix.
     void DrawOwnerUnfiltered(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "Geometry/Path.h"
+#include "Renderer/Draw.h"
+#include "Renderer/Render.h"
 #include "Renderer/ShapeDraw.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
@@ -18,6 +20,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
 
 namespace {
@@ -94,7 +97,249 @@ MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& t
     return placed;
 }
 
+// The instance whose contents are being drawn flat into the copy of its
+// turned plane (drawn in its symbol's space, without its placement).
+CPicSymbol* g_flatPlane = nullptr;
+
+// x' = (h0 x + h1 y + h2) / w, y' = (h3 x + h4 y + h5) / w, w = h6 x + h7 y + h8.
+struct Homography {
+    double h[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    bool Map(double x, double y, double& ox, double& oy) const
+    {
+        const double w = h[6] * x + h[7] * y + h[8];
+        if (!(w > 1e-6))
+            return false;   // behind the eye
+        ox = (h[0] * x + h[1] * y + h[2]) / w;
+        oy = (h[3] * x + h[4] * y + h[5]) / w;
+        return true;
+    }
+};
+
+// `a` after `b` (b applied first).
+Homography Then(const Homography& a, const Homography& b)
+{
+    Homography out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.h[r * 3 + c] = a.h[r * 3] * b.h[c] + a.h[r * 3 + 1] * b.h[3 + c] + a.h[r * 3 + 2] * b.h[6 + c];
+    return out;
+}
+
+bool Invert(const Homography& m, Homography& out)
+{
+    const double* a = m.h;
+    const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                       a[2] * (a[3] * a[7] - a[4] * a[6]);
+    if (det == 0 || !std::isfinite(det))
+        return false;
+    const double i[9] = {a[4] * a[8] - a[5] * a[7], a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+                         a[5] * a[6] - a[3] * a[8], a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+                         a[3] * a[7] - a[4] * a[6], a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
+    for (int k = 0; k < 9; ++k)
+        out.h[k] = i[k] / det;
+    return true;
+}
+
+// The rectangle `r` onto the four points p (its corners (xmin, ymin),
+// (xmax, ymin), (xmax, ymax), (xmin, ymax) in that order).
+bool RectOnto(const SRECT& r, const double p[4][2], Homography& out)
+{
+    const double w = double(r.xmax) - r.xmin, hgt = double(r.ymax) - r.ymin;
+    if (!(w > 0) || !(hgt > 0))
+        return false;
+    const double dx1 = p[1][0] - p[2][0], dx2 = p[3][0] - p[2][0], dx3 = p[0][0] - p[1][0] + p[2][0] - p[3][0];
+    const double dy1 = p[1][1] - p[2][1], dy2 = p[3][1] - p[2][1], dy3 = p[0][1] - p[1][1] + p[2][1] - p[3][1];
+    const double den = dx1 * dy2 - dx2 * dy1;
+    if (den == 0 || !std::isfinite(den))
+        return false;
+    const double g = (dx3 * dy2 - dx2 * dy3) / den, k = (dx1 * dy3 - dx3 * dy1) / den;
+    Homography square;   // the unit square onto the points
+    square.h[0] = p[1][0] - p[0][0] + g * p[1][0];
+    square.h[1] = p[3][0] - p[0][0] + k * p[3][0];
+    square.h[2] = p[0][0];
+    square.h[3] = p[1][1] - p[0][1] + g * p[1][1];
+    square.h[4] = p[3][1] - p[0][1] + k * p[3][1];
+    square.h[5] = p[0][1];
+    square.h[6] = g, square.h[7] = k, square.h[8] = 1;
+    Homography unit;
+    unit.h[0] = 1 / w, unit.h[2] = -r.xmin / w;
+    unit.h[4] = 1 / hgt, unit.h[5] = -r.ymin / hgt;
+    out = Then(square, unit);
+    return true;
+}
+
+// A pixel of the copy between its pixels (premultiplied), none outside.
+uint32_t SampleBetween(const CBitBuffer& from, double u, double v)
+{
+    const double fu = std::floor(u), fv = std::floor(v);
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+    if (x0 < -1 || y0 < -1 || x0 >= from.width() || y0 >= from.height())
+        return 0;
+    const uint32_t wx = static_cast<uint32_t>((u - fu) * 256), wy = static_cast<uint32_t>((v - fv) * 256);
+    const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    uint64_t sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int x = x0 + (k & 1), y = y0 + (k >> 1);
+        if (x < 0 || y < 0 || x >= from.width() || y >= from.height() || !weights[k])
+            continue;
+        const uint32_t p = from.Row(y)[x];
+        if (!p)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            sum[c] += uint64_t((p >> (8 * c)) & 0xFF) * weights[k];
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= std::min<uint32_t>(255, static_cast<uint32_t>((sum[c] + 32768) >> 16)) << (8 * c);
+    return out;
+}
+
+SFIXED ToFixed(double v)
+{
+    return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+}
+
+SCOORD ToCoord(double v)
+{
+    return static_cast<SCOORD>(std::clamp(std::llround(v), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
+}
+
 } // namespace
+
+bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
+{
+    // A plane turned in depth is seen through the stage's perspective, which
+    // no 2D matrix gives: its contents are drawn flat into a copy as fine as
+    // the device shows the finest of its sides (at most 2048 pixels a side),
+    // and each device pixel's centre is taken back onto the plane and its
+    // colour read from the copy, as the live stage paints it.
+    IStagePlayer* player = GetStagePlayer();
+    if (!player || !draw->renderer || draw->DefiningClip() || g_flatPlane || RectIsEmpty(&local))
+        return false;
+    const SRECT plane = local;
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    // The plane onto the parent through its projected corners.
+    double quad[4][2];
+    const SPOINT planeCorners[4] = {{plane.xmin, plane.ymin}, {plane.xmax, plane.ymin}, {plane.xmax, plane.ymax},
+                                    {plane.xmin, plane.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = planeCorners[i].x, y = planeCorners[i].y;
+        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
+        if (wz == 0) {
+            quad[i][0] = wx, quad[i][1] = wy;
+        } else {
+            player->World3DToScreenExact(wx / 20, wy / 20, wz / 20, quad[i][0], quad[i][1]);
+        }
+    }
+    Homography onParent;
+    if (!RectOnto(plane, quad, onParent))
+        return false;
+    const MATRIX& v = draw->viewMatrix;
+    Homography view;
+    view.h[0] = v.a / 65536.0, view.h[1] = v.c / 65536.0, view.h[2] = v.tx;
+    view.h[3] = v.b / 65536.0, view.h[4] = v.d / 65536.0, view.h[5] = v.ty;
+    const Homography h = Then(view, onParent);
+    Homography inverse;
+    if (!Invert(h, inverse))
+        return false;
+    const double corners[4][2] = {{double(plane.xmin), double(plane.ymin)}, {double(plane.xmax), double(plane.ymin)},
+                                  {double(plane.xmax), double(plane.ymax)}, {double(plane.xmin), double(plane.ymax)}};
+    double device[4][2];
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        if (!h.Map(corners[i][0], corners[i][1], device[i][0], device[i][1]))
+            return true;   // behind the eye: not drawn
+        x0 = std::min(x0, device[i][0]), y0 = std::min(y0, device[i][1]);
+        x1 = std::max(x1, device[i][0]), y1 = std::max(y1, device[i][1]);
+    }
+    SRECT area{ToCoord(std::floor(x0)) - 1, ToCoord(std::ceil(x1)) + 1, ToCoord(std::floor(y0)) - 1,
+               ToCoord(std::ceil(y1)) + 1};
+    SRECT within;
+    if (!RectIntersect(&area, &draw->deviceBounds, &within) || RectIsEmpty(&within))
+        return true;
+    const double lw = std::max(1.0, double(plane.xmax) - plane.xmin);
+    const double lh = std::max(1.0, double(plane.ymax) - plane.ymin);
+    double scale = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
+        scale = std::max(scale, length / (i % 2 ? lh : lw));
+    }
+    scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    const int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    CBitBuffer copy;
+    if (!copy.CreateBits(bw, bh))
+        return false;
+    for (int32_t y = 0; y < bh; ++y)
+        std::fill(copy.Row(y), copy.Row(y) + bw, 0u);
+    const MATRIX flat{ToFixed(scale), 0, 0, ToFixed(scale), ToCoord(1 - plane.xmin * scale),
+                      ToCoord(1 - plane.ymin * scale)};
+
+    CDrawState state;
+    draw->Save(&state);
+    const SRECT savedClip = draw->clipRect;
+    const SRECT savedDevice = draw->deviceBounds;
+    CRender* const savedRenderer = draw->renderer;
+    {
+        SPOINT origin{0, 0};
+        CRender render(&copy, nullptr, &origin, 1, 1);
+        render.keepExistingPixels = 1;
+        draw->renderer = &render;
+        draw->deviceBounds = SRECT{0, bw, 0, bh};
+        MatrixIdentity(&draw->viewMatrix);
+        draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+        MatrixIdentity(&draw->lineMatrix);
+        draw->UpdateMat();
+        draw->Concat(&flat);
+        g_flatPlane = this;
+        Draw(draw);
+        g_flatPlane = nullptr;
+        draw->DrawFlush();
+        draw->renderer = savedRenderer;
+    }
+    draw->clipRect = savedClip;
+    draw->deviceBounds = savedDevice;
+    draw->Restore(&state);
+
+    // The renderer paints the bitmap when it next paints: the context keeps
+    // it until it goes.
+    auto* seen = new SBitmap;
+    const int32_t w = within.xmax - within.xmin, hgt = within.ymax - within.ymin;
+    if (!seen->Create(SBitmapCore::format32, w, hgt, nullptr)) {
+        delete seen;
+        return true;
+    }
+    draw->AddBitmapToDelete(seen);
+    seen->transparent = true;
+    const double fx = flat.tx, fy = flat.ty;
+    for (int32_t y = 0; y < hgt; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(seen->bits + static_cast<size_t>(y) * seen->rowBytes);
+        const double dy = within.ymin + y + 0.5;
+        for (int32_t x = 0; x < w; ++x) {
+            const double dx = within.xmin + x + 0.5;
+            const double nw = inverse.h[6] * dx + inverse.h[7] * dy + inverse.h[8];
+            if (nw == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const double px = (inverse.h[0] * dx + inverse.h[1] * dy + inverse.h[2]) / nw;
+            const double py = (inverse.h[3] * dx + inverse.h[4] * dy + inverse.h[5]) / nw;
+            row[x] = SampleBetween(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
+        }
+    }
+    // Laid over what is below as it is: the colours were applied in the copy.
+    seen->frame = SRECT{within.xmin * 20, within.xmax * 20, within.ymin * 20, within.ymax * 20};
+    CDrawState before;
+    draw->Save(&before);
+    const ColorTransform colours = draw->colorTransform;
+    draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+    DrawEffectBitmapOnPixels(draw, seen);
+    draw->colorTransform = colours;
+    draw->Restore(&before);
+    return true;
+}
 
 bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)
 {
@@ -160,67 +405,89 @@ void CPicSymbol::Draw(CDraw* draw)
             draw->DrawHandle(registration, selectedHere ? 2 : 258);
     } else if (!(invisible && draw->appliesColorEffects && !draw->showInvisible)) {
         // A 3D instance is placed where the live stage shows it: seen in
-        // perspective when that is one 2D matrix, else by the flat part of
-        // its 3D matrix after its own one.
+        // perspective, through one 2D matrix when its plane faces the eye,
+        // else through the copy of its turned plane (without a live stage,
+        // by the flat part of its 3D matrix after its own one).
         CDrawState placed3D;
-        const bool threeD = HasMatrix3D();
+        // Drawn flat into the copy of its turned plane: in its symbol's space.
+        const bool intoPlane = g_flatPlane == this;
+        const bool threeD = HasMatrix3D() && !intoPlane;
         MATRIX own = m_matrix;
+        if (intoPlane)
+            MatrixIdentity(&own);
+        bool turned = false;
         if (threeD) {
             draw->Save(&placed3D);
             if (!ProjectedPlacement(this, own)) {
                 own = m_matrix;
-                const MATRIX flat = Flat3DMatrix(m_matrix3D);
-                draw->Concat(&flat);
-            }
-        }
-        CDrawState state;
-        draw->Save(&state);
-        const ColorTransform savedColour = draw->colorTransform;
-        // A classic tween's in-between colour stands in for the instance's own.
-        if (draw->appliesColorEffects && !GetTweenColorOverride())
-            draw->ConcatColor(c);
-        // Exported as a bitmap: its bitmap instance (placed in the parent's
-        // space) stands in for the contents.
-        CPicBitmap* standIn = ExportsAsBitmap() && !IsGeneratingBitmapObject() ? GetBitmapObject() : nullptr;
-        if (standIn) {
-            standIn->Draw(draw);
-        } else {
-            draw->Concat(&own);
-            bool blendLayer = false;
-            if (Supports(kSupportsBlendMode)) {
-                blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
-                if (blendLayer && GetBlendMode() >= 2)
-                    draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
-            }
-            // The effect bitmap is made in the space the instance is placed
-            // in; its 3D placement is applied inside with its own matrix.
-            if (!DrawFilterBitmap(draw, threeD ? &placed3D : &state)) {
-                // Skip the drawing when the shown frame lies outside the area
-                // to draw. The instance's matrix is concatenated already, so
-                // the clip is in the symbol's space, as the frame's bounds are.
-                CPicBounds frameBounds;
-                frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+                CPicBounds planeBounds;
+                planeBounds.m_windowFirst = planeBounds.m_windowLast = shown;
                 {
                     WalkScope walk(m_walkDepth);
-                    symbol->GetBounds(&frameBounds, true, true);
+                    symbol->GetBounds(&planeBounds, true, true);
                 }
-                const SRECT& local = frameBounds.m_rect;
-                const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
-                if (everything || RectIsEmpty(&local) || RectTestIntersect(&local, &draw->clipRect)) {
-                    WalkScope walk(m_walkDepth);
-                    symbol->Draw(draw);
+                // Its contents drawn at the parent's frame again.
+                draw->SetFrame(parentFrame);
+                turned = DrawTurnedPlane(draw, planeBounds.m_rect);
+                draw->SetFrame(shown);
+                if (!turned) {
+                    const MATRIX flat = Flat3DMatrix(m_matrix3D);
+                    draw->Concat(&flat);
                 }
             }
-            if (blendLayer)
-                draw->EndBlendLayer();
         }
-        draw->colorTransform = savedColour;
-        draw->Restore(&state);
-        if (threeD)
+        if (turned) {
             draw->Restore(&placed3D);
+        } else {
+            CDrawState state;
+            draw->Save(&state);
+            const ColorTransform savedColour = draw->colorTransform;
+            // A classic tween's in-between colour stands in for the instance's own.
+            if (draw->appliesColorEffects && !GetTweenColorOverride())
+                draw->ConcatColor(c);
+            // Exported as a bitmap: its bitmap instance (placed in the parent's
+            // space) stands in for the contents.
+            CPicBitmap* standIn = ExportsAsBitmap() && !IsGeneratingBitmapObject() ? GetBitmapObject() : nullptr;
+            if (standIn) {
+                standIn->Draw(draw);
+            } else {
+                draw->Concat(&own);
+                bool blendLayer = false;
+                if (Supports(kSupportsBlendMode)) {
+                    blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
+                    if (blendLayer && GetBlendMode() >= 2)
+                        draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+                }
+                // The effect bitmap is made in the space the instance is placed
+                // in; its 3D placement is applied inside with its own matrix.
+                if (!DrawFilterBitmap(draw, threeD ? &placed3D : &state)) {
+                    // Skip the drawing when the shown frame lies outside the area
+                    // to draw. The instance's matrix is concatenated already, so
+                    // the clip is in the symbol's space, as the frame's bounds are.
+                    CPicBounds frameBounds;
+                    frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+                    {
+                        WalkScope walk(m_walkDepth);
+                        symbol->GetBounds(&frameBounds, true, true);
+                    }
+                    const SRECT& local = frameBounds.m_rect;
+                    const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
+                    if (everything || RectIsEmpty(&local) || RectTestIntersect(&local, &draw->clipRect)) {
+                        WalkScope walk(m_walkDepth);
+                        symbol->Draw(draw);
+                    }
+                }
+                if (blendLayer)
+                    draw->EndBlendLayer();
+            }
+            draw->colorTransform = savedColour;
+            draw->Restore(&state);
+            if (threeD)
+                draw->Restore(&placed3D);
+        }
     }
 
-    if (IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
+    if (g_flatPlane != this && IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
         // In the selection's own colours, whatever colour a tween's
         // in-between gives the instance.
         const ColorTransform tinted = draw->colorTransform;

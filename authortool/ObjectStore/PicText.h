@@ -428,11 +428,21 @@ public:
     // page's twips to the device's twips of the painting) the glyphs lie
     // where the renderer puts them on that device.
     bool stageTextShape(SHAPE* out, const MATRIX* toDevice = nullptr);
+    // The text's space to the device's quarter pixels and the shape's
+    // origin on them for `toDevice`, as the overload above takes them.
+    void stageTextGrid(const MATRIX& toDevice, MATRIX& grid, MATRIX& placement);
     // The same with the text's space to the device's quarter pixels given
     // (`grid`, every matrix from the text's to the device's concatenated as
     // the renderer concatenates them) and where the painting puts the
     // shape's origin on them (`placement`).
     bool stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement);
+    // The same for a display in outline view: the glyphs in `glyphColour`
+    // (as the renderer draws a text where fills are not shown), the box of
+    // a field with a border as it is. None draws the glyphs in their own.
+    bool stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour);
+    // The outline colour of the text's displays in outline view (any of
+    // them: they take the layer's), else its own stage outline colour.
+    std::uint32_t stageTextOutlineColour();
 
     // ----- Hit testing, scrolling and break apart
     bool HitTest(CPicHitTest* probe) override;

@@ -18,6 +18,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "playerengine/Geometry.h"
+#include "playerengine/QXScripting.h"
 
 namespace {
 
@@ -144,26 +145,51 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* toDevice)
     // (a twentieth, rounded as the views round it, four times over). The
     // stage puts the shape's own origin on a whole pixel.
     MATRIX grid, placement;
-    if (toDevice) {
-        MATRIX placed;
-        stageObjMatrix(placed);
-        const MATRIX pixels{3277, 0, 0, 3277, 0, 0};
-        const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
-        MATRIX device, device4;
-        MatrixConcat(toDevice, &quarterPixels, &device4);
-        MatrixConcat(&placed, &device4, &grid);
-        MatrixConcat(toDevice, &pixels, &device);
-        MatrixConcat(&placed, &device, &placement);
-        placement = MATRIX{placement.a * 4, placement.b * 4, placement.c * 4, placement.d * 4, placement.tx * 4,
-                           placement.ty * 4};
-    }
+    if (toDevice)
+        stageTextGrid(*toDevice, grid, placement);
     return stageTextShape(out, toDevice ? &grid : nullptr, toDevice ? &placement : nullptr);
+}
+
+void CPicText::stageTextGrid(const MATRIX& toDevice, MATRIX& grid, MATRIX& placement)
+{
+    MATRIX placed;
+    stageObjMatrix(placed);
+    const MATRIX pixels{3277, 0, 0, 3277, 0, 0};
+    const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
+    MATRIX device, device4;
+    MatrixConcat(&toDevice, &quarterPixels, &device4);
+    MatrixConcat(&placed, &device4, &grid);
+    MatrixConcat(&toDevice, &pixels, &device);
+    MatrixConcat(&placed, &device, &placement);
+    placement = MATRIX{placement.a * 4, placement.b * 4, placement.c * 4, placement.d * 4, placement.tx * 4,
+                       placement.ty * 4};
 }
 
 bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement)
 {
+    return stageTextShape(out, grid, placement, nullptr);
+}
+
+std::uint32_t CPicText::stageTextOutlineColour()
+{
+    for (const auto& [parent, display] : m_displayObjects)
+        if (display && (display->Flags() & kTextOutlines))
+            return display->OutlineColor();
+    return static_cast<std::uint32_t>(stageOutlineColor());
+}
+
+bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour)
+{
     if (!out)
         return false;
+    // In outline view the glyphs take the outline colour, as where the
+    // renderer shows no fills.
+    const auto outlined = [glyphColour](CDraw& draw) {
+        if (!glyphColour)
+            return;
+        draw.drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        draw.outlineStyle.fill.color = *glyphColour;
+    };
     // Drawn through the inverse of the matrix: the display object places it.
     MATRIX inverse;
     if (!MatrixInvert(&matrix, &inverse))
@@ -174,6 +200,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
         draw.glyphGrid = grid;
         draw.shapePlacement = grid ? placement : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
+        outlined(draw);
         draw.Concat(&inverse);
         Draw(&draw);
         return !draw.Failed();
@@ -187,6 +214,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
     draw.glyphGrid = grid;
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
+    outlined(draw);
     draw.Concat(&inverse);
     Draw(&draw);
     MATRIX placed;
@@ -205,10 +233,12 @@ void CPicText::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     if (!display || !player)
         return;
     player->LoadText(display, this);
-    // The content's outlines are built again when next painted.
+    // The content's outlines are built again when next painted; in outline
+    // view in the outline colour themselves, the box as it is.
     CPicBounds own;
     GetRawBounds(&own);
-    display->Shape().SetFlagsAndBounds(0, 0, own.m_rect, false, 0);
+    const long first = (display->Flags() & kTextOutlines) ? long{kQXBuildOwnOutlineColours} : 0;
+    display->Shape().SetFlagsAndBounds(first, 0, own.m_rect, false, 0);
     UpdateDisplayObject(display, ctx);
 }
 

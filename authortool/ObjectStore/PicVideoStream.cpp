@@ -386,15 +386,19 @@ void CPicVideoStream::Draw(CDraw* draw)
     draw->Save(&state);
     draw->Concat(&matrix);
     const bool outlineOnly = (draw->drawFlags & 0x4) != 0;
+    // Where fills are not shown (outline view) the video is its box with
+    // its diagonals in the outline colour, as the live stage shows it.
+    const bool outlined = !draw->FillsShown() && !outlineOnly;
     PATH path;
     PathInit(&path);
     PathMakeRect(&path, &m_frame);
-    if (outlineOnly || !m_bitmap) {
+    if (outlineOnly || !m_bitmap || outlined) {
         SHAPE_LINE black;
         ShapeEmptyLine(&black);
         black.thickness = 1;
         black.fill.color.all = 0xFF000000u;
-        draw->DrawPath(&path, &black, nullptr);
+        if (!outlined)
+            draw->DrawPath(&path, &black, nullptr);
         if (!outlineOnly) {
             // The box and its diagonals.
             PATH box;

@@ -72,10 +72,12 @@ void CPicVideoStream::DropSharedBitmap()
 
 bool CPicVideoStream::BuildEdges(IStagePlayer* player, int frame)
 {
-    if (static_cast<int16_t>(frame) != -1)
+    // No frame (outline view, or no item): no picture, the crossed box.
+    const bool none = static_cast<int16_t>(frame) == -1;
+    if (!none)
         PrepareSharedBitmap(frame);
     if (player)
-        player->BuildVideo(this, m_shared);
+        player->BuildVideo(this, none ? nullptr : m_shared);
     return true;
 }
 
@@ -95,7 +97,8 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
 {
     if (!display)
         return;
-    const bool outlineColors = ctx && (ctx->flags & 0x4008u) == 0x4008u;
+    // Either outline flag (the layer's or the view's) shows the outline.
+    const bool outlineColors = ctx && (ctx->flags & 0x4008u) != 0;
     CPicBounds raw;
     GetRawBounds(&raw);
     SetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,

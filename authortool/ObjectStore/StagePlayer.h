@@ -392,6 +392,15 @@ public:
     // The view entered or left a level edited in place (a symbol where it
     // stands, a group): the player's levels for the view follow it.
     virtual void InPlaceLevelsChanged(CStagePlayerView* view) {}
+
+    // A point of the 3D world (pixels) on the global stage (twips), not
+    // rounded; a player that cannot tell gives the rounded point.
+    virtual void World3DToScreenExact(double x, double y, double z, double& sx, double& sy) const
+    {
+        const SPOINT p = World3DToScreenGlobal(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        sx = p.x;
+        sy = p.y;
+    }
 };
 
 class IStagePlayerManager

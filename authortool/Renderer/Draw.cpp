@@ -1044,6 +1044,13 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
 {
     if (!style || !target_ || !g_outlineFactory)
         return false;
+    // Coloured as the renderer colours the glyphs it draws.
+    DrawTextStyle safe = *style;
+    if (BlackAndWhite())
+        safe.color.all = 0xff000000u;
+    if (!FillsShown())
+        safe.color = outlineStyle.fill.color;
+    style = &safe;
     bool ok = true;
     SPOINT pen = origin ? *origin : SPOINT{0, 0};
     for (int i = 0; i < count; ++i) {

@@ -1845,6 +1845,15 @@ SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const
     return out;
 }
 
+void CStagePlayer::World3DToScreenExact(double x, double y, double z, double& sx, double& sy) const
+{
+    QXVector3D world{x, y, z};
+    QXPoint screen{0, 0};
+    const_cast<CStagePlayer*>(this)->QXP_World3DToScreenGlobal(&world, &screen);
+    sx = screen.x;
+    sy = screen.y;
+}
+
 void CStagePlayer::World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const
 {
     if (!points || !out || count <= 0)

@@ -635,6 +635,7 @@ public:
 
     // 3D placement and hit tests.
     SPOINT World3DToScreenGlobal(float x, float y, float z) const override;
+    void World3DToScreenExact(double x, double y, double z, double& sx, double& sy) const override;
     void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const override;
     void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const override;
     // The stage's hit test of the object at the point (the top-level symbol
@@ -668,17 +669,18 @@ public:
     // The display object shows the text of "text:<identifier>".
     void LoadText(StageDisplayObject* display, CPicObj* text) override;
     // A text's glyph outlines into the shape being built.
-    void BuildText(CPicText* text);
+    void BuildText(CPicText* text, std::uint32_t flags = 0);
     // The matrices of the shape being built (its display object's, then
     // its parents') and its space to device pixels, from the stage core;
     // false when it gives none.
-    bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device);
+    bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr);
     bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) override;
     // The quarter pixels a text shape's glyphs are put on: every matrix of
     // `chain` (the shape's own first) on the view's `toDevice`, from the view
     // inwards as the renderer concatenates them; where the shape is painted
     // through a perspective (a parent placed in 3D), `device` as painted.
-    static MATRIX TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device);
+    static MATRIX TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
+                                const SPOINT* quarter = nullptr);
     // A rich text container's display object: the glyph outlines of the
     // text its flow places in it (LiveStageVeldspar.cpp).
     void BuildVeldsparText(CPicVeldsparText* text);

@@ -1009,7 +1009,7 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     } else if (auto* v = dynamic_cast<CPicVideoStream*>(object)) {
         v->BuildEdges(this, static_cast<int>(flags));
     } else if (auto* t = dynamic_cast<CPicText*>(object)) {
-        BuildText(t);
+        BuildText(t, flags);
     } else if (auto* r = dynamic_cast<CPicVeldsparText*>(object)) {
         // A rich text container is a script-backed object with its own drawing.
         BuildVeldsparText(r);
@@ -1024,7 +1024,7 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     mBuildingShape = outer;
 }
 
-bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device)
+bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter)
 {
     auto f = Slot<qxp::GetShapeMatrices>(kQXP_GetShapeMatrices);
     if (!f || !shape)
@@ -1046,10 +1046,13 @@ bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX
         chain.push_back(MATRIX{m.a, m.b, m.c, m.d, m.tx, m.ty});
     }
     device = MATRIX{placed.a, placed.b, placed.c, placed.d, placed.tx, placed.ty};
+    if (quarter)
+        *quarter = SPOINT{placed.quarterX, placed.quarterY};
     return true;
 }
 
-MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device)
+MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
+                                  const SPOINT* quarter)
 {
     const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
     MATRIX grid;
@@ -1058,12 +1061,20 @@ MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MAT
         MatrixConcat(&*m, &grid, &grid);
     // A perspective above changes the scale the shape is painted at (more
     // than the rounding of a 16.16 coefficient): the glyphs then go on the
-    // quarter pixels of the device as painted.
+    // quarter pixels of the device as painted, the origin on the quarter
+    // pixel the renderer's chain of matrices puts it (when given).
     const auto apart = [](SFIXED flat, SFIXED seen) {
         return std::abs(double(flat) - double(seen) * 4) > 8 + std::abs(double(flat)) / 4096;
     };
-    if (apart(grid.a, device.a) || apart(grid.b, device.b) || apart(grid.c, device.c) || apart(grid.d, device.d))
+    if (apart(grid.a, device.a) || apart(grid.b, device.b) || apart(grid.c, device.c) || apart(grid.d, device.d)) {
         grid = MATRIX{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
+        // Within a pixel of the painted origin.
+        if (quarter && std::abs(std::int64_t{quarter->x} - grid.tx) <= 4 &&
+            std::abs(std::int64_t{quarter->y} - grid.ty) <= 4) {
+            grid.tx = quarter->x;
+            grid.ty = quarter->y;
+        }
+    }
     return grid;
 }
 
@@ -1076,13 +1087,18 @@ bool CStagePlayer::BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale)
     return true;
 }
 
-void CStagePlayer::BuildText(CPicText* text)
+void CStagePlayer::BuildText(CPicText* text, std::uint32_t flags)
 {
     if (!mBuildingShape || !text)
         return;
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
     const MATRIX toDevice = GetScrollMatrix();
+    // In outline view the glyphs are built in the outline colour and the
+    // shape painted under the colours before it (its box keeps its own).
+    const bool outlined = (flags & kQXBuildOwnOutlineColours) != 0;
+    SRGB glyphColour;
+    glyphColour.all = (outlined ? text->stageTextOutlineColour() : 0u) | 0xFF000000u;
     // The glyphs on the device's quarter pixels through every matrix from
     // the text's display object to the device, concatenated from the view's
     // inwards as the renderer does; the shape is built again when they
@@ -1090,10 +1106,15 @@ void CStagePlayer::BuildText(CPicText* text)
     std::vector<MATRIX> chain;
     MATRIX device;
     bool built = false;
-    if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
-        const MATRIX grid = TextGlyphGrid(toDevice, chain, device);
+    SPOINT quarter{0, 0};
+    if (ShapeMatrices(mBuildingShape, chain, device, &quarter) && !chain.empty()) {
+        const MATRIX grid = TextGlyphGrid(toDevice, chain, device, &quarter);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
-        built = text->stageTextShape(&outlines, &grid, &placement);
+        built = text->stageTextShape(&outlines, &grid, &placement, outlined ? &glyphColour : nullptr);
+    } else if (outlined) {
+        MATRIX grid, placement;
+        text->stageTextGrid(toDevice, grid, placement);
+        built = text->stageTextShape(&outlines, &grid, &placement, &glyphColour);
     } else {
         built = text->stageTextShape(&outlines, &toDevice);
     }

@@ -145,8 +145,12 @@ struct QXBitmapFillRecord {
 };
 
 // A matrix of kQXP_GetShapeMatrices: a, b, c, d in 16.16, then the offset.
+// The device matrix also gives its offset in quarter pixels as the
+// renderer's chain of matrices places it (four times tx, ty, but finer
+// under a plane placed in 3D).
 struct QXShapeMatrix {
     std::int32_t a, b, c, d, tx, ty;
+    std::int32_t quarterX = 0, quarterY = 0;
 };
 
 // The slots of the player table that the scripting side adds (QXAbi.h has
@@ -226,6 +230,12 @@ using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t lin
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in
 // the selection patterns (kQXP_SetLastStylePattern).
 constexpr std::uint32_t kQXBuildSelectionPattern = 0x100000;
+
+// A shape flag (SetFlagsAndBounds' first word, handed to QXA_BuildEdges):
+// the shape is built in its outline colours itself (a text in outline
+// view: its glyphs in the outline colour, its box as drawn) and painted
+// under the colours above it as they were before the outline colour.
+constexpr std::uint32_t kQXBuildOwnOutlineColours = 0x80000;
 
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;

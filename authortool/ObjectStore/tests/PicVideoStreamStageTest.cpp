@@ -78,8 +78,11 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     const Case cases[] = {
         {0, true, 2},
         {0x10, false, 2},
-        // Outline colours: no video frame.
+        // Outline colours (the layer's flag, the view's, or both): no video
+        // frame.
         {0x4008, true, -1},
+        {0x8, true, -1},
+        {0x4000, true, -1},
     };
     // The frame, the colour and the bounds (pixels) the video was given.
     auto videoFrameAndBounds = [&](StageDisplayObject* display) {
@@ -104,7 +107,7 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
         EXPECT_EQ(player.DisplayOf(display).transform.tx, 100);
         displays.push_back(display);
     }
-    EXPECT_EQ(player.m_memory.m_externalShapes.size(), 3u);
+    EXPECT_EQ(player.m_memory.m_externalShapes.size(), 5u);
     EXPECT_EQ(instance->DisplayObjects(), displays);
 
     // The item's size changes: every display takes the new rectangle; no
@@ -168,6 +171,7 @@ TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheCont
     instance->BuildEdges(&player, 0xFFFF);
     EXPECT_EQ(static_cast<uint32_t*>(shared->bits)[0], 0xFF00FF00u) << "frame -1 prepares none";
     EXPECT_EQ(player.m_log.size(), 4u);
+    EXPECT_TRUE(EndsWith(player.m_log.back(), " none")) << "and shows none: the crossed box";
 
     // New content gives the shared picture back.
     ++item->contentRevision;

@@ -204,6 +204,13 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
+    // number in the same word does not count).
+    bool ownOutlineColours = false;
+    // A node turned in depth: the matrix its flat copy was last painted
+    // through (its space to the copy's pixels).
+    bool hasCopyMatrix = false;
+    MATRIX copyMatrix{};
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
     bool selected = false;
@@ -447,13 +454,16 @@ public:
     // translation on whole pixels); the shape follows them
     // from then on (built again when they change). False when no shape of
     // the handle is being built.
-    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device);
+    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr);
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
     // A selection frame placed on its own: its bounds' space to the device.
     bool SelectFrameMatrix(const Object& object, MATRIX& out) const;
     // Where a marker of the object is placed (its point to the device).
     MATRIX MarkerMatrix(const Object& object, const DisplayNode::Marker& marker) const;
+    // The same at four sub-pixels a pixel, each level's offset on them as
+    // the renderer's chain of matrices places it.
+    MATRIX StageMatrixQuarter(const Object& object) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix
@@ -581,6 +591,9 @@ private:
     // The device rectangle a projected node covers (empty when it lies
     // behind the eye).
     SRECT ProjectedBounds(Object& object, const double h[9]);
+    // The shapes of a subtree built for where they are painted, let go to
+    // be built again.
+    void ReleasePlacedShapes(Object& object);
     void PaintShape(CRender& render, ExternalShape& shape);
     void PaintDecorations(CRender& render, const SRECT& clip);
     // The children of `object` that may reach `clip` (device pixels) under
@@ -634,6 +647,13 @@ private:
     // The 3D node being painted flat into its copy (nodes placed in 3D
     // inside it paint flat on its plane).
     Object* m_projecting = nullptr;
+    // While an outline colour above applies: the colours as they were
+    // before it, for a shape built in its own outline colours.
+    struct BeforeOutline {
+        bool applies = false;
+        ColorTransform cx{};
+    };
+    BeforeOutline m_beforeOutline;
     std::vector<Object*> m_selection;
     std::vector<Object*> m_tabLabels;
     std::vector<Object*> m_marked;

@@ -315,7 +315,7 @@ ExternalShape* Player::ShapeBeingBuilt(void* handle) const
     return m_building->node->shape.get();
 }
 
-bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device)
+bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter)
 {
     ExternalShape* shape = ShapeBeingBuilt(handle);
     if (!shape)
@@ -325,6 +325,10 @@ bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& dev
     // the view's down (translations on whole pixels at every level), and
     // under a parent placed in 3D facing the eye, through its perspective.
     device = StageMatrix(*m_building);
+    if (quarter) {
+        const MATRIX fine = StageMatrixQuarter(*m_building);
+        *quarter = SPOINT{fine.tx, fine.ty};
+    }
     shape->followsPlacement = true;
     shape->placedUnder = chain;
     shape->cameraUnder = CameraWithinPixel();
@@ -382,7 +386,8 @@ MATRIX Player::StageMatrix(const Object& object) const
     // level's translation lands on a whole device pixel, as painted).
     // A plane placed in 3D that faces the eye is painted through its
     // perspective, and what it holds under that; one turned in depth is
-    // painted flat into a copy, which its flat matrix stands in for here.
+    // painted flat into a copy, through the copy's matrix (its flat matrix
+    // stands in before it was first painted).
     std::vector<const Object*> chain;
     for (const Object* o = &object; o && o->node; o = o->node->parent)
         chain.push_back(o);
@@ -394,6 +399,46 @@ MATRIX Player::StageMatrix(const Object& object) const
             projected = true;
             if (FacingProjection(h, m))
                 continue;
+            if ((*o)->node->hasCopyMatrix) {
+                m = (*o)->node->copyMatrix;
+                continue;
+            }
+        }
+        const MATRIX own = NodeMatrix(*(*o)->node);
+        MatrixConcat(&own, &m, &m);
+    }
+    return m;
+}
+
+MATRIX Player::StageMatrixQuarter(const Object& object) const
+{
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent)
+        chain.push_back(o);
+    auto clamped = [](double v) {
+        return static_cast<SCOORD>(std::clamp<long long>(std::llround(v), INT32_MIN, INT32_MAX));
+    };
+    const auto times4 = [&](const MATRIX& m) {
+        return MATRIX{clamped(4.0 * m.a), clamped(4.0 * m.b), clamped(4.0 * m.c), clamped(4.0 * m.d),
+                      clamped(4.0 * m.tx), clamped(4.0 * m.ty)};
+    };
+    MATRIX m = times4(ViewMatrix());
+    bool projected = false;
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        double h[9];
+        if (!projected && Projection(**o, h)) {
+            projected = true;
+            if (MATRIX seen; FacingProjection(h, seen)) {
+                // The perspective's offset at a quarter pixel.
+                m = times4(seen);
+                m.tx = clamped(4 * h[2] / h[8]);
+                m.ty = clamped(4 * h[5] / h[8]);
+                continue;
+            }
+            if ((*o)->node->hasCopyMatrix) {
+                m = times4((*o)->node->copyMatrix);
+                continue;
+            }
         }
         const MATRIX own = NodeMatrix(*(*o)->node);
         MatrixConcat(&own, &m, &m);
@@ -552,6 +597,44 @@ SRECT LocalBounds(Object& object)
     }
     return out;
 }
+
+namespace {
+
+SRECT PlaneBounds(Object& object)
+{
+    // As LocalBounds, but a shape the host gave bounds to (a text its box,
+    // a shape its strokes', grown by a twip on every side) counts with
+    // them: the renderer knows no others.
+    SRECT out;
+    RectSetEmpty(&out);
+    const DisplayNode* n = object.node.get();
+    if (!n)
+        return out;
+    if (n->shape && n->hasBounds && n->bounds[2] > 0 && n->bounds[3] > 0) {
+        const double* b = n->bounds;
+        const auto twips = [](double v) {
+            return static_cast<SCOORD>(std::clamp(std::llround(v * 20), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
+        };
+        Unite(out, SRECT{twips(b[0]) + 1, twips(b[0] + b[2]) - 1, twips(b[1]) + 1, twips(b[1] + b[3]) - 1});
+    } else if (n->shape) {
+        Unite(out, n->shape->bounds);
+    }
+    Unite(out, Player::MovieArea(*n));
+    for (Object* child : n->children) {
+        if (!child->node || !child->node->visible || child->node->maskOf)
+            continue;
+        const SRECT inner = PlaneBounds(*child);
+        if (RectIsEmpty(&inner))
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        SRECT r;
+        MatrixTransformRect(&own, &inner, &r);
+        Unite(out, r);
+    }
+    return out;
+}
+
+} // namespace
 
 SRECT Player::SelectionRect(Object& object) const
 {
@@ -1304,11 +1387,13 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     // glyphs) keeps the pixels it was built on.
     const ExternalShape* own = object.node ? object.node->shape.get() : nullptr;
     std::vector<const Object*> chain;
+    bool threeD = false;
     for (const Object* o = &object; o && o->node; o = o->node->parent) {
-        if (o->node->has3D || (own && own->followsPlacement)) {
+        if (own && own->followsPlacement) {
             SetRenderTransform(render, m, cx);
             return;
         }
+        threeD = threeD || o->node->has3D;
         chain.push_back(o);
     }
     auto clamped = [](std::int64_t v) {
@@ -1317,10 +1402,25 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     auto times4 = [&](SCOORD v) { return clamped(std::int64_t{v} * 4); };
     MATRIX whole = ViewMatrix();
     MATRIX sub{times4(whole.a), times4(whole.b), times4(whole.c), times4(whole.d), times4(whole.tx), times4(whole.ty)};
-    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
-        const MATRIX own = NodeMatrix(*(*o)->node);
-        MatrixConcat(&own, &whole, &whole);
-        MatrixConcat(&own, &sub, &sub);
+    if (threeD) {
+        // Under a plane placed in 3D: both chains through its perspective
+        // (or the copy of a plane turned in depth).
+        whole = StageMatrix(object);
+        sub = StageMatrixQuarter(object);
+        const auto apart = [](SFIXED fine, SFIXED coarse) {
+            return std::abs(double(fine) - double(coarse) * 4) > 8 + std::abs(double(fine)) / 4096;
+        };
+        if (apart(sub.a, whole.a) || apart(sub.b, whole.b) || apart(sub.c, whole.c) || apart(sub.d, whole.d)) {
+            SetRenderTransform(render, m, cx);
+            return;
+        }
+        sub.a = times4(whole.a), sub.b = times4(whole.b), sub.c = times4(whole.c), sub.d = times4(whole.d);
+    } else {
+        for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &whole, &whole);
+            MatrixConcat(&own, &sub, &sub);
+        }
     }
     if (whole.a != m.a || whole.b != m.b || whole.c != m.c || whole.d != m.d) {
         SetRenderTransform(render, m, cx);
@@ -1494,7 +1594,26 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
         cx.Concat(n->cx);
+    // The colours before the outline colour over this node, kept on for
+    // what is built in its own outline colours; the outer ones come back
+    // when the node is done (and for each time it is painted again).
+    const BeforeOutline outerBefore = m_beforeOutline;
+    struct Restore {
+        BeforeOutline& held;
+        BeforeOutline kept;
+        ~Restore() { held = kept; }
+    } restoreBefore{m_beforeOutline, outerBefore};
+    const auto again = [&](auto&& paint) {
+        const BeforeOutline here = m_beforeOutline;
+        m_beforeOutline = outerBefore;
+        paint();
+        m_beforeOutline = here;
+    };
+    if (m_beforeOutline.applies && n->hasColorTransform && !inMask)
+        m_beforeOutline.cx.Concat(n->cx);
     if (n->hasOutlineColor && !inMask) {
+        if (!m_beforeOutline.applies)
+            m_beforeOutline = BeforeOutline{true, cx};
         // Outlines are built in white: the node's outline colour stands in
         // for every colour below it, under the node's colour transform.
         ColorTransform outline;
@@ -1515,11 +1634,11 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         if (MATRIX seen; FacingProjection(projection, seen)) {
             Object* const outer = m_projecting;
             m_projecting = &object;
-            PaintNode(render, object, seen, parentCx, bits, clip, inMask);
+            again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
             m_projecting = outer;
             return;
         }
-        PaintProjected(render, object, projection, parentCx, bits, clip);
+        again([&] { PaintProjected(render, object, projection, parentCx, bits, clip); });
         return;
     }
 
@@ -1572,7 +1691,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 m_bitsOrigin = origin;
                 m_offscreen = &object;
                 // The node takes its own colour transform on again there.
-                PaintNode(inner, object, m, parentCx, *source, input, false);
+                again([&] { PaintNode(inner, object, m, parentCx, *source, input, false); });
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
                 held.swap(n->filters);
@@ -1659,7 +1778,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // A shape outside the area painted adds nothing.
         const auto paintShape = [&] {
             if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
-                SetPlacedRenderTransform(render, object, cm, cx);
+                const bool ownOutlines = n->ownOutlineColours && m_beforeOutline.applies;
+                SetPlacedRenderTransform(render, object, cm, ownOutlines ? m_beforeOutline.cx : cx);
                 PaintShape(render, *n->shape);
                 render.paintDepth++;
             }
@@ -2114,12 +2234,24 @@ namespace {
 void BuildShapes(Player& p, Object& object);
 } // namespace
 
+void Player::ReleasePlacedShapes(Object& object)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    if (n->shape && n->shape->built && n->shape->followsPlacement)
+        n->shape->Clear();
+    for (Object* child : n->children)
+        if (child)
+            ReleasePlacedShapes(*child);
+}
+
 SRECT Player::ProjectedBounds(Object& object, const double h[9])
 {
     SRECT out;
     RectSetEmpty(&out);
     BuildShapes(*this, object);
-    const SRECT local = LocalBounds(object);
+    const SRECT local = PlaneBounds(object);
     if (RectIsEmpty(&local))
         return out;
     double corners[4][2];
@@ -2142,7 +2274,9 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
 {
     render.Paint();
     render.Clear();
-    const SRECT local = LocalBounds(object);
+    // What the plane holds is built first: its bounds size the copy.
+    BuildShapes(*this, object);
+    const SRECT local = PlaneBounds(object);
     const SRECT area = ProjectedBounds(object, h);
     SRECT within;
     if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
@@ -2173,6 +2307,15 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         return;
     const double ox = 1 - local.xmin * scale, oy = 1 - local.ymin * scale;
     const MATRIX flat{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    // A text on the plane is built for the copy's pixels (StageMatrix): when
+    // the copy changes, for the new one.
+    DisplayNode* const n = object.node.get();
+    if (!n->hasCopyMatrix || n->copyMatrix.a != flat.a || n->copyMatrix.d != flat.d ||
+        n->copyMatrix.tx != flat.tx || n->copyMatrix.ty != flat.ty) {
+        n->hasCopyMatrix = true;
+        n->copyMatrix = flat;
+        ReleasePlacedShapes(object);
+    }
     {
         SPOINT origin{0, 0};
         CRender inner(&copy, nullptr, &origin, quality >= 1 ? 1 : 0, 1);

@@ -549,15 +549,19 @@ std::int32_t GetShapeMatrices(QXP* handle, void* shape, QXShapeMatrix* matrices,
     Player* p = P(handle);
     std::vector<MATRIX> chain;
     MATRIX placed;
-    if (!p || capacity < 0 || (capacity > 0 && !matrices) || !p->ShapeMatrices(shape, chain, placed))
+    SPOINT quarter{0, 0};
+    if (!p || capacity < 0 || (capacity > 0 && !matrices) || !p->ShapeMatrices(shape, chain, placed, &quarter))
         return 1;
     auto out = [](const MATRIX& m) { return QXShapeMatrix{m.a, m.b, m.c, m.d, m.tx, m.ty}; };
     for (std::size_t i = 0; i < chain.size() && i < static_cast<std::size_t>(capacity); ++i)
         matrices[i] = out(chain[i]);
     if (count)
         *count = static_cast<std::int32_t>(chain.size());
-    if (device)
+    if (device) {
         *device = out(placed);
+        device->quarterX = quarter.x;
+        device->quarterY = quarter.y;
+    }
     return 0;
 }
 

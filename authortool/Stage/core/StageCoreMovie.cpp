@@ -513,6 +513,7 @@ std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAto
     DisplayNode& n = *self.node;
     n.flag1 = Int(p, a, 1);
     n.flag2 = Int(p, a, 2);
+    n.ownOutlineColours = (n.flag1 & kQXBuildOwnOutlineColours) != 0;
     for (int i = 0; i < 4; ++i)
         n.bounds[i] = Num(p, a, 3 + i);
     n.hasBounds = p.heap().ToBool(a[7]);
@@ -529,6 +530,7 @@ void SetVideoFrame(Player& p, Object& self, std::int64_t frame, std::int64_t col
         ReloadShape(p, self);
     n.flag1 = frame;
     n.flag2 = colour;
+    n.ownOutlineColours = false;
     for (int i = 0; i < 4; ++i)
         n.bounds[i] = Num(p, a, 3 + i);
     n.hasBounds = p.heap().ToBool(a[7]);
@@ -803,6 +805,7 @@ std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
     DisplayNode* n = ReadFlagsAndBounds(p, a);
     if (!n)
         return 1;
+    n->ownOutlineColours = (n->flag1 & kQXBuildOwnOutlineColours) != 0;
     n->hasBounds = p.heap().ToBool(a[8]);
     // New flags may ask for other geometry (selection, outlines), and a
     // document shape tells its new geometry this way.
@@ -817,6 +820,7 @@ std::int32_t RootSetVideoFrameAndBounds(Player& p, Object&, const Args& a, QXAto
     DisplayNode* n = ReadFlagsAndBounds(p, a);
     if (!n)
         return 1;
+    n->ownOutlineColours = false;
     n->hasBounds = true;
     return 0;
 }

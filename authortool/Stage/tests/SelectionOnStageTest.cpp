@@ -502,7 +502,14 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
         int frame;
         const char* what;
     } cases[] = {{"Tween", 6, "instances in a tween"}, {"Tween", 1, "an instance on a keyframe"},
-                 {"Shapes", 1, "shapes"}, {"Welcome", 1, "several layers"}, {"Bitmap", 1, "bitmaps"}};
+                 {"Shapes", 1, "shapes"}, {"Welcome", 1, "several layers"}, {"Bitmap", 1, "bitmaps"},
+                 // Glyphs in the layer's colour, a field's box white with its
+                 // black outline (9.5 % of the page apart when the stage
+                 // coloured the box too).
+                 {"Text", 1, "texts"},
+                 // A video as its crossed box in the layer's colour (1.0 %
+                 // apart when the stage needed both outline flags).
+                 {"Media", 1, "video"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.example) + ", " + c.what);
         OpenExample example(c.example);

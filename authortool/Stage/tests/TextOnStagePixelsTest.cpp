@@ -222,15 +222,22 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         MATRIX placed;
         double depth;   // pixels: the instance placed in 3D, facing the eye
         double allowed;
+        float inDepth = 0;   // radians the instance's plane is turned about its vertical
     } cases[] = {
         {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.01},
         {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}, 0, 0.01},
         {"turned", MATRIX{SFIXED(fixed1 * std::cos(turn)), SFIXED(fixed1 * std::sin(turn)),
                           SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}, 0, 0.01},
         // Seen in perspective, shrunk toward the vanishing point: the glyphs
-        // go where the renderer puts them, their edges a little apart (2.7 /
-        // 1.2 %; drawn on the flat instance's pixel grid they were 5.4 / 4.6 %).
-        {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.03},
+        // go on the quarter pixels where the renderer's chain of matrices
+        // puts them (0.35 / 0.24 %; on the whole pixel of the perspective's
+        // offset 2.7 / 1.2 %, on the flat instance's pixel grid 5.4 / 4.6 %).
+        {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.01},
+        // Its plane turned in depth: both draw the text flat into a copy of
+        // the plane and read it back through the perspective (2.1 / 0.9 %;
+        // the stage painted nothing of it at first, the renderer drew it
+        // flat).
+        {"turned in depth", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.03, 0.6f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +255,9 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         instance->Attach(symbol);
         MATRIX placed = c.placed;
         instance->SetMatrix(&placed);
-        if (c.depth != 0) {
+        if (c.depth != 0 || c.inDepth != 0) {
             Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+            deep.preRotateAboutAxis(1, c.inDepth);
             deep.m[14] = static_cast<float>(c.depth * 20);
             instance->SetMatrix3D(deep, false);
             ASSERT_TRUE(instance->HasMatrix3D());

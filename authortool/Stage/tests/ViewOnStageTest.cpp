@@ -414,11 +414,12 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         ASSERT_FALSE(RectIsEmpty(&around));
         // Path, markers and ball agree with the renderer's around the path;
         // and so does the whole view, the boxes tweened in 3D in their
-        // places too, but for the edges of the blurred one (0.7 / 1.9 % of
-        // the view, up to 24 a channel apart; with those boxes at the page's
-        // corner the views were 5.7 % apart).
+        // places too (placed on the renderer's quarter pixels under their
+        // perspective), but for the edges of the blurred one at 149 % (0.0 /
+        // 1.0 % of the view, up to 12 a channel apart; on the whole pixels
+        // 0.7 / 1.9 %; with those boxes at the page's corner 5.7 %).
         const double whole = Outliers(view.Bits(), staged);
-        EXPECT_LE(whole, 0.025);
+        EXPECT_LE(whole, zoom == 3277 ? 0.001 : 0.015);
         RectInset(-30, &around);
         const SRECT inView{0, staged.width(), 0, staged.height()};
         RectIntersect(&around, &inView, &around);
@@ -533,10 +534,94 @@ TEST(ViewOnStage, AThreeDimensionalInstanceKeepsItsPerspectiveWhenSelected)
 
 namespace viewonstage {
 
+// The first instance placed in 3D on the page's first frame.
+CPicSymbol* FirstThreeDInstance(CPicPage* page)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (o->IsPicSymbol() && static_cast<CPicSymbol*>(o)->HasMatrix3D())
+                return static_cast<CPicSymbol*>(o);
+    }
+    return nullptr;
+}
+
+// Effects' box turned in depth about its vertical and its horizontal axis:
+// no 2D matrix gives its perspective, and the renderer draws it as the
+// stage paints it, its contents drawn flat into a copy and read back
+// through the perspective: 0.00-0.04 % of the view apart at 100 %, 0.01-
+// 0.10 % at 200 % (drawn flat by the part of its 3D matrix that lies in the
+// plane, 0.18-0.95 % and 0.37-3.7 %).
+TEST(ViewOnStage, AnInstanceTurnedInDepthIsDrawnInThePerspectiveTheStageShows)
+{
+    ViewsOnStage on;
+    OpenExample effects("Effects");
+    ASSERT_TRUE(effects.opened);
+    CPicSymbol* box = FirstThreeDInstance(effects.doc.GetFirstPage()->GetContent());
+    ASSERT_NE(box, nullptr);
+    Matrix3D placed;
+    box->GetMatrix3D(&placed);
+    OnStageView view;
+    view.SetPage(effects.doc.GetFirstPage());
+    view.DeselectAll();
+    const struct {
+        int axis;
+        float radians;
+    } turns[] = {{1, 0.7f}, {0, -0.5f}, {1, -1.2f}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.axis * 10 + turn.radians);
+        Matrix3D turned = placed;
+        turned.preRotateAboutAxis(turn.axis, turn.radians);
+        box->SetMatrix3D(turned, false);
+        box->Invalidate(CPicObj::kInvalidateSelf);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            view.InvalidateDocRect(nullptr, false, true);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            Copy(view.Bits(), staged);
+            view.SetUseZuzorArod(false);
+            view.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(view.UpdateBuffer());
+            view.SetUseZuzorArod(true);
+            long inked = 0;
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x)
+                    inked += staged.Row(y)[x] != 0xFFFFFFFFu;
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("Effects' box turned %.1f about axis %d at %d %%: %ld pixels inked, %.4f %% outliers\n",
+                        double(turn.radians), turn.axis, zoom * 100 / 3277, inked, outliers * 100);
+            EXPECT_GT(inked, 1000);
+            EXPECT_LE(outliers, 0.001);
+            if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+                for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                    const std::string path = std::string(dump) + "/Turned-" + std::to_string(turn.axis) + "-" +
+                                             std::to_string(zoom) + "-" + kind + ".raw";
+                    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                        for (int32_t y = 0; y < bits->height(); ++y)
+                            std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+                        std::fclose(f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace viewonstage
+
+namespace viewonstage {
+
 // A text in an instance placed in 3D facing the eye, in an open view: moved
 // deeper, the instance is seen smaller, and the text's shape is built again
 // for the device matrix it is now painted through, where the renderer
-// draws it.
+// draws it: its glyphs on the quarter pixels the renderer's chain of
+// matrices puts them on (0.31 / 0.27 / 0.40 % of the text's area apart; on
+// the whole pixel of the perspective's offset 1.75 / 0.27 / 1.70 %).
 TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsIt)
 {
     ViewsOnStage on;
@@ -600,7 +685,7 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
             }
         const double outliers = double(off) / ((area.xmax - area.xmin) * (area.ymax - area.ymin));
         std::printf("text in an instance %.0f pixels deep: %.4f %% outliers\n", depth, outliers * 100);
-        EXPECT_LE(outliers, 0.03);
+        EXPECT_LE(outliers, 0.01);
     }
 }
 
