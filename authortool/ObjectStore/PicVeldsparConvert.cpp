@@ -514,6 +514,33 @@ void ReadColumns(Reading& r, const Node& element, SRECT& frame)
     frame.xmax = static_cast<SCOORD>(frame.xmin + column);
 }
 
+// The box's look as the stage's description gives it.
+void ReadBoxLook(const Node& element, BuildResult::BoxLook& look)
+{
+    auto colour = [&](const char16_t* name, std::uint32_t& rgb) {
+        RunAttributes read;
+        ReadColor(element.Attr(name), read);
+        rgb = (std::uint32_t(read.red & 0xFF) << 16) | (std::uint32_t(read.green & 0xFF) << 8) |
+              std::uint32_t(read.blue & 0xFF);
+    };
+    auto alpha = [&](const char16_t* name) {
+        const double a = element.Has(name) ? Number(element.Attr(name)) : 1.0;
+        return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0;
+    };
+    if (element.Has(u"backgroundColor")) {
+        look.background = true;
+        colour(u"backgroundColor", look.backgroundColor);
+        look.backgroundAlpha = alpha(u"backgroundAlpha");
+    }
+    if (element.Has(u"borderWidth") && element.Has(u"borderColor")) {
+        const double width = Number(element.Attr(u"borderWidth"));
+        look.borderWidth = std::isfinite(width) ? std::clamp(width, 0.0, 200.0) : 0.0;
+        colour(u"borderColor", look.borderColor);
+        look.borderAlpha = alpha(u"borderAlpha");
+    }
+    look.pointText = True(element.Attr(u"pointText"));
+}
+
 void ReadTextElement(Reading& r, const Node& element)
 {
     int kind = -1;
@@ -546,6 +573,8 @@ void ReadTextElement(Reading& r, const Node& element)
         r.placement.hasFirstBaseline = true;
         r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
     }
+    if (r.forStage)
+        ReadBoxLook(element, r.placement.look);
     const bool border = True(element.Attr(u"border"));
     const bool selectable = True(element.Attr(u"selectable"));
     const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);
@@ -1138,6 +1167,7 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             }
         }
         out.texts.push_back(std::move(text));
+        out.looks.push_back(placements.back().look);
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
         if (out.texts[i]) {

@@ -254,6 +254,7 @@ void CPicVeldsparText::stageLayOut()
     for (std::size_t i = 0; i < layout.chain.size(); ++i) {
         CPicVeldsparText* container = layout.chain[i];
         container->m_stageText = std::move(layout.texts[i]);
+        container->m_stageLook = i < layout.looks.size() ? layout.looks[i] : veldspar2classic::BuildResult::BoxLook{};
         container->m_stageLaidOut = true;
         container->m_stageInlines.clear();
         if (CPicText* text = container->m_stageText.get()) {
@@ -470,6 +471,7 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATR
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
+    DrawBoxLook(&draw);
     m_stageText->Draw(&draw);
     return !draw.Failed();
 }
@@ -656,6 +658,7 @@ void CPicVeldsparText::Draw(CDraw* draw)
                     shown.text->Draw(draw);
                 }
             }
+            DrawBoxLook(draw);
             m_stageText->Draw(draw);
             // Each inline object at its place in the flow.
             for (const StageInline& in : m_stageInlines) {
@@ -674,6 +677,68 @@ void CPicVeldsparText::Draw(CDraw* draw)
     }
     CPicASObj::Draw(draw);
     DrawSelection(draw);
+}
+
+void CPicVeldsparText::DrawBoxLook(CDraw* draw)
+{
+    const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
+    const bool border = look.borderWidth > 0 && look.borderAlpha > 0;
+    if (!draw || (!(look.background && look.backgroundAlpha > 0) && !border))
+        return;
+    SRECT box = BoxAtOrigin();
+    // A point text's box takes in its lines.
+    if (look.pointText && m_stageText) {
+        for (int i = 0; i < m_stageText->nLines; ++i) {
+            SRECT line = m_stageText->lines[size_t(i)].bounds;
+            if (RectIsEmpty(&line))
+                continue;
+            line.xmin += 40;
+            line.xmax += 40 + 40;
+            line.ymin += 40;
+            line.ymax += 40 + 40;
+            RectUnion(&box, &line, &box);
+        }
+    }
+    if (RectIsEmpty(&box))
+        return;
+    auto colour = [](std::uint32_t rgb, double alpha) {
+        SRGB c;
+        c.rgb.red = static_cast<uint8_t>(rgb >> 16);
+        c.rgb.green = static_cast<uint8_t>(rgb >> 8);
+        c.rgb.blue = static_cast<uint8_t>(rgb);
+        c.rgb.alpha = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+        return c;
+    };
+    auto fill = [&](const SRECT& r, SRGB c) {
+        if (r.xmin >= r.xmax || r.ymin >= r.ymax)
+            return;
+        PATH path;
+        PathMakeRect(&path, &r);
+        SHAPE_FILL solid{};
+        solid.style = SHAPE_FILL::fillSolid;
+        solid.color = c;
+        draw->DrawPath(&path, nullptr, &solid);
+    };
+    CDrawState state;
+    draw->Save(&state);
+    MATRIX placed;
+    GetMatrix(&placed);
+    draw->Concat(&placed);
+    if (look.background && look.backgroundAlpha > 0)
+        fill(box, colour(look.backgroundColor, look.backgroundAlpha));
+    if (border) {
+        // Centred on the box's edge, drawn as four bands that do not
+        // overlap (an outline stroke is no fill the stage keeps).
+        const SCOORD w = static_cast<SCOORD>(std::max<long>(1, std::lround(look.borderWidth * 20)));
+        const SCOORD in = w / 2, out = w - in;
+        const SRGB c = colour(look.borderColor, look.borderAlpha);
+        const SCOORD left = box.xmin - out, right = box.xmax + out, top = box.ymin - out, bottom = box.ymax + out;
+        fill(SRECT{left, right, top, box.ymin + in}, c);
+        fill(SRECT{left, right, box.ymax - in, bottom}, c);
+        fill(SRECT{left, box.xmin + in, box.ymin + in, box.ymax - in}, c);
+        fill(SRECT{box.xmax - in, right, box.ymin + in, box.ymax - in}, c);
+    }
+    draw->Restore(&state);
 }
 
 void CPicVeldsparText::DrawSelection(CDraw* draw)
