@@ -1051,6 +1051,20 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     }
 }
 
+// How far a first baseline the description gives moves the text's lines
+// down (up when negative) from where its frame's top stands them.
+int64_t FirstBaselineShift(CPicText& text, const BuildResult& how)
+{
+    if (!how.hasFirstBaseline || text.IsVertical())
+        return 0;
+    const KeptBox box(text);
+    box.Compose(text, false);
+    if (text.nLines <= 0)
+        return 0;
+    const int64_t dy = int64_t(box.frame.ymin) + Twips(how.firstBaseline) - 40 - text.lines.front().y;
+    return std::clamp<int64_t>(dy, -0x1000000, 0x1000000);
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -1095,7 +1109,12 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         if (rect != &frame && forStage)
             continue;
         rect->ymin = SCOORD(rect->ymin + dy);
-        rect->ymax = SCOORD(rect->ymax + dy);
+        // The columns of a box are as tall as the room the first baseline
+        // leaves them in it.
+        if (rect != &frame || how.columns < 2)
+            rect->ymax = SCOORD(rect->ymax + dy);
+        else
+            rect->ymax = std::max(rect->ymin, rect->ymax);
     }
     box.Restore(text);
     compose();
@@ -1161,7 +1180,11 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             carried = Carried{};
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
-                const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
+                // A first baseline below the first line's own moves the
+                // lines down: the box holds that much less of them.
+                const int64_t shift = FirstBaselineShift(*text, placements.back());
+                const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(
+                    int64_t(text->frameRect.ymax) - text->frameRect.ymin - shift, 0, 0x7FFFFFF));
                 const int columns = placements.back().columns;
                 carried = columns > 1 ? TakeColumnsOverflow(*text, height, columns) : TakeOverflow(*text, height);
             }

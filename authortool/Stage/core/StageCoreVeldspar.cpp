@@ -1664,7 +1664,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "columnCount", std::to_string(columns.count));
         Attribute(out, "columnGap", Number(c.columnGap));
     }
-    else if (c.codes[kFirstBaselineCode] == 3)
+    if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     WritingModeAttributes(out, flow);
     if (inlinePlaces) {

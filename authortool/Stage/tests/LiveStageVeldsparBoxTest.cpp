@@ -278,4 +278,65 @@ TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTyp
     EXPECT_LT(Outliers(staged, rendered), 0.01);
 }
 
+// A first baseline given in a box of columns: each column's lines begin
+// there and the column holds what the room below it takes, the rest
+// flowing into the next container; the line height gives the same place
+// as its number.
+TEST_F(LiveStageVeldsparBox, AFirstBaselineInABoxOfColumnsTakesItsRoomFromEachColumnAndFromTheOverflow)
+{
+    struct Case {
+        const char16_t* offset;   // the flow's first baseline attributes
+        std::u16string first, next;
+    };
+    const Case cases[] = {
+        {u"", u"a\rb\rc\rd\re\rf", u"g\rh"},
+        // 30 points down: two lines to a column.
+        {u"flowCode10=\"0\" firstBaselineOffset=\"30\"", u"a\rb\rc\rd", u"e\rf\rg\rh"},
+        {u"flowCode10=\"3\"", u"", u""},
+        {u"flowCode10=\"0\" firstBaselineOffset=\"14.4\"", u"", u""},
+    };
+    int32_t below = 0;
+    std::vector<int32_t> lineHeightTops;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.offset).ToUtf8());
+        const SRECT box{1000, 7000, 400 + below, 1400 + below};
+        CPicVeldsparText* a = PlaceBox(box, Flow(u"a</p><p>b</p><p>c</p><p>d</p><p>e</p><p>f</p><p>g</p><p>h",
+                                                 std::u16string(u"flowCode8=\"2\" ") + c.offset));
+        CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 1500 + below, 2500 + below}, u"<TextFlow/>");
+        below += 2400;
+        ASSERT_TRUE(a->SetNextConnection(b));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(b->StageText(), nullptr);
+        if (!c.first.empty()) {
+            EXPECT_EQ(Chars(text), c.first);
+            EXPECT_EQ(Chars(b->StageText()), c.next);
+        }
+        // Every line inside the box (its frame 46 pixels tall, two pixels
+        // in from its top).
+        for (int i = 0; i < text->nLines; ++i)
+            EXPECT_LE(text->lines[size_t(i)].y + text->lines[size_t(i)].descent, (box.ymax - box.ymin) - 80 + 20)
+                << "line " << i;
+        // Both columns' first lines on the first baseline.
+        ASSERT_GE(text->nLines, 2);
+        int second = 1;
+        while (second < text->nLines && text->lines[size_t(second)].x == text->lines[0].x)
+            ++second;
+        ASSERT_LT(second, text->nLines);
+        EXPECT_EQ(text->lines[size_t(second)].y, text->lines[0].y);
+        if (c.first.empty())
+            lineHeightTops.push_back(text->lines[0].y);
+        else if (c.offset[0])
+            EXPECT_EQ(text->lines[0].y, 30 * 20 - 40);
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
+    ASSERT_EQ(lineHeightTops.size(), 2u);
+    EXPECT_EQ(lineHeightTops[0], lineHeightTops[1]);
+    EXPECT_NE(lineHeightTops[0], 0);
+}
+
 } // namespace veldsparboxtest
