@@ -1463,8 +1463,48 @@ namespace {
 // one character for each.
 constexpr double kSmallCapitals = 0.7;
 
-std::u16string InCase(std::u16string_view chars, bool upper)
+// Turkish and Azerbaijani keep the dot of an i in either case: i and
+// dotted capital I (U+0130), dotless i (U+0131) and I.
+bool DottedILanguage(const std::string& locale)
 {
+    auto is = [&](const char* language) {
+        const std::size_t n = std::strlen(language);
+        return locale.compare(0, n, language) == 0 && (locale.size() == n || locale[n] == '-' || locale[n] == '_');
+    };
+    return is("tr") || is("az");
+}
+
+std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string())
+{
+    if (DottedILanguage(locale)) {
+        // The dotted and dotless i mapped first; the rest as elsewhere.
+        std::u16string out;
+        out.reserve(chars.size());
+        std::size_t from = 0;
+        auto rest = [&](std::size_t to) {
+            if (to > from)
+                out += InCase(chars.substr(from, to - from), upper);
+        };
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const char16_t c = chars[i];
+            char16_t mapped = 0;
+            if (upper && c == u'i')
+                mapped = u'\u0130';
+            else if (upper && c == u'\u0131')
+                mapped = u'I';
+            else if (!upper && c == u'I')
+                mapped = u'\u0131';
+            else if (!upper && c == u'\u0130')
+                mapped = u'i';
+            if (!mapped)
+                continue;
+            rest(i);
+            out.push_back(mapped);
+            from = i + 1;
+        }
+        rest(chars.size());
+        return out;
+    }
     CString text{std::u16string(chars)};
     if (upper)
         text.MakeUpper();
@@ -1479,7 +1519,7 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
 {
     const int code = s.codes[kCaseCode];
     if (code == 1 || code == 2) {
-        const std::u16string cased = InCase(chars, code == 1);
+        const std::u16string cased = InCase(chars, code == 1, s.locale);
         emit(cased, s.size);
         return;
     }
@@ -1489,7 +1529,7 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
     }
     // Small capitals: the characters that change to show them, and those
     // that do not.
-    const std::u16string upper = InCase(chars, true), lower = InCase(chars, false);
+    const std::u16string upper = InCase(chars, true, s.locale), lower = InCase(chars, false, s.locale);
     auto small = [&](std::size_t i) {
         const bool capital = upper[i] == chars[i] && lower[i] != chars[i];
         const bool minuscule = lower[i] == chars[i] && upper[i] != chars[i];

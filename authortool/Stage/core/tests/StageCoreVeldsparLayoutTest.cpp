@@ -175,6 +175,40 @@ TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
     EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xC3\x89T\xC3\x89", "10"}}));
 }
 
+// Turkish and Azerbaijani case the dotted and the dotless i apart; other
+// languages, and a language code merely beginning with "tr", do not.
+TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* value;
+        const char* shown;
+    };
+    // "Iri" and a dotless i, a dotted capital I.
+    const char* const text = "Iri \xC4\xB1\xC4\xB0";
+    const Case cases[] = {
+        {"tr", "uppercase", "IR\xC4\xB0 I\xC4\xB0"},
+        {"tr-TR", "lowercase", "\xC4\xB1ri \xC4\xB1i"},
+        {"az", "uppercase", "IR\xC4\xB0 I\xC4\xB0"},
+        {"en", "uppercase", "IRI I\xC4\xB0"},
+        {"trv", "uppercase", "IRI I\xC4\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.value);
+        Flow flow = Read(std::string("<TextFlow fontSize=\"10\"><p>") + text + "</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
+        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", c.value));
+        using R = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{c.shown, "10"}}));
+    }
+    // Small capitals of Turkish small letters: the dotted capital, smaller.
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>Ti</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/locale", "tr"));
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
+    using R = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
+}
+
 TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
 {
     const std::pair<std::vector<std::pair<const char*, const char*>>, const char*> cases[] = {
