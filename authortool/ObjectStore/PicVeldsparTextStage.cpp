@@ -255,6 +255,8 @@ void CPicVeldsparText::stageLayOut()
         CPicVeldsparText* container = layout.chain[i];
         container->m_stageText = std::move(layout.texts[i]);
         container->m_stageLook = i < layout.looks.size() ? layout.looks[i] : veldspar2classic::BuildResult::BoxLook{};
+        if (CPicText* text = container->m_stageText.get())
+            text->editBoxClear = container->m_stageLook.background;
         container->m_stageLaidOut = true;
         container->m_stageInlines.clear();
         if (CPicText* text = container->m_stageText.get()) {

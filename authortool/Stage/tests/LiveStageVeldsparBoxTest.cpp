@@ -339,4 +339,36 @@ TEST_F(LiveStageVeldsparBox, AFirstBaselineInABoxOfColumnsTakesItsRoomFromEachCo
     EXPECT_NE(lineHeightTops[0], 0);
 }
 
+// Edited, a box with a background of its own keeps showing it inside the
+// edit box's outline; a box without one is edited on white, as before.
+TEST_F(LiveStageVeldsparBox, AnEditedBoxShowsItsBackgroundInsideTheEditOutline)
+{
+    CPicVeldsparText* coloured = PlaceBox(kBox, Flow(u"Hello", u"objectBackgroundColor=\"0x00ff00\""));
+    CPicVeldsparText* plain = PlaceBox(SRECT{1000, 4000, 2600, 3800}, Flow(u"Hello"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    const std::pair<CPicVeldsparText*, uint32_t> cases[] = {{coloured, 0x00FF00}, {plain, 0xFFFFFF}};
+    for (const auto& [box, inside] : cases) {
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 200));
+        SRGB grey;
+        grey.all = 0xFF808080u;
+        const SRECT twips{0, 8000, 0, 4000}, pixels{0, 400, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(grey);
+        draw.textPassFlags |= CDraw::kActiveTextPass;
+        box->Draw(&draw);
+        draw.DrawFlush();
+        const int32_t top = box == coloured ? kBox.ymin / 20 : 2600 / 20;
+        EXPECT_TRUE(Near(At(bits, 150, top + 50), inside, 4)) << std::hex << At(bits, 150, top + 50);
+    }
+}
+
 } // namespace veldsparboxtest
