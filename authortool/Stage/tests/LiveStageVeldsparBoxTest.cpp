@@ -187,8 +187,9 @@ TEST_F(LiveStageVeldsparBox, TheBoxsBackgroundAndBorderAreDrawnUnderItsTextOnThe
             for (int32_t x = 52; x < 100 && !ink; ++x)
                 for (int32_t y = 53; y < 66 && !ink; ++y)
                     ink = Near(At(*bits, x, y), 0x000000, 60) && c.edge != 0x000000;
-            if (c.edge != 0x000000)
+            if (c.edge != 0x000000) {
                 EXPECT_TRUE(ink);
+            }
         }
         EXPECT_LT(Outliers(staged, rendered), 0.01);
     }
@@ -328,10 +329,11 @@ TEST_F(LiveStageVeldsparBox, AFirstBaselineInABoxOfColumnsTakesItsRoomFromEachCo
             ++second;
         ASSERT_LT(second, text->nLines);
         EXPECT_EQ(text->lines[size_t(second)].y, text->lines[0].y);
-        if (c.first.empty())
+        if (c.first.empty()) {
             lineHeightTops.push_back(text->lines[0].y);
-        else if (c.offset[0])
+        } else if (c.offset[0]) {
             EXPECT_EQ(text->lines[0].y, 30 * 20 - 40);
+        }
         EXPECT_LT(Outliers(staged, rendered), 0.01);
     }
     ASSERT_EQ(lineHeightTops.size(), 2u);

@@ -373,9 +373,10 @@ TEST(StageCoreVeldsparLayout, TheTextObjectsSettingsReachTheStagesLayoutAndTheCo
             EXPECT_EQ(Element(conversion).find(std::string(" ") + part), std::string::npos) << conversion;
         for (const char* part : conversionOnly)
             EXPECT_EQ(Element(stage).find(std::string(" ") + part), std::string::npos) << stage;
-        if (c.settings.empty())
+        if (c.settings.empty()) {
             EXPECT_EQ(Element(stage), Element(ClassicDescription(Read("<TextFlow><p>x</p></TextFlow>"), 0, 0, 200,
                                                                  100, true)));
+        }
     }
 }
 
