@@ -355,6 +355,9 @@ private:
     // under the text by the stage and by the renderer alike.
     veldspar2classic::BuildResult::BoxLook m_stageLook;
     void DrawBoxLook(CDraw* draw);
+    // The box its look covers, in its own space: a point text's box takes
+    // in its lines.
+    SRECT LookBox();
     // The display objects (by the container's display key) under which its
     // inline objects are drawn, one for each object.
     std::map<std::int64_t, std::map<CPicObj*, StageDisplayObject*>> m_inlineDisplays;

@@ -543,6 +543,16 @@ void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allL
     m_noChildWalk &= static_cast<uint8_t>(~1);
     MATRIX text;
     GetMatrix(&text);
+    // A point text's lines past its box.
+    if (m_stageLook.pointText) {
+        MATRIX m = text;
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixConcat(&m, &bounds->m_matrix, &m);
+        const SRECT grown = LookBox();
+        SRECT r;
+        MatrixTransformRect(&m, &grown, &r);
+        bounds->Add(&r);
+    }
     text.tx += 40;
     text.ty += 40;
     for (const StageInline& in : m_stageInlines) {
@@ -583,7 +593,7 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
         return false;
     SPOINT local;
     MatrixTransformPoint(&inverse, &probe->point, &local);
-    SRECT box = BoxAtOrigin();
+    SRECT box = LookBox();
     if (!RectIsEmpty(&box)) {
         RectInset(-probe->tolerance, &box);
         if (RectPointIn(&box, &local))
@@ -681,26 +691,33 @@ void CPicVeldsparText::Draw(CDraw* draw)
     DrawSelection(draw);
 }
 
+SRECT CPicVeldsparText::LookBox()
+{
+    SRECT box = BoxAtOrigin();
+    if (!m_stageLook.pointText || !m_stageText)
+        return box;
+    // Its lines lie the text's gutter in from the box, which keeps a gutter
+    // on their far side too.
+    for (int i = 0; i < m_stageText->nLines; ++i) {
+        SRECT line = m_stageText->lines[size_t(i)].bounds;
+        if (RectIsEmpty(&line))
+            continue;
+        line.xmin += 40;
+        line.xmax += 40 + 40;
+        line.ymin += 40;
+        line.ymax += 40 + 40;
+        RectUnion(&box, &line, &box);
+    }
+    return box;
+}
+
 void CPicVeldsparText::DrawBoxLook(CDraw* draw)
 {
     const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
     const bool border = look.borderWidth > 0 && look.borderAlpha > 0;
     if (!draw || (!(look.background && look.backgroundAlpha > 0) && !border))
         return;
-    SRECT box = BoxAtOrigin();
-    // A point text's box takes in its lines.
-    if (look.pointText && m_stageText) {
-        for (int i = 0; i < m_stageText->nLines; ++i) {
-            SRECT line = m_stageText->lines[size_t(i)].bounds;
-            if (RectIsEmpty(&line))
-                continue;
-            line.xmin += 40;
-            line.xmax += 40 + 40;
-            line.ymin += 40;
-            line.ymax += 40 + 40;
-            RectUnion(&box, &line, &box);
-        }
-    }
+    const SRECT box = LookBox();
     if (RectIsEmpty(&box))
         return;
     auto colour = [](std::uint32_t rgb, double alpha) {

@@ -14,6 +14,8 @@
 #include "AppFramework/SketchDocModel.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
@@ -277,6 +279,22 @@ TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTyp
         EXPECT_EQ(At(*bits, right + 4, 75), 0xFFFFFFu);
     }
     EXPECT_LT(Outliers(staged, rendered), 0.01);
+    // A click on the line past the box hits the text, one past the line
+    // not; its bounds take the line in.
+    auto probeAt = [](int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{x, y};
+        probe.tolerance = probe.tolerance2 = 20;
+        return probe;
+    };
+    CPicHitTest onLine = probeAt(4200 + 40 + line.xmax - 100, 1300);
+    CPicHitTest pastLine = probeAt(4200 + 40 + line.xmax + 400, 1300);
+    EXPECT_TRUE(point->HitTest(&onLine));
+    EXPECT_FALSE(point->HitTest(&pastLine));
+    CPicBounds bounds;
+    point->GetBounds(&bounds, false, true);
+    EXPECT_GE(bounds.m_rect.xmax, 4200 + 40 + line.xmax);
+    EXPECT_LT(bounds.m_rect.xmax, 4200 + 40 + line.xmax + 200);
 }
 
 // A first baseline given in a box of columns: each column's lines begin
