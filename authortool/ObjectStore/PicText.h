@@ -503,6 +503,9 @@ public:
     // columns): a line's top is its own, not where the lines before it end.
     // Composing again clears it.
     bool linesPlaced = false;
+    // Set on the laid-out text of a rich text box that draws a background
+    // of its own: edited, its box is outlined rather than filled white.
+    bool editBoxClear = false;
     int32_t dirtyStart = -1;
     int32_t dirtyEnd = -1;
     int32_t caretStyle = -1;

@@ -157,7 +157,10 @@ void CPicText::Draw(CDraw* draw)
             line.thickness = 1;
             line.fill.style = SHAPE_FILL::fillSolid;
             line.fill.color = Rgb(0, 0, 0);
-            FillRect(draw, visibleBounds, Rgb(255, 255, 255), &line);
+            if (editBoxClear)
+                StrokeRect(draw, visibleBounds, 1);
+            else
+                FillRect(draw, visibleBounds, Rgb(255, 255, 255), &line);
             SRGB black = Rgb(0, 0, 0);
             DrawHandles(draw, &black, 1);
         }

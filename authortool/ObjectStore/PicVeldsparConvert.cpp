@@ -553,6 +553,33 @@ void ReadColumns(Reading& r, const Node& element, SRECT& frame)
     frame.xmax = static_cast<SCOORD>(frame.xmin + column);
 }
 
+// The box's look as the stage's description gives it.
+void ReadBoxLook(const Node& element, BuildResult::BoxLook& look)
+{
+    auto colour = [&](const char16_t* name, std::uint32_t& rgb) {
+        RunAttributes read;
+        ReadColor(element.Attr(name), read);
+        rgb = (std::uint32_t(read.red & 0xFF) << 16) | (std::uint32_t(read.green & 0xFF) << 8) |
+              std::uint32_t(read.blue & 0xFF);
+    };
+    auto alpha = [&](const char16_t* name) {
+        const double a = element.Has(name) ? Number(element.Attr(name)) : 1.0;
+        return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0;
+    };
+    if (element.Has(u"backgroundColor")) {
+        look.background = true;
+        colour(u"backgroundColor", look.backgroundColor);
+        look.backgroundAlpha = alpha(u"backgroundAlpha");
+    }
+    if (element.Has(u"borderWidth") && element.Has(u"borderColor")) {
+        const double width = Number(element.Attr(u"borderWidth"));
+        look.borderWidth = std::isfinite(width) ? std::clamp(width, 0.0, 200.0) : 0.0;
+        colour(u"borderColor", look.borderColor);
+        look.borderAlpha = alpha(u"borderAlpha");
+    }
+    look.pointText = True(element.Attr(u"pointText"));
+}
+
 void ReadTextElement(Reading& r, const Node& element)
 {
     int kind = -1;
@@ -585,6 +612,8 @@ void ReadTextElement(Reading& r, const Node& element)
         r.placement.hasFirstBaseline = true;
         r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
     }
+    if (r.forStage)
+        ReadBoxLook(element, r.placement.look);
     const bool border = True(element.Attr(u"border"));
     const bool selectable = True(element.Attr(u"selectable"));
     const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);
@@ -1071,6 +1100,20 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     }
 }
 
+// How far a first baseline the description gives moves the text's lines
+// down (up when negative) from where its frame's top stands them.
+int64_t FirstBaselineShift(CPicText& text, const BuildResult& how)
+{
+    if (!how.hasFirstBaseline || text.IsVertical())
+        return 0;
+    const KeptBox box(text);
+    box.Compose(text, false);
+    if (text.nLines <= 0)
+        return 0;
+    const int64_t dy = int64_t(box.frame.ymin) + Twips(how.firstBaseline) - 40 - text.lines.front().y;
+    return std::clamp<int64_t>(dy, -0x1000000, 0x1000000);
+}
+
 // Moves the text's lines down in its box (its frame) as its description
 // asks: the first baseline to its distance from the box's top (which lies
 // the gutter of two pixels above the frame's), else the lines into the
@@ -1115,7 +1158,12 @@ void PlaceVertically(CPicText& text, const BuildResult& how, bool forStage)
         if (rect != &frame && forStage)
             continue;
         rect->ymin = SCOORD(rect->ymin + dy);
-        rect->ymax = SCOORD(rect->ymax + dy);
+        // The columns of a box are as tall as the room the first baseline
+        // leaves them in it.
+        if (rect != &frame || how.columns < 2)
+            rect->ymax = SCOORD(rect->ymax + dy);
+        else
+            rect->ymax = std::max(rect->ymin, rect->ymax);
     }
     box.Restore(text);
     compose();
@@ -1181,12 +1229,17 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
             carried = Carried{};
             // The last container keeps what is left: nothing is lost.
             if (i + 1 < out.chain.size()) {
-                const int32_t height = text->frameRect.ymax - text->frameRect.ymin;
+                // A first baseline below the first line's own moves the
+                // lines down: the box holds that much less of them.
+                const int64_t shift = FirstBaselineShift(*text, placements.back());
+                const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(
+                    int64_t(text->frameRect.ymax) - text->frameRect.ymin - shift, 0, 0x7FFFFFF));
                 const int columns = placements.back().columns;
                 carried = columns > 1 ? TakeColumnsOverflow(*text, height, columns) : TakeOverflow(*text, height);
             }
         }
         out.texts.push_back(std::move(text));
+        out.looks.push_back(placements.back().look);
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
         if (out.texts[i]) {

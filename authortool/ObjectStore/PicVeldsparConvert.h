@@ -58,6 +58,18 @@ struct BuildResult
     // (pixels); the text's frame is then its first column's.
     int columns = 1;
     double columnGap = 0;
+    // For the stage: the box's own look (colours 0xRRGGBB, opacities 0 to
+    // 1, the border's width in pixels centred on the box's edge), and
+    // whether it grows with its text.
+    struct BoxLook {
+        bool background = false;
+        std::uint32_t backgroundColor = 0;
+        double backgroundAlpha = 1;
+        double borderWidth = 0;
+        std::uint32_t borderColor = 0;
+        double borderAlpha = 1;
+        bool pointText = false;
+    } look;
 };
 // A new classic text (owned by the caller) built from one description.
 // For the stage (`forStage`) its runs also keep what only the stage draws:
@@ -79,6 +91,8 @@ struct ChainLayout
 {
     std::vector<CPicVeldsparText*> chain;
     std::vector<std::unique_ptr<CPicText>> texts;
+    // Each container's look, as its description gives it.
+    std::vector<BuildResult::BoxLook> looks;
 };
 ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage = true);
 // The stage's layout: each container's text is described with its inline

@@ -23,6 +23,7 @@
 
 #include "History/Undo.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/TextBehavior.h"
 #include "mivrel/String.h"
 
@@ -350,6 +351,13 @@ private:
     MATRIX m_stageOutlineMatrix{};
     bool m_stageLaidOut = false;
     std::vector<StageInline> m_stageInlines;
+    // The box's background and border as the stage lays it out; drawn
+    // under the text by the stage and by the renderer alike.
+    veldspar2classic::BuildResult::BoxLook m_stageLook;
+    void DrawBoxLook(CDraw* draw);
+    // The box its look covers, in its own space: a point text's box takes
+    // in its lines.
+    SRECT LookBox();
     // The display objects (by the container's display key) under which its
     // inline objects are drawn, one for each object.
     std::map<std::int64_t, std::map<CPicObj*, StageDisplayObject*>> m_inlineDisplays;

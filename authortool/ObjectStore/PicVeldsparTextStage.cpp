@@ -254,6 +254,9 @@ void CPicVeldsparText::stageLayOut()
     for (std::size_t i = 0; i < layout.chain.size(); ++i) {
         CPicVeldsparText* container = layout.chain[i];
         container->m_stageText = std::move(layout.texts[i]);
+        container->m_stageLook = i < layout.looks.size() ? layout.looks[i] : veldspar2classic::BuildResult::BoxLook{};
+        if (CPicText* text = container->m_stageText.get())
+            text->editBoxClear = container->m_stageLook.background;
         container->m_stageLaidOut = true;
         container->m_stageInlines.clear();
         if (CPicText* text = container->m_stageText.get()) {
@@ -470,6 +473,7 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATR
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
+    DrawBoxLook(&draw);
     m_stageText->Draw(&draw);
     return !draw.Failed();
 }
@@ -539,6 +543,16 @@ void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allL
     m_noChildWalk &= static_cast<uint8_t>(~1);
     MATRIX text;
     GetMatrix(&text);
+    // A point text's lines past its box.
+    if (m_stageLook.pointText) {
+        MATRIX m = text;
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixConcat(&m, &bounds->m_matrix, &m);
+        const SRECT grown = LookBox();
+        SRECT r;
+        MatrixTransformRect(&m, &grown, &r);
+        bounds->Add(&r);
+    }
     text.tx += 40;
     text.ty += 40;
     for (const StageInline& in : m_stageInlines) {
@@ -579,7 +593,7 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
         return false;
     SPOINT local;
     MatrixTransformPoint(&inverse, &probe->point, &local);
-    SRECT box = BoxAtOrigin();
+    SRECT box = LookBox();
     if (!RectIsEmpty(&box)) {
         RectInset(-probe->tolerance, &box);
         if (RectPointIn(&box, &local))
@@ -656,6 +670,7 @@ void CPicVeldsparText::Draw(CDraw* draw)
                     shown.text->Draw(draw);
                 }
             }
+            DrawBoxLook(draw);
             m_stageText->Draw(draw);
             // Each inline object at its place in the flow.
             for (const StageInline& in : m_stageInlines) {
@@ -674,6 +689,75 @@ void CPicVeldsparText::Draw(CDraw* draw)
     }
     CPicASObj::Draw(draw);
     DrawSelection(draw);
+}
+
+SRECT CPicVeldsparText::LookBox()
+{
+    SRECT box = BoxAtOrigin();
+    if (!m_stageLook.pointText || !m_stageText)
+        return box;
+    // Its lines lie the text's gutter in from the box, which keeps a gutter
+    // on their far side too.
+    for (int i = 0; i < m_stageText->nLines; ++i) {
+        SRECT line = m_stageText->lines[size_t(i)].bounds;
+        if (RectIsEmpty(&line))
+            continue;
+        line.xmin += 40;
+        line.xmax += 40 + 40;
+        line.ymin += 40;
+        line.ymax += 40 + 40;
+        RectUnion(&box, &line, &box);
+    }
+    return box;
+}
+
+void CPicVeldsparText::DrawBoxLook(CDraw* draw)
+{
+    const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
+    const bool border = look.borderWidth > 0 && look.borderAlpha > 0;
+    if (!draw || (!(look.background && look.backgroundAlpha > 0) && !border))
+        return;
+    const SRECT box = LookBox();
+    if (RectIsEmpty(&box))
+        return;
+    auto colour = [](std::uint32_t rgb, double alpha) {
+        SRGB c;
+        c.rgb.red = static_cast<uint8_t>(rgb >> 16);
+        c.rgb.green = static_cast<uint8_t>(rgb >> 8);
+        c.rgb.blue = static_cast<uint8_t>(rgb);
+        c.rgb.alpha = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+        return c;
+    };
+    auto fill = [&](const SRECT& r, SRGB c) {
+        if (r.xmin >= r.xmax || r.ymin >= r.ymax)
+            return;
+        PATH path;
+        PathMakeRect(&path, &r);
+        SHAPE_FILL solid{};
+        solid.style = SHAPE_FILL::fillSolid;
+        solid.color = c;
+        draw->DrawPath(&path, nullptr, &solid);
+    };
+    CDrawState state;
+    draw->Save(&state);
+    MATRIX placed;
+    GetMatrix(&placed);
+    draw->Concat(&placed);
+    if (look.background && look.backgroundAlpha > 0)
+        fill(box, colour(look.backgroundColor, look.backgroundAlpha));
+    if (border) {
+        // Centred on the box's edge, drawn as four bands that do not
+        // overlap (an outline stroke is no fill the stage keeps).
+        const SCOORD w = static_cast<SCOORD>(std::max<long>(1, std::lround(look.borderWidth * 20)));
+        const SCOORD in = w / 2, out = w - in;
+        const SRGB c = colour(look.borderColor, look.borderAlpha);
+        const SCOORD left = box.xmin - out, right = box.xmax + out, top = box.ymin - out, bottom = box.ymax + out;
+        fill(SRECT{left, right, top, box.ymin + in}, c);
+        fill(SRECT{left, right, box.ymax - in, bottom}, c);
+        fill(SRECT{left, box.xmin + in, box.ymin + in, box.ymax - in}, c);
+        fill(SRECT{box.xmax - in, right, box.ymin + in, box.ymax - in}, c);
+    }
+    draw->Restore(&state);
 }
 
 void CPicVeldsparText::DrawSelection(CDraw* draw)

@@ -151,8 +151,22 @@ const std::vector<ObjectSetting>& ObjectSettings()
         {"sc/multiline", "objectMultiline", "true"},
         {"sc/displayAsPassword", "objectDisplayAsPassword", "false"},
         {"sc/maxChars", "objectMaxChars", "0"},
+        {"sc/isPointText", "objectIsPointText", "false"},
     };
     return settings;
+}
+
+// A setting of the text object as the flow has it: its own value, else
+// what a flow that names none has.
+std::string ObjectValue(const ContainerFormat& c, const char* property)
+{
+    for (const auto& [name, value] : c.object)
+        if (name == property)
+            return value;
+    for (const ObjectSetting& setting : ObjectSettings())
+        if (std::strcmp(setting.property, property) == 0)
+            return setting.initial;
+    return std::string();
 }
 
 int WordIndex(const std::vector<const char*>& words, const std::string& value)
@@ -1453,8 +1467,48 @@ namespace {
 // capitals or not. The simple case mappings keep one character for each.
 constexpr double kSmallCapitals = 0.7;
 
-std::u16string InCase(std::u16string_view chars, bool upper)
+// Turkish and Azerbaijani keep the dot of an i in either case: i and
+// dotted capital I (U+0130), dotless i (U+0131) and I.
+bool DottedILanguage(const std::string& locale)
 {
+    auto is = [&](const char* language) {
+        const std::size_t n = std::strlen(language);
+        return locale.compare(0, n, language) == 0 && (locale.size() == n || locale[n] == '-' || locale[n] == '_');
+    };
+    return is("tr") || is("az");
+}
+
+std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string())
+{
+    if (DottedILanguage(locale)) {
+        // The dotted and dotless i mapped first; the rest as elsewhere.
+        std::u16string out;
+        out.reserve(chars.size());
+        std::size_t from = 0;
+        auto rest = [&](std::size_t to) {
+            if (to > from)
+                out += InCase(chars.substr(from, to - from), upper);
+        };
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const char16_t c = chars[i];
+            char16_t mapped = 0;
+            if (upper && c == u'i')
+                mapped = u'\u0130';
+            else if (upper && c == u'\u0131')
+                mapped = u'I';
+            else if (!upper && c == u'I')
+                mapped = u'\u0131';
+            else if (!upper && c == u'\u0130')
+                mapped = u'i';
+            if (!mapped)
+                continue;
+            rest(i);
+            out.push_back(mapped);
+            from = i + 1;
+        }
+        rest(chars.size());
+        return out;
+    }
     CString text{std::u16string(chars)};
     if (upper)
         text.MakeUpper();
@@ -1469,7 +1523,7 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
 {
     const int code = s.codes[kCaseCode];
     if (code == 1 || code == 2) {
-        const std::u16string cased = InCase(chars, code == 1);
+        const std::u16string cased = InCase(chars, code == 1, s.locale);
         emit(cased, s.size, false);
         return;
     }
@@ -1479,7 +1533,7 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
     }
     // Small capitals: the characters that change to show them, and those
     // that do not.
-    const std::u16string upper = InCase(chars, true), lower = InCase(chars, false);
+    const std::u16string upper = InCase(chars, true, s.locale), lower = InCase(chars, false, s.locale);
     auto small = [&](std::size_t i) {
         const bool capital = upper[i] == chars[i] && lower[i] != chars[i];
         const bool minuscule = lower[i] == chars[i] && upper[i] != chars[i];
@@ -1548,6 +1602,71 @@ void FontFormAttributes(std::string& out, const Style& s)
         Attribute(out, "digitWidth", kDigitWidth[w]);
 }
 
+// The box's own look, for the stage's layout: its background and its
+// border (a width in pixels, centred on the box's edge), each in a colour
+// and opacity; "none" or a colour it cannot read shows nothing.
+void BoxLookAttributes(std::string& out, const ContainerFormat& c)
+{
+    auto alpha = [&](const char* property) {
+        double a = 1;
+        return ReadNumber(ObjectValue(c, property), a, nullptr, 0, 1) ? a : 1.0;
+    };
+    std::uint32_t rgb = 0;
+    if (ReadColour(ObjectValue(c, "sc/backgroundColor"), rgb)) {
+        Attribute(out, "backgroundColor", Colour(rgb));
+        Attribute(out, "backgroundAlpha", Number(alpha("sc/backgroundAlpha")));
+    }
+    double width = 0;
+    if (ReadNumber(ObjectValue(c, "sc/borderWidth"), width, nullptr, 0, 200) && width > 0 &&
+        ReadColour(ObjectValue(c, "sc/borderColor"), rgb)) {
+        Attribute(out, "borderWidth", Number(width));
+        Attribute(out, "borderColor", Colour(rgb));
+        Attribute(out, "borderAlpha", Number(alpha("sc/borderAlpha")));
+    }
+}
+
+// What the text object's settings make of the classic text a conversion
+// builds: an editable or password text is an input text, with its line
+// type, its largest number of characters and a border when it shows one;
+// its fonts drawn by the system ("device") when they are not embedded, or
+// with the standard anti-aliasing.
+bool IsPasswordFlow(const ContainerFormat& c)
+{
+    return ObjectValue(c, "sc/displayAsPassword") == "true";
+}
+
+bool IsInputFlow(const ContainerFormat& c)
+{
+    return ObjectValue(c, "sc/editPolicy") == "readWrite" || IsPasswordFlow(c);
+}
+
+void ClassicFieldAttributes(std::string& out, const ContainerFormat& c)
+{
+    if (ObjectValue(c, "sc/embedFonts") == "false")
+        Attribute(out, "fontRenderingMode", "device");
+    else if (ObjectValue(c, "sc/antiAliasType") == "normal")
+        Attribute(out, "fontRenderingMode", "standard");
+    if (!IsInputFlow(c))
+        return;
+    if (IsPasswordFlow(c))
+        Attribute(out, "lineType", "password");
+    else if (ObjectValue(c, "sc/multiline") != "false")
+        Attribute(out, "lineType", c.codes[kLineBreakCode] == 1 ? "multiline no wrap" : "multiline");
+    double most = 0;
+    if (ReadNumber(ObjectValue(c, "sc/maxChars"), most, nullptr, 1, 65535))
+        Attribute(out, "maxChars", Number(std::floor(most)));
+    std::uint32_t rgb = 0;
+    double width = 0;
+    if (ReadNumber(ObjectValue(c, "sc/borderWidth"), width, nullptr, 0, 200) && width > 0 &&
+        ReadColour(ObjectValue(c, "sc/borderColor"), rgb))
+        Attribute(out, "border", "true");
+}
+
+bool IsPointTextFlow(const ContainerFormat& c)
+{
+    return ObjectValue(c, "sc/isPointText") == "true";
+}
+
 } // namespace
 
 Columns ColumnsIn(const ContainerFormat& c, double width)
@@ -1576,7 +1695,15 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         return std::string();
     // The paddings take their room from the box.
     const ContainerFormat& c = flow.container;
-    std::string out = "<DOMStaticText";
+    // The stage lays every container out as static text and draws the
+    // box's look itself; a conversion gets the classic field the text
+    // object's settings make.
+    const char* element = !inlinePlaces && IsInputFlow(c) ? "DOMInputText" : "DOMStaticText";
+    const bool password = IsPasswordFlow(c);
+    // A point text grows with its text: its lines break only where its
+    // paragraphs end.
+    const bool pointText = IsPointTextFlow(c);
+    std::string out = std::string("<") + element;
     Attribute(out, "left", Number(x + c.paddingLeft));
     Attribute(out, "top", Number(y + c.paddingTop));
     Attribute(out, "width", Number(std::max(0.0, width - c.paddingLeft - c.paddingRight)));
@@ -1597,12 +1724,20 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         Attribute(out, "columnCount", std::to_string(columns.count));
         Attribute(out, "columnGap", Number(c.columnGap));
     }
-    else if (c.codes[kFirstBaselineCode] == 3)
+    if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));
     WritingModeAttributes(out, flow);
+    if (inlinePlaces) {
+        BoxLookAttributes(out, c);
+        if (pointText)
+            Attribute(out, "pointText", "true");
+    } else {
+        ClassicFieldAttributes(out, c);
+    }
     out += ">";
+    const std::string closing = std::string("</") + element + ">";
     if (flow.text.empty())
-        return out + "</DOMStaticText>";
+        return out + closing;
     ForEachParagraph(flow, [&](int number, int start, int end) {
         const int align = DirectedAlignment(
             flow, number, flow.align[static_cast<std::size_t>(std::min(number, flow.ParagraphCount() - 1))]);
@@ -1613,7 +1748,17 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
         out += "<textRuns>";
         auto run = [&](std::u16string_view chars, double size, const Style& s, bool smallCapitals) {
             out += "<DOMTextRun><characters>";
-            Escape(out, chars);
+            if (password) {
+                // Each character shows as an asterisk; the conversion takes
+                // the text itself from the flow.
+                std::u16string masked(chars);
+                for (char16_t& ch : masked)
+                    if (ch != u'\r' && ch != u'\uFFFC')
+                        ch = u'*';
+                Escape(out, masked);
+            } else {
+                Escape(out, chars);
+            }
             out += "</characters><textAttrs><DOMTextAttrs";
             Attribute(out, "alignment", AlignmentName(align));
             // The font's kerning pairs unless kerning is off.
@@ -1670,7 +1815,7 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             // Where the lines may end: only at paragraph ends when the flow
             // breaks its lines explicitly, else as the run says.
             static const char* const kBreaks[] = {"auto", "all", "any", "none"};
-            if (c.codes[kLineBreakCode] == 1)
+            if (c.codes[kLineBreakCode] == 1 || pointText)
                 Attribute(out, "breakOpportunity", "explicit");
             else if (const int b = s.codes[kBreakCode]; b > 0 && b < 4)
                 Attribute(out, "breakOpportunity", kBreaks[b]);
@@ -1695,8 +1840,49 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             });
         out += "</textRuns>";
     });
-    out += "</DOMStaticText>";
+    out += closing;
     return out;
+}
+
+bool IsEditableFlow(const Flow& flow)
+{
+    return ObjectValue(flow.container, "sc/editPolicy") == "readWrite";
+}
+
+bool IsPasswordFlow(const Flow& flow)
+{
+    return IsPasswordFlow(flow.container);
+}
+
+bool IsPointTextFlow(const Flow& flow)
+{
+    return IsPointTextFlow(flow.container);
+}
+
+std::u16string TypedText(const Flow& flow, int start, int length, std::u16string_view with)
+{
+    std::u16string chars;
+    chars.reserve(with.size());
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        const char16_t c = with[i];
+        if (c == u'\r' && i + 1 < with.size() && with[i + 1] == u'\n')
+            continue;
+        chars.push_back(c == u'\n' ? u'\r' : c);
+    }
+    // A text of one line takes no paragraph ends.
+    if (ObjectValue(flow.container, "sc/multiline") == "false")
+        chars.erase(std::remove(chars.begin(), chars.end(), u'\r'), chars.end());
+    double most = 0;
+    if (ReadNumber(ObjectValue(flow.container, "sc/maxChars"), most, nullptr, 1, 65535)) {
+        const int size = flow.Length();
+        start = std::clamp(start, 0, size);
+        length = std::clamp(length, 0, size - start);
+        const int kept = size - length;
+        const auto room = static_cast<std::size_t>(std::max(0, static_cast<int>(most) - kept));
+        if (chars.size() > room)
+            chars.resize(room);
+    }
+    return chars;
 }
 
 std::string InlineGraphics(const Flow& flow)
@@ -2023,8 +2209,9 @@ std::int32_t GetParagraphAndIndex(Player& p, Object& self, const Args& a, QXAtom
 std::int32_t ReplaceWord(Player& p, Object& self, const Args& a, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(0)
-    const std::u16string word = revozodod::utility::UTF8to16(p.heap().ToText(a[2]));
     const int start = Index(p, a, 3), length = Index(p, a, 4);
+    const std::u16string word =
+        veldspar::TypedText(s.flow, start, length, revozodod::utility::UTF8to16(p.heap().ToText(a[2])));
     Edit(p, self, s, [&](Flow& flow) { veldspar::Replace(flow, start, length, word); });
     return 0;
 }
@@ -2113,6 +2300,29 @@ std::int32_t GetIsVertical(Player& p, Object& self, const Args&, QXAtom& r)
 {
     PREVIEW_OR_DEFAULT(Heap::kFalse)
     r = veldspar::IsVerticalFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
+    return 0;
+}
+
+// The text object's own settings: editable, shown as a password, a point
+// text.
+std::int32_t GetIsEditable(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    r = veldspar::IsEditableFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
+    return 0;
+}
+
+std::int32_t GetIsPassword(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    r = veldspar::IsPasswordFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
+    return 0;
+}
+
+std::int32_t GetIsPointText(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    PREVIEW_OR_DEFAULT(Heap::kFalse)
+    r = veldspar::IsPointTextFlow(s.flow) ? Heap::kTrue : Heap::kFalse;
     return 0;
 }
 
@@ -2297,10 +2507,10 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["getFontString"] = GetFontString;
     m["getVeldspar2ClassicPropertiesString"] = ClassicProperties;
     m["containerControllerHasText"] = ControllerHasText;
-    m["getIsEditable"] = False;
-    m["getIsPassword"] = False;
+    m["getIsEditable"] = GetIsEditable;
+    m["getIsPassword"] = GetIsPassword;
     m["getIsVertical"] = GetIsVertical;
-    m["getIsPointText"] = False;
+    m["getIsPointText"] = GetIsPointText;
     m["isIMEComposing"] = False;
     m["addPrevNextXn"] = AddPrevNextXn;
     m["setTextPropertyValue"] = SetTextPropertyValue;

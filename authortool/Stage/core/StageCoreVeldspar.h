@@ -204,6 +204,17 @@ Columns ColumnsIn(const ContainerFormat& container, double width);
 // the width and the height as the markup gives them ("40", "50%", "0" for
 // automatic), separated by tabs.
 std::string InlineGraphics(const Flow& flow);
+// The text object's settings: editable ("sc/editPolicy" readWrite), shown
+// as a password, a point text (which grows with its text and does not
+// wrap).
+bool IsEditableFlow(const Flow& flow);
+bool IsPasswordFlow(const Flow& flow);
+bool IsPointTextFlow(const Flow& flow);
+// What typing `with` over `length` characters from `start` puts in: its
+// line ends as paragraph ends, none in a text of one line
+// ("sc/multiline" false), and no more than a largest number of characters
+// ("sc/maxChars", 0 for none) leaves room for.
+std::u16string TypedText(const Flow& flow, int start, int length, std::u16string_view with);
 
 } // namespace veldspar
 

@@ -182,6 +182,40 @@ TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
     EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xC3\x89T\xC3\x89", "10"}}));
 }
 
+// Turkish and Azerbaijani case the dotted and the dotless i apart; other
+// languages, and a language code merely beginning with "tr", do not.
+TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* value;
+        const char* shown;
+    };
+    // "Iri" and a dotless i, a dotted capital I.
+    const char* const text = "Iri \xC4\xB1\xC4\xB0";
+    const Case cases[] = {
+        {"tr", "uppercase", "IR\xC4\xB0 I\xC4\xB0"},
+        {"tr-TR", "lowercase", "\xC4\xB1ri \xC4\xB1i"},
+        {"az", "uppercase", "IR\xC4\xB0 I\xC4\xB0"},
+        {"en", "uppercase", "IRI I\xC4\xB0"},
+        {"trv", "uppercase", "IRI I\xC4\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.value);
+        Flow flow = Read(std::string("<TextFlow fontSize=\"10\"><p>") + text + "</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
+        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", c.value));
+        using R = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{c.shown, "10"}}));
+    }
+    // Small capitals of Turkish small letters: the dotted capital, smaller.
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>Ti</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/locale", "tr"));
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
+    using R = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
+}
+
 TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
 {
     const std::pair<std::vector<std::pair<const char*, const char*>>, const char*> cases[] = {
@@ -283,6 +317,129 @@ TEST(StageCoreVeldsparLayout, TheJustificationStyleOfEastAsianTextReachesTheDesc
         } else {
             EXPECT_EQ(d.find("kinsoku"), std::string::npos) << d;
         }
+    }
+}
+
+TEST(StageCoreVeldsparLayout, TheTextObjectsSettingsReachTheStagesLayoutAndTheConversion)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> settings;
+        std::vector<std::string> stage;       // in the stage's element
+        std::vector<std::string> conversion;  // in the conversion's element
+        const char* stageName;
+        const char* conversionName;
+    };
+    const Case cases[] = {
+        // A flow that sets nothing describes what it always did.
+        {{}, {}, {}, "<DOMStaticText", "<DOMStaticText"},
+        {{{"sc/backgroundColor", "0x00ff00"}},
+         {" backgroundColor=\"#00FF00\"", " backgroundAlpha=\"1\""}, {}, "<DOMStaticText", "<DOMStaticText"},
+        {{{"sc/backgroundColor", "#102030"}, {"sc/backgroundAlpha", "0.5"}},
+         {" backgroundColor=\"#102030\"", " backgroundAlpha=\"0.5\""}, {}, "<DOMStaticText", "<DOMStaticText"},
+        // A border needs a width and a colour.
+        {{{"sc/borderWidth", "3"}, {"sc/borderColor", "0xff0000"}, {"sc/borderAlpha", "0.25"}},
+         {" borderWidth=\"3\"", " borderColor=\"#FF0000\"", " borderAlpha=\"0.25\""}, {}, "<DOMStaticText",
+         "<DOMStaticText"},
+        {{{"sc/borderWidth", "3"}}, {}, {}, "<DOMStaticText", "<DOMStaticText"},
+        {{{"sc/borderColor", "0xff0000"}}, {}, {}, "<DOMStaticText", "<DOMStaticText"},
+        // An editable text converts to an input text of its line type.
+        {{{"sc/editPolicy", "readWrite"}}, {}, {" lineType=\"multiline\""}, "<DOMStaticText", "<DOMInputText"},
+        {{{"sc/editPolicy", "readWrite"}, {"flow/lineBreak", "explicit"}},
+         {" breakOpportunity"}, {" lineType=\"multiline no wrap\""}, "<DOMStaticText", "<DOMInputText"},
+        {{{"sc/editPolicy", "readWrite"}, {"sc/multiline", "false"}, {"sc/maxChars", "12"},
+          {"sc/borderWidth", "1"}, {"sc/borderColor", "0x0"}},
+         {}, {" maxChars=\"12\"", " border=\"true\""}, "<DOMStaticText", "<DOMInputText"},
+        {{{"sc/editPolicy", "readOnly"}, {"sc/maxChars", "12"}}, {}, {}, "<DOMStaticText", "<DOMStaticText"},
+        {{{"sc/displayAsPassword", "true"}}, {}, {" lineType=\"password\""}, "<DOMStaticText", "<DOMInputText"},
+        // Fonts not embedded are the system's; the standard anti-aliasing.
+        {{{"sc/embedFonts", "false"}}, {}, {" fontRenderingMode=\"device\""}, "<DOMStaticText", "<DOMStaticText"},
+        {{{"sc/antiAliasType", "normal"}}, {}, {" fontRenderingMode=\"standard\""}, "<DOMStaticText",
+         "<DOMStaticText"},
+        {{{"sc/isPointText", "true"}}, {" pointText=\"true\""}, {}, "<DOMStaticText", "<DOMStaticText"},
+    };
+    const char* const stageOnly[] = {"backgroundColor=", "borderWidth=", "pointText="};
+    const char* const conversionOnly[] = {"lineType=", "maxChars=", "border=", "fontRenderingMode="};
+    for (const Case& c : cases) {
+        Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
+        std::string trace;
+        for (const auto& [name, value] : c.settings) {
+            ASSERT_TRUE(SetProperty(flow, name, value)) << name;
+            trace += std::string(name) + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        const std::string stage = ClassicDescription(flow, 0, 0, 200, 100, true);
+        const std::string conversion = ClassicDescription(flow, 0, 0, 200, 100, false);
+        EXPECT_EQ(stage.rfind(c.stageName, 0), 0u) << stage;
+        EXPECT_EQ(conversion.rfind(c.conversionName, 0), 0u) << conversion;
+        EXPECT_NE(conversion.find(std::string("</") + (c.conversionName + 1) + ">"), std::string::npos);
+        for (const std::string& part : c.stage)
+            EXPECT_NE(stage.find(part), std::string::npos) << part << " in " << stage;
+        for (const std::string& part : c.conversion)
+            EXPECT_NE(Element(conversion).find(part), std::string::npos) << part << " in " << conversion;
+        for (const char* part : stageOnly)
+            EXPECT_EQ(Element(conversion).find(std::string(" ") + part), std::string::npos) << conversion;
+        for (const char* part : conversionOnly)
+            EXPECT_EQ(Element(stage).find(std::string(" ") + part), std::string::npos) << stage;
+        if (c.settings.empty()) {
+            EXPECT_EQ(Element(stage), Element(ClassicDescription(Read("<TextFlow><p>x</p></TextFlow>"), 0, 0, 200,
+                                                                 100, true)));
+        }
+    }
+}
+
+TEST(StageCoreVeldsparLayout, APasswordShowsItsCharactersAsAsterisksAndAPointTextDoesNotWrap)
+{
+    Flow flow = Read("<TextFlow><p>Hi you</p><p>ok</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "sc/displayAsPassword", "true"));
+    EXPECT_TRUE(IsPasswordFlow(flow));
+    for (bool stage : {true, false}) {
+        const std::string d = ClassicDescription(flow, 0, 0, 200, 100, stage);
+        EXPECT_NE(d.find("<characters>******</characters>"), std::string::npos) << d;
+        EXPECT_NE(d.find("<characters>**</characters>"), std::string::npos) << d;
+        EXPECT_EQ(d.find("Hi you"), std::string::npos) << d;
+    }
+    // The flow keeps its characters.
+    EXPECT_EQ(flow.text, u"Hi you\rok");
+    Flow point = Read("<TextFlow><p>a long line</p></TextFlow>");
+    EXPECT_FALSE(IsPointTextFlow(point));
+    ASSERT_TRUE(SetProperty(point, "sc/isPointText", "true"));
+    EXPECT_TRUE(IsPointTextFlow(point));
+    EXPECT_NE(ClassicDescription(point, 0, 0, 20, 100, true).find("breakOpportunity=\"explicit\""),
+              std::string::npos);
+    Flow editable = Read("<TextFlow><p>a</p></TextFlow>");
+    EXPECT_FALSE(IsEditableFlow(editable));
+    ASSERT_TRUE(SetProperty(editable, "sc/editPolicy", "readWrite"));
+    EXPECT_TRUE(IsEditableFlow(editable));
+}
+
+TEST(StageCoreVeldsparLayout, TypingStopsAtTheLargestNumberOfCharactersAndAOneLineTextTakesNoParagraphEnds)
+{
+    struct Case {
+        const char* maxChars;
+        const char* multiline;
+        int start, length;
+        std::u16string typed, put;
+    };
+    const Case cases[] = {
+        {"0", "true", 5, 0, u"abc", u"abc"},
+        {"0", "true", 5, 0, u"a\r\nb\nc", u"a\rb\rc"},
+        {"8", "true", 5, 0, u"abcdef", u"abc"},
+        {"5", "true", 5, 0, u"abc", u""},
+        // What is replaced gives its room.
+        {"5", "true", 2, 3, u"LLOxyz", u"LLO"},
+        {"6", "true", 0, 5, u"a\r\nbcdefgh", u"a\rbcde"},
+        // A text already past the number takes nothing, and loses nothing.
+        {"3", "true", 5, 0, u"abc", u""},
+        {"3", "true", 0, 2, u"", u""},
+        {"0", "false", 5, 0, u"a\r\nb\rc\nd", u"abcd"},
+        {"4", "false", 0, 5, u"a\rbcdef", u"abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.maxChars) + " " + c.multiline + " " + std::to_string(c.start));
+        Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "sc/maxChars", c.maxChars));
+        ASSERT_TRUE(SetProperty(flow, "sc/multiline", c.multiline));
+        EXPECT_EQ(TypedText(flow, c.start, c.length, c.typed), c.put);
     }
 }
 

@@ -1,0 +1,394 @@
+// A rich text container's own settings on the live stage: its background
+// and border drawn by the stage and the renderer alike, a password shown
+// as asterisks, what the text object answers of itself, and what typing
+// puts into a text of one line or of a largest number of characters.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+
+namespace veldsparboxtest {
+
+std::u16string Chars(CPicText* text)
+{
+    std::u16string out;
+    for (int i = 0; text && i + 1 < text->GetLength(); ++i)
+        out.push_back(static_cast<char16_t>(text->glyphs[size_t(i)].ch));
+    return out;
+}
+
+std::u16string Flow(const std::u16string& text, const std::u16string& attributes = u"")
+{
+    return u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"12\" " + attributes + u"><p>" + text +
+           u"</p></TextFlow>";
+}
+
+// The pixel at (x, y) as 0xRRGGBB.
+uint32_t At(CBitBuffer& bits, int32_t x, int32_t y)
+{
+    return reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0x00FFFFFFu;
+}
+
+// Whether two colours are within `tolerance` in each channel.
+bool Near(uint32_t a, uint32_t b, int tolerance = 3)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The share of pixels differing by more than 2 in any channel.
+double Outliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            off += !Near(At(a, x, y), At(b, x, y), 2);
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+class LiveStageVeldsparBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+    }
+    CPicVeldsparText* PlaceBox(const SRECT& box, const std::u16string& markup)
+    {
+        auto* text = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(text, CPicObj::kLast);
+        return text;
+    }
+    CStagePlayer* ReadyPlayer()
+    {
+        auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+        return player;
+    }
+    // The page drawn on the stage and by the renderer, 400 × 200 pixels.
+    void DrawBoth(CStagePlayer* player, CBitBuffer& staged, CBitBuffer& rendered)
+    {
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, 8000, 0, 4000}, pixels{0, 400, 0, 200};
+        ASSERT_TRUE(staged.CreateBits(400, 200));
+        ASSERT_TRUE(rendered.CreateBits(400, 200));
+        MATRIX onStage, toPixels;
+        MatrixMap(&twips, &twips, &onStage);
+        MatrixMap(&twips, &pixels, &toPixels);
+        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(white);
+        d.content->Draw(&draw);
+        draw.DrawFlush();
+    }
+
+    fonttest::ManagedFonts fonts;
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+};
+
+// A box 150 × 60 pixels at (50, 50), its text at the top left.
+const SRECT kBox{1000, 4000, 1000, 2200};
+
+TEST_F(LiveStageVeldsparBox, TheBoxsBackgroundAndBorderAreDrawnUnderItsTextOnTheStageAndByTheRenderer)
+{
+    struct Case {
+        std::vector<std::pair<const char16_t*, const char16_t*>> settings;
+        uint32_t inside;   // away from the text, inside the border
+        uint32_t edge;     // on the box's edge
+        int border;        // the border's width, pixels
+    };
+    const Case cases[] = {
+        {{}, 0xFFFFFF, 0xFFFFFF, 0},
+        {{{u"sc/backgroundColor", u"0x00ff00"}}, 0x00FF00, 0x00FF00, 0},
+        // Half opaque over white.
+        {{{u"sc/backgroundColor", u"0x0000ff"}, {u"sc/backgroundAlpha", u"0.5"}}, 0x7F7FFF, 0x7F7FFF, 0},
+        {{{u"sc/borderWidth", u"4"}, {u"sc/borderColor", u"0xff0000"}}, 0xFFFFFF, 0xFF0000, 4},
+        {{{u"sc/backgroundColor", u"0x00ff00"}, {u"sc/borderWidth", u"6"}, {u"sc/borderColor", u"0x0"}}, 0x00FF00,
+         0x000000, 6},
+        // A width without a colour, or a colour without a width: no border.
+        {{{u"sc/borderWidth", u"4"}}, 0xFFFFFF, 0xFFFFFF, 0},
+        {{{u"sc/borderColor", u"0xff0000"}}, 0xFFFFFF, 0xFFFFFF, 0},
+    };
+    CPicVeldsparText* box = PlaceBox(kBox, Flow(u"Hello"));
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& [name, value] : c.settings)
+            trace += CString(name).ToUtf8() + "=" + CString(value).ToUtf8() + " ";
+        SCOPED_TRACE(trace);
+        // Each case from the settings a box starts with, set as the
+        // Properties panel sets them.
+        const std::pair<const char16_t*, const char16_t*> initial[] = {{u"sc/backgroundColor", u"none"},
+                                                                        {u"sc/backgroundAlpha", u"1"},
+                                                                        {u"sc/borderWidth", u"0"},
+                                                                        {u"sc/borderColor", u"none"}};
+        if (ReadyPlayer())
+            box->PrepareForPlayer(ReadyPlayer());
+        for (const auto& [name, value] : initial)
+            box->SetTextPropertyValue(CString(name), CString(value));
+        for (const auto& [name, value] : c.settings)
+            box->SetTextPropertyValue(CString(name), CString(value));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        ASSERT_NE(box->StageText(), nullptr);
+        EXPECT_EQ(Chars(box->StageText()), u"Hello");
+        for (CBitBuffer* bits : {&staged, &rendered}) {
+            SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+            EXPECT_TRUE(Near(At(*bits, 150, 100), c.inside, 4)) << std::hex << At(*bits, 150, 100);
+            EXPECT_TRUE(Near(At(*bits, 50, 80), c.edge, 4)) << std::hex << At(*bits, 50, 80);
+            EXPECT_TRUE(Near(At(*bits, 199, 80), c.edge, 4)) << std::hex << At(*bits, 199, 80);
+            EXPECT_TRUE(Near(At(*bits, 120, 109), c.edge, 4)) << std::hex << At(*bits, 120, 109);
+            // Centred on the edge: half of it outside, nothing beyond.
+            if (c.border > 0) {
+                EXPECT_TRUE(Near(At(*bits, 50 - c.border / 2, 80), c.edge, 4));
+                EXPECT_TRUE(Near(At(*bits, 50 + c.border / 2 - 1, 80), c.edge, 4));
+                EXPECT_TRUE(Near(At(*bits, 50 + c.border / 2 + 1, 80), c.inside, 4));
+            }
+            EXPECT_EQ(At(*bits, 50 - c.border / 2 - 2, 80), 0xFFFFFFu);
+            EXPECT_EQ(At(*bits, 120, 40), 0xFFFFFFu);
+            // The text stands on the background: dark ink in its first line.
+            bool ink = false;
+            for (int32_t x = 52; x < 100 && !ink; ++x)
+                for (int32_t y = 53; y < 66 && !ink; ++y)
+                    ink = Near(At(*bits, x, y), 0x000000, 60) && c.edge != 0x000000;
+            if (c.edge != 0x000000) {
+                EXPECT_TRUE(ink);
+            }
+        }
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
+}
+
+TEST_F(LiveStageVeldsparBox, APasswordShowsAsterisksAndConvertsToAnInputTextOfItsOwnCharacters)
+{
+    CPicVeldsparText* box = PlaceBox(kBox, Flow(u"Hello", u"objectDisplayAsPassword=\"true\""));
+    CPicVeldsparText* plain = PlaceBox(SRECT{1000, 4000, 2400, 3400}, Flow(u"Hello"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    EXPECT_EQ(Chars(box->StageText()), u"*****");
+    EXPECT_EQ(Chars(plain->StageText()), u"Hello");
+    EXPECT_LT(Outliers(staged, rendered), 0.01);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(box, false, false), CString(u"Hello"));
+    EXPECT_TRUE(VeldsparDozade::isPassword(box));
+    EXPECT_FALSE(VeldsparDozade::isPassword(plain));
+    EXPECT_EQ(box->GetStageClassname(), CString(u"ks.text.VeldsparTextField"));
+    EXPECT_EQ(plain->GetStageClassname(), CString(u"ks.text.TCMText"));
+    // Converted: an input text of the password line type, holding the
+    // characters themselves.
+    veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(box, false);
+    ASSERT_EQ(layout.texts.size(), 1u);
+    CPicText* text = layout.texts[0].get();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTextType(), CPicText::textInput);
+    EXPECT_EQ(text->GetLineType(), 3);
+    veldspar2classic::copyObjAttributes(box, text);
+    EXPECT_EQ(Chars(text), u"Hello");
+}
+
+TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTypingKeepsToItsLimits)
+{
+    CPicVeldsparText* editable = PlaceBox(kBox, Flow(u"Hello", u"objectEditPolicy=\"readWrite\" objectMaxChars=\"7\""));
+    CPicVeldsparText* single = PlaceBox(SRECT{1000, 4000, 2400, 3400}, Flow(u"ab", u"objectMultiline=\"false\""));
+    CPicVeldsparText* point = PlaceBox(SRECT{4200, 5200, 1000, 2000}, Flow(u"a long line of text here",
+                                                                           u"objectIsPointText=\"true\" "
+                                                                           u"objectBorderWidth=\"4\" "
+                                                                           u"objectBorderColor=\"0xff0000\""));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    for (CPicVeldsparText* t : {editable, single, point})
+        t->PrepareForPlayer(player);
+    EXPECT_TRUE(VeldsparDozade::isEditable(editable));
+    EXPECT_FALSE(VeldsparDozade::isEditable(single));
+    EXPECT_TRUE(VeldsparDozade::IsVeldsparPointText(point));
+    EXPECT_TRUE(point->IsVeldsparPointText());
+    EXPECT_FALSE(single->IsVeldsparPointText());
+    EXPECT_EQ(editable->GetStageClassname(), CString(u"ks.text.VeldsparTextField"));
+
+    // Typing stops at seven characters, as one step; deleting is free.
+    const int steps = d.UndoCount();
+    VeldsparDozade::setSelection(editable, 5, 5, false);
+    editable->InsertChars(CString(u" there"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(editable, false, false), CString(u"Hello t"));
+    EXPECT_EQ(VeldsparDozade::getEndSelection(editable), 7);
+    EXPECT_EQ(d.UndoCount(), steps + 1);
+    editable->InsertChars(CString(u"x"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(editable, false, false), CString(u"Hello t"));
+    editable->ReplaceText(CString(u""), 0, 2);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(editable, false, false), CString(u"llo t"));
+    // A text of one line takes no paragraph end.
+    VeldsparDozade::setSelection(single, 1, 1, false);
+    single->InsertChars(CString(u"\r\n-\r"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(single, false, false), CString(u"a-b"));
+
+    // A point text keeps its line whole past its box, and its border takes
+    // the line in.
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    CPicText* text = point->StageText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->nLines, 1);
+    const SRECT line = text->lines[0].bounds;
+    ASSERT_GT(line.xmax, text->frameRect.xmax + 400) << "the line runs on past the box";
+    // The border's right side stands past the line's end, in pixels, and
+    // none stands at the box's own right edge.
+    const int32_t right = (4200 + 40 + line.xmax + 40) / 20;
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        EXPECT_TRUE(Near(At(*bits, right, 75), 0xFF0000, 40)) << std::hex << At(*bits, right, 75);
+        EXPECT_EQ(At(*bits, 5200 / 20, 75), 0xFFFFFFu);
+        EXPECT_EQ(At(*bits, right + 4, 75), 0xFFFFFFu);
+    }
+    EXPECT_LT(Outliers(staged, rendered), 0.01);
+    // A click on the line past the box hits the text, one past the line
+    // not; its bounds take the line in.
+    auto probeAt = [](int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{x, y};
+        probe.tolerance = probe.tolerance2 = 20;
+        return probe;
+    };
+    CPicHitTest onLine = probeAt(4200 + 40 + line.xmax - 100, 1300);
+    CPicHitTest pastLine = probeAt(4200 + 40 + line.xmax + 400, 1300);
+    EXPECT_TRUE(point->HitTest(&onLine));
+    EXPECT_FALSE(point->HitTest(&pastLine));
+    CPicBounds bounds;
+    point->GetBounds(&bounds, false, true);
+    EXPECT_GE(bounds.m_rect.xmax, 4200 + 40 + line.xmax);
+    EXPECT_LT(bounds.m_rect.xmax, 4200 + 40 + line.xmax + 200);
+}
+
+// A first baseline given in a box of columns: each column's lines begin
+// there and the column holds what the room below it takes, the rest
+// flowing into the next container; the line height gives the same place
+// as its number.
+TEST_F(LiveStageVeldsparBox, AFirstBaselineInABoxOfColumnsTakesItsRoomFromEachColumnAndFromTheOverflow)
+{
+    struct Case {
+        const char16_t* offset;   // the flow's first baseline attributes
+        std::u16string first, next;
+    };
+    const Case cases[] = {
+        {u"", u"a\rb\rc\rd\re\rf", u"g\rh"},
+        // 30 points down: two lines to a column.
+        {u"flowCode10=\"0\" firstBaselineOffset=\"30\"", u"a\rb\rc\rd", u"e\rf\rg\rh"},
+        {u"flowCode10=\"3\"", u"", u""},
+        {u"flowCode10=\"0\" firstBaselineOffset=\"14.4\"", u"", u""},
+    };
+    int32_t below = 0;
+    std::vector<int32_t> lineHeightTops;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.offset).ToUtf8());
+        const SRECT box{1000, 7000, 400 + below, 1400 + below};
+        CPicVeldsparText* a = PlaceBox(box, Flow(u"a</p><p>b</p><p>c</p><p>d</p><p>e</p><p>f</p><p>g</p><p>h",
+                                                 std::u16string(u"flowCode8=\"2\" ") + c.offset));
+        CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 1500 + below, 2500 + below}, u"<TextFlow/>");
+        below += 2400;
+        ASSERT_TRUE(a->SetNextConnection(b));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = a->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(b->StageText(), nullptr);
+        if (!c.first.empty()) {
+            EXPECT_EQ(Chars(text), c.first);
+            EXPECT_EQ(Chars(b->StageText()), c.next);
+        }
+        // Every line inside the box (its frame 46 pixels tall, two pixels
+        // in from its top).
+        for (int i = 0; i < text->nLines; ++i)
+            EXPECT_LE(text->lines[size_t(i)].y + text->lines[size_t(i)].descent, (box.ymax - box.ymin) - 80 + 20)
+                << "line " << i;
+        // Both columns' first lines on the first baseline.
+        ASSERT_GE(text->nLines, 2);
+        int second = 1;
+        while (second < text->nLines && text->lines[size_t(second)].x == text->lines[0].x)
+            ++second;
+        ASSERT_LT(second, text->nLines);
+        EXPECT_EQ(text->lines[size_t(second)].y, text->lines[0].y);
+        if (c.first.empty()) {
+            lineHeightTops.push_back(text->lines[0].y);
+        } else if (c.offset[0]) {
+            EXPECT_EQ(text->lines[0].y, 30 * 20 - 40);
+        }
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
+    ASSERT_EQ(lineHeightTops.size(), 2u);
+    EXPECT_EQ(lineHeightTops[0], lineHeightTops[1]);
+    EXPECT_NE(lineHeightTops[0], 0);
+}
+
+// Edited, a box with a background of its own keeps showing it inside the
+// edit box's outline; a box without one is edited on white, as before.
+TEST_F(LiveStageVeldsparBox, AnEditedBoxShowsItsBackgroundInsideTheEditOutline)
+{
+    CPicVeldsparText* coloured = PlaceBox(kBox, Flow(u"Hello", u"objectBackgroundColor=\"0x00ff00\""));
+    CPicVeldsparText* plain = PlaceBox(SRECT{1000, 4000, 2600, 3800}, Flow(u"Hello"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    const std::pair<CPicVeldsparText*, uint32_t> cases[] = {{coloured, 0x00FF00}, {plain, 0xFFFFFF}};
+    for (const auto& [box, inside] : cases) {
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 200));
+        SRGB grey;
+        grey.all = 0xFF808080u;
+        const SRECT twips{0, 8000, 0, 4000}, pixels{0, 400, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        draw.FillBackground(grey);
+        draw.textPassFlags |= CDraw::kActiveTextPass;
+        box->Draw(&draw);
+        draw.DrawFlush();
+        const int32_t top = box == coloured ? kBox.ymin / 20 : 2600 / 20;
+        EXPECT_TRUE(Near(At(bits, 150, top + 50), inside, 4)) << std::hex << At(bits, 150, top + 50);
+    }
+}
+
+} // namespace veldsparboxtest
