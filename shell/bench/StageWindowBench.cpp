@@ -18,8 +18,9 @@
 // argument "partial" 0: each move redraws the whole view as one rectangle,
 // every shape walked, as before the moves redrew only where the selection
 // was and is; 1: only there, but the shapes' tapes given again only in the
-// whole view, as before a part of the view replayed them too; 2: as the
-// application draws).
+// whole view, as before a part of the view replayed them too; 2: a tape
+// given whole in a part, as before it left out the colours showing nowhere
+// there; 3: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -277,7 +278,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(whole);
     COffscreenView::SetDrawsInvalidParts(!whole);
     CDraw::SetSkipsShapesOutOfView(!whole);
-    DrawEdgeCache::SetReplaysInPart(state.range(2) == 2);
+    DrawEdgeCache::SetReplaysInPart(state.range(2) >= 2);
+    DrawEdgeCache::SetTrimsReplaysInPart(state.range(2) >= 3);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -305,6 +307,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     COffscreenView::SetDrawsInvalidParts(true);
     CDraw::SetSkipsShapesOutOfView(true);
     DrawEdgeCache::SetReplaysInPart(true);
+    DrawEdgeCache::SetTrimsReplaysInPart(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -394,7 +397,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
