@@ -20,7 +20,8 @@
 // was and is; 1: only there, but the shapes' tapes given again only in the
 // whole view, as before a part of the view replayed them too; 2: a tape
 // given whole in a part, as before it left out the colours showing nowhere
-// there; 3: as the application draws).
+// there; 3: the raster starting threads for each large paint, as before it
+// kept its helper threads; 4: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -42,6 +43,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "playerengine/Raster.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -280,6 +282,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CDraw::SetSkipsShapesOutOfView(!whole);
     DrawEdgeCache::SetReplaysInPart(state.range(2) >= 2);
     DrawEdgeCache::SetTrimsReplaysInPart(state.range(2) >= 3);
+    CRaster::SetKeepsHelperThreads(state.range(2) >= 4);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -308,6 +311,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CDraw::SetSkipsShapesOutOfView(true);
     DrawEdgeCache::SetReplaysInPart(true);
     DrawEdgeCache::SetTrimsReplaysInPart(true);
+    CRaster::SetKeepsHelperThreads(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -397,7 +401,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
