@@ -21,7 +21,10 @@
 // whole view, as before a part of the view replayed them too; 2: a tape
 // given whole in a part, as before it left out the colours showing nowhere
 // there; 3: the raster starting threads for each large paint, as before it
-// kept its helper threads; 4: as the application draws).
+// kept its helper threads; 4: the selection's bounds measured at each move
+// by a walk of every frame, as before a move in the untouched document
+// measured only the frames holding the selection; 5: as the application
+// draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -35,6 +38,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LayersDocument.h"
 
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
@@ -283,6 +287,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     DrawEdgeCache::SetReplaysInPart(state.range(2) >= 2);
     DrawEdgeCache::SetTrimsReplaysInPart(state.range(2) >= 3);
     CRaster::SetKeepsHelperThreads(state.range(2) >= 4);
+    tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(state.range(2) >= 5);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -312,6 +317,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     DrawEdgeCache::SetReplaysInPart(true);
     DrawEdgeCache::SetTrimsReplaysInPart(true);
     CRaster::SetKeepsHelperThreads(true);
+    tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -401,7 +407,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
