@@ -106,6 +106,22 @@ bool ManagedSelection::operator==(const ManagedSelection& other) const
            MatrixEqual(&matrix, &other.matrix);
 }
 
+namespace {
+
+bool remeasuresOnlySelectedFrames = true;
+
+} // namespace
+
+void ManagedSelection::SetRemeasuresOnlySelectedFrames(bool on)
+{
+    remeasuresOnlySelectedFrames = on;
+}
+
+bool ManagedSelection::RemeasuresOnlySelectedFrames()
+{
+    return remeasuresOnlySelectedFrames;
+}
+
 void ManagedSelection::UpdateStageSelection(bool useMatrix)
 {
     selected.clear();
@@ -116,12 +132,41 @@ void ManagedSelection::UpdateStageSelection(bool useMatrix)
     frame = nullptr;
     document = nullptr;
     frameSelection.Clear();
+    selectedFrames.clear();
+    walkedFrames = false;
     if (!view)
         return;
     document = view->GetDocument();
     selected = view->GetSelectedStageObjects();
     int count = 0;
     transformObject = GetXFormObj(&bounds, &count, &shapeSelection, useMatrix ? &matrix : nullptr);
+    FinishStageSelection(count);
+}
+
+bool ManagedSelection::UpdateMovedSelection()
+{
+    if (!remeasuresOnlySelectedFrames || !view || !walkedFrames || walkedView != view ||
+        walkedFrame != view->ActiveFrame() || document != view->GetDocument() || view->ActiveText())
+        return false;
+    transformCount = 0;
+    shapeSelection = false;
+    transformObject = nullptr;
+    bounds = EmptyRect();
+    frame = nullptr;
+    frameSelection.Clear();
+    SRECT unionRect = EmptyRect();
+    int count = 0;
+    CPicObj* result = nullptr;
+    for (CPicShape* frameShape : selectedFrames)
+        MeasureFrame(frameShape, &matrix, &unionRect, &count, &shapeSelection, &result);
+    bounds = unionRect;
+    transformObject = result;
+    FinishStageSelection(count);
+    return true;
+}
+
+void ManagedSelection::FinishStageSelection(int count)
+{
     transformCount = count;
     if (transformCount == 0) {
         if (!transformObject && view->ActiveText())
@@ -149,44 +194,61 @@ CPicObj* ManagedSelection::GetXFormObj(SRECT* outBounds, int* count, bool* outSh
     SRECT unionRect = EmptyRect();
     int counted = 0;
     CPicObj* result = nullptr;
+    selectedFrames.clear();
+    walkedFrames = false;
     CViewParentIter frames(view, 0);
     while (CPicShape* frameShape = frames.NextFrame()) {
-        SHAPE* shape = &frameShape->shape;
-        if (ShapeHasSelection(shape)) {
-            SRECT tight = EmptyRect();
-            SRECT withStrokes = EmptyRect();
-            ShapeBounds(shape, 1, &tight, &withStrokes);
-            if (!RectIsEmpty(&withStrokes)) {
-                // Shape units to twips, then 8 twips of room round the parts.
-                RectShift(&withStrokes, -shapeUnitShift);
-                RectInset(-8, &withStrokes);
-                RectUnion(&unionRect, &withStrokes, &unionRect);
-                *outShapeSelection = true;
-                ++counted;
-            }
-        }
-        // A selected motion path of the frame, over all its frames.
-        if (CPicFrame* key = frameShape->GetCPicFramePtr())
-            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
-                SRECT r = EmptyRect();
-                path->GetFrame(&r, kAllFramesBounds);
-                RectUnion(&unionRect, &r, &unionRect);
-                ++counted;
-                result = path;
-            }
-        for (CPicObj* child = frameShape->GetFirstChild(); child; child = child->GetNext()) {
-            if (!child->IsSelected())
-                continue;
-            SRECT r = EmptyRect();
-            GetMoviedObjFrame(child, m, &r);
-            RectUnion(&unionRect, &r, &unionRect);
-            ++counted;
-            result = child;
-        }
+        if (MeasureFrame(frameShape, m, &unionRect, &counted, outShapeSelection, &result))
+            selectedFrames.push_back(frameShape);
     }
+    walkedFrames = true;
+    walkedView = view;
+    walkedFrame = view->ActiveFrame();
     *outBounds = unionRect;
     *count = counted;
     return result;
+}
+
+bool ManagedSelection::MeasureFrame(CPicShape* frameShape, const MATRIX* m, SRECT* unionRect, int* counted,
+                                    bool* outShapeSelection, CPicObj** result)
+{
+    bool any = false;
+    SHAPE* shape = &frameShape->shape;
+    if (ShapeHasSelection(shape)) {
+        any = true;
+        SRECT tight = EmptyRect();
+        SRECT withStrokes = EmptyRect();
+        ShapeBounds(shape, 1, &tight, &withStrokes);
+        if (!RectIsEmpty(&withStrokes)) {
+            // Shape units to twips, then 8 twips of room round the parts.
+            RectShift(&withStrokes, -shapeUnitShift);
+            RectInset(-8, &withStrokes);
+            RectUnion(unionRect, &withStrokes, unionRect);
+            *outShapeSelection = true;
+            ++*counted;
+        }
+    }
+    // A selected motion path of the frame, over all its frames.
+    if (CPicFrame* key = frameShape->GetCPicFramePtr())
+        if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+            any = true;
+            SRECT r = EmptyRect();
+            path->GetFrame(&r, kAllFramesBounds);
+            RectUnion(unionRect, &r, unionRect);
+            ++*counted;
+            *result = path;
+        }
+    for (CPicObj* child = frameShape->GetFirstChild(); child; child = child->GetNext()) {
+        if (!child->IsSelected())
+            continue;
+        any = true;
+        SRECT r = EmptyRect();
+        GetMoviedObjFrame(child, m, &r);
+        RectUnion(unionRect, &r, unionRect);
+        ++*counted;
+        *result = child;
+    }
+    return any;
 }
 
 void ManagedSelection::GetMoviedObjFrame(CPicObj* object, const MATRIX* m, SRECT* out)
@@ -311,10 +373,17 @@ void SelectionManager::Update(bool force)
     // The focus kind is stored before the update that tells it, so it is
     // compared with the one last broadcast.
     const bool same = fresh == m_selection && fresh.focusKind == m_broadcastFocusKind;
-    if (!same)
+    if (!same) {
         m_selection = fresh;
-    else if (!force)
-        return;
+    } else {
+        // The frames of this walk, which a move measures again.
+        m_selection.selectedFrames.swap(fresh.selectedFrames);
+        m_selection.walkedView = fresh.walkedView;
+        m_selection.walkedFrame = fresh.walkedFrame;
+        m_selection.walkedFrames = fresh.walkedFrames;
+        if (!force)
+            return;
+    }
     Broadcast(same);
 }
 
@@ -435,7 +504,10 @@ void SelectionManager::ListenToMessage(const kestopro::messaging::ToolModifyingO
     if (message.ignore)
         return;
     m_selection.matrix = message.matrix;
-    m_selection.UpdateStageSelection(true);
+    // A move in a document untouched since the last one measures again
+    // only the frames found holding the selection.
+    if (!message.documentUntouched || !m_selection.UpdateMovedSelection())
+        m_selection.UpdateStageSelection(true);
     m_bounds.BroadcastMessage(SelectionBoundsChangedMessage{m_selection.bounds, message.matrix});
 }
 

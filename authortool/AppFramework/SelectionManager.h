@@ -19,6 +19,7 @@
 class CDocumentPage;
 class CPicFrame;
 class CPicObj;
+class CPicShape;
 class CSketchDoc;
 class CSketchView;
 struct ActiveToolChangedMessage;
@@ -88,6 +89,12 @@ struct ManagedSelection {
     CFrameSelection frameSelection;
     MATRIX matrix;
     std::vector<CPicObj*> selected;
+    // The frames the last walk of the view found anything selected in, in
+    // the walk's order, with the view and frame it walked (not compared).
+    std::vector<CPicShape*> selectedFrames;
+    CSketchView* walkedView = nullptr;
+    int32_t walkedFrame = -1;
+    bool walkedFrames = false;
 
     // Selected objects, transform target and bounds of the view; with
     // `useMatrix` the bounds are measured as moved by the record's matrix.
@@ -97,6 +104,27 @@ struct ManagedSelection {
     // The union of the transform targets' bounds, their count and whether a
     // drawing has selected parts; answers the last selected object met.
     CPicObj* GetXFormObj(SRECT* bounds, int* count, bool* shapeSelection, const MATRIX* matrix);
+    // UpdateStageSelection(true) for a move of the selection the record
+    // last measured, in a document untouched since: the objects selected are
+    // those found then, and only the frames found holding a selection are
+    // measured again (false, the record left as it was, when the record was
+    // measured in another view, at another frame, or by a walk that did not
+    // note its frames, and while a text is edited).
+    bool UpdateMovedSelection();
+    // Whether a tool's move in an untouched document measures only the
+    // frames holding the selection (on by default); off, every move walks
+    // the view's frames. For comparisons.
+    static void SetRemeasuresOnlySelectedFrames(bool on);
+    static bool RemeasuresOnlySelectedFrames();
+    // What a walk reads of one frame: adds the bounds of what is selected
+    // in it (the objects as moved by `matrix`, null: none) and their count,
+    // notes a selection of the drawing's parts and the last object met;
+    // true when anything in the frame is selected.
+    bool MeasureFrame(CPicShape* frameShape, const MATRIX* matrix, SRECT* bounds, int* count,
+                      bool* shapeSelection, CPicObj** last);
+    // The transform target and count when none was counted (an edited
+    // text, or the first object selected).
+    void FinishStageSelection(int count);
     // The bounds of `object` at the active frame as if `matrix` (null: none)
     // were applied, leaving the object and the undo history as they were,
     // also when the measuring throws.

@@ -88,6 +88,9 @@ protected:
     SnapRecord objectSnap;
     bool copyAllowed = true;
     bool updated = false;
+    // A move leaving the document alone has been told to the listeners
+    // (the next such move tells them the document is untouched).
+    bool movedUntouched = false;
     std::vector<CPicObj*> selectedObjects;
     IStagePlayer* stagePlayer = nullptr;
     // Objects with 3D placement are among the selected ones.

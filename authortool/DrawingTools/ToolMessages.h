@@ -20,11 +20,15 @@ void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point);
 
 // A tool drags objects: its in-progress matrix (stage twips) and the pen
 // position. `ignore` marks a change of objects with 3D placement, which
-// the listeners that follow flat matrices let pass.
+// the listeners that follow flat matrices let pass. `documentUntouched`:
+// nothing in the document has changed since the tool's last such message
+// in this gesture (a drag the live stage shows, which leaves the document
+// alone until the release).
 struct ToolModifyingObjectMessage {
     MATRIX matrix;
     SPOINT pen;
     bool ignore = false;
+    bool documentUntouched = false;
 };
 orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();
 

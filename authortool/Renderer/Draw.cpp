@@ -93,6 +93,7 @@ void AddLoop(CRender* r, SHAPE_CONTOUR* c)
 
 std::atomic<bool> g_edgeCacheOn{true};
 std::atomic<bool> g_tapeInPartOn{true};
+std::atomic<bool> g_tapeTrimmedOn{true};
 
 // FNV-1a over the bytes of a record.
 uint64_t KeptDigest(const void* record, size_t bytes)
@@ -185,6 +186,10 @@ struct DrawEdgeCache::State
     bool haveFailed = false;
     uint32_t replays = 0;
     RenderTape tape;
+    // What the tape's colours reach, worked out at its first replay in a
+    // part of its area.
+    RenderTapeReach reach;
+    bool haveReach = false;
     // The call record, the state it was made in, and the bounds of the
     // shape's edges (shape units) for the stamp they were found under.
     DrawCallKey recorded;
@@ -244,6 +249,16 @@ bool DrawEdgeCache::ReplaysInPart()
     return g_tapeInPartOn.load(std::memory_order_relaxed);
 }
 
+void DrawEdgeCache::SetTrimsReplaysInPart(bool on)
+{
+    g_tapeTrimmedOn.store(on, std::memory_order_relaxed);
+}
+
+bool DrawEdgeCache::TrimsReplaysInPart()
+{
+    return g_tapeTrimmedOn.load(std::memory_order_relaxed);
+}
+
 namespace {
 
 bool RectInside(const SRECT& inner, const SRECT& outer)
@@ -300,9 +315,26 @@ KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& 
     }
     key_.stamp = stamp;
     DrawEdgeCache::State* state = kept->state_.get();
-    if (state && state->haveTape &&
-        (state->taped == key_ || (DrawEdgeCache::ReplaysInPart() && TapeCoversPart(state->taped, key_)))) {
+    if (state && state->haveTape && state->taped == key_) {
         r->PlayTape(state->tape);
+        ++state->replays;
+        replayed_ = true;
+        return;
+    }
+    if (state && state->haveTape && DrawEdgeCache::ReplaysInPart() && TapeCoversPart(state->taped, key_)) {
+        if (DrawEdgeCache::TrimsReplaysInPart()) {
+            if (!state->haveReach) {
+                try {
+                    state->reach = RenderTapeReach::Of(state->tape);
+                } catch (...) {
+                    state->reach = RenderTapeReach{};
+                }
+                state->haveReach = true;
+            }
+            r->PlayTapeIn(state->tape, state->reach);
+        } else {
+            r->PlayTape(state->tape);
+        }
         ++state->replays;
         replayed_ = true;
         return;
@@ -343,8 +375,10 @@ void KeptDrawing::Tape()
         return;
     }
     taping_ = renderer_->BeginTape(&kept_->state_->tape);
-    if (taping_)
+    if (taping_) {
         kept_->state_->haveTape = false;
+        kept_->state_->haveReach = false;
+    }
 }
 
 void KeptDrawing::Finish()
@@ -353,6 +387,8 @@ void KeptDrawing::Finish()
         return;
     taping_ = false;
     DrawEdgeCache::State* state = kept_->state_.get();
+    state->haveReach = false;
+    state->reach = RenderTapeReach{};
     if (renderer_->EndTape()) {
         state->taped = key_;
         state->haveTape = true;

@@ -8,7 +8,8 @@
 // area and display modes and the owner's stamp stay what they were. A part
 // of the area taped (a part of the view redrawn) gives the tape of the
 // whole too: the renderer passes over the edges beyond the part, and those
-// left of it toggle what lies right of them as they did. The
+// left of it toggle what lies right of them as they did; the colours that
+// show nowhere in the part and turn on nothing there are left out. The
 // owner drops what is kept (Drop) on every change it is told of and draws
 // without it while a change is pending.
 //
@@ -101,6 +102,12 @@ public:
     // SetEnabled.
     static void SetReplaysInPart(bool on);
     static bool ReplaysInPart();
+    // Whether a tape given in a part of its area leaves out the colours
+    // that show nowhere in the part and turn on nothing there, with their
+    // edges (on by default; RenderTapeReach); off, the whole tape is given.
+    // For comparisons, as SetEnabled.
+    static void SetTrimsReplaysInPart(bool on);
+    static bool TrimsReplaysInPart();
 
 private:
     friend class KeptDrawing;

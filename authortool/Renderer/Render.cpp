@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
@@ -950,15 +951,42 @@ void CRender::TapeEdge(const REdge& e)
 
 void CRender::PlayTape(const RenderTape& tape)
 {
+    PlayTapeKept(tape, nullptr, nullptr);
+}
+
+void CRender::PlayTapeIn(const RenderTape& tape, const RenderTapeReach& reach)
+{
+    if (tape_ || reach.colors.size() != tape.colors.size() || reach.edgeGroups.size() != tape.edges.size()) {
+        PlayTape(tape);
+        return;
+    }
+    const SRECT& clip = ClipRect();
+    playGroups_.assign(static_cast<size_t>(reach.groups), 0);
+    for (size_t i = 0; i < reach.colors.size(); ++i) {
+        const int32_t group = reach.colors[i].group;
+        if (group >= 0 && !playGroups_[static_cast<size_t>(group)] && reach.Reaches(i, clip, subPixelFactor))
+            playGroups_[static_cast<size_t>(group)] = 1;
+    }
+    PlayTapeKept(tape, &reach, &playGroups_);
+}
+
+void CRender::PlayTapeKept(const RenderTape& tape, const RenderTapeReach* reach, const std::vector<uint8_t>* groups)
+{
     // Given again inside another tape, it becomes part of that one.
     for (uint32_t i = 0; i < tape.spins; ++i)
         Spin();
     if (tape_)
         tape_->spins += tape.spins;
     const int32_t start = paintDepth;
+    auto kept = [&](int32_t group) { return !groups || (group >= 0 && (*groups)[static_cast<size_t>(group)]); };
     playColors_.resize(tape.colors.size());
     for (size_t i = 0; i < tape.colors.size(); ++i) {
         const RenderTape::Color& c = tape.colors[i];
+        // Left out: a colour no edge given names (the path's own are kept).
+        if (reach && !kept(reach->colors[i].group) && i != tape.color1 && i != tape.color2) {
+            playColors_[i] = nullptr;
+            continue;
+        }
         paintDepth = start + c.depth;
         if (c.fill >= 0) {
             SHAPE_FILL f = tape.fills[static_cast<size_t>(c.fill)];
@@ -973,7 +1001,10 @@ void CRender::PlayTape(const RenderTape& tape)
         }
     }
     auto colorAt = [&](uint16_t index) { return index == RenderTape::kNoColor ? nullptr : playColors_[index]; };
-    for (const RenderTape::Edge& t : tape.edges) {
+    for (size_t k = 0; k < tape.edges.size(); ++k) {
+        if (reach && !kept(reach->edgeGroups[k]))
+            continue;
+        const RenderTape::Edge& t = tape.edges[k];
         auto* e = static_cast<REdge*>(edgePool_.Alloc());
         if (!e)
             continue;
@@ -1006,6 +1037,137 @@ void CRender::PlayTape(const RenderTape& tape)
     strokeStarted = tape.strokeStarted;
     lineFlags = tape.lineFlags;
     miterLimit = tape.miterLimit;
+}
+
+// ---------------------------------------------------------------------------
+// What a tape's colours reach.
+
+RenderTapeReach RenderTapeReach::Of(const RenderTape& tape)
+{
+    RenderTapeReach out;
+    const size_t n = tape.colors.size();
+    if (n >= RenderTape::kNoColor)
+        return out;
+    std::vector<int32_t> parent(n);
+    for (size_t i = 0; i < n; ++i)
+        parent[i] = static_cast<int32_t>(i);
+    auto root = [&parent](int32_t i) {
+        while (parent[static_cast<size_t>(i)] != i) {
+            parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+            i = parent[static_cast<size_t>(i)];
+        }
+        return i;
+    };
+    // The ends of the edges for each colour, by their height alone (the
+    // renderer leaves level edges out, and those would join ends at one
+    // height): by the winding (arriving -1, leaving +1) and by the
+    // crossings (+1 each). A sub-scanline at height h crosses edges whose
+    // ends lie on either side of it, adding up the ends at or above it:
+    // where the ends at each height add up to none (an even number), so do
+    // the windings (the crossings) on every sub-scanline.
+    struct End {
+        uint32_t color;
+        uint32_t winding;
+        int32_t y;
+        int32_t delta;
+        bool operator<(const End& o) const { return std::tie(color, winding, y) < std::tie(o.color, o.winding, o.y); }
+    };
+    std::vector<End> ends;
+    ends.reserve(tape.edges.size() * 2);
+    std::vector<Reach> colors(n);
+    std::vector<int32_t> firsts(tape.edges.size(), -1);
+    auto widen = [&colors](uint16_t c, const RenderTape::Edge& e) {
+        Reach& r = colors[c];
+        const int32_t x0 = std::min({e.x0, e.cx, e.x1}), x1 = std::max({e.x0, e.cx, e.x1});
+        const int32_t y0 = std::min({e.y0, e.cy, e.y1}), y1 = std::max({e.y0, e.cy, e.y1});
+        if (!r.edged) {
+            r.xmin = x0, r.xmax = x1, r.ymin = y0, r.ymax = y1;
+            r.edged = true;
+            return;
+        }
+        r.xmin = std::min(r.xmin, x0), r.xmax = std::max(r.xmax, x1);
+        r.ymin = std::min(r.ymin, y0), r.ymax = std::max(r.ymax, y1);
+    };
+    for (size_t k = 0; k < tape.edges.size(); ++k) {
+        const RenderTape::Edge& e = tape.edges[k];
+        if ((e.color1 != RenderTape::kNoColor && e.color1 >= n) || (e.color2 != RenderTape::kNoColor && e.color2 >= n))
+            return RenderTapeReach{};
+        // The colours as the raster reads them (RasterPaint::SlotsOf).
+        uint16_t c1 = e.color1, c2 = e.color2;
+        uint8_t rule = e.fillRule > 2 ? 1 : e.fillRule;
+        if (c1 == RenderTape::kNoColor) {
+            std::swap(c1, c2);
+            if (rule == 0)
+                rule = 1;
+        }
+        if (c1 == RenderTape::kNoColor)
+            continue;
+        if (rule != 0)
+            c2 = RenderTape::kNoColor;
+        firsts[k] = c1;
+        widen(c1, e);
+        const bool down = e.dir >= 0;
+        if (rule == 2) {
+            ends.push_back({c1, 1, down ? e.y0 : e.y1, 1});
+            ends.push_back({c1, 1, down ? e.y1 : e.y0, -1});
+        } else {
+            ends.push_back({c1, 0, e.y0, 1});
+            ends.push_back({c1, 0, e.y1, 1});
+        }
+        if (c2 != RenderTape::kNoColor) {
+            widen(c2, e);
+            ends.push_back({c2, 0, e.y0, 1});
+            ends.push_back({c2, 0, e.y1, 1});
+            const int32_t a = root(c1), b = root(c2);
+            if (a != b)
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    for (size_t i = 0; i < ends.size();) {
+        size_t j = i;
+        int64_t sum = 0;
+        for (; j < ends.size() && !(ends[i] < ends[j]); ++j)
+            sum += ends[j].delta;
+        if (ends[i].winding ? sum != 0 : (sum & 1) != 0)
+            colors[ends[i].color].closed = false;
+        i = j;
+    }
+    std::vector<int32_t> groupOf(n, -1);
+    int32_t groups = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!colors[i].edged)
+            continue;
+        const auto r = static_cast<size_t>(root(static_cast<int32_t>(i)));
+        if (groupOf[r] < 0)
+            groupOf[r] = groups++;
+        colors[i].group = groupOf[r];
+    }
+    out.edgeGroups.resize(tape.edges.size());
+    for (size_t k = 0; k < tape.edges.size(); ++k)
+        out.edgeGroups[k] = firsts[k] < 0 ? -1 : colors[static_cast<size_t>(firsts[k])].group;
+    out.colors = std::move(colors);
+    out.groups = groups;
+    return out;
+}
+
+bool RenderTapeReach::Reaches(size_t index, const SRECT& clip, int32_t factor) const
+{
+    const Reach& r = colors[index];
+    if (!r.edged)
+        return false;
+    // As the raster takes pieces in (RasterPaint::AddPiece): none beyond the
+    // top or the bottom; wholly beyond the right side, only at the side;
+    // wholly left of it, at the side on the left, where a colour whose
+    // edges close toggles nothing.
+    const int64_t S = factor;
+    if (r.ymax <= clip.ymin * S || r.ymin >= clip.ymax * S)
+        return false;
+    if (r.xmin > clip.xmax * S)
+        return false;
+    if (r.closed && r.xmax < clip.xmin * S - 1)
+        return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

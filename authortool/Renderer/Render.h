@@ -39,6 +39,7 @@ struct SBitmap;
 struct PATH;
 struct RenderCalls;
 struct RenderTape;
+struct RenderTapeReach;
 
 // The inverse of a bitmap's placement: buffer pixels to bitmap pixels, for
 // a bitmap matrix (bitmap pixels to document units), a device matrix
@@ -124,6 +125,11 @@ public:
     bool EndTape();
     bool Taping() const { return tape_ != nullptr; }
     void PlayTape(const RenderTape& tape);
+    // PlayTape, leaving out the colours that show nowhere in the clip and
+    // turn on nothing there (`reach` made of `tape`, RenderTapeReach), with
+    // their edges: the raster paints what the whole tape paints. Outside a
+    // tape only (inside one it gives the whole tape).
+    void PlayTapeIn(const RenderTape& tape, const RenderTapeReach& reach);
 
     // Call records (RenderCalls in RenderTape.h): BeginCalls records into
     // `calls` every fill and stroke call until EndCalls, which answers
@@ -184,6 +190,9 @@ private:
     void TapeColor(const SHAPE_FILL& fill, RColor* color);
     void TapeEdge(const REdge& edge);
     uint16_t TapeIndex(const RColor* color) const;
+    // PlayTape; with `reach`, only the colours and edges of the groups set
+    // in `groups` (and the path's own colours).
+    void PlayTapeKept(const RenderTape& tape, const RenderTapeReach* reach, const std::vector<uint8_t>* groups);
     void BreakTape() { tapeWhole_ = false; }
     void BreakCalls() { callsWhole_ = false; }
     // Adds a call (a RenderCalls::Op) to the open record at the current
@@ -263,6 +272,7 @@ private:
     bool tapeWhole_ = false;
     std::vector<RColor*> tapeColors_;
     std::vector<RColor*> playColors_;
+    std::vector<uint8_t> playGroups_;   // PlayTapeIn's groups given
 
     // The open call record, its start depth and whether it is still whole.
     RenderCalls* calls_ = nullptr;

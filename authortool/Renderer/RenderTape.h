@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geometry/ShapeStyle.h"
+#include "playerengine/Geometry.h"
 
 struct RenderTape
 {
@@ -64,6 +65,35 @@ struct RenderTape
         spins = 0;
         depth = 0;
     }
+};
+
+// What each colour of a tape reaches: the bounds (sub-pixels) of the edges
+// it lies on, control points included, and whether those edges close: at
+// every height as many of their ends arrive as leave (by the winding the
+// raster counts) and an even number lie (by the crossings it counts).
+// Every sub-scanline then crosses the colour's edges an even number of
+// times, their windings adding to none: wholly left of an area, the colour
+// turns nothing on there. Wholly right of it, above or below it, a
+// colour never shows there, closed or not. Colours sharing an edge go
+// together: an edge is given for all of its colours or for none.
+struct RenderTapeReach
+{
+    struct Reach {
+        int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+        bool edged = false;    // the raster reads it on an edge at all
+        bool closed = true;
+        int32_t group = -1;    // the colours sharing edges with it, and itself
+    };
+    std::vector<Reach> colors;   // as the tape's colours
+    // Each edge's group (as its first colour's), -1 for an edge the raster
+    // leaves out (no colour).
+    std::vector<int32_t> edgeGroups;
+    int32_t groups = 0;
+
+    static RenderTapeReach Of(const RenderTape& tape);
+    // Whether colour `index` may show in `clip` (pixels, `factor` sub-pixels
+    // to the pixel) or turn on something that does.
+    bool Reaches(size_t index, const SRECT& clip, int32_t factor) const;
 };
 
 // A call record: what one drawing asked of the renderer (CRender::BeginCalls

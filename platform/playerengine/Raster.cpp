@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -49,6 +51,86 @@ int RasterWorkers(size_t items, size_t atLeast, int limit)
     return static_cast<int>(n);
 }
 
+// Whether RasterRunJobs hands its jobs to helper threads kept for the next
+// paint (true) or starts threads of its own for each call (the way before
+// the helpers were kept; for comparisons).
+std::atomic<bool> g_keptHelpers{true};
+
+// The helper threads, made as paints first ask for them and kept waiting
+// for the next (starting a thread costs more than a small band of rows).
+// Never taken down: a helper may still wait on it as the process ends.
+class RasterHelpers
+{
+public:
+    static RasterHelpers& Get()
+    {
+        static RasterHelpers* helpers = new RasterHelpers;
+        return *helpers;
+    }
+
+    // Gives `task` to `count` helpers, each running it once, starting
+    // helpers where too few wait; fewer when no thread can be started (the
+    // caller's own thread does what is left).
+    void Offer(const std::function<void()>& task, size_t count)
+    {
+        size_t start = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            try {
+                // A task not taken yet is left for the helpers busy now;
+                // past a queue of kMost, the caller does the work alone.
+                for (size_t i = 0; i < count && tasks_.size() < kMost; ++i)
+                    tasks_.push_back(task);
+            } catch (...) {
+            }
+            const size_t waiting = tasks_.size();
+            if (waiting > idle_ + starting_) {
+                start = std::min(waiting - idle_ - starting_, kMost - std::min(kMost, threads_));
+                threads_ += start;
+                starting_ += start;
+            }
+        }
+        for (size_t t = 0; t < start; ++t) {
+            try {
+                std::thread([this] { Serve(); }).detach();
+            } catch (const std::system_error&) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                threads_ -= start - t;
+                starting_ -= start - t;
+                break;
+            }
+        }
+        wake_.notify_all();
+    }
+
+private:
+    static constexpr size_t kMost = 2 * kMaxRasterThreads;
+
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        --starting_;
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !tasks_.empty(); });
+            --idle_;
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    size_t threads_ = 0;
+    size_t idle_ = 0;
+    size_t starting_ = 0;
+};
+
 // Runs job(k) for every k below `jobs` on up to `workers` threads (the
 // calling one among them), each taking the next job left; a job's failure
 // is thrown again once every job has ended. What the helpers share lives
@@ -85,11 +167,19 @@ void RasterRunJobs(size_t jobs, int workers, const Job& job)
         }
     };
     const size_t helpers = std::min(static_cast<size_t>(workers), jobs) - 1;
-    for (size_t t = 0; t < helpers; ++t) {
+    if (g_keptHelpers.load(std::memory_order_relaxed)) {
         try {
-            std::thread(work, shared).detach();
-        } catch (const std::system_error&) {
-            break;   // the jobs left are run by the threads there are
+            RasterHelpers::Get().Offer([shared, work] { work(shared); }, helpers);
+        } catch (...) {
+            // the jobs are run by the calling thread
+        }
+    } else {
+        for (size_t t = 0; t < helpers; ++t) {
+            try {
+                std::thread(work, shared).detach();
+            } catch (const std::system_error&) {
+                break;   // the jobs left are run by the threads there are
+            }
         }
     }
     work(shared);
@@ -1930,6 +2020,16 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
 
 // ---------------------------------------------------------------------------
 // CRaster.
+
+void CRaster::SetKeepsHelperThreads(bool on)
+{
+    g_keptHelpers.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::KeepsHelperThreads()
+{
+    return g_keptHelpers.load(std::memory_order_relaxed);
+}
 
 CRaster::CRaster() = default;
 CRaster::~CRaster() = default;

@@ -32,9 +32,10 @@
 //    evaluated at pixel centres.
 //  - Threads. The pieces of a long list of edges are built and sorted on
 //    several threads at once, and a large sweep runs in bands of rows on
-//    them (maxSweepThreads); each row comes out as one thread would paint
-//    it. Colours and bitmaps are only read while a paint runs (a colour's
-//    slot is given on the calling thread, as its edges are added).
+//    them (maxSweepThreads), helper threads kept from one paint to the
+//    next; each row comes out as one thread would paint it. Colours and
+//    bitmaps are only read while a paint runs (a colour's slot is given on
+//    the calling thread, as its edges are added).
 #pragma once
 
 #include <cstdint>
@@ -201,6 +202,11 @@ public:
     // sweeping bands of rows): 0 as many as there are processors (up to 8),
     // 1 the calling thread alone.
     int maxSweepThreads = 0;
+    // Whether a large paint hands its work to helper threads kept from one
+    // paint to the next (on by default) or starts threads of its own for
+    // each; for comparisons, not to be changed while another thread paints.
+    static void SetKeepsHelperThreads(bool on);
+    static bool KeepsHelperThreads();
 
     CRaster();
     ~CRaster();

@@ -18,8 +18,13 @@
 // argument "partial" 0: each move redraws the whole view as one rectangle,
 // every shape walked, as before the moves redrew only where the selection
 // was and is; 1: only there, but the shapes' tapes given again only in the
-// whole view, as before a part of the view replayed them too; 2: as the
-// application draws).
+// whole view, as before a part of the view replayed them too; 2: a tape
+// given whole in a part, as before it left out the colours showing nowhere
+// there; 3: the raster starting threads for each large paint, as before it
+// kept its helper threads; 4: the selection's bounds measured at each move
+// by a walk of every frame, as before a move in the untouched document
+// measured only the frames holding the selection; 5: as the application
+// draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -33,6 +38,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LayersDocument.h"
 
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
@@ -41,6 +47,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "playerengine/Raster.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -277,7 +284,10 @@ void BM_WindowDragFrame(benchmark::State& state)
     SetDragRedrawsWholeView(whole);
     COffscreenView::SetDrawsInvalidParts(!whole);
     CDraw::SetSkipsShapesOutOfView(!whole);
-    DrawEdgeCache::SetReplaysInPart(state.range(2) == 2);
+    DrawEdgeCache::SetReplaysInPart(state.range(2) >= 2);
+    DrawEdgeCache::SetTrimsReplaysInPart(state.range(2) >= 3);
+    CRaster::SetKeepsHelperThreads(state.range(2) >= 4);
+    tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(state.range(2) >= 5);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -305,6 +315,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     COffscreenView::SetDrawsInvalidParts(true);
     CDraw::SetSkipsShapesOutOfView(true);
     DrawEdgeCache::SetReplaysInPart(true);
+    DrawEdgeCache::SetTrimsReplaysInPart(true);
+    CRaster::SetKeepsHelperThreads(true);
+    tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -394,7 +407,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

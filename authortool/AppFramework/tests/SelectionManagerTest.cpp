@@ -2,6 +2,8 @@
 // broadcasts, the focus kinds, and measuring dragged bounds without a trace.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <stdexcept>
 
 #include "AppFramework/SelectionManager.h"
@@ -322,6 +324,87 @@ TEST(SelectionManager, DraggedBoundsLeaveNoTrace)
     s.manager.Update(false);
     EXPECT_EQ(s.counter.changes, changes + 1);
     EXPECT_EQ(s.counter.last.bounds.xmin, s.manager.GetSelection().bounds.xmin);
+}
+
+// A move of the selection in a document untouched since the last one
+// measures only the frames a walk found holding it, and gives what a walk
+// of every frame gives, whatever is selected; a record walked in another
+// view, at another frame or with a text edited walks again.
+TEST(SelectionManager, AMoveInAnUntouchedDocumentMeasuresWhatAWalkOfEveryFrameMeasures)
+{
+    struct Case {
+        const char* name;
+        bool object;   // the drawing object
+        bool parts;    // the raw drawing's parts
+    };
+    const Case cases[] = {
+        {"nothing", false, false},
+        {"a drawing object", true, false},
+        {"the drawing's parts", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelManScene s;
+        s.drawing->Select(c.object, true);
+        ShapeSelectAll(&s.frame->shape, c.parts ? 1 : 0);
+        s.manager.SetActiveView(&s.view);
+        int boundsChanges = s.counter.boundsChanges;
+        for (int step = 0; step < 5; ++step) {
+            SCOPED_TRACE("move " + std::to_string(step));
+            MATRIX move;
+            MatrixIdentity(&move);
+            move.tx = 300 * step - 200;
+            move.ty = 40 * step;
+            // The reference: every frame walked with the move's matrix.
+            tarvel::ManagedSelection walked;
+            walked.view = &s.view;
+            walked.matrix = move;
+            walked.UpdateStageSelection(true);
+            kestopro::messaging::ToolModifyingObjectMessage drag{move, SPOINT{0, 0}, false, step > 0};
+            s.manager.ListenToMessage(drag);
+            EXPECT_EQ(s.counter.boundsChanges, ++boundsChanges);
+            tarvel::ManagedSelection got = s.manager.GetSelection();
+            got.focusKind = walked.focusKind;
+            EXPECT_TRUE(got == walked);
+            EXPECT_EQ(got.selected, walked.selected);
+            EXPECT_TRUE(RectEqual(&s.counter.lastBounds, &walked.bounds));
+            // The record measured again alone gives the same.
+            tarvel::ManagedSelection again = walked;
+            EXPECT_TRUE(again.UpdateMovedSelection());
+            EXPECT_TRUE(again == walked);
+            EXPECT_EQ(again.selectedFrames.size(), size_t{c.parts || c.object ? 1u : 0u});
+        }
+        if (c.object && !c.parts) {
+            SRECT moved = s.manager.GetSelection().bounds;
+            EXPECT_EQ(moved.xmin, 4000 + 300 * 4 - 200);
+        }
+        // Walked elsewhere, or now at another frame or editing a text: the
+        // record is not measured alone.
+        tarvel::ManagedSelection record;
+        EXPECT_FALSE(record.UpdateMovedSelection());
+        record.view = &s.view;
+        EXPECT_FALSE(record.UpdateMovedSelection());
+        record.UpdateStageSelection(true);
+        EXPECT_TRUE(record.UpdateMovedSelection());
+        tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(false);
+        EXPECT_FALSE(record.UpdateMovedSelection());
+        tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(true);
+        FrameSelectingView other;
+        other.SetPage(&s.d.scene);
+        tarvel::ManagedSelection elsewhere = record;
+        elsewhere.view = &other;
+        EXPECT_FALSE(elsewhere.UpdateMovedSelection());
+        s.view.SetActiveFrame(7);
+        EXPECT_FALSE(record.UpdateMovedSelection());
+        s.view.SetActiveFrame(0);
+        EXPECT_TRUE(record.UpdateMovedSelection());
+        auto* text = new CPicText;
+        s.frame->AddChild(text);
+        s.view.SetEditedText(text);
+        EXPECT_FALSE(record.UpdateMovedSelection());
+        s.view.SetEditedText(nullptr);
+    }
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "DrawTestSupport.h"
 #include "Renderer/DrawEdgeCache.h"
 #include "Renderer/Render.h"
+#include "Renderer/RenderTape.h"
 #include "playerengine/Bitmap.h"
 
 namespace {
@@ -520,6 +522,206 @@ TEST(KeptDrawing, APartOfTheAreaTapedGivesTheTapeAndThePixelsAWalkThereMakes)
     const uint32_t replays = kept.Replays();
     draw(SRECT{0, kW + 30, 0, kH + 20}, &kept, *larger);
     EXPECT_EQ(kept.Replays(), replays);
+}
+
+// A tape given in a part of a buffer, whole and with the colours left out
+// that show nowhere there: random tapes of closed outlines (a single
+// colour by crossings or by winding, two colours on either side), open
+// chains that leak to the right, curves bulging past their anchors and
+// level edges, given in parts of every kind (each side of the buffer, a
+// strip, a pixel), paint the same pixels; some colours are left out, never
+// one that leaks into the part.
+TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeTapePaints)
+{
+    constexpr int32_t kW = 64, kH = 48, kS = 4;
+    uint32_t seed = 184;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    // An edge from a to b (sub-pixels) bulging to c, top first.
+    auto edge = [](RenderTape& tape, SPOINT a, SPOINT c, SPOINT b, uint16_t c1, uint16_t c2, uint8_t rule) {
+        int8_t dir = 1;
+        if (a.y > b.y) {
+            std::swap(a, b);
+            dir = -1;
+        }
+        const bool straight = c.x * 2 == a.x + b.x && c.y * 2 == a.y + b.y;
+        tape.edges.push_back(RenderTape::Edge{a.x, a.y, c.x, c.y, b.x, b.y, 0, c1, c2,
+                                              static_cast<uint8_t>(straight ? 1 : 0), rule, dir});
+    };
+    auto middle = [](SPOINT a, SPOINT b) { return SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    // A part of the buffer: each side, a strip, a column, a pixel, random.
+    auto part = [&](int k) {
+        switch (k) {
+        case 0: return SRECT{40, kW, 0, kH};
+        case 1: return SRECT{0, 20, 0, kH};
+        case 2: return SRECT{0, kW, 30, 36};
+        case 3: return SRECT{22, 30, 0, kH};
+        case 4: return SRECT{33, 34, 17, 18};
+        default: {
+            const int32_t x0 = next(kW - 1), y0 = next(kH - 1);
+            return SRECT{x0, x0 + 1 + next(kW - x0), y0, y0 + 1 + next(kH - y0)};
+        }
+        }
+    };
+    int leftOut = 0, leaksGiven = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE("tape " + std::to_string(trial));
+        RenderTape tape;
+        const int colours = 3 + next(6);
+        for (int i = 0; i < colours; ++i) {
+            RenderTape::Color c{};
+            c.color.all = 0xff000000u | static_cast<uint32_t>(next(1 << 24));
+            if (next(3) == 0)
+                c.color.rgb.alpha = static_cast<uint8_t>(60 + next(150));
+            c.fill = -1;
+            c.depth = next(4);
+            tape.colors.push_back(c);
+        }
+        std::vector<uint16_t> leaking;
+        const int outlines = 2 + next(8);
+        for (int o = 0; o < outlines; ++o) {
+            const auto c1 = static_cast<uint16_t>(next(colours));
+            const int kind = next(6);
+            const uint16_t c2 = kind == 2 ? static_cast<uint16_t>(next(colours + 1)) : RenderTape::kNoColor;
+            const uint8_t rule = kind == 2 ? 0 : kind == 1 ? 2 : 1;
+            // Small ones mostly, so that many lie wholly beside a part.
+            const int32_t size = next(3) == 0 ? kW * kS : 12 * kS;
+            const int32_t ox = next(kW * kS + 40) - 20, oy = next(kH * kS + 40) - 20;
+            std::vector<SPOINT> points;
+            const int n = 3 + next(4);
+            for (int i = 0; i < n; ++i)
+                points.push_back(SPOINT{ox + next(size), oy + (next(4) == 0 && i ? points.back().y - oy : next(size))});
+            if (next(4) == 0) {
+                // A box in strips of colours side by side, each inner side
+                // one edge with a colour on either side (either way round).
+                const int strips = 2 + next(3);
+                const int32_t h = 4 + next(size), y = oy;
+                int32_t x = ox;
+                auto left = static_cast<uint16_t>(next(colours));
+                edge(tape, SPOINT{x, y}, SPOINT{x, y + h / 2}, SPOINT{x, y + h}, left, RenderTape::kNoColor, 0);
+                for (int i = 0; i < strips; ++i) {
+                    x += 2 + next(size / 2);
+                    const uint16_t right = i + 1 < strips ? static_cast<uint16_t>(next(colours)) : RenderTape::kNoColor;
+                    const SPOINT a{x, y}, b{x, y + h};
+                    if (right != RenderTape::kNoColor && next(2))
+                        edge(tape, b, middle(a, b), a, right, left, 0);
+                    else
+                        edge(tape, a, middle(a, b), b, left, right, 0);
+                    left = right;
+                }
+                continue;
+            }
+            const bool open = kind == 5;
+            for (int i = 0; i + (open ? 1 : 0) < n; ++i) {
+                const SPOINT a = points[static_cast<size_t>(i)], b = points[static_cast<size_t>((i + 1) % n)];
+                const SPOINT c = next(3) == 0 ? SPOINT{a.x + next(size) - size / 2, a.y + next(size) - size / 2}
+                                              : middle(a, b);
+                edge(tape, a, c, b, c1, c2 == colours ? RenderTape::kNoColor : c2, rule);
+            }
+            if (open)
+                leaking.push_back(c1);
+        }
+        const RenderTapeReach reach = RenderTapeReach::Of(tape);
+        ASSERT_EQ(reach.colors.size(), tape.colors.size());
+        for (int k = 0; k < 9; ++k) {
+            SRECT area = part(k);
+            SCOPED_TRACE("part " + std::to_string(area.xmin) + "," + std::to_string(area.ymin) + " to " +
+                         std::to_string(area.xmax) + "," + std::to_string(area.ymax));
+            auto paint = [&](CBitBuffer& bits, bool trimmed) {
+                EXPECT_TRUE(bits.CreateBits(kW, kH));
+                FillBuffer(bits, kGreen);
+                CRender render(&bits, &area, nullptr, 1, 1);
+                render.keepExistingPixels = 1;
+                if (trimmed)
+                    render.PlayTapeIn(tape, reach);
+                else
+                    render.PlayTape(tape);
+                size_t edges = 0;
+                for (const REdge* e = render.Edges(); e; e = e->next)
+                    ++edges;
+                render.Paint();
+                return edges;
+            };
+            CBitBuffer whole, trimmed;
+            const size_t all = paint(whole, false);
+            const size_t given = paint(trimmed, true);
+            EXPECT_LE(given, all);
+            leftOut += given < all ? 1 : 0;
+            EXPECT_TRUE(SameBuffers(whole, trimmed));
+            for (const uint16_t c : leaking)
+                if (reach.Reaches(c, area, kS))
+                    ++leaksGiven;
+        }
+    }
+    EXPECT_GT(leftOut, 100);
+    EXPECT_GT(leaksGiven, 10);
+
+    // A box a few sub-pixels either side of each side of a part.
+    const SRECT area{20, 44, 12, 36};
+    for (int side = 0; side < 4; ++side) {
+        for (int32_t d = -9; d <= 9; ++d) {
+            SCOPED_TRACE("side " + std::to_string(side) + ", " + std::to_string(d) + " sub-pixels");
+            int32_t x0 = 100, x1 = 140, y0 = 70, y1 = 110;
+            if (side == 0)
+                x1 = area.xmin * kS + d, x0 = x1 - 30;
+            else if (side == 1)
+                x0 = area.xmax * kS + d, x1 = x0 + 30;
+            else if (side == 2)
+                y1 = area.ymin * kS + d, y0 = y1 - 30;
+            else
+                y0 = area.ymax * kS + d, y1 = y0 + 30;
+            RenderTape tape;
+            RenderTape::Color red{};
+            red.color.all = kRed;
+            red.fill = -1;
+            tape.colors.push_back(red);
+            edge(tape, SPOINT{x0, y0}, SPOINT{x0, (y0 + y1) / 2}, SPOINT{x0, y1}, 0, RenderTape::kNoColor, 1);
+            edge(tape, SPOINT{x1, y1}, SPOINT{x1, (y0 + y1) / 2}, SPOINT{x1, y0}, 0, RenderTape::kNoColor, 1);
+            const RenderTapeReach reach = RenderTapeReach::Of(tape);
+            CBitBuffer whole, trimmed;
+            for (CBitBuffer* bits : {&whole, &trimmed}) {
+                ASSERT_TRUE(bits->CreateBits(kW, kH));
+                FillBuffer(*bits, kGreen);
+                SRECT clip = area;
+                CRender render(bits, &clip, nullptr, 1, 1);
+                render.keepExistingPixels = 1;
+                if (bits == &whole)
+                    render.PlayTape(tape);
+                else
+                    render.PlayTapeIn(tape, reach);
+                render.Paint();
+            }
+            EXPECT_TRUE(SameBuffers(whole, trimmed));
+        }
+    }
+
+    // An open chain wholly left of the part turns its colour on across it:
+    // it is given; closed, it is left out.
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        RenderTape tape;
+        RenderTape::Color red{};
+        red.color.all = kRed;
+        red.fill = -1;
+        tape.colors.push_back(red);
+        edge(tape, SPOINT{8, 40}, SPOINT{8, 80}, SPOINT{8, 120}, 0, RenderTape::kNoColor, 1);
+        if (!open)
+            edge(tape, SPOINT{20, 40}, SPOINT{20, 80}, SPOINT{20, 120}, 0, RenderTape::kNoColor, 1);
+        const RenderTapeReach reach = RenderTapeReach::Of(tape);
+        SRECT right{30, kW, 0, kH};
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(kW, kH));
+        FillBuffer(bits, kGreen);
+        CRender render(&bits, &right, nullptr, 1, 1);
+        render.keepExistingPixels = 1;
+        render.PlayTapeIn(tape, reach);
+        EXPECT_EQ(render.Edges() != nullptr, open);
+        render.Paint();
+        EXPECT_EQ(bits.Pixel(40, 20), open ? kRed : kGreen);
+        EXPECT_EQ(bits.Pixel(40, 5), kGreen);
+    }
 }
 
 TEST(KeptDrawing, CallsAskedAgainUnderAnotherZoomOrScrollMakeTheEdgesAndPixelsOfAWalk)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "RasterTestSupport.h"
 #include "playerengine/BitBuffer.h"
@@ -869,7 +871,9 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
     // Enough sloped polygons for the sweep to run in bands of rows on
     // threads (some reaching above, below and past the sides, some under a
     // clip or in a multiply layer); the same scene swept by the calling
-    // thread alone gives the reference.
+    // thread alone gives the reference, and so do threads started for the
+    // paint alone and helpers kept from an earlier paint, also while other
+    // threads paint through the same helpers at once.
     struct BandCase {
         const char* name;
         uint32_t seed;
@@ -895,8 +899,10 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
     const int W = 120, H = 150;
     for (const BandCase& bc : cases) {
         SCOPED_TRACE(bc.name);
-        std::vector<uint32_t> painted[2];
-        for (int threads : {1, 5}) {
+        std::vector<uint32_t> painted[4];
+        // One thread; five started for the paint; five among kept helpers;
+        // five among them while three other threads paint the same.
+        auto paint = [&](int threads, std::vector<uint32_t>& out) {
             Canvas cv(W, H, bc.antialias);
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
@@ -941,13 +947,31 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
                 scene.Paint();
             }
             for (int y = 0; y < H; ++y)
-                painted[threads == 1 ? 0 : 1].insert(painted[threads == 1 ? 0 : 1].end(), cv.bits.Row(y),
-                                                     cv.bits.Row(y) + W);
+                out.insert(out.end(), cv.bits.Row(y), cv.bits.Row(y) + W);
+        };
+        paint(1, painted[0]);
+        CRaster::SetKeepsHelperThreads(false);
+        paint(5, painted[1]);
+        CRaster::SetKeepsHelperThreads(true);
+        paint(5, painted[2]);
+        {
+            std::vector<uint32_t> others[3];
+            std::vector<std::thread> threads;
+            for (std::vector<uint32_t>& other : others)
+                threads.emplace_back([&paint, &other] { paint(5, other); });
+            paint(5, painted[3]);
+            for (std::thread& t : threads)
+                t.join();
+            for (const std::vector<uint32_t>& other : others)
+                EXPECT_EQ(other, painted[0]);
         }
-        int differing = 0;
-        for (size_t i = 0; i < painted[0].size(); ++i)
-            differing += painted[0][i] != painted[1][i];
-        EXPECT_EQ(differing, 0);
+        for (int k = 1; k < 4; ++k) {
+            SCOPED_TRACE(k == 1 ? "threads of its own" : k == 2 ? "kept helpers" : "kept helpers, painting at once");
+            int differing = 0;
+            for (size_t i = 0; i < painted[0].size(); ++i)
+                differing += painted[0][i] != painted[k][i];
+            EXPECT_EQ(differing, 0);
+        }
         EXPECT_NE(painted[0], std::vector<uint32_t>(painted[0].size(), painted[0][0]));
     }
 }

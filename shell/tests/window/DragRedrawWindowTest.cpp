@@ -100,12 +100,13 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
 struct WholeViewRedraws {
     explicit WholeViewRedraws(bool whole)
         : was(DragRedrawsWholeView()), parts(COffscreenView::DrawsInvalidParts()), skips(CDraw::SkipsShapesOutOfView()),
-          tapes(DrawEdgeCache::ReplaysInPart())
+          tapes(DrawEdgeCache::ReplaysInPart()), trims(DrawEdgeCache::TrimsReplaysInPart())
     {
         SetDragRedrawsWholeView(whole);
         COffscreenView::SetDrawsInvalidParts(!whole);
         CDraw::SetSkipsShapesOutOfView(!whole);
         DrawEdgeCache::SetReplaysInPart(!whole);
+        DrawEdgeCache::SetTrimsReplaysInPart(!whole);
     }
     ~WholeViewRedraws()
     {
@@ -113,11 +114,13 @@ struct WholeViewRedraws {
         COffscreenView::SetDrawsInvalidParts(parts);
         CDraw::SetSkipsShapesOutOfView(skips);
         DrawEdgeCache::SetReplaysInPart(tapes);
+        DrawEdgeCache::SetTrimsReplaysInPart(trims);
     }
     bool was;
     bool parts;
     bool skips;
     bool tapes;
+    bool trims;
 };
 
 TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
