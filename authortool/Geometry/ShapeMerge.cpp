@@ -28,6 +28,7 @@ constexpr int mergeMaxRescans = 100000;
 
 bool mergeScanCache = true;
 bool mergePieceLists = true;
+bool mergeStripGather = true;
 
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
@@ -458,7 +459,11 @@ bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, SCOORD margin, const SRECT
     boxes.clear();
     found.clear();
     MergeCurvePieces(c, QTreeIndexCellSide(tree), margin, &boxes);
-    if (!QTreeIndexQuery(tree, boxes, &found))
+    // Along a straight curve the index reads each cell once and passes
+    // over what lies only in the corners of the boxes.
+    const bool near = mergeStripGather && c.isLine;
+    if (!(near ? QTreeIndexQueryNear(tree, boxes, c.anchor1, c.anchor2, margin, &found)
+               : QTreeIndexQuery(tree, boxes, &found)))
         return false;
     for (void* item : found) {
         auto* e2 = static_cast<SHAPE_EDGE*>(item);
@@ -867,6 +872,11 @@ void ShapeMergeSetScanCache(bool on)
 void ShapeMergeSetPieceLists(bool on)
 {
     mergePieceLists = on;
+}
+
+void ShapeMergeSetStripGather(bool on)
+{
+    mergeStripGather = on;
 }
 
 namespace {

@@ -70,6 +70,13 @@ void ShapeMergeSetScanCache(bool on);
 // candidate list where they can (true, the default) or always gather their
 // own candidates (false); both give the same shape. For tests.
 void ShapeMergeSetPieceLists(bool on);
+// With the index, a straight edge gathers the edges near it from the cells
+// along it, each read once, testing each edge's boxes against the edge
+// grown by the margin (true, the default), or through boxes along it
+// grown by the margin (false, the former way, which reads the cells again
+// where the boxes overlap and keeps what meets their corners); both give
+// the same shape. For tests and measurements.
+void ShapeMergeSetStripGather(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.

@@ -8,7 +8,10 @@
 // slightly; the work is the same. The second argument chooses how the
 // clean-up's nearest-edge search finds an edge's place in its node's list:
 // 1 from the numbers the tree keeps, 0 by walking the list (the reference
-// path), so that both are measured beside the library in one run. Built
+// path), so that both are measured beside the library in one run. The
+// third chooses how a straight edge gathers the edges near it from the
+// edge index: 1 along its strip, each cell read once, 0 through boxes along
+// it (the reference path; ShapeMergeSetStripGather). Built
 // only where the library is installed. Before each side's timed work the
 // allocator is made to merge the small blocks freed before it (see
 // SettleFreedBlocks), so that neither side pays for the other's frees.
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -90,6 +94,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const bool fromLinks = state.range(1) != 0;
+    const bool strip = state.range(2) != 0;
     const std::vector<Segment> lines = LongLines(n);
     std::vector<double> mergeTimes, simplifyTimes, shapeTimes, arrTimes, ratios;
     int64_t shapeEdges = 0, arrEdges = 0;
@@ -98,6 +103,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         SHAPE s;
         ShapeInit(&s, nullptr);
         mergetest::AddPlainLine(&s, 20);
+        ShapeMergeSetStripGather(strip);
         SettleFreedBlocks();
         const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
@@ -114,6 +120,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         ShapeSimplify(&s);
         const double t3 = ThreadSeconds();
         ShapeCleanUpSetListOrderFromLinks(true);
+        ShapeMergeSetStripGather(true);
         simplifiedDigest = mergetest::EdgeDigest(&s);
         shapeEdges = s.nEdges;
         ShapeFree(&s);
@@ -163,21 +170,25 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     state.counters["shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(shapeEdges);
     state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(arrEdges);
 }
-// Each size with both ways one after the other, so that a change in the
+// Each size with the ways one after the other, so that a change in the
 // machine's load between them stays small; the largest size, at about four
 // minutes a round, in two rounds.
+void MergeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes)
+{
+    for (int64_t n : sizes) {
+        b->Args({n, 0, 1});
+        b->Args({n, 1, 0});
+        b->Args({n, 1, 1});
+    }
+}
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links"})
-    ->Args({125, 0})->Args({125, 1})
-    ->Args({250, 0})->Args({250, 1})
-    ->Args({500, 0})->Args({500, 1})
-    ->Args({1000, 0})->Args({1000, 1})
-    ->Args({2000, 0})->Args({2000, 1})
+    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {125, 250, 500, 1000, 2000}); })
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links"})
-    ->Args({4000, 0})->Args({4000, 1})
+    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {4000}); })
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
