@@ -602,7 +602,7 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
         }
         const int64_t row0 = (ylo - m) >> shift, row1 = (yhi + m) >> shift;
         // The entries of this column that can meet: from the left end of
-        // the part of the grown segment here, less the widest box.
+        // the stretch of the grown segment here, less the widest box.
         const int64_t left = std::max(lox - m, cx0), right = std::min(hix + m, cx1);
         for (int64_t row = row0; row <= row1; ++row) {
             QTREE_INDEX_CELL* cell = IdxFindCell(index, col, row);
