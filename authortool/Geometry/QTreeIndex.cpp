@@ -526,8 +526,9 @@ namespace {
 
 // Whether box `e` grown by `m` each way meets the segment from (ax, ay) by
 // (dx, dy): their bounds meet and the box's corners do not all lie on one
-// side of the segment's line. The side test is in doubles with room for
-// their rounding, so that a box that meets is never refused.
+// side of the segment's line. The side test is in doubles, with room for
+// their rounding (so that a box that meets is never refused) and up to a
+// unit more across the segment, which the boxes along it reach as well.
 bool IdxBoxNearSegment(const SRECT& e, int64_t m, int64_t ax, int64_t ay, int64_t dx, int64_t dy, int64_t lox,
                        int64_t hix, int64_t loy, int64_t hiy)
 {
@@ -541,7 +542,7 @@ bool IdxBoxNearSegment(const SRECT& e, int64_t m, int64_t ax, int64_t ay, int64_
     const double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
     const double across = fx * cy - fy * cx;
     const double reach = std::abs(fx) * hy + std::abs(fy) * hx;
-    const double room = 2.0 * (std::abs(fx) + std::abs(fy)) + 1e-9 * (std::abs(fx * cy) + std::abs(fy * cx) + reach);
+    const double room = std::abs(fx) + std::abs(fy) + 1e-9 * (std::abs(fx * cy) + std::abs(fy * cx) + reach);
     return std::abs(across) <= reach + room;
 }
 
