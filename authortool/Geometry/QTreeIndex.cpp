@@ -522,6 +522,116 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
     return true;
 }
 
+namespace {
+
+// Whether box `e` grown by `m` each way meets the segment from (ax, ay) by
+// (dx, dy): their bounds meet and the box's corners do not all lie on one
+// side of the segment's line. The side test is in doubles, with room for
+// their rounding (so that a box that meets is never refused) and up to a
+// unit more across the segment, which the boxes along it reach as well.
+bool IdxBoxNearSegment(const SRECT& e, int64_t m, int64_t ax, int64_t ay, int64_t dx, int64_t dy, int64_t lox,
+                       int64_t hix, int64_t loy, int64_t hiy)
+{
+    const int64_t ex0 = int64_t{e.xmin} - m, ex1 = int64_t{e.xmax} + m;
+    const int64_t ey0 = int64_t{e.ymin} - m, ey1 = int64_t{e.ymax} + m;
+    if (ex0 > hix || ex1 < lox || ey0 > hiy || ey1 < loy)
+        return false;
+    const double cx = 0.5 * static_cast<double>(ex0 + ex1) - static_cast<double>(ax);
+    const double cy = 0.5 * static_cast<double>(ey0 + ey1) - static_cast<double>(ay);
+    const double hx = 0.5 * static_cast<double>(ex1 - ex0), hy = 0.5 * static_cast<double>(ey1 - ey0);
+    const double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
+    const double across = fx * cy - fy * cx;
+    const double reach = std::abs(fx) * hy + std::abs(fy) * hx;
+    const double room = std::abs(fx) + std::abs(fy) + 1e-9 * (std::abs(fx * cy) + std::abs(fy * cx) + reach);
+    return std::abs(across) <= reach + room;
+}
+
+} // namespace
+
+bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
+                         std::vector<void*>* out)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index || margin < 0)
+        return false;
+    // The same choice as QTreeIndexQuery's with these boxes.
+    long limit = index->items / 2 + 1024;
+    for (const SRECT& box : boxes) {
+        if (!IdxBoxUsable(box))
+            continue;
+        int64_t nx = (int64_t{box.xmax} >> index->shift) - (int64_t{box.xmin} >> index->shift) + 1;
+        int64_t ny = (int64_t{box.ymax} >> index->shift) - (int64_t{box.ymin} >> index->shift) + 1;
+        limit -= static_cast<long>(std::min<int64_t>(nx * ny, int64_t{1} << 40));
+        if (limit < 0)
+            return false;
+    }
+    if (++index->stamp == 0) {
+        for (IdxItem& item : index->slots)
+            item.stamp = 0;
+        index->stamp = 1;
+    }
+    const uint32_t stamp = index->stamp;
+    IdxItem* slots = index->slots.data();
+    auto report = [&](uint32_t slot) {
+        IdxItem& item = slots[slot];
+        if (item.stamp != stamp) {
+            item.stamp = stamp;
+            out->push_back(item.link);
+        }
+    };
+    const int shift = index->shift;
+    const int64_t m = margin;
+    const int64_t ax = a.x, ay = a.y, dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    const int64_t lox = std::min<int64_t>(a.x, b.x), hix = std::max<int64_t>(a.x, b.x);
+    const int64_t loy = std::min<int64_t>(a.y, b.y), hiy = std::max<int64_t>(a.y, b.y);
+    // The cells the segment grown by the margin meets, each once: column by
+    // column, the rows its points with x within the margin of the column
+    // reach, grown by the margin.
+    const int64_t col0 = (lox - m) >> shift, col1 = (hix + m) >> shift;
+    for (int64_t col = col0; col <= col1; ++col) {
+        const int64_t cx0 = col << shift, cx1 = ((col + 1) << shift) - 1;
+        const int64_t u = std::max(lox, cx0 - m), v = std::min(hix, cx1 + m);
+        if (u > v)
+            continue;
+        int64_t ylo = loy, yhi = hiy;
+        if (dx != 0) {
+            const double slope = static_cast<double>(dy) / static_cast<double>(dx);
+            const double yu = static_cast<double>(ay) + slope * static_cast<double>(u - ax);
+            const double yv = static_cast<double>(ay) + slope * static_cast<double>(v - ax);
+            ylo = std::max(loy, static_cast<int64_t>(std::floor(std::min(yu, yv))) - 1);
+            yhi = std::min(hiy, static_cast<int64_t>(std::ceil(std::max(yu, yv))) + 1);
+        }
+        const int64_t row0 = (ylo - m) >> shift, row1 = (yhi + m) >> shift;
+        // The entries of this column that can meet: from the left end of
+        // the stretch of the grown segment here, less the widest box.
+        const int64_t left = std::max(lox - m, cx0), right = std::min(hix + m, cx1);
+        for (int64_t row = row0; row <= row1; ++row) {
+            QTREE_INDEX_CELL* cell = IdxFindCell(index, col, row);
+            if (!cell || cell->entries.empty())
+                continue;
+            auto it = cell->entries.begin();
+            if (cell->entries.size() > idxShortCell) {
+                const int64_t from = std::max<int64_t>(left - cell->maxWidth, INT32_MIN);
+                it = std::lower_bound(it, cell->entries.end(), static_cast<SCOORD>(from), IdxEntryBefore);
+            }
+            size_t dead = 0;
+            for (; it != cell->entries.end() && it->box.xmin <= right; ++it) {
+                if (!IdxBoxNearSegment(it->box, m, ax, ay, dx, dy, lox, hix, loy, hiy))
+                    continue;
+                if (IdxLive(index, it->slot))
+                    report(it->slot);
+                else
+                    ++dead;
+            }
+            if (dead > 0 && dead * 8 >= cell->entries.size())
+                IdxCompact(index, cell);
+        }
+    }
+    for (uint32_t slot : index->wide)
+        report(slot);
+    return true;
+}
+
 void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
 {
     *out = QTREE_INDEX_STATS{};

@@ -38,6 +38,18 @@ SCOORD QTreeIndexCellSide(const QTREE* tree);
 // Returns false (adding nothing) when the tree is not indexed or the boxes
 // cover so many cells that a walk of the whole tree costs less.
 bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out);
+// Appends to `out`, each once, the items with a piece box that the segment
+// from a to b grown by `margin` each way meets (a box is never refused for
+// the rounding of the test), plus the wide items: what QTreeIndexQuery
+// reports for boxes along the segment grown by the margin and a unit (as a
+// merge makes them), less the items whose boxes meet only the corners of
+// those boxes. Each cell the grown segment meets is read once; boxes along
+// a long segment whose margin exceeds the cell side overlap, and
+// QTreeIndexQuery reads each cell again for every box that meets it.
+// `boxes` (those boxes) decide only whether the index answers, as they
+// would for QTreeIndexQuery.
+bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
+                         std::vector<void*>* out);
 
 // Figures of the index for tests and benchmarks.
 struct QTREE_INDEX_STATS {

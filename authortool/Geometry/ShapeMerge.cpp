@@ -28,6 +28,7 @@ constexpr int mergeMaxRescans = 100000;
 
 bool mergeScanCache = true;
 bool mergePieceLists = true;
+bool mergeStripGather = true;
 
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
@@ -336,12 +337,15 @@ constexpr SCOORD mergeIndexMargin = 10 * shapeGrid;
 // the cut end of the piece that runs on to the grid, and those moves add
 // up along a long edge cut hundreds of times; a piece that strays farther
 // gathers anew along all the rest of the edge, which costs more the denser
-// the drawing. Straying this far takes many times the cuts the former two
-// grid steps did; the margin above leaves one grid step beyond it, twice
-// what two curves reported as meeting need (the pieces of 2,000 random
-// lines gather anew along the rest of their line 318 times, against 465 at
-// eight steps).
-constexpr SCOORD mergeCoverDist = mergeIndexMargin - shapeGrid;
+// the drawing. The distance leaves beyond what two curves reported as
+// meeting need only the rounding of the distance measured (half a unit)
+// with room: the list holds every edge within the margin of its curve,
+// through the boxes along it (which reach a unit farther) as through the
+// strip (the pieces of 4,000 random lines gather anew along the rest of
+// their line 2,989 times, against 3,295 when a grid step was left).
+constexpr SCOORD mergeCoverDist = mergeIndexMargin - 2 * mergeSectPrecision - 4;
+// What the former gathering (ShapeMergeSetStripGather(false)) left.
+constexpr SCOORD mergeCoverDistBoxes = mergeIndexMargin - shapeGrid;
 static_assert(mergeCoverDist + 2 * mergeSectPrecision < mergeIndexMargin);
 // The margin of a list that serves only the curve it was gathered for
 // (curves reported as meeting come within twice the crossing search's
@@ -458,7 +462,11 @@ bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, SCOORD margin, const SRECT
     boxes.clear();
     found.clear();
     MergeCurvePieces(c, QTreeIndexCellSide(tree), margin, &boxes);
-    if (!QTreeIndexQuery(tree, boxes, &found))
+    // Along a straight curve the index reads each cell once and passes
+    // over what lies only in the corners of the boxes.
+    const bool near = mergeStripGather && c.isLine;
+    if (!(near ? QTreeIndexQueryNear(tree, boxes, c.anchor1, c.anchor2, margin, &found)
+               : QTreeIndexQuery(tree, boxes, &found)))
         return false;
     for (void* item : found) {
         auto* e2 = static_cast<SHAPE_EDGE*>(item);
@@ -683,8 +691,9 @@ bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
     if (!list.byIndex)
         return true;
     const CURVE& a = list.around;
-    return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= mergeCoverDist &&
-           PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= mergeCoverDist;
+    const SCOORD cover = mergeStripGather ? mergeCoverDist : mergeCoverDistBoxes;
+    return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= cover &&
+           PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= cover;
 }
 
 // The candidates of a piece of a cut edge (tight bounds r) from those of
@@ -867,6 +876,11 @@ void ShapeMergeSetScanCache(bool on)
 void ShapeMergeSetPieceLists(bool on)
 {
     mergePieceLists = on;
+}
+
+void ShapeMergeSetStripGather(bool on)
+{
+    mergeStripGather = on;
 }
 
 namespace {

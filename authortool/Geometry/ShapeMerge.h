@@ -70,6 +70,15 @@ void ShapeMergeSetScanCache(bool on);
 // candidate list where they can (true, the default) or always gather their
 // own candidates (false); both give the same shape. For tests.
 void ShapeMergeSetPieceLists(bool on);
+// With the index, a straight edge gathers the edges near it from the cells
+// along it, each read once, testing each edge's boxes against the edge
+// grown by the margin, and its pieces read on in that list while they stay
+// within the margin less what two curves reported as meeting need (true,
+// the default); or through boxes along it grown by the margin, which read
+// the cells again where the boxes overlap and keep what meets their
+// corners, with a grid step left beside that distance (false, the former
+// way). Both give the same shape. For tests and measurements.
+void ShapeMergeSetStripGather(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.

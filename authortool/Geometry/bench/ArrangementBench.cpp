@@ -8,7 +8,11 @@
 // slightly; the work is the same. The second argument chooses how the
 // clean-up's nearest-edge search finds an edge's place in its node's list:
 // 1 from the numbers the tree keeps, 0 by walking the list (the reference
-// path), so that both are measured beside the library in one run. Built
+// path), so that both are measured beside the library in one run. The
+// third chooses how a straight edge gathers the edges near it from the
+// edge index: 1 along its strip, each cell read once, 0 through boxes along
+// it (the reference path; ShapeMergeSetStripGather), 2 both in each round.
+// Built
 // only where the library is installed. Before each side's timed work the
 // allocator is made to merge the small blocks freed before it (see
 // SettleFreedBlocks), so that neither side pays for the other's frees.
@@ -26,6 +30,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,19 +91,33 @@ double MedianOf(std::vector<double>& values)
 
 // Each round merges the lines into a shape and simplifies it, and inserts
 // them into an arrangement, the two in turn (the first one changes from
-// round to round); the counters give the medians over the rounds.
+// round to round); the counters give the medians over the rounds. With the
+// third argument 2 each round merges both ways, the reference gathering
+// and the strip, with the arrangement between them (the order turning from
+// round to round): the ref_ counters give the reference beside the strip's,
+// each against the same arrangement rounds, and a round whose two shapes
+// differ stops the benchmark.
 void BM_MergeAgainstArrangement(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const bool fromLinks = state.range(1) != 0;
+    const bool both = state.range(2) == 2;
+    const bool strip = state.range(2) != 0;
     const std::vector<Segment> lines = LongLines(n);
-    std::vector<double> mergeTimes, simplifyTimes, shapeTimes, arrTimes, ratios;
-    int64_t shapeEdges = 0, arrEdges = 0;
-    uint32_t digest = 0, simplifiedDigest = 0;
-    auto shapeRound = [&] {
+    struct Way {
+        std::vector<double> mergeTimes, simplifyTimes, shapeTimes, ratios;
+        int64_t edges = 0;
+        uint32_t digest = 0, simplifiedDigest = 0;
+    };
+    Way ways[2];   // the reference gathering, the strip
+    std::vector<double> arrTimes;
+    int64_t arrEdges = 0;
+    auto shapeRound = [&](bool onStrip) {
+        Way& w = ways[onStrip ? 1 : 0];
         SHAPE s;
         ShapeInit(&s, nullptr);
         mergetest::AddPlainLine(&s, 20);
+        ShapeMergeSetStripGather(onStrip);
         SettleFreedBlocks();
         const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
@@ -107,18 +127,20 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
             mergetest::MergeCurve(&s, c, 1);
         }
         const double t1 = ThreadSeconds();
-        digest = mergetest::EdgeDigest(&s);
+        w.digest = mergetest::EdgeDigest(&s);
         ShapeCleanUpSetListOrderFromLinks(fromLinks);
         SettleFreedBlocks();
         const double t2 = ThreadSeconds();
         ShapeSimplify(&s);
         const double t3 = ThreadSeconds();
         ShapeCleanUpSetListOrderFromLinks(true);
-        simplifiedDigest = mergetest::EdgeDigest(&s);
-        shapeEdges = s.nEdges;
+        ShapeMergeSetStripGather(true);
+        w.simplifiedDigest = mergetest::EdgeDigest(&s);
+        w.edges = s.nEdges;
         ShapeFree(&s);
-        mergeTimes.push_back(t1 - t0);
-        simplifyTimes.push_back(t3 - t2);
+        w.mergeTimes.push_back(t1 - t0);
+        w.simplifyTimes.push_back(t3 - t2);
+        w.shapeTimes.push_back((t1 - t0) + (t3 - t2));
         return (t1 - t0) + (t3 - t2);
     };
     auto arrangementRound = [&] {
@@ -131,53 +153,75 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         }
         const double t1 = ThreadSeconds();
         arrEdges = static_cast<int64_t>(arr.number_of_edges());
+        arrTimes.push_back(t1 - t0);
         return t1 - t0;
     };
-    bool shapeFirst = true;
+    int round = 0;
     for (auto _ : state) {
-        double shapeSeconds = 0, arrSeconds = 0;
-        if (shapeFirst) {
-            shapeSeconds = shapeRound();
+        double shapeSeconds[2] = {0, 0}, arrSeconds = 0;
+        if (both) {
+            const bool refFirst = round % 2 == 0;
+            shapeSeconds[refFirst ? 0 : 1] = shapeRound(!refFirst);
+            arrSeconds = arrangementRound();
+            shapeSeconds[refFirst ? 1 : 0] = shapeRound(refFirst);
+            if (ways[0].digest != ways[1].digest || ways[0].simplifiedDigest != ways[1].simplifiedDigest) {
+                state.SkipWithError("the two gatherings made different shapes");
+                break;
+            }
+            ways[0].ratios.push_back(shapeSeconds[0] / arrSeconds);
+            ways[1].ratios.push_back(shapeSeconds[1] / arrSeconds);
+        } else if (round % 2 == 0) {
+            shapeSeconds[0] = shapeRound(strip);
             arrSeconds = arrangementRound();
         } else {
             arrSeconds = arrangementRound();
-            shapeSeconds = shapeRound();
+            shapeSeconds[0] = shapeRound(strip);
         }
-        shapeFirst = !shapeFirst;
-        shapeTimes.push_back(shapeSeconds);
-        arrTimes.push_back(arrSeconds);
-        ratios.push_back(shapeSeconds / arrSeconds);
+        if (!both)
+            ways[strip ? 1 : 0].ratios.push_back(shapeSeconds[0] / arrSeconds);
+        ++round;
     }
-    const double shapeMs = 1e3 * MedianOf(shapeTimes);
+    auto report = [&](const char* prefix, Way& w) {
+        const std::string p = prefix;
+        const double shapeMs = 1e3 * MedianOf(w.shapeTimes);
+        state.counters[p + "merge_ms"] = 1e3 * MedianOf(w.mergeTimes);
+        state.counters[p + "simplify_ms"] = 1e3 * MedianOf(w.simplifyTimes);
+        state.counters[p + "shape_ms"] = shapeMs;
+        state.counters[p + "ratio"] = MedianOf(w.ratios);
+        state.counters[p + "shape_edges"] = static_cast<double>(w.edges);
+        // A change of speed must leave the merged shape as it was.
+        state.counters[p + "shape_digest"] = w.digest;
+        state.counters[p + "simplified_digest"] = w.simplifiedDigest;
+        state.counters[p + "shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(std::max<int64_t>(w.edges, 1));
+    };
+    report("", ways[strip ? 1 : 0]);
+    if (both)
+        report("ref_", ways[0]);
     const double arrMs = 1e3 * MedianOf(arrTimes);
-    state.counters["merge_ms"] = 1e3 * MedianOf(mergeTimes);
-    state.counters["simplify_ms"] = 1e3 * MedianOf(simplifyTimes);
-    state.counters["shape_ms"] = shapeMs;
     state.counters["arrangement_ms"] = arrMs;
-    state.counters["ratio"] = MedianOf(ratios);
-    state.counters["shape_edges"] = static_cast<double>(shapeEdges);
     state.counters["arrangement_edges"] = static_cast<double>(arrEdges);
-    // A change of speed must leave the merged shape as it was.
-    state.counters["shape_digest"] = digest;
-    state.counters["simplified_digest"] = simplifiedDigest;
-    state.counters["shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(shapeEdges);
-    state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(arrEdges);
+    state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(std::max<int64_t>(arrEdges, 1));
 }
-// Each size with both ways one after the other, so that a change in the
+// Each size with the ways one after the other, so that a change in the
 // machine's load between them stays small; the largest size, at about four
 // minutes a round, in two rounds.
+void MergeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes)
+{
+    for (int64_t n : sizes) {
+        b->Args({n, 0, 1});
+        b->Args({n, 1, 0});
+        b->Args({n, 1, 1});
+        b->Args({n, 1, 2});
+    }
+}
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links"})
-    ->Args({125, 0})->Args({125, 1})
-    ->Args({250, 0})->Args({250, 1})
-    ->Args({500, 0})->Args({500, 1})
-    ->Args({1000, 0})->Args({1000, 1})
-    ->Args({2000, 0})->Args({2000, 1})
+    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {125, 250, 500, 1000, 2000}); })
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links"})
-    ->Args({4000, 0})->Args({4000, 1})
+    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {4000}); })
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 

@@ -129,6 +129,7 @@ protected:
         MemoryFailAfter(-1);
         ShapeMergeSetScanCache(true);
         ShapeMergeSetPieceLists(true);
+        ShapeMergeSetStripGather(true);
         ChunkAlloc::SetReorderWhenEmpty(true);
     }
 };
@@ -1040,6 +1041,53 @@ TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesCutAlikeWithAndWithoutPieceLists)
     EXPECT_TRUE(onlyFresh.empty() && onlyLists.empty())
         << onlyFresh.size() << " only gathering anew, " << onlyLists.size() << " only reading on";
     EXPECT_GT(keys[1].size(), 30000u);
+}
+
+// A straight edge gathers the edges near it from the index's cells along
+// it, each read once, and leaves out what meets only the corners of the
+// boxes along it: the drawing must be the one the boxes give, merged and
+// simplified. Long random lines over a wide page (long candidate lists that
+// the pieces read on in), crowded into a small square (cells about as wide
+// as the gathering's margin, so that the boxes overlap), and nearly
+// parallel (pieces that stray from their list and gather again).
+TEST_F(PlanarMapTest, EdgesGatheredAlongTheirStripCutAsThoseGatheredThroughBoxes)
+{
+    struct Case {
+        uint32_t seed;
+        int lines;
+        SCOORD size;   // twips
+        bool nearlyParallel;
+        size_t leastEdges;
+    };
+    for (const Case& k : {Case{2024, 250, 12000, false, 30000}, Case{5, 150, 650, false, 8000},
+                          Case{41, 120, 4000, true, 1000}}) {
+        SCOPED_TRACE(k.seed);
+        std::multiset<EdgeKey> merged[2], simplified[2];
+        for (int strip = 0; strip < 2; ++strip) {
+            ShapeMergeSetStripGather(strip != 0);
+            TestShape s;
+            Lcg rng{k.seed};
+            for (int i = 0; i < k.lines; ++i) {
+                SCOORD y1 = rng.Next(k.size), y2 = k.nearlyParallel ? y1 + rng.Next(9) - 4 : rng.Next(k.size);
+                CURVE c = LineTw(rng.Next(k.size / 4), y1, k.size - rng.Next(k.size / 4), y2);
+                if (i % 7 == 3) {
+                    c.isLine = 0;
+                    c.control = {rng.Next(k.size) * T, rng.Next(k.size) * T};
+                }
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
+            }
+            EXPECT_TRUE(QTreeIndexed(&s->qtree));
+            merged[strip] = EdgeKeys(s.get());
+            ShapeSimplify(s.get());
+            if (s->nEdges < 20000)   // the check's time grows fast with the edges
+                EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+            simplified[strip] = EdgeKeys(s.get());
+        }
+        EXPECT_TRUE(merged[0] == merged[1]) << merged[0].size() << " edges through boxes, " << merged[1].size()
+                                            << " along the strip";
+        EXPECT_TRUE(simplified[0] == simplified[1]);
+        EXPECT_GT(merged[1].size(), k.leastEdges);
+    }
 }
 
 TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)

@@ -414,4 +414,123 @@ TEST_F(QTreeIndexTest, CopiedItemsGetTheirOwnRegistrations)
     }
 }
 
+// Whether rectangle r grown by m each way meets the segment from a to b,
+// exactly: their bounds meet and r's corners are not all strictly on one
+// side of the segment's line.
+bool NearSegment(const SRECT& r, int64_t m, SPOINT a, SPOINT b)
+{
+    const int64_t x0 = int64_t{r.xmin} - m, x1 = int64_t{r.xmax} + m;
+    const int64_t y0 = int64_t{r.ymin} - m, y1 = int64_t{r.ymax} + m;
+    if (x0 > std::max(a.x, b.x) || x1 < std::min(a.x, b.x) || y0 > std::max(a.y, b.y) || y1 < std::min(a.y, b.y))
+        return false;
+    const __int128 dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    int below = 0, above = 0;
+    for (int64_t x : {x0, x1}) {
+        for (int64_t y : {y0, y1}) {
+            const __int128 side = dx * (y - a.y) - dy * (x - a.x);
+            below += side < 0;
+            above += side > 0;
+        }
+    }
+    return below < 4 && above < 4;
+}
+
+// The boxes a merge queries along a segment: pieces about a cell long, each
+// grown by the margin and a unit.
+std::vector<SRECT> BoxesAlong(SPOINT a, SPOINT b, SCOORD side, SCOORD margin)
+{
+    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    const int64_t extent = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    const int64_t n = std::max<int64_t>(1, (extent + side - 1) / side);
+    std::vector<SRECT> boxes;
+    int64_t px = a.x, py = a.y;
+    for (int64_t i = 1; i <= n; ++i) {
+        const int64_t qx = a.x + dx * i / n, qy = a.y + dy * i / n;
+        boxes.push_back(SRECT{static_cast<SCOORD>(std::min(px, qx) - margin - 1),
+                              static_cast<SCOORD>(std::max(px, qx) + margin + 1),
+                              static_cast<SCOORD>(std::min(py, qy) - margin - 1),
+                              static_cast<SCOORD>(std::max(py, qy) + margin + 1)});
+        px = qx;
+        py = qy;
+    }
+    return boxes;
+}
+
+// A query along a segment reads each cell the segment grown by the margin
+// meets once: it must find every item that comes within the margin, each
+// once, only items still in the tree, and nothing the boxes along the
+// segment would not find; where the margin exceeds the cell side it leaves
+// out what meets only the boxes' corners.
+TEST_F(QTreeIndexTest, AQueryAlongASegmentFindsWhatComesWithinItsMarginEachOnce)
+{
+    Rng rng{97};
+    for (int i = 0; i < 3000; ++i)
+        Add(Make(i, RandomRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    // Some leave, so that cells hold registrations of removed items.
+    for (int i = 0; i < 400; ++i) {
+        IndexItem* it = RandomLinked(rng);
+        Remove(it);
+    }
+    const SCOORD side = QTreeIndexCellSide(&tree);
+    ASSERT_GT(side, 0);
+    struct Case {
+        SPOINT a, b;
+        SCOORD margin;
+    };
+    const int32_t full = 1 << 20;
+    int answers = 0;
+    const Case cases[] = {
+        {{1000, 500000}, {full - 1000, 500000}, 2000},                 // across, level
+        {{300000, 20000}, {300000, full - 20000}, 3 * side},           // down, the margin over the cell side
+        {{0, 0}, {full, full}, 2 * side},                              // diagonal
+        {{full - 5000, 3000}, {2000, full - 7000}, side / 2},          // diagonal the other way
+        {{100000, 100000}, {900000, 160000}, 0},                       // shallow, no margin
+        {{400000, 900000}, {460000, 80000}, side + side / 3},          // steep, leftward up
+        {{123456, 654321}, {123456, 654321}, 5000},                    // a point
+        {{500000, 500000}, {500000 + side / 3, 500000 + 7}, 40},       // within one cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y);
+        const std::vector<SRECT> boxes = BoxesAlong(c.a, c.b, side, c.margin);
+        std::vector<void*> near, along;
+        // The boxes decide whether the index answers, as they do for the
+        // query through them.
+        const bool answered = QTreeIndexQuery(&tree, boxes, &along);
+        ASSERT_EQ(answered, QTreeIndexQueryNear(&tree, boxes, c.a, c.b, c.margin, &near));
+        if (!answered) {
+            EXPECT_TRUE(near.empty());
+            continue;
+        }
+        ++answers;
+        const std::set<void*> got(near.begin(), near.end()), wider(along.begin(), along.end());
+        EXPECT_EQ(got.size(), near.size()) << "an item came back twice";
+        for (void* item : near)
+            EXPECT_TRUE(wider.count(item)) << "item " << static_cast<IndexItem*>(item)->id << " beyond the boxes";
+        long within = 0;
+        for (const auto& it : items) {
+            if (!it->linked) {
+                EXPECT_FALSE(got.count(it.get())) << "item " << it->id << " is no longer in the tree";
+                continue;
+            }
+            if (NearSegment(it->r, c.margin, c.a, c.b)) {
+                ++within;
+                EXPECT_TRUE(got.count(it.get())) << "item " << it->id << " missing";
+            }
+        }
+        // What comes back beyond the margin is only the wide items and the
+        // rounding's few units.
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&tree, &stats);
+        long beyond = 0;
+        for (void* item : near)
+            beyond += !NearSegment(static_cast<IndexItem*>(item)->r, int64_t{c.margin} + 4, c.a, c.b);
+        EXPECT_LE(beyond, stats.wideItems);
+        if (c.margin > side && c.a.x != c.b.x)
+            EXPECT_LT(near.size(), along.size());
+        EXPECT_GT(within + (c.a == c.b ? 1 : 0), 0);
+    }
+    EXPECT_EQ(8, answers);
+}
+
 } // namespace q_tree_index_tests
