@@ -201,7 +201,10 @@ TEST_F(RichTextOnStage, ASelectedContainerIsFramedOnTheStageAsTheRendererFramesI
 TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt)
 {
     CPicVeldsparText* a = Place(SRECT{600, 6600, 600, 2600}, u"Hello rich text");
+    CPicVeldsparText* other = Place(SRECT{600, 6600, 3600, 5000}, u"Another");
     ASSERT_TRUE(Ready());
+    other->PrepareForPlayer(player);
+    other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"none"));
     CBitBuffer opened;
     const double page = DrawBothWays(opened);
     ASSERT_LE(page, kGlyphEdges);
@@ -223,6 +226,18 @@ TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt
     EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{a, true}}));
     d.doc.Undo();
     Check("edited-undone", page + kOwn);
+
+    // Another container of its layer changed and put back: the container
+    // edited stays on its level.
+    for (const char16_t* colour : {u"0xffff99", u"none"}) {
+        other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(colour));
+        Check("edited-other-changed", kGlyphEdges);
+        const ViewStage* stage = player->ViewStageOf(&view);
+        ASSERT_NE(stage, nullptr);
+        ASSERT_EQ(stage->Levels().size(), 2u);
+        ASSERT_NE(a->ActiveObjectForView(&view), nullptr);
+        EXPECT_EQ(a->ActiveObjectForView(&view)->parent(), stage->Levels()[1].sprite);
+    }
 
     view.ActivateText(nullptr);
     EXPECT_TRUE(Levels().empty());
