@@ -1208,10 +1208,9 @@ bool CSketchView::DrawsOnStage()
     // shows that selection (onion skins and several frames edited too), and
     // groups and symbols edited in place where the stage dims the levels
     // around them as the renderer does, and a text being edited (its box,
-    // handles and characters drawn over the stage); a rich text being
-    // edited is drawn by the renderer.
-    return CStageView::PageDrawsOnStage() && InPlaceDrawsOnStage() &&
-           (!ActiveText() || !ActiveText()->IsPicVeldsparText()) && SelectionDrawsOnStage(m_stagePlayer);
+    // handles and characters drawn over the stage; a rich text on a level
+    // of its own over the page).
+    return CStageView::PageDrawsOnStage() && InPlaceDrawsOnStage() && SelectionDrawsOnStage(m_stagePlayer);
 }
 
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)
@@ -1371,6 +1370,10 @@ void CSketchView::ActivateText(CPicObj* text)
     // text that ends editing loses them, the one that starts gains them.
     if (current != text)
         InvalidateDocRect(nullptr, false, false);
+    // A rich text being edited is shown on a level of its own on the
+    // stage, over the page, and goes back into it when editing ends.
+    if (current != text && ((current && current->IsPicVeldsparText()) || (text && text->IsPicVeldsparText())))
+        TellStageInPlaceLevels();
     m_toolMachine.SetTextEditing(text != nullptr);
 }
 

@@ -311,6 +311,9 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
     for (CPicObj* object : GetSelectedStageObjects()) {
         if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
             continue;
+        // A rich text container: its box is framed on the stage.
+        if (object->IsPicVeldsparText())
+            continue;
         // An instance is framed where the renderer frames it: at a tween's
         // in-between placement, turned or skewed with it, and round where
         // a 3D one is drawn.

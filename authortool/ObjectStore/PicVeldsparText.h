@@ -121,6 +121,9 @@ public:
     // A selected container shows its box as the selection, as every other
     // object on the stage does.
     using CPicObj::PrepareSelectionFeedback;
+    // Framed on the stage in its own space, as the display object is
+    // placed by the container's matrix.
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     void AddASObjScriptExporter(IMovieBuilder*) override {}
 
     // ----- Persistent data of scripts.

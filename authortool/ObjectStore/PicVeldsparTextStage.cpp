@@ -516,6 +516,26 @@ StageDisplayObject* CPicVeldsparText::stageDrawImpl(DrawContext* ctx, bool)
     return display;
 }
 
+bool CPicVeldsparText::PrepareSelectionFeedback(StageDisplayObject* display)
+{
+    if (!display)
+        return false;
+    IStagePlayer* player = display->Player();
+    CStagePlayerView* view = display->View();
+    if (player && view && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() &&
+        IsSelected() && !IsFloater() && player->DrawsSelections() && display->IsSelectable()) {
+        // The box the renderer frames, in the container's own space (its
+        // box kept on the page lies at the matrix's offset).
+        const SRECT rect = BoxAtOrigin();
+        display->Select(true, stageOutlineColor(), &rect, false);
+        if (!player->ViewInTransformMode(view))
+            DrawSelectionDecorators(nullptr, rect);
+        return true;
+    }
+    display->ShowSelectionSprite(false);
+    return false;
+}
+
 long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
 {
     if (!ctx || !ctx->timeline)

@@ -1662,6 +1662,11 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
         return false;
     std::vector<StageInPlaceLevel> wanted;
     view->InPlaceLevels(wanted);
+    // A rich text being edited is shown on a text level of its own over
+    // the levels entered.
+    CPicObj* text = view->ActiveText();
+    if (text && !text->IsPicVeldsparText())
+        text = nullptr;
     const auto& levels = stage->Levels();
     std::size_t kept = 0;
     while (kept < wanted.size() && kept + 1 < levels.size() && !levels[kept + 1].text &&
@@ -1671,6 +1676,8 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
     while (levels.size() > kept + 1) {
         const std::size_t before = levels.size();
         const ViewStage::Level& top = levels.back();
+        if (top.text && top.edited == text && kept == wanted.size() && levels.size() == kept + 2)
+            break;
         if (top.text)
             stage->PopInPlaceTextEditing(top.edited);
         else
@@ -1698,6 +1705,10 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
         if (levels.size() == i + 1)
             break;   // an object that cannot be entered on the stage
         changed = true;
+    }
+    if (text && levels.size() == wanted.size() + 1 && !levels.back().text) {
+        stage->PushInPlaceTextEditing(text);
+        changed = changed || levels.back().text;
     }
     // The preview mode changed since the levels were dimmed: the pages
     // around a symbol dimmed or shown as they are again.

@@ -257,8 +257,12 @@ void ViewStage::PushInPlaceTextEditing(CPicObj* text)
     level.display = display;
     level.parent = display->parent();
     level.index = display->IndexInParent();
+    level.displayFlags = display->Flags();
     mPlayer->ApplyTransform(level.sprite, level.matrix);
     mStack.push_back(level);
+    // Held by the level: the page's drawing (a layer drawn again after an
+    // edit) leaves it there.
+    display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
     mPlayer->AddChildToParentAt(display->Atom(), level.sprite, 0);
     display->suppressTransformsForTextEdit(true);
     const std::int64_t content = display->content();
@@ -272,6 +276,8 @@ void ViewStage::PopInPlaceTextEditing(CPicObj* text)
         return;
     const Level& top = mStack.back();
     if (StageDisplayObject* display = text->ActiveObjectForView(mView)) {
+        display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit,
+                         (top.displayFlags & StageDisplayObject::kHiddenForInPlaceEdit) != 0);
         mPlayer->AddChildToParentAt(display->Atom(), top.parent, static_cast<long>(top.index));
         if (updateTextDisplay)
             updateTextDisplay(text, display);

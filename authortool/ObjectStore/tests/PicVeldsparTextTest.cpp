@@ -1084,8 +1084,8 @@ TEST_F(PicVeldsparTextTest, AClickInsideAFlatContainersBoxHitsItWhicheverWayItIs
     EXPECT_FALSE(text->HitTest(nullptr));
 }
 
-// A selected container shows its selection box on the stage: the box at
-// its frame, in its outline colour; deselected, the sprite hides.
+// A selected container shows its selection box on the stage: the box in
+// its own space, in its outline colour; deselected, the sprite hides.
 TEST_F(PicVeldsparTextTest, ASelectedContainerShowsItsSelectionOnTheStage)
 {
     int viewToken = 0;
@@ -1109,8 +1109,11 @@ TEST_F(PicVeldsparTextTest, ASelectedContainerShowsItsSelectionOnTheStage)
     bool found = true;
     text->GetSelectionBounds(0, r, found);
     EXPECT_EQ(r.xmax - r.xmin, 1000);
-    EXPECT_EQ(n[2], r.xmin / 20.0) << "the box, in pixels";
-    EXPECT_EQ(n[3], r.ymin / 20.0);
+    ASSERT_NE(r.xmin, 0);
+    // In the container's own space: its display object is placed by the
+    // matrix, which holds the box's place on the page.
+    EXPECT_EQ(n[2], 0) << "the box, in pixels";
+    EXPECT_EQ(n[3], 0);
     EXPECT_EQ(n[4], 50);
     EXPECT_EQ(n[5], 25);
 

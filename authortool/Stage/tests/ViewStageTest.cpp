@@ -470,6 +470,7 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
     EXPECT_TRUE(stage->Levels()[1].text);
     EXPECT_EQ(display->parent(), stage->Levels()[1].sprite);
     EXPECT_FALSE(Node(pageSprite)->hasColorTransform);
+    EXPECT_TRUE(shape.StageDisplayHeldElsewhere(pageSprite)) << "the page's drawing leaves it on its level";
     // With a text level on top of three, only the bottom is dimmed again.
     int updated = 0;
     stage->updateTextDisplay = [&](CPicObj*, StageDisplayObject*) { ++updated; };
@@ -478,6 +479,7 @@ TEST_F(ViewStageOnTheCore, AnObjectEditingItselfAndATextMoveOntoTheirLevelAndBac
     EXPECT_EQ(display->parent(), pageSprite);
     EXPECT_EQ(display->IndexInParent(), 0);
     EXPECT_EQ(updated, 1);
+    EXPECT_FALSE(shape.StageDisplayHeldElsewhere(pageSprite));
 
     // Entered itself: its display object is put back where it was, and the
     // first drawing after leaving says so.

@@ -1,0 +1,250 @@
+// A rich text container selected, or edited, in a view drawn through the
+// live stage: drawn as the renderer draws it, the container being edited
+// on a level of its own with its caret and selected range, and nothing of
+// the edit left when editing ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/ViewStage.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+
+namespace richtextonstage {
+
+class OnStageView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
+    bool IsActiveView() override { return true; }
+    CBitBuffer& Bits() { return bits_; }
+    static constexpr int32_t kWidth = 480, kHeight = 320;
+};
+
+// The share of pixels differing by more than `by` in any channel.
+double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+void Copy(CBitBuffer& from, CBitBuffer& to)
+{
+    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
+    for (int32_t y = 0; y < from.height(); ++y)
+        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
+}
+
+// With KESTO_RICH_TEXT_ON_STAGE_DUMP naming a folder, both drawings of a
+// case are written there (raw 32-bit rows, 480 pixels wide).
+void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
+{
+    const char* dump = std::getenv("KESTO_RICH_TEXT_ON_STAGE_DUMP");
+    if (!dump)
+        return;
+    for (auto [bits, kind] : {std::pair{&stage, "stage"}, std::pair{&drawn, "draw"}}) {
+        const std::string path = std::string(dump) + "/" + name + "-" + kind + ".raw";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            for (int32_t y = 0; y < bits->height(); ++y)
+                std::fwrite(bits->Row(y), 4, static_cast<size_t>(bits->width()), f);
+            std::fclose(f);
+        }
+    }
+}
+
+// The share of pixels the glyphs' edges may differ by, and what a case may
+// add to that.
+constexpr double kGlyphEdges = 0.01, kOwn = 0.0002;
+
+class RichTextOnStage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ObjectStoreClassInit();
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        was = CStagePlayer::ViewsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+        GiveLiveStage(d.doc);
+        frame = d.AddLayer({1})->GetFirstChild();
+        SetActiveSketchView(&view);
+    }
+    void TearDown() override
+    {
+        view.ActivateText(nullptr);
+        SetActiveSketchView(nullptr);
+        CStagePlayer::SetViewsOnStage(was);
+    }
+
+    // A container in `box` (twips) holding `text` in the fixture font.
+    CPicVeldsparText* Place(const SRECT& box, const std::u16string& text, const char16_t* extra = u"")
+    {
+        std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\" ";
+        markup += extra;
+        markup += u"><p>" + text + u"</p></TextFlow>";
+        auto* container = new CPicVeldsparText(&box, CString(markup), false);
+        frame->AddChild(container, CPicObj::kLast);
+        return container;
+    }
+    bool Ready()
+    {
+        player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return false;
+        player->InitializeVeldspar(true);
+        if (!player->IsMovieLoaded())
+            return false;
+        view.SetPage(&d.scene);
+        view.DeselectAll();
+        return true;
+    }
+    // The view drawn through the stage into `staged`, then by the
+    // renderer (left in the view's bits); answers the share of outliers.
+    double DrawBothWays(CBitBuffer& staged)
+    {
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        return Outliers(view.Bits(), staged);
+    }
+    // The stage's levels over the page: each one's object, and whether
+    // it is a text level.
+    std::vector<std::pair<CPicObj*, bool>> Levels()
+    {
+        std::vector<std::pair<CPicObj*, bool>> out;
+        const ViewStage* stage = player ? player->ViewStageOf(&view) : nullptr;
+        for (std::size_t i = 1; stage && i < stage->Levels().size(); ++i)
+            out.emplace_back(stage->Levels()[i].edited, stage->Levels()[i].text);
+        return out;
+    }
+    double Check(const char* name, double bound)
+    {
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(staged);
+        Dump(name, staged, view.Bits());
+        std::printf("%s: %.4f %% outliers\n", name, outliers * 100);
+        EXPECT_LE(outliers, bound) << name;
+        return outliers;
+    }
+
+    fonttest::ManagedFonts fonts;
+    TimelineDocument d;
+    CPicObj* frame = nullptr;
+    CStagePlayer* player = nullptr;
+    OnStageView view;
+    bool was = false;
+};
+
+// Selected, the container's box is framed on the stage as the renderer
+// frames it, plain and with a background and border.
+TEST_F(RichTextOnStage, ASelectedContainerIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    CPicVeldsparText* plain = Place(SRECT{600, 4600, 600, 2200}, u"Hello rich text");
+    CPicVeldsparText* boxed = Place(SRECT{600, 6000, 3200, 5200}, u"A second box");
+    ASSERT_TRUE(Ready());
+    boxed->PrepareForPlayer(player);
+    for (const auto& [name, value] : {std::pair{u"sc/backgroundColor", u"0xffff99"}, std::pair{u"sc/borderWidth", u"2"},
+                                      std::pair{u"sc/borderColor", u"0x0"}})
+        boxed->SetTextPropertyValue(CString(name), CString(value));
+    // The glyphs' edges are drawn a little differently by the two (the
+    // page with nothing selected); a frame adds no difference of its own.
+    const double page = Check("selected-none", kGlyphEdges);
+    for (CPicVeldsparText* container : {plain, boxed}) {
+        container->Select(true, false);
+        ASSERT_TRUE(view.DrawsOnStage());
+        Check(container == plain ? "selected-plain" : "selected-both", page + kOwn);
+    }
+    view.DeselectAll();
+    Check("selected-left", page + kOwn);
+}
+
+// Edited, the container is shown on a text level of its own over the
+// page, with its caret or its selected range, as the renderer draws it;
+// typed into and taken back by Undo, it stays so; editing ended, the
+// level goes and the page is as it was.
+TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    CPicVeldsparText* a = Place(SRECT{600, 6600, 600, 2600}, u"Hello rich text");
+    CPicVeldsparText* other = Place(SRECT{600, 6600, 3600, 5000}, u"Another");
+    ASSERT_TRUE(Ready());
+    other->PrepareForPlayer(player);
+    other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"none"));
+    CBitBuffer opened;
+    const double page = DrawBothWays(opened);
+    ASSERT_LE(page, kGlyphEdges);
+
+    view.ActivateText(a);
+    ASSERT_EQ(view.ActiveText(), a);
+    ASSERT_TRUE(view.DrawsOnStage());
+    VeldsparDozade::setSelection(a, 3, 3, false);
+    Check("edited-caret", page + kOwn);
+    EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{a, true}}));
+    VeldsparDozade::setSelection(a, 2, 9, false);
+    Check("edited-range", page + kOwn);
+
+    const int steps = d.UndoCount();
+    VeldsparDozade::setSelection(a, 5, 5, false);
+    a->InsertChars(CString(u", more"));
+    ASSERT_EQ(d.UndoCount(), steps + 1);
+    Check("edited-typed", page + kOwn);
+    EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{a, true}}));
+    d.doc.Undo();
+    Check("edited-undone", page + kOwn);
+
+    // Another container of its layer changed and put back: the container
+    // edited stays on its level.
+    for (const char16_t* colour : {u"0xffff99", u"none"}) {
+        other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(colour));
+        Check("edited-other-changed", kGlyphEdges);
+        const ViewStage* stage = player->ViewStageOf(&view);
+        ASSERT_NE(stage, nullptr);
+        ASSERT_EQ(stage->Levels().size(), 2u);
+        ASSERT_NE(a->ActiveObjectForView(&view), nullptr);
+        EXPECT_EQ(a->ActiveObjectForView(&view)->parent(), stage->Levels()[1].sprite);
+    }
+
+    view.ActivateText(nullptr);
+    EXPECT_TRUE(Levels().empty());
+    view.DeselectAll();
+    CBitBuffer left;
+    EXPECT_LE(DrawBothWays(left), page + kOwn);
+    EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing of the edit left";
+}
+
+} // namespace richtextonstage
