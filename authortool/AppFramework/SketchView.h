@@ -1206,6 +1206,19 @@ public:
     // What the renderer draws selected may be left shown on the stage: the
     // stage is brought up to date for it when the view next draws there.
     void PrepareRendererDraw() override;
+    // What the stage was last told of the selection (see PrepareStageDraw
+    // and PrepareRendererDraw), in no particular order.
+    const std::vector<std::pair<const CPicObj*, std::uint64_t>>& StageSelectionMarks() const
+    {
+        return m_stageSelection;
+    }
+    // On (the default), a draw through the renderer leaves the marks as the
+    // last one left them while neither the selection (the change clock and
+    // the view's frames) nor the marks have changed since, instead of
+    // walking every frame for the selected objects again; off, every draw
+    // walks.
+    static void SetKeepsRendererMarks(bool on);
+    static bool KeepsRendererMarks();
     // Whether every selected object is of a kind the stage shows selected
     // as the renderer does: parts of shapes, drawing objects, instances
     // (not between a tween's keyframes, in motion tweens or in 3D), texts,
@@ -2496,6 +2509,14 @@ private:
         SelectionWalk walk;
     };
     KeptSelection m_keptSelection[2];
+    // The marks as the last renderer draw left them, with what it read.
+    struct RendererMarks {
+        bool valid = false;
+        SelectionWalkKey key;
+        CPicObj* text = nullptr;
+        std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
+    };
+    RendererMarks m_rendererMarks;
     struct KeptZoomBounds {
         bool valid = false;
         SelectionWalkKey key;

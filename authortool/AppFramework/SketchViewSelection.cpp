@@ -332,16 +332,45 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
     return true;
 }
 
+namespace {
+bool keepsRendererMarks = true;
+} // namespace
+
+void CSketchView::SetKeepsRendererMarks(bool on)
+{
+    keepsRendererMarks = on;
+}
+
+bool CSketchView::KeepsRendererMarks()
+{
+    return keepsRendererMarks;
+}
+
 void CSketchView::PrepareRendererDraw()
 {
+    // Marking is idempotent: with the same selection and the marks as the
+    // last draw left them, a walk would leave them as they are.
+    SelectionWalkKey key;
+    if (keepsRendererMarks) {
+        key = CurrentSelectionWalkKey();
+        const RendererMarks& last = m_rendererMarks;
+        if (last.valid && last.key == key && last.text == ActiveText() && last.marks == m_stageSelection)
+            return;
+    }
     // Marked as shown with parts no mark names, so that the next stage
     // draw hands each of them to the player.
-    if (m_stageSelection.empty() && CountSelectedObjects() == 0)
-        return;
-    std::unordered_map<const CPicObj*, std::uint64_t> marks(m_stageSelection.begin(), m_stageSelection.end());
-    for (CPicObj* object : GetSelectedStageObjects())
-        marks[object] = ~std::uint64_t{0};
-    m_stageSelection.assign(marks.begin(), marks.end());
+    if (!m_stageSelection.empty() || CountSelectedObjects() != 0) {
+        std::unordered_map<const CPicObj*, std::uint64_t> marks(m_stageSelection.begin(), m_stageSelection.end());
+        for (CPicObj* object : GetSelectedStageObjects())
+            marks[object] = ~std::uint64_t{0};
+        m_stageSelection.assign(marks.begin(), marks.end());
+    }
+    m_rendererMarks.valid = keepsRendererMarks;
+    if (keepsRendererMarks) {
+        m_rendererMarks.key = key;
+        m_rendererMarks.text = ActiveText();
+        m_rendererMarks.marks = m_stageSelection;
+    }
 }
 
 void CSketchView::PrepareStageDraw(IStagePlayer* player)

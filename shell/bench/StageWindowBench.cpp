@@ -23,8 +23,10 @@
 // there; 3: the raster starting threads for each large paint, as before it
 // kept its helper threads; 4: the selection's bounds measured at each move
 // by a walk of every frame, as before a move in the untouched document
-// measured only the frames holding the selection; 5: as the application
-// draws).
+// measured only the frames holding the selection; 5: each draw through the
+// renderer walking every frame for the selected objects, as before it kept
+// the marks the last draw left while the selection stood; 6: as the
+// application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -288,6 +290,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     DrawEdgeCache::SetTrimsReplaysInPart(state.range(2) >= 3);
     CRaster::SetKeepsHelperThreads(state.range(2) >= 4);
     tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(state.range(2) >= 5);
+    CSketchView::SetKeepsRendererMarks(state.range(2) >= 6);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -318,6 +321,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     DrawEdgeCache::SetTrimsReplaysInPart(true);
     CRaster::SetKeepsHelperThreads(true);
     tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(true);
+    CSketchView::SetKeepsRendererMarks(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -407,7 +411,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -4,7 +4,9 @@
 // area it touched, which must give the pixels of a whole fresh drawing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Geometry/ShapeMerge.h"
@@ -277,6 +279,60 @@ TEST(SketchViewKeptDrawing, WholeRedrawsAfterEditsUndoSelectionZoomAndFrameChang
     const uint32_t before = artFrame->KeptTape().Replays();
     EXPECT_TRUE(KeptRedrawMatchesWalk(s, zoom));
     EXPECT_EQ(artFrame->KeptTape().Replays(), before + 1);
+}
+
+// What a draw through the renderer marks for the stage: each selected object
+// marked as shown with unknown parts, added to the marks it had. Kept marks
+// (a draw after which nothing changed leaves them as they are) and a walk at
+// every draw leave the same marks after each step.
+TEST(SketchViewDrawReach, KeptSelectionMarksMatchAWalkAtEveryDraw)
+{
+    using Marks = std::map<const CPicObj*, std::uint64_t>;
+    auto marksOf = [](const CSketchView& view) {
+        const auto& list = view.StageSelectionMarks();
+        return Marks(list.begin(), list.end());
+    };
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "kept marks" : "a walk at every draw");
+        CSketchView::SetKeepsRendererMarks(keeps);
+        ReachStage s;
+        CPicObj* other = s.boxes->FindFrame(1)->GetFirstChild();
+        ASSERT_NE(other, nullptr);
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+        };
+        const Step steps[] = {
+            {"nothing selected", [] {}},
+            {"the box selected", [&] { s.box->SetSelected(true); }},
+            {"drawn again", [] {}},
+            {"the box deselected", [&] { s.box->SetSelected(false); }},
+            {"the next frame", [&] { s.view.SetActiveFrame(1); }},
+            {"its box selected", [&] { other->SetSelected(true); }},
+            {"back to the first", [&] { s.view.SetActiveFrame(0); }},
+            {"everything selected", [&] { s.view.SelectAll(true, false, false, nullptr, true); }},
+            {"drawn once more", [] {}},
+            {"the next frame again", [&] { s.view.SetActiveFrame(1); }},
+            {"all deselected", [&] { s.view.DeselectAll(); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            Marks expected = marksOf(s.view);
+            for (CPicObj* object : s.view.GetSelectedStageObjects())
+                expected[object] = ~std::uint64_t{0};
+            // Each draw twice: the second changes nothing.
+            for (int draw = 0; draw < 2; ++draw) {
+                s.view.PrepareRendererDraw();
+                EXPECT_EQ(marksOf(s.view), expected);
+            }
+        }
+        // The marks of all the steps: both boxes were selected once.
+        const Marks last = marksOf(s.view);
+        EXPECT_EQ(last.count(s.box), 1u);
+        EXPECT_EQ(last.count(other), 1u);
+    }
+    CSketchView::SetKeepsRendererMarks(true);
 }
 
 } // namespace
