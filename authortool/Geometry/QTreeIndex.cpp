@@ -453,12 +453,12 @@ SCOORD QTreeIndexCellSide(const QTREE* tree)
     return tree->index ? static_cast<SCOORD>(int64_t{1} << tree->index->shift) : 0;
 }
 
-bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out)
+namespace {
+
+// Whether looking the boxes' cells up is cheaper than a walk of the tree:
+// looking up a cell costs about as much as passing a few items in a walk.
+bool IdxCellsWorthLookingUp(const QTREE_INDEX* index, const std::vector<SRECT>& boxes)
 {
-    QTREE_INDEX* index = tree->index;
-    if (!index)
-        return false;
-    // Looking up a cell costs about as much as passing a few items in a walk.
     long limit = index->items / 2 + 1024;
     for (const SRECT& b : boxes) {
         if (!IdxBoxUsable(b))
@@ -469,14 +469,31 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
         if (limit < 0)
             return false;
     }
-    // Each item is reported once: its slot keeps the stamp of the last
-    // query that reported it.
+    return true;
+}
+
+// A new query's stamp. Each item is reported once a query: its slot keeps
+// the stamp of the last query that reported it.
+uint32_t IdxNewStamp(QTREE_INDEX* index)
+{
     if (++index->stamp == 0) {
         for (IdxItem& item : index->slots)
             item.stamp = 0;
         index->stamp = 1;
     }
-    const uint32_t stamp = index->stamp;
+    return index->stamp;
+}
+
+} // namespace
+
+bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index)
+        return false;
+    if (!IdxCellsWorthLookingUp(index, boxes))
+        return false;
+    const uint32_t stamp = IdxNewStamp(index);
     IdxItem* slots = index->slots.data();
     auto report = [&](uint32_t slot) {
         IdxItem& item = slots[slot];
@@ -555,22 +572,9 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
     if (!index || margin < 0)
         return false;
     // The same choice as QTreeIndexQuery's with these boxes.
-    long limit = index->items / 2 + 1024;
-    for (const SRECT& box : boxes) {
-        if (!IdxBoxUsable(box))
-            continue;
-        int64_t nx = (int64_t{box.xmax} >> index->shift) - (int64_t{box.xmin} >> index->shift) + 1;
-        int64_t ny = (int64_t{box.ymax} >> index->shift) - (int64_t{box.ymin} >> index->shift) + 1;
-        limit -= static_cast<long>(std::min<int64_t>(nx * ny, int64_t{1} << 40));
-        if (limit < 0)
-            return false;
-    }
-    if (++index->stamp == 0) {
-        for (IdxItem& item : index->slots)
-            item.stamp = 0;
-        index->stamp = 1;
-    }
-    const uint32_t stamp = index->stamp;
+    if (!IdxCellsWorthLookingUp(index, boxes))
+        return false;
+    const uint32_t stamp = IdxNewStamp(index);
     IdxItem* slots = index->slots.data();
     auto report = [&](uint32_t slot) {
         IdxItem& item = slots[slot];

@@ -98,6 +98,9 @@ bool IsIdeographicChar(unsigned short ch);
 // chained font.
 bool UseChainedFontForStyle(const CTextStyle* style);
 
+// The characters that end a word for word moves and word selection.
+bool IsTextWordDelimiter(char16_t ch);
+
 class CPicText : public CPicObj, public CAccessibleInfo, public GraphicEffectInstance, public ITextBehavior
 {
     DECLARE_SERIAL(CPicText)

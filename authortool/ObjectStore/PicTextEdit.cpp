@@ -49,7 +49,7 @@ bool IsIdeographicChar(unsigned short ch)
            (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFFEF);
 }
 
-bool CPicText::IsDelimiter(unsigned short ch) const
+bool IsTextWordDelimiter(char16_t ch)
 {
     switch (ch) {
     case 13:
@@ -68,6 +68,11 @@ bool CPicText::IsDelimiter(unsigned short ch) const
     default:
         return false;
     }
+}
+
+bool CPicText::IsDelimiter(unsigned short ch) const
+{
+    return IsTextWordDelimiter(ch);
 }
 
 void CPicText::AddUpdate(const SRECT& local)

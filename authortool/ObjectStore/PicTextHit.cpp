@@ -366,25 +366,7 @@ bool CPicText::ScrollUpdate(int kind, int line)
     auto lineOf = [&](int pos) { return FindLineFromPos(std::clamp(pos, 0, nGlyphs - 1), nullptr); };
     // Word starts: spaces skipped, then characters of the starting class
     // that are no delimiters passed.
-    auto delimiter = [](char16_t ch) {
-        switch (ch) {
-        case kReturn:
-        case kSpace:
-        case u'!':
-        case u'(':
-        case u')':
-        case u',':
-        case u'.':
-        case u'?':
-        case u'[':
-        case u']':
-        case u'{':
-        case u'}':
-            return true;
-        default:
-            return false;
-        }
-    };
+    auto delimiter = [](char16_t ch) { return IsTextWordDelimiter(ch); };
     auto wordStart = [&](bool forward) {
         int p = caret;
         if (forward) {

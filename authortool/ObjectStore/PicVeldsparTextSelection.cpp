@@ -535,25 +535,8 @@ namespace {
 
 bool WordDelimiter(char16_t c)
 {
-    switch (c) {
-    case u'\r':
-    case u'\t':
-    case u' ':
-    case u'!':
-    case u'{':
-    case u'}':
-    case u'(':
-    case u')':
-    case u',':
-    case u'.':
-    case u'?':
-    case u'[':
-    case u']':
-    case u'\uFFFC':   // an inline graphic's place
-        return true;
-    default:
-        return false;
-    }
+    // Classic text's word delimiters, a tab and an inline graphic's place.
+    return c == u'\t' || c == u'\uFFFC' || IsTextWordDelimiter(c);
 }
 
 void WordAt(const std::u16string& text, int p, int& from, int& to)
