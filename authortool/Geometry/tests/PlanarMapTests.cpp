@@ -416,8 +416,9 @@ TEST_F(PlanarMapTest, MergeSelfExchangesFillsOfMirroredEdgesOnce)
     EXPECT_EQ(4, s->nEdges);
     EXPECT_EQ(1, FillAt(s.get(), 50, 50));
     EXPECT_EQ(0, FillAt(s.get(), 150, 50) & styleIndexMask);
-    for (SHAPE_EDGE* e : Edges(s.get()))
+    for (SHAPE_EDGE* e : Edges(s.get())) {
         EXPECT_FALSE(e->flags & (SHAPE_EDGE::edgeMoved | SHAPE_EDGE::edgeSwapFills));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -584,8 +585,9 @@ TEST_F(PlanarMapTest, AreasAnswerWhichFaceHeldAPoint)
     EXPECT_EQ(0, root->level);
     ShapeFreeAreas(s.get());
     EXPECT_EQ(nullptr, s->areas);
-    for (SHAPE_EDGE* e : Edges(s.get()))
+    for (SHAPE_EDGE* e : Edges(s.get())) {
         EXPECT_EQ(nullptr, e->half[0].area);
+    }
 }
 
 TEST_F(PlanarMapTest, DeepNestingIsWalkedCompletely)
@@ -732,8 +734,9 @@ TEST_F(PlanarMapTest, LineAndFillStylesOfTheSelectionOrOfEverything)
         wideEdges += (e->line & styleIndexMask) == 2;
     EXPECT_EQ(4, wideEdges);   // the selected strokes only
     ASSERT_EQ(0, ShapeLineStyle(s.get(), 3, &wide));
-    for (SHAPE_EDGE* e : Edges(s.get()))
+    for (SHAPE_EDGE* e : Edges(s.get())) {
         EXPECT_EQ(2, e->line & styleIndexMask);
+    }
     SHAPE_LINE read;
     ASSERT_EQ(0, ShapeLineStyle(s.get(), 0, &read));
     EXPECT_EQ(100, read.thickness);
@@ -840,14 +843,17 @@ TEST_F(PlanarMapTest, JoinFlagsDoNotDependOnTheOrderOfEdges)
         SCOPED_TRACE(order);
         TestShape s(1, 1, 2);
         if (order == 0) {
-            for (const CURVE& c : plain)
+            for (const CURVE& c : plain) {
                 ASSERT_EQ(0, MergeCurve(s.get(), c, 0, 1, 0));
+            }
         }
-        for (const CURVE& c : strokes)
+        for (const CURVE& c : strokes) {
             ASSERT_EQ(0, MergeCurve(s.get(), c, 1, 0, 0));
+        }
         if (order == 1) {
-            for (const CURVE& c : plain)
+            for (const CURVE& c : plain) {
                 ASSERT_EQ(0, MergeCurve(s.get(), c, 0, 1, 0));
+            }
         }
         CheckShapeMultipleJoin(s.get());
         int flagged = 0;
@@ -988,10 +994,11 @@ TEST_F(PlanarMapTest, LinesThroughNearlyOnePointGiveTheSameShapeAsThePlainScan)
             ShapeMergeSetScanCache(cache != 0);
             TestShape s;
             Lcg rng{seed};
-            for (int i = 0; i < 30; ++i)
+            for (int i = 0; i < 30; ++i) {
                 ASSERT_EQ(0, MergeCurve(s.get(),
                                         LineTw(rng.Next(750), rng.Next(3000), 3000 - rng.Next(750), rng.Next(3000)), 1,
                                         static_cast<uint16_t>(i % 3), 0));
+            }
             for (int i = 0; i < 40; ++i) {
                 SCOORD a = 300 + rng.Next(1200), b = rng.Next(3000) - 1500;
                 SCOORD jx = rng.Next(3) - 1, jy = rng.Next(3) - 1;
@@ -1079,8 +1086,9 @@ TEST_F(PlanarMapTest, EdgesGatheredAlongTheirStripCutAsThoseGatheredThroughBoxes
             EXPECT_TRUE(QTreeIndexed(&s->qtree));
             merged[strip] = EdgeKeys(s.get());
             ShapeSimplify(s.get());
-            if (s->nEdges < 20000)   // the check's time grows fast with the edges
+            if (s->nEdges < 20000) { // the check's time grows fast with the edges
                 EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+            }
             simplified[strip] = EdgeKeys(s.get());
         }
         EXPECT_TRUE(merged[0] == merged[1]) << merged[0].size() << " edges through boxes, " << merged[1].size()

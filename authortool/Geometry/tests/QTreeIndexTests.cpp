@@ -505,8 +505,9 @@ TEST_F(QTreeIndexTest, AQueryAlongASegmentFindsWhatComesWithinItsMarginEachOnce)
         ++answers;
         const std::set<void*> got(near.begin(), near.end()), wider(along.begin(), along.end());
         EXPECT_EQ(got.size(), near.size()) << "an item came back twice";
-        for (void* item : near)
+        for (void* item : near) {
             EXPECT_TRUE(wider.count(item)) << "item " << static_cast<IndexItem*>(item)->id << " beyond the boxes";
+        }
         long within = 0;
         for (const auto& it : items) {
             if (!it->linked) {
@@ -526,8 +527,9 @@ TEST_F(QTreeIndexTest, AQueryAlongASegmentFindsWhatComesWithinItsMarginEachOnce)
         for (void* item : near)
             beyond += !NearSegment(static_cast<IndexItem*>(item)->r, int64_t{c.margin} + 4, c.a, c.b);
         EXPECT_LE(beyond, stats.wideItems);
-        if (c.margin > side && c.a.x != c.b.x)
+        if (c.margin > side && c.a.x != c.b.x) {
             EXPECT_LT(near.size(), along.size());
+        }
         EXPECT_GT(within + (c.a == c.b ? 1 : 0), 0);
     }
     EXPECT_EQ(8, answers);

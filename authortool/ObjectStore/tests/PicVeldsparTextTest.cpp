@@ -213,8 +213,9 @@ TEST_F(PicVeldsparTextTest, LinksIMEAndListsGoToTheFirstContainersPreview)
     EXPECT_FALSE(VeldsparDozade::isIMEComposing(a));
     EXPECT_EQ(VeldsparDozade::getTextObjectProperties({a, b}), CString());
     EXPECT_EQ(VeldsparDozade::getTextObjectProperties({}), CString());
-    for (double value : {-3.5, 0.0, 12.0})
+    for (double value : {-3.5, 0.0, 12.0}) {
         EXPECT_EQ(VeldsparDozade::adjustNumericProperty(2, value, {a}), value);
+    }
     EXPECT_FALSE(b->GetPreview().Initialized());
 
     Preview(a);
@@ -943,10 +944,12 @@ TEST_F(PicVeldsparTextTest, TheHostObjectHandsBreakApartRecordsToTheContainerInT
     EXPECT_FALSE(g.secondFlag);
     EXPECT_TRUE(g.thirdFlag);
     EXPECT_EQ(g.integer, 7);
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5; ++k) {
         EXPECT_DOUBLE_EQ(g.numbers[k], k + 1);
-    for (int k = 0; k < 4; ++k)
+    }
+    for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(g.integers[k], 10 * (k + 1));
+    }
 
     // An inline object by its id; an id no object has gives none.
     EXPECT_EQ(call(9, {i(3), n(1), n(0), n(0), n(1), n(100), n(200)}), 0);
@@ -977,8 +980,9 @@ TEST_F(PicVeldsparTextTest, BreakApartRecordsChangeNothingOnAContainerOrAnotherK
         std::vector<std::int64_t> args(17, player.IntToAtom(1));
         std::int64_t out = 0;
         const int undo = t.UndoCount();
-        for (int method : {7, 8, 9})
+        for (int method : {7, 8, 9}) {
             EXPECT_EQ(host->InvokeMethod(&player, method, 16, args.data(), out), 0) << method;
+        }
         EXPECT_EQ(t.UndoCount(), undo);
     }
     text->ShutdownPreview();
@@ -1146,8 +1150,9 @@ TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
     DrawContext context;
     context.player = &player;
     context.parentKey = 17;
-    for (CPicVeldsparText* text : chain)
+    for (CPicVeldsparText* text : chain) {
         ASSERT_NE(text->stageDraw(&context), nullptr);
+    }
     int described = 0;
     for (CPicVeldsparText* text : chain)
         described += Calls(text, "getVeldspar2ClassicPropertiesString");
@@ -1156,8 +1161,9 @@ TEST_F(PicVeldsparTextTest, ALongChainDrawnContainerByContainerIsLaidOutOnce)
     // Off the stage and drawn again: laid out again, once.
     for (CPicVeldsparText* text : chain)
         text->ClearStage(17, &player);
-    for (CPicVeldsparText* text : chain)
+    for (CPicVeldsparText* text : chain) {
         ASSERT_NE(text->stageDraw(&context), nullptr);
+    }
     int again = 0;
     for (CPicVeldsparText* text : chain)
         again += Calls(text, "getVeldspar2ClassicPropertiesString");
@@ -1330,8 +1336,9 @@ TEST(VeldsparConversion, TheOlderVersionWarningLastsUntilAFolderSave)
     ASSERT_TRUE(frame->GetFirstChild() && frame->GetFirstChild()->IsPicText());
     auto* text = static_cast<CPicText*>(frame->GetFirstChild());
 
-    for (int version : {8, 10})
+    for (int version : {8, 10}) {
         EXPECT_TRUE(warns(version)) << version;
+    }
     // Once written in the folder form the text is an ordinary classic text.
     wadr::CXKSNullHandler folder;
     text->WriteXKS(&folder, nullptr, 0);
@@ -1646,10 +1653,11 @@ TEST(VeldsparSaveWarnings, AVersion8Or9SaveReadsBackWhatItKeepsAndNamesWhatItDro
             const bool kept = c.kept(read[0], read[1]);
             EXPECT_EQ(kept, c.keeps);
             // Nothing kept is warned of; nothing dropped goes unnamed.
-            if (kept)
+            if (kept) {
                 EXPECT_EQ(warnings.GetSize(), 0) << all;
-            else
+            } else {
                 EXPECT_TRUE(warned) << all;
+            }
         }
     }
 }

@@ -32,8 +32,9 @@ protected:
         item->mediaNumber = 1;
         item->width = 320;
         item->height = 240;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(item->Attach(Video::kVideoList, "frame", 5, 1, Video::kFromFile));
+        }
         instance = new CPicVideoStream;
         t.keyframe->AddChild(instance);
     }

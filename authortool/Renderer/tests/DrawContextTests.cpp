@@ -286,9 +286,10 @@ TEST(DrawContext, EveryFaceOfAShapeShowsItsOwnFillHoweverManyItHas)
         page.draw->DrawShape(&shape.s, false);
         page.Flush();
         for (int r = 0; r < gc.rows; ++r)
-            for (int c = 0; c < gc.columns; ++c)
+            for (int c = 0; c < gc.columns; ++c) {
                 EXPECT_EQ(page.bits.Pixel(c * 10 + 5, r * 10 + 5), colourOf(r * gc.columns + c))
                     << "cell " << c << ", " << r;
+            }
         EXPECT_EQ(page.bits.Pixel(gc.columns * 10 + 2, gc.rows * 10 + 2), kWhite);
     }
 }

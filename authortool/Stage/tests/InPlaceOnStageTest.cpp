@@ -330,8 +330,9 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
         std::printf("%s: symbol entered in place: %.4f %% outliers\n", name, outliers * 100);
         EXPECT_LE(outliers, 0.001);
         EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{instance});
-        if (more)
+        if (more) {
             EXPECT_GT(Outliers(staged, opened, 0), 0.001) << "the picture inside differs from the page";
+        }
         // At full quality the pages around the symbol are shown as they
         // are; back at the view's own quality, dimmed again.
         for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
@@ -343,10 +344,11 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
             const double outliersShown = DrawBothWays(view, shown);
             std::printf("%s: at quality %d: %.4f %% outliers\n", name, quality, outliersShown * 100);
             EXPECT_LE(outliersShown, 0.001);
-            if (quality != CStageView::kDrawFull)
+            if (quality != CStageView::kDrawFull) {
                 EXPECT_EQ(Outliers(shown, staged, 0), 0) << "dimmed as before";
-            else if (others)
+            } else if (others) {
                 EXPECT_GT(Outliers(shown, staged, 0), 0.001) << "the page around shown as it is";
+            }
         }
         // An object of the symbol moved inside (where the symbol's frame
         // holds one) shows there on the stage as the renderer draws it.

@@ -173,8 +173,9 @@ TEST_F(LiveStageVeldsparBidi, RightToLeftCharactersAndParagraphsStandInTheOrderT
     EXPECT_NE(arabic->glyphs[1].glyph, 0u);
     EXPECT_EQ(arabic->glyphs[2].glyph, CTextChar::kPartOfGlyph);
     EXPECT_EQ(arabic->glyphs[3].glyph, 0u);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(arabic->glyphs[size_t(i)].bidiLevel, 1) << i;
+    }
 }
 
 TEST_F(LiveStageVeldsparBidi, TheCaretAndClicksFollowTheCharactersOfARightToLeftLine)

@@ -337,9 +337,10 @@ TEST_F(LiveStageVeldsparBox, AFirstBaselineInABoxOfColumnsTakesItsRoomFromEachCo
         }
         // Every line inside the box (its frame 46 pixels tall, two pixels
         // in from its top).
-        for (int i = 0; i < text->nLines; ++i)
+        for (int i = 0; i < text->nLines; ++i) {
             EXPECT_LE(text->lines[size_t(i)].y + text->lines[size_t(i)].descent, (box.ymax - box.ymin) - 80 + 20)
                 << "line " << i;
+        }
         // Both columns' first lines on the first baseline.
         ASSERT_GE(text->nLines, 2);
         int second = 1;

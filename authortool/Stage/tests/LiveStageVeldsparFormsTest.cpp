@@ -186,10 +186,12 @@ TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTh
         if (k == 0)
             plain = advances;
         // Letters no ligature takes keep their codes' glyphs and advances.
-        for (int i : {0, 4, 5, 6})
+        for (int i : {0, 4, 5, 6}) {
             EXPECT_EQ(glyphs[size_t(i)], 0u) << i;
-        for (int i : {0, 4, 5})
+        }
+        for (int i : {0, 4, 5}) {
             EXPECT_EQ(advances[size_t(i)], plain[size_t(i)]) << i;
+        }
         if (c.ffi) {
             // One glyph, neither "f"'s nor "i"'s, at the first "f"; the
             // others draw nothing and share its advance.
@@ -203,8 +205,9 @@ TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTh
             EXPECT_GT(text->FindXFromPos(2), text->FindXFromPos(1));
             EXPECT_LT(text->FindXFromPos(2), text->FindXFromPos(4));
         } else {
-            for (int i : {1, 2, 3})
+            for (int i : {1, 2, 3}) {
                 EXPECT_EQ(glyphs[size_t(i)], 0u) << i;
+            }
             EXPECT_EQ(advances, plain);
         }
         if (c.st) {
@@ -318,18 +321,21 @@ TEST_F(LiveStageVeldsparForms, DigitCaseAndWidthTakeTheFontsLiningOldStyleAndTab
         if (k == 0)
             plain = advances;
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            if (c.ownGlyphs)
+            if (c.ownGlyphs) {
                 EXPECT_EQ(glyphs[i], 0u) << i;
-            else
+            } else {
                 EXPECT_TRUE(glyphs[i] != 0 && glyphs[i] != kPart) << i;
+            }
         }
-        if (c.ownGlyphs)
+        if (c.ownGlyphs) {
             EXPECT_EQ(advances, plain);
+        }
         const auto [narrow, wide] = std::minmax_element(advances.begin(), advances.end());
-        if (c.tabular)
+        if (c.tabular) {
             EXPECT_LE(*wide - *narrow, 1);
-        else
+        } else {
             EXPECT_GT(*wide - *narrow, 20);
+        }
     }
     // Drawn: lining figures reach the capitals' height, old-style "1", "2"
     // and "0" only the small letters' (at 40 pixels the band between the

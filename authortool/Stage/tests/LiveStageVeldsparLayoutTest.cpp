@@ -223,8 +223,9 @@ TEST_F(LiveStageVeldsparLayout, AnEmptyLinkedContainerLaysWhatFlowsIntoItInItsOw
     // Two columns of (296 - 20) / 2 pixels, 20 apart: the fourth line
     // begins the second.
     EXPECT_EQ(fourth.x - first.x, 2760 + 400);
-    for (int i : {1, 2, 4})
+    for (int i : {1, 2, 4}) {
         EXPECT_EQ(text->lines[size_t(i)].x, text->lines[size_t(i - 1)].x) << "line " << i;
+    }
     // Each column's last line at the box's bottom.
     for (int i : {2, 4}) {
         const CTextLine& line = text->lines[size_t(i)];
@@ -285,11 +286,13 @@ TEST_F(LiveStageVeldsparLayout, TheBoxsVerticalAlignmentPlacesEachColumn)
             } else {
                 EXPECT_EQ(under, 0);
             }
-            if (c.code == 3)
+            if (c.code == 3) {
                 EXPECT_EQ(above, 0);
+            }
             // The lines keep their order down the column.
-            for (int i = first + 1; i <= last; ++i)
+            for (int i = first + 1; i <= last; ++i) {
                 EXPECT_GT(top(i), top(i - 1));
+            }
         }
         // The second column, holding two lines, moved down, or when
         // justified kept its top and spread its lines apart.
@@ -506,8 +509,9 @@ TEST_F(LiveStageVeldsparLayout, UpperCaseAndSmallCapitalsAreWhatTheStageLaysOutA
         CPicText* text = a->StageText();
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(Chars(text), c.shown);
-        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             EXPECT_EQ(text->StyleOf(int(i)).size, c.sizes[i]) << i;
+        }
     }
     // Drawn side by side, 75 pixels apart: after the first letter, the
     // capitals' ink reaches above the small letters' height (rows 53 to

@@ -210,19 +210,21 @@ TEST_F(LiveStageVeldsparVertical, ProgressionAndDirectionPlaceTheLinesOnTheStage
                 EXPECT_GT(text->glyphs[size_t(i)].dy, 100) << i;
                 along += text->glyphs[size_t(i)].dy;
             }
-            if (c.bottom)
+            if (c.bottom) {
                 EXPECT_NEAR(along, bottom, 40);
-            else
+            } else {
                 EXPECT_NEAR(first.y, 0, 40);
+            }
         } else {
             EXPECT_LT(first.y, second.y);
             int64_t along = first.x;
             for (int i = first.firstChar; i < first.firstChar + 5; ++i)
                 along += text->glyphs[size_t(i)].dx;
-            if (c.right)
+            if (c.right) {
                 EXPECT_NEAR(along, right, 40);
-            else
+            } else {
                 EXPECT_NEAR(first.x, 0, 40);
+            }
         }
 
         // On the page: the ink's side of the box (50 to 250, 20 to 170).
@@ -232,18 +234,21 @@ TEST_F(LiveStageVeldsparVertical, ProgressionAndDirectionPlaceTheLinesOnTheStage
         EXPECT_LE(ink.right, 250);
         EXPECT_GE(ink.top, 20);
         EXPECT_LE(ink.bottom, 170);
-        if (c.right)
+        if (c.right) {
             EXPECT_GT(ink.right, 235);
-        else
+        } else {
             EXPECT_LT(ink.left, 65);
-        if (c.bottom)
+        }
+        if (c.bottom) {
             EXPECT_GT(ink.bottom, 150);
-        else
+        } else {
             EXPECT_LT(ink.top, 35);
-        if (c.vertical)
+        }
+        if (c.vertical) {
             EXPECT_GT(ink.bottom - ink.top, ink.right - ink.left);
-        else
+        } else {
             EXPECT_LT(ink.bottom - ink.top, ink.right - ink.left);
+        }
 
         CBitBuffer rendered;
         Rendered(rendered);
@@ -484,8 +489,9 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowKeepsTheWholeBoxOfABoxOfColumns)
     CPicText* text = a->StageText();
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->nLines, 3);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(text->lines[size_t(i)].x, alone[size_t(i)]) << "line " << i;
+    }
     // The first column at the box's right edge, on the stage and by the
     // renderer.
     CBitBuffer rendered;
@@ -686,8 +692,9 @@ TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlon
         ASSERT_NE(text, nullptr);
         const CTextStyle& style = text->StyleOf(0);
         const Ink ink = InkOf(staged);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(text->glyphs[size_t(i)].dx, c.across ? style.ascent + style.descent : narrow) << i;
+        }
         if (c.across) {
             // Three bars side by side, each in a cell of the line's height.
             EXPECT_GT(ink.right - ink.left, 2 * (style.ascent + style.descent) / 20);

@@ -593,8 +593,9 @@ TEST_F(ViewStageOnTheCore, ARichTextContainerInASymbolEditedInPlaceNamesTheSymbo
         EXPECT_EQ(ctx.timeline, symbolPage.GetContent());
         const std::vector<long> named = framesNamed(c.shown);
         ASSERT_FALSE(named.empty());
-        for (long frame : named)
+        for (long frame : named) {
             EXPECT_EQ(frame, c.frame);
+        }
     }
     // A text edited inside the symbol still lies in its timeline.
     ShownShape text;

@@ -234,8 +234,9 @@ TEST(Raster, RectanglesOnPixelBoundariesPaintExactlyTheirPixels)
         // Opaque pixels exactly, the half-transparent ones within rounding.
         ExpectImage(cv.bits, expected, 1, aa ? "aa" : "aliased");
         for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 10; ++x)
+            for (int x = 0; x < 10; ++x) {
                 EXPECT_EQ(cv.bits.Pixel(x, y), expected.at(x, y)) << x << "," << y;
+            }
     }
 }
 
@@ -356,8 +357,9 @@ TEST(Raster, FillsMeetingInsideAPixelLeaveNoSeam)
             expected.at(10, y) = Argb(255, 64, 0, 191);
         }
         ExpectImage(cv.bits, expected, 1, shared ? "shared-edge" : "two-squares");
-        for (int y = 1; y < 7; ++y)
+        for (int y = 1; y < 7; ++y) {
             EXPECT_EQ(A(cv.bits.Pixel(10, y)), 255);
+        }
     }
 }
 
@@ -962,8 +964,9 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
             paint(5, painted[3]);
             for (std::thread& t : threads)
                 t.join();
-            for (const std::vector<uint32_t>& other : others)
+            for (const std::vector<uint32_t>& other : others) {
                 EXPECT_EQ(other, painted[0]);
+            }
         }
         for (int k = 1; k < 4; ++k) {
             SCOPED_TRACE(k == 1 ? "threads of its own" : k == 2 ? "kept helpers" : "kept helpers, painting at once");

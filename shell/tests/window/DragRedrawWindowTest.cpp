@@ -219,10 +219,11 @@ TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
                 // trial steps move it (the last move puts it back): a long move
                 // changes more than twice what the first, by a pixel, does.
                 const long longMove = PixelsDiffering(small.moved[path.size() - 2], before, first);
-                if (liveStage)
+                if (liveStage) {
                     EXPECT_GT(longMove, 100);
-                else
+                } else {
                     EXPECT_GT(longMove, 2 * PixelsDiffering(small.moved[0], before, first));
+                }
                 for (size_t i = 0; i < path.size(); ++i) {
                     SCOPED_TRACE("move " + std::to_string(i));
                     EXPECT_EQ(PixelsDiffering(small.moved[i], small.whole[i], first), 0) << first.x() << ", " << first.y();

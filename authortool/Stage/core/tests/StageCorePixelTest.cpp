@@ -274,8 +274,9 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
     // Selection belongs to the document objects' display objects.
     const QXAtom selected = New("ZuzorArod.display.StageDisplayObject", {Int(31)});
     const QXAtom given = New("ZuzorArod.display.StageDisplayObject", {Int(32)});
-    for (const QXAtom object : {selected, given})
+    for (const QXAtom object : {selected, given}) {
         ASSERT_EQ(Call(Root(), "AddChildToParent", {object, m_view, Int(-1)}), 0);
+    }
     Shape(2, {red}, selected);
     Shape(3, {blue}, given);
     ASSERT_EQ(Call(selected, "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
@@ -424,8 +425,9 @@ TEST_F(StageCorePixels, ALaterObjectCoversAnEarlierSelectedObjectsFrame)
         Shape(2 + int(objects.size()), {s}, object);
         objects.push_back(object);
     }
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(Call(objects[i], "Select", {stagecore::Heap::kTrue, Int(1)}), 0);
+    }
     Play();
 
     CBitBuffer expected;
@@ -614,10 +616,11 @@ TEST_F(StageCorePixels, AFilteredNodesColourTransformAppliesOnce)
     const RectShape blurred{1400, 200, 2400, 1200, 0xFFFF8040u};
     const QXAtom a = Shape(1, {plain});
     const QXAtom b = Shape(2, {blurred});
-    for (QXAtom node : {a, b})
+    for (QXAtom node : {a, b}) {
         ASSERT_EQ(Call(Root(), "ApplyColorTransform",
                        {node, Num(0.5), Num(1), Num(1), Num(1), Int(0), Int(0), Int(0), Int(0)}),
                   0);
+    }
     const QXAtom blur = New("kesto.filters.BlurFilter", {Num(2), Num(2), Int(1)});
     ASSERT_EQ(Call(Root(), "ApplyFilters", {b, New("Array", {blur})}), 0);
     Play();

@@ -232,8 +232,9 @@ TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDes
         Flow flow = Read("<TextFlow><p>ab cd</p></TextFlow>");
         flow.selStart = 0;
         flow.selEnd = 5;
-        for (const auto& [name, value] : set)
+        for (const auto& [name, value] : set) {
             ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+        }
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
         if (*expected) {
             EXPECT_NE(d.find(std::string(" breakOpportunity=\"") + expected + "\""), std::string::npos) << d;
@@ -267,8 +268,9 @@ TEST(StageCoreVeldsparLayout, TheBaselinesARunStandsOnReachTheDescription)
         Flow flow = Read("<TextFlow><p>ab<span fontSize=\"20\">cd</span></p></TextFlow>");
         flow.selStart = 2;
         flow.selEnd = 4;
-        for (const auto& [name, value] : c.set)
+        for (const auto& [name, value] : c.set) {
             ASSERT_TRUE(SetProperty(flow, name, value)) << name << " " << value;
+        }
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
         const std::string ab = d.substr(0, d.find("<characters>cd"));
         EXPECT_EQ(ab.find("Baseline"), std::string::npos) << d;
@@ -372,14 +374,18 @@ TEST(StageCoreVeldsparLayout, TheTextObjectsSettingsReachTheStagesLayoutAndTheCo
         EXPECT_EQ(stage.rfind(c.stageName, 0), 0u) << stage;
         EXPECT_EQ(conversion.rfind(c.conversionName, 0), 0u) << conversion;
         EXPECT_NE(conversion.find(std::string("</") + (c.conversionName + 1) + ">"), std::string::npos);
-        for (const std::string& part : c.stage)
+        for (const std::string& part : c.stage) {
             EXPECT_NE(stage.find(part), std::string::npos) << part << " in " << stage;
-        for (const std::string& part : c.conversion)
+        }
+        for (const std::string& part : c.conversion) {
             EXPECT_NE(Element(conversion).find(part), std::string::npos) << part << " in " << conversion;
-        for (const char* part : stageOnly)
+        }
+        for (const char* part : stageOnly) {
             EXPECT_EQ(Element(conversion).find(std::string(" ") + part), std::string::npos) << conversion;
-        for (const char* part : conversionOnly)
+        }
+        for (const char* part : conversionOnly) {
             EXPECT_EQ(Element(stage).find(std::string(" ") + part), std::string::npos) << stage;
+        }
         if (c.settings.empty()) {
             EXPECT_EQ(Element(stage), Element(ClassicDescription(Read("<TextFlow><p>x</p></TextFlow>"), 0, 0, 200,
                                                                  100, true)));

@@ -50,8 +50,9 @@ TEST(StageCoreVeldspar, AFlowsLeavesInheritWhatTheyLeaveAtTheirInitialValues)
     const Flow again = Read(WriteMarkup(flow));
     EXPECT_EQ(again.text, flow.text);
     EXPECT_EQ(again.align, flow.align);
-    for (int i = 0; i < flow.Length(); ++i)
+    for (int i = 0; i < flow.Length(); ++i) {
         EXPECT_TRUE(StyleOf(again, i) == StyleOf(flow, i)) << "character " << i;
+    }
 }
 
 TEST(StageCoreVeldspar, MarkupThatIsNoFlowIsRefused)
@@ -434,8 +435,9 @@ TEST(StageCoreVeldspar, DecorationsShiftsAndTheBoxsPlacementReachTheClassicDescr
         if (*c.expected) {
             EXPECT_NE(d.find(c.expected), std::string::npos) << c.name << " " << c.value << "\n" << d;
         } else {
-            for (const char* word : words)
+            for (const char* word : words) {
                 EXPECT_EQ(d.find(std::string(" ") + word + "="), std::string::npos) << c.name << " " << c.value << "\n" << d;
+            }
         }
     }
 
@@ -495,10 +497,11 @@ TEST(StageCoreVeldspar, ProgressionAndDirectionGiveTheDescriptionsOrientationAli
         const std::string run = d.substr(first, d.find("</DOMTextRun>", first) - first);
         EXPECT_NE(run.find(std::string(R"( alignment=")") + c.alignment + "\""), std::string::npos);
         auto margin = [&](const char* name, const char* value) {
-            if (*value)
+            if (*value) {
                 EXPECT_NE(run.find(std::string(" ") + name + "=\"" + value + "\""), std::string::npos) << name;
-            else
+            } else {
                 EXPECT_EQ(run.find(std::string(" ") + name + "="), std::string::npos) << name;
+            }
         };
         margin("leftMargin", c.leftMargin);
         margin("rightMargin", c.rightMargin);
@@ -534,10 +537,11 @@ TEST(StageCoreVeldspar, ARunsRotationStandsItsGlyphsInRowsAndColumns)
         const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
         SCOPED_TRACE(std::string(c.progression) + " " + c.rotation + "\n" + d);
         EXPECT_EQ(d.find(R"( rotation="true")") != std::string::npos, c.sideways);
-        if (*c.glyphTurn)
+        if (*c.glyphTurn) {
             EXPECT_NE(d.find(std::string(R"( glyphTurn=")") + c.glyphTurn + "\""), std::string::npos);
-        else
+        } else {
             EXPECT_EQ(d.find(" glyphTurn="), std::string::npos);
+        }
     }
 }
 
