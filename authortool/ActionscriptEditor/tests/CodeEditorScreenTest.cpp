@@ -3,19 +3,24 @@
 // grab shows the line numbers and "if" in the keyword colour; typing and the
 // Edit menu's Undo, Copy and Paste reach its editor through the stage's
 // command rows; a code-model warning of level 1 reaches it as the active
-// container and no other.
+// container and no other. With no frame selected the invalid-selection
+// prompt shows once: as its own label, with nothing under it drawn by the
+// views that hold it.
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
@@ -49,6 +54,38 @@ int CountColour(const QImage& image, const QRect& area, int red, int green, int 
                 ++count;
         }
     return count;
+}
+
+// Pixels of `area` that stand out from its commonest colour (ink on a plain
+// ground).
+int CountInk(const QImage& image, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            ground = colour;
+            most = count;
+        }
+    int ink = 0;
+    for (const auto& [colour, count] : counts)
+        if (std::abs(qRed(colour) - qRed(ground)) + std::abs(qGreen(colour) - qGreen(ground)) +
+                std::abs(qBlue(colour) - qBlue(ground)) > 60)
+            ink += count;
+    return ink;
+}
+
+// `widget` painted alone, without the widgets inside it.
+QImage PaintAlone(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(QColor(128, 128, 128));
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
 }
 
 void Type(QWidget* widget, const QString& text)
@@ -152,6 +189,57 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
         {1, u"Building the code hint cache", u""});
     EXPECT_EQ(panel->GetStatusBar()->GetWarningLevel(), 1);
     EXPECT_EQ(other.GetStatusBar()->GetWarningLevel(), 0);
+
+    panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        nubraui::controls::InstallQtControlHosts();
+        nubratexteditor::InstallQtTextEditor();
+        kestoauth::RegisterActionsPanel();
+    });
+    h.Show(QSize(1400, 900));
+    h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    auto panel = std::dynamic_pointer_cast<kestoauth::ActionscriptFrameTab>(
+        panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
+    ASSERT_TRUE(panel);
+    h.Settle();
+    // No frame is selected: the editor gives way to the prompt.
+    panel->ShowInvalidSelectionMessage(true);
+    h.Settle();
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+
+    const QString prompt = QStringLiteral("Select a single frame to apply or view Actionscript.");
+    std::vector<QLabel*> shown;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == prompt)
+            shown.push_back(label);
+    ASSERT_EQ(shown.size(), 1u);
+    QLabel* label = shown.front();
+    ASSERT_GT(label->width(), 0);
+    ASSERT_GT(label->height(), 0);
+    EXPECT_GT(CountInk(PaintAlone(label), label->rect()), 20);
+
+    // The views around the label leave its place to it: none of them draws
+    // a copy of the text underneath.
+    for (QWidget* holder = label->parentWidget(); holder && holder != view->parentWidget();
+         holder = holder->parentWidget()) {
+        const QRect place(label->mapTo(holder, QPoint(0, 0)), label->size());
+        const QRect inside = place.intersected(holder->rect());
+        if (inside.isEmpty())
+            continue;
+        EXPECT_EQ(CountInk(PaintAlone(holder), inside), 0) << holder->metaObject()->className();
+    }
 
     panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
     h.Settle();

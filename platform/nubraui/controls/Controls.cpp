@@ -196,7 +196,8 @@ void UI_View::Changed()
 void UI_View::DrawChildren(drawbot::Drawbot& drawbot)
 {
     for (const UI_ViewP& child : m_children) {
-        if (!child->IsVisible())
+        // A child on screen as a widget of its own draws itself there.
+        if (!child->IsVisible() || child->m_viewPeer)
             continue;
         drawbot.SaveState();
         drawbot.Translate(child->m_frame.x, child->m_frame.y);

@@ -128,7 +128,8 @@ public:
     // A compound control that draws its children itself and hands them the
     // mouse (its children get no peers of their own).
     virtual bool DrawsOwnChildren() const { return false; }
-    // Draws the visible children, each in its own frame.
+    // Draws the visible children, each in its own frame; a child shown as a
+    // widget of its own (one with a view peer) draws itself there.
     void DrawChildren(drawbot::Drawbot& drawbot);
     // The visible child under a point of this view, or null (the last child
     // added wins where children overlap).
