@@ -472,6 +472,33 @@ bool IdxCellsWorthLookingUp(const QTREE_INDEX* index, const std::vector<SRECT>& 
     return true;
 }
 
+// Reports the live entries of a cell that start at or before `right` and
+// pass `meets`, from the first that may reach `left`; compacts a cell that
+// turned out to hold many removed entries. A short cell is read from its
+// start: a search would cost more than the registrations it passes over,
+// which meet nothing.
+template <class Meets, class Report>
+void IdxScanCell(QTREE_INDEX* index, QTREE_INDEX_CELL* cell, int64_t left, int64_t right, const Meets& meets,
+                 const Report& report)
+{
+    auto it = cell->entries.begin();
+    if (cell->entries.size() > idxShortCell) {
+        const int64_t from = std::max<int64_t>(left - cell->maxWidth, INT32_MIN);
+        it = std::lower_bound(it, cell->entries.end(), static_cast<SCOORD>(from), IdxEntryBefore);
+    }
+    size_t dead = 0;
+    for (; it != cell->entries.end() && it->box.xmin <= right; ++it) {
+        if (!meets(it->box))
+            continue;
+        if (IdxLive(index, it->slot))
+            report(it->slot);
+        else
+            ++dead;
+    }
+    if (dead > 0 && dead * 8 >= cell->entries.size())
+        IdxCompact(index, cell);
+}
+
 // A new query's stamp. Each item is reported once a query: its slot keeps
 // the stamp of the last query that reported it.
 uint32_t IdxNewStamp(QTREE_INDEX* index)
@@ -512,25 +539,7 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
                 QTREE_INDEX_CELL* cell = IdxFindCell(index, x, y);
                 if (!cell || cell->entries.empty())
                     continue;
-                // A short cell is read from its start: a search would cost
-                // more than the registrations it passes over, which meet
-                // nothing.
-                auto it = cell->entries.begin();
-                if (cell->entries.size() > idxShortCell) {
-                    const int64_t from = std::max<int64_t>(int64_t{b.xmin} - cell->maxWidth, INT32_MIN);
-                    it = std::lower_bound(it, cell->entries.end(), static_cast<SCOORD>(from), IdxEntryBefore);
-                }
-                size_t dead = 0;
-                for (; it != cell->entries.end() && it->box.xmin <= b.xmax; ++it) {
-                    if (!IdxMeet(it->box, b))
-                        continue;
-                    if (IdxLive(index, it->slot))
-                        report(it->slot);
-                    else
-                        ++dead;
-                }
-                if (dead > 0 && dead * 8 >= cell->entries.size())
-                    IdxCompact(index, cell);
+                IdxScanCell(index, cell, b.xmin, b.xmax, [&](const SRECT& box) { return IdxMeet(box, b); }, report);
             }
         }
     }
@@ -613,22 +622,9 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
             QTREE_INDEX_CELL* cell = IdxFindCell(index, col, row);
             if (!cell || cell->entries.empty())
                 continue;
-            auto it = cell->entries.begin();
-            if (cell->entries.size() > idxShortCell) {
-                const int64_t from = std::max<int64_t>(left - cell->maxWidth, INT32_MIN);
-                it = std::lower_bound(it, cell->entries.end(), static_cast<SCOORD>(from), IdxEntryBefore);
-            }
-            size_t dead = 0;
-            for (; it != cell->entries.end() && it->box.xmin <= right; ++it) {
-                if (!IdxBoxNearSegment(it->box, m, ax, ay, dx, dy, lox, hix, loy, hiy))
-                    continue;
-                if (IdxLive(index, it->slot))
-                    report(it->slot);
-                else
-                    ++dead;
-            }
-            if (dead > 0 && dead * 8 >= cell->entries.size())
-                IdxCompact(index, cell);
+            IdxScanCell(
+                index, cell, left, right,
+                [&](const SRECT& box) { return IdxBoxNearSegment(box, m, ax, ay, dx, dy, lox, hix, loy, hiy); }, report);
         }
     }
     for (uint32_t slot : index->wide)
