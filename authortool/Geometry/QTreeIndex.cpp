@@ -511,6 +511,21 @@ uint32_t IdxNewStamp(QTREE_INDEX* index)
     return index->stamp;
 }
 
+// A new query's report: each item's link goes to `out` once, the first
+// time the query meets it.
+auto IdxReporter(QTREE_INDEX* index, std::vector<void*>* out)
+{
+    const uint32_t stamp = IdxNewStamp(index);
+    IdxItem* slots = index->slots.data();
+    return [stamp, slots, out](uint32_t slot) {
+        IdxItem& item = slots[slot];
+        if (item.stamp != stamp) {
+            item.stamp = stamp;
+            out->push_back(item.link);
+        }
+    };
+}
+
 } // namespace
 
 bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out)
@@ -520,15 +535,7 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
         return false;
     if (!IdxCellsWorthLookingUp(index, boxes))
         return false;
-    const uint32_t stamp = IdxNewStamp(index);
-    IdxItem* slots = index->slots.data();
-    auto report = [&](uint32_t slot) {
-        IdxItem& item = slots[slot];
-        if (item.stamp != stamp) {
-            item.stamp = stamp;
-            out->push_back(item.link);
-        }
-    };
+    const auto report = IdxReporter(index, out);
     for (const SRECT& b : boxes) {
         if (!IdxBoxUsable(b))
             continue;
@@ -583,15 +590,7 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
     // The same choice as QTreeIndexQuery's with these boxes.
     if (!IdxCellsWorthLookingUp(index, boxes))
         return false;
-    const uint32_t stamp = IdxNewStamp(index);
-    IdxItem* slots = index->slots.data();
-    auto report = [&](uint32_t slot) {
-        IdxItem& item = slots[slot];
-        if (item.stamp != stamp) {
-            item.stamp = stamp;
-            out->push_back(item.link);
-        }
-    };
+    const auto report = IdxReporter(index, out);
     const int shift = index->shift;
     const int64_t m = margin;
     const int64_t ax = a.x, ay = a.y, dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
