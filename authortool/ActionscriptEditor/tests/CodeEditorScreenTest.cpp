@@ -98,23 +98,34 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
-TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
+// As the program does: hosted controls as widgets, the component on Qt.
+void InstallActionsPanelOnQt()
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        // As the program does: hosted controls as widgets, the component on Qt.
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterActionsPanel();
-    });
-    h.Show(QSize(1400, 900));
-    h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
-    ASSERT_TRUE(h.app.GetActiveSketchView());
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterActionsPanel();
+}
 
+// The main window shown with an example open and the Actions panel shown.
+std::shared_ptr<kestoauth::ActionscriptFrameTab> OpenWithActionsPanel(kestotest::MainWindowHarness& h,
+                                                                      const std::string& example)
+{
+    h.Show(QSize(1400, 900));
+    h.Open(fs::path(KESTO_EXAMPLES_DIR) / example / (example + ".xks"));
     pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
     auto panel = std::dynamic_pointer_cast<kestoauth::ActionscriptFrameTab>(
         panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
-    ASSERT_TRUE(panel);
     h.Settle();
+    return panel;
+}
+
+TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
+    auto panel = OpenWithActionsPanel(h, "Welcome");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    ASSERT_TRUE(panel);
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
     ASSERT_TRUE(panel->GetEditorView());
     QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
@@ -199,20 +210,11 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterActionsPanel();
-    });
-    h.Show(QSize(1400, 900));
-    h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks");
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
+    auto panel = OpenWithActionsPanel(h, "Motion");
     ASSERT_TRUE(h.app.GetActiveSketchView());
-
-    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
-    auto panel = std::dynamic_pointer_cast<kestoauth::ActionscriptFrameTab>(
-        panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
     ASSERT_TRUE(panel);
-    h.Settle();
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
     // No frame is selected: the editor gives way to the prompt.
     panel->ShowInvalidSelectionMessage(true);
     h.Settle();
