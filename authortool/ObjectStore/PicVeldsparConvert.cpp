@@ -535,22 +535,27 @@ void ReadChildren(Reading& r, const Node& element)
 }
 
 // The columns of a description for the stage: the frame narrows to the
-// first column's, the bounds stay the box's. Vertical text keeps the
-// whole box: its lines are columns already, laid across the box from its
-// right edge (the box's own columns are not laid out in it).
+// first column's, the bounds stay the box's. A box's columns share out the
+// length of its lines: side by side across rows, one above the other in
+// vertical text, whose lines run down each column from its right edge.
 void ReadColumns(Reading& r, const Node& element, SRECT& frame)
 {
-    if (!r.forStage || !element.Has(u"columnCount") || element.Attr(u"orientation") == u"vertical right to left")
+    if (!r.forStage || !element.Has(u"columnCount"))
         return;
+    const bool vertical = element.Attr(u"orientation") == u"vertical right to left";
     const int columns = static_cast<int>(std::clamp(Number(element.Attr(u"columnCount")), 1.0, 50.0));
     const double gap = std::clamp(Number(element.Attr(u"columnGap")), 0.0, 1000.0);
-    const int64_t width = int64_t(frame.xmax) - frame.xmin, gapTwips = Twips(gap);
-    const int64_t column = (width - (columns - 1) * gapTwips) / columns;
+    const int64_t length = vertical ? int64_t(frame.ymax) - frame.ymin : int64_t(frame.xmax) - frame.xmin;
+    const int64_t gapTwips = Twips(gap);
+    const int64_t column = (length - (columns - 1) * gapTwips) / columns;
     if (columns < 2 || column <= 0)
         return;
     r.placement.columns = columns;
     r.placement.columnGap = gap;
-    frame.xmax = static_cast<SCOORD>(frame.xmin + column);
+    if (vertical)
+        frame.ymax = static_cast<SCOORD>(frame.ymin + column);
+    else
+        frame.xmax = static_cast<SCOORD>(frame.xmin + column);
 }
 
 // The box's look as the stage's description gives it.
@@ -789,7 +794,9 @@ void SpreadRoomOverLines(CPicText& text, int64_t room, const KeptBox& box)
 // out between them. The first baseline is not moved.
 void PlaceAcross(CPicText& text, const BuildResult& how, bool forStage)
 {
-    if (how.verticalAlign == 0)
+    // A box of columns places each column by its own lines, once they are
+    // laid into the columns (ArrangeColumns).
+    if (how.verticalAlign == 0 || how.columns > 1)
         return;
     KeptBox box(text);
     SRECT &frame = box.frame, &visible = box.visible, &drawn = box.drawn;
@@ -885,40 +892,54 @@ Carried TakeOverflow(CPicText& text, int32_t height)
     return out;
 }
 
-// The lines of a text laid into `columns` columns of its frame's width,
-// each `height` twips tall from the frame's top: the first line of each
-// column used, and the first line no column holds (-1 when they hold
-// every line; with `keepAll` the last column takes what the others
-// cannot). A column's lines stand where the first column's begin.
+// Where a composed line stands in the order the lines follow each other:
+// its near and far edges from the frame's edge they start at, down the
+// frame for rows, away from its right edge for vertical columns that run
+// right to left (else its left edge).
+struct LineSpan
+{
+    int64_t near, far;
+};
+
+LineSpan SpanOf(CPicText& text, int i)
+{
+    const CTextLine& l = text.lines[size_t(i)];
+    const SRECT& frame = text.frameRect;
+    if (!text.IsVertical())
+        return {int64_t(l.y) - l.ascent - frame.ymin, int64_t(l.y) + l.descent - frame.ymin};
+    const int64_t half = l.columnWidth / 2;
+    if (text.IsFlowReversed())
+        return {int64_t(frame.xmax) - (int64_t(l.x) + half), int64_t(frame.xmax) - (int64_t(l.x) - half)};
+    return {int64_t(l.x) - half - frame.xmin, int64_t(l.x) + half - frame.xmin};
+}
+
+// The lines of a text laid into `columns` columns of its frame's size,
+// each `extent` twips deep from the edge its lines start at (the frame's
+// top for rows, its right edge for vertical columns from right to left):
+// the first line of each column used, and the first line no column holds
+// (-1 when they hold every line; with `keepAll` the last column takes what
+// the others cannot). A column's lines stand where the first column's
+// begin.
 struct ColumnLines
 {
     std::vector<int> starts;
     int cut = -1;
 };
 
-int64_t LineTop(const CPicText& text, int line)
-{
-    return int64_t(text.lines[size_t(line)].y) - text.lines[size_t(line)].ascent;
-}
-
-ColumnLines LinesInColumns(const CPicText& text, int32_t height, int columns, bool keepAll)
+ColumnLines LinesInColumns(CPicText& text, int64_t extent, int columns, bool keepAll)
 {
     ColumnLines out;
     if (text.nLines <= 0)
         return out;
-    const int32_t top = text.frameRect.ymin;
     out.starts.push_back(0);
     int64_t shift = 0;
-    auto fits = [&](int i) {
-        const CTextLine& line = text.lines[size_t(i)];
-        return int64_t(line.y) + line.descent - shift - top <= height;
-    };
+    auto fits = [&](int i) { return SpanOf(text, i).far - shift <= extent; };
     for (int i = 0; i < text.nLines; ++i) {
         if (fits(i))
             continue;
         if (i != out.starts.back() && static_cast<int>(out.starts.size()) < columns) {
             out.starts.push_back(i);
-            shift = LineTop(text, i) - LineTop(text, 0);
+            shift = SpanOf(text, i).near - SpanOf(text, 0).near;
             if (fits(i))
                 continue;
         }
@@ -931,14 +952,23 @@ ColumnLines LinesInColumns(const CPicText& text, int32_t height, int columns, bo
     return out;
 }
 
+// How deep a box's columns are for its lines: its frame's height for rows,
+// its width for vertical columns.
+int64_t ColumnExtent(CPicText& text, const SRECT& frame)
+{
+    return text.IsVertical() ? int64_t(frame.xmax) - frame.xmin : int64_t(frame.ymax) - frame.ymin;
+}
+
 // Takes from a text laid into columns every line that none of them holds
-// and answers it (as TakeOverflow does for one column).
+// and answers it (as TakeOverflow does for one column). `height` is how
+// deep the columns of rows are; vertical columns are the frame's width.
 Carried TakeColumnsOverflow(CPicText& text, int32_t height, int columns)
 {
     Carried out;
     const KeptBox box(text);
     box.Compose(text, false);
-    const ColumnLines placed = LinesInColumns(text, height, columns, false);
+    const int64_t extent = text.IsVertical() ? ColumnExtent(text, box.frame) : height;
+    const ColumnLines placed = LinesInColumns(text, extent, columns, false);
     const int length = TextLength(text);
     const int cut = placed.cut < 0 ? -1 : text.lines[size_t(placed.cut)].firstChar;
     if (cut < 0 || cut >= length)
@@ -1058,12 +1088,24 @@ void ShiftLine(CTextLine& line, int64_t dx, int64_t dy)
     }
 }
 
+// Moves a line `along` on in the order the lines follow each other (down
+// for rows, away from the vertical columns' first edge) and `across` it
+// into another column of a box (right for rows, down for vertical text).
+void ShiftLineInBox(CPicText& text, CTextLine& line, int64_t along, int64_t across)
+{
+    if (!text.IsVertical())
+        return ShiftLine(line, across, along);
+    ShiftLine(line, text.IsFlowReversed() ? -along : along, across);
+}
+
 // Moves the lines of a text laid out in its first column's frame into the
-// columns the description asks for, each the frame's width and the gap
-// apart; the last column keeps what is left. Then each column stands in
-// the box as its vertical alignment asks, by the room its own lines leave
-// (a column too full for the box stays at the top): in the middle, at the
-// bottom, or with the room shared out between its lines.
+// columns the description asks for, each the frame's size and the gap
+// apart (side by side for rows, one below the other for vertical text);
+// the last column keeps what is left. Then each column stands in the box
+// as its vertical alignment asks, by the room its own lines leave (a
+// column too full for the box stays where its lines start): in the
+// middle, at the far edge (the bottom, or the left of vertical columns),
+// or with the room shared out between its lines.
 void ArrangeColumns(CPicText& text, const BuildResult& how)
 {
     if (how.columns < 2)
@@ -1071,31 +1113,34 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     const KeptBox box(text);
     box.Compose(text, false);
     const SRECT& frame = box.frame;
-    const ColumnLines placed = LinesInColumns(text, frame.ymax - frame.ymin, how.columns, true);
-    const int64_t step = int64_t(frame.xmax) - frame.xmin + Twips(how.columnGap);
+    const bool vertical = text.IsVertical();
+    const int64_t extent = ColumnExtent(text, frame);
+    const ColumnLines placed = LinesInColumns(text, extent, how.columns, true);
+    const int64_t size = vertical ? int64_t(frame.ymax) - frame.ymin : int64_t(frame.xmax) - frame.xmin;
+    const int64_t step = size + Twips(how.columnGap);
     text.linesPlaced = placed.starts.size() > 1;
     for (std::size_t k = 1; k < placed.starts.size(); ++k) {
         const int first = placed.starts[k];
         const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
-        const int64_t dx = step * int64_t(k), dy = LineTop(text, 0) - LineTop(text, first);
+        const int64_t back = SpanOf(text, 0).near - SpanOf(text, first).near;
         for (int i = first; i < end; ++i)
-            ShiftLine(text.lines[size_t(i)], dx, dy);
+            ShiftLineInBox(text, text.lines[size_t(i)], back, step * int64_t(k));
     }
-    if (how.verticalAlign == 0 || how.hasFirstBaseline)
+    // A first baseline places rows; vertical columns keep their alignment.
+    if (how.verticalAlign == 0 || (how.hasFirstBaseline && !vertical))
         return;
     for (std::size_t k = 0; k < placed.starts.size(); ++k) {
         const int first = placed.starts[k];
         const int end = k + 1 < placed.starts.size() ? placed.starts[k + 1] : text.nLines;
-        const CTextLine& last = text.lines[size_t(end - 1)];
-        const int64_t room = int64_t(frame.ymax) - (int64_t(last.y) + last.descent);
+        const int64_t room = extent - SpanOf(text, end - 1).far;
         if (room <= 0 || (how.verticalAlign == 3 && end - first < 2))
             continue;
         text.linesPlaced = true;
         for (int i = first; i < end; ++i) {
-            const int64_t dy = how.verticalAlign == 3 ? room * (i - first) / (end - first - 1)
-                               : how.verticalAlign == 1 ? room / 2
-                                                        : room;
-            ShiftLine(text.lines[size_t(i)], 0, std::min<int64_t>(dy, 0x1000000));
+            const int64_t along = how.verticalAlign == 3 ? room * (i - first) / (end - first - 1)
+                                  : how.verticalAlign == 1 ? room / 2
+                                                           : room;
+            ShiftLineInBox(text, text.lines[size_t(i)], std::min<int64_t>(along, 0x1000000), 0);
         }
     }
 }

@@ -1718,9 +1718,11 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     if (c.codes[kFirstBaselineCode] == 0)
         Attribute(out, "firstBaselineOffset", Number(c.firstBaselineOffset));
     // More than one column: the stage lays the lines into them, each as
-    // wide as the box shares out (classic text has one).
-    if (const Columns columns = ColumnsIn(c, std::max(0.0, width - c.paddingLeft - c.paddingRight));
-        columns.count > 1) {
+    // wide as the box shares out (classic text has one); vertical lines
+    // run down columns that share out the box's height.
+    const double length = IsVerticalFlow(flow) ? height - c.paddingTop - c.paddingBottom
+                                               : width - c.paddingLeft - c.paddingRight;
+    if (const Columns columns = ColumnsIn(c, std::max(0.0, length)); columns.count > 1) {
         Attribute(out, "columnCount", std::to_string(columns.count));
         Attribute(out, "columnGap", Number(c.columnGap));
     }

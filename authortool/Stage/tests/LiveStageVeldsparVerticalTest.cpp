@@ -468,11 +468,16 @@ TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
     }
 }
 
-// A vertical flow in a box set to two columns lays its lines across the
-// whole box from its right edge, not into the strip of the first column.
-TEST_F(LiveStageVeldsparVertical, AVerticalFlowKeepsTheWholeBoxOfABoxOfColumns)
+// A vertical flow in a box set to two columns shares the box's height
+// out between them, one above the other, the gap between: its lines run
+// down the upper one from the box's right edge to its left edge, then on
+// down the lower one from the right edge again. The box's alignment
+// places each column's lines across it by the room they leave.
+TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOther)
 {
-    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"1234|5678|90");
+    // A box of 200 × 150 pixels at (50, 20); twelve paragraphs of two
+    // digits, each a line of its own.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"12|34|56|78|90|12|34|56|78|90|12|34");
     CStagePlayer* player = ReadyPlayer();
     ASSERT_NE(player, nullptr);
     CBitBuffer staged;
@@ -480,25 +485,79 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowKeepsTheWholeBoxOfABoxOfColumns)
     Set(a, {{u"flow/blockProgression", u"rl"}});
     Staged(player, staged);
     ASSERT_NE(a->StageText(), nullptr);
-    std::vector<int32_t> alone;
-    for (int i = 0; i < a->StageText()->nLines; ++i)
-        alone.push_back(a->StageText()->lines[size_t(i)].x);
-    ASSERT_EQ(alone.size(), 3u);
-    Set(a, {{u"cont/columnCount", u"2"}});
+    // In one column the lines run on leftwards past the box's left edge.
+    {
+        CPicText* alone = a->StageText();
+        ASSERT_EQ(alone->nLines, 12);
+        for (int i = 1; i < 12; ++i) {
+            EXPECT_LT(alone->lines[size_t(i)].x, alone->lines[size_t(i - 1)].x) << "line " << i;
+        }
+    }
+    Set(a, {{u"cont/columnCount", u"2"}, {u"cont/columnGap", u"20"}});
     Staged(player, staged);
     CPicText* text = a->StageText();
     ASSERT_NE(text, nullptr);
-    ASSERT_EQ(text->nLines, 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(text->lines[size_t(i)].x, alone[size_t(i)]) << "line " << i;
+    ASSERT_EQ(text->nLines, 12);
+    // The lower column begins with the line that stands no further left.
+    int second = -1;
+    for (int i = 1; i < 12 && second < 0; ++i)
+        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
+            second = i;
+    ASSERT_GE(second, 4);
+    ASSERT_LE(second, 10);
+    const SRECT& frame = text->frameRect;
+    const CTextLine& first = text->lines[0];
+    EXPECT_NEAR(first.x + first.columnWidth / 2, frame.xmax, 20);
+    EXPECT_EQ(text->lines[size_t(second)].x, first.x);
+    // Each column as tall as half the box less the gap of 20 pixels.
+    const int32_t column = (text->visibleBounds.ymax - text->visibleBounds.ymin - 400) / 2;
+    EXPECT_NEAR(frame.ymax - frame.ymin, column, 20);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const CTextLine& line = text->lines[size_t(i)];
+        const bool lower = i >= second;
+        int32_t length = 0;
+        for (int k = line.firstChar; k < line.firstChar + line.charCount && k + 1 < text->GetLength(); ++k)
+            length += text->glyphs[size_t(k)].dy;
+        // Within the box across, within its column along.
+        EXPECT_GE(line.x - line.columnWidth / 2, frame.xmin - 20);
+        EXPECT_EQ(line.y, first.y + (lower ? column + 400 : 0));
+        EXPECT_LE(line.y + length, frame.ymin + (lower ? column + 400 : 0) + column);
+        if (i > 0 && i != second) {
+            EXPECT_LT(line.x, text->lines[size_t(i - 1)].x);
+        }
     }
-    // The first column at the box's right edge, on the stage and by the
-    // renderer.
+    // On the stage as the renderer draws it: ink in both columns, the
+    // upper one's from the box's right edge to its left.
     CBitBuffer rendered;
     Rendered(rendered);
     EXPECT_LE(Outliers(staged, rendered), 0.01);
     const Ink ink = InkOf(staged);
     EXPECT_GT(ink.right, (5000 - 40) / 20 - 30);
+    EXPECT_LT(ink.left, (1000 + 40) / 20 + 30);
+    const int32_t lowerTop = (400 + 40 + column + 400) / 20;
+    long upper = 0, below = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(staged.Row(y));
+        for (int32_t x = 0; x < kWidth; ++x)
+            if ((p[x] & 0x00FFFFFFu) != 0x00FFFFFFu)
+                ++(y < lowerTop ? upper : below);
+    }
+    EXPECT_GT(upper, 200);
+    EXPECT_GT(below, 100);
+
+    // "bottom" puts the lower column's lines, which leave room, at the
+    // box's left edge; the full upper column stays.
+    Set(a, {{u"cont/verticalAlign", u"bottom"}});
+    Staged(player, staged);
+    text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 12);
+    const CTextLine& last = text->lines[11];
+    EXPECT_NEAR(last.x - last.columnWidth / 2, text->frameRect.xmin, 20);
+    EXPECT_NEAR(text->lines[0].x + text->lines[0].columnWidth / 2, text->frameRect.xmax, 600);
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)

@@ -79,6 +79,39 @@ TEST(StageCoreVeldsparLayout, ColumnsShareTheBoxAndReachTheDescription)
     EXPECT_NE(Element(ClassicDescription(flow, 0, 0, 300, 100)).find("columnCount=\"2\""), std::string::npos);
 }
 
+// Vertical lines run down the box: its columns share out its height (less
+// the top and bottom paddings), not its width.
+TEST(StageCoreVeldsparLayout, AVerticalFlowsColumnsShareTheBoxsHeight)
+{
+    struct Case {
+        const char* progression;
+        const char* count;
+        const char* width;
+        double boxWidth, boxHeight;
+        int columns;
+    };
+    const Case cases[] = {
+        {"rl", "auto", "60", 100, 300, 3},  // 280 points high: three of 60 and two gaps of 20
+        {"tb", "auto", "60", 100, 300, 1},
+        {"rl", "auto", "60", 300, 100, 1},
+        {"tb", "auto", "60", 300, 100, 4},
+        {"rl", "3", "auto", 100, 300, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.progression) + " " + c.count + " " + c.width);
+        Flow flow = Read("<TextFlow paddingTop=\"10\" paddingBottom=\"10\"><p>Hello</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "cont/columnCount", c.count));
+        ASSERT_TRUE(SetProperty(flow, "cont/columnWidth", c.width));
+        const std::string element = Element(ClassicDescription(flow, 0, 0, c.boxWidth, c.boxHeight));
+        if (c.columns > 1) {
+            EXPECT_NE(element.find("columnCount=\"" + std::to_string(c.columns) + "\""), std::string::npos) << element;
+        } else {
+            EXPECT_EQ(element.find("column"), std::string::npos) << element;
+        }
+    }
+}
+
 TEST(StageCoreVeldsparLayout, AColumnWidthIsReportedKeptInTheMarkupAndRefusedOutsideItsRange)
 {
     Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
