@@ -177,9 +177,16 @@ int RichColumnCaretTarget(CPicVeldsparText* text, const RichSelection& s, int di
 // and Down go to the laid-out line before and after (a wrapped line is a
 // line of its own), on through the chain's containers and a box's
 // columns, at the same place along the line. A move from a range without
-// Shift starts from the range's end it goes towards.
+// Shift starts from the range's end it goes towards. Left and Right go
+// to the place shown next to the caret that way in a row of
+// bidirectional text, by characters in others.
 int RichRowCaretTarget(CPicVeldsparText* text, const RichSelection& s, int direction, bool extend, int* along)
 {
+    if ((direction == kTypingArrowLeft || direction == kTypingArrowRight) && (extend || s.Low() == s.High())) {
+        const int to = veldspar2classic::SideMoveInChain(text, s.caret, direction == kTypingArrowLeft);
+        if (to >= 0)
+            return to;
+    }
     if (direction != kTypingArrowUp && direction != kTypingArrowDown)
         return RichCaretTarget(s, direction, extend);
     const bool up = direction == kTypingArrowUp;

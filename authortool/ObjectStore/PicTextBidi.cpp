@@ -3,6 +3,7 @@
 #include "ObjectStore/PicTextBidi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <unicode/ubidi.h>
@@ -198,6 +199,37 @@ int PositionAt(const CPicText& text, const CTextLine& line, int64_t coordinate, 
     const bool odd = (levels[size_t(best)] & 1) != 0;
     const int pos = first + best + (leftHalf != odd ? 0 : 1);
     return std::min(pos, end);
+}
+
+int VisualNeighbour(const CPicText& text, const CTextLine& line, int pos, bool left)
+{
+    const int first = std::max(0, line.firstChar);
+    const int last = std::min(line.firstChar + line.charCount, Length(text)) - 1;
+    if (last < first)
+        return -1;
+    const int64_t from = CaretAlong(text, line, pos);
+    int best = -1;
+    int64_t bestAt = 0;
+    for (int q = first; q <= last; ++q) {
+        if (q == pos)
+            continue;
+        const int64_t at = CaretAlong(text, line, q);
+        if (left ? at >= from : at <= from)
+            continue;
+        const bool nearer = best < 0 || (left ? at > bestAt : at < bestAt) ||
+                            (at == bestAt && std::abs(q - pos) < std::abs(best - pos));
+        if (nearer) {
+            best = q;
+            bestAt = at;
+        }
+    }
+    return best;
+}
+
+bool LineRunsRightToLeft(const CPicText& text, const CTextLine& line)
+{
+    const int first = std::max(0, line.firstChar);
+    return first < Length(text) && ParagraphRightToLeft(text, first);
 }
 
 int64_t GlyphLeft(const CPicText& text, const CTextLine& line, const std::vector<int64_t>& lefts, int pos)

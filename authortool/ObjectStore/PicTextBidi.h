@@ -35,6 +35,17 @@ int64_t CaretAlong(const CPicText& text, const CTextLine& line, int pos);
 // The position a point along a reordered line lands on, up to `end`.
 int PositionAt(const CPicText& text, const CTextLine& line, int64_t coordinate, int end);
 
+// The caret place of a reordered line that stands next to the caret at
+// `pos` on its left (`left`) or right: of the line's places (before each of
+// its characters; the place after its last is the next line's), the
+// nearest whose caret stands further that way, the one logically nearest
+// of places that stand together. -1 when the caret stands at that end of
+// the line.
+int VisualNeighbour(const CPicText& text, const CTextLine& line, int pos, bool left);
+
+// Whether the paragraph a line belongs to runs right to left.
+bool LineRunsRightToLeft(const CPicText& text, const CTextLine& line);
+
 // Where a glyph that stands for several characters (a ligature) is drawn
 // in a reordered line: at the leftmost of its characters. `lefts` as
 // VisualLefts gives them.

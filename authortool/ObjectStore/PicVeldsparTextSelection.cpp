@@ -6,6 +6,7 @@
 
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 
@@ -202,23 +203,42 @@ int LaidLineOf(CPicText* text, int index)
     return found;
 }
 
+// The extent of a laid-out line along itself: from its start by the steps
+// of its characters.
+void AlongExtent(CPicText* text, const CTextLine& l, int64_t& lo, int64_t& hi)
+{
+    const bool vertical = text->IsVertical();
+    lo = vertical ? l.y : l.x;
+    int64_t used = 0;
+    const int end = std::min(l.firstChar + l.charCount, text->nGlyphs);
+    for (int i = std::max(0, l.firstChar); i < end; ++i)
+        used += vertical ? text->glyphs[static_cast<std::size_t>(i)].dy : text->glyphs[static_cast<std::size_t>(i)].dx;
+    hi = lo + std::max<int64_t>(used, 0);
+}
+
 // The line of a laid-out text nearest to a point of the text's own space:
 // across its rows by their extents, across its columns by their axes, as
 // the stage places them (a box's alignment may move them off the edge
-// the text starts from).
+// the text starts from); of lines as near across, the one nearest along
+// itself (a box's columns hold lines side by side).
 int LaidLineAt(CPicText* text, const SPOINT& p)
 {
     const bool vertical = text->IsVertical();
     int best = 0;
-    int64_t bestOff = INT64_MAX;
+    int64_t bestOff = INT64_MAX, bestAlong = INT64_MAX;
     for (int i = 0; i < text->nLines; ++i) {
         const CTextLine& l = text->lines[static_cast<std::size_t>(i)];
         const int64_t lo = vertical ? int64_t(l.x) - l.columnWidth / 2 : int64_t(l.y) - l.ascent;
         const int64_t hi = vertical ? int64_t(l.x) + l.columnWidth / 2 : int64_t(l.y) + l.descent;
         const int64_t at = vertical ? p.x : p.y;
         const int64_t off = at < lo ? lo - at : at > hi ? at - hi : 0;
-        if (off < bestOff) {
+        int64_t from = 0, to = 0;
+        AlongExtent(text, l, from, to);
+        const int64_t on = vertical ? p.y : p.x;
+        const int64_t along = on < from ? from - on : on > to ? on - to : 0;
+        if (off < bestOff || (off == bestOff && along < bestAlong)) {
             bestOff = off;
+            bestAlong = along;
             best = i;
         }
     }
@@ -347,27 +367,42 @@ bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*&
 
 namespace {
 
-// How far right of a text's first column the column holding line `line`
-// lies, in rows laid into several columns of a box: a column begins with
-// a line standing no lower than the one before it, and lies as far right
-// of the first column as its leftmost line lies right of the first
-// column's leftmost. None in vertical text, whose lines are its columns.
+// Whether line `i` of a laid-out text begins another column of its box:
+// rows begin one with a line standing no lower than the one before it,
+// vertical columns with a line standing no further on across the box.
+bool StartsColumn(CPicText* text, int i)
+{
+    if (i <= 0)
+        return true;
+    const CTextLine& l = text->lines[static_cast<std::size_t>(i)];
+    const CTextLine& before = text->lines[static_cast<std::size_t>(i - 1)];
+    if (!text->IsVertical())
+        return l.y <= before.y;
+    return text->IsFlowReversed() ? l.x >= before.x : l.x <= before.x;
+}
+
+// How far along the lines the column of a box holding line `line` lies
+// from the text's first column (right of it for rows, below it for
+// vertical text): as far as its lines' earliest start lies from the first
+// column's.
 int64_t ColumnShift(CPicText* text, int line)
 {
-    if (!text || text->IsVertical() || line <= 0 || line >= text->nLines)
+    if (!text || line <= 0 || line >= text->nLines)
         return 0;
-    std::vector<int64_t> left;
+    const bool vertical = text->IsVertical();
+    std::vector<int64_t> start;
     std::size_t own = 0;
     for (int i = 0; i < text->nLines; ++i) {
         const CTextLine& l = text->lines[static_cast<std::size_t>(i)];
-        if (i == 0 || l.y <= text->lines[static_cast<std::size_t>(i - 1)].y)
-            left.push_back(l.x);
+        const int64_t along = vertical ? l.y : l.x;
+        if (StartsColumn(text, i))
+            start.push_back(along);
         else
-            left.back() = std::min<int64_t>(left.back(), l.x);
+            start.back() = std::min<int64_t>(start.back(), along);
         if (i == line)
-            own = left.size() - 1;
+            own = start.size() - 1;
     }
-    return left[own] - left.front();
+    return start[own] - start.front();
 }
 
 } // namespace
@@ -396,18 +431,14 @@ bool CaretPlace(const ChainMap& map, CPicVeldsparText* edited, int caret, LaidPl
     return true;
 }
 
-// The lines [first, end) of the column of a box laid out in rows that
-// holds line `line` (a column begins with a line standing no lower than
-// the one before it); all the text's lines in vertical text or a box of
-// one column.
+// The lines [first, end) of the column of a box that holds line `line`
+// (StartsColumn); all the text's lines in a box of one column.
 void ColumnOfLine(CPicText* text, int line, int& first, int& end)
 {
     first = 0;
     end = text->nLines;
-    if (text->IsVertical())
-        return;
     for (int i = 1; i < text->nLines; ++i) {
-        if (text->lines[static_cast<std::size_t>(i)].y > text->lines[static_cast<std::size_t>(i - 1)].y)
+        if (!StartsColumn(text, i))
             continue;
         if (i <= line) {
             first = i;
@@ -507,6 +538,25 @@ int PageMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along)
     ColumnOfLine(at.text, at.line, first, end);
     const int page = std::max(1, end - first);
     return MoveLines(map, edited, caret, at, step < 0 ? -page : page, along, true);
+}
+
+int SideMoveInChain(CPicVeldsparText* edited, int caret, bool left)
+{
+    ChainMap map;
+    LaidPlace at;
+    if (!MapChain(edited, map) || !CaretPlace(map, edited, caret, at) || at.text->IsVertical())
+        return -1;
+    const CTextLine& line = at.text->lines[static_cast<std::size_t>(at.line)];
+    if (!pictext_bidi::LineIsReordered(*at.text, line))
+        return -1;
+    const int to = pictext_bidi::VisualNeighbour(*at.text, line, at.index, left);
+    if (to >= 0)
+        return OwnIndexOfLaid(map, edited, at.k, to);
+    // At the row's end that way: on to the next row's start when that is
+    // the way its paragraph runs, else to the end of the row before.
+    if (left == pictext_bidi::LineRunsRightToLeft(*at.text, line))
+        return OwnIndexOfLaid(map, edited, at.k, line.firstChar + line.charCount);
+    return std::max(0, OwnIndexOfLaid(map, edited, at.k, line.firstChar) - 1);
 }
 
 int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd)

@@ -65,6 +65,16 @@ int LineMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = 
 // laid out.
 int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd);
 
+// Where Left (`left`) or Right takes the caret at `caret` of the edited
+// container's own text when the laid-out row that shows it stands its
+// characters in another order than their own (bidirectional text): to the
+// caret place shown next to it that way; past that end of the row on to
+// the row after (the paragraph's way: left in a right-to-left paragraph,
+// right in another) or before. -1 when the row keeps its characters' own
+// order (or is a vertical column, or nothing is laid out): the caret then
+// moves by characters.
+int SideMoveInChain(CPicVeldsparText* edited, int caret, bool left);
+
 // Where a Page Up (`step` -1) or Page Down (+1) takes the caret at `caret`:
 // as many laid-out lines on as the caret's box shows in the caret's column
 // (a box's height of rows, a box's width of vertical columns), on through

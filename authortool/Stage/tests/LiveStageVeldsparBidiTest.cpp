@@ -17,6 +17,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -55,12 +56,13 @@ protected:
     }
     // A container 300 × 60 pixels from (50, y / 20) of one paragraph with
     // `paragraph` attributes, in the fixture font at 24 points.
+    // `flow` holds attributes of the flow (a box's columns).
     CPicVeldsparText* Place(int32_t y, const std::u16string& paragraph, const std::u16string& text,
-                            int32_t width = 6000)
+                            int32_t width = 6000, const std::u16string& flow = u"")
     {
         const SRECT box{1000, 1000 + width, y, y + 1200};
-        const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\"><p " + paragraph + u">" +
-                                      text + u"</p></TextFlow>";
+        const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\" " + flow + u"><p " +
+                                      paragraph + u">" + text + u"</p></TextFlow>";
         auto* container = new CPicVeldsparText(&box, CString(markup), false);
         frame->AddChild(container, CPicObj::kLast);
         return container;
@@ -93,10 +95,10 @@ protected:
     CPicObj* frame = nullptr;
 };
 
-// The characters of the first line from left to right.
-std::u16string Visual(CPicText* text)
+// The characters of a line (the first unless given) from left to right.
+std::u16string Visual(CPicText* text, int index = 0)
 {
-    const CTextLine& line = text->lines[0];
+    const CTextLine& line = text->lines[size_t(index)];
     std::vector<int64_t> lefts = pictext_bidi::LineIsReordered(*text, line)
                                      ? pictext_bidi::VisualLefts(*text, line)
                                      : std::vector<int64_t>();
@@ -237,6 +239,65 @@ TEST_F(LiveStageVeldsparBidi, ARightToLeftParagraphsFirstLineIsIndentedFromTheRi
     EXPECT_NEAR(rightEdge(c, 0), c->frameRect.xmax - 600, 40);
     EXPECT_LT(rightEdge(c, 0), c->frameRect.xmax - 500);
     EXPECT_NEAR(int64_t(b->lines[0].x) - b->lines[1].x, 600, 2);
+}
+
+// A box of two columns lays a right-to-left paragraph's rows into both,
+// each row in the order the algorithm gives and standing at the right of
+// its own column, the caret and clicks on its reordered characters; on
+// the stage as the renderer draws it.
+TEST_F(LiveStageVeldsparBidi, RightToLeftRowsInABoxOfColumnsStandInTheirOrderInEachColumn)
+{
+    // Words of Hebrew letters, two and three each, and digits.
+    const std::u16string words = u"\u05D0\u05D1 \u05D2\u05D0\u05D1 12 \u05D0\u05D1 \u05D2\u05D0\u05D1 "
+                                 u"\u05D0\u05D1 \u05D2\u05D0\u05D1 34 \u05D0\u05D1 \u05D2\u05D0\u05D1";
+    CPicVeldsparText* container = Place(0, u"paragraphCode5=\"1\"", words, 6000, u"flowCode8=\"2\"");
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    CPicText* text = container->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(text->nLines, 3);
+    // The second column begins with the first row standing no lower than
+    // the one before it.
+    int second = -1;
+    for (int i = 1; i < text->nLines && second < 0; ++i)
+        if (text->lines[size_t(i)].y <= text->lines[size_t(i - 1)].y)
+            second = i;
+    ASSERT_GT(second, 0);
+    const int32_t step = text->lines[size_t(second)].x - text->lines[0].x;
+    ASSERT_GT(step, 2000);
+    for (int i = 0; i < text->nLines; ++i) {
+        SCOPED_TRACE(i);
+        const CTextLine& line = text->lines[size_t(i)];
+        // The row's characters shown right to left: the first of the row
+        // rightmost, digits left to right among them.
+        const std::u16string shown = Visual(text, i);
+        std::u16string own;
+        for (int k = line.firstChar; k < line.firstChar + line.charCount && k + 1 < text->GetLength(); ++k)
+            own.push_back(char16_t(text->glyphs[size_t(k)].ch));
+        std::u16string reversed(own.rbegin(), own.rend());
+        for (std::size_t k = 0; k + 1 < reversed.size(); ++k)
+            if (reversed[k] >= u'0' && reversed[k] <= u'9' && reversed[k + 1] >= u'0' && reversed[k + 1] <= u'9')
+                std::swap(reversed[k], reversed[k + 1]);
+        EXPECT_EQ(shown, reversed);
+        // The caret before the row's first character at its column's right
+        // edge (a space at its end standing left of it).
+        const int32_t columnRight = text->frameRect.xmax + (i >= second ? step : 0);
+        const int32_t caretAtStart = text->FindXFromPos(line.firstChar);
+        EXPECT_NEAR(caretAtStart, columnRight, 40);
+        // A click just left of the row's right end goes before its first
+        // character.
+        EXPECT_EQ(text->FindPosFromX(&line, caretAtStart - 20), line.firstChar);
+        // So does a click there on the stage, in the row's own column.
+        const SPOINT click{SCOORD(1040 + caretAtStart - 20), SCOORD(40 + line.y - line.ascent / 2)};
+        EXPECT_EQ(veldspar2classic::IndexAtPoint(container, container, click), line.firstChar);
+    }
+    const long onStage = Ink(staged, 0, 0, 400, 60), byRenderer = Ink(rendered, 0, 0, 400, 60);
+    ASSERT_GT(byRenderer, 100);
+    EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    // Ink in both columns.
+    const int32_t middle = (1040 + text->frameRect.xmax + step / 2) / 20;
+    EXPECT_GT(Ink(staged, 50, 0, middle - 5, 60), 50);
+    EXPECT_GT(Ink(staged, middle + 5, 0, 350, 60), 50);
 }
 
 } // namespace veldsparbiditest

@@ -63,12 +63,14 @@ protected:
     void TearDown() override { view.ActivateText(nullptr); }
 
     // A container in `box` (twips) holding the paragraphs of `text` ("|"
-    // between them) in the fixture font at 20 pixels.
-    CPicVeldsparText* Place(const SRECT& box, const std::u16string& text)
+    // between them) in the fixture font at 20 pixels, each paragraph with
+    // the attributes `paragraph`.
+    CPicVeldsparText* Place(const SRECT& box, const std::u16string& text, const std::u16string& paragraph = u"")
     {
-        std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>";
+        const std::u16string open = paragraph.empty() ? u"<p>" : u"<p " + paragraph + u">";
+        std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\">" + open;
         for (char16_t c : text)
-            markup += c == u'|' ? std::u16string(u"</p><p>") : std::u16string(1, c);
+            markup += c == u'|' ? u"</p>" + open : std::u16string(1, c);
         markup += u"</p></TextFlow>";
         auto* container = new CPicVeldsparText(&box, CString(markup), false);
         frame->AddChild(container, CPicObj::kLast);
@@ -420,6 +422,120 @@ TEST_F(LiveStageVeldsparCaret, UpAndDownMoveByLaidOutLineInRows)
     ASSERT_EQ(CaretOf(a), 7);
     d.doc.Undo();
     EXPECT_EQ(CaretOf(a), 2);
+}
+
+// A vertical box of two columns, one below the other: a click in the lower
+// column lands on its own line there; Left from the upper column's last
+// line goes on into the lower column's first at the same place along its
+// column; Page Down and Page Up go as many lines on as the caret's column
+// holds.
+TEST_F(LiveStageVeldsparCaret, TheCaretGoesIntoTheLowerColumnOfAVerticalBox)
+{
+    // Twelve paragraphs of two digits, each a line of its own: line i
+    // begins at 3 × i.
+    CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"12|34|56|78|90|12|34|56|78|90|12|34");
+    ASSERT_TRUE(Ready(a));
+    Set(a, u"cont/columnCount", u"2");
+    view.SetPage(&d.scene);
+    view.ActivateText(a);
+    CPicText* text = LaidOut(a);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 12);
+    int second = -1;
+    for (int i = 1; i < 12 && second < 0; ++i)
+        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
+            second = i;
+    ASSERT_GT(second, 1);
+    ASSERT_GT(text->lines[size_t(second)].y, text->lines[0].y + 1000);
+    const CTextLine& lower = text->lines[size_t(second)];
+    SPOINT p{SCOORD(lower.x), SCOORD(lower.y + text->glyphs[size_t(lower.firstChar)].dy * 3 / 4)}, page;
+    MatrixTransformPoint(&text->matrix, &p, &page);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page), 3 * second + 1);
+    EXPECT_EQ(Walk(a, 3 * (second - 1) + 1, {kKeyLeft, kKeyRight}), (std::vector<int>{3 * second + 1, 3 * (second - 1) + 1}));
+    const int lowerLines = 12 - second;
+    EXPECT_EQ(Walk(a, 1, {kKeyPageDown, kKeyPageUp}),
+              (std::vector<int>{3 * second + 1, 3 * (second - lowerLines) + 1}));
+}
+
+// In a row of bidirectional text Left and Right go to the caret place
+// shown next to the caret that way, not to the character before or after;
+// Shift extends; past the row's end that way the caret goes on to the row
+// after as its paragraph runs (left in a right-to-left paragraph), or to
+// the end of the row before. Rows in their own order move by characters.
+TEST_F(LiveStageVeldsparCaret, LeftAndRightGoTheWayTheCaretPlacesStandInABidirectionalRow)
+{
+    // Hebrew alef, bet, gimel (U+05D0 to U+05D2) between Latin letters,
+    // shown "ab \u05D2\u05D1\u05D0 cd": a 0, b 1, space 2, the Hebrew
+    // letters 3-5, space 6, c 7, d 8, the end 9.
+    CPicVeldsparText* a = Place(SRECT{1000, 7000, 400, 1400}, u"ab \u05D0\u05D1\u05D2 cd");
+    // A right-to-left paragraph, shown right to left "\u05D0\u05D1 cd":
+    // alef 0, bet 1, space 2, c 3, d 4, the end 5.
+    CPicVeldsparText* b = Place(SRECT{1000, 7000, 1600, 2600}, u"\u05D0\u05D1 cd", u"paragraphCode5=\"1\"");
+    // Two rows of a right-to-left paragraph: "\u05D0\u05D1\u05D2 " 0-3 and
+    // "\u05D0\u05D1\u05D2" 4-6 (its end 7).
+    CPicVeldsparText* c = Place(SRECT{1000, 2400, 2800, 4800}, u"\u05D0\u05D1\u05D2 \u05D0\u05D1\u05D2",
+                                u"paragraphCode5=\"1\"");
+    // In its own order: by characters.
+    CPicVeldsparText* e = Place(SRECT{1000, 7000, 5000, 6000}, u"abc");
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    view.ActivateText(c);
+    ASSERT_EQ(Starts(LaidOut(c)), (std::vector<int>{0, 4}));
+
+    struct Case {
+        CPicVeldsparText* text;
+        int anchor, caret;
+        int16_t key;
+        bool shift;
+        int wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        // Left to right through "ab" and the Hebrew word shown reversed.
+        {a, 1, 1, kKeyRight, false, 2, 2}, {a, 2, 2, kKeyRight, false, 5, 5}, {a, 5, 5, kKeyRight, false, 4, 4},
+        {a, 4, 4, kKeyRight, false, 3, 3}, {a, 3, 3, kKeyRight, false, 7, 7}, {a, 7, 7, kKeyLeft, false, 6, 6},
+        {a, 6, 6, kKeyLeft, false, 4, 4},  {a, 4, 4, kKeyLeft, false, 5, 5},  {a, 5, 5, kKeyLeft, false, 2, 2},
+        {a, 0, 0, kKeyLeft, false, 0, 0},  {a, 9, 9, kKeyRight, false, 9, 9},
+        {a, 2, 2, kKeyRight, true, 2, 5},  {a, 2, 5, kKeyRight, true, 2, 4},  {a, 7, 7, kKeyLeft, true, 7, 6},
+        // A range without Shift: its end towards the move, as before.
+        {a, 2, 5, kKeyLeft, false, 2, 2},  {a, 2, 5, kKeyRight, false, 5, 5},
+        // Right to left: Left goes on through the Hebrew letters from the
+        // right, then into "cd" from its left.
+        {b, 0, 0, kKeyLeft, false, 1, 1},  {b, 1, 1, kKeyLeft, false, 2, 2},  {b, 2, 2, kKeyLeft, false, 4, 4},
+        {b, 4, 4, kKeyLeft, false, 3, 3},  {b, 4, 4, kKeyRight, false, 2, 2}, {b, 1, 1, kKeyRight, false, 0, 0},
+        {b, 0, 0, kKeyRight, false, 0, 0}, {b, 0, 0, kKeyLeft, true, 0, 1},
+        // Past the left end of a right-to-left row: the next row's start
+        // (at its right end); past the right end of the second: the end
+        // of the first, before its space.
+        {c, 3, 3, kKeyLeft, false, 4, 4},  {c, 4, 4, kKeyRight, false, 3, 3}, {c, 5, 5, kKeyRight, false, 4, 4},
+        {e, 1, 1, kKeyLeft, false, 0, 0},  {e, 1, 1, kKeyRight, false, 2, 2}, {e, 1, 1, kKeyRight, true, 1, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text == a ? "a " : k.text == b ? "b " : k.text == c ? "c " : "e ") +
+                     std::to_string(k.anchor) + "-" + std::to_string(k.caret) + " key " + std::to_string(k.key) +
+                     (k.shift ? " shift" : ""));
+        view.ActivateText(k.text);
+        VeldsparDozade::setSelection(k.text, k.anchor, k.caret, false);
+        EXPECT_TRUE(view.DoOnKeyDownForText(
+            KeyboardEvent(KeyboardEvent::kPress, 0, k.key, false, false, k.shift ? nubraui::ui::kModShift : 0)));
+        EXPECT_EQ(AnchorOf(k.text), k.wantAnchor);
+        EXPECT_EQ(CaretOf(k.text), k.wantCaret);
+    }
+
+    // A run of Left keys across a's row: the caret shown further left at
+    // every step until the row's start.
+    view.ActivateText(a);
+    VeldsparDozade::setSelection(a, 9, 9, false);
+    SPOINT top, bottom;
+    ASSERT_TRUE(Caret(a, top, bottom));
+    int32_t x = top.x;
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, kKeyLeft, false, false, 0));
+        ASSERT_TRUE(Caret(a, top, bottom));
+        EXPECT_LT(top.x, x);
+        x = top.x;
+    }
+    EXPECT_EQ(CaretOf(a), 0);
 }
 
 // A run of Up and Down keeps the place along the line it started from, also
