@@ -920,8 +920,13 @@ int CPicText::FindLineFromPos(int pos, int* lineTop)
         else
             edge += int64_t(l.ascent) + l.descent + l.leading;
     }
-    if (linesPlaced && !vertical && found >= 0 && found < nLines)
-        edge = int64_t(lines[size_t(found)].y) - lines[size_t(found)].ascent;
+    if (linesPlaced && found >= 0 && found < nLines) {
+        const CTextLine& l = lines[size_t(found)];
+        if (!vertical)
+            edge = int64_t(l.y) - l.ascent;
+        else
+            edge = rtl ? int64_t(l.x) + l.columnWidth / 2 : int64_t(l.x) - l.columnWidth / 2;
+    }
     if (lineTop)
         *lineTop = int(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
     return std::max(found, 0);

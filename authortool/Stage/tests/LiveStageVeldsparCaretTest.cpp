@@ -452,6 +452,15 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesIntoTheLowerColumnOfAVerticalBox)
     MatrixTransformPoint(&text->matrix, &p, &page);
     EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page), 3 * second + 1);
     EXPECT_EQ(Walk(a, 3 * (second - 1) + 1, {kKeyLeft, kKeyRight}), (std::vector<int>{3 * second + 1, 3 * (second - 1) + 1}));
+    // The caret shows across the lower column's line, after its first
+    // character.
+    Walk(a, 3 * (second - 1) + 1, {kKeyLeft});
+    SPOINT top, bottom;
+    ASSERT_TRUE(Caret(a, top, bottom));
+    SPOINT axis{SCOORD(lower.x), SCOORD(lower.y + text->glyphs[size_t(lower.firstChar)].dy)}, shown;
+    MatrixTransformPoint(&text->matrix, &axis, &shown);
+    EXPECT_NEAR((top.x + bottom.x) / 2, shown.x, 2);
+    EXPECT_NEAR(top.y, shown.y, 2);
     const int lowerLines = 12 - second;
     EXPECT_EQ(Walk(a, 1, {kKeyPageDown, kKeyPageUp}),
               (std::vector<int>{3 * second + 1, 3 * (second - lowerLines) + 1}));
