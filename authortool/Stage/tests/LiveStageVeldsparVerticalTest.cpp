@@ -560,6 +560,44 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     EXPECT_LE(Outliers(staged, rendered), 0.01);
 }
 
+// What the two columns of a vertical box cannot hold flows on into the
+// next container of its chain: the box keeps the lines that fit across it
+// in each column.
+TEST_F(LiveStageVeldsparVertical, WhatAVerticalBoxsColumnsCannotHoldFlowsIntoTheNextContainer)
+{
+    // A box 100 pixels wide, and the next 50 pixels wide left of it.
+    CPicVeldsparText* a = Place(SRECT{3000, 5000, 400, 3400}, u"1|2|3|4|5|6|7|8|9|0|1|2|3|4|5|6");
+    CPicVeldsparText* b = Place(SRECT{1000, 2000, 400, 3400}, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    Set(a, {{u"flow/blockProgression", u"rl"}, {u"cont/columnCount", u"2"}});
+    Staged(player, staged);
+    CPicText* first = a->StageText();
+    CPicText* next = b->StageText();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(next, nullptr);
+    // Nothing lost, nothing twice.
+    EXPECT_EQ(Chars(first) + u"\r" + Chars(next), u"1\r2\r3\r4\r5\r6\r7\r8\r9\r0\r1\r2\r3\r4\r5\r6");
+    // The first box holds two columns of lines, each within it across.
+    int second = -1;
+    for (int i = 1; i < first->nLines && second < 0; ++i)
+        if (first->lines[size_t(i)].x >= first->lines[size_t(i - 1)].x)
+            second = i;
+    ASSERT_GT(second, 1);
+    EXPECT_GE(first->nLines, 2 * second - 1);
+    EXPECT_LT(first->nLines, 16);
+    for (int i = 0; i < first->nLines; ++i) {
+        const CTextLine& line = first->lines[size_t(i)];
+        EXPECT_GE(line.x - line.columnWidth / 2, first->frameRect.xmin - 20) << "line " << i;
+    }
+    CBitBuffer rendered;
+    Rendered(rendered);
+    EXPECT_LE(Outliers(staged, rendered), 0.01);
+}
+
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
 {
     CPicVeldsparText* a = Place(SRECT{1000, 5000, 400, 3400}, u"Kesto");
