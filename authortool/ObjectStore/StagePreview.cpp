@@ -150,21 +150,30 @@ bool StagePreview::IsObject(IStagePlayer* player, std::int64_t value)
     return player && value != 0 && value != player->NullObjectAtom();
 }
 
+StagePreview::ClockFunction StagePreview::s_clock = &std::chrono::steady_clock::now;
+
+StagePreview::ClockFunction StagePreview::SetClock(ClockFunction clock)
+{
+    const ClockFunction previous = s_clock;
+    s_clock = clock ? clock : &std::chrono::steady_clock::now;
+    return previous;
+}
+
 long StagePreview::WaitForLibraries(IStagePlayer* player, std::int64_t info)
 {
     if (!IsObject(player, info))
         return 0;
     // The stage movie may keep reporting downloads (a library that never
     // arrives): the wait ends at the time-out whatever it reports.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(1, player->RunUntilCleanLimit()));
+    const ClockFunction now = s_clock;
+    const auto deadline = now() + std::chrono::milliseconds(std::max(1, player->RunUntilCleanLimit()));
     long steps = 0;
     for (;;) {
         const std::int64_t left = player->AtomToInt(player->GetProperty(info, "numLeftToDownload"));
         if (left < 0)
             return steps;
         for (std::int64_t i = 0; i <= left; ++i) {
-            if (Clock::now() >= deadline)
+            if (now() >= deadline)
                 return steps;
             player->QXP_DoPlay();
             ++steps;

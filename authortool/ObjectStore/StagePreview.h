@@ -7,6 +7,7 @@
 // stroked dotted or stippled.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -53,6 +54,10 @@ public:
     // run-until-clean time-out), and the preview object is read. Without
     // one the preview stays uninitialised.
     void Initialize(IStagePlayer* player, CPicASObj* object);
+    // The clock that wait reads (the steady clock unless a test gives its
+    // own); answers the one it replaces. Null restores the steady clock.
+    using ClockFunction = std::chrono::steady_clock::time_point (*)();
+    static ClockFunction SetClock(ClockFunction clock);
     // A preview object shared by several objects, whose calls name the
     // object themselves (no host object of its own).
     void SetPreviewObject(IStagePlayer* player, std::int64_t previewObject);
@@ -99,6 +104,7 @@ public:
     static bool IsObject(IStagePlayer* player, std::int64_t value);
 
 private:
+    static ClockFunction s_clock;
     IStagePlayer* m_player = nullptr;
     std::int64_t m_previewObject = 0;
     std::int64_t m_wrapperAtom = 0;

@@ -117,21 +117,45 @@ TEST_F(StagePreviewTest, InitializingRunsThePlayerWhileLibrariesDownload)
 }
 
 // A library that never finishes downloading holds the preview no longer
-// than the run-until-clean time-out; what the information holds then is
-// taken.
+// than the run-until-clean time-out (at least a millisecond); what the
+// information holds then is taken. Each play step takes a millisecond of
+// the test's clock.
+namespace {
+std::chrono::steady_clock::time_point g_playClockStart;
+const PreviewPlayer* g_playClockPlayer = nullptr;
+std::chrono::steady_clock::time_point PlayStepClock()
+{
+    return g_playClockStart + std::chrono::milliseconds(g_playClockPlayer->m_qxpPlaySteps);
+}
+} // namespace
+
 TEST_F(StagePreviewTest, InitializingWaitsNoLongerThanTheTimeOut)
 {
+    struct Case {
+        int limit;
+        int steps;
+    };
+    for (const Case c : {Case{30, 30}, Case{250, 250}, Case{0, 1}, Case{-5, 1}}) {
+        SCOPED_TRACE(c.limit);
+        PreviewPlayer p;
+        p.left = {1000000};
+        p.limit = c.limit;
+        g_playClockPlayer = &p;
+        const StagePreview::ClockFunction kept = StagePreview::SetClock(&PlayStepClock);
+        StagePreview preview;
+        preview.Initialize(&p, object.get());
+        StagePreview::SetClock(kept);
+        EXPECT_EQ(p.m_qxpPlaySteps, c.steps);
+        EXPECT_FALSE(preview.Initialized()) << "no preview yet";
+    }
+
+    // Against the steady clock the wait ends too.
     player.left = {1000000};
     player.limit = 30;
-    const auto start = std::chrono::steady_clock::now();
     StagePreview preview;
     preview.Initialize(&player, object.get());
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 2000);
     EXPECT_GT(player.m_qxpPlaySteps, 0);
-    EXPECT_LT(player.m_qxpPlaySteps, 1000001);
-    EXPECT_FALSE(preview.Initialized()) << "no preview yet";
+    EXPECT_FALSE(preview.Initialized());
 
     GivePreview();
     StagePreview late;
