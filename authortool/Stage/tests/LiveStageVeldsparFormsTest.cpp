@@ -467,6 +467,122 @@ TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
                                                  DrawTextStyle::kNoGlyph, 0, 0}));
 }
 
+// The rows and columns of the pixels of `a` that differ from `b` in the
+// band [top, top + 60): their extent, or an empty rectangle.
+SRECT DifferingBox(CBitBuffer& a, CBitBuffer& b, int32_t top)
+{
+    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int32_t y = top; y < top + 60 && y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint32_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x)
+            if ((p[x] & 0x00FFFFFFu) != (q[x] & 0x00FFFFFFu)) {
+                box.xmin = std::min(box.xmin, x);
+                box.xmax = std::max(box.xmax, x + 1);
+                box.ymin = std::min(box.ymin, y);
+                box.ymax = std::max(box.ymax, y + 1);
+            }
+    }
+    return box;
+}
+
+// The pixels of the line at [top + 60, top + 120) that differ from the
+// line above it.
+SRECT ChangedFromLineAbove(CBitBuffer& bits, int32_t top)
+{
+    CBitBuffer shifted;
+    shifted.CreateBits(bits.width(), bits.height());
+    for (int32_t row = 0; row < bits.height(); ++row)
+        std::copy_n(reinterpret_cast<const uint32_t*>(bits.Row(row >= 60 ? row - 60 : row)), bits.width(),
+                    reinterpret_cast<uint32_t*>(shifted.Row(row)));
+    return DifferingBox(bits, shifted, top + 60);
+}
+
+// The extent of the ink in the band [top, top + 60).
+SRECT InkBoxIn(CBitBuffer& bits, int32_t top)
+{
+    CBitBuffer white;
+    white.CreateBits(bits.width(), bits.height());
+    for (int32_t y = 0; y < white.height(); ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(white.Row(y)), white.width(), 0xFFFFFFFFu);
+    return DifferingBox(bits, white, top);
+}
+
+TEST_F(LiveStageVeldsparForms, MarksStandWhereTheFontPlacesThemOverTheirBase)
+{
+    // Each base alone on one line and with its mark on the next: the
+    // pixels that differ are the mark's. The font has no composed letters
+    // for these, and places the marks by its own anchors (in ems from the
+    // mark's pen: the macron 0.24 to the left and 0.18 up, the Arabic kasra
+    // under the beh 0.19 to the right and 0.2 down).
+    struct Case {
+        const char16_t* base;
+        const char16_t* marked;
+    };
+    const Case cases[] = {{u"W", u"W\u0304"}, {u"\u0628", u"\u0628\u0650"}};
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"DejaVu Sans", u"", c.base));
+        placed.push_back(PlaceLine(y + 1200, u"DejaVu Sans", u"", c.marked));
+        y += 2400;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        CPicText* base = placed[2 * k]->StageText();
+        CPicText* marked = placed[2 * k + 1]->StageText();
+        ASSERT_TRUE(base && marked);
+        ASSERT_EQ(marked->GetLength(), 3);
+        // Two glyphs of the font, the mark with no advance of its own and
+        // placed off its pen.
+        EXPECT_NE(marked->glyphs[1].glyph, 0u);
+        EXPECT_NE(marked->glyphs[1].glyph, kPart);
+        EXPECT_EQ(marked->glyphs[1].advance, 0);
+        EXPECT_NE(marked->glyphs[1].offsetX, 0);
+        EXPECT_NE(marked->glyphs[1].offsetY, 0);
+        EXPECT_EQ(marked->glyphs[0].offsetX, 0);
+        for (CBitBuffer* bits : {&staged, &rendered}) {
+            SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+            const int32_t top = 120 * int32_t(k);
+            // The base draws alike on both lines; only the mark differs.
+            const SRECT mark = ChangedFromLineAbove(*bits, top);
+            const SRECT baseInk = InkBoxIn(*bits, top);
+            ASSERT_LT(baseInk.xmin, baseInk.xmax);
+            ASSERT_LT(mark.xmin, mark.xmax);
+            // Over the middle of its base, clear of it above (the macron)
+            // or below (the kasra).
+            const double baseMiddle = (baseInk.xmin + baseInk.xmax) / 2.0, markMiddle = (mark.xmin + mark.xmax) / 2.0;
+            EXPECT_NEAR(markMiddle, baseMiddle, 4.0);
+            if (k == 0) {
+                EXPECT_LE(mark.ymax - 60, baseInk.ymin);
+            } else {
+                EXPECT_GE(mark.ymin - 60, baseInk.ymax);
+            }
+            // The outlines the text gives for its bounds take the mark in.
+            SRECT outline;
+            marked->OutlineBounds(&outline);
+            EXPECT_NEAR((1200 * int32_t(2 * k + 1) + 40 + outline.ymin) / 20.0,
+                        std::min(mark.ymin, baseInk.ymin + 60), 1.5);
+            EXPECT_NEAR((1200 * int32_t(2 * k + 1) + 40 + outline.ymax) / 20.0,
+                        std::max(mark.ymax, baseInk.ymax + 60), 1.5);
+        }
+        // A click on the middle of the mark hits the text; it is clear of
+        // the base's outline.
+        const SRECT mark = ChangedFromLineAbove(rendered, 120 * int32_t(k));
+        const SPOINT local{SCOORD((mark.xmin + mark.xmax) * 10 - 1040),
+                           SCOORD((mark.ymin + mark.ymax) * 10 - 40 - 1200 * int32_t(2 * k + 1))};
+        CPicHitTest probe;
+        MatrixTransformPoint(&marked->matrix, &local, &probe.point);
+        probe.tolerance = probe.tolerance2 = 10;
+        EXPECT_TRUE(marked->HitTest(&probe));
+        CPicHitTest onBaseAlone = probe;
+        MatrixTransformPoint(&base->matrix, &local, &onBaseAlone.point);
+        EXPECT_FALSE(base->HitTest(&onBaseAlone));
+    }
+}
+
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
 {
     // The fixture font has no old-style or tabular figures of its own.
