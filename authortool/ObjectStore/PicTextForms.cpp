@@ -40,9 +40,11 @@ bool IsLow(char16_t c)
 }
 
 // Shapes one stretch [from, to) of one style without paragraph ends
-// (`sideways`: a run lying sideways in a column, its advances along it).
+// (`sideways`: a run lying sideways in a column, its advances along it;
+// `across`: a run standing across its column, its glyphs' widths side by
+// side, centred on the column's axis).
 void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
-                  bool sideways)
+                  bool sideways, bool across)
 {
     const int n = to - from;
     if (n <= 0)
@@ -135,7 +137,11 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
-            if (sideways) {
+            if (across) {
+                const int64_t w = int64_t(width);
+                c.inkLeft = Clamp16(-(w / 2));
+                c.inkRight = Clamp16(w - w / 2);
+            } else if (sideways) {
                 c.inkTop = 0;
                 c.inkBottom = Clamp16(int64_t(width));
             } else if (t < glyphCount && (c.offsetX != 0 || c.offsetY != 0 || width == 0)) {
@@ -177,8 +183,10 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
 
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
 {
-    // In columns only runs lying sideways, whose glyphs stand as in rows.
-    const bool upright = !vertical || (style.rotation && !style.ideographic && !style.horizontalInColumn);
+    // In columns only runs whose glyphs stand as in rows: lying sideways,
+    // or side by side across the column.
+    const bool upright = !vertical || (style.horizontalInColumn && !style.ideographic) ||
+                         (style.rotation && !style.ideographic && !style.horizontalInColumn);
     return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && !style.glyphTurn &&
            !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
 }
@@ -223,7 +231,8 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             ++end;
         const CTextStyle& style = text.styles[size_t(index)];
         if (end > i && TakesForms(style, vertical, deviceFonts))
-            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical);
+            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
+                         vertical && style.horizontalInColumn);
         i = std::max(end, i + 1);
     }
 }

@@ -24,8 +24,8 @@ namespace pictext_forms {
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern);
 
 // Whether the characters of a style may take the font's forms here: a
-// style that asks for some, drawn as in rows (in rows, or lying sideways in
-// a column) from the outlines of its font (bold or italic made from the
+// style that asks for some, drawn as in rows (in rows, lying sideways in a
+// column or side by side across it) from the outlines of its font (bold or italic made from the
 // regular face's; no device or generic font, no pixel-snapped text, no
 // inline box).
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts);

@@ -583,6 +583,77 @@ TEST_F(LiveStageVeldsparForms, MarksStandWhereTheFontPlacesThemOverTheirBase)
     }
 }
 
+TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
+{
+    // Columns from the right, "ffi" standing across its column, with the
+    // common ligatures and with none.
+    std::vector<CPicVeldsparText*> placed;
+    for (int k = 0; k < 2; ++k) {
+        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+        const std::u16string span = k == 0 ? u"<span leafCode14=\"1\">" : u"<span leafCode14=\"1\" leafCode13=\"0\">";
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
+                    u"ffi</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    CPicText* joined = placed[0]->StageText();
+    CPicText* apart = placed[1]->StageText();
+    ASSERT_TRUE(joined && apart);
+    ASSERT_TRUE(joined->IsVertical());
+    ASSERT_NE(joined->StyleOf(0).horizontalInColumn, 0);
+    EXPECT_EQ(GlyphsOf(apart), std::vector<uint32_t>(3, 0u));
+    const std::vector<uint32_t> glyphs = GlyphsOf(joined);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NE(glyphs[0], 0u);
+    EXPECT_EQ(glyphs[1], kPart);
+    EXPECT_EQ(glyphs[2], kPart);
+    // Side by side the ligature is narrower than the letters; the run
+    // takes one cell of its column either way.
+    auto across = [](CPicText* t) {
+        int32_t w = 0;
+        for (int i = 0; i < 3; ++i)
+            w += t->glyphs[size_t(i)].inkRight - t->glyphs[size_t(i)].inkLeft;
+        return w;
+    };
+    EXPECT_LT(across(joined), across(apart));
+    EXPECT_EQ(joined->glyphs[0].dy, apart->glyphs[0].dy);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t left = 50 + 150 * k, right = left + 100;
+        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+    // The renderer is handed the ligature.
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(400, 300));
+    Recording draw(&bits, true, true);
+    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    placed[0]->Draw(&draw);
+    draw.DrawFlush();
+    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
+}
+
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
 {
     // The fixture font has no old-style or tabular figures of its own.
