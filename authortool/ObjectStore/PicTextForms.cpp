@@ -76,8 +76,16 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         widening[k] = std::isfinite(w) ? w : 0.0;
     }
     const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
+    // Turned glyphs stand each in its own cell: no glyph for several
+    // characters, no kerning between cells.
+    const bool turned = style.glyphTurn != 0;
+    std::vector<fontaro::FontInstance::Feature> features = FeaturesOf(style, kern && !turned);
+    if (turned)
+        for (fontaro::FontInstance::Feature& f : features)
+            if (f.tag == Tag("liga") || f.tag == Tag("clig") || f.tag == Tag("dlig") || f.tag == Tag("hlig"))
+                f.value = 0;
     const std::vector<fontaro::FontInstance::ShapedGlyph> shaped =
-        metrics.Shape(chars.data(), chars.size(), FeaturesOf(style, kern));
+        metrics.Shape(chars.data(), chars.size(), features);
     if (shaped.empty())
         return;
     // Left to right the clusters only grow; anything else is left as
@@ -107,8 +115,9 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 continue;
         }
         // More glyphs than characters (a character broken into pieces) has
-        // no place in one glyph a character: left as measured.
-        if (glyphCount > charCount)
+        // no place in one glyph a character: left as measured; so are
+        // turned characters but one glyph for one.
+        if (glyphCount > charCount || (turned && (glyphCount != 1 || charCount != 1)))
             continue;
         double total = 0;
         for (size_t k = at; k < at + glyphCount; ++k)
@@ -121,7 +130,7 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
             // Where the font places the glyph from its pen (a mark over
             // its base); the engine's offsets grow upwards, ours down.
-            if (t < glyphCount) {
+            if (t < glyphCount && !turned) {
                 c.offsetX = Clamp16(Rounded(double(shaped[at + t].xOffset) * adjusted));
                 c.offsetY = Clamp16(Rounded(-double(shaped[at + t].yOffset) * adjusted));
             }
@@ -187,7 +196,7 @@ bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
     // or side by side across the column.
     const bool upright = !vertical || (style.horizontalInColumn && !style.ideographic) ||
                          (style.rotation && !style.ideographic && !style.horizontalInColumn);
-    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && !style.glyphTurn &&
+    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && (!style.glyphTurn || !vertical) &&
            !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
 }
 

@@ -26,8 +26,8 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
 // Whether the characters of a style may take the font's forms here: a
 // style that asks for some, drawn as in rows (in rows, lying sideways in a
 // column or side by side across it) from the outlines of its font (bold or italic made from the
-// regular face's; no device or generic font, no pixel-snapped text, no
-// inline box).
+// regular face's; glyphs turned in rows each one for one; no device or
+// generic font, no pixel-snapped text, no inline box).
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts);
 
 // Whether the font of a style has small capitals for capitals.

@@ -117,7 +117,12 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
         draw->Concat(&placed);
         SPOINT zero{0, 0};
         unsigned short code = g.ch;
-        ok = draw->DrawTextChunk(1, &zero, &code, nullptr, style) && ok;
+        // The font's glyph its forms chose for the character, if any.
+        DrawTextStyle own = *style;
+        const uint32_t glyph = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
+        if (glyph != 0)
+            own.glyphIds = &glyph;
+        ok = draw->DrawTextChunk(1, &zero, &code, nullptr, &own) && ok;
         draw->Restore(&state);
         penX += steps ? steps[k].x : g.dx;
         penY += g.dy;

@@ -654,6 +654,78 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
     EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
 }
 
+TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLigatures)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // Glyphs of a row turned a quarter ("rotate90") or upside down: each
+    // stands in its own cell, so takes a form of its own (lining figures
+    // for the font's old-style ones) but joins no other.
+    enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
+    struct Case {
+        const char16_t* attributes;
+        const char16_t* text;
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {u"leafCode5=\"1\"", u"1208", kOwn},
+        {u"leafCode5=\"1\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"3\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"1\" leafCode13=\"3\"", u"offi", kApart},
+    };
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"EB Garamond 12", c.attributes, c.text));
+        y += 1200;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->StyleOf(0).glyphTurn, 0);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_NE(glyphs[i], kPart) << i;
+            if (c.drawn == kOwn) {
+                EXPECT_EQ(glyphs[i], 0u) << i;
+            } else if (c.drawn == kReplaced) {
+                EXPECT_NE(glyphs[i], 0u) << i;
+            }
+        }
+        // Each turned glyph handed to the renderer as chosen.
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 300));
+        Recording draw(&bits, true, true);
+        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        placed[k]->Draw(&draw);
+        draw.DrawFlush();
+        EXPECT_EQ(draw.drawn, glyphs);
+        const int32_t top = 60 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+}
+
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
 {
     // The fixture font has no old-style or tabular figures of its own.
