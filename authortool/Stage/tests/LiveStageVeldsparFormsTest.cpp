@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
