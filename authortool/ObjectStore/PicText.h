@@ -57,6 +57,11 @@ struct CTextChar
     // none, the glyph of a character before it, a ligature, stands for it).
     uint32_t glyph = 0;
     static constexpr uint32_t kPartOfGlyph = 0xFFFFFFFFu;
+    // Where the font's positioning tables put that glyph from its pen (along
+    // the writing direction, and downwards across it): a mark over or under
+    // its base, placed by the font.
+    int16_t offsetX = 0;
+    int16_t offsetY = 0;
     // Its embedding level in bidirectional text (odd: right to left; see
     // PicTextBidi.h), 0 in classic text.
     uint8_t bidiLevel = 0;

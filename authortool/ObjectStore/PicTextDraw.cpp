@@ -64,6 +64,23 @@ CTextStyle FauxSafeTextStyle(const CTextStyle& style)
     return copy;
 }
 
+// Moves each glyph of a chunk from its pen by its offset, in the glyphs'
+// own frame: the steps between glyphs take the differences of their
+// offsets, the last step gives its glyph's back, so the pen after the
+// chunk stays where it was; answers the first glyph's offset, by which
+// the chunk's origin moves.
+SPOINT PlaceByOffsets(int count, const SPOINT* offsets, SPOINT* steps)
+{
+    if (count <= 0)
+        return SPOINT{0, 0};
+    for (int k = 0; k < count; ++k) {
+        const SPOINT next = k + 1 < count ? offsets[k + 1] : SPOINT{0, 0};
+        steps[k].x = SCOORD(int64_t(steps[k].x) + next.x - offsets[k].x);
+        steps[k].y = SCOORD(int64_t(steps[k].y) + next.y - offsets[k].y);
+    }
+    return offsets[0];
+}
+
 } // namespace
 
 void CPicText::DrawHandles(CDraw* draw, SRGB* colour, int withSpecial)
@@ -228,6 +245,9 @@ void CPicText::Draw(CDraw* draw)
                 // each character's own).
                 uint32_t fontGlyphs[kChunk];
                 bool anyFontGlyph = false;
+                // Where the font puts each glyph from its pen (marks).
+                SPOINT offsets[kChunk];
+                bool anyOffset = false;
                 int count = 0;
                 const int64_t startX = penX, startY = penY;
                 int64_t extentLow = INT64_MAX, extentHigh = INT64_MIN;
@@ -268,6 +288,8 @@ void CPicText::Draw(CDraw* draw)
                         codes[count] = g.ch;
                         fontGlyphs[count] = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
                         anyFontGlyph = anyFontGlyph || g.glyph != 0;
+                        offsets[count] = SPOINT{g.offsetX, g.offsetY};
+                        anyOffset = anyOffset || g.offsetX != 0 || g.offsetY != 0;
                         steps[count] = SPOINT{sx, sy};
                         ++count;
                     }
@@ -365,11 +387,23 @@ void CPicText::Draw(CDraw* draw)
                     else if (sideways) {
                         if (anyFontGlyph)
                             chunkStyle.glyphIds = fontGlyphs;
+                        // The glyphs' own frame is turned a quarter from
+                        // the column's: along it is down the column.
+                        SPOINT first{0, 0};
+                        if (anyOffset)
+                            first = PlaceByOffsets(count, offsets, steps);
+                        origin.x = SCOORD(int64_t(origin.x) - first.y);
+                        origin.y = SCOORD(int64_t(origin.y) + first.x);
                         ok = pictext_turn::DrawSidewaysChunk(draw, count, origin, codes, steps, &chunkStyle);
                     }
                     else {
                         if (anyFontGlyph)
                             chunkStyle.glyphIds = fontGlyphs;
+                        if (anyOffset) {
+                            const SPOINT first = PlaceByOffsets(count, offsets, steps);
+                            origin.x = SCOORD(int64_t(origin.x) + first.x);
+                            origin.y = SCOORD(int64_t(origin.y) + first.y);
+                        }
                         // A ligature right to left stands at the leftmost of
                         // its characters.
                         if (reordered && anyFontGlyph)

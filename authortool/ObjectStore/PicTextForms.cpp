@@ -25,6 +25,11 @@ int16_t Clamp16(int64_t v)
     return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
+int64_t Rounded(double v)
+{
+    return std::isfinite(v) ? int64_t(std::llround(std::clamp(v, -1e9, 1e9))) : 0;
+}
+
 bool IsHigh(char16_t c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -35,9 +40,11 @@ bool IsLow(char16_t c)
 }
 
 // Shapes one stretch [from, to) of one style without paragraph ends
-// (`sideways`: a run lying sideways in a column, its advances along it).
+// (`sideways`: a run lying sideways in a column, its advances along it;
+// `across`: a run standing across its column, its glyphs' widths side by
+// side, centred on the column's axis).
 void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
-                  bool sideways)
+                  bool sideways, bool across)
 {
     const int n = to - from;
     if (n <= 0)
@@ -47,10 +54,38 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     for (int i = from; i < to; ++i)
         chars.push_back(char16_t(text.glyphs[size_t(i)].ch));
     const CString name = style.GetRealFontName(true, true, true);
+    unsigned short adjusted = style.size;
+    short shift = 0;
+    style.CalcAdjust(&adjusted, &shift);
+    // Bold or italic is drawn from the regular face's outlines, made bold
+    // or slanted, at the widths its own face gives: shaped on the regular
+    // face, a glyph takes the widening of the characters it stands for.
+    std::vector<double> widening;
+    if (style.bold || style.italic) {
+        widening.assign(size_t(n), 0.0);
+        metrics.SetFontName(name.GetString(), style.size, style.bold ? 700 : 400, style.italic != 0, false, 0);
+        for (int k = 0; k < n; ++k) {
+            const char16_t one[2] = {chars[size_t(k)], 0};
+            widening[size_t(k)] = double(metrics.GetTextWidth(one, false));
+        }
+    }
     metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+    for (size_t k = 0; k < widening.size(); ++k) {
+        const char16_t one[2] = {chars[k], 0};
+        const double w = (widening[k] - double(metrics.GetTextWidth(one, false))) * adjusted;
+        widening[k] = std::isfinite(w) ? w : 0.0;
+    }
     const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
+    // Turned glyphs stand each in its own cell: no glyph for several
+    // characters, no kerning between cells.
+    const bool turned = style.glyphTurn != 0;
+    std::vector<fontaro::FontInstance::Feature> features = FeaturesOf(style, kern && !turned);
+    if (turned)
+        for (fontaro::FontInstance::Feature& f : features)
+            if (f.tag == Tag("liga") || f.tag == Tag("clig") || f.tag == Tag("dlig") || f.tag == Tag("hlig"))
+                f.value = 0;
     const std::vector<fontaro::FontInstance::ShapedGlyph> shaped =
-        metrics.Shape(chars.data(), chars.size(), FeaturesOf(style, kern));
+        metrics.Shape(chars.data(), chars.size(), features);
     if (shaped.empty())
         return;
     // Left to right the clusters only grow; anything else is left as
@@ -58,9 +93,6 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     for (size_t k = 1; k < shaped.size(); ++k)
         if (shaped[k].cluster < shaped[k - 1].cluster)
             return;
-    unsigned short adjusted = style.size;
-    short shift = 0;
-    style.CalcAdjust(&adjusted, &shift);
     size_t g = 0;
     while (g < shaped.size()) {
         const uint32_t first = shaped[g].cluster;
@@ -83,30 +115,53 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 continue;
         }
         // More glyphs than characters (a character broken into pieces) has
-        // no place in one glyph a character: left as measured.
-        if (glyphCount > charCount)
+        // no place in one glyph a character: left as measured; so are
+        // turned characters but one glyph for one.
+        if (glyphCount > charCount || (turned && (glyphCount != 1 || charCount != 1)))
             continue;
         double total = 0;
         for (size_t k = at; k < at + glyphCount; ++k)
-            total += double(shaped[k].advance);
+            total += double(shaped[k].advance) * adjusted;
+        auto widen = [&](size_t t) { return widening.empty() ? 0.0 : widening[size_t(first + t)]; };
+        for (size_t t = 0; t < charCount; ++t)
+            total += widen(t);
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
+            // Where the font places the glyph from its pen (a mark over
+            // its base); the engine's offsets grow upwards, ours down.
+            if (t < glyphCount && !turned) {
+                c.offsetX = Clamp16(Rounded(double(shaped[at + t].xOffset) * adjusted));
+                c.offsetY = Clamp16(Rounded(-double(shaped[at + t].yOffset) * adjusted));
+            }
             // A glyph each its own advance; one glyph for several characters
             // shares its out among them.
             double width = glyphCount == charCount
-                               ? double(shaped[at + t].advance) * adjusted
-                               : std::floor(total * adjusted * double(t + 1) / double(charCount)) -
-                                     std::floor(total * adjusted * double(t) / double(charCount));
+                               ? double(shaped[at + t].advance) * adjusted + widen(t)
+                               : std::floor(total * double(t + 1) / double(charCount)) -
+                                     std::floor(total * double(t) / double(charCount));
             if (!std::isfinite(width) || width < 0)
                 width = 0;
             int64_t advance = int64_t(width) + style.letterSpacing;
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
-            if (sideways) {
+            if (across) {
+                const int64_t w = int64_t(width);
+                c.inkLeft = Clamp16(-(w / 2));
+                c.inkRight = Clamp16(w - w / 2);
+            } else if (sideways) {
                 c.inkTop = 0;
                 c.inkBottom = Clamp16(int64_t(width));
+            } else if (t < glyphCount && (c.offsetX != 0 || c.offsetY != 0 || width == 0)) {
+                // A glyph placed off its pen, or a mark of no width: its
+                // ink from the pen as far as its cluster's on either side,
+                // moved by its offset.
+                const int64_t reach = t > 0 && width == 0 ? int64_t(total) : int64_t(width);
+                c.inkLeft = Clamp16(int64_t(c.offsetX) - (width == 0 ? reach : 0));
+                c.inkRight = Clamp16(int64_t(c.offsetX) + reach);
+                c.inkTop = Clamp16(int64_t(c.inkTop) + c.offsetY);
+                c.inkBottom = Clamp16(int64_t(c.inkBottom) + c.offsetY);
             } else {
                 c.inkLeft = 0;
                 c.inkRight = Clamp16(int64_t(width));
@@ -137,10 +192,12 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
 
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
 {
-    // In columns only runs lying sideways, whose glyphs stand as in rows.
-    const bool upright = !vertical || (style.rotation && !style.ideographic && !style.horizontalInColumn);
-    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && !style.glyphTurn &&
-           !style.bold && !style.italic && !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
+    // In columns only runs whose glyphs stand as in rows: lying sideways,
+    // or side by side across the column.
+    const bool upright = !vertical || (style.horizontalInColumn && !style.ideographic) ||
+                         (style.rotation && !style.ideographic && !style.horizontalInColumn);
+    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && (!style.glyphTurn || !vertical) &&
+           !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
 }
 
 bool HasSmallCapitals(const CTextStyle& style)
@@ -174,6 +231,8 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
 {
     to = std::min<int>(to, std::min<int>(text.nGlyphs, int(text.glyphs.size())));
     int i = std::max(0, from);
+    for (int k = i; k < to; ++k)
+        text.glyphs[size_t(k)].offsetX = text.glyphs[size_t(k)].offsetY = 0;
     while (i < to) {
         const int index = text.glyphs[size_t(i)].styleIndex;
         int end = i;
@@ -181,7 +240,8 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             ++end;
         const CTextStyle& style = text.styles[size_t(index)];
         if (end > i && TakesForms(style, vertical, deviceFonts))
-            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical);
+            ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
+                         vertical && style.horizontalInColumn);
         i = std::max(end, i + 1);
     }
 }

@@ -3,8 +3,9 @@
 // tables after the characters were measured one by one, and where the
 // font replaced a character's glyph the character keeps the new glyph and
 // its advance; a glyph that stands for several characters shares its
-// advance out among them, drawn at the first. Where nothing changed the
-// characters stay as measured, each drawn by its code.
+// advance out among them, drawn at the first; a glyph the font places off
+// its pen (a mark over its base) keeps that offset. Where nothing changed
+// the characters stay as measured, each drawn by its code.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,10 @@ namespace pictext_forms {
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern);
 
 // Whether the characters of a style may take the font's forms here: a
-// style that asks for some, drawn as in rows (in rows, or lying sideways in
-// a column) from its outlines by its own face (no synthetic styles, no
-// device or generic font, no pixel-snapped text, no inline box).
+// style that asks for some, drawn as in rows (in rows, lying sideways in a
+// column or side by side across it) from the outlines of its font (bold or italic made from the
+// regular face's; glyphs turned in rows each one for one; no device or
+// generic font, no pixel-snapped text, no inline box).
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts);
 
 // Whether the font of a style has small capitals for capitals.

@@ -33,6 +33,11 @@ SRECT InkBox(const CTextChar& g, const SPOINT& pen)
                  SCOORD(pen.y + g.inkBottom)};
 }
 
+int16_t InkClamp(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
 SRECT Grown(SRECT r, SCOORD by)
 {
     if (!RectIsEmpty(&r))
@@ -62,6 +67,16 @@ bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
         py += g.dy;
         if (g.glyph == CTextChar::kPartOfGlyph)
             continue;
+        // A mark where the font places it over its base (its ink box
+        // reaches from its own pen).
+        if (!text.IsVertical() && (g.offsetX != 0 || g.offsetY != 0)) {
+            pen.x = SCOORD(int64_t(pen.x) + g.offsetX);
+            pen.y = SCOORD(int64_t(pen.y) + g.offsetY);
+            g.inkLeft = InkClamp(int64_t(g.inkLeft) - g.offsetX);
+            g.inkRight = InkClamp(int64_t(g.inkRight) - g.offsetX);
+            g.inkTop = InkClamp(int64_t(g.inkTop) - g.offsetY);
+            g.inkBottom = InkClamp(int64_t(g.inkBottom) - g.offsetY);
+        }
         if (g.glyph != 0)
             for (int j = i + 1; j < end && glyphs[size_t(j)].glyph == CTextChar::kPartOfGlyph; ++j)
                 g.inkRight = int16_t(std::min<int32_t>(INT16_MAX, int32_t(g.inkRight) + glyphs[size_t(j)].dx));

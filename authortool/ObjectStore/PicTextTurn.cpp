@@ -117,7 +117,12 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
         draw->Concat(&placed);
         SPOINT zero{0, 0};
         unsigned short code = g.ch;
-        ok = draw->DrawTextChunk(1, &zero, &code, nullptr, style) && ok;
+        // The font's glyph its forms chose for the character, if any.
+        DrawTextStyle own = *style;
+        const uint32_t glyph = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
+        if (glyph != 0)
+            own.glyphIds = &glyph;
+        ok = draw->DrawTextChunk(1, &zero, &code, nullptr, &own) && ok;
         draw->Restore(&state);
         penX += steps ? steps[k].x : g.dx;
         penY += g.dy;
@@ -215,6 +220,11 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
     const int64_t top = from == start ? penY : penY - text.glyphs[size_t(start)].dy;
     unsigned short codes[256];
     SPOINT steps[256];
+    // The font's glyphs its forms chose, each moved from its pen as the
+    // font places it.
+    uint32_t fontGlyphs[256];
+    SPOINT offsets[256];
+    bool anyFontGlyph = false;
     int count = 0;
     for (int i = from; i < to && count < 256; ++i) {
         const CTextChar& g = text.glyphs[size_t(i)];
@@ -222,11 +232,25 @@ bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, 
             continue;
         codes[count] = g.ch;
         steps[count] = SPOINT{WidthOf(g), 0};
+        fontGlyphs[count] = g.glyph == CTextChar::kPartOfGlyph ? DrawTextStyle::kNoGlyph : g.glyph;
+        offsets[count] = SPOINT{g.offsetX, g.offsetY};
+        anyFontGlyph = anyFontGlyph || g.glyph != 0;
         ++count;
     }
     SPOINT origin{SCOORD(int64_t(line.x) + drawn.baselineShift - width / 2 + before), SCOORD(top + drawn.ascent)};
+    for (int k = 0; k < count; ++k) {
+        const SPOINT next = k + 1 < count ? offsets[k + 1] : SPOINT{0, 0};
+        steps[k].x = SCOORD(int64_t(steps[k].x) + next.x - offsets[k].x);
+        steps[k].y = SCOORD(int64_t(steps[k].y) + next.y - offsets[k].y);
+    }
+    if (count > 0) {
+        origin.x = SCOORD(int64_t(origin.x) + offsets[0].x);
+        origin.y = SCOORD(int64_t(origin.y) + offsets[0].y);
+    }
     DrawTextStyle upright = *style;
     upright.flags &= static_cast<uint8_t>(~DrawTextStyle::kVertical);
+    if (anyFontGlyph)
+        upright.glyphIds = fontGlyphs;
     return draw->DrawTextChunk(count, &origin, codes, steps, &upright);
 }
 

@@ -10,6 +10,11 @@
 #include <map>
 #include <memory>
 
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include "Stage/core/StageCore.h"
 #include "XKS/VeldsparHandler.h"
 #include "XKS/WadrelClient.h"
@@ -1467,55 +1472,88 @@ namespace {
 // capitals or not. The simple case mappings keep one character for each.
 constexpr double kSmallCapitals = 0.7;
 
-// Turkish and Azerbaijani keep the dot of an i in either case: i and
-// dotted capital I (U+0130), dotless i (U+0131) and I.
-bool DottedILanguage(const std::string& locale)
+// The language of a locale code ("tr" of "tr-TR"), in small letters, as
+// the case mappings look it up.
+std::string CaseLanguage(const std::string& locale)
 {
-    auto is = [&](const char* language) {
-        const std::size_t n = std::strlen(language);
-        return locale.compare(0, n, language) == 0 && (locale.size() == n || locale[n] == '-' || locale[n] == '_');
-    };
-    return is("tr") || is("az");
+    std::string language;
+    for (const char c : locale) {
+        if (c == '-' || c == '_')
+            break;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) || language.size() >= 8)
+            return std::string();
+        language.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+    return language;
 }
 
+// Each character's simple mapping (one for one).
+void SimpleCase(std::u16string& out, std::u16string_view chars, bool upper)
+{
+    for (std::size_t i = 0; i < chars.size();) {
+        UChar32 c = 0;
+        const std::size_t at = i;
+        U16_NEXT(chars.data(), i, chars.size(), c);
+        const UChar32 mapped = upper ? u_toupper(c) : u_tolower(c);
+        if (U16_LENGTH(mapped) == int(i - at) && !U_IS_SURROGATE(mapped)) {
+            char16_t units[2];
+            int n = 0;
+            U16_APPEND_UNSAFE(units, n, mapped);
+            out.append(units, std::size_t(n));
+        } else {
+            out.append(chars.substr(at, i - at));
+        }
+    }
+}
+
+// Upper or lower case by the mappings of the run's language (Turkish and
+// Azerbaijani dotted and dotless i, Greek capitals without accents, final
+// sigma), each character keeping its place: where a mapping gives more or
+// fewer code units than it replaces (a sharp s, Lithuanian dots) those
+// characters take their simple mappings instead.
 std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string())
 {
-    if (DottedILanguage(locale)) {
-        // The dotted and dotless i mapped first; the rest as elsewhere.
-        std::u16string out;
-        out.reserve(chars.size());
-        std::size_t from = 0;
-        auto rest = [&](std::size_t to) {
-            if (to > from)
-                out += InCase(chars.substr(from, to - from), upper);
-        };
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            const char16_t c = chars[i];
-            char16_t mapped = 0;
-            if (upper && c == u'i')
-                mapped = u'\u0130';
-            else if (upper && c == u'\u0131')
-                mapped = u'I';
-            else if (!upper && c == u'I')
-                mapped = u'\u0131';
-            else if (!upper && c == u'\u0130')
-                mapped = u'i';
-            if (!mapped)
-                continue;
-            rest(i);
-            out.push_back(mapped);
-            from = i + 1;
-        }
-        rest(chars.size());
+    if (chars.empty() || chars.size() > (1u << 24))
+        return std::u16string(chars);
+    const std::string language = CaseLanguage(locale);
+    const int32_t length = int32_t(chars.size());
+    std::u16string cased(chars.size() + 16, u'\0');
+    icu::Edits edits;
+    UErrorCode status = U_ZERO_ERROR;
+    auto map = [&] {
+        edits.reset();
+        status = U_ZERO_ERROR;
+        const int32_t n = upper ? icu::CaseMap::toUpper(language.c_str(), 0, chars.data(), length, cased.data(),
+                                                        int32_t(cased.size()), &edits, status)
+                                : icu::CaseMap::toLower(language.c_str(), 0, chars.data(), length, cased.data(),
+                                                        int32_t(cased.size()), &edits, status);
+        return n;
+    };
+    int32_t n = map();
+    if (status == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+        cased.assign(std::size_t(n) + 1, u'\0');
+        n = map();
+    }
+    std::u16string out;
+    out.reserve(chars.size());
+    if (U_FAILURE(status)) {
+        SimpleCase(out, chars, upper);
         return out;
     }
-    CString text{std::u16string(chars)};
-    if (upper)
-        text.MakeUpper();
-    else
-        text.MakeLower();
-    // A mapping that changes the number of code units leaves the text.
-    return text.GetLength() == static_cast<int>(chars.size()) ? text.Str() : std::u16string(chars);
+    for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(status) && U_SUCCESS(status);) {
+        const std::u16string_view from = chars.substr(std::size_t(it.sourceIndex()), std::size_t(it.oldLength()));
+        if (!it.hasChange())
+            out.append(from);
+        else if (it.oldLength() == it.newLength())
+            out.append(cased.data() + it.destinationIndex(), std::size_t(it.newLength()));
+        else
+            SimpleCase(out, from, upper);
+    }
+    if (out.size() != chars.size()) {
+        out.clear();
+        SimpleCase(out, chars, upper);
+    }
+    return out;
 }
 
 template <class F>

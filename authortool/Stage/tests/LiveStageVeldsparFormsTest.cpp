@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -465,6 +466,265 @@ TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
     draw.DrawFlush();
     EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
                                                  DrawTextStyle::kNoGlyph, 0, 0}));
+}
+
+// The rows and columns of the pixels of `a` that differ from `b` in the
+// band [top, top + 60): their extent, or an empty rectangle.
+SRECT DifferingBox(CBitBuffer& a, CBitBuffer& b, int32_t top)
+{
+    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int32_t y = top; y < top + 60 && y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint32_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x)
+            if ((p[x] & 0x00FFFFFFu) != (q[x] & 0x00FFFFFFu)) {
+                box.xmin = std::min(box.xmin, x);
+                box.xmax = std::max(box.xmax, x + 1);
+                box.ymin = std::min(box.ymin, y);
+                box.ymax = std::max(box.ymax, y + 1);
+            }
+    }
+    return box;
+}
+
+// The pixels of the line at [top + 60, top + 120) that differ from the
+// line above it.
+SRECT ChangedFromLineAbove(CBitBuffer& bits, int32_t top)
+{
+    CBitBuffer shifted;
+    shifted.CreateBits(bits.width(), bits.height());
+    for (int32_t row = 0; row < bits.height(); ++row)
+        std::copy_n(reinterpret_cast<const uint32_t*>(bits.Row(row >= 60 ? row - 60 : row)), bits.width(),
+                    reinterpret_cast<uint32_t*>(shifted.Row(row)));
+    return DifferingBox(bits, shifted, top + 60);
+}
+
+// The extent of the ink in the band [top, top + 60).
+SRECT InkBoxIn(CBitBuffer& bits, int32_t top)
+{
+    CBitBuffer white;
+    white.CreateBits(bits.width(), bits.height());
+    for (int32_t y = 0; y < white.height(); ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(white.Row(y)), white.width(), 0xFFFFFFFFu);
+    return DifferingBox(bits, white, top);
+}
+
+TEST_F(LiveStageVeldsparForms, MarksStandWhereTheFontPlacesThemOverTheirBase)
+{
+    // Each base alone on one line and with its mark on the next: the
+    // pixels that differ are the mark's. The font has no composed letters
+    // for these, and places the marks by its own anchors (in ems from the
+    // mark's pen: the macron 0.24 to the left and 0.18 up, the Arabic kasra
+    // under the beh 0.19 to the right and 0.2 down).
+    struct Case {
+        const char16_t* base;
+        const char16_t* marked;
+    };
+    const Case cases[] = {{u"W", u"W\u0304"}, {u"\u0628", u"\u0628\u0650"}};
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"DejaVu Sans", u"", c.base));
+        placed.push_back(PlaceLine(y + 1200, u"DejaVu Sans", u"", c.marked));
+        y += 2400;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        CPicText* base = placed[2 * k]->StageText();
+        CPicText* marked = placed[2 * k + 1]->StageText();
+        ASSERT_TRUE(base && marked);
+        ASSERT_EQ(marked->GetLength(), 3);
+        // Two glyphs of the font, the mark with no advance of its own and
+        // placed off its pen.
+        EXPECT_NE(marked->glyphs[1].glyph, 0u);
+        EXPECT_NE(marked->glyphs[1].glyph, kPart);
+        EXPECT_EQ(marked->glyphs[1].advance, 0);
+        EXPECT_NE(marked->glyphs[1].offsetX, 0);
+        EXPECT_NE(marked->glyphs[1].offsetY, 0);
+        EXPECT_EQ(marked->glyphs[0].offsetX, 0);
+        for (CBitBuffer* bits : {&staged, &rendered}) {
+            SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+            const int32_t top = 120 * int32_t(k);
+            // The base draws alike on both lines; only the mark differs.
+            const SRECT mark = ChangedFromLineAbove(*bits, top);
+            const SRECT baseInk = InkBoxIn(*bits, top);
+            ASSERT_LT(baseInk.xmin, baseInk.xmax);
+            ASSERT_LT(mark.xmin, mark.xmax);
+            // Over the middle of its base, clear of it above (the macron)
+            // or below (the kasra).
+            const double baseMiddle = (baseInk.xmin + baseInk.xmax) / 2.0, markMiddle = (mark.xmin + mark.xmax) / 2.0;
+            EXPECT_NEAR(markMiddle, baseMiddle, 4.0);
+            if (k == 0) {
+                EXPECT_LE(mark.ymax - 60, baseInk.ymin);
+            } else {
+                EXPECT_GE(mark.ymin - 60, baseInk.ymax);
+            }
+            // The outlines the text gives for its bounds take the mark in.
+            SRECT outline;
+            marked->OutlineBounds(&outline);
+            EXPECT_NEAR((1200 * int32_t(2 * k + 1) + 40 + outline.ymin) / 20.0,
+                        std::min(mark.ymin, baseInk.ymin + 60), 1.5);
+            EXPECT_NEAR((1200 * int32_t(2 * k + 1) + 40 + outline.ymax) / 20.0,
+                        std::max(mark.ymax, baseInk.ymax + 60), 1.5);
+        }
+        // A click on the middle of the mark hits the text; it is clear of
+        // the base's outline.
+        const SRECT mark = ChangedFromLineAbove(rendered, 120 * int32_t(k));
+        const SPOINT local{SCOORD((mark.xmin + mark.xmax) * 10 - 1040),
+                           SCOORD((mark.ymin + mark.ymax) * 10 - 40 - 1200 * int32_t(2 * k + 1))};
+        CPicHitTest probe;
+        MatrixTransformPoint(&marked->matrix, &local, &probe.point);
+        probe.tolerance = probe.tolerance2 = 10;
+        EXPECT_TRUE(marked->HitTest(&probe));
+        CPicHitTest onBaseAlone = probe;
+        MatrixTransformPoint(&base->matrix, &local, &onBaseAlone.point);
+        EXPECT_FALSE(base->HitTest(&onBaseAlone));
+    }
+}
+
+TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
+{
+    // Columns from the right, "ffi" standing across its column, with the
+    // common ligatures and with none.
+    std::vector<CPicVeldsparText*> placed;
+    for (int k = 0; k < 2; ++k) {
+        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+        const std::u16string span = k == 0 ? u"<span leafCode14=\"1\">" : u"<span leafCode14=\"1\" leafCode13=\"0\">";
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
+                    u"ffi</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    CPicText* joined = placed[0]->StageText();
+    CPicText* apart = placed[1]->StageText();
+    ASSERT_TRUE(joined && apart);
+    ASSERT_TRUE(joined->IsVertical());
+    ASSERT_NE(joined->StyleOf(0).horizontalInColumn, 0);
+    EXPECT_EQ(GlyphsOf(apart), std::vector<uint32_t>(3, 0u));
+    const std::vector<uint32_t> glyphs = GlyphsOf(joined);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NE(glyphs[0], 0u);
+    EXPECT_EQ(glyphs[1], kPart);
+    EXPECT_EQ(glyphs[2], kPart);
+    // Side by side the ligature is narrower than the letters; the run
+    // takes one cell of its column either way.
+    auto across = [](CPicText* t) {
+        int32_t w = 0;
+        for (int i = 0; i < 3; ++i)
+            w += t->glyphs[size_t(i)].inkRight - t->glyphs[size_t(i)].inkLeft;
+        return w;
+    };
+    EXPECT_LT(across(joined), across(apart));
+    EXPECT_EQ(joined->glyphs[0].dy, apart->glyphs[0].dy);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t left = 50 + 150 * k, right = left + 100;
+        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+    // The renderer is handed the ligature.
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(400, 300));
+    Recording draw(&bits, true, true);
+    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    placed[0]->Draw(&draw);
+    draw.DrawFlush();
+    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
+}
+
+TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLigatures)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // Glyphs of a row turned a quarter ("rotate90") or upside down: each
+    // stands in its own cell, so takes a form of its own (lining figures
+    // for the font's old-style ones) but joins no other.
+    enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
+    struct Case {
+        const char16_t* attributes;
+        const char16_t* text;
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {u"leafCode5=\"1\"", u"1208", kOwn},
+        {u"leafCode5=\"1\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"3\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"1\" leafCode13=\"3\"", u"offi", kApart},
+    };
+    std::vector<CPicVeldsparText*> placed;
+    int32_t y = 0;
+    for (const Case& c : cases) {
+        placed.push_back(PlaceLine(y, u"EB Garamond 12", c.attributes, c.text));
+        y += 1200;
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    struct Recording : CDrawBits {
+        using CDrawBits::CDrawBits;
+        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                           const DrawTextStyle* style) override
+        {
+            for (int i = 0; i < count; ++i)
+                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
+            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
+        }
+        std::vector<uint32_t> drawn;
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->StyleOf(0).glyphTurn, 0);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_NE(glyphs[i], kPart) << i;
+            if (c.drawn == kOwn) {
+                EXPECT_EQ(glyphs[i], 0u) << i;
+            } else if (c.drawn == kReplaced) {
+                EXPECT_NE(glyphs[i], 0u) << i;
+            }
+        }
+        // Each turned glyph handed to the renderer as chosen.
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 300));
+        Recording draw(&bits, true, true);
+        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        placed[k]->Draw(&draw);
+        draw.DrawFlush();
+        EXPECT_EQ(draw.drawn, glyphs);
+        const int32_t top = 60 * int32_t(k);
+        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
 }
 
 TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)

@@ -432,7 +432,8 @@ TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
     for (int i = 2; i < 7; ++i)
         run += text->glyphs[size_t(i)].inkRight - text->glyphs[size_t(i)].inkLeft;
     ASSERT_GT(run, narrow) << "the run is wider than its characters' column";
-    const CTextLine &right = text->lines[0], &middle = text->lines[1], &left = text->lines[2];
+    // Copies: drawing by the renderer lays the text out again.
+    const CTextLine right = text->lines[0], middle = text->lines[1], left = text->lines[2];
     EXPECT_GE(middle.columnWidth, run);
     EXPECT_LE(middle.columnWidth, run + 20);
     EXPECT_EQ(right.columnWidth, narrow);

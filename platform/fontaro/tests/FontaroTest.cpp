@@ -392,6 +392,74 @@ TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)
     EXPECT_FALSE(instance->HasSubstitution(tag("onum")));
 }
 
+// The box of a glyph's outline.
+class BoxSink : public PathSink {
+public:
+    void MoveTo(float x, float y) override { Point(x, y); }
+    void LineTo(float x, float y) override { Point(x, y); }
+    void CurveTo(float, float, float, float, float x3, float y3) override { Point(x3, y3); }
+    void ClosePath() override {}
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+
+private:
+    void Point(float x, float y)
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+TEST(FontInstance, ShapedMarksCarryTheOffsetsThatPutThemOverTheirBase)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
+    ASSERT_TRUE(sans);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    FontInstanceRef instance = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(13));
+    // A base and one mark above (up) or below it, of bases the font has
+    // no composed letter for.
+    struct Case {
+        const char16_t* text;
+        bool above;
+    };
+    const Case cases[] = {
+        {u"q\u0301", true}, {u"x\u0303", true}, {u"W\u0304", true}, {u"q\u0323", false}, {u"p\u0330", false},
+        {u"\u05D1\u05BC", false}, {u"\u05E9\u05B8", false}, {u"\u0628\u0650", false}, {u"\u0644\u064E", true},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = c.text;
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>(text.begin(), text.end())));
+        const auto shaped = instance->Shape(text.data(), text.size(), {});
+        ASSERT_EQ(shaped.size(), 2u);
+        // Both glyphs of one cluster; the mark takes no advance.
+        EXPECT_EQ(shaped[0].cluster, 0u);
+        EXPECT_EQ(shaped[1].cluster, 0u);
+        EXPECT_NEAR(shaped[1].advance, 0, 1e-4);
+        // Right to left the base's pen is the mark's; left to right the
+        // mark's pen follows the base's advance.
+        const bool rtl = text[0] >= 0x0590;
+        const float basePen = 0, markPen = rtl ? 0 : shaped[0].advance;
+        BoxSink base, mark;
+        instance->GetOutlines(shaped[0].glyph, base);
+        instance->GetOutlines(shaped[1].glyph, mark);
+        const float baseMid = basePen + shaped[0].xOffset + (base.minX + base.maxX) / 2;
+        const float markMid = markPen + shaped[1].xOffset + (mark.minX + mark.maxX) / 2;
+        const float baseWidth = base.maxX - base.minX;
+        EXPECT_LT(std::fabs(markMid - baseMid), baseWidth / 4);
+        // Up is positive.
+        const float markLow = mark.minY + shaped[1].yOffset, markHigh = mark.maxY + shaped[1].yOffset;
+        if (c.above) {
+            EXPECT_GT(markLow, (base.minY + base.maxY) / 2);
+        } else {
+            EXPECT_LT(markHigh, (base.minY + base.maxY) / 2 + 0.2f);
+        }
+    }
+}
+
 TEST(FontInstance, OwnEncodingsAndGlyphNameEncodings)
 {
     FontFixture fixture(fontaro::testing::Join({fontaro::testing::kFourFaceFamily, fontaro::testing::kHelvetica}));

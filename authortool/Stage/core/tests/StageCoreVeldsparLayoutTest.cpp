@@ -249,6 +249,53 @@ TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
     EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
 }
 
+// Upper and lower case by the mappings of the run's language, each
+// character keeping its place: where a mapping would give more or fewer
+// characters (German sharp s, Lithuanian dots) the character takes its own
+// simple mapping, and the rest of the run is cased all the same.
+TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
+{
+    struct Case {
+        const char* locale;
+        const char* value;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Greek capitals lose their accents; elsewhere the accented capital.
+        {"el", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91"},
+        {"el-GR", "uppercase", "\xCE\xAD\xCE\xBD\xCE\xB1", "\xCE\x95\xCE\x9D\xCE\x91"},
+        {"en", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x86\xCE\x9B\xCE\xA6\xCE\x91"},
+        // A capital sigma at a word's end is the final small sigma.
+        {"el", "lowercase", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91",
+         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
+        // The sharp s has no capital of one character: it stays, the rest
+        // of the run is cased.
+        {"de", "uppercase", "stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"},
+        {"en", "uppercase", "\xEF\xAC\x81x", "\xEF\xAC\x81X"},
+        // Lithuanian adds the dot of an i under an accent, and drops it
+        // over a capital: with no room for that, the simple mappings.
+        {"lt", "lowercase", "\xC3\x8C", "\xC3\xAC"},
+        {"lt", "uppercase", "i\xCC\x87", "I\xCC\x87"},
+        // Dutch capitals as elsewhere.
+        {"nl", "uppercase", "ijs", "IJS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.value + " " + c.text);
+        Flow flow = Read(std::string("<TextFlow fontSize=\"10\"><p>") + c.text + "</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
+        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", c.value));
+        using R = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{c.shown, "10"}}));
+    }
+    // Small capitals of Greek small letters: the capitals without accents.
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>\xCE\x9A\xCE\xAC</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/locale", "el"));
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
+    using R = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xCE\x9A", "10"}, {"\xCE\x91", "7"}}));
+}
+
 TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
 {
     const std::pair<std::vector<std::pair<const char*, const char*>>, const char*> cases[] = {
