@@ -698,6 +698,12 @@ std::int32_t CStagePlayer::QXP_SetLastStylePattern(void* shape, bool line, std::
     return f ? f(m_player, shape, line ? 1 : 0, pattern, lineFlags) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetShapeUnits(void* shape, std::int32_t units)
+{
+    auto f = Slot<qxp::SetShapeUnits>(kQXP_SetShapeUnits);
+    return f ? f(m_player, shape, units) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;
@@ -1590,6 +1596,26 @@ bool CStagePlayer::ViewsOnStage()
 void CStagePlayer::SetViewsOnStage(bool on)
 {
     ViewsOnStageStore() = on;
+}
+
+namespace {
+
+bool& FineGlyphEdgesStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::FineGlyphEdges()
+{
+    return FineGlyphEdgesStore();
+}
+
+void CStagePlayer::SetFineGlyphEdges(bool on)
+{
+    FineGlyphEdgesStore() = on;
 }
 
 namespace {
