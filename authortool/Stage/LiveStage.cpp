@@ -599,7 +599,11 @@ void CStagePlayer::World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, st
         QXVector3D world{p.x / 20.0, p.y / 20.0, p.z / 20.0};
         QXPoint screen{0, 0};
         QXP_World3DToScreenGlobal(&world, &screen);
-        out.push_back(SPOINT{static_cast<SCOORD>(screen.x), static_cast<SCOORD>(screen.y)});
+        // To whole twips, halves away from zero.
+        auto twips = [](double v) {
+            return static_cast<SCOORD>(std::clamp(std::round(v), -2147483647.0, 2147483647.0));
+        };
+        out.push_back(SPOINT{twips(screen.x), twips(screen.y)});
     }
 }
 

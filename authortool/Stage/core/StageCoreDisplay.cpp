@@ -2394,11 +2394,12 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
 QXPoint Player::Project(const QXVector3D& w) const
 {
     // A perspective of the field of view over the movie's width, towards the
-    // vanishing point; the result in twips.
+    // vanishing point; the result in twips, not rounded (a plane's corners
+    // seen through it fix where the whole plane lands).
     const double width = movieWidth / 20.0;
     const double focal = width / 2.0 / std::tan(fieldOfView * M_PI / 360.0);
     const double s = focal + w.z > 1e-9 ? focal / (focal + w.z) : 1e9;
-    return QXPoint{std::round((vanishX + (w.x - vanishX) * s) * 20.0), std::round((vanishY + (w.y - vanishY) * s) * 20.0)};
+    return QXPoint{(vanishX + (w.x - vanishX) * s) * 20.0, (vanishY + (w.y - vanishY) * s) * 20.0};
 }
 
 QXVector3D Player::Unproject(const QXPoint& p, double z) const

@@ -237,11 +237,12 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         // offset 2.7 / 1.2 %, on the flat instance's pixel grid 5.4 / 4.6 %).
         {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.002},
         // Its plane turned in depth: both draw the text flat into a copy of
-        // the plane and read it back through the perspective (2.1 / 0.9 %;
-        // the stage painted nothing of it at first, the renderer drew it
-        // flat). Finer outlines leave it so: the glyphs lie a little higher
-        // on the stage's copy than on the renderer's.
-        {"turned in depth", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.03, 0.6f},
+        // the plane and read it back through the perspective (the stage
+        // painted nothing of it at first, the renderer drew it flat). With
+        // the plane's corners seen on whole twips the renderer's copy came
+        // a little larger and lower than the stage's, its glyphs a quarter
+        // pixel lower (2.0 / 0.8 %).
+        {"turned in depth", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.002, 0.6f},
     };
     const bool wasFine = CStagePlayer::FineGlyphEdges();
     for (const auto& c : cases) {
