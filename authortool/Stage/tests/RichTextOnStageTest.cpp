@@ -159,7 +159,9 @@ protected:
             out.emplace_back(stage->Levels()[i].edited, stage->Levels()[i].text);
         return out;
     }
-    double Check(const char* name, double bound)
+    // Both drawings of the view compared: the share of outliers; the
+    // stage's drawing kept in `kept` when given.
+    double Check(const char* name, double bound, CBitBuffer* kept = nullptr)
     {
         EXPECT_TRUE(view.DrawsOnStage()) << name << ": drawn by the renderer both times";
         CBitBuffer staged;
@@ -167,6 +169,8 @@ protected:
         Dump(name, staged, view.Bits());
         std::printf("%s: %.4f %% outliers\n", name, outliers * 100);
         EXPECT_LE(outliers, bound) << name;
+        if (kept)
+            Copy(staged, *kept);
         return outliers;
     }
 
@@ -290,10 +294,8 @@ TEST_F(RichTextOnStage, AContainerEditedInsideASymbolEditedInPlaceDrawsAsTheRend
         view.ActivateText(a);
         ASSERT_EQ(view.ActiveText(), a);
         ASSERT_TRUE(view.DrawsOnStage());
-        const std::vector<std::pair<CPicObj*, bool>> levels = Levels();
-        ASSERT_FALSE(levels.empty());
-        EXPECT_EQ(levels.back(), (std::pair<CPicObj*, bool>{a, true})) << "the text's level over the symbol's";
-        EXPECT_GE(levels.size(), 2u) << "the symbol's level under it";
+        // The symbol's level, then the text's over it.
+        EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{instance, false}, {a, true}}));
         VeldsparDozade::setSelection(a, 3, 3, false);
         Check(zoom == kZooms[0] ? "symbol-caret-100" : "symbol-caret-200", page + kOwn);
         VeldsparDozade::setSelection(a, 2, 11, false);
@@ -324,12 +326,19 @@ TEST_F(RichTextOnStage, ARangeReachingAcrossALinkedChainIsDrawnInEachContainerAs
         view.ActivateText(first);
         ASSERT_EQ(view.ActiveText(), first);
         ASSERT_TRUE(view.DrawsOnStage());
-        // From the first container into the second, then into the third.
+        // From the first container into the second, then into the third:
+        // each time more of the chain is highlighted on the stage.
+        CBitBuffer before;
+        VeldsparDozade::setSelection(first, 3, 6, false);
+        Check(zoom == kZooms[0] ? "chain-6-100" : "chain-6-200", page + kOwn, &before);
         for (const int end : {14, 27}) {
             SCOPED_TRACE(end);
             VeldsparDozade::setSelection(first, 3, end, false);
             const std::string name = std::string("chain-") + std::to_string(end) + (zoom == kZooms[0] ? "-100" : "-200");
-            Check(name.c_str(), page + kOwn);
+            CBitBuffer reached;
+            Check(name.c_str(), page + kOwn, &reached);
+            EXPECT_GT(Outliers(reached, before, 0), 0.001) << "the range drawn in the next container";
+            Copy(reached, before);
         }
         view.ActivateText(nullptr);
         view.DeselectAll();
@@ -350,16 +359,21 @@ TEST_F(RichTextOnStage, ATurnedContainerSelectedOrEditedDrawsAsTheRendererDrawsI
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         const char* at = zoom == kZooms[0] ? "-100" : "-200";
-        CBitBuffer opened;
-        const double page = Check((std::string("turned-none") + at).c_str(), kGlyphEdges);
+        CBitBuffer opened, framed;
+        const double page = Check((std::string("turned-none") + at).c_str(), kGlyphEdges, &opened);
         a->Select(true, false);
         ASSERT_TRUE(view.DrawsOnStage());
-        Check((std::string("turned-selected") + at).c_str(), page + kOwn);
+        Check((std::string("turned-selected") + at).c_str(), page + kOwn, &framed);
+        EXPECT_GT(Outliers(framed, opened, 0), 0.001) << "the turned frame drawn on the stage";
         view.DeselectAll();
         view.ActivateText(a);
         ASSERT_EQ(view.ActiveText(), a);
+        VeldsparDozade::setSelection(a, 2, 2, false);
+        CBitBuffer caret, range;
+        Check((std::string("turned-caret") + at).c_str(), page + kOwn, &caret);
         VeldsparDozade::setSelection(a, 2, 8, false);
-        Check((std::string("turned-range") + at).c_str(), page + kOwn);
+        Check((std::string("turned-range") + at).c_str(), page + kOwn, &range);
+        EXPECT_GT(Outliers(range, caret, 0), 0.001) << "the turned range drawn on the stage";
         view.ActivateText(nullptr);
         view.DeselectAll();
     }
