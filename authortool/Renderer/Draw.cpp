@@ -1114,8 +1114,11 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         const MATRIX* const back = shapePlacement ? shapePlacement : glyphGrid;
         const double det = back ? double(back->a) * back->d - double(back->b) * back->c : 0;
         if (glyphGrid && det != 0) {
-            MATRIX onDevice;
-            MatrixConcat(&outline->matrix, glyphGrid, &onDevice);
+            // As the renderer concatenates: the text's matrices onto the
+            // device's sub-pixels first, then the glyph's.
+            MATRIX viewOnGrid, onDevice;
+            MatrixConcat(&viewMatrix, glyphGrid, &viewOnGrid);
+            MatrixConcat(&glyph, &viewOnGrid, &onDevice);
             // The sub-pixel taken back into the target's space (in twips,
             // rounded, when the target keeps whole twips).
             const double dx = double(onDevice.tx) - back->tx, dy = double(onDevice.ty) - back->ty;

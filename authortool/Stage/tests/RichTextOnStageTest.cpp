@@ -88,8 +88,10 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
 }
 
 // The share of pixels the glyphs' edges may differ by, and what a case may
-// add to that.
-constexpr double kGlyphEdges = 0.01, kOwn = 0.0002;
+// add to that. (With the text's gutter not put on the device's sub-pixels
+// before each glyph's origin, as the renderer concatenates them, its glyphs
+// lay a quarter pixel lower on the stage: 0.67 % of the page.)
+constexpr double kGlyphEdges = 0.004, kOwn = 0.0002;
 
 class RichTextOnStage : public ::testing::Test {
 protected:
