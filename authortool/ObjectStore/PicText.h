@@ -447,7 +447,10 @@ public:
     // The same for a display in outline view: the glyphs in `glyphColour`
     // (as the renderer draws a text where fills are not shown), the box of
     // a field with a border as it is. None draws the glyphs in their own.
-    bool stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour);
+    // The shape's points come at `units` to the twip (its line widths in
+    // twips).
+    bool stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour,
+                        std::int32_t units = 1);
     // The outline colour of the text's displays in outline view (any of
     // them: they take the layer's), else its own stage outline colour.
     std::uint32_t stageTextOutlineColour();

@@ -178,7 +178,8 @@ std::uint32_t CPicText::stageTextOutlineColour()
     return static_cast<std::uint32_t>(stageOutlineColor());
 }
 
-bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour)
+bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, const SRGB* glyphColour,
+                              std::int32_t units)
 {
     if (!out)
         return false;
@@ -197,6 +198,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
     InstallGlyphOutlines();
     if (!IsEditable() || !(editFlags & kBorder)) {
         CDrawShape draw(out);
+        draw.units = units;
         draw.glyphGrid = grid;
         draw.shapePlacement = grid ? placement : nullptr;
         draw.textPassFlags |= CDraw::kKeepObjectColours;
@@ -211,6 +213,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
     if (ShapeInit(&glyphs, nullptr) != 0)
         return false;
     CDrawShape draw(&glyphs);
+    draw.units = units;
     draw.glyphGrid = grid;
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
@@ -221,6 +224,8 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
     stageObjMatrix(placed);
     MATRIX boxMatrix;
     MatrixConcat(&placed, &inverse, &boxMatrix);
+    const MATRIX toUnits{fixed1 * std::max(units, 1), 0, 0, fixed1 * std::max(units, 1), 0, 0};
+    MatrixConcat(&boxMatrix, &toUnits, &boxMatrix);
     const bool ok = !draw.Failed() && AddTextBox(out, visibleBounds, boxMatrix) && ShapeMerge(&glyphs, out, 3) == 0;
     ShapeFree(&glyphs);
     return ok;

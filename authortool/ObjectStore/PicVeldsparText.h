@@ -194,8 +194,10 @@ public:
     // `grid` (the display object's space to the device's quarter pixels,
     // through every matrix down to the device) and `placement` (where the
     // painting puts the shape's origin on them), each glyph's origin lies on
-    // the quarter pixel the renderer puts it on.
-    bool stageTextShape(SHAPE* out, const MATRIX* grid = nullptr, const MATRIX* placement = nullptr);
+    // the quarter pixel the renderer puts it on. The shape's points come at
+    // `units` to the twip.
+    bool stageTextShape(SHAPE* out, const MATRIX* grid = nullptr, const MATRIX* placement = nullptr,
+                        std::int32_t units = 1);
     // An inline object where the stage's layout put it: `place` takes the
     // object's box in this container (under its own matrix) to the box its
     // place in the flow holds, in the space of the laid-out text.

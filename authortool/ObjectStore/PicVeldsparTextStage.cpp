@@ -203,7 +203,8 @@ public:
         PATH placed;
         if (PathCopy(path, &placed) != 0)
             return;
-        PathTransform(&placed, &viewMatrix);
+        const MATRIX toTarget = TargetMatrix();
+        PathTransform(&placed, &toTarget);
         SHAPE temp;
         if (ShapeInit(&temp, nullptr) == 0) {
             const uint16_t index = ShapeFindFill(&temp, fill);
@@ -451,7 +452,7 @@ void CPicVeldsparText::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
     m_stageLaidOut = false;
 }
 
-bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement)
+bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* placement, std::int32_t units)
 {
     if (!out || !m_stageText)
         return false;
@@ -469,6 +470,7 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATR
     m_stageText->matrix.ty += 40;
     InstallGlyphOutlines();
     StageTextShape draw(out);
+    draw.units = units;
     draw.glyphGrid = grid;
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
@@ -1107,16 +1108,41 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         const SFIXED glyphScale = static_cast<SFIXED>(std::clamp<int64_t>(int64_t{style->size} * 32, 0, INT32_MAX));
         MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
         MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
-        MATRIX fromGrid;
-        if (glyphGrid && MatrixInvert(shapePlacement ? shapePlacement : glyphGrid, &fromGrid)) {
-            MATRIX onDevice;
-            MatrixConcat(&outline->matrix, glyphGrid, &onDevice);
-            const SPOINT device{onDevice.tx, onDevice.ty};
-            SPOINT origin;
-            MatrixTransformPoint(&fromGrid, &device, &origin);
-            outline->matrix.tx = origin.x;
-            outline->matrix.ty = origin.y;
+        const int32_t k = std::max<int32_t>(units, 1);
+        // The origin in the target's units.
+        double originX = outline->matrix.tx, originY = outline->matrix.ty;
+        const MATRIX* const back = shapePlacement ? shapePlacement : glyphGrid;
+        const double det = back ? double(back->a) * back->d - double(back->b) * back->c : 0;
+        if (glyphGrid && det != 0) {
+            // As the renderer concatenates: the text's matrices onto the
+            // device's sub-pixels first, then the glyph's.
+            MATRIX viewOnGrid, onDevice;
+            MatrixConcat(&viewMatrix, glyphGrid, &viewOnGrid);
+            MatrixConcat(&glyph, &viewOnGrid, &onDevice);
+            // The sub-pixel taken back into the target's space (in twips,
+            // rounded, when the target keeps whole twips).
+            const double dx = double(onDevice.tx) - back->tx, dy = double(onDevice.ty) - back->ty;
+            originX = (double(back->d) * dx - double(back->c) * dy) * 65536.0 / det;
+            originY = (double(back->a) * dy - double(back->b) * dx) * 65536.0 / det;
+            if (k == 1) {
+                MATRIX fromGrid;
+                if (MatrixInvert(back, &fromGrid)) {
+                    const SPOINT device{onDevice.tx, onDevice.ty};
+                    SPOINT origin;
+                    MatrixTransformPoint(&fromGrid, &device, &origin);
+                    originX = origin.x;
+                    originY = origin.y;
+                }
+            }
         }
+        auto coord = [](double v) {
+            return static_cast<SCOORD>(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX));
+        };
+        auto scaled = [k](SFIXED v) {
+            return static_cast<SFIXED>(std::clamp<int64_t>(int64_t{v} * k, INT32_MIN, INT32_MAX));
+        };
+        outline->matrix = MATRIX{scaled(outline->matrix.a), scaled(outline->matrix.b), scaled(outline->matrix.c),
+                                 scaled(outline->matrix.d), coord(originX * k), coord(originY * k)};
         SHAPE temp;
         bool glyphOk = ShapeInit(&temp, nullptr) == 0;
         if (glyphOk) {
@@ -1142,6 +1168,14 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         }
     }
     return ok;
+}
+
+MATRIX CDrawShape::TargetMatrix() const
+{
+    const int64_t k = std::max<int32_t>(units, 1);
+    auto scaled = [k](int32_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v * k, INT32_MIN, INT32_MAX)); };
+    return MATRIX{scaled(viewMatrix.a), scaled(viewMatrix.b), scaled(viewMatrix.c),
+                  scaled(viewMatrix.d), scaled(viewMatrix.tx), scaled(viewMatrix.ty)};
 }
 
 // ---------------------------------------------------------------------------

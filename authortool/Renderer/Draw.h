@@ -405,6 +405,11 @@ public:
     // Where the shape itself lands on those sub-pixels, when the painting
     // places it otherwise (a player puts a shape's origin on a whole pixel).
     const MATRIX* shapePlacement = nullptr;
+    // The target's points at this many to the twip (glyphs kept finer than
+    // whole twips); the matrices above stay in twips.
+    int32_t units = 1;
+    // The view matrix to the target's units.
+    MATRIX TargetMatrix() const;
 
 private:
     SHAPE* target_;

@@ -599,7 +599,11 @@ void CStagePlayer::World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, st
         QXVector3D world{p.x / 20.0, p.y / 20.0, p.z / 20.0};
         QXPoint screen{0, 0};
         QXP_World3DToScreenGlobal(&world, &screen);
-        out.push_back(SPOINT{static_cast<SCOORD>(screen.x), static_cast<SCOORD>(screen.y)});
+        // To whole twips, halves away from zero.
+        auto twips = [](double v) {
+            return static_cast<SCOORD>(std::clamp(std::round(v), -2147483647.0, 2147483647.0));
+        };
+        out.push_back(SPOINT{twips(screen.x), twips(screen.y)});
     }
 }
 
@@ -696,6 +700,12 @@ std::int32_t CStagePlayer::QXP_SetLastStylePattern(void* shape, bool line, std::
 {
     auto f = Slot<qxp::SetLastStylePattern>(kQXP_SetLastStylePattern);
     return f ? f(m_player, shape, line ? 1 : 0, pattern, lineFlags) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_SetShapeUnits(void* shape, std::int32_t units)
+{
+    auto f = Slot<qxp::SetShapeUnits>(kQXP_SetShapeUnits);
+    return f ? f(m_player, shape, units) : kQXNoSlot;
 }
 
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
@@ -1590,6 +1600,26 @@ bool CStagePlayer::ViewsOnStage()
 void CStagePlayer::SetViewsOnStage(bool on)
 {
     ViewsOnStageStore() = on;
+}
+
+namespace {
+
+bool& FineGlyphEdgesStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::FineGlyphEdges()
+{
+    return FineGlyphEdgesStore();
+}
+
+void CStagePlayer::SetFineGlyphEdges(bool on)
+{
+    FineGlyphEdgesStore() = on;
 }
 
 namespace {

@@ -233,6 +233,13 @@ public:
     // are drawn by the renderer). Tests and the console set it.
     static bool SelectionsOnStage();
     static void SetSelectionsOnStage(bool on);
+    // Whether texts' glyph outlines are built for the stage at a sixteenth
+    // of a twip (kGlyphUnits to the twip), as the renderer keeps them finer
+    // than its quarter pixels; off, at whole twips (the reference, coarser
+    // where the text is painted enlarged: scaled or on a plane in depth).
+    static constexpr std::int32_t kGlyphUnits = 16;
+    static bool FineGlyphEdges();
+    static void SetFineGlyphEdges(bool on);
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
@@ -302,6 +309,11 @@ public:
                              const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
                              std::int32_t line);
     std::int32_t QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern, std::int32_t lineFlags);
+    std::int32_t QXP_SetShapeUnits(void* shape, std::int32_t units);
+    // A text's glyphs built into `out` for the shape being built by `build`
+    // (given the units to the twip), at the units told to the player (1
+    // when fine edges are off or not taken); false when nothing was built.
+    bool BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, std::int32_t)>& build);
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void SetStageVanishPoint(const SPOINT& point) override;
     void SetStageFieldView(double angle) override;

@@ -1078,6 +1078,41 @@ MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MAT
     return grid;
 }
 
+bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, std::int32_t)>& build)
+{
+    // Built for where it is painted, the glyphs keep their outlines finer
+    // than twips (a twip grows to a good part of a pixel where the text is
+    // enlarged, or on the copy of a plane turned in depth): as fine as the
+    // shape's reach leaves room for (its points kept within 2^15 units of
+    // its origin), once more coarser when it reaches further.
+    std::int32_t units = FineGlyphEdges() ? kGlyphUnits : 1;
+    bool built = build(&out, units);
+    const auto reach = [&out] {
+        std::int64_t r = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &out.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            for (const SPOINT& p : {e->curve.anchor1, e->curve.control, e->curve.anchor2})
+                r = std::max({r, std::abs(std::int64_t{p.x} >> shapeUnitShift),
+                              std::abs(std::int64_t{p.y} >> shapeUnitShift)});
+        return r;
+    };
+    std::int32_t fits = units;
+    if (units > 1) {
+        const std::int64_t twips = reach() / units + 1;
+        while (fits > 1 && twips * fits > 0x8000)
+            fits /= 2;
+    }
+    if (fits > 1 && QXP_SetShapeUnits(mBuildingShape, fits) != 0)
+        fits = 1;
+    if (fits != units) {
+        ShapeFree(&out);
+        ShapeInit(&out, nullptr);
+        built = build(&out, fits);
+    }
+    return built;
+}
+
 bool CStagePlayer::BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale)
 {
     std::vector<MATRIX> chain;
@@ -1110,7 +1145,9 @@ void CStagePlayer::BuildText(CPicText* text, std::uint32_t flags)
     if (ShapeMatrices(mBuildingShape, chain, device, &quarter) && !chain.empty()) {
         const MATRIX grid = TextGlyphGrid(toDevice, chain, device, &quarter);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
-        built = text->stageTextShape(&outlines, &grid, &placement, outlined ? &glyphColour : nullptr);
+        built = BuildGlyphShape(outlines, [&](SHAPE* out, std::int32_t units) {
+            return text->stageTextShape(out, &grid, &placement, outlined ? &glyphColour : nullptr, units);
+        });
     } else if (outlined) {
         MATRIX grid, placement;
         text->stageTextGrid(toDevice, grid, placement);

@@ -55,7 +55,9 @@ void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
     if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
         const MATRIX grid = TextGlyphGrid(GetScrollMatrix(), chain, device);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
-        built = text->stageTextShape(&outlines, &grid, &placement);
+        built = BuildGlyphShape(outlines, [&](SHAPE* out, std::int32_t units) {
+            return text->stageTextShape(out, &grid, &placement, units);
+        });
     } else {
         built = text->stageTextShape(&outlines);
     }

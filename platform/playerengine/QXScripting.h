@@ -201,6 +201,10 @@ enum QXPScriptingSlot : std::size_t {
     // with the option bits of `lineFlags` (0x04: at least three device
     // pixels wide); non-zero when there is no such style or pattern.
     kQXP_SetLastStylePattern = 154,
+    // (void* shape, int32 units), inside QXA_BuildEdges before its edges:
+    // the shape's edge points count `units` to the twip (1 to 256; 1 when
+    // not given). Its line widths and style matrices stay in twips.
+    kQXP_SetShapeUnits = 155,
 };
 
 namespace qxp {
@@ -225,6 +229,7 @@ using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matr
                                           std::int32_t* count, QXShapeMatrix* device);
 using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t line, std::int32_t pattern,
                                              std::int32_t lineFlags);
+using SetShapeUnits = std::int32_t (*)(QXP*, void* shape, std::int32_t units);
 } // namespace qxp
 
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in

@@ -83,6 +83,14 @@ struct ExternalShape {
     SRECT bounds{};                          // of the edges, twips
     std::uint32_t flags = 0;                 // the build flags last asked with
     std::int32_t sections = 0;               // begun so far
+    // The host's edge points at `units` to the twip (a text's glyphs, finer
+    // than twips): `edges` hold them rounded to twips (bounds, hit tests),
+    // `fine` as given, one for each edge, for painting.
+    struct FineEdge {
+        SPOINT start{}, control{}, end{};
+    };
+    std::int32_t units = 1;
+    std::vector<FineEdge> fine;
     void Clear();
     // Set when the host asked, while building it, where the shape is
     // painted: the matrices it was told (its node's and its parents') and

@@ -163,6 +163,8 @@ void ExternalShape::Clear()
     fills.clear();
     lines.clear();
     edges.clear();
+    fine.clear();
+    units = 1;
     fillBase = lineBase = 0;
     sections = 0;
     built = false;
@@ -1314,11 +1316,42 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         return i >= 1 && i <= static_cast<std::int32_t>(lineTable.size()) ? &lineTable[static_cast<std::size_t>(i - 1)]
                                                                             : nullptr;
     };
+    // Edges finer than twips (a text's glyphs) go to the device's sub-pixels
+    // from their own units, each point rounded once as the renderer rounds
+    // a glyph's: the transform the render holds is taken on the points and
+    // the render given them as they land. Only with plain colours: gradient
+    // and bitmap styles are placed through the transform.
+    const bool plain = std::all_of(fillTable.begin(), fillTable.end(),
+                                   [](const SHAPE_FILL& f) { return f.style == SHAPE_FILL::fillSolid; }) &&
+                       std::all_of(lineTable.begin(), lineTable.end(),
+                                   [](const SHAPE_LINE& l) { return l.fill.style == SHAPE_FILL::fillSolid; });
+    std::vector<ShapeEdge> onDevice;
+    const MATRIX placedBy = render.deviceMatrix;
+    if (shape.units > 1 && shape.fine.size() == shape.edges.size() && plain && !render.RecordingCalls()) {
+        const double k = 1.0 / (65536.0 * shape.units);
+        const MATRIX& dm = placedBy;
+        auto land = [&](const SPOINT& p) {
+            auto at = [](double v) {
+                return static_cast<SCOORD>(std::clamp<double>(std::round(v), -0x3FFFFFFF, 0x3FFFFFFF));
+            };
+            return SPOINT{at((double(dm.a) * p.x + double(dm.c) * p.y) * k + dm.tx),
+                          at((double(dm.b) * p.x + double(dm.d) * p.y) * k + dm.ty)};
+        };
+        onDevice = shape.edges;
+        for (std::size_t i = 0; i < onDevice.size(); ++i) {
+            const ExternalShape::FineEdge& f = shape.fine[i];
+            onDevice[i].start = land(f.start);
+            onDevice[i].control = land(f.control);
+            onDevice[i].end = land(f.end);
+        }
+        render.deviceMatrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+    }
+    std::vector<ShapeEdge>& edges = onDevice.empty() ? shape.edges : onDevice;
     // A later section's fills lie over an earlier one's.
     bool open = false;
     std::int32_t f0 = -1, f1 = -1, section = 0;
     SPOINT pen{0, 0};
-    for (ShapeEdge& e : shape.edges) {
+    for (ShapeEdge& e : edges) {
         if (!e.fill0 && !e.fill1) {
             open = false;
             continue;
@@ -1345,7 +1378,9 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     ++render.paintDepth;
     bool stroking = false;
     std::int32_t line = 0;
-    for (ShapeEdge& e : shape.edges) {
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        ShapeEdge& e = edges[i];
+        const ShapeEdge& inTwips = shape.edges[i];
         SHAPE_LINE* style = lineOf(e.line);
         const bool joined = stroking && e.line == line && !e.newPath && e.start.x == pen.x && e.start.y == pen.y;
         if (!joined) {
@@ -1357,8 +1392,9 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         if (stroking) {
             // The style's join between the edges of a run, but a round one
             // where a short piece would make a miter or bevel spike.
-            const bool shortPiece = std::abs(std::int64_t{e.end.x} - e.start.x) <= shapeDrawShortPiece &&
-                                    std::abs(std::int64_t{e.end.y} - e.start.y) <= shapeDrawShortPiece;
+            const bool shortPiece =
+                std::abs(std::int64_t{inTwips.end.x} - inTwips.start.x) <= shapeDrawShortPiece &&
+                std::abs(std::int64_t{inTwips.end.y} - inTwips.start.y) <= shapeDrawShortPiece;
             const bool roundJoin = style->joinType != 1 && shortPiece;
             if (e.straight)
                 render.AddStrokeLine(&e.end, roundJoin);
@@ -1369,6 +1405,7 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     }
     if (stroking)
         render.EndStroke(false);
+    render.deviceMatrix = placedBy;
 }
 
 void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx)
@@ -2357,11 +2394,12 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
 QXPoint Player::Project(const QXVector3D& w) const
 {
     // A perspective of the field of view over the movie's width, towards the
-    // vanishing point; the result in twips.
+    // vanishing point; the result in twips, not rounded (a plane's corners
+    // seen through it fix where the whole plane lands).
     const double width = movieWidth / 20.0;
     const double focal = width / 2.0 / std::tan(fieldOfView * M_PI / 360.0);
     const double s = focal + w.z > 1e-9 ? focal / (focal + w.z) : 1e9;
-    return QXPoint{std::round((vanishX + (w.x - vanishX) * s) * 20.0), std::round((vanishY + (w.y - vanishY) * s) * 20.0)};
+    return QXPoint{(vanishX + (w.x - vanishX) * s) * 20.0, (vanishY + (w.y - vanishY) * s) * 20.0};
 }
 
 QXVector3D Player::Unproject(const QXPoint& p, double z) const

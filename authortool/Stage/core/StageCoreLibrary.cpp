@@ -523,6 +523,15 @@ std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32
     return 0;
 }
 
+std::int32_t SetShapeUnits(QXP* handle, void* shape, std::int32_t units)
+{
+    auto* s = Building(handle, shape);
+    if (!s || units < 1 || units > 256 || !s->edges.empty())
+        return 1;
+    s->units = units;
+    return 0;
+}
+
 std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
                                  std::int32_t lineFlags)
 {
@@ -720,12 +729,26 @@ std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* 
     auto pt = [](const QXEdgePoint& p) {
         return SPOINT{std::clamp(p.x, -0x3FFFFFFF, 0x3FFFFFFF), std::clamp(p.y, -0x3FFFFFFF, 0x3FFFFFFF)};
     };
+    auto mid = [](const SPOINT& a, const SPOINT& b) { return SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
     stagecore::ShapeEdge e;
     e.newPath = newPath;
     e.straight = straight;
     e.start = pt(*start);
     e.end = pt(*end);
-    e.control = straight ? SPOINT{(e.start.x + e.end.x) / 2, (e.start.y + e.end.y) / 2} : pt(*control);
+    e.control = straight ? mid(e.start, e.end) : pt(*control);
+    if (s->units > 1) {
+        // Kept as given for painting; in twips (halves away from zero) for
+        // the rest.
+        s->fine.push_back({e.start, e.control, e.end});
+        const std::int32_t u = s->units;
+        auto twips = [u](const SPOINT& p) {
+            auto round = [u](SCOORD v) { return v >= 0 ? (v + u / 2) / u : -((-v + u / 2) / u); };
+            return SPOINT{round(p.x), round(p.y)};
+        };
+        e.start = twips(e.start);
+        e.end = twips(e.end);
+        e.control = straight ? mid(e.start, e.end) : twips(e.control);
+    }
     e.fill0 = fill(fill0);
     e.fill1 = fill(fill1);
     e.line = l;
@@ -802,5 +825,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_NextFrameDue] = QXSlotOf(&NextFrameDue);
     s[kQXP_TakeViewsChanged] = QXSlotOf(&TakeViewsChanged);
     s[kQXP_SetLastStylePattern] = QXSlotOf(&SetLastStylePattern);
+    s[kQXP_SetShapeUnits] = QXSlotOf(&SetShapeUnits);
     return 0;
 }

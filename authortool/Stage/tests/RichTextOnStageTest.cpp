@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,14 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/TimelineFixture.h"
@@ -82,8 +88,10 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
 }
 
 // The share of pixels the glyphs' edges may differ by, and what a case may
-// add to that.
-constexpr double kGlyphEdges = 0.01, kOwn = 0.0002;
+// add to that. (With the text's gutter not put on the device's sub-pixels
+// before each glyph's origin, as the renderer concatenates them, its glyphs
+// lay a quarter pixel lower on the stage: 0.67 % of the page.)
+constexpr double kGlyphEdges = 0.004, kOwn = 0.0002;
 
 class RichTextOnStage : public ::testing::Test {
 protected:
@@ -153,13 +161,18 @@ protected:
             out.emplace_back(stage->Levels()[i].edited, stage->Levels()[i].text);
         return out;
     }
-    double Check(const char* name, double bound)
+    // Both drawings of the view compared: the share of outliers; the
+    // stage's drawing kept in `kept` when given.
+    double Check(const char* name, double bound, CBitBuffer* kept = nullptr)
     {
+        EXPECT_TRUE(view.DrawsOnStage()) << name << ": drawn by the renderer both times";
         CBitBuffer staged;
         const double outliers = DrawBothWays(staged);
         Dump(name, staged, view.Bits());
         std::printf("%s: %.4f %% outliers\n", name, outliers * 100);
         EXPECT_LE(outliers, bound) << name;
+        if (kept)
+            Copy(staged, *kept);
         return outliers;
     }
 
@@ -245,6 +258,127 @@ TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt
     CBitBuffer left;
     EXPECT_LE(DrawBothWays(left), page + kOwn);
     EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing of the edit left";
+}
+
+// The view at 100 and 200 %: each case checked at both.
+constexpr SFIXED kZooms[] = {3277, 2 * 3277};
+
+// Edited inside a symbol that is itself edited in place, the container is
+// on a text level over the symbol's level, drawn as the renderer draws it
+// with its caret and its selected range.
+TEST_F(RichTextOnStage, AContainerEditedInsideASymbolEditedInPlaceDrawsAsTheRendererDrawsIt)
+{
+    auto* symbol = new CDocumentPage(ModelOf(&d.doc));
+    symbol->Create(ModelOf(&d.doc), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    PagesOf(d.doc).AddSymbol(symbol, PagesOf(d.doc).GetFirstSymbol(), false);
+    const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>Inside a symbol</p></TextFlow>";
+    SRECT box{0, 5000, 0, 1600};
+    auto* a = new CPicVeldsparText(&box, CString(markup), false);
+    symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(a, CPicObj::kLast);
+    Place(SRECT{600, 5000, 4000, 5400}, u"On the page");
+    auto* instance = new CPicSymbol(false);
+    frame->AddChild(instance, CPicObj::kLast);
+    instance->Attach(symbol);
+    MATRIX placed{fixed1, 0, 0, fixed1, 900, 700};
+    instance->SetMatrix(&placed);
+    ASSERT_TRUE(Ready());
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    for (const SFIXED zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer entered;
+        const double page = DrawBothWays(entered);
+        ASSERT_LE(page, kGlyphEdges);
+        view.ActivateText(a);
+        ASSERT_EQ(view.ActiveText(), a);
+        ASSERT_TRUE(view.DrawsOnStage());
+        // The symbol's level, then the text's over it.
+        EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{instance, false}, {a, true}}));
+        VeldsparDozade::setSelection(a, 3, 3, false);
+        Check(zoom == kZooms[0] ? "symbol-caret-100" : "symbol-caret-200", page + kOwn);
+        VeldsparDozade::setSelection(a, 2, 11, false);
+        Check(zoom == kZooms[0] ? "symbol-range-100" : "symbol-range-200", page + kOwn);
+        view.ActivateText(nullptr);
+        view.DeselectAll();
+    }
+    view.Zoom(kZooms[0], nullptr);
+    ASSERT_TRUE(view.ExitSymbolInPlace());
+}
+
+// A range of a linked chain that reaches from its first container into the
+// next ones is drawn in each container it reaches, as the renderer draws it.
+TEST_F(RichTextOnStage, ARangeReachingAcrossALinkedChainIsDrawnInEachContainerAsTheRendererDrawsIt)
+{
+    CPicVeldsparText* first = Place(SRECT{600, 3600, 600, 1400}, u"1234 5678 9012 3456 7890 1234 5678");
+    CPicVeldsparText* second = Place(SRECT{600, 3600, 2000, 2800}, u"");
+    CPicVeldsparText* third = Place(SRECT{4400, 7400, 2000, 2800}, u"");
+    ASSERT_TRUE(Ready());
+    ASSERT_TRUE(first->SetNextConnection(second));
+    ASSERT_TRUE(second->SetNextConnection(third));
+    for (const SFIXED zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer opened;
+        const double page = DrawBothWays(opened);
+        ASSERT_LE(page, kGlyphEdges);
+        view.ActivateText(first);
+        ASSERT_EQ(view.ActiveText(), first);
+        ASSERT_TRUE(view.DrawsOnStage());
+        // From the first container into the second, then into the third:
+        // each time more of the chain is highlighted on the stage.
+        CBitBuffer before;
+        VeldsparDozade::setSelection(first, 3, 6, false);
+        Check(zoom == kZooms[0] ? "chain-6-100" : "chain-6-200", page + kOwn, &before);
+        for (const int end : {14, 27}) {
+            SCOPED_TRACE(end);
+            VeldsparDozade::setSelection(first, 3, end, false);
+            const std::string name = std::string("chain-") + std::to_string(end) + (zoom == kZooms[0] ? "-100" : "-200");
+            CBitBuffer reached;
+            Check(name.c_str(), page + kOwn, &reached);
+            EXPECT_GT(Outliers(reached, before, 0), 0.001) << "the range drawn in the next container";
+            Copy(reached, before);
+        }
+        view.ActivateText(nullptr);
+        view.DeselectAll();
+    }
+}
+
+// A container turned on the page: selected, its frame and glyphs, and
+// edited, its range, drawn as the renderer draws them.
+TEST_F(RichTextOnStage, ATurnedContainerSelectedOrEditedDrawsAsTheRendererDrawsIt)
+{
+    CPicVeldsparText* a = Place(SRECT{0, 4000, 0, 1400}, u"A turned box");
+    ASSERT_TRUE(Ready());
+    const double turn = 0.35;
+    MATRIX turned{SFIXED(fixed1 * std::cos(turn)), SFIXED(fixed1 * std::sin(turn)), SFIXED(-fixed1 * std::sin(turn)),
+                  SFIXED(fixed1 * std::cos(turn)), 1500, 900};
+    a->SetMatrix(&turned);
+    for (const SFIXED zoom : kZooms) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        const char* at = zoom == kZooms[0] ? "-100" : "-200";
+        CBitBuffer opened, framed;
+        const double page = Check((std::string("turned-none") + at).c_str(), kGlyphEdges, &opened);
+        a->Select(true, false);
+        ASSERT_TRUE(view.DrawsOnStage());
+        Check((std::string("turned-selected") + at).c_str(), page + kOwn, &framed);
+        EXPECT_GT(Outliers(framed, opened, 0), 0.001) << "the turned frame drawn on the stage";
+        view.DeselectAll();
+        view.ActivateText(a);
+        ASSERT_EQ(view.ActiveText(), a);
+        VeldsparDozade::setSelection(a, 2, 2, false);
+        CBitBuffer caret, range;
+        Check((std::string("turned-caret") + at).c_str(), page + kOwn, &caret);
+        VeldsparDozade::setSelection(a, 2, 8, false);
+        Check((std::string("turned-range") + at).c_str(), page + kOwn, &range);
+        EXPECT_GT(Outliers(range, caret, 0), 0.001) << "the turned range drawn on the stage";
+        view.ActivateText(nullptr);
+        view.DeselectAll();
+    }
 }
 
 } // namespace richtextonstage

@@ -22,6 +22,7 @@
 #include "ObjectStore/PicText.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
+#include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -224,61 +225,80 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         double allowed;
         float inDepth = 0;   // radians the instance's plane is turned about its vertical
     } cases[] = {
-        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.01},
-        {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}, 0, 0.01},
+        // With the glyphs' outlines at whole twips a scaled or turned text
+        // differed on 0.5 to 0.7 % of pixels; kept finer, under 0.1 %.
+        {"moved by a fraction", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.002},
+        {"scaled", MATRIX{SFIXED(fixed1 * 1.37), 0, 0, SFIXED(fixed1 * 0.83), 611, 903}, 0, 0.002},
         {"turned", MATRIX{SFIXED(fixed1 * std::cos(turn)), SFIXED(fixed1 * std::sin(turn)),
-                          SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}, 0, 0.01},
+                          SFIXED(-fixed1 * std::sin(turn)), SFIXED(fixed1 * std::cos(turn)), 1203, 409}, 0, 0.002},
         // Seen in perspective, shrunk toward the vanishing point: the glyphs
         // go on the quarter pixels where the renderer's chain of matrices
         // puts them (0.35 / 0.24 %; on the whole pixel of the perspective's
         // offset 2.7 / 1.2 %, on the flat instance's pixel grid 5.4 / 4.6 %).
-        {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.01},
+        {"placed 100 pixels deep", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 100, 0.002},
         // Its plane turned in depth: both draw the text flat into a copy of
-        // the plane and read it back through the perspective (2.1 / 0.9 %;
-        // the stage painted nothing of it at first, the renderer drew it
-        // flat).
-        {"turned in depth", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.03, 0.6f},
+        // the plane and read it back through the perspective (the stage
+        // painted nothing of it at first, the renderer drew it flat). With
+        // the plane's corners seen on whole twips the renderer's copy came
+        // a little larger and lower than the stage's, its glyphs a quarter
+        // pixel lower (2.0 / 0.8 %).
+        {"turned in depth", MATRIX{fixed1, 0, 0, fixed1, 1007, 1013}, 0, 0.002, 0.6f},
     };
+    const bool wasFine = CStagePlayer::FineGlyphEdges();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CSketchDoc doc(4);
-        ASSERT_TRUE(doc.OnNewDocument());
-        auto* symbol = new CDocumentPage(ModelOf(&doc));
-        symbol->Create(ModelOf(&doc), true);
-        symbol->SetSymbolType(CDocumentPage::kGraphic);
-        PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
-        CPicText* text = KestoText(133, 171);
-        symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
-        CPicPage* page = doc.GetFirstPage()->GetContent();
-        auto* instance = new CPicSymbol(false);
-        page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
-        instance->Attach(symbol);
-        MATRIX placed = c.placed;
-        instance->SetMatrix(&placed);
-        if (c.depth != 0 || c.inDepth != 0) {
-            Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
-            deep.preRotateAboutAxis(1, c.inDepth);
-            deep.m[14] = static_cast<float>(c.depth * 20);
-            instance->SetMatrix3D(deep, false);
-            ASSERT_TRUE(instance->HasMatrix3D());
-        }
+        // The glyphs' outlines kept finer than twips, then at whole twips
+        // (the reference): the finer are nowhere further from the renderer.
+        double fineOutliers[2] = {0, 0};
+        for (const bool fine : {true, false}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(fine ? "fine" : "whole twips");
+            CStagePlayer::SetFineGlyphEdges(fine);
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            auto* symbol = new CDocumentPage(ModelOf(&doc));
+            symbol->Create(ModelOf(&doc), true);
+            symbol->SetSymbolType(CDocumentPage::kGraphic);
+            PagesOf(doc).AddSymbol(symbol, PagesOf(doc).GetFirstSymbol(), false);
+            CPicText* text = KestoText(133, 171);
+            symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+            CPicPage* page = doc.GetFirstPage()->GetContent();
+            auto* instance = new CPicSymbol(false);
+            page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+            instance->Attach(symbol);
+            MATRIX placed = c.placed;
+            instance->SetMatrix(&placed);
+            if (c.depth != 0 || c.inDepth != 0) {
+                Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+                deep.preRotateAboutAxis(1, c.inDepth);
+                deep.m[14] = static_cast<float>(c.depth * 20);
+                instance->SetMatrix3D(deep, false);
+                ASSERT_TRUE(instance->HasMatrix3D());
+            }
 
-        SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-        manager.GetPlayer(true);
-        CStagePlayer* player = manager.Player();
-        ASSERT_NE(player, nullptr);
-        ASSERT_TRUE(player->IsMovieLoaded());
-        for (int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            CBitBuffer staged, rendered;
-            ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
-            EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
-            EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
-            const double outliers = TextOutliers(staged, rendered);
-            std::printf("text in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale, outliers * 100);
-            EXPECT_LE(outliers, c.allowed);
+            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+            manager.GetPlayer(true);
+            CStagePlayer* player = manager.Player();
+            ASSERT_NE(player, nullptr);
+            ASSERT_TRUE(player->IsMovieLoaded());
+            for (int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                CBitBuffer staged, rendered;
+                ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
+                EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
+                EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
+                const double outliers = TextOutliers(staged, rendered);
+                std::printf("text in an instance %s at %d00 %%, %s: %.2f %% of pixels differ\n", c.name, scale,
+                            fine ? "fine" : "whole twips", outliers * 100);
+                if (fine) {
+                    fineOutliers[scale - 1] = outliers;
+                    EXPECT_LE(outliers, c.allowed);
+                } else {
+                    EXPECT_LE(fineOutliers[scale - 1], outliers + 0.0005);
+                }
+            }
         }
     }
+    CStagePlayer::SetFineGlyphEdges(wasFine);
 }
 
 } // namespace

@@ -1248,6 +1248,64 @@ void BuildBitmapSquare(QXP* handle, void*, unsigned long, void* shape)
         edge(handle, shape, i == 0, &p[i], nullptr, &p[i + 1], true, 0, 1, 0);
 }
 
+// A red square of 640 twips at (400, 400) given at `units` to the twip,
+// with what the player answered to the units asked: 0 and 257, then
+// `units`, then 2 once its edges came.
+struct FineSquareHost {
+    std::int32_t units = 16;
+    std::vector<std::int32_t> answers;
+};
+FineSquareHost& FineSquare()
+{
+    static FineSquareHost host;
+    return host;
+}
+
+void BuildFineSquare(QXP* handle, void*, unsigned long, void* shape)
+{
+    QXPFunctionTable* t = State().player;
+    FineSquareHost& h = FineSquare();
+    auto units = QXSlotAs<qxp::SetShapeUnits>(t->entries[kQXP_SetShapeUnits]);
+    h.answers = {units(handle, shape, 0), units(handle, shape, 257), units(handle, shape, h.units)};
+    QXSlotAs<qxp::BeginShape>(t->entries[kQXP_BeginShape])(handle, shape, 1, 0);
+    const QXColorRecord red{255, 0, 0, 255};
+    QXSlotAs<qxp::AddSolidFill>(t->entries[kQXP_AddSolidFill])(handle, shape, &red);
+    const std::int32_t k = h.units, a = 400 * k, b = 1040 * k;
+    const QXEdgePoint p[5] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
+    auto edge = QXSlotAs<qxp::AddEdge>(t->entries[kQXP_AddEdge]);
+    for (int i = 0; i < 4; ++i)
+        edge(handle, shape, i == 0, &p[i], nullptr, &p[i + 1], true, 0, 1, 0);
+    h.answers.push_back(units(handle, shape, 2));
+}
+
+// A shape whose points count sixteen to the twip paints as the same shape
+// in twips does (its bounds, hence what is painted of it, in twips); units
+// outside 1 to 256, or given after edges, are refused.
+TEST_F(StageCorePixels, AShapeGivenFinerThanTwipsPaintsAsTheSameShapeInTwips)
+{
+    const QXAtom twips = Shape(5, {{400, 400, 1040, 1040, 0xFFFF0000u}});
+    Play();
+    CBitBuffer inTwips;
+    ASSERT_TRUE(inTwips.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            inTwips.Row(y)[x] = m_pixels.Pixel(x, y);
+    ASSERT_EQ(m_pixels.Pixel(30, 30), 0xFFFF0000u);
+
+    FineSquare() = FineSquareHost{};
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildFineSquare);
+    const QXAtom shape = New("authoring.authExternalShape", {Int(6)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+    ASSERT_EQ(Call(Root(), "RemoveFromParent", {twips}), 0);
+    Play();
+    EXPECT_EQ(FineSquare().answers, (std::vector<std::int32_t>{1, 1, 0, 1}));
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            differ += m_pixels.Pixel(x, y) != inTwips.Row(y)[x];
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(StageCorePixels, ABitmapFillPaintsTheHostsSharedPixelsAndGivesThemBackWithItsStyles)
 {
     std::uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80000000u};
