@@ -216,6 +216,8 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
         instance->HoldStageDisplayUnder(level.sprite, level.display);
         level.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
         mPlayer->AddChildToParentAt(level.display->Atom(), level.sprite, 0);
+        // Entered while selected, it shows no frame of its own there.
+        instance->PrepareSelectionFeedback(level.display);
     }
     mStack.push_back(level);
     if (timeline != instance)

@@ -477,9 +477,11 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenDrawsOnTheStageAsTheRendererD
 }
 
 // A group edited in place on a page holding motion tweens (a square drawn
-// on Motion's static layer and grouped): the page dimmed around it without
-// the tweens' motion paths and with the glow faded, as the renderer draws
-// it, at 100 and 200 %; left, the page as it was grouped.
+// on Motion's static layer and grouped), entered while selected as a
+// double click enters it: the page dimmed around it without the tweens'
+// motion paths and with the glow faded, and no frame round the group
+// entered, as the renderer draws it, at 100 and 200 %; left, the group as
+// the renderer shows it then, and deselected, the page as it was grouped.
 TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
@@ -517,6 +519,12 @@ TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDra
     CBitBuffer grouped;
     ASSERT_TRUE(view.DrawsOnStage());
     ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+    // Entered while selected, as a double click enters it.
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
     view.EditGroup(group, true);
     ASSERT_TRUE(view.InGroup());
     for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
@@ -533,6 +541,13 @@ TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDra
     view.Zoom(SFIXED{3277}, nullptr);
     view.ExitGroup(true, true);
     ASSERT_FALSE(view.InGroup());
+    {
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer leaving;
+        const double outliers = DrawBothWays(view, leaving);
+        std::printf("Motion, group left (selected %d): %.4f %% outliers\n", group->IsSelected(), outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+    }
     view.DeselectAll();
     ASSERT_TRUE(view.DrawsOnStage());
     CBitBuffer left;
