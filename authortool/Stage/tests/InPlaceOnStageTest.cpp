@@ -167,8 +167,9 @@ CPicSymbol* FirstInstance(CPicPage* page)
     return nullptr;
 }
 
-// Part of the Shapes example grouped and the group entered: the rest of
-// the page dimmed and the group on top as the renderer draws them, at 100
+// Part of the Shapes example grouped and the group entered (selected, as a
+// double click enters it): the rest of the page dimmed and the group on top
+// without a frame of its own as the renderer draws them, at 100
 // and 200 %, and with its contents selected; the group left, the page as
 // before (nothing dimmed, nothing of the group's level left).
 TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
@@ -203,6 +204,12 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
     ASSERT_TRUE(view.DrawsOnStage());
     ASSERT_LE(DrawBothWays(view, grouped), 0.001);
 
+    // Entered while selected, as a double click enters it.
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
     view.EditGroup(group, true);
     ASSERT_TRUE(view.InGroup());
     for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
