@@ -178,19 +178,7 @@ bool CSketchView::InPlaceDrawsOnStage()
     for (CInPlaceObj* level : m_inPlaceStack)
         if (!level || !level->GetObject() || !level->GetParentPage())
             return false;
-    // The renderer shows no motion paths on the pages dimmed around the
-    // level; the stage still shows those of a motion tween there.
-    auto hasMotionTween = [](CPicObj* page) {
-        for (CPicObj* layer = page ? page->GetFirstChild() : nullptr; layer; layer = layer->GetNext())
-            for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
-                if (CPicFrame* frame = key->GetCPicFramePtr(); frame && frame->IsMotionObject())
-                    return true;
-        return false;
-    };
-    for (CInPlaceObj* level : m_inPlaceStack)
-        if (level->GetSymbolInstance() && hasMotionTween(level->GetParentPage()))
-            return false;
-    return !InGroup() || !hasMotionTween(PageObj());
+    return true;
 }
 
 bool CSketchView::DimsAroundSymbols()

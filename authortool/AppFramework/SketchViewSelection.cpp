@@ -321,11 +321,10 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
             continue;
         if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
             continue;
-        // A group, upright, turned or skewed: the stage frames it along its
-        // sides as the renderer does; one holding 3D stays with the
-        // renderer.
-        if (CPicShape* group = object->GetCPicShapePtr();
-            group && group->IsGroup() && !object->Has3DInside(true, false))
+        // A group, upright, turned or skewed, and one holding instances
+        // placed in 3D: the stage frames it along its sides as the renderer
+        // does.
+        if (CPicShape* group = object->GetCPicShapePtr(); group && group->IsGroup())
             continue;
         return false;
     }

@@ -301,6 +301,10 @@ public:
     // classic tween's record onto its key object, a motion span's path
     // bounds, a shape tween's bounds at each frame shown.
     bool UpdateSelf(IStagePlayer* player) override;
+    // A motion span's path shown again on its display objects as the
+    // current layer, the preference and the view's dimmed levels say (none
+    // on a level dimmed around an edit in place).
+    void ShowMotionPathOnStage();
     // The edges the player asks of the span: a shape tween at a frame (the
     // low 16 bits) as the tween at that frame's ratio, the motion path
     // (0x400000), else the content.

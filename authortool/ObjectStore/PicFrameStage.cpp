@@ -62,6 +62,15 @@ bool OnCurrentLayer(CPicFrame* frame)
     return layer->IsCurrent() || (page && page->GetCurrentLayer() == layer);
 }
 
+// Whether the view shows the span's page on a level dimmed around an edit
+// in place: the renderer draws no motion paths there.
+bool OnDimmedLevel(CPicFrame* frame, StageDisplayObject* d)
+{
+    IStagePlayer* player = d ? d->Player() : nullptr;
+    CPicLayer* layer = frame->Layer();
+    return player && layer && player->DimsTimeline(d->View(), layer->GetParent());
+}
+
 // The path shape's bounds as the display shape shows them.
 SRECT PathBounds(CMotionPathShape* path)
 {
@@ -295,7 +304,8 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
     }
     if (withMotion) {
         UpdateMotionPathFromMotionObject(false, false, 1);
-        const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection);
+        const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) &&
+                           !OnDimmedLevel(this, d);
         ShowMotionPath(d, GetMotionPathShape(), shown);
     }
     return d;
@@ -336,15 +346,9 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
             if (d && d->FrameNumber() > 0)
                 ApplyBetweenToKeyObject(d, player);
         break;
-    case kMotionSpan: {
-        UpdateMotionPathFromMotionObject(false, false, 1);
-        CMotionPathShape* path = GetMotionPathShape();
-        const bool shown = AlwaysShowMotionPaths() || OnCurrentLayer(this);
-        for (const auto& [parent, d] : m_displayObjects)
-            if (d && (d->Flags() & StageDisplayObject::kRedrawPass))
-                ShowMotionPath(d, path, shown);
+    case kMotionSpan:
+        ShowMotionPathOnStage();
         break;
-    }
     case kShapeTween:
         for (const auto& [parent, d] : m_displayObjects)
             if (d && d->FrameNumber() > 0)
@@ -355,6 +359,18 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
     }
     CDocumentPage* page = OwnerPage();
     return base || (page && page->GetSymbolType() == kSymbolTypeAlwaysUpdated);
+}
+
+void CPicFrame::ShowMotionPathOnStage()
+{
+    if (GetSpanType() != kMotionSpan)
+        return;
+    UpdateMotionPathFromMotionObject(false, false, 1);
+    CMotionPathShape* path = GetMotionPathShape();
+    const bool shown = AlwaysShowMotionPaths() || OnCurrentLayer(this);
+    for (const auto& [parent, d] : m_displayObjects)
+        if (d && (d->Flags() & StageDisplayObject::kRedrawPass))
+            ShowMotionPath(d, path, shown && !OnDimmedLevel(this, d));
 }
 
 bool CPicFrame::BuildMotionPathMarkers(IStagePlayer* player)

@@ -392,6 +392,9 @@ public:
     // The view entered or left a level edited in place (a symbol where it
     // stands, a group): the player's levels for the view follow it.
     virtual void InPlaceLevelsChanged(CStagePlayerView* view) {}
+    // Whether the view shows the timeline on a level dimmed under the one
+    // edited in place (whose motion paths it does not show).
+    virtual bool DimsTimeline(CStagePlayerView* view, const CPicObj* timeline) { return false; }
 
     // A point of the 3D world (pixels) on the global stage (twips), not
     // rounded; a player that cannot tell gives the rounded point.

@@ -942,6 +942,12 @@ bool CStagePlayer::ViewHidesEdges(CStagePlayerView* view)
     return view && view->HideEdges();
 }
 
+bool CStagePlayer::DimsTimeline(CStagePlayerView* view, const CPicObj* timeline)
+{
+    const ViewStage* stage = view ? ViewStageOf(view) : nullptr;
+    return stage && stage->DimsTimeline(timeline);
+}
+
 bool CStagePlayer::ViewShowsCurveHandles(CStagePlayerView* view)
 {
     return view && view->CurveHandlesShown();

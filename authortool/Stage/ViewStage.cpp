@@ -71,14 +71,16 @@ void ViewStage::ClearLevel(const Level& level)
     }
 }
 
-void ViewStage::Dim(const Level& level)
+void ViewStage::Dim(Level& level)
 {
     QXAtom a[3] = {mPlayer->Root(), level.sprite,
                    mView && !mView->PreviewDrawMode() ? mPlayer->FalseAtom() : mPlayer->TrueAtom()};
     mPlayer->InvokeMethod(mPlayer->Root(), "ApplyInPlaceColorTranform", 2, a);
+    level.dimmed = true;
+    ShowMotionPaths(level);
 }
 
-void ViewStage::DimUnder(const Level& level, bool underSymbol)
+void ViewStage::DimUnder(Level& level, bool underSymbol)
 {
     if (underSymbol && mView && !mView->DimsAroundSymbols())
         Undim(level);
@@ -86,9 +88,36 @@ void ViewStage::DimUnder(const Level& level, bool underSymbol)
         Dim(level);
 }
 
-void ViewStage::Undim(const Level& level)
+void ViewStage::Undim(Level& level)
 {
     mPlayer->ClearColorTransform(level.sprite);
+    const bool was = level.dimmed;
+    level.dimmed = false;
+    if (was)
+        ShowMotionPaths(level);
+}
+
+void ViewStage::ShowMotionPaths(const Level& level)
+{
+    // The renderer draws no motion paths on the pages it fades around an
+    // edit: the stage hides those of the level's motion tweens while it is
+    // dimmed.
+    auto* page = dynamic_cast<CPicPage*>(level.timeline);
+    if (!page || level.text)
+        return;
+    for (CPicObj* layer = page->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            if (CPicFrame* frame = key->GetCPicFramePtr();
+                frame && frame->GetSpanType() == CPicFrame::kMotionSpan && frame->IsMotionObject(true))
+                frame->ShowMotionPathOnStage();
+}
+
+bool ViewStage::DimsTimeline(const CPicObj* timeline) const
+{
+    for (const Level& level : mStack)
+        if (level.dimmed && level.timeline == timeline)
+            return true;
+    return false;
 }
 
 void ViewStage::TellCurrentPage(CPicObj* timeline)
@@ -187,6 +216,8 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
         instance->HoldStageDisplayUnder(level.sprite, level.display);
         level.display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
         mPlayer->AddChildToParentAt(level.display->Atom(), level.sprite, 0);
+        // Entered while selected, it shows no frame of its own there.
+        instance->PrepareSelectionFeedback(level.display);
     }
     mStack.push_back(level);
     if (timeline != instance)

@@ -32,6 +32,7 @@ public:
         DrawContext context;         // the context the level was last drawn with
         bool text = false;
         StageDisplayObject* display = nullptr; // the entered object's display object
+        bool dimmed = false;         // faded under the level above
     };
 
     // The view is null for an export's stage.
@@ -89,6 +90,8 @@ public:
     // Whether the levels were last dimmed with the view dimming around
     // symbols.
     bool DimmedAroundSymbols() const { return mDimsAroundSymbols; }
+    // Whether the timeline is shown on a level dimmed under another.
+    bool DimsTimeline(const CPicObj* timeline) const;
     // Every page level brings its tab-order labels up to date, each object
     // once however many levels show it.
     void UpdateTabOrderMode();
@@ -128,11 +131,14 @@ public:
 private:
     std::int64_t NewLevelSprite();
     void ClearLevel(const Level& level);
-    void Dim(const Level& level);
+    void Dim(Level& level);
     // Dims a level under a new level (a symbol's when `underSymbol`), or
     // undims it when the view shows the pages around symbols as they are.
-    void DimUnder(const Level& level, bool underSymbol);
-    void Undim(const Level& level);
+    void DimUnder(Level& level, bool underSymbol);
+    void Undim(Level& level);
+    // The motion paths of a level's timeline shown or hidden as the level
+    // is dimmed or not.
+    void ShowMotionPaths(const Level& level);
     void TellCurrentPage(CPicObj* timeline);
     void DrawTimeline(CPicObj* timeline, DrawContext& context);
 

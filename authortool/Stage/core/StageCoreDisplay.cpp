@@ -55,6 +55,42 @@ uint32_t OverPixel(uint32_t src, uint32_t dst)
     return out;
 }
 
+// A premultiplied copy under a colour transform, each pixel taken straight,
+// transformed and premultiplied again (as the renderer draws a bitmap under
+// one).
+void TransformColours(const CBitBuffer& from, CBitBuffer& to, const ColorTransform& cx)
+{
+    if (!to.CreateBits(from.width(), from.height()))
+        return;
+    auto div255 = [](uint32_t v) {
+        v += 128;
+        return (v + (v >> 8)) >> 8;
+    };
+    for (int32_t y = 0; y < from.height(); ++y) {
+        const uint32_t* s = from.Row(y);
+        uint32_t* d = to.Row(y);
+        for (int32_t x = 0; x < from.width(); ++x) {
+            const uint32_t p = s[x];
+            const uint32_t a = p >> 24;
+            SRGB c;
+            c.all = a == 0 ? 0 : p;
+            if (a != 0 && a != 255) {
+                auto un = [a](uint32_t v) {
+                    return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+                };
+                c.rgb.red = un((p >> 16) & 255);
+                c.rgb.green = un((p >> 8) & 255);
+                c.rgb.blue = un(p & 255);
+            }
+            c = cx.Apply(c);
+            const uint32_t na = c.rgb.alpha;
+            d[x] = na == 255 ? c.all
+                             : na << 24 | div255(c.rgb.red * na) << 16 | div255(c.rgb.green * na) << 8 |
+                                   div255(c.rgb.blue * na);
+        }
+    }
+}
+
 // Premultiplied source over destination, pixel by pixel, within `area`.
 void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
 {
@@ -1727,8 +1763,16 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 Object* const outerCopy = m_offscreen;
                 m_bitsOrigin = origin;
                 m_offscreen = &object;
-                // The node takes its own colour transform on again there.
-                again([&] { PaintNode(inner, object, m, parentCx, *source, input, false); });
+                // The colour transforms over the node (its own and those
+                // above it) apply to what the filters make, as the renderer
+                // applies them to its filtered bitmap: the subtree is drawn
+                // without them.
+                const bool ownCx = n->hasColorTransform;
+                n->hasColorTransform = false;
+                ColorTransform none;
+                none.Clear();
+                again([&] { PaintNode(inner, object, m, none, *source, input, false); });
+                n->hasColorTransform = ownCx;
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
                 held.swap(n->filters);
@@ -1768,6 +1812,11 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 fresh = std::move(source);
                 result = fresh.get();
             }
+        }
+        CBitBuffer coloured;
+        if (cx.flags) {
+            TransformColours(*result, coloured, cx);
+            result = &coloured;
         }
         SRECT local = within;
         RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);

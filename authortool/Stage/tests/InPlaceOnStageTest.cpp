@@ -24,6 +24,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
@@ -166,8 +167,9 @@ CPicSymbol* FirstInstance(CPicPage* page)
     return nullptr;
 }
 
-// Part of the Shapes example grouped and the group entered: the rest of
-// the page dimmed and the group on top as the renderer draws them, at 100
+// Part of the Shapes example grouped and the group entered (selected, as a
+// double click enters it): the rest of the page dimmed and the group on top
+// without a frame of its own as the renderer draws them, at 100
 // and 200 %, and with its contents selected; the group left, the page as
 // before (nothing dimmed, nothing of the group's level left).
 TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
@@ -202,6 +204,12 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
     ASSERT_TRUE(view.DrawsOnStage());
     ASSERT_LE(DrawBothWays(view, grouped), 0.001);
 
+    // Entered while selected, as a double click enters it.
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
     view.EditGroup(group, true);
     ASSERT_TRUE(view.InGroup());
     for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
@@ -398,12 +406,90 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
     }
 }
 
-// Around a symbol entered on a page holding a motion tween the renderer
-// shows no motion path; the stage would, so the view draws through the
-// renderer while inside. Left, it is back on the stage with the page as
-// opened: the instance selected while its page was not shown and
-// deselected there shows nothing of its selection.
-TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenStaysWithTheRendererAndLeavesNothingBehind)
+// The preference that shows every motion path, set for a test and back
+// off after it.
+struct AlwaysShowMotionPaths {
+    explicit AlwaysShowMotionPaths(bool on)
+    {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", on ? 1 : 0);
+    }
+    ~AlwaysShowMotionPaths() { kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0); }
+};
+
+// A symbol entered on a page holding a motion tween (Motion), with every
+// motion path shown by preference and without: the renderer draws no
+// motion path on the page it dims around the symbol, and the tweened
+// instance's glow there fades with the rest of it; the stage draws both
+// alike at 100 and 200 %, and at full quality (the page shown as it is,
+// its path where the renderer draws it). Left, the page as opened: the
+// instance selected while its page was not shown and deselected there
+// shows nothing of its selection.
+TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "every motion path shown" : "motion paths of the current layer");
+        AlwaysShowMotionPaths paths(always);
+        OpenExample example("Motion");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        ActiveView active(&view);
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        CPicSymbol* instance = FirstInstance(view.PageObj());
+        ASSERT_TRUE(instance);
+        CBitBuffer opened;
+        ASSERT_TRUE(view.DrawsOnStage());
+        ASSERT_LE(DrawBothWays(view, opened), 0.001);
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        view.DeselectAll();
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            Dump("motion-" + std::to_string(always) + "-" + std::to_string(zoom), staged, view.Bits());
+            std::printf("Motion, symbol entered at %d %% (every path %d): %.4f %% outliers\n", zoom * 100 / 3277,
+                        always, outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+        }
+        view.Zoom(SFIXED{3277}, nullptr);
+        CBitBuffer dimmed;
+        DrawBothWays(view, dimmed);
+        for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
+            SCOPED_TRACE(quality);
+            view.SetDrawMode(quality);
+            example.doc.SetDrawMode(quality);
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer shown;
+            const double outliers = DrawBothWays(view, shown);
+            Dump("motion-" + std::to_string(always) + "-quality-" + std::to_string(quality), shown, view.Bits());
+            std::printf("Motion, symbol entered at quality %d (every path %d): %.4f %% outliers\n", quality, always,
+                        outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+            if (quality != CStageView::kDrawFull) {
+                EXPECT_EQ(Outliers(shown, dimmed, 0), 0) << "dimmed as before, without the path";
+            }
+        }
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer left;
+        EXPECT_LE(DrawBothWays(view, left), 0.001);
+        EXPECT_EQ(Outliers(left, opened, 0), 0) << "no selection or level left on the stage";
+    }
+}
+
+// A group edited in place on a page holding motion tweens (a square drawn
+// on Motion's static layer and grouped), entered while selected as a
+// double click enters it: the page dimmed around it without the tweens'
+// motion paths and with the glow faded, and no frame round the group
+// entered, as the renderer draws it, at 100 and 200 %; left, the group as
+// the renderer shows it then, and deselected, the page as it was grouped.
+TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
     OpenExample example("Motion");
@@ -413,22 +499,67 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenStaysWithTheRendererAndLeaves
     view.SetPage(example.doc.GetFirstPage());
     view.Zoom(SFIXED{3277}, nullptr);
     view.DeselectAll();
-    CPicSymbol* instance = FirstInstance(view.PageObj());
-    ASSERT_TRUE(instance);
-    CBitBuffer opened;
+    // A square on the first static keyframe, selected whole.
+    CPicFrame* shapes = nullptr;
+    for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !shapes; layer = layer->GetNext())
+        if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0);
+            key && key->GetSpanType() == CPicFrame::kStatic)
+            shapes = key;
+    ASSERT_TRUE(shapes);
+    picshapetest::AddFilledRect(shapes, SRECT{3000, 5000, 5000, 7000}, 0xff33aa55u);
+    {
+        const SRECT area{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24};
+        PATH path;
+        PathInit(&path);
+        ASSERT_EQ(PathMakeRect(&path, &area), 0);
+        ShapeSelectArea(&shapes->shape, &path);
+        PathFree(&path);
+        ASSERT_TRUE(ShapeHasSelection(&shapes->shape));
+    }
+    view.OnGroup();
+    CPicShape* group = nullptr;
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+            group = shape;
+    ASSERT_TRUE(group && group->IsGroup());
+    view.DeselectAll();
+    CBitBuffer grouped;
     ASSERT_TRUE(view.DrawsOnStage());
-    ASSERT_LE(DrawBothWays(view, opened), 0.001);
-    view.EditSymbolInPlace(instance);
-    ASSERT_TRUE(view.InSymbolInPlace());
-    EXPECT_FALSE(view.DrawsOnStage());
-    CBitBuffer drawn;
-    DrawBothWays(view, drawn);
-    ASSERT_TRUE(view.ExitSymbolInPlace());
+    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+    // Entered while selected, as a double click enters it.
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("motion-group-" + std::to_string(zoom), staged, view.Bits());
+        std::printf("Motion, group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
+    }
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.ExitGroup(true, true);
+    ASSERT_FALSE(view.InGroup());
+    {
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer leaving;
+        const double outliers = DrawBothWays(view, leaving);
+        std::printf("Motion, group left (selected %d): %.4f %% outliers\n", group->IsSelected(), outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+    }
     view.DeselectAll();
     ASSERT_TRUE(view.DrawsOnStage());
     CBitBuffer left;
     EXPECT_LE(DrawBothWays(view, left), 0.001);
-    EXPECT_EQ(Outliers(left, opened, 0), 0) << "no selection or level left on the stage";
+    EXPECT_EQ(Outliers(left, grouped, 0), 0) << "the page undimmed, its path back";
 }
 
 // Onion skins shown around the frame (Tween at frame 6, markers 2 to 9):

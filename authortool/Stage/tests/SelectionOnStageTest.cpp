@@ -24,6 +24,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
@@ -673,6 +674,104 @@ TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTh
             instance->Select(false, false);
             view.SetActiveFrame(c.frames[2]);
             EXPECT_LE(DrawBothWays(view, staged), 0.001) << "deselected, then stepped on";
+        }
+    }
+}
+
+// A selected group holding an instance placed in 3D (Effects' box, as
+// placed and turned in depth, grouped; and that group grouped again with a
+// square drawn beside it): framed on the stage round its members' keylines
+// as the renderer frames it, at 100 and 200 %, and moved; each goes to the
+// stage without the switch; deselected, nothing of the frame is left.
+TEST(SelectionOnStage, ASelectedGroupHolding3DIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    for (const float turn : {0.0f, 0.7f}) {
+        SCOPED_TRACE(turn);
+        OpenExample example("Effects");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* box = nullptr;
+        for (CPicObj* object : view.GetSelectedStageObjects())
+            if (object->IsPicSymbol() && object->HasMatrix3D())
+                box = object;
+        ASSERT_TRUE(box) << "the example's box is placed in 3D";
+        if (turn != 0.0f) {
+            Matrix3D turned;
+            box->GetMatrix3D(&turned);
+            turned.preRotateAboutAxis(1, turn);
+            box->SetMatrix3D(turned, false);
+            box->Invalidate(CPicObj::kInvalidateSelf);
+        }
+        view.OnGroup();
+        CPicShape* inner = box->GetParent() ? box->GetParent()->GetCPicShapePtr() : nullptr;
+        ASSERT_TRUE(inner && inner->IsGroup() && inner->Has3DInside(true, false));
+        CPicFrame* key = inner->GetParent() ? inner->GetParent()->GetCPicFramePtr() : nullptr;
+        ASSERT_TRUE(key);
+        view.DeselectAll();
+        picshapetest::AddFilledRect(key, SRECT{400, 2400, 6000, 8000}, 0xff33aa55u);
+        view.SelectAll(true, false, false, nullptr, false);
+        view.OnGroup();
+        CPicShape* outer = inner->GetParent() ? inner->GetParent()->GetCPicShapePtr() : nullptr;
+        ASSERT_TRUE(outer && outer->IsGroup() && !outer->IsPicFrame());
+        view.DeselectAll();
+        CBitBuffer grouped;
+        ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+        for (CPicShape* group : {outer, inner}) {
+            SCOPED_TRACE(group == outer ? "a group holding a group in 3D" : "a group in 3D");
+            if (group == inner) {
+                // The inner group alone, the outer one ungrouped again.
+                outer->Select(true, false);
+                view.OnUngroup();
+                view.DeselectAll();
+            }
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer plain, staged;
+                const double unselected = DrawBothWays(view, plain);
+                group->Select(true, false);
+                ASSERT_TRUE(view.DrawsOnStage());
+                const double outliers = DrawBothWays(view, staged);
+                group->Select(false, false);
+                std::printf("%s (turned %.1f) selected at %d %%: %.4f %% outliers (unselected %.4f %%)\n",
+                            group == outer ? "group round 3D" : "group in 3D", double(turn), zoom * 100 / 3277,
+                            outliers * 100, unselected * 100);
+                Dump(std::string("group3d-") + (group == outer ? "outer-" : "inner-") +
+                         std::to_string(turn != 0.0f) + "-" + std::to_string(zoom * 100 / 3277),
+                     staged, view.Bits());
+                EXPECT_LE(outliers, 0.001);
+                EXPECT_GT(Outliers(staged, plain, 0), 0.0001) << "the frame shows";
+            }
+            view.Zoom(SFIXED{3277}, nullptr);
+            // Moved, the frame follows the group.
+            group->Select(true, false);
+            MATRIX placed = group->matrix;
+            MATRIX moved = placed;
+            moved.tx += 37 * 20;
+            moved.ty += 23 * 20;
+            group->SetMatrix(&moved);
+            group->Invalidate(0);
+            {
+                ASSERT_TRUE(view.DrawsOnStage());
+                CBitBuffer staged;
+                const double outliers = DrawBothWays(view, staged);
+                std::printf("moved: %.4f %% outliers\n", outliers * 100);
+                EXPECT_LE(outliers, 0.001);
+            }
+            group->SetMatrix(&placed);
+            group->Invalidate(0);
+            view.DeselectAll();
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer left;
+            EXPECT_LE(DrawBothWays(view, left), 0.001);
+            if (group == outer) {
+                EXPECT_EQ(Outliers(left, grouped, 0), 0) << "nothing left of the frame";
+            }
         }
     }
 }

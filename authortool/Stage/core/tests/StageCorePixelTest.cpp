@@ -628,6 +628,41 @@ TEST_F(StageCorePixels, AFilteredNodesColourTransformAppliesOnce)
     EXPECT_EQ(m_pixels.Pixel(95, 35), m_pixels.Pixel(35, 35)) << std::hex << m_pixels.Pixel(95, 35);
 }
 
+// A glow round a square on a level dimmed around an edit fades with the
+// level, as the renderer fades the filtered bitmap it draws under the
+// level's colour transform: each pixel of the dimmed square and its glow is
+// that of the same glow undimmed taken halfway to white.
+TEST_F(StageCorePixels, AColourTransformOverAFilteredNodeAppliesToWhatItsFiltersMake)
+{
+    const RectShape dimmedSquare{400, 400, 800, 800, 0xFF2040C0u};
+    const RectShape plainSquare{1600, 400, 2000, 800, 0xFF2040C0u};
+    const QXAtom level = New("ZuzorArod.display.StageDisplayObject", {Int(40)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {level, m_view, Int(-1)}), 0);
+    const QXAtom dimmed = Shape(41, {dimmedSquare}, level);
+    const QXAtom plain = Shape(42, {plainSquare});
+    for (const QXAtom shape : {dimmed, plain}) {
+        const QXAtom glow = New("kesto.filters.GlowFilter", {Int(0xFF0000), Num(1), Num(6), Num(6), Num(1), Int(1),
+                                                             stagecore::Heap::kFalse, stagecore::Heap::kFalse});
+        ASSERT_EQ(Call(Root(), "ApplyFilters", {shape, New("Array", {glow})}), 0);
+    }
+    ASSERT_EQ(Call(Root(), "ApplyInPlaceColorTranform", {level, stagecore::Heap::kTrue}), 0);
+    Play();
+    int worst = 0;
+    bool glowShows = false;
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x) {
+            const std::uint32_t d = m_pixels.Pixel(x, y), u = m_pixels.Pixel(x + 60, y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int faded = ((static_cast<int>((u >> shift) & 0xFF) * 128) >> 8) + 127;
+                worst = std::max(worst, std::abs(static_cast<int>((d >> shift) & 0xFF) - faded));
+            }
+            // Outside the square, the glow's red.
+            glowShows = glowShows || ((x < 20 || x >= 40) && (u & 0xFF) < 0xC0);
+        }
+    EXPECT_TRUE(glowShows);
+    EXPECT_LE(worst, 2);
+}
+
 // Painting for a host that lays its own under-layer first, on a
 // transparent background: the partly covered pixels of the edges blend with
 // that layer exactly as the renderer blends them drawing it all in one pass.
