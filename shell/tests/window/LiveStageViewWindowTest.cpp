@@ -12,6 +12,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Stage/LiveStage.h"
 #include "revozodod/Console.h"
@@ -314,6 +315,55 @@ TEST(LiveStageViewWindow, DeselectingReachesAnInstanceLeftAtAnInBetweenFrame)
             ball->Select(false, false);
         }
     view->SetOnionMode(0);
+}
+
+} // namespace
+
+namespace {
+
+// The Text example's vertical field (three ideographs, each a column of
+// its own) edited on the stage: characters typed into it and the edit
+// ended, what the stage shows is what a full redraw shows, nothing of the
+// characters left where they had been.
+TEST(LiveStageViewWindow, AVerticalTextEditedOnTheStageLeavesNoInkBehind)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-vertical-text");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", folder / "Text", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Text" / "Text.xks"));
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    ASSERT_TRUE(h.Choose({"View", "Magnification", "Fit In Window"}));
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    CPicText* vertical = nullptr;
+    for (CPicObj* o = view->PageObj()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsPicText() && static_cast<CPicText*>(o)->IsVertical())
+            vertical = static_cast<CPicText*>(o);
+    ASSERT_TRUE(vertical);
+    const auto redrawn = [&] {
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        return Grab(*stage);
+    };
+    h.ClickStage(Twips(300, 380));
+    view->ActivateText(vertical);
+    ASSERT_EQ(view->ActiveText(), vertical);
+    vertical->SetSelection(1, 1);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    h.Type("xyz");
+    ASSERT_EQ(vertical->nGlyphs, 7);
+    // (A full redraw puts an edge pixel or two a shade apart, no more.)
+    const QImage typed = Grab(*stage);
+    EXPECT_EQ(Outliers(typed, redrawn()), 0.0) << "typed";
+    view->ActivateText(nullptr);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage ended = Grab(*stage);
+    EXPECT_EQ(Outliers(ended, redrawn()), 0.0) << "ended";
 }
 
 } // namespace
