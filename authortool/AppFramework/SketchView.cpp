@@ -1379,7 +1379,9 @@ void CSketchView::ActivateText(CPicObj* text)
 
 void CSketchView::DeselectAll()
 {
-    CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
+    // Keyframes spanning the active frame too: an object selected at an
+    // in-between frame is deselected with the rest.
+    CViewParentIter iter(this, CViewParentIter::kVisibleLayers | CViewParentIter::kAllSpanFrames);
     while (CPicShape* frame = iter.NextFrame())
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
             if (object->IsSelected())

@@ -783,7 +783,8 @@ public:
     void SetMode(int mode);
     // The handle mode of the shape hints.
     static constexpr int kHintMode = 4;
-    // Deselects the objects of the frames the view edits.
+    // Deselects the objects of the frames the view edits and of the
+    // keyframes whose tweens span the active frame.
     void DeselectAll();
     // ----- The selection proxy: a multiple selection as one transformable
     // thing (SketchViewHandles.cpp). Its list holds the first 100 selected
@@ -1005,6 +1006,11 @@ public:
     // False while a text is edited; else true at the first editable frame
     // (every layer with `allLayers`) that matches a bit of the mask.
     bool HasSelection(int kindMask, bool allLayers);
+    // Whether a keyframe whose tween spans the active frame without
+    // starting there (a frame the view does not edit) holds a selected
+    // object: one selected there, as by a click on its in-between state or
+    // to be edited in place. Deselecting reaches it.
+    bool HasSelectionBetweenKeyframes();
     bool DoesFloaterExist();
     // The only selected object of the editable frames, or null.
     CPicObj* GetSingleSelectedObject(bool countMotionPaths);

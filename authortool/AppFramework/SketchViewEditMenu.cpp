@@ -181,7 +181,8 @@ void CSketchView::HandleEditDeselectAll()
 bool CSketchView::CanEditDeselectAll()
 {
     return HasSelection(kSelShapeOrDrawing | kSelObject, false) ||
-           ShapeHasPointSelection(DestShape(false, false)) || ActiveText() != nullptr;
+           ShapeHasPointSelection(DestShape(false, false)) || ActiveText() != nullptr ||
+           HasSelectionBetweenKeyframes();
 }
 
 void CSketchView::HandleEditDuplicate()

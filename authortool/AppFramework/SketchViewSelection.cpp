@@ -111,6 +111,24 @@ bool SelectionToolCurrent()
 // ---------------------------------------------------------------------------
 // Queries
 
+bool CSketchView::HasSelectionBetweenKeyframes()
+{
+    if (!PageObj() || ActiveText())
+        return false;
+    CViewParentIter iter(this, CViewParentIter::kAllSpanFrames);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        // The keyframes the view edits are the ordinary walk's.
+        if (!key || key->GetSpanType() == CPicFrame::kStatic || key->FrameNum() == iter.VisitedIndex() ||
+            key->AllowBetweenFrameSelection())
+            continue;
+        for (CPicObj* object = key->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected())
+                return true;
+    }
+    return false;
+}
+
 bool CSketchView::HasSelection(int kindMask, bool allLayers)
 {
     if (ActiveText())
@@ -661,7 +679,10 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
     if (!m_page || !PageObj())
         return;
     const bool curves = CurveHandlesShown();
-    if (!select && !curves && !HasSelection(kSelShapeOrDrawing | kSelObject, false))
+    // Deselecting also reaches objects selected in keyframes that span the
+    // active frame without starting there.
+    const bool between = !select && HasSelectionBetweenKeyframes();
+    if (!select && !curves && !between && !HasSelection(kSelShapeOrDrawing | kSelObject, false))
         return;
     const int type = !merge ? kEditUndefined : (select ? kEditSelectAll : kEditSelectNone);
     m_editFillIndex = 0;
@@ -669,7 +690,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
     RunAsUndoStep(m_page, TransactionDescriptor(type), [&] {
         if (!select)
             MergeSelection(merge, false);
-        CViewParentIter iter(this, WalkOptions(allLayers));
+        CViewParentIter iter(this, WalkOptions(allLayers) | (between ? CViewParentIter::kAllSpanFrames : 0));
         while (CPicShape* frame = iter.NextFrame()) {
             bool floaterMet = false;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {

@@ -447,6 +447,12 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
         if (ch.ch != kReturn && rotated == (pass == 1)) {
           int x = line.x - tx - half;
           int gy = y + style.ascent;
+          // An upright ideograph's glyph hangs from the middle of the top of
+          // its cell, as the font gives it for vertical writing.
+          if (style.NeedsVerticalLayout()) {
+            x = line.x - tx;
+            gy = y;
+          }
           if (pass == 1) {
             // Into the turned text's space.
             const int rx = gy, ry = -(line.x - tx);

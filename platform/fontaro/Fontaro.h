@@ -400,6 +400,8 @@ public:
     size_t GetGlyphIDs(const uint8_t* bytes, size_t length, std::vector<uint32_t>& glyphs) const;
     // The advance (height when vertical) in matrix units.
     float GetWidth(uint32_t glyph) const;
+    // The glyph's outline in matrix units from its origin: the left end of
+    // its baseline, or written vertically the middle of the top of its cell.
     void GetOutlines(uint32_t glyph, PathSink& sink) const;
     // The kerning between two characters (Unicode) in matrix units along the
     // writing direction, from the font's positioning tables (HarfBuzz, no

@@ -93,6 +93,9 @@ class MovieTextBitReader {
 struct MovieTextRecord {
   unsigned flags;
   int glyphs;
+  int x = 0;  // as stated (flags 0x01, 0x02, 0x08), else 0
+  int y = 0;
+  int size = 0;
 };
 
 // The glyph records of a DefineText or DefineText2 body, and its bounds.
@@ -114,18 +117,20 @@ std::vector<MovieTextRecord> MovieTextRecords(const SwfTag& tag, SRECT* bounds =
     if (flags & 0x04)
       for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
         r.Byte();
+    MovieTextRecord record{flags, 0};
     if (flags & 0x01)
-      r.Word();
+      record.x = int(int16_t(r.Word()));
     if (flags & 0x02)
-      r.Word();
+      record.y = int(int16_t(r.Word()));
     if (flags & 0x08)
-      r.Word();
+      record.size = int(r.Word());
     const int count = int(r.Byte());
     for (int i = 0; i < count; ++i) {
       r.U(glyphBits);
       r.S(advanceBits);
     }
-    out.push_back({flags, count});
+    record.glyphs = count;
+    out.push_back(record);
   }
   return out;
 }
@@ -1135,6 +1140,50 @@ TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
   for (const SwfTag& t : inside)
     placements += t.code == 26;
   EXPECT_EQ(placements, 2);
+}
+
+// Upright in a vertical text, a character's glyph is written for vertical
+// writing (hanging from the middle of the top of its cell) and its record
+// stands at that point: the glyph lands in its cell of the column, across
+// the column's middle and below the column's top.
+TEST_F(MovieTextTest, AVerticalTextsUprightGlyphLandsInItsCell) {
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"\u7E26");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
+  ASSERT_GE(column->nLines, 1);
+  const CTextLine line = column->lines[0];
+  const int size = column->StyleOf(0).size;
+  const ParsedMovie movie = Publish(column.get());
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  ASSERT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 1);
+  const size_t table = countAt + 2;
+  const bool wide = font->body[2] & 0x08;
+  const unsigned first = wide ? (font->body[table] | font->body[table + 1] << 8 | font->body[table + 2] << 16 |
+                                 unsigned(font->body[table + 3]) << 24)
+                              : unsigned(font->body[table] | font->body[table + 1] << 8);
+  const SRECT glyph = MovieTextGlyphExtent(font->body, table + first);
+  const SwfTag* upright = Find(movie, 11);
+  ASSERT_NE(upright, nullptr);
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*upright);
+  ASSERT_FALSE(records.empty());
+  // (A position not stated is the pen's first, 0.)
+  ASSERT_NE(records[0].flags & 0x08, 0u) << "font and size stated";
+  ASSERT_EQ(records[0].size, size);
+  // The glyph's ink in the text's space (the ends of its edges): its shape
+  // is on an EM square of 20480 units.
+  const auto at = [&](int units) { return int(int64_t(units) * size / 20480); };
+  const int left = records[0].x + at(glyph.xmin), right = records[0].x + at(glyph.xmax);
+  const int top = records[0].y + at(glyph.ymin), bottom = records[0].y + at(glyph.ymax);
+  const int middle = line.x - column->frameRect.xmin, columnTop = line.y - column->frameRect.ymin;
+  EXPECT_LT(std::abs((left + right) / 2 - middle), size / 10) << "across the column's middle";
+  EXPECT_GE(top, columnTop) << "below the column's top";
+  EXPECT_LE(bottom, columnTop + column->glyphs[0].dy) << "within its cell, " << top << " to " << bottom;
 }
 
 TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {

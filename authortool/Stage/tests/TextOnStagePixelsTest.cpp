@@ -3,11 +3,13 @@
 // renderer: the two agree within a small error at 100 and 200 percent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
@@ -299,6 +301,88 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
         }
     }
     CStagePlayer::SetFineGlyphEdges(wasFine);
+}
+
+} // namespace
+
+namespace {
+
+// The box around the pixels that are not `background`, in pixels
+// (xmin, xmax, ymin, ymax; xmin above xmax when there are none).
+SRECT InkBox(CBitBuffer& bits, uint32_t background = 0x00FFFFFFu)
+{
+    SRECT box{bits.width(), -1, bits.height(), -1};
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x)
+            if ((p[x] & 0x00FFFFFFu) != background) {
+                box.xmin = std::min(box.xmin, x);
+                box.xmax = std::max(box.xmax, x);
+                box.ymin = std::min(box.ymin, y);
+                box.ymax = std::max(box.ymax, y);
+            }
+    }
+    return box;
+}
+
+// A vertical text (the Text example's field of three characters at 20
+// pixels in a box 26 pixels deep, each character a column of its own) is
+// drawn inside its bounds on the stage as by the renderer: ideographs stand
+// in their cells below the top of the box (they were drawn a line higher,
+// above the box and half a cell to the right, and the ink left there stayed
+// on the stage when the text changed), letters too, columns running either
+// way.
+TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
+{
+    ObjectStoreClassInit();
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    for (const int orientation : {1, 2})
+        for (const char16_t* words : {u"\u7E26\u66F8\u304D", u"Kesto"}) {
+            SCOPED_TRACE(std::to_string(orientation) + (words[0] == u'K' ? " letters" : " ideographs"));
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            CPicPage* page = doc.GetFirstPage()->GetContent();
+            auto* text = new CPicText;
+            const std::u16string characters = words;
+            text->InsertValidWideChars(characters.c_str(), int(characters.size()), text->glyphs[0].styleIndex);
+            for (CTextStyle& style : text->styles)
+                style.size = 400;
+            text->frameRect = SRECT{0, 1280, 0, 525};
+            text->SetOrientation(orientation);
+            text->InvalChars(0, 0xffff);
+            text->Compose(false);
+            text->matrix.tx = 2000;
+            text->matrix.ty = 600;
+            page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+            ASSERT_TRUE(text->IsVertical());
+            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+            manager.GetPlayer(true);
+            CStagePlayer* player = manager.Player();
+            ASSERT_NE(player, nullptr);
+            ASSERT_TRUE(player->IsMovieLoaded());
+
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(DrawBothWays(player, page, 1, staged, rendered));
+            CPicBounds bounds;
+            text->GetBounds(&bounds);
+            // The bounds in pixels, and a pixel for the edges' antialiasing.
+            const SRECT allowed{bounds.m_rect.xmin / 20 - 1, bounds.m_rect.xmax / 20 + 1, bounds.m_rect.ymin / 20 - 1,
+                                bounds.m_rect.ymax / 20 + 1};
+            for (auto [bits, name] : {std::pair{&staged, "stage"}, std::pair{&rendered, "renderer"}}) {
+                SCOPED_TRACE(name);
+                const SRECT ink = InkBox(*bits);
+                ASSERT_LE(ink.xmin, ink.xmax) << "drawn";
+                EXPECT_GE(ink.xmin, allowed.xmin);
+                EXPECT_LE(ink.xmax, allowed.xmax);
+                EXPECT_GE(ink.ymin, allowed.ymin);
+                EXPECT_LE(ink.ymax, allowed.ymax);
+            }
+            EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+        }
 }
 
 } // namespace

@@ -470,10 +470,21 @@ void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
     FT_Face f = m_face->face;
     if (m_face->em <= 0)
         ThrowEngineError(kErrUnsupported, "the font has no outlines");
-    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    const FT_Int32 load =
+        FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (m_vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
+    if (FT_Load_Glyph(f, glyph, load) != 0)
         ThrowEngineError(kErrBadArgument, "no glyph " + std::to_string(glyph));
     if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return;
+    // Written vertically the glyph stands at the vertical origin, the middle
+    // of the top of its cell in the column: it hangs below it by its top
+    // bearing and is centred across by its left one (the font's vertical
+    // metrics, or ones made from its horizontal metrics).
+    if (m_vertical) {
+        const FT_Glyph_Metrics& metrics = f->glyph->metrics;
+        FT_Outline_Translate(&f->glyph->outline, metrics.vertBearingX - metrics.horiBearingX,
+                             -metrics.vertBearingY - metrics.horiBearingY);
+    }
     FT_Outline_Funcs funcs{};
     funcs.move_to = MoveTo;
     funcs.line_to = LineTo;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -258,16 +259,20 @@ public:
 
     std::string ops;
     float last[2] = {0, 0};
-    float minY = 1e9f, maxY = -1e9f;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     float maxThirdDifference = 0;
+    std::vector<std::array<float, 2>> points;
 
 private:
     void Point(float x, float y)
     {
         last[0] = x;
         last[1] = y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
+        points.push_back({x, y});
     }
 };
 
@@ -345,6 +350,45 @@ TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
     uint32_t space = 0;
     utf16->GetGlyphID(Bytes(u" "), 2, space);
     EXPECT_FALSE(pixels->GetTextImage(space, kImageOneBit, image));
+}
+
+// Written vertically a glyph stands at the vertical origin, the middle of
+// the top of its cell: its outline is the horizontal one moved as a whole,
+// below the origin (the matrix's y grows upwards) and centred across it.
+TEST(FontInstance, AVerticalInstancesOutlineHangsFromTheMiddleOfTheTopOfItsCell)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    const struct {
+        const char* font;
+        const char16_t* character;
+    } cases[] = {{"DroidSansFallback", u"\u7E26"}, {"DroidSansFallback", u"\u304D"}, {"DejaVuSans", u"A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        FontRef font = set->FindFont(c.font, kSelectorPostScript);
+        ASSERT_TRUE(font);
+        FontInstanceRef across = FontInstance::New(font, identity, false, Encoding::NewFromPreDefEncoding(13));
+        FontInstanceRef down = FontInstance::New(font, identity, true, Encoding::NewFromPreDefEncoding(13));
+        uint32_t glyph = 0;
+        across->GetGlyphID(Bytes(c.character), 2, glyph);
+        ASSERT_NE(glyph, 0u);
+        Recorder flat, upright;
+        across->GetOutlines(glyph, flat);
+        down->GetOutlines(glyph, upright);
+        ASSERT_EQ(upright.ops, flat.ops);
+        ASSERT_EQ(upright.points.size(), flat.points.size());
+        const float dx = upright.points[0][0] - flat.points[0][0], dy = upright.points[0][1] - flat.points[0][1];
+        for (size_t i = 0; i < flat.points.size(); ++i) {
+            EXPECT_NEAR(upright.points[i][0] - flat.points[i][0], dx, 1e-4f) << i;
+            EXPECT_NEAR(upright.points[i][1] - flat.points[i][1], dy, 1e-4f) << i;
+        }
+        EXPECT_LE(upright.maxY, 0.0f) << "below the origin";
+        EXPECT_GE(upright.minY, -down->GetWidth(glyph) - 0.01f) << "within its cell's height";
+        EXPECT_LT(std::fabs(upright.minX + upright.maxX) / 2, 0.1f) << "centred";
+        EXPECT_GT(flat.maxY, 0.5f) << "flat, above the baseline";
+    }
 }
 
 TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)

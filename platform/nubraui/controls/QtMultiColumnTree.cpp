@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWidget>
@@ -193,6 +194,16 @@ QtTreeScrollView::~QtTreeScrollView()
     auto it = TreeViews().find(m_tree);
     if (it != TreeViews().end() && it->second == this)
         TreeViews().erase(it);
+}
+
+void QtTreeScrollView::resizeEvent(QResizeEvent* event)
+{
+    QtScrollView::resizeEvent(event);
+    // A tree laid out while its scroll view had no size yet (built hidden,
+    // as a tab's panel is before the tab is first chosen) gave its sharing
+    // columns no width: they take the viewport's now.
+    if (m_tree && !m_tree->GetAutoResizableColumns().empty())
+        m_tree->LayoutRows();
 }
 
 bool QtTreeScrollView::viewportEvent(QEvent* event)

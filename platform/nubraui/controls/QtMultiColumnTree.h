@@ -29,6 +29,8 @@ public:
 protected:
     // A help event over a cell shows the cell's tooltip.
     bool viewportEvent(QEvent* event) override;
+    // The tree's columns that share the width follow the viewport's.
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -9,6 +9,8 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
 #include <fstream>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
@@ -258,6 +260,55 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
         EXPECT_NE(unit.bodies.front().find("stop();"), std::string::npos) << unit.bodies.front();
         ASSERT_TRUE(h.Choose({"File", "Close"}));
     }
+}
+
+// The tab widget of the dock holding the tab of that label, and its index.
+QTabWidget* TabsHolding(QMainWindow* window, const QString& label, int& index)
+{
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == label && tabs->isVisible()) {
+                index = i;
+                return tabs;
+            }
+    index = -1;
+    return nullptr;
+}
+
+// On a fresh profile the workspace holds the panel as a tab not yet built:
+// a click on its tab builds and shows it, and its navigator lists the
+// document's scripted keyframes at once, each row drawn with its name in
+// the navigator's pane.
+TEST_F(ActionsPanelWindowTest, ThePanelFirstShownByItsTabListsTheScriptsInItsNavigator)
+{
+    const fs::path folder = kestotest::ScratchFolder("actions-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Motion", folder / "Motion", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(folder / "Motion" / "Motion.xks"));
+    ASSERT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(pellowhost::kActionsPanel));
+    int index = -1;
+    QTabWidget* tabs = TabsHolding(h.Window(), QStringLiteral("Actions"), index);
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    h.Settle();
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->IsPanelVisible());
+    const std::vector<std::u16string> scripts{u"Scene 1", u"Actions : Frame 5", u"Actions : Frame 10"};
+    h.SettleUntil([&] { return NavigatorRows(*panel) == scripts; });
+    EXPECT_EQ(NavigatorRows(*panel), scripts);
+    EXPECT_FALSE(panel->IsEmptyNoticeShown());
+    // Each row's name has the pane's width to be drawn in.
+    kestoauth::ActionscriptNavigator& tree = *panel->GetNavigator();
+    QWidget* panelView = ViewOf(panel);
+    ASSERT_TRUE(panelView);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    const int pane = editor->mapTo(panelView, QPoint(0, 0)).x();
+    EXPECT_GT(tree.GetColumnWidth(0), pane / 2.0f) << "the pane is " << pane << " pixels wide";
+    for (size_t i = 0; i < tree.CountRows(false); ++i)
+        EXPECT_GT(tree.GetRow(i)->GetCellRect(0).width, pane / 2.0f) << i;
+    const QImage shown = Grab(panelView);
+    shown.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel-by-tab.png").string()));
 }
 
 TEST_F(ActionsPanelWindowTest, ScriptNavigationBringsThePanelAndTheKeyframe)

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Stage/LiveStage.h"
 #include "revozodod/Console.h"
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 #include <filesystem>
 
 namespace {
@@ -229,6 +233,137 @@ TEST(LiveStageViewWindow, ADeselectedInstanceShowsNoSelectionDecorationsOnTheSta
     const QImage rendered = Grab(*stage);
     EXPECT_EQ(At(*stage, left, Twips(60, 200)), At(*stage, rendered, Twips(60, 200)));
     EXPECT_LE(Outliers(left, rendered), 0.001);
+}
+
+} // namespace
+
+namespace {
+
+// Entered in place by a double click at an in-between frame of a classic
+// tween, with onion skins off and on, and left by a double click outside,
+// the instance is left selected there (it was selected to be entered):
+// Edit > Deselect All is offered and deselects it, as a click on the empty
+// stage and the view's own deselection do, and the stage shows the page as
+// before, at that frame and at the tween's keyframe.
+TEST(LiveStageViewWindow, DeselectingReachesAnInstanceLeftAtAnInBetweenFrame)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-in-between");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Tween", folder / "Tween", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Tween" / "Tween.xks"));
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    ASSERT_TRUE(h.Choose({"View", "Magnification", "Fit In Window"}));
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    CPicLayer* layer = static_cast<CPicLayer*>(view->PageObj()->GetFirstChild());
+    ASSERT_TRUE(layer && layer->FindFrame(11));
+    CPicObj* ball = layer->FindFrame(11)->GetFirstChild();
+    ASSERT_TRUE(ball && ball->IsPicSymbol());
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const std::pair<const char*, std::function<void()>> deselections[] = {
+        {"Edit > Deselect All", [&] { EXPECT_TRUE(h.Choose({"Edit", "Deselect All"})) << "offered"; }},
+        {"a click on the empty stage", [&] { h.ClickStage(Twips(400, 350)); }},
+        {"the view", [&] {
+             view->DeselectAll();
+             h.Settle();
+         }},
+    };
+    QPoint first;
+    for (const int mode : {0, int{CSketchView::kShowBetween}})
+        for (const auto& [name, deselect] : deselections) {
+            SCOPED_TRACE(std::to_string(mode) + ", " + name);
+            view->SetOnionMode(mode);
+            view->SetActiveFrame(0);
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+            ASSERT_TRUE(view->DrawsOnStage());
+            const QImage atKey = Grab(*stage);
+            view->SetActiveFrame(11);
+            h.Settle();
+            const QImage between = Grab(*stage);
+
+            // The ball lies halfway along its path from (60, 200) to (490, 200).
+            QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                               AppWindowHarness::ViewportPoint(*stage, Twips(296, 200)));
+            h.Settle();
+            ASSERT_TRUE(view->InSymbolInPlace());
+            QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                               AppWindowHarness::ViewportPoint(*stage, Twips(400, 350)));
+            h.Settle();
+            ASSERT_FALSE(view->InSymbolInPlace());
+            ASSERT_EQ(view->ActiveFrame(), 11);
+            ASSERT_TRUE(ball->IsSelected()) << "selected to be entered";
+            // Stepped to the keyframe, the ball shows its selection there.
+            view->SetActiveFrame(0);
+            h.Settle();
+            EXPECT_GT(Differing(Grab(*stage), atKey, first), 0) << "selected at the keyframe";
+            view->SetActiveFrame(11);
+            h.Settle();
+
+            deselect();
+            EXPECT_FALSE(ball->IsSelected());
+            ASSERT_TRUE(view->DrawsOnStage());
+            EXPECT_EQ(Differing(Grab(*stage), between, first), 0)
+                << "first at " << first.x() << ", " << first.y();
+            view->SetActiveFrame(0);
+            h.Settle();
+            EXPECT_EQ(Differing(Grab(*stage), atKey, first), 0)
+                << "no selection at the keyframe; first at " << first.x() << ", " << first.y();
+            ball->Select(false, false);
+        }
+    view->SetOnionMode(0);
+}
+
+} // namespace
+
+namespace {
+
+// The Text example's vertical field (three ideographs, each a column of
+// its own) edited on the stage: characters typed into it and the edit
+// ended, what the stage shows is what a full redraw shows, nothing of the
+// characters left where they had been.
+TEST(LiveStageViewWindow, AVerticalTextEditedOnTheStageLeavesNoInkBehind)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-vertical-text");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Text", folder / "Text", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Text" / "Text.xks"));
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    ASSERT_TRUE(h.Choose({"View", "Magnification", "Fit In Window"}));
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    CPicText* vertical = nullptr;
+    for (CPicObj* o = view->PageObj()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsPicText() && static_cast<CPicText*>(o)->IsVertical())
+            vertical = static_cast<CPicText*>(o);
+    ASSERT_TRUE(vertical);
+    const auto redrawn = [&] {
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        return Grab(*stage);
+    };
+    h.ClickStage(Twips(300, 380));
+    view->ActivateText(vertical);
+    ASSERT_EQ(view->ActiveText(), vertical);
+    vertical->SetSelection(1, 1);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    h.Type("xyz");
+    ASSERT_EQ(vertical->nGlyphs, 7);
+    // (A full redraw puts an edge pixel or two a shade apart, no more.)
+    const QImage typed = Grab(*stage);
+    EXPECT_EQ(Outliers(typed, redrawn()), 0.0) << "typed";
+    view->ActivateText(nullptr);
+    h.Settle();
+    ASSERT_TRUE(view->DrawsOnStage());
+    const QImage ended = Grab(*stage);
+    EXPECT_EQ(Outliers(ended, redrawn()), 0.0) << "ended";
 }
 
 } // namespace
