@@ -1107,10 +1107,13 @@ TEST_F(PlanarMapTest, EdgesGatheredAlongTheirStripCutAsThoseGatheredThroughBoxes
 // stretches), nearly parallel ones (pieces near an edge all along it, and
 // pieces that stray from where their sections were gathered), lines along
 // the page's border (long pieces where the drawing is sparse, which reach
-// far back from the sections they lie in) and a crowded square.
+// far back from the sections they lie in), a crowded square, and a few long
+// lines close together through a comb of short teeth (cut so many times
+// that their pieces stray far from where they started, among long pieces
+// of the others).
 TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStrip)
 {
-    enum Kind { leftToRight, rightToLeft, steep, nearlyParallel, alongTheBorder };
+    enum Kind { leftToRight, rightToLeft, steep, nearlyParallel, alongTheBorder, comb };
     struct Case {
         uint32_t seed;
         int lines;
@@ -1120,7 +1123,8 @@ TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStri
     };
     for (const Case& k : {Case{2024, 220, 12000, leftToRight, 20000}, Case{77, 200, 12000, rightToLeft, 15000},
                           Case{8, 160, 6000, steep, 8000}, Case{41, 140, 4000, nearlyParallel, 1000},
-                          Case{13, 220, 12000, alongTheBorder, 15000}, Case{5, 150, 650, leftToRight, 8000}}) {
+                          Case{13, 220, 12000, alongTheBorder, 15000}, Case{5, 150, 650, leftToRight, 8000},
+                          Case{3, 10, 12000, comb, 20000}}) {
         SCOPED_TRACE(k.seed);
         std::multiset<EdgeKey> merged[2], simplified[2];
         uint32_t digests[2] = {0, 0};
@@ -1128,9 +1132,17 @@ TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStri
             ShapeMergeSetSectionGather(sections != 0);
             TestShape s;
             Lcg rng{k.seed};
+            if (k.kind == comb) {
+                for (SCOORD x = 100; x < k.size - 100; x += 7)
+                    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(x, k.size / 2 - 300, x + 2, k.size / 2 + 300), 2, 0, 0));
+            }
             for (int i = 0; i < k.lines; ++i) {
                 const SCOORD a = rng.Next(k.size / 4), b = k.size - rng.Next(k.size / 4);
                 SCOORD y1 = rng.Next(k.size), y2 = rng.Next(k.size);
+                if (k.kind == comb) {
+                    y1 = k.size / 2 - 8 + rng.Next(17);
+                    y2 = k.size / 2 - 8 + rng.Next(17);
+                }
                 if (k.kind == nearlyParallel)
                     y2 = y1 + rng.Next(9) - 4;
                 if (k.kind == alongTheBorder && i % 2 == 0) {
