@@ -22,6 +22,9 @@ struct QTREE_INDEX_ENTRY {
 struct QTREE_INDEX_CELL {
     std::vector<QTREE_INDEX_ENTRY> entries;
     uint32_t maxWidth = 0;
+    // The least left edge of the items registered here since the cell was
+    // made (removals do not raise it).
+    int32_t left = INT32_MAX;
 };
 
 // An item's slot. A removed item's slot is kept, with no link, until the
@@ -258,8 +261,12 @@ void IdxRegisterCells(QTREE_INDEX* index, QTREE_LINK* link, uint32_t slot)
     if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &touched)) {
         index->wide.push_back(slot);
     } else {
+        SCOORD left = INT32_MAX;
+        for (const IdxCellBox& t : touched)
+            left = std::min(left, t.box.xmin);
         for (const IdxCellBox& t : touched) {
             QTREE_INDEX_CELL& cell = IdxCellAt(index, t.key);
+            cell.left = std::min(cell.left, left);
             if (index->deadEntries > 0)
                 IdxCompact(index, &cell);
             auto at = std::upper_bound(cell.entries.begin(), cell.entries.end(), t.box.xmin,
@@ -579,18 +586,13 @@ bool IdxBoxNearSegment(const SRECT& e, int64_t m, int64_t ax, int64_t ay, int64_
     return std::abs(across) <= reach + room;
 }
 
-} // namespace
-
-bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
-                         std::vector<void*>* out)
+// Reports the items with a piece box that the segment from a to b grown by
+// `margin` meets, reading each cell the grown segment meets once, in the
+// columns from col0 to col1 only.
+template <class Visit>
+void IdxVisitNear(QTREE_INDEX* index, SPOINT a, SPOINT b, SCOORD margin, int64_t col0, int64_t col1,
+                  const Visit& visit)
 {
-    QTREE_INDEX* index = tree->index;
-    if (!index || margin < 0)
-        return false;
-    // The same choice as QTreeIndexQuery's with these boxes.
-    if (!IdxCellsWorthLookingUp(index, boxes))
-        return false;
-    const auto report = IdxReporter(index, out);
     const int shift = index->shift;
     const int64_t m = margin;
     const int64_t ax = a.x, ay = a.y, dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
@@ -599,7 +601,8 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
     // The cells the segment grown by the margin meets, each once: column by
     // column, the rows its points with x within the margin of the column
     // reach, grown by the margin.
-    const int64_t col0 = (lox - m) >> shift, col1 = (hix + m) >> shift;
+    col0 = std::max(col0, (lox - m) >> shift);
+    col1 = std::min(col1, (hix + m) >> shift);
     for (int64_t col = col0; col <= col1; ++col) {
         const int64_t cx0 = col << shift, cx1 = ((col + 1) << shift) - 1;
         const int64_t u = std::max(lox, cx0 - m), v = std::min(hix, cx1 + m);
@@ -619,16 +622,82 @@ bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a,
         const int64_t left = std::max(lox - m, cx0), right = std::min(hix + m, cx1);
         for (int64_t row = row0; row <= row1; ++row) {
             QTREE_INDEX_CELL* cell = IdxFindCell(index, col, row);
-            if (!cell || cell->entries.empty())
-                continue;
-            IdxScanCell(
-                index, cell, left, right,
-                [&](const SRECT& box) { return IdxBoxNearSegment(box, m, ax, ay, dx, dy, lox, hix, loy, hiy); }, report);
+            if (cell && !cell->entries.empty())
+                visit(cell, left, right);
         }
     }
+}
+
+template <class Report>
+void IdxScanNear(QTREE_INDEX* index, SPOINT a, SPOINT b, SCOORD margin, int64_t col0, int64_t col1,
+                 const Report& report)
+{
+    const int64_t m = margin;
+    const int64_t ax = a.x, ay = a.y, dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    const int64_t lox = std::min<int64_t>(a.x, b.x), hix = std::max<int64_t>(a.x, b.x);
+    const int64_t loy = std::min<int64_t>(a.y, b.y), hiy = std::max<int64_t>(a.y, b.y);
+    IdxVisitNear(index, a, b, margin, col0, col1, [&](QTREE_INDEX_CELL* cell, int64_t left, int64_t right) {
+        IdxScanCell(
+            index, cell, left, right,
+            [&](const SRECT& box) { return IdxBoxNearSegment(box, m, ax, ay, dx, dy, lox, hix, loy, hiy); }, report);
+    });
+}
+
+} // namespace
+
+bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
+                         std::vector<void*>* out)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index || margin < 0)
+        return false;
+    // The same choice as QTreeIndexQuery's with these boxes.
+    if (!IdxCellsWorthLookingUp(index, boxes))
+        return false;
+    const auto report = IdxReporter(index, out);
+    IdxScanNear(index, a, b, margin, INT64_MIN, INT64_MAX, report);
     for (uint32_t slot : index->wide)
         report(slot);
     return true;
+}
+
+bool QTreeIndexAnswers(const QTREE* tree, const std::vector<SRECT>& boxes)
+{
+    return tree->index && IdxCellsWorthLookingUp(tree->index, boxes);
+}
+
+bool QTreeIndexQueryNearSpan(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, int64_t xFrom, int64_t xTo,
+                             std::vector<void*>* out)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index || margin < 0)
+        return false;
+    if (xFrom > xTo)
+        return true;
+    const auto report = IdxReporter(index, out);
+    IdxScanNear(index, a, b, margin, xFrom >> index->shift, xTo >> index->shift, report);
+    return true;
+}
+
+void QTreeIndexWideItems(const QTREE* tree, std::vector<void*>* out)
+{
+    if (const QTREE_INDEX* index = tree->index) {
+        for (uint32_t slot : index->wide)
+            out->push_back(index->slots[slot].link);
+    }
+}
+
+int64_t QTreeIndexLeftBoundNear(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, int64_t xFrom, int64_t xTo)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index || margin < 0)
+        return INT64_MIN;
+    int32_t least = INT32_MAX;
+    if (xFrom <= xTo) {
+        IdxVisitNear(index, a, b, margin, xFrom >> index->shift, xTo >> index->shift,
+                     [&](QTREE_INDEX_CELL* cell, int64_t, int64_t) { least = std::min(least, cell->left); });
+    }
+    return least == INT32_MAX ? INT64_MAX : least;
 }
 
 void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)

@@ -51,6 +51,26 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
 bool QTreeIndexQueryNear(QTREE* tree, const std::vector<SRECT>& boxes, SPOINT a, SPOINT b, SCOORD margin,
                          std::vector<void*>* out);
 
+// A long query may read its cells a stretch at a time. Whether the index
+// answers queries with these boxes (as QTreeIndexQuery decides).
+bool QTreeIndexAnswers(const QTREE* tree, const std::vector<SRECT>& boxes);
+// QTreeIndexQueryNear without the wide items, reading only the columns of
+// cells that hold x from xFrom to xTo: among what it appends is every item
+// with a point within `margin` of the segment whose x lies in that span.
+// False when the tree is not indexed.
+bool QTreeIndexQueryNearSpan(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, int64_t xFrom, int64_t xTo,
+                             std::vector<void*>* out);
+// Appends the wide items (which no cell holds).
+void QTreeIndexWideItems(const QTREE* tree, std::vector<void*>* out);
+// A value no greater than the left edge of the pieces' boxes of any item,
+// other than the wide ones, registered since they were made in the cells
+// that QTreeIndexQueryNearSpan reads for the same arguments (the least left
+// edge the index keeps for each cell; items leaving do not raise it). So
+// every item present with a point within `margin` of the segment whose x
+// lies from xFrom to xTo has no point left of it. INT64_MAX when those cells
+// hold nothing, INT64_MIN when the tree is not indexed.
+int64_t QTreeIndexLeftBoundNear(QTREE* tree, SPOINT a, SPOINT b, SCOORD margin, int64_t xFrom, int64_t xTo);
+
 // Figures of the index for tests and benchmarks.
 struct QTREE_INDEX_STATS {
     long items = 0;          // items registered

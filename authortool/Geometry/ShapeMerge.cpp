@@ -29,6 +29,7 @@ constexpr int mergeMaxRescans = 100000;
 bool mergeScanCache = true;
 bool mergePieceLists = true;
 bool mergeStripGather = true;
+bool mergeSectionGather = true;
 
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
@@ -293,6 +294,8 @@ struct MergeCand {
 // cut; its pieces read it from where the cut was found on, so a long edge
 // cut at every crossing does not copy or filter its whole list again for
 // each piece.
+struct MergeSections;
+
 struct MergeList {
     const std::vector<MergeCand>* base = nullptr;
     size_t start = 0;
@@ -312,6 +315,54 @@ struct MergeList {
     // Gathered from the index for this curve alone (mergeNarrowMargin): the
     // pieces of a cut gather their own.
     bool narrow = false;
+    // Gathered a section at a time as the scan comes to it (the base list is
+    // then the one the sections fill); null when gathered at once.
+    MergeSections* sections = nullptr;
+};
+
+// The list of a long straight edge gathered a section of x at a time, each
+// along the piece of the edge that the scan has come to and with a narrow
+// margin, instead of along the whole edge at once with a margin wide enough
+// for the pieces of its later cuts. Each cut moves the cut end of the piece
+// that runs on to the grid, and those moves add up along an edge cut
+// hundreds of times: a strip for the whole edge must be wide, and in a dense
+// drawing it holds many times the edges that the pieces meet.
+//
+// The scan takes its candidates in the order of their first anchor's x (see
+// MergeCandLess), and the edge index can tell for each section a value that
+// no edge near the edge there has its first anchor left of (the least left
+// edge of what its cells along the edge hold): a section is gathered before
+// the scan passes that value, so that the candidates come in the same order
+// as from a list gathered at once. What is gathered goes into the base list
+// behind the scan's place: everything the scan passed lies left of the
+// value.
+struct MergeSection {
+    int64_t x0, x1;   // the span of x
+    // No edge that was in the map when the list was made and comes near a
+    // piece of the edge at an x of this section or of a later one has its
+    // first anchor's x below this.
+    int64_t least;
+    SPOINT a, b;      // the piece it was gathered along, once gathered
+};
+
+struct MergeSections {
+    std::vector<MergeCand>* base = nullptr;   // the list the sections fill
+    // The curve the list was made for: the values of the sections hold for
+    // what comes within mergeIndexMargin of it.
+    SPOINT a, b;
+    std::vector<MergeSection> sections;       // by x
+    size_t next = 0;                          // those before it are gathered
+    // The index went away while sections were left: the rest came from the
+    // tree at once, and pieces gather anew.
+    bool fromTree = false;
+
+    void Clear()
+    {
+        base = nullptr;
+        sections.clear();
+        next = 0;
+        fromTree = false;
+    }
 };
 
 struct MergeScope {
@@ -344,6 +395,19 @@ constexpr SCOORD mergeIndexMargin = 10 * shapeGrid;
 // strip (the pieces of 4,000 random lines gather anew along the rest of
 // their line 2,989 times, against 3,295 when a grid step was left).
 constexpr SCOORD mergeCoverDist = mergeIndexMargin - 2 * mergeSectPrecision - 4;
+// The margin of a section: what two curves reported as meeting need, the
+// moves of the cut ends while the scan passes a section, and the rounding.
+constexpr SCOORD mergeSectionMargin = 3 * shapeGrid;
+// How far beyond a piece's points, along x, an edge it meets may lie.
+constexpr SCOORD mergeSectionSlack = 2 * mergeSectPrecision + 1;
+// How close a piece must stay to the pieces its list's sections were
+// gathered along.
+constexpr double mergeSectionCover = mergeSectionMargin - mergeSectionSlack - 2;
+// How close a piece must stay, where sections are still to be gathered, to
+// the curve the values of the sections were found along.
+constexpr double mergeSectionReach = mergeIndexMargin - mergeSectionMargin - 2;
+// Columns of index cells in a section.
+constexpr int mergeSectionColumns = 4;
 // What the former gathering (ShapeMergeSetStripGather(false)) left.
 constexpr SCOORD mergeCoverDistBoxes = mergeIndexMargin - shapeGrid;
 static_assert(mergeCoverDist + 2 * mergeSectPrecision < mergeIndexMargin);
@@ -634,13 +698,217 @@ void MergeRemoveEdge(SHAPE* shape, SHAPE_EDGE* edge)
     }
 }
 
+// Sets up the sections of the list of straight curve c (tight bounds r) and
+// puts the wide items, which no section holds, in `out`. False when the
+// index would not answer for the curve.
+bool MergeSectionsBegin(SHAPE* shape, const CURVE& c, const SRECT& r, MergeSections* sections,
+                        std::vector<MergeCand>* out)
+{
+    QTREE* tree = &shape->qtree;
+    if (!QTreeIndexed(tree)) {
+        if (shape->nEdges < mergeIndexEdges || QTreeIndexEnable(tree, MergeEdgePieces) != 0)
+            return false;
+    }
+    static std::vector<SRECT> boxes;
+    static std::vector<void*> wide;
+    boxes.clear();
+    wide.clear();
+    const SCOORD side = QTreeIndexCellSide(tree);
+    // The same choice as the strip's.
+    MergeCurvePieces(c, side, mergeIndexMargin, &boxes);
+    if (!QTreeIndexAnswers(tree, boxes))
+        return false;
+    sections->Clear();
+    sections->base = out;
+    sections->a = c.anchor1;
+    sections->b = c.anchor2;
+    // The pieces of later cuts start up to half a grid step left of the
+    // crossings they start at.
+    const int64_t lo = int64_t{r.xmin} - mergeSectionSlack - shapeGrid;
+    const int64_t hi = int64_t{r.xmax} + mergeSectionSlack + shapeGrid;
+    int shift = 0;
+    while ((int64_t{1} << shift) < side)
+        ++shift;
+    for (int64_t x0 = lo; x0 <= hi;) {
+        // Sections end where columns of cells do.
+        const int64_t x1 = std::min(hi, (((x0 >> shift) + mergeSectionColumns) << shift) - 1);
+        sections->sections.push_back(
+            {x0, x1, QTreeIndexLeftBoundNear(tree, c.anchor1, c.anchor2, mergeIndexMargin, x0, x1), SPOINT{}, SPOINT{}});
+        x0 = x1 + 1;
+    }
+    for (size_t k = sections->sections.size() - 1; k-- > 0;)
+        sections->sections[k].least = std::min(sections->sections[k].least, sections->sections[k + 1].least);
+    QTreeIndexWideItems(tree, &wide);
+    for (void* item : wide) {
+        auto* e2 = static_cast<SHAPE_EDGE*>(item);
+        if (e2->link.back)
+            out->push_back({e2, e2->curve});
+    }
+    MergeSortCands(out);
+    return true;
+}
+
+// Whether straight curve e may come within `reach` of the segment from p to
+// q (in doubles, with room for their rounding): segments that do not cross
+// are nearest at an end of one of them.
+bool MergeSegmentsNear(const CURVE& e, SPOINT p, SPOINT q, double reach)
+{
+    auto pointNear = [reach](double px, double py, double sx, double sy, double tx, double ty) {
+        const double ex = tx - sx, ey = ty - sy;
+        const double len2 = ex * ex + ey * ey;
+        const double t = std::clamp(len2 > 0 ? ((px - sx) * ex + (py - sy) * ey) / len2 : 0.0, 0.0, 1.0);
+        const double nx = sx + t * ex - px, ny = sy + t * ey - py;
+        return nx * nx + ny * ny <= reach * reach;
+    };
+    const double ax = e.anchor1.x, ay = e.anchor1.y, bx = e.anchor2.x, by = e.anchor2.y;
+    const double px = p.x, py = p.y, qx = q.x, qy = q.y;
+    if (pointNear(ax, ay, px, py, qx, qy) || pointNear(bx, by, px, py, qx, qy) || pointNear(px, py, ax, ay, bx, by) ||
+        pointNear(qx, qy, ax, ay, bx, by))
+        return true;
+    // Crossing: each segment's ends lie on both sides of the other's line.
+    auto side = [](double ox, double oy, double dx, double dy, double x, double y) {
+        return dx * (y - oy) - dy * (x - ox);
+    };
+    const double s1 = side(px, py, qx - px, qy - py, ax, ay), s2 = side(px, py, qx - px, qy - py, bx, by);
+    const double s3 = side(ax, ay, bx - ax, by - ay, px, py), s4 = side(ax, ay, bx - ax, by - ay, qx, qy);
+    return ((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0));
+}
+
+// Gathers the next section along piece c into the base list, behind the
+// scan's place `bi` there.
+void MergeGatherSection(SHAPE* shape, MergeSections* s, const CURVE& c, size_t bi)
+{
+    static std::vector<void*> found;
+    static std::vector<MergeCand> gathered;
+    found.clear();
+    gathered.clear();
+    MergeSection& section = s->sections[s->next];
+    // What lies left of the value came into the map since the list was
+    // made (and is among the edges added since), or lies in a section
+    // gathered before.
+    const int64_t least = section.least;
+    if (QTreeIndexQueryNearSpan(&shape->qtree, c.anchor1, c.anchor2, mergeSectionMargin, section.x0, section.x1,
+                                &found)) {
+        // The wide items of the list's start are in the base list; a new
+        // grid may have made others wide since.
+        QTreeIndexWideItems(&shape->qtree, &found);
+        section.a = c.anchor1;
+        section.b = c.anchor2;
+        ++s->next;
+    } else {
+        // Without the index: every edge over the rest of the span, from the
+        // tree (a walk that leaves the nodes' counts alone).
+        auto clampCoord = [](int64_t v) { return static_cast<SCOORD>(std::clamp<int64_t>(v, -2147483000, 2147483000)); };
+        const SRECT span{clampCoord(section.x0), clampCoord(s->sections.back().x1), -2147483000, 2147483000};
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, &span);
+        do {
+            for (void* link = iter.link; link; link = static_cast<QTREE_LINK*>(link)->next) {
+                if (MergeBoundsMeet(static_cast<SHAPE_EDGE*>(link), span))
+                    found.push_back(link);
+            }
+        } while (QTreeIterNext(&iter));
+        s->next = s->sections.size();
+        s->fromTree = true;
+    }
+    // The index meets the boxes of the edges' pieces; of straight edges
+    // only those that come within the margin are kept.
+    const double reach = s->fromTree ? HUGE_VAL : mergeSectionMargin + 2.0;
+    for (void* item : found) {
+        auto* e2 = static_cast<SHAPE_EDGE*>(item);
+        if (e2->link.back && e2->curve.anchor1.x >= least &&
+            (!e2->curve.isLine || MergeSegmentsNear(e2->curve, c.anchor1, c.anchor2, reach)))
+            gathered.push_back({e2, e2->curve});
+    }
+    if (gathered.empty())
+        return;
+    std::sort(gathered.begin(), gathered.end(), MergeCandLess);
+    std::vector<MergeCand>& base = *s->base;
+    const size_t mid = base.size();
+    base.insert(base.end(), gathered.begin(), gathered.end());
+    std::inplace_merge(base.begin() + static_cast<std::ptrdiff_t>(bi), base.begin() + static_cast<std::ptrdiff_t>(mid),
+                       base.end(), MergeCandLess);
+    base.erase(std::unique(base.begin() + static_cast<std::ptrdiff_t>(bi), base.end(), MergeCandSame), base.end());
+}
+
+// Gathers sections until the least value of those left lies beyond the
+// next entries of the base and extra lists (live or not) or none is left.
+void MergeGatherAhead(SHAPE* shape, MergeList* list, const CURVE& c, size_t bi, size_t xi)
+{
+    MergeSections& s = *list->sections;
+    while (s.next < s.sections.size()) {
+        int64_t head = INT64_MAX;
+        if (bi < s.base->size())
+            head = (*s.base)[bi].key.anchor1.x;
+        if (xi < list->extra.size())
+            head = std::min<int64_t>(head, list->extra[xi].key.anchor1.x);
+        if (s.sections[s.next].least > head)
+            return;
+        MergeGatherSection(shape, &s, c, bi);
+    }
+}
+
+// Whether every edge that straight curve c (tight bounds r) can meet is in
+// a list gathered by sections: c lies within the sections' span and, in each
+// section gathered so far that it reaches, close to the piece the section
+// was gathered along (sections still to come are gathered along the piece
+// that comes to them).
+bool MergeSectionsCover(const MergeSections& s, const CURVE& c, const SRECT& r)
+{
+    if (s.fromTree || s.sections.empty())
+        return false;
+    const int64_t lo = int64_t{r.xmin} - mergeSectionSlack, hi = int64_t{r.xmax} + mergeSectionSlack;
+    if (lo < s.sections.front().x0 || hi > s.sections.back().x1)
+        return false;
+    auto first = std::lower_bound(s.sections.begin(), s.sections.begin() + static_cast<std::ptrdiff_t>(s.next), lo,
+                                  [](const MergeSection& m, int64_t x) { return m.x1 < x; });
+    const double ax = c.anchor1.x, ay = c.anchor1.y;
+    const double dx = static_cast<double>(c.anchor2.x) - ax, dy = static_cast<double>(c.anchor2.y) - ay;
+    // Whether the stretch of c from x = u to x = v lies within `reach` of
+    // the segment from p to q: the distance from a segment is largest at an
+    // end of the stretch.
+    auto stretchNear = [&](int64_t from, int64_t to, SPOINT p, SPOINT q, double reach) {
+        const double u = static_cast<double>(std::max(from, int64_t{r.xmin}));
+        const double v = static_cast<double>(std::min(to, int64_t{r.xmax}));
+        if (u > v)
+            return true;
+        auto near = [&](double px, double py) {
+            const double sx = p.x, sy = p.y;
+            const double ex = static_cast<double>(q.x) - sx, ey = static_cast<double>(q.y) - sy;
+            const double len2 = ex * ex + ey * ey;
+            const double t = std::clamp(len2 > 0 ? ((px - sx) * ex + (py - sy) * ey) / len2 : 0.0, 0.0, 1.0);
+            const double nx = sx + t * ex - px, ny = sy + t * ey - py;
+            return nx * nx + ny * ny <= reach * reach;
+        };
+        if (dx == 0)
+            return near(ax, ay) && near(ax, ay + dy);
+        return near(u, ay + (u - ax) * dy / dx) && near(v, ay + (v - ax) * dy / dx);
+    };
+    const auto gathered = s.sections.begin() + static_cast<std::ptrdiff_t>(s.next);
+    for (auto it = first; it != gathered && it->x0 <= hi; ++it) {
+        if (!stretchNear(it->x0 - mergeSectionSlack, it->x1 + mergeSectionSlack, it->a, it->b, mergeSectionCover))
+            return false;
+    }
+    // What comes within the margin of c where sections are still to be
+    // gathered must lie where their values were found.
+    return gathered == s.sections.end() ||
+           stretchNear(gathered->x0 - mergeSectionMargin, hi, s.a, s.b, mergeSectionReach);
+}
+
 // Gathers the candidates of curve c (tight bounds r) anew: from the edge
 // index, or by walking the tree. Returns whether the index gave them. A
 // narrow list from the index holds only the edges that curve c itself may
 // meet: those whose bounds meet r (the only ones the scan tests) and near c.
-bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, bool narrow, std::vector<MergeCand>* out)
+bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, bool narrow, std::vector<MergeCand>* out,
+                      MergeSections* sections = nullptr)
 {
     out->clear();
+    if (sections) {
+        sections->Clear();
+        if (mergeSectionGather && mergeStripGather && mergeScanCache && !narrow && c.isLine &&
+            MergeSectionsBegin(shape, c, r, sections, out))
+            return true;
+    }
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
     static std::vector<SHAPE_EDGE*> gathered;   // reused: the gathering calls nothing that gathers
@@ -690,6 +958,8 @@ bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
         return false;
     if (!list.byIndex)
         return true;
+    if (list.sections)
+        return c.isLine && MergeSectionsCover(*list.sections, c, r);
     const CURVE& a = list.around;
     const SCOORD cover = mergeStripGather ? mergeCoverDist : mergeCoverDistBoxes;
     return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= cover &&
@@ -709,6 +979,7 @@ void MergeInherit(const SRECT& r, const MergeScope& scope, const MergeTested& te
     out->around = from.around;
     out->aroundBox = from.aroundBox;
     out->byIndex = from.byIndex;
+    out->sections = from.sections;
     out->base = from.base;
     out->start = scope.baseAt;
     out->scanBase = scope.baseAt;
@@ -883,6 +1154,11 @@ void ShapeMergeSetStripGather(bool on)
     mergeStripGather = on;
 }
 
+void ShapeMergeSetSectionGather(bool on)
+{
+    mergeSectionGather = on;
+}
+
 namespace {
 
 int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit);
@@ -895,6 +1171,7 @@ struct MergePieceRecord {
     size_t floor = 0;
     MergeTested ownTested;
     std::vector<MergeCand> ownBase;
+    MergeSections ownSections;   // when ownBase is gathered by sections
     // Edges the scan met without a crossing, not yet looked at for
     // distance (see MergeFarApart).
     std::vector<SHAPE_EDGE*> farPending;
@@ -915,6 +1192,7 @@ struct MergePieceRecord {
         ownBase.clear();
         if (ownBase.capacity() > keepMost)
             std::vector<MergeCand>().swap(ownBase);
+        ownSections.Clear();
         farPending.clear();
         if (farPending.capacity() > keepMost)
             std::vector<SHAPE_EDGE*>().swap(farPending);
@@ -1103,7 +1381,8 @@ int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, c
         MergeInherit(r, *inherit, tested, &list);
     } else {
         const bool narrow = inherit && inherit->narrow;
-        list.byIndex = MergeGatherFresh(shape, c, r, narrow, &ownBase);
+        list.byIndex = MergeGatherFresh(shape, c, r, narrow, &ownBase, &record.ownSections);
+        list.sections = record.ownSections.base ? &record.ownSections : nullptr;
         list.narrow = narrow && list.byIndex;
         list.base = &ownBase;
         list.addMark = mergeAddLog.size();
@@ -1118,6 +1397,17 @@ rescan:
         size_t bi = list.scanBase, xi = list.scanExtra;
         for (;;) {
             // The next live candidate of the two sorted lists.
+            if (list.sections) {
+                // The sections that may hold what comes before the next
+                // entries are gathered first, whether those are live or not.
+                MergeGatherAhead(shape, &list, c, bi, xi);
+                const bool baseDead = bi < base.size() && !MergeCandLive(base[bi]);
+                const bool extraDead = xi < list.extra.size() && !MergeCandLive(list.extra[xi]);
+                bi += baseDead ? 1 : 0;
+                xi += extraDead ? 1 : 0;
+                if (baseDead || extraDead)
+                    continue;
+            }
             while (bi < base.size() && !MergeCandLive(base[bi]))
                 ++bi;
             while (xi < list.extra.size() && !MergeCandLive(list.extra[xi]))
@@ -1273,6 +1563,7 @@ rescan:
                     }
                     std::vector<MergeCand> again;
                     list.byIndex = MergeGatherFresh(shape, c, r, false, &again);
+                    list.sections = nullptr;
                     ownBase.swap(again);
                     list.base = &ownBase;
                     list.start = 0;

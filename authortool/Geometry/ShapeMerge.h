@@ -79,6 +79,12 @@ void ShapeMergeSetPieceLists(bool on);
 // corners, with a grid step left beside that distance (false, the former
 // way). Both give the same shape. For tests and measurements.
 void ShapeMergeSetStripGather(bool on);
+// With the strip, the list of a long straight edge is gathered a section of
+// x at a time as the scan comes to it, along the piece that the scan has
+// come to and with a narrow margin (true, the default); or along the whole
+// edge at once with a margin that holds what the pieces of its later cuts
+// may meet (false). Both give the same shape. For tests and measurements.
+void ShapeMergeSetSectionGather(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.

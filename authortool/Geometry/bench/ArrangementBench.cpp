@@ -10,8 +10,10 @@
 // 1 from the numbers the tree keeps, 0 by walking the list (the reference
 // path), so that both are measured beside the library in one run. The
 // third chooses how a straight edge gathers the edges near it from the
-// edge index: 1 along its strip, each cell read once, 0 through boxes along
-// it (the reference path; ShapeMergeSetStripGather), 2 both in each round.
+// edge index: 0 through boxes along it (ShapeMergeSetStripGather(false)),
+// 1 along its whole strip at once (ShapeMergeSetSectionGather(false)), 2 a
+// section at a time as the scan comes to it (the default), 3 both the
+// sections and the whole strip in each round.
 // Built
 // only where the library is installed. Before each side's timed work the
 // allocator is made to merge the small blocks freed before it (see
@@ -92,32 +94,33 @@ double MedianOf(std::vector<double>& values)
 // Each round merges the lines into a shape and simplifies it, and inserts
 // them into an arrangement, the two in turn (the first one changes from
 // round to round); the counters give the medians over the rounds. With the
-// third argument 2 each round merges both ways, the reference gathering
-// and the strip, with the arrangement between them (the order turning from
-// round to round): the ref_ counters give the reference beside the strip's,
-// each against the same arrangement rounds, and a round whose two shapes
-// differ stops the benchmark.
+// third argument 3 each round merges both ways, the whole strip and the
+// sections, with the arrangement between them (the order turning from
+// round to round): the ref_ counters give the whole strip beside the
+// sections' counters, each against the same arrangement rounds, and a round
+// whose two shapes differ stops the benchmark.
 void BM_MergeAgainstArrangement(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const bool fromLinks = state.range(1) != 0;
-    const bool both = state.range(2) == 2;
-    const bool strip = state.range(2) != 0;
+    const bool both = state.range(2) == 3;
+    const int gather = both ? 2 : static_cast<int>(state.range(2));
     const std::vector<Segment> lines = LongLines(n);
     struct Way {
         std::vector<double> mergeTimes, simplifyTimes, shapeTimes, ratios;
         int64_t edges = 0;
         uint32_t digest = 0, simplifiedDigest = 0;
     };
-    Way ways[2];   // the reference gathering, the strip
+    Way ways[2];   // the whole strip (with both), the way measured
     std::vector<double> arrTimes;
     int64_t arrEdges = 0;
-    auto shapeRound = [&](bool onStrip) {
-        Way& w = ways[onStrip ? 1 : 0];
+    auto shapeRound = [&](int way) {
+        Way& w = ways[way == gather ? 1 : 0];
         SHAPE s;
         ShapeInit(&s, nullptr);
         mergetest::AddPlainLine(&s, 20);
-        ShapeMergeSetStripGather(onStrip);
+        ShapeMergeSetStripGather(way != 0);
+        ShapeMergeSetSectionGather(way == 2);
         SettleFreedBlocks();
         const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
@@ -135,6 +138,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         const double t3 = ThreadSeconds();
         ShapeCleanUpSetListOrderFromLinks(true);
         ShapeMergeSetStripGather(true);
+        ShapeMergeSetSectionGather(true);
         w.simplifiedDigest = mergetest::EdgeDigest(&s);
         w.edges = s.nEdges;
         ShapeFree(&s);
@@ -161,9 +165,9 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         double shapeSeconds[2] = {0, 0}, arrSeconds = 0;
         if (both) {
             const bool refFirst = round % 2 == 0;
-            shapeSeconds[refFirst ? 0 : 1] = shapeRound(!refFirst);
+            shapeSeconds[refFirst ? 0 : 1] = shapeRound(refFirst ? 1 : 2);
             arrSeconds = arrangementRound();
-            shapeSeconds[refFirst ? 1 : 0] = shapeRound(refFirst);
+            shapeSeconds[refFirst ? 1 : 0] = shapeRound(refFirst ? 2 : 1);
             if (ways[0].digest != ways[1].digest || ways[0].simplifiedDigest != ways[1].simplifiedDigest) {
                 state.SkipWithError("the two gatherings made different shapes");
                 break;
@@ -171,14 +175,14 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
             ways[0].ratios.push_back(shapeSeconds[0] / arrSeconds);
             ways[1].ratios.push_back(shapeSeconds[1] / arrSeconds);
         } else if (round % 2 == 0) {
-            shapeSeconds[0] = shapeRound(strip);
+            shapeSeconds[0] = shapeRound(gather);
             arrSeconds = arrangementRound();
         } else {
             arrSeconds = arrangementRound();
-            shapeSeconds[0] = shapeRound(strip);
+            shapeSeconds[0] = shapeRound(gather);
         }
         if (!both)
-            ways[strip ? 1 : 0].ratios.push_back(shapeSeconds[0] / arrSeconds);
+            ways[1].ratios.push_back(shapeSeconds[0] / arrSeconds);
         ++round;
     }
     auto report = [&](const char* prefix, Way& w) {
@@ -194,7 +198,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         state.counters[p + "simplified_digest"] = w.simplifiedDigest;
         state.counters[p + "shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(std::max<int64_t>(w.edges, 1));
     };
-    report("", ways[strip ? 1 : 0]);
+    report("", ways[1]);
     if (both)
         report("ref_", ways[0]);
     const double arrMs = 1e3 * MedianOf(arrTimes);
@@ -208,19 +212,20 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
 void MergeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> sizes)
 {
     for (int64_t n : sizes) {
-        b->Args({n, 0, 1});
+        b->Args({n, 0, 2});
         b->Args({n, 1, 0});
         b->Args({n, 1, 1});
         b->Args({n, 1, 2});
+        b->Args({n, 1, 3});
     }
 }
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->ArgNames({"segments", "order_from_links", "gather"})
     ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {125, 250, 500, 1000, 2000}); })
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeAgainstArrangement)
-    ->ArgNames({"segments", "order_from_links", "strip"})
+    ->ArgNames({"segments", "order_from_links", "gather"})
     ->Apply([](benchmark::internal::Benchmark* b) { MergeArgs(b, {4000}); })
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

@@ -130,6 +130,7 @@ protected:
         ShapeMergeSetScanCache(true);
         ShapeMergeSetPieceLists(true);
         ShapeMergeSetStripGather(true);
+        ShapeMergeSetSectionGather(true);
         ChunkAlloc::SetReorderWhenEmpty(true);
     }
 };
@@ -1093,6 +1094,81 @@ TEST_F(PlanarMapTest, EdgesGatheredAlongTheirStripCutAsThoseGatheredThroughBoxes
         }
         EXPECT_TRUE(merged[0] == merged[1]) << merged[0].size() << " edges through boxes, " << merged[1].size()
                                             << " along the strip";
+        EXPECT_TRUE(simplified[0] == simplified[1]);
+        EXPECT_GT(merged[1].size(), k.leastEdges);
+    }
+}
+
+// A long straight edge gathers its list a section at a time as its scan
+// comes to each, along the piece the scan has come to: the drawing must be
+// the one the whole strip gathered at once gives, merged and simplified.
+// Long random lines left to right and right to left (whose cuts come in
+// another order along the edge), steep ones (whose sections hold long
+// stretches), nearly parallel ones (pieces near an edge all along it, and
+// pieces that stray from where their sections were gathered), lines along
+// the page's border (long pieces where the drawing is sparse, which reach
+// far back from the sections they lie in), a crowded square, and a few long
+// lines close together through a comb of short teeth (cut so many times
+// that their pieces stray far from where they started, among long pieces
+// of the others).
+TEST_F(PlanarMapTest, EdgesGatheredBySectionsCutAsThoseGatheredAlongTheWholeStrip)
+{
+    enum Kind { leftToRight, rightToLeft, steep, nearlyParallel, alongTheBorder, comb };
+    struct Case {
+        uint32_t seed;
+        int lines;
+        SCOORD size;   // twips
+        Kind kind;
+        size_t leastEdges;
+    };
+    for (const Case& k : {Case{2024, 220, 12000, leftToRight, 20000}, Case{77, 200, 12000, rightToLeft, 15000},
+                          Case{8, 160, 6000, steep, 8000}, Case{41, 140, 4000, nearlyParallel, 1000},
+                          Case{13, 220, 12000, alongTheBorder, 15000}, Case{5, 150, 650, leftToRight, 8000},
+                          Case{3, 10, 12000, comb, 20000}}) {
+        SCOPED_TRACE(k.seed);
+        std::multiset<EdgeKey> merged[2], simplified[2];
+        uint32_t digests[2] = {0, 0};
+        for (int sections = 0; sections < 2; ++sections) {
+            ShapeMergeSetSectionGather(sections != 0);
+            TestShape s;
+            Lcg rng{k.seed};
+            if (k.kind == comb) {
+                for (SCOORD x = 100; x < k.size - 100; x += 7)
+                    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(x, k.size / 2 - 300, x + 2, k.size / 2 + 300), 2, 0, 0));
+            }
+            for (int i = 0; i < k.lines; ++i) {
+                const SCOORD a = rng.Next(k.size / 4), b = k.size - rng.Next(k.size / 4);
+                SCOORD y1 = rng.Next(k.size), y2 = rng.Next(k.size);
+                if (k.kind == comb) {
+                    y1 = k.size / 2 - 8 + rng.Next(17);
+                    y2 = k.size / 2 - 8 + rng.Next(17);
+                }
+                if (k.kind == nearlyParallel)
+                    y2 = y1 + rng.Next(9) - 4;
+                if (k.kind == alongTheBorder && i % 2 == 0) {
+                    y1 = rng.Next(k.size / 40);
+                    y2 = rng.Next(k.size / 40);
+                }
+                CURVE c = k.kind == steep ? LineTw(y1, a, y2, b) : k.kind == rightToLeft ? LineTw(b, y1, a, y2)
+                                                                                          : LineTw(a, y1, b, y2);
+                if (i % 7 == 3) {
+                    c.isLine = 0;
+                    c.control = {rng.Next(k.size) * T, rng.Next(k.size) * T};
+                }
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
+            }
+            EXPECT_TRUE(QTreeIndexed(&s->qtree));
+            merged[sections] = EdgeKeys(s.get());
+            digests[sections] = mergetest::EdgeDigest(s.get());
+            ShapeSimplify(s.get());
+            if (s->nEdges < 20000) { // the check's time grows fast with the edges
+                EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+            }
+            simplified[sections] = EdgeKeys(s.get());
+        }
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_TRUE(merged[0] == merged[1]) << merged[0].size() << " edges along the whole strip, " << merged[1].size()
+                                            << " by sections";
         EXPECT_TRUE(simplified[0] == simplified[1]);
         EXPECT_GT(merged[1].size(), k.leastEdges);
     }

@@ -535,4 +535,85 @@ TEST_F(QTreeIndexTest, AQueryAlongASegmentFindsWhatComesWithinItsMarginEachOnce)
     EXPECT_EQ(8, answers);
 }
 
+// A long query may read its cells a stretch of x at a time: each stretch
+// must find every item that comes within the margin at an x in it (but the
+// wide items, which come apart), and the least left edge the index tells
+// for the stretch must lie at or left of each such item, through removals
+// and a new choice of the grid.
+TEST_F(QTreeIndexTest, AStretchOfASegmentFindsWhatComesNearInItAndTellsWhereThatStarts)
+{
+    Rng rng{131};
+    for (int i = 0; i < 2500; ++i)
+        Add(Make(i, RandomRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    const int32_t full = 1 << 20;
+    struct Case {
+        SPOINT a, b;
+        SCOORD margin;
+    };
+    const Case cases[] = {
+        {{1000, 500000}, {full - 1000, 520000}, 3000},   // across, nearly level
+        {{300000, 20000}, {310000, full - 20000}, 800},   // steep
+        {{full - 5000, 3000}, {2000, full - 7000}, 0},    // diagonal, leftward
+        {{123456, 654321}, {123456, 654321}, 5000},       // a point
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SCOORD side = QTreeIndexCellSide(&tree);
+        ASSERT_GT(side, 0);
+        std::vector<void*> wideItems;
+        QTreeIndexWideItems(&tree, &wideItems);
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(stats.wideItems, static_cast<long>(wideItems.size()));
+        EXPECT_GT(stats.wideItems, 0);
+        const std::set<void*> wide(wideItems.begin(), wideItems.end());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y);
+            const int64_t lo = std::min(c.a.x, c.b.x) - int64_t{c.margin}, hi = std::max(c.a.x, c.b.x) + int64_t{c.margin};
+            // Stretches of a few cells, one of a unit, and one reaching past both ends.
+            std::vector<std::pair<int64_t, int64_t>> spans;
+            for (int64_t x = lo; x <= hi; x += 3 * int64_t{side} + 17)
+                spans.push_back({x, std::min(hi, x + 3 * int64_t{side} + 16)});
+            spans.push_back({(lo + hi) / 2, (lo + hi) / 2});
+            spans.push_back({lo - 5 * int64_t{side}, hi + 5 * int64_t{side}});
+            long within = 0;
+            for (const auto& [from, to] : spans) {
+                std::vector<void*> found;
+                ASSERT_TRUE(QTreeIndexQueryNearSpan(&tree, c.a, c.b, c.margin, from, to, &found));
+                const std::set<void*> got(found.begin(), found.end());
+                EXPECT_EQ(got.size(), found.size()) << "an item came back twice";
+                const int64_t least = QTreeIndexLeftBoundNear(&tree, c.a, c.b, c.margin, from, to);
+                for (const auto& it : items) {
+                    if (!it->linked) {
+                        EXPECT_FALSE(got.count(it.get())) << "item " << it->id << " is no longer in the tree";
+                        continue;
+                    }
+                    if (wide.count(it.get())) {
+                        EXPECT_FALSE(got.count(it.get())) << "wide item " << it->id << " came back";
+                        continue;
+                    }
+                    // The item's part in the stretch.
+                    SRECT part = it->r;
+                    part.xmin = static_cast<SCOORD>(std::max<int64_t>(part.xmin, from));
+                    part.xmax = static_cast<SCOORD>(std::min<int64_t>(part.xmax, to));
+                    if (part.xmin > part.xmax || !NearSegment(part, c.margin, c.a, c.b))
+                        continue;
+                    ++within;
+                    EXPECT_TRUE(got.count(it.get())) << "item " << it->id << " missing";
+                    EXPECT_LE(least, it->r.xmin) << "item " << it->id << " starts left of the bound";
+                }
+            }
+            EXPECT_GT(within, 0);
+        }
+        // Many leave and more come, so that the grid is chosen again.
+        for (int i = 0; i < 1500; ++i)
+            Remove(RandomLinked(rng));
+        for (int i = 0; i < 12000; ++i)
+            Add(Make(10000 + i, RandomRect(rng)));
+    }
+    EXPECT_EQ(INT64_MAX, QTreeIndexLeftBoundNear(&tree, SPOINT{-900000, -900000}, SPOINT{-800000, -900000}, 10,
+                                                 -900000, -800000));
+}
+
 } // namespace q_tree_index_tests
