@@ -405,12 +405,15 @@ struct Decomposer {
     PathSink* sink;
     const std::array<float, 6>* m;
     float em;
+    // Where the outline's origin moves to (font units): a vertical
+    // instance's glyphs hang from their vertical origin.
+    float ox = 0, oy = 0;
     float cx = 0, cy = 0;
     bool open = false;
 
     void Map(const FT_Vector* v, float& x, float& y) const
     {
-        const float fx = float(v->x) / em, fy = float(v->y) / em;
+        const float fx = (float(v->x) + ox) / em, fy = (float(v->y) + oy) / em;
         x = (*m)[0] * fx + (*m)[2] * fy + (*m)[4];
         y = (*m)[1] * fx + (*m)[3] * fy + (*m)[5];
     }
@@ -470,7 +473,9 @@ void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
     FT_Face f = m_face->face;
     if (m_face->em <= 0)
         ThrowEngineError(kErrUnsupported, "the font has no outlines");
-    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    const FT_Int32 load = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
+                          (m_vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
+    if (FT_Load_Glyph(f, glyph, load) != 0)
         ThrowEngineError(kErrBadArgument, "no glyph " + std::to_string(glyph));
     if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return;
@@ -480,6 +485,15 @@ void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
     funcs.conic_to = ConicTo;
     funcs.cubic_to = CubicTo;
     Decomposer d{&sink, &m_matrix, m_face->em};
+    if (m_vertical) {
+        // From the baseline's origin to the vertical one, the top of the
+        // glyph's column cell on its middle: the outline hangs below it,
+        // centred on it (the font's vertical metrics, or those made up
+        // from its horizontal ones).
+        const FT_Glyph_Metrics& metrics = f->glyph->metrics;
+        d.ox = float(metrics.vertBearingX - metrics.horiBearingX);
+        d.oy = -float(metrics.vertBearingY + metrics.horiBearingY);
+    }
     if (FT_Outline_Decompose(&f->glyph->outline, &funcs, &d) != 0)
         ThrowEngineError(kErrBadFont, "the outline of glyph " + std::to_string(glyph) + " is damaged");
     if (d.open)

@@ -258,7 +258,7 @@ public:
 
     std::string ops;
     float last[2] = {0, 0};
-    float minY = 1e9f, maxY = -1e9f;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     float maxThirdDifference = 0;
 
 private:
@@ -266,6 +266,8 @@ private:
     {
         last[0] = x;
         last[1] = y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
@@ -345,6 +347,46 @@ TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
     uint32_t space = 0;
     utf16->GetGlyphID(Bytes(u" "), 2, space);
     EXPECT_FALSE(pixels->GetTextImage(space, kImageOneBit, image));
+}
+
+// A vertical instance's outlines hang from the glyph's vertical origin, the
+// middle of the top of its cell in the column: below it and centred on it,
+// where a horizontal instance's stand on the baseline from the origin on.
+TEST(FontInstance, AVerticalInstancesOutlinesHangFromTheTopOfTheirCell)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    struct Case {
+        const char* font;
+        const char16_t* character;
+    };
+    for (const Case& c : {Case{"DroidSansFallback", u"\u65E5"}, Case{"DroidSansFallback", u"\u3042"},
+                          Case{"DejaVuSans", u"H"}}) {
+        SCOPED_TRACE(c.font);
+        FontRef font = set->FindFont(c.font, kSelectorPostScript);
+        ASSERT_TRUE(font);
+        FontInstanceRef across = FontInstance::New(font, identity, false, Encoding::NewFromPreDefEncoding(13));
+        FontInstanceRef down = FontInstance::New(font, identity, true, Encoding::NewFromPreDefEncoding(13));
+        uint32_t glyph = 0;
+        ASSERT_EQ(across->GetGlyphID(Bytes(c.character), 2, glyph), 2u);
+        Recorder standing, hanging;
+        across->GetOutlines(glyph, standing);
+        down->GetOutlines(glyph, hanging);
+        EXPECT_GT(standing.maxY, 0.5f);
+        EXPECT_GE(standing.minX, -0.05f);
+        // The same outline, moved.
+        EXPECT_EQ(hanging.ops, standing.ops);
+        EXPECT_NEAR(hanging.maxX - hanging.minX, standing.maxX - standing.minX, 1e-4f);
+        EXPECT_NEAR(hanging.maxY - hanging.minY, standing.maxY - standing.minY, 1e-4f);
+        // Below the origin, within the cell of its advance down the column.
+        EXPECT_LE(hanging.maxY, 0.0f);
+        EXPECT_GE(hanging.minY, -down->GetWidth(glyph) - 0.05f);
+        // Centred across the column as it stands centred in its advance.
+        const float middle = (standing.minX + standing.maxX) / 2 - across->GetWidth(glyph) / 2;
+        EXPECT_NEAR((hanging.minX + hanging.maxX) / 2, middle, 0.02f);
+    }
 }
 
 TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)
