@@ -447,6 +447,13 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
         if (ch.ch != kReturn && rotated == (pass == 1)) {
           int x = line.x - tx - half;
           int gy = y + style.ascent;
+          if (style.ideographic) {
+            // Upright glyphs hang from their cell's top, centred on the
+            // column's axis.
+            const int w = line.columnWidth;
+            x = line.x - tx + style.descent + (w - style.ascent - style.descent) / 2 - w / 2;
+            gy = y;
+          }
           if (pass == 1) {
             // Into the turned text's space.
             const int rx = gy, ry = -(line.x - tx);

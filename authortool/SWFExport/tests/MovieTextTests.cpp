@@ -93,6 +93,8 @@ class MovieTextBitReader {
 struct MovieTextRecord {
   unsigned flags;
   int glyphs;
+  int x = 0, y = 0;  // when the flags state them
+  int advance = 0;   // of its glyphs
 };
 
 // The glyph records of a DefineText or DefineText2 body, and its bounds.
@@ -114,18 +116,20 @@ std::vector<MovieTextRecord> MovieTextRecords(const SwfTag& tag, SRECT* bounds =
     if (flags & 0x04)
       for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
         r.Byte();
+    int x = 0, y = 0;
     if (flags & 0x01)
-      r.Word();
+      x = int16_t(r.Word());
     if (flags & 0x02)
-      r.Word();
+      y = int16_t(r.Word());
     if (flags & 0x08)
       r.Word();
     const int count = int(r.Byte());
+    int advance = 0;
     for (int i = 0; i < count; ++i) {
       r.U(glyphBits);
-      r.S(advanceBits);
+      advance += r.S(advanceBits);
     }
-    out.push_back({flags, count});
+    out.push_back({flags, count, x, y, advance});
   }
   return out;
 }
@@ -1135,6 +1139,63 @@ TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
   for (const SwfTag& t : inside)
     placements += t.code == 26;
   EXPECT_EQ(placements, 2);
+}
+
+TEST_F(MovieTextTest, UprightGlyphsOfVerticalTextHangFromTheirCellsOnTheColumnsAxis) {
+  // An ideograph standing upright in a column: its glyph in the font hangs
+  // below its origin, centred on it, and its record puts that origin at the
+  // top of its cell on the column's axis, so the glyph fills its cell.
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"\u65E5\u65E5");
+  for (CTextStyle& style : column->styles) {
+    ASSERT_TRUE(style.StyleSetFont(u"DroidSansFallback") || style.StyleSetFont(u"Droid Sans Fallback"));
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
+  ASSERT_TRUE(column->IsVertical());
+  // Where each character's cell starts: its column's axis, the column's
+  // top and the steps of the characters before it there.
+  std::vector<SPOINT> cells;
+  for (int l = 0; l < column->nLines; ++l) {
+    const CTextLine& line = column->lines[size_t(l)];
+    int32_t along = line.y;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i + 1 < column->GetLength(); ++i) {
+      cells.push_back(SPOINT{line.x, along});
+      along += column->glyphs[size_t(i)].dy;
+    }
+  }
+  const ParsedMovie movie = Publish(column.get());
+  const SwfTag* upright = Find(movie, 11);
+  ASSERT_NE(upright, nullptr);
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*upright);
+  ASSERT_EQ(records.size(), cells.size());
+  const int tx = column->frameRect.xmin, ty = column->frameRect.ymin;
+  // (a record that states no position goes on where the glyphs before
+  // it took the pen, from 0)
+  int x = 0, y = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    x = records[i].flags & 0x01 ? records[i].x : x;
+    y = records[i].flags & 0x02 ? records[i].y : y;
+    EXPECT_NEAR(x, cells[i].x - tx, 1);
+    EXPECT_EQ(y, cells[i].y - ty);
+    x += records[i].advance;
+  }
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  const size_t table = countAt + 2;
+  const bool wide = font->body[2] & 0x08;
+  const unsigned first = wide ? font->body[table] | font->body[table + 1] << 8 | font->body[table + 2] << 16 |
+                                    unsigned(font->body[table + 3]) << 24
+                              : font->body[table] | font->body[table + 1] << 8;
+  const SRECT glyph = MovieTextGlyphExtent(font->body, table + first);
+  // On the font's square of 20480 units (y down): below the origin, within
+  // the cell, about its middle.
+  EXPECT_GE(glyph.ymin, 0);
+  EXPECT_LE(glyph.ymax, 20480 + 400);
+  EXPECT_NEAR((glyph.xmin + glyph.xmax) / 2.0, 0, 20480 / 20.0);
 }
 
 TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
