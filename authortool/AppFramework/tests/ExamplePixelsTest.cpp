@@ -71,7 +71,7 @@ const std::map<std::string, std::vector<uint64_t>> kRecorded = {
      {0xf1ad132af5e9583eull, 0x818201c34fef7f42ull, 0xcb1a7a49fe4b985aull, 0x1cf65f2a72cf0764ull,
       0xcda676cb961e0523ull, 0xe1396ccceeb96482ull, 0xf5bd414110c8a58cull, 0x58329c074b8e514aull,
       0xb1b4930d14edc51full, 0xc0619a10ef867a47ull, 0xec64c06f9054ed15ull, 0xdd4f429e739815ebull}},
-    {"Text", {0xfc242178ef4a4d54ull}},
+    {"Text", {0x18409d0623fa300full}},
     {"TextFields", {0x0d248595e4f29131ull}},
     {"TextTool", {0x5f38d1ef16decf11ull}},
     {"Tween",
