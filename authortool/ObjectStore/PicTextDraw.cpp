@@ -89,7 +89,13 @@ void CPicText::DrawHandles(CDraw* draw, SRGB* colour, int withSpecial)
         return;
     const SRECT saved = draw->clipRect;
     const SRECT& v = visibleBounds;
-    SPOINT widthHandle{v.xmax, v.ymin};
+    // The width handle stands where the text's own edge does: the
+    // top-right corner of static rows, the bottom-right one of editable
+    // rows and left-to-right columns, the bottom-left one of columns from
+    // the right (whose first glyph stands at the top-right corner).
+    SPOINT points[8];
+    GetAllHandlePoints(points);
+    SPOINT widthHandle = points[WidthHandle()];
     if (withSpecial) {
         const int kind = (IsEditable() && scrollable) ? 1025 : (autoExpand ? 258 : 257);
         draw->DrawHandle(&widthHandle, kind, colour);

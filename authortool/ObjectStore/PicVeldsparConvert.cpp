@@ -536,8 +536,9 @@ void ReadChildren(Reading& r, const Node& element)
 
 // The columns of a description for the stage: the frame narrows to the
 // first column's, the bounds stay the box's. A box's columns share out the
-// length of its lines: side by side across rows, one above the other in
-// vertical text, whose lines run down each column from its right edge.
+// length of its lines: side by side across rows (from the box's right
+// edge when the flow runs right to left), one above the other in vertical
+// text, whose lines run down each column from its right edge.
 void ReadColumns(Reading& r, const Node& element, SRECT& frame)
 {
     if (!r.forStage || !element.Has(u"columnCount"))
@@ -552,8 +553,11 @@ void ReadColumns(Reading& r, const Node& element, SRECT& frame)
         return;
     r.placement.columns = columns;
     r.placement.columnGap = gap;
+    r.placement.columnsFromRight = !vertical && element.Attr(u"columnDirection") == u"right to left";
     if (vertical)
         frame.ymax = static_cast<SCOORD>(frame.ymin + column);
+    else if (r.placement.columnsFromRight)
+        frame.xmin = static_cast<SCOORD>(frame.xmax - column);
     else
         frame.xmax = static_cast<SCOORD>(frame.xmin + column);
 }
@@ -1100,7 +1104,8 @@ void ShiftLineInBox(CPicText& text, CTextLine& line, int64_t along, int64_t acro
 
 // Moves the lines of a text laid out in its first column's frame into the
 // columns the description asks for, each the frame's size and the gap
-// apart (side by side for rows, one below the other for vertical text);
+// apart (side by side for rows, leftwards when they follow each other from
+// the box's right edge; one below the other for vertical text);
 // the last column keeps what is left. Then each column stands in the box
 // as its vertical alignment asks, by the room its own lines leave (a
 // column too full for the box stays where its lines start): in the
@@ -1117,7 +1122,7 @@ void ArrangeColumns(CPicText& text, const BuildResult& how)
     const int64_t extent = ColumnExtent(text, frame);
     const ColumnLines placed = LinesInColumns(text, extent, how.columns, true);
     const int64_t size = vertical ? int64_t(frame.ymax) - frame.ymin : int64_t(frame.xmax) - frame.xmin;
-    const int64_t step = size + Twips(how.columnGap);
+    const int64_t step = (size + Twips(how.columnGap)) * (how.columnsFromRight ? -1 : 1);
     text.linesPlaced = placed.starts.size() > 1;
     for (std::size_t k = 1; k < placed.starts.size(); ++k) {
         const int first = placed.starts[k];

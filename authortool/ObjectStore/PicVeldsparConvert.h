@@ -55,9 +55,12 @@ struct BuildResult
     bool hasFirstBaseline = false;
     double firstBaseline = 0;
     // The columns the stage lays the lines into, and the gap between them
-    // (pixels); the text's frame is then its first column's.
+    // (pixels); the text's frame is then its first column's. Columns of
+    // rows follow each other from the box's right edge when the flow runs
+    // right to left.
     int columns = 1;
     double columnGap = 0;
+    bool columnsFromRight = false;
     // For the stage: the box's own look (colours 0xRRGGBB, opacities 0 to
     // 1, the border's width in pixels centred on the box's edge), and
     // whether it grows with its text.

@@ -2,11 +2,15 @@
 // handle drag, and setting the width and height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "Renderer/Draw.h"
 
 namespace {
 
@@ -66,6 +70,63 @@ TEST_F(PicTextFrameTest, HandlesAndTheirCursors)
         EXPECT_EQ(label.GetCursorID(h), 15533) << h;
     }
     EXPECT_EQ(field.GetCursorID(8), -1);
+}
+
+// Records the handles a text draws.
+class TextHandleDraw : public CDraw
+{
+public:
+    void DrawHandle(SPOINT* point, int kind, SRGB*) override { handles.emplace_back(*point, kind); }
+    std::vector<std::pair<SPOINT, int>> handles;
+};
+
+TEST_F(PicTextFrameTest, TheWidthHandleIsDrawnAtTheCornerOfTheTextsOwnHandle)
+{
+    // Not on the first glyph of columns from the right, which stands at the
+    // box's top-right corner.
+    struct Case {
+        const char* name;
+        int type;
+        int orientation;   // 0 rows, 1 columns from the left, 2 from the right
+        int handle;
+    };
+    const Case cases[] = {
+        {"static rows", CPicText::textStatic, 0, 2},
+        {"editable rows", CPicText::textInput, 0, 1},
+        {"columns from the left", CPicText::textStatic, 1, 1},
+        {"columns from the right", CPicText::textStatic, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicText text;
+        Make(text, c.type);
+        text.SetOrientation(c.orientation);
+        text.InvalChars(0, 0xffff);
+        SPOINT points[8];
+        const int count = text.GetAllHandlePoints(points);
+        TextHandleDraw draw;
+        SRGB black = {};
+        text.DrawHandles(&draw, &black, 1);
+        ASSERT_EQ(static_cast<int>(draw.handles.size()), count);
+        int special = 0;
+        for (const auto& [point, kind] : draw.handles) {
+            if (kind == 2049)
+                continue;
+            ++special;
+            EXPECT_EQ(point.x, points[c.handle].x);
+            EXPECT_EQ(point.y, points[c.handle].y);
+        }
+        EXPECT_EQ(special, 1);
+        // Every other corner (and side) has its plain handle.
+        for (int h = 0; h < count; ++h) {
+            if (h == c.handle)
+                continue;
+            const bool drawn = std::any_of(draw.handles.begin(), draw.handles.end(), [&](const auto& d) {
+                return d.second == 2049 && d.first.x == points[h].x && d.first.y == points[h].y;
+            });
+            EXPECT_TRUE(drawn) << h;
+        }
+    }
 }
 
 TEST_F(PicTextFrameTest, DraggingAHandleResizesTheBoxNotTheGlyphs)

@@ -1763,6 +1763,9 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
     if (const Columns columns = ColumnsIn(c, std::max(0.0, length)); columns.count > 1) {
         Attribute(out, "columnCount", std::to_string(columns.count));
         Attribute(out, "columnGap", Number(c.columnGap));
+        // Rows' columns follow the flow's direction across the box.
+        if (!IsVerticalFlow(flow) && CodeOf(c.codes, kFlowDirectionCode, 0) == 1)
+            Attribute(out, "columnDirection", "right to left");
     }
     if (c.codes[kFirstBaselineCode] == 3)
         Attribute(out, "firstBaselineOffset", Number(flow.StyleAt(1).Leading()));

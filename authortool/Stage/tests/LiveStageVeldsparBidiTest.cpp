@@ -54,13 +54,13 @@ protected:
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
-    // A container 300 × 60 pixels from (50, y / 20) of one paragraph with
-    // `paragraph` attributes, in the fixture font at 24 points.
-    // `flow` holds attributes of the flow (a box's columns).
+    // A container 300 × 60 pixels (unless given, in twips) from (50, y / 20)
+    // of one paragraph with `paragraph` attributes, in the fixture font at
+    // 24 points. `flow` holds attributes of the flow (a box's columns).
     CPicVeldsparText* Place(int32_t y, const std::u16string& paragraph, const std::u16string& text,
-                            int32_t width = 6000, const std::u16string& flow = u"")
+                            int32_t width = 6000, const std::u16string& flow = u"", int32_t height = 1200)
     {
-        const SRECT box{1000, 1000 + width, y, y + 1200};
+        const SRECT box{1000, 1000 + width, y, y + height};
         const std::u16string markup = u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\" " + flow + u"><p " +
                                       paragraph + u">" + text + u"</p></TextFlow>";
         auto* container = new CPicVeldsparText(&box, CString(markup), false);
@@ -298,6 +298,104 @@ TEST_F(LiveStageVeldsparBidi, RightToLeftRowsInABoxOfColumnsStandInTheirOrderInE
     const int32_t middle = (1040 + text->frameRect.xmax + step / 2) / 20;
     EXPECT_GT(Ink(staged, 50, 0, middle - 5, 60), 50);
     EXPECT_GT(Ink(staged, middle + 5, 0, 350, 60), 50);
+}
+
+// A flow that runs right to left lays a box's columns from its right edge:
+// the first column at the right, the next to its left. A paragraph's own
+// direction turns its rows but leaves the columns in the box's order.
+TEST_F(LiveStageVeldsparBidi, ARightToLeftFlowsColumnsFollowEachOtherFromTheBoxsRightEdge)
+{
+    const std::u16string hebrew = u"\u05D0\u05D1 \u05D2\u05D0\u05D1 12 \u05D0\u05D1 \u05D2\u05D0\u05D1 "
+                                  u"\u05D0\u05D1 \u05D2\u05D0\u05D1 34 \u05D0\u05D1 \u05D2\u05D0\u05D1 "
+                                  u"\u05D0\u05D1 56 \u05D2\u05D0\u05D1";
+    const std::u16string latin = u"ab cde 12 ab cde ab cde 34 ab cde ab 56 cde";
+    struct Case {
+        const char16_t* name;
+        const char16_t* paragraph;
+        const char16_t* flow;
+        std::u16string text;
+        bool fromRight;
+    };
+    const Case cases[] = {
+        {u"flow rtl", u"", u"flowCode8=\"2\" flowCode6=\"1\"", hebrew, true},
+        {u"flow rtl, latin", u"", u"flowCode8=\"2\" flowCode6=\"1\"", latin, true},
+        {u"paragraph rtl", u"paragraphCode5=\"1\"", u"flowCode8=\"2\"", hebrew, false},
+    };
+    // The box's text space: 296 pixels across, two columns of 138 with the
+    // gap of 20 between (twips).
+    const int32_t width = 5920, column = (5920 - 400) / 2;
+    int32_t y = 0;   // each case's box below the last
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        // Three rows to a column.
+        CPicVeldsparText* container = Place(y, c.paragraph, c.text, 6000, c.flow, 2200);
+        const int32_t top = y + 40;   // the text's origin, the gutter in
+        y += 2400;
+        CBitBuffer staged, rendered;
+        DrawBoth(staged, rendered);
+        CPicText* text = container->StageText();
+        ASSERT_NE(text, nullptr);
+        int second = -1;
+        for (int i = 1; i < text->nLines && second < 0; ++i)
+            if (text->lines[size_t(i)].y <= text->lines[size_t(i - 1)].y)
+                second = i;
+        ASSERT_GT(second, 0);
+        // The right edges of the first and the second column.
+        const int32_t firstRight = c.fromRight ? width : column;
+        const int32_t secondRight = c.fromRight ? column : width;
+        EXPECT_NEAR(text->frameRect.xmax, firstRight, 20);
+        EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, column, 20);
+        for (int i = 0; i < text->nLines; ++i) {
+            SCOPED_TRACE(i);
+            const CTextLine& line = text->lines[size_t(i)];
+            const int32_t right = i < second ? firstRight : secondRight;
+            // Each row within its column, against its right edge; the
+            // first of its right-to-left letters there, where a click
+            // goes before it.
+            EXPECT_GE(line.bounds.xmin, right - column - 20);
+            EXPECT_LE(line.bounds.xmax, right + 20);
+            EXPECT_GT(line.bounds.xmax, right - 200);
+            if (c.text != hebrew)
+                continue;
+            const int32_t caretAtStart = text->FindXFromPos(line.firstChar);
+            EXPECT_NEAR(caretAtStart, right, 40);
+            const SPOINT click{SCOORD(1040 + caretAtStart - 20), SCOORD(top + line.y - line.ascent / 2)};
+            EXPECT_EQ(veldspar2classic::IndexAtPoint(container, container, click), line.firstChar);
+        }
+        // The caret goes from the first column's last row down into the
+        // second column's first, and back.
+        const CTextLine& last = text->lines[size_t(second - 1)];
+        const CTextLine& next = text->lines[size_t(second)];
+        const int down = veldspar2classic::LineMoveInChain(container, last.firstChar + 1, 1);
+        EXPECT_GE(down, next.firstChar);
+        EXPECT_LE(down, next.firstChar + next.charCount);
+        const int up = veldspar2classic::LineMoveInChain(container, next.firstChar + 1, -1);
+        EXPECT_GE(up, last.firstChar);
+        EXPECT_LT(up, next.firstChar);
+        // On the page as the renderer draws it, the first column's first
+        // row in its column's half of the box, whose other half holds the
+        // second column's.
+        const long onStage = Ink(staged, 0, (top - 40) / 20, 400, (top - 40) / 20 + 110),
+                   byRenderer = Ink(rendered, 0, (top - 40) / 20, 400, (top - 40) / 20 + 110);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        const int32_t middle = (1040 + width / 2) / 20;
+        const CTextLine& row = text->lines[0];
+        const int32_t rowTop = (top + row.y - row.ascent) / 20, rowBottom = (top + row.y + row.descent) / 20;
+        const long right = Ink(staged, middle + 2, rowTop, 350, rowBottom);
+        const long left = Ink(staged, 50, rowTop, middle - 2, rowBottom);
+        EXPECT_GT(right, 50);
+        EXPECT_GT(left, 50);
+        // The first column holds more rows than the second: below the
+        // second's rows ink stands only in the first column's half.
+        ASSERT_GT(second, text->nLines - second);
+        const CTextLine& low = text->lines[size_t(second - 1)];
+        const int32_t lowTop = (top + low.y - low.ascent) / 20, lowBottom = (top + low.y + low.descent) / 20;
+        const long lowRight = Ink(staged, middle + 2, lowTop, 350, lowBottom);
+        const long lowLeft = Ink(staged, 50, lowTop, middle - 2, lowBottom);
+        EXPECT_GT(c.fromRight ? lowRight : lowLeft, 50);
+        EXPECT_EQ(c.fromRight ? lowLeft : lowRight, 0);
+    }
 }
 
 } // namespace veldsparbiditest

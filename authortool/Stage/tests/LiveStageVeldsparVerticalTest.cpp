@@ -806,4 +806,101 @@ TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlon
     }
 }
 
+
+// The ink of the pixels [left, right) × [top, bottom) that are not white.
+Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    Ink ink;
+    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x) {
+            if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+// Characters that stand upright in a column (ideographs and kana) stand in
+// their cells: the first at the top of the box's first column, below the
+// box's top and centred on the column's axis, on the stage as the renderer
+// draws them, at 100 % and 200 %.
+TEST_F(LiveStageVeldsparVertical, UprightCharactersStandInTheirCellsFromTheTopOfTheColumn)
+{
+    // A box of 200 × 150 pixels at (50, 20); the Japanese font at 20 pixels.
+    const SRECT box{1000, 5000, 400, 3400};
+    const std::u16string markup = u"<TextFlow fontFamily=\"Droid Sans Fallback\" fontSize=\"20\">"
+                                  u"<p>\u65E5\u672C\u3042</p></TextFlow>";
+    auto* a = new CPicVeldsparText(&box, CString(markup), false);
+    frame->AddChild(a, CPicObj::kLast);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged;
+    Staged(player, staged);
+    Set(a, {{u"flow/blockProgression", u"rl"}});
+    Staged(player, staged);
+    CPicText* text = a->StageText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->nLines, 1);
+    const CTextLine& first = text->lines[0];
+    ASSERT_TRUE(text->StyleOf(0).NeedsVerticalLayout());
+    // The first column's cells on the page (twips): across it from the
+    // axis, down from its top by the characters' steps.
+    const int64_t axis = int64_t(text->matrix.tx) + first.x, top = int64_t(text->matrix.ty) + first.y;
+    const int64_t half = first.columnWidth / 2;
+    std::vector<int64_t> cellTops;
+    int64_t along = top;
+    for (int i = 0; i < 3; ++i) {
+        cellTops.push_back(along);
+        along += text->glyphs[size_t(i)].dy;
+    }
+    cellTops.push_back(along);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const int32_t w = kWidth * scale, h = kHeight * scale;
+        CBitBuffer onStage, rendered;
+        ASSERT_TRUE(onStage.CreateBits(w, h));
+        ASSERT_TRUE(rendered.CreateBits(w, h));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX zoom;
+        MatrixIdentity(&zoom);
+        zoom.a = zoom.d = 65536 * scale;
+        player->DrawPage(d.content, &zoom, &onStage, white, 0, false);
+        const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, w, 0, h};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        {
+            CDrawBits draw(&rendered, true, true);
+            draw.viewOptions.fullQuality = true;
+            draw.Concat(&toPixels);
+            draw.SetFrame(0);
+            draw.FillBackground(white);
+            d.content->Draw(&draw);
+            draw.DrawFlush();
+        }
+        EXPECT_LE(Outliers(onStage, rendered), 0.01);
+        auto px = [&](int64_t v) { return static_cast<int32_t>(v * scale / 20); };
+        // Each of the first column's characters inside its cell (a pixel
+        // of smoothing around it), its ink about the column's axis.
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Ink ink = InkIn(onStage, px(axis - 2 * half), i == 0 ? 0 : px(cellTops[size_t(i)]),
+                                  px(axis + 2 * half), px(cellTops[size_t(i + 1)]));
+            ASSERT_GT(ink.count, 10 * scale * scale);
+            EXPECT_GE(ink.top, px(cellTops[size_t(i)]) - 1);
+            EXPECT_GE(ink.left, px(axis - half) - 1);
+            EXPECT_LE(ink.right, px(axis + half) + 1);
+            EXPECT_NEAR((ink.left + ink.right + 1) / 2.0, px(axis), 1.5 * scale);
+        }
+        // Nothing above the box's top.
+        EXPECT_EQ(InkIn(onStage, 0, 0, w, px(box.ymin)).count, 0);
+    }
+}
+
 } // namespace veldspar_vertical_test

@@ -112,6 +112,35 @@ TEST(StageCoreVeldsparLayout, AVerticalFlowsColumnsShareTheBoxsHeight)
     }
 }
 
+// A box's columns of rows follow the flow's direction: from its right edge
+// when the flow runs right to left. A paragraph's direction and vertical
+// text (whose columns run one below the other) leave them as they are.
+TEST(StageCoreVeldsparLayout, TheColumnsOfRowsRunRightToLeftWithTheFlowsDirection)
+{
+    struct Case {
+        const char* progression;
+        const char* flowDirection;
+        const char* paragraphDirection;
+        const char* count;
+        bool fromRight;
+    };
+    const Case cases[] = {
+        {"tb", "rtl", "ltr", "2", true},  {"tb", "rtl", "rtl", "3", true}, {"tb", "ltr", "rtl", "2", false},
+        {"tb", "ltr", "ltr", "2", false}, {"rl", "rtl", "ltr", "2", false},
+        {"tb", "rtl", "ltr", "1", false},  // one column has no order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.progression) + " " + c.flowDirection + " " + c.paragraphDirection + " " + c.count);
+        Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
+        ASSERT_TRUE(SetProperty(flow, "flow/blockProgression", c.progression));
+        ASSERT_TRUE(SetProperty(flow, "flow/direction", c.flowDirection));
+        ASSERT_TRUE(SetProperty(flow, "par/direction", c.paragraphDirection));
+        ASSERT_TRUE(SetProperty(flow, "cont/columnCount", c.count));
+        const std::string element = Element(ClassicDescription(flow, 0, 0, 300, 300));
+        EXPECT_EQ(element.find("columnDirection=\"right to left\"") != std::string::npos, c.fromRight) << element;
+    }
+}
+
 TEST(StageCoreVeldsparLayout, AColumnWidthIsReportedKeptInTheMarkupAndRefusedOutsideItsRange)
 {
     Flow flow = Read("<TextFlow><p>Hello</p></TextFlow>");
