@@ -734,6 +734,110 @@ bool CPicVeldsparText::IsVeldsparPointText()
 }
 
 // ---------------------------------------------------------------------------
+// A point text's box
+
+SRECT CPicVeldsparText::PointTextBox() const
+{
+    SRECT none;
+    RectSetEmpty(&none);
+    CPicText* text = m_stageText.get();
+    const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
+    if (!look.pointText || !text || text->nLines <= 0 || look.padded.xmin > look.padded.xmax ||
+        look.padded.ymin > look.padded.ymax)
+        return none;
+    // What its lines take in the text's space: each line from its pen's
+    // start to its end (the advances of its characters up to its paragraph
+    // end), from its ascent to its descent, and its ink wherever that
+    // reaches further.
+    const bool vertical = text->IsVertical();
+    int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+    auto take = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+        left = std::min(left, std::min(x0, x1));
+        right = std::max(right, std::max(x0, x1));
+        top = std::min(top, std::min(y0, y1));
+        bottom = std::max(bottom, std::max(y0, y1));
+    };
+    for (int i = 0; i < text->nLines; ++i) {
+        const CTextLine& line = text->lines[size_t(i)];
+        int64_t run = 0;
+        const int end = std::min<int>(line.firstChar + line.charCount, text->GetLength());
+        for (int c = std::max(0, line.firstChar); c < end; ++c) {
+            const CTextChar& g = text->glyphs[size_t(c)];
+            if (g.ch == u'\r')
+                continue;
+            run += vertical ? g.dy : g.dx;
+        }
+        if (vertical)
+            take(int64_t(line.x) - line.columnWidth / 2, int64_t(line.x) + line.columnWidth / 2, line.y,
+                 int64_t(line.y) + run);
+        else
+            take(line.x, int64_t(line.x) + run, int64_t(line.y) - line.ascent, int64_t(line.y) + line.descent);
+        if (!RectIsEmpty(&line.bounds))
+            take(line.bounds.xmin, line.bounds.xmax, line.bounds.ymin, line.bounds.ymax);
+    }
+    if (left > right || top > bottom)
+        return none;
+    // The text area is at least 120 twips across; an aligned line keeps its
+    // aligned edge (the end's, or its centre).
+    constexpr int64_t kLeast = 120;
+    int64_t& acrossLow = vertical ? top : left;
+    int64_t& acrossHigh = vertical ? bottom : right;
+    if (acrossHigh - acrossLow < kLeast) {
+        const int64_t missing = kLeast - (acrossHigh - acrossLow);
+        const uint8_t alignment = text->lines[0].alignment;
+        if (alignment == 1) {
+            acrossLow -= missing;
+        } else if (alignment == 2) {
+            acrossLow -= missing / 2;
+            acrossHigh += missing - missing / 2;
+        } else {
+            acrossHigh += missing;
+        }
+    }
+    // In the box's space the text lies in by the gutter, which stands on
+    // both sides of the text area inside the paddings; the paddings are what
+    // the description left of the box around that area.
+    constexpr int64_t kGutter = 40;
+    const SRECT box = BoxAtOrigin();
+    const int64_t padLeft = std::max<int64_t>(0, look.padded.xmin);
+    const int64_t padTop = std::max<int64_t>(0, look.padded.ymin);
+    const int64_t padRight = std::max<int64_t>(0, int64_t(box.xmax) - look.padded.xmax);
+    const int64_t padBottom = std::max<int64_t>(0, int64_t(box.ymax) - look.padded.ymax);
+    auto clamp = [](int64_t v) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(v, -CPicASObj::kMaxBoxSide, CPicASObj::kMaxBoxSide));
+    };
+    // The text's point x lies at x + gutter in the box, and its area's edge
+    // a gutter outside the lines.
+    return SRECT{clamp(left - padLeft), clamp(right + 2 * kGutter + padRight), clamp(top - padTop),
+                 clamp(bottom + 2 * kGutter + padBottom)};
+}
+
+bool CPicVeldsparText::FollowPointText()
+{
+    const SRECT own = PointTextBox();
+    if (RectIsEmpty(&own))
+        return false;
+    const SRECT box{static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmin),
+                    static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmax),
+                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymin),
+                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymax)};
+    if (box.xmin == m_box.xmin && box.xmax == m_box.xmax && box.ymin == m_box.ymin && box.ymax == m_box.ymax)
+        return false;
+    // The box is the text's: it changes with the text and goes back with
+    // it, so it records no step of its own.
+    Invalidate(kInvalidateSelf);
+    SetBoxForUndo(box);
+    Invalidate(kInvalidateSelf);
+    const bool moved = own.xmin != 0 || own.ymin != 0;
+    // The display objects stand at the box's corner.
+    if (moved)
+        for (const auto& [key, display] : DisplayObjects())
+            if (display)
+                UpdateDisplayObject(display, nullptr);
+    return moved;
+}
+
+// ---------------------------------------------------------------------------
 // Break-apart records of the host object
 
 int CPicVeldsparText::BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method,
