@@ -817,23 +817,32 @@ bool CPicVeldsparText::FollowPointText()
     const SRECT own = PointTextBox();
     if (RectIsEmpty(&own))
         return false;
-    const SRECT box{static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmin),
-                    static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmax),
-                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymin),
-                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymax)};
-    if (box.xmin == m_box.xmin && box.xmax == m_box.xmax && box.ymin == m_box.ymin && box.ymax == m_box.ymax)
+    // The box keeps its corner; a move of the corner is the matrix's, so
+    // that the box stays where the object's own space has it.
+    const SRECT box{m_box.xmin, static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmax - own.xmin), m_box.ymin,
+                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymax - own.ymin)};
+    const bool moved = own.xmin != 0 || own.ymin != 0;
+    if (!moved && box.xmax == m_box.xmax && box.ymax == m_box.ymax)
         return false;
     // The box is the text's: it changes with the text and goes back with
     // it, so it records no step of its own.
     Invalidate(kInvalidateSelf);
     SetBoxForUndo(box);
-    Invalidate(kInvalidateSelf);
-    const bool moved = own.xmin != 0 || own.ymin != 0;
-    // The display objects stand at the box's corner.
-    if (moved)
+    if (moved) {
+        MATRIX placed;
+        GetMatrix(&placed);
+        const SPOINT corner{own.xmin, own.ymin};
+        SPOINT by;
+        MatrixDeltaTransformPoint(&placed, &corner, &by);
+        placed.tx += by.x;
+        placed.ty += by.y;
+        SetMatrix(&placed);
+        // The display objects stand at the box's corner.
         for (const auto& [key, display] : DisplayObjects())
             if (display)
                 UpdateDisplayObject(display, nullptr);
+    }
+    Invalidate(kInvalidateSelf);
     return moved;
 }
 

@@ -47,6 +47,15 @@ std::u16string Flow(const std::u16string& text, const std::u16string& attributes
            u"</p></TextFlow>";
 }
 
+// A container's box where its matrix places it (unscaled).
+SRECT Placed(CPicVeldsparText* box)
+{
+    MATRIX m;
+    box->GetMatrix(&m);
+    const SRECT own = box->GetBox();
+    return SRECT{m.tx, m.tx + (own.xmax - own.xmin), m.ty, m.ty + (own.ymax - own.ymin)};
+}
+
 // The pixel at (x, y) as 0xRRGGBB.
 uint32_t At(CBitBuffer& bits, int32_t x, int32_t y)
 {
@@ -272,7 +281,7 @@ TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTyp
     ASSERT_GT(4200 + 40 + line.xmax, 5200 + 400) << "the line runs on past the box it was placed with";
     // The border's right side stands past the line's end and its gutter,
     // in pixels, and none stands at the right edge the box was placed with.
-    const SRECT placed = point->GetBox();
+    const SRECT placed = Placed(point);
     EXPECT_GE(placed.xmax, 4200 + 40 + line.xmax + 40);
     const int32_t right = placed.xmax / 20, middle = (placed.ymin + placed.ymax) / 40;
     for (CBitBuffer* bits : {&staged, &rendered}) {
@@ -353,7 +362,7 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
             CPicText* text = point->StageText();
             ASSERT_NE(text, nullptr);
             ASSERT_EQ(text->nLines, lines);
-            const SRECT box = point->GetBox();
+            const SRECT box = Placed(point);
             int32_t widest = 0;
             for (int i = 0; i < lines; ++i)
                 widest = std::max(widest, LineEnd(point, i) - text->lines[size_t(i)].x);
@@ -364,6 +373,10 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
                       (last.y + last.descent) - (first.y - first.ascent) + 80 + c.padding[2] + c.padding[3]);
             EXPECT_EQ(box.ymin, start.ymin);
             EXPECT_NEAR(anchored(box), anchorAt, 1);
+            // The box keeps its corner in the object's space (the matrix
+            // moves it), where every tool takes it.
+            EXPECT_EQ(point->GetBox().xmin, start.xmin);
+            EXPECT_EQ(point->GetBox().ymin, start.ymin);
             // The text's area starts its padding and a gutter in: the
             // widest line starts there.
             int32_t areaStart = INT32_MAX;
@@ -379,7 +392,7 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
             EXPECT_EQ(bounds.m_rect.ymax, box.ymax);
         };
         expectFollows(1);
-        const SRECT grown = point->GetBox();
+        const SRECT grown = Placed(point);
         EXPECT_GT(grown.xmax - grown.xmin, start.xmax - start.xmin + 1000);
         EXPECT_LT(grown.ymax - grown.ymin, start.ymax - start.ymin);
         // Shorter: the box shrinks with it, a click where the long line was
@@ -388,7 +401,7 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
         DrawBoth(player, staged, rendered);
         ASSERT_EQ(Chars(point->StageText()), u"ab");
         expectFollows(1);
-        const SRECT shrunk = point->GetBox();
+        const SRECT shrunk = Placed(point);
         EXPECT_LT(shrunk.xmax - shrunk.xmin, 1000);
         CPicHitTest inside, wasInside;
         inside.point = SPOINT{(shrunk.xmin + shrunk.xmax) / 2, (shrunk.ymin + shrunk.ymax) / 2};
@@ -400,7 +413,7 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
         point->ReplaceText(CString(u"ab\rlonger line"), 0, point->GetLength());
         DrawBoth(player, staged, rendered);
         expectFollows(2);
-        EXPECT_GT(point->GetBox().ymax - point->GetBox().ymin, shrunk.ymax - shrunk.ymin + 200);
+        EXPECT_GT(Placed(point).ymax - Placed(point).ymin, shrunk.ymax - shrunk.ymin + 200);
         EXPECT_LT(Outliers(staged, rendered), 0.01);
     }
 }
