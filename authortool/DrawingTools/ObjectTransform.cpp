@@ -16,7 +16,6 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
-#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -157,11 +156,6 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
         CPicBounds bounds;
         object->GetRawBounds(&bounds);
         r = bounds.m_rect;
-        // A script-backed object's matrix already places its box's corner.
-        if (object->IsPicASObj() && !RectIsEmpty(&r)) {
-            const SRECT& box = static_cast<CPicASObj*>(object)->GetBox();
-            RectOffset(-box.xmin, -box.ymin, &r);
-        }
         // A motion tween's target stands where the tween puts it now.
         if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(&m, 0, true, true))
             object->GetMatrix(&m);

@@ -565,8 +565,11 @@ long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
 
 void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
 {
-    if (bounds)
-        bounds->Add(&m_box);
+    // In the space its matrix places (GetMatrix holds the box's corner).
+    if (bounds) {
+        const SRECT box = BoxAtOrigin();
+        bounds->Add(&box);
+    }
 }
 
 void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
