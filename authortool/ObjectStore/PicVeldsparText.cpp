@@ -745,55 +745,42 @@ SRECT CPicVeldsparText::PointTextBox() const
     if (!look.pointText || !text || text->nLines <= 0 || look.padded.xmin > look.padded.xmax ||
         look.padded.ymin > look.padded.ymax)
         return none;
-    // What its lines take in the text's space: each line from its pen's
-    // start to its end (the advances of its characters up to its paragraph
-    // end), from its ascent to its descent, and its ink wherever that
-    // reaches further.
+    // Along its lines (across its columns for vertical text: down them) the
+    // box is as long as its longest line: the advances of its characters up
+    // to its paragraph end as they were measured (not as a line placed on
+    // the pixels spaces them), blanks included, and a left-aligned line's
+    // indent; the text area is at least 120 twips long. Across them it
+    // holds every line where the layout put it, from its ascent to its
+    // descent (a column's width) and its ink wherever that reaches further.
     const bool vertical = text->IsVertical();
-    int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
-    auto take = [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
-        left = std::min(left, std::min(x0, x1));
-        right = std::max(right, std::max(x0, x1));
-        top = std::min(top, std::min(y0, y1));
-        bottom = std::max(bottom, std::max(y0, y1));
-    };
+    const int64_t alongStart = vertical ? text->frameRect.ymin : text->frameRect.xmin;
+    int64_t longest = 0, low = INT64_MAX, high = INT64_MIN;
     for (int i = 0; i < text->nLines; ++i) {
         const CTextLine& line = text->lines[size_t(i)];
         int64_t run = 0;
         const int end = std::min<int>(line.firstChar + line.charCount, text->GetLength());
         for (int c = std::max(0, line.firstChar); c < end; ++c) {
             const CTextChar& g = text->glyphs[size_t(c)];
-            if (g.ch == u'\r')
-                continue;
-            run += vertical ? g.dy : g.dx;
+            if (g.ch != u'\r')
+                run += g.advance;
         }
-        if (vertical)
-            take(int64_t(line.x) - line.columnWidth / 2, int64_t(line.x) + line.columnWidth / 2, line.y,
-                 int64_t(line.y) + run);
-        else
-            take(line.x, int64_t(line.x) + run, int64_t(line.y) - line.ascent, int64_t(line.y) + line.descent);
-        if (!RectIsEmpty(&line.bounds))
-            take(line.bounds.xmin, line.bounds.xmax, line.bounds.ymin, line.bounds.ymax);
+        const int64_t start = vertical ? line.y : line.x;
+        if (line.alignment == 0 || line.alignment == 3)
+            run += std::max<int64_t>(0, start - alongStart);
+        longest = std::max(longest, run);
+        int64_t from = vertical ? int64_t(line.x) - line.columnWidth / 2 : int64_t(line.y) - line.ascent;
+        int64_t to = vertical ? int64_t(line.x) + line.columnWidth / 2 : int64_t(line.y) + line.descent;
+        if (!RectIsEmpty(&line.bounds)) {
+            from = std::min<int64_t>(from, vertical ? line.bounds.xmin : line.bounds.ymin);
+            to = std::max<int64_t>(to, vertical ? line.bounds.xmax : line.bounds.ymax);
+        }
+        low = std::min(low, from);
+        high = std::max(high, to);
     }
-    if (left > right || top > bottom)
+    if (low > high)
         return none;
-    // The text area is at least 120 twips across; an aligned line keeps its
-    // aligned edge (the end's, or its centre).
     constexpr int64_t kLeast = 120;
-    int64_t& acrossLow = vertical ? top : left;
-    int64_t& acrossHigh = vertical ? bottom : right;
-    if (acrossHigh - acrossLow < kLeast) {
-        const int64_t missing = kLeast - (acrossHigh - acrossLow);
-        const uint8_t alignment = text->lines[0].alignment;
-        if (alignment == 1) {
-            acrossLow -= missing;
-        } else if (alignment == 2) {
-            acrossLow -= missing / 2;
-            acrossHigh += missing - missing / 2;
-        } else {
-            acrossHigh += missing;
-        }
-    }
+    longest = std::max(longest, kLeast);
     // In the box's space the text lies in by the gutter, which stands on
     // both sides of the text area inside the paddings; the paddings are what
     // the description left of the box around that area.
@@ -803,13 +790,23 @@ SRECT CPicVeldsparText::PointTextBox() const
     const int64_t padTop = std::max<int64_t>(0, look.padded.ymin);
     const int64_t padRight = std::max<int64_t>(0, int64_t(box.xmax) - look.padded.xmax);
     const int64_t padBottom = std::max<int64_t>(0, int64_t(box.ymax) - look.padded.ymax);
+    // Across, the lines' place in the text (whose point x lies at x +
+    // gutter in the box) gives the box's edges.
+    const int64_t acrossLow = low - (vertical ? padLeft : padTop);
+    const int64_t acrossHigh = high + 2 * kGutter + (vertical ? padRight : padBottom);
+    // Along, the box's aligned edge stays where it is: a left-aligned box
+    // grows and shrinks at its end, a right-aligned one at its start, a
+    // centred one at both.
+    const int64_t was = vertical ? box.ymax : box.xmax;
+    const int64_t length = longest + 2 * kGutter + (vertical ? padTop + padBottom : padLeft + padRight);
+    const uint8_t alignment = text->lines[0].alignment;
+    const int64_t alongLow = alignment == 1 ? was - length : alignment == 2 ? (was - length) / 2 : 0;
+    const int64_t alongHigh = alongLow + length;
     auto clamp = [](int64_t v) {
         return static_cast<SCOORD>(std::clamp<int64_t>(v, -CPicASObj::kMaxBoxSide, CPicASObj::kMaxBoxSide));
     };
-    // The text's point x lies at x + gutter in the box, and its area's edge
-    // a gutter outside the lines.
-    return SRECT{clamp(left - padLeft), clamp(right + 2 * kGutter + padRight), clamp(top - padTop),
-                 clamp(bottom + 2 * kGutter + padBottom)};
+    return vertical ? SRECT{clamp(acrossLow), clamp(acrossHigh), clamp(alongLow), clamp(alongHigh)}
+                    : SRECT{clamp(alongLow), clamp(alongHigh), clamp(acrossLow), clamp(acrossHigh)};
 }
 
 bool CPicVeldsparText::FollowPointText()

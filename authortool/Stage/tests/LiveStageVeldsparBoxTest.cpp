@@ -409,6 +409,19 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
         inside.tolerance = inside.tolerance2 = wasInside.tolerance = wasInside.tolerance2 = 20;
         EXPECT_TRUE(point->HitTest(&inside));
         EXPECT_FALSE(point->HitTest(&wasInside));
+        // Typed a character at a time, blanks too: the aligned edge stays
+        // after every one.
+        for (char16_t ch : std::u16string(u" c d  e ")) {
+            const int end = point->GetLength();
+            VeldsparDozade::setSelection(point, end, end, false);
+            point->InsertChars(CString(std::u16string(1, ch)));
+            // Laid out again as the stage does while it shows the text: the
+            // box stays (a blank at the line's end hangs outside an
+            // aligned line).
+            point->stageLayOut();
+            point->stageLayOut();
+            EXPECT_NEAR(anchored(Placed(point)), anchorAt, 1) << "after " << point->GetLength() << " characters";
+        }
         // Two paragraphs: as tall as both lines, as wide as the longer.
         point->ReplaceText(CString(u"ab\rlonger line"), 0, point->GetLength());
         DrawBoth(player, staged, rendered);
