@@ -243,10 +243,8 @@ public:
     void GetSnapTransform(bool compute, SPOINT* point, int* side, CPicBounds* bounds, MATRIX* matrix) override;
     // The chain's frames relate to the box: the frame rectangle.
     const SRECT& GetFrameRect() const { return m_box; }
-    // The box the text is laid out in, from its corner: the space its
-    // matrix (GetMatrix, which holds the corner) places, as every tool takes
-    // raw bounds. The inline objects are placed in the flow inside it,
-    // wherever their own matrices would put them.
+    // The box the text is laid out in: the inline objects are placed in
+    // the flow inside it, wherever their own matrices would put them.
     void GetRawBounds(CPicBounds* bounds) override;
     // Once the stage laid the flow out, the inline objects count where its
     // last layout placed them, as the renderer draws them (those it does not

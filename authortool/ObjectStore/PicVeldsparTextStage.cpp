@@ -565,11 +565,8 @@ long CPicVeldsparText::stageSymbolFrame(const DrawContext* ctx)
 
 void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
 {
-    // In the space its matrix places (GetMatrix holds the box's corner).
-    if (bounds) {
-        const SRECT box = BoxAtOrigin();
-        bounds->Add(&box);
-    }
+    if (bounds)
+        bounds->Add(&m_box);
 }
 
 void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)

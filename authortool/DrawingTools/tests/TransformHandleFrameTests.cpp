@@ -1,5 +1,5 @@
-// The frame the free transform tool's handles stand on: the selected
-// object's box where its matrix places it.
+// The frame the free transform tool's and the view's handles stand on:
+// the selected object's box where its matrix places it.
 #include <gtest/gtest.h>
 
 #include "DrawingTools/ObjectTransform.h"
@@ -60,6 +60,13 @@ TEST(TransformHandleFrame, AScriptBackedObjectsHandlesStandOnItsBox)
         EXPECT_EQ(bounds.m_rect.xmax, placed.xmax);
         EXPECT_EQ(bounds.m_rect.ymin, placed.ymin);
         EXPECT_EQ(bounds.m_rect.ymax, placed.ymax);
+        // The view's own handles, in free transform mode at one twip a
+        // pixel: the top-left one is hit at the box's top-left corner.
+        f.view->SetPixelSize(20);
+        f.view->SetMode(7);
+        SPOINT corner{3000 + 10, 1000 + 10};
+        EXPECT_TRUE(f.view->HitHandles(&corner, 0));
+        EXPECT_EQ(f.view->GetHandleHit(), 0);
     }
 }
 
