@@ -60,6 +60,14 @@ TEST(TransformHandleFrame, AScriptBackedObjectsHandlesStandOnItsBox)
         EXPECT_EQ(bounds.m_rect.xmax, placed.xmax);
         EXPECT_EQ(bounds.m_rect.ymin, placed.ymin);
         EXPECT_EQ(bounds.m_rect.ymax, placed.ymax);
+        // The view's selection in raw bounds (what distortion, envelopes
+        // and scripts take) is the same box.
+        SRECT raw;
+        f.view->SelectionRawBounds(&raw);
+        EXPECT_EQ(raw.xmin, 3000);
+        EXPECT_EQ(raw.xmax, 5000);
+        EXPECT_EQ(raw.ymin, 1000);
+        EXPECT_EQ(raw.ymax, 1600);
         // The view's own handles, in free transform mode at one twip a
         // pixel: the top-left one is hit at the box's top-left corner.
         f.view->SetPixelSize(20);
