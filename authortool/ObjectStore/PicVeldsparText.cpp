@@ -742,6 +742,9 @@ SRECT CPicVeldsparText::PointTextBox() const
     RectSetEmpty(&none);
     CPicText* text = m_stageText.get();
     const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
+    // Its lines as they stand now.
+    if (look.pointText && text)
+        text->Compose(false);
     if (!look.pointText || !text || text->nLines <= 0 || look.padded.xmin > look.padded.xmax ||
         look.padded.ymin > look.padded.ymax)
         return none;

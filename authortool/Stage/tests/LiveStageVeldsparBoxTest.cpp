@@ -431,6 +431,38 @@ TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
     }
 }
 
+// A vertical point text's box follows its column: as long down as the
+// column's characters, as wide as the column, its top and its right side
+// (where right-to-left columns start) staying where they are.
+TEST_F(LiveStageVeldsparBox, AVerticalPointTextsBoxFollowsItsColumn)
+{
+    const SRECT start{2000, 4000, 400, 1400};
+    CPicVeldsparText* point = PlaceBox(start, Flow(u"Kesto", u"objectIsPointText=\"true\" flowCode11=\"0\""));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    for (const std::u16string& typed : {std::u16string(u"Kesto"), std::u16string(u"Kesto lays out columns")}) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        if (typed != u"Kesto")
+            point->ReplaceText(CString(typed), 0, point->GetLength());
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = point->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_EQ(Chars(text), typed);
+        ASSERT_EQ(text->nLines, 1);
+        int32_t run = 0;
+        for (int i = 0; i + 1 < text->GetLength(); ++i)
+            run += text->glyphs[size_t(i)].advance;
+        const SRECT box = Placed(point);
+        EXPECT_EQ(box.ymin, start.ymin);
+        EXPECT_EQ(box.ymax - box.ymin, std::max(run, 120) + 80);
+        EXPECT_NEAR(box.xmax, start.xmax, 1);
+        EXPECT_NEAR(box.xmax - box.xmin, text->lines[0].columnWidth + 80, 2);
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
+}
+
 // A first baseline given in a box of columns: each column's lines begin
 // there and the column holds what the room below it takes, the rest
 // flowing into the next container; the line height gives the same place
