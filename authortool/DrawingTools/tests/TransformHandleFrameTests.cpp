@@ -48,6 +48,11 @@ TEST(TransformHandleFrame, AScriptBackedObjectsHandlesStandOnItsBox)
         CPicObj* single = nullptr;
         ASSERT_TRUE(TransformHandleFrame(f.view.get(), r, m, centre, single));
         EXPECT_EQ(single, container);
+        // The transformation point, none set, is the box's centre.
+        SPOINT middle;
+        MatrixTransformPoint(&m, &centre, &middle);
+        EXPECT_EQ(middle.x, 4000);
+        EXPECT_EQ(middle.y, 1300);
         SRECT placed;
         MatrixTransformRect(&m, &r, &placed);
         EXPECT_EQ(placed.xmin, 3000);
