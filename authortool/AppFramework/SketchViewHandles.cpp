@@ -19,6 +19,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
@@ -417,9 +418,8 @@ bool CSketchView::HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** sin
             MatrixIdentity(m);
             *centre = RectPoint(*r, 8);
         } else {
-            CPicBounds b;
-            object->GetRawBounds(&b);
-            *r = b.m_rect;
+            // Placed by the object's matrix below.
+            *r = RawBoundsUnderMatrix(object);
             // A motion tween's target stands where the tween puts it now.
             if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(m, 0, true, true))
                 object->GetMatrix(m);
@@ -451,9 +451,7 @@ SPOINT CSketchView::GetTransformOrigin(bool localSpace, const int* handle)
     if (single && !single->Has3DInside(true, false)) {
         SRECT bounds;
         if (localSpace) {
-            CPicBounds b;
-            single->GetRawBounds(&b);
-            bounds = b.m_rect;
+            bounds = RawBoundsUnderMatrix(single);
         } else {
             SelectionBounds(&bounds, false);
         }

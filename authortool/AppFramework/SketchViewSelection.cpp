@@ -23,6 +23,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicLayer.h"
@@ -541,14 +542,14 @@ void CSketchView::SelectionRawBounds(SRECT* out)
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             if (!object->IsSelected())
                 continue;
-            CPicBounds raw;
-            object->GetRawBounds(&raw);
+            // Placed by the object's matrix.
+            const SRECT raw = RawBoundsUnderMatrix(object);
             MATRIX m;
             object->GetMatrix(&m);
             if (mapped)
                 MatrixConcat(&m, &toFrame, &m);
             SRECT r;
-            MatrixTransformRect(&m, &raw.m_rect, &r);
+            MatrixTransformRect(&m, &raw, &r);
             RectUnion(&inFrame, &r, &inFrame);
         }
         const SRECT parts = SelectedShapeBounds(&frame->shape);

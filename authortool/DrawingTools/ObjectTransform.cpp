@@ -16,6 +16,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -153,9 +154,8 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
     CPicObj* object = view->GetMode() == 12 ? nullptr : view->GetTheSingleSelectedObject(false);
     if (object && !object->Has3DInside(true, false) && !object->IsPicFrame()) {
         single = object;
-        CPicBounds bounds;
-        object->GetRawBounds(&bounds);
-        r = bounds.m_rect;
+        // Placed by the object's matrix below.
+        r = RawBoundsUnderMatrix(object);
         // A motion tween's target stands where the tween puts it now.
         if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(&m, 0, true, true))
             object->GetMatrix(&m);

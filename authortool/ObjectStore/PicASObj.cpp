@@ -149,6 +149,22 @@ SCOORD MovedBy(SCOORD value, int64_t by)
 
 }  // namespace
 
+SRECT RawBoundsUnderMatrix(CPicObj* object)
+{
+    SRECT r;
+    RectSetEmpty(&r);
+    if (!object)
+        return r;
+    CPicBounds bounds;
+    object->GetRawBounds(&bounds);
+    r = bounds.m_rect;
+    if (object->IsPicASObj() && !RectIsEmpty(&r)) {
+        const SRECT& box = static_cast<CPicASObj*>(object)->GetBox();
+        RectOffset(-box.xmin, -box.ymin, &r);
+    }
+    return r;
+}
+
 SRECT CPicASObj::BoxAtOrigin() const
 {
     SRECT r = m_box;

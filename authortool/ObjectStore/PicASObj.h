@@ -372,3 +372,8 @@ private:
     CString m_name;
     CString m_data;
 };
+
+// An object's raw bounds in the space its matrix (GetMatrix) places: a
+// script-backed object's box less its corner, which that matrix already
+// holds; any other object's raw bounds as they are.
+SRECT RawBoundsUnderMatrix(CPicObj* object);

@@ -7,6 +7,7 @@
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/DocumentModel.h"
@@ -171,9 +172,9 @@ void CPicObj::GetCenter(SPOINT* point)
 void CPicObj::GetXformCenter(SPOINT* point, MATRIX* matrix)
 {
     if (!HasCenter()) {
-        CPicBounds bounds;
-        GetRawBounds(&bounds);
-        RectGetPoint(&bounds.m_rect, 8, point);
+        // The raw bounds' centre, in the space the matrix places.
+        SRECT raw = RawBoundsUnderMatrix(this);
+        RectGetPoint(&raw, 8, point);
         return;
     }
     GetCenter(point);

@@ -621,8 +621,10 @@ void ReadTextElement(Reading& r, const Node& element)
         r.placement.hasFirstBaseline = true;
         r.placement.firstBaseline = std::clamp(Number(element.Attr(u"firstBaselineOffset")), -1000.0, 1000.0);
     }
-    if (r.forStage)
+    if (r.forStage) {
         ReadBoxLook(element, r.placement.look);
+        r.placement.look.padded = SRECT{Twips(left), Twips(left + width), Twips(top), Twips(top + height)};
+    }
     const bool border = True(element.Attr(u"border"));
     const bool selectable = True(element.Attr(u"selectable"));
     const double maxChars = std::clamp(Number(element.Attr(u"maxChars")), 0.0, 65535.0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mivrel/String.h"
+#include "playerengine/Geometry.h"
 
 class CDocumentModel;
 class CPicText;
@@ -72,6 +73,9 @@ struct BuildResult
         std::uint32_t borderColor = 0;
         double borderAlpha = 1;
         bool pointText = false;
+        // The box less its paddings, in twips from the box's corner, as the
+        // description places the text in it.
+        SRECT padded{0, 0, 0, 0};
     } look;
 };
 // A new classic text (owned by the caller) built from one description.

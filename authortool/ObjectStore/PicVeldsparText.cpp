@@ -734,6 +734,119 @@ bool CPicVeldsparText::IsVeldsparPointText()
 }
 
 // ---------------------------------------------------------------------------
+// A point text's box
+
+SRECT CPicVeldsparText::PointTextBox() const
+{
+    SRECT none;
+    RectSetEmpty(&none);
+    CPicText* text = m_stageText.get();
+    const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
+    // Its lines as they stand now.
+    if (look.pointText && text)
+        text->Compose(false);
+    if (!look.pointText || !text || text->nLines <= 0 || look.padded.xmin > look.padded.xmax ||
+        look.padded.ymin > look.padded.ymax)
+        return none;
+    // Along its lines (across its columns for vertical text: down them) the
+    // box is as long as its longest line: the advances of its characters up
+    // to its paragraph end as they were measured (not as a line placed on
+    // the pixels spaces them), blanks included, and a left-aligned line's
+    // indent; the text area is at least 120 twips long. Across them it
+    // holds every line where the layout put it, from its ascent to its
+    // descent (a column's width) and its ink wherever that reaches further.
+    const bool vertical = text->IsVertical();
+    const int64_t alongStart = vertical ? text->frameRect.ymin : text->frameRect.xmin;
+    int64_t longest = 0, low = INT64_MAX, high = INT64_MIN;
+    for (int i = 0; i < text->nLines; ++i) {
+        const CTextLine& line = text->lines[size_t(i)];
+        int64_t run = 0;
+        const int end = std::min<int>(line.firstChar + line.charCount, text->GetLength());
+        for (int c = std::max(0, line.firstChar); c < end; ++c) {
+            const CTextChar& g = text->glyphs[size_t(c)];
+            if (g.ch != u'\r')
+                run += g.advance;
+        }
+        const int64_t start = vertical ? line.y : line.x;
+        if (line.alignment == 0 || line.alignment == 3)
+            run += std::max<int64_t>(0, start - alongStart);
+        longest = std::max(longest, run);
+        int64_t from = vertical ? int64_t(line.x) - line.columnWidth / 2 : int64_t(line.y) - line.ascent;
+        int64_t to = vertical ? int64_t(line.x) + line.columnWidth / 2 : int64_t(line.y) + line.descent;
+        if (!RectIsEmpty(&line.bounds)) {
+            from = std::min<int64_t>(from, vertical ? line.bounds.xmin : line.bounds.ymin);
+            to = std::max<int64_t>(to, vertical ? line.bounds.xmax : line.bounds.ymax);
+        }
+        low = std::min(low, from);
+        high = std::max(high, to);
+    }
+    if (low > high)
+        return none;
+    constexpr int64_t kLeast = 120;
+    longest = std::max(longest, kLeast);
+    // In the box's space the text lies in by the gutter, which stands on
+    // both sides of the text area inside the paddings; the paddings are what
+    // the description left of the box around that area.
+    constexpr int64_t kGutter = 40;
+    const SRECT box = BoxAtOrigin();
+    const int64_t padLeft = std::max<int64_t>(0, look.padded.xmin);
+    const int64_t padTop = std::max<int64_t>(0, look.padded.ymin);
+    const int64_t padRight = std::max<int64_t>(0, int64_t(box.xmax) - look.padded.xmax);
+    const int64_t padBottom = std::max<int64_t>(0, int64_t(box.ymax) - look.padded.ymax);
+    // Across, the lines' place in the text (whose point x lies at x +
+    // gutter in the box) gives the box's edges.
+    const int64_t acrossLow = low - (vertical ? padLeft : padTop);
+    const int64_t acrossHigh = high + 2 * kGutter + (vertical ? padRight : padBottom);
+    // Along, the box's aligned edge stays where it is: a left-aligned box
+    // grows and shrinks at its end, a right-aligned one at its start, a
+    // centred one at both.
+    const int64_t was = vertical ? box.ymax : box.xmax;
+    const int64_t length = longest + 2 * kGutter + (vertical ? padTop + padBottom : padLeft + padRight);
+    const uint8_t alignment = text->lines[0].alignment;
+    const int64_t alongLow = alignment == 1 ? was - length : alignment == 2 ? (was - length) / 2 : 0;
+    const int64_t alongHigh = alongLow + length;
+    auto clamp = [](int64_t v) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(v, -CPicASObj::kMaxBoxSide, CPicASObj::kMaxBoxSide));
+    };
+    return vertical ? SRECT{clamp(acrossLow), clamp(acrossHigh), clamp(alongLow), clamp(alongHigh)}
+                    : SRECT{clamp(alongLow), clamp(alongHigh), clamp(acrossLow), clamp(acrossHigh)};
+}
+
+bool CPicVeldsparText::FollowPointText()
+{
+    const SRECT own = PointTextBox();
+    if (RectIsEmpty(&own))
+        return false;
+    // The box keeps its corner; a move of the corner is the matrix's, so
+    // that the box stays where the object's own space has it.
+    const SRECT box{m_box.xmin, static_cast<SCOORD>(int64_t(m_box.xmin) + own.xmax - own.xmin), m_box.ymin,
+                    static_cast<SCOORD>(int64_t(m_box.ymin) + own.ymax - own.ymin)};
+    const bool moved = own.xmin != 0 || own.ymin != 0;
+    if (!moved && box.xmax == m_box.xmax && box.ymax == m_box.ymax)
+        return false;
+    // The box is the text's: it changes with the text and goes back with
+    // it, so it records no step of its own.
+    Invalidate(kInvalidateSelf);
+    SetBoxForUndo(box);
+    if (moved) {
+        MATRIX placed;
+        GetMatrix(&placed);
+        const SPOINT corner{own.xmin, own.ymin};
+        SPOINT by;
+        MatrixDeltaTransformPoint(&placed, &corner, &by);
+        placed.tx += by.x;
+        placed.ty += by.y;
+        SetMatrix(&placed);
+        // The display objects stand at the box's corner.
+        for (const auto& [key, display] : DisplayObjects())
+            if (display)
+                UpdateDisplayObject(display, nullptr);
+    }
+    Invalidate(kInvalidateSelf);
+    return moved;
+}
+
+// ---------------------------------------------------------------------------
 // Break-apart records of the host object
 
 int CPicVeldsparText::BreakApartMethod(IStagePlayer* player, CPicASObj* object, int method,

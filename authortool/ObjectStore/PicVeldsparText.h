@@ -363,6 +363,16 @@ private:
     // The box its look covers, in its own space: a point text's box takes
     // in its lines.
     SRECT LookBox();
+    // A point text's box follows its laid-out text: the box, in its own
+    // space, that holds its lines with its paddings and gutter around them
+    // (the text area at least 120 twips across); empty when it has no
+    // laid-out lines to follow.
+    SRECT PointTextBox() const;
+    // Gives a point text that box; true when the box's corner moved, which
+    // moves the text's place in it (laid out again).
+    bool FollowPointText();
+    // One layout of the chain.
+    void stageLayOutOnce();
     // The display objects (by the container's display key) under which its
     // inline objects are drawn, one for each object.
     std::map<std::int64_t, std::map<CPicObj*, StageDisplayObject*>> m_inlineDisplays;

@@ -237,6 +237,24 @@ bool CPicVeldsparText::ChainHoldsChild(const CPicObj* object)
 
 void CPicVeldsparText::stageLayOut()
 {
+    if (!m_preview.player)
+        return;
+    // A point text's box follows the lines just laid out; when that moves
+    // the box's corner, the text is laid out once more in its new box.
+    for (int pass = 0; pass < 2; ++pass) {
+        stageLayOutOnce();
+        std::vector<CPicVeldsparText*> chain;
+        GetOrderedLinkedContainerList(chain);
+        bool moved = false;
+        for (CPicVeldsparText* container : chain)
+            moved = container->FollowPointText() || moved;
+        if (!moved)
+            break;
+    }
+}
+
+void CPicVeldsparText::stageLayOutOnce()
+{
     IStagePlayer* player = m_preview.player;
     if (!player)
         return;

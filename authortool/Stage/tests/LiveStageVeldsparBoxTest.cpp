@@ -4,6 +4,7 @@
 // puts into a text of one line or of a largest number of characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -44,6 +45,15 @@ std::u16string Flow(const std::u16string& text, const std::u16string& attributes
 {
     return u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"12\" " + attributes + u"><p>" + text +
            u"</p></TextFlow>";
+}
+
+// A container's box where its matrix places it (unscaled).
+SRECT Placed(CPicVeldsparText* box)
+{
+    MATRIX m;
+    box->GetMatrix(&m);
+    const SRECT own = box->GetBox();
+    return SRECT{m.tx, m.tx + (own.xmax - own.xmin), m.ty, m.ty + (own.ymax - own.ymin)};
 }
 
 // The pixel at (x, y) as 0xRRGGBB.
@@ -268,15 +278,19 @@ TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTyp
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->nLines, 1);
     const SRECT line = text->lines[0].bounds;
-    ASSERT_GT(line.xmax, text->frameRect.xmax + 400) << "the line runs on past the box";
-    // The border's right side stands past the line's end, in pixels, and
-    // none stands at the box's own right edge.
-    const int32_t right = (4200 + 40 + line.xmax + 40) / 20;
+    ASSERT_GT(4200 + 40 + line.xmax, 5200 + 400) << "the line runs on past the box it was placed with";
+    // The border's right side stands past the line's end and its gutter,
+    // in pixels, and none stands at the right edge the box was placed with.
+    const SRECT placed = Placed(point);
+    EXPECT_GE(placed.xmax, 4200 + 40 + line.xmax + 40);
+    const int32_t right = placed.xmax / 20, middle = (placed.ymin + placed.ymax) / 40;
     for (CBitBuffer* bits : {&staged, &rendered}) {
         SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
-        EXPECT_TRUE(Near(At(*bits, right, 75), 0xFF0000, 40)) << std::hex << At(*bits, right, 75);
-        EXPECT_EQ(At(*bits, 5200 / 20, 75), 0xFFFFFFu);
-        EXPECT_EQ(At(*bits, right + 4, 75), 0xFFFFFFu);
+        EXPECT_TRUE(Near(At(*bits, right, middle), 0xFF0000, 40)) << std::hex << At(*bits, right, middle);
+        // Above the line's ink, below the border's top.
+        const int32_t clear = placed.ymin / 20 + 2;
+        EXPECT_EQ(At(*bits, 5200 / 20, clear), 0xFFFFFFu);
+        EXPECT_EQ(At(*bits, right + 4, middle), 0xFFFFFFu);
     }
     EXPECT_LT(Outliers(staged, rendered), 0.01);
     // A click on the line past the box hits the text, one past the line
@@ -287,14 +301,166 @@ TEST_F(LiveStageVeldsparBox, TheTextObjectAnswersItsEditPolicyAndPointTextAndTyp
         probe.tolerance = probe.tolerance2 = 20;
         return probe;
     };
-    CPicHitTest onLine = probeAt(4200 + 40 + line.xmax - 100, 1300);
-    CPicHitTest pastLine = probeAt(4200 + 40 + line.xmax + 400, 1300);
+    CPicHitTest onLine = probeAt(4200 + 40 + line.xmax - 100, middle * 20);
+    CPicHitTest pastLine = probeAt(4200 + 40 + line.xmax + 400, middle * 20);
     EXPECT_TRUE(point->HitTest(&onLine));
     EXPECT_FALSE(point->HitTest(&pastLine));
     CPicBounds bounds;
     point->GetBounds(&bounds, false, true);
     EXPECT_GE(bounds.m_rect.xmax, 4200 + 40 + line.xmax);
     EXPECT_LT(bounds.m_rect.xmax, 4200 + 40 + line.xmax + 200);
+}
+
+// Where a point text's one line ends on the page: its pen's start and the
+// advances of its characters.
+int32_t LineEnd(CPicVeldsparText* box, int line)
+{
+    CPicText* text = box->StageText();
+    const CTextLine& l = text->lines[size_t(line)];
+    int32_t end = l.x;
+    for (int c = l.firstChar; c < l.firstChar + l.charCount && c + 1 < text->GetLength(); ++c)
+        if (text->glyphs[size_t(c)].ch != u'\r')
+            end += text->glyphs[size_t(c)].dx;
+    return end;
+}
+
+// A point text's box is its text's: it grows and shrinks with the lines, as
+// wide as the longest and as tall as all of them, with its paddings and the
+// gutter around them; the aligned edge stays where it is. Its bounds, its
+// hits and the frame the stage draws follow it.
+TEST_F(LiveStageVeldsparBox, APointTextsBoxFollowsItsTextAsItGrowsAndShrinks)
+{
+    struct Case {
+        const char16_t* flow;   // the flow's own attributes
+        int anchor;             // the edge that stays: 0 left, 1 right, 2 the centre
+        int32_t padding[4];     // left, right, top, bottom, twips
+    };
+    const Case cases[] = {
+        {u"", 0, {0, 0, 0, 0}},
+        {u"paragraphCode3=\"1\"", 1, {0, 0, 0, 0}},
+        {u"paragraphCode3=\"2\"", 2, {0, 0, 0, 0}},
+        {u"paddingLeft=\"6\" paddingRight=\"10\" paddingTop=\"4\" paddingBottom=\"8\"", 0, {120, 200, 80, 160}},
+    };
+    int32_t below = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.flow).ToUtf8());
+        // A box narrower and taller than its one line.
+        const SRECT start{2000, 3000, 200 + below, 1400 + below};
+        below += 1000;
+        CPicVeldsparText* point = PlaceBox(
+            start, Flow(u"a long line of text here", std::u16string(u"objectIsPointText=\"true\" ") + c.flow));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        const int32_t anchorAt = c.anchor == 0 ? start.xmin : c.anchor == 1 ? start.xmax : (start.xmin + start.xmax) / 2;
+        auto anchored = [&](const SRECT& b) {
+            return c.anchor == 0 ? b.xmin : c.anchor == 1 ? b.xmax : (b.xmin + b.xmax) / 2;
+        };
+        // The box holds the line, the gutter and the paddings on each side.
+        auto expectFollows = [&](int lines) {
+            CPicText* text = point->StageText();
+            ASSERT_NE(text, nullptr);
+            ASSERT_EQ(text->nLines, lines);
+            const SRECT box = Placed(point);
+            int32_t widest = 0;
+            for (int i = 0; i < lines; ++i)
+                widest = std::max(widest, LineEnd(point, i) - text->lines[size_t(i)].x);
+            EXPECT_NEAR(box.xmax - box.xmin, widest + 80 + c.padding[0] + c.padding[1], 2);
+            const CTextLine& first = text->lines[0];
+            const CTextLine& last = text->lines[size_t(lines - 1)];
+            EXPECT_EQ(box.ymax - box.ymin,
+                      (last.y + last.descent) - (first.y - first.ascent) + 80 + c.padding[2] + c.padding[3]);
+            EXPECT_EQ(box.ymin, start.ymin);
+            EXPECT_NEAR(anchored(box), anchorAt, 1);
+            // The box keeps its corner in the object's space (the matrix
+            // moves it), where every tool takes it.
+            EXPECT_EQ(point->GetBox().xmin, start.xmin);
+            EXPECT_EQ(point->GetBox().ymin, start.ymin);
+            // The text's area starts its padding and a gutter in: the
+            // widest line starts there.
+            int32_t areaStart = INT32_MAX;
+            for (int i = 0; i < lines; ++i)
+                areaStart = std::min(areaStart, text->lines[size_t(i)].x);
+            EXPECT_NEAR(areaStart, c.padding[0], 2);
+            // The bounds are the box.
+            CPicBounds bounds;
+            point->GetBounds(&bounds, false, true);
+            EXPECT_EQ(bounds.m_rect.xmin, box.xmin);
+            EXPECT_EQ(bounds.m_rect.xmax, box.xmax);
+            EXPECT_EQ(bounds.m_rect.ymin, box.ymin);
+            EXPECT_EQ(bounds.m_rect.ymax, box.ymax);
+        };
+        expectFollows(1);
+        const SRECT grown = Placed(point);
+        EXPECT_GT(grown.xmax - grown.xmin, start.xmax - start.xmin + 1000);
+        EXPECT_LT(grown.ymax - grown.ymin, start.ymax - start.ymin);
+        // Shorter: the box shrinks with it, a click where the long line was
+        // misses, and the stage's frame is the new box.
+        point->ReplaceText(CString(u"ab"), 0, point->GetLength());
+        DrawBoth(player, staged, rendered);
+        ASSERT_EQ(Chars(point->StageText()), u"ab");
+        expectFollows(1);
+        const SRECT shrunk = Placed(point);
+        EXPECT_LT(shrunk.xmax - shrunk.xmin, 1000);
+        CPicHitTest inside, wasInside;
+        inside.point = SPOINT{(shrunk.xmin + shrunk.xmax) / 2, (shrunk.ymin + shrunk.ymax) / 2};
+        wasInside.point = SPOINT{c.anchor == 1 ? grown.xmin + 100 : grown.xmax - 100, inside.point.y};
+        inside.tolerance = inside.tolerance2 = wasInside.tolerance = wasInside.tolerance2 = 20;
+        EXPECT_TRUE(point->HitTest(&inside));
+        EXPECT_FALSE(point->HitTest(&wasInside));
+        // Typed a character at a time, blanks too: the aligned edge stays
+        // after every one.
+        for (char16_t ch : std::u16string(u" c d  e ")) {
+            const int end = point->GetLength();
+            VeldsparDozade::setSelection(point, end, end, false);
+            point->InsertChars(CString(std::u16string(1, ch)));
+            // Laid out again as the stage does while it shows the text: the
+            // box stays (a blank at the line's end hangs outside an
+            // aligned line).
+            point->stageLayOut();
+            point->stageLayOut();
+            EXPECT_NEAR(anchored(Placed(point)), anchorAt, 1) << "after " << point->GetLength() << " characters";
+        }
+        // Two paragraphs: as tall as both lines, as wide as the longer.
+        point->ReplaceText(CString(u"ab\rlonger line"), 0, point->GetLength());
+        DrawBoth(player, staged, rendered);
+        expectFollows(2);
+        EXPECT_GT(Placed(point).ymax - Placed(point).ymin, shrunk.ymax - shrunk.ymin + 200);
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
+}
+
+// A vertical point text's box follows its column: as long down as the
+// column's characters, as wide as the column, its top and its right side
+// (where right-to-left columns start) staying where they are.
+TEST_F(LiveStageVeldsparBox, AVerticalPointTextsBoxFollowsItsColumn)
+{
+    const SRECT start{2000, 4000, 400, 1400};
+    CPicVeldsparText* point = PlaceBox(start, Flow(u"Kesto", u"objectIsPointText=\"true\" flowCode11=\"0\""));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    for (const std::u16string& typed : {std::u16string(u"Kesto"), std::u16string(u"Kesto lays out columns")}) {
+        SCOPED_TRACE(CString(typed).ToUtf8());
+        if (typed != u"Kesto")
+            point->ReplaceText(CString(typed), 0, point->GetLength());
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        CPicText* text = point->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_EQ(Chars(text), typed);
+        ASSERT_EQ(text->nLines, 1);
+        int32_t run = 0;
+        for (int i = 0; i + 1 < text->GetLength(); ++i)
+            run += text->glyphs[size_t(i)].advance;
+        const SRECT box = Placed(point);
+        EXPECT_EQ(box.ymin, start.ymin);
+        EXPECT_EQ(box.ymax - box.ymin, std::max(run, 120) + 80);
+        EXPECT_NEAR(box.xmax, start.xmax, 1);
+        EXPECT_NEAR(box.xmax - box.xmin, text->lines[0].columnWidth + 80, 2);
+        EXPECT_LT(Outliers(staged, rendered), 0.01);
+    }
 }
 
 // A first baseline given in a box of columns: each column's lines begin
