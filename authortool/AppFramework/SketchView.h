@@ -188,6 +188,21 @@ struct SnapAlignTargets {
         CPicObj* object;
     };
     std::vector<Target> targets;
+    // The targets by each coordinate a line-up tests (left, right and
+    // centre; top, bottom and centre), sorted by value then by target, made
+    // by Index(): a query asks only the targets with a coordinate within
+    // the threshold of one of the moving rectangle's.
+    struct Key {
+        int64_t value;
+        uint32_t target;
+        bool operator<(const Key& other) const
+        {
+            return value != other.value ? value < other.value : target < other.target;
+        }
+    };
+    std::vector<Key> left, right, centreX, top, bottom, centreY;
+    bool indexed = false;
+    void Index();
 };
 
 // The edit path that the edit bar shows follows these: a level pushed (a
@@ -1273,6 +1288,12 @@ public:
     bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
                            const SnapAlignTargets* gathered);
     void GatherSnapAlignTargets(SnapAlignTargets* out);
+    // On (the default), a query over gathered targets asks only those the
+    // targets' index finds within the threshold of the moving rectangle's
+    // edges and centres (in the order the targets were gathered, so the
+    // same one wins); off, it asks every gathered target.
+    static void SetIndexesSnapAlignTargets(bool on);
+    static bool IndexesSnapAlignTargets();
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 

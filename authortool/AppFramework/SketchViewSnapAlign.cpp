@@ -250,13 +250,58 @@ SRECT AlignVertexBounds(SHAPE* shape)
     return all;
 }
 
+bool indexesSnapAlignTargets = true;
+
+// Adds to `out` the targets whose key lies strictly within `threshold` of
+// `at` (as |key - at| < threshold).
+void AlignKeysNear(const std::vector<SnapAlignTargets::Key>& keys, int64_t at, int64_t threshold,
+                   std::vector<uint32_t>& out)
+{
+    const SnapAlignTargets::Key from{at - threshold + 1, 0};
+    for (auto it = std::lower_bound(keys.begin(), keys.end(), from); it != keys.end() && it->value < at + threshold;
+         ++it)
+        out.push_back(it->target);
+}
+
 } // namespace
+
+void SnapAlignTargets::Index()
+{
+    for (std::vector<Key>* keys : {&left, &right, &centreX, &top, &bottom, &centreY}) {
+        keys->clear();
+        keys->reserve(targets.size());
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const SRECT& r = targets[i].rect;
+        const auto at = static_cast<uint32_t>(i);
+        left.push_back(Key{r.xmin, at});
+        right.push_back(Key{r.xmax, at});
+        centreX.push_back(Key{(int64_t{r.xmin} + r.xmax) / 2, at});
+        top.push_back(Key{r.ymin, at});
+        bottom.push_back(Key{r.ymax, at});
+        centreY.push_back(Key{(int64_t{r.ymin} + r.ymax) / 2, at});
+    }
+    for (std::vector<Key>* keys : {&left, &right, &centreX, &top, &bottom, &centreY})
+        std::sort(keys->begin(), keys->end());
+    indexed = true;
+}
+
+void CSketchView::SetIndexesSnapAlignTargets(bool on)
+{
+    indexesSnapAlignTargets = on;
+}
+
+bool CSketchView::IndexesSnapAlignTargets()
+{
+    return indexesSnapAlignTargets;
+}
 
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
 {
     if (!out)
         return;
     out->targets.clear();
+    out->indexed = false;
     CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
@@ -274,6 +319,7 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
                 out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
         }
     }
+    out->Index();
 }
 
 bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta)
@@ -299,14 +345,42 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
     const bool option = (nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModOption) != 0;
 
     SnapResult running;
-    if (gathered) {
+    auto testGathered = [&](const SnapAlignTargets::Target& t) {
+        if (t.object && t.object->IsSelected() && !option)
+            return;
+        running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+    };
+    if (gathered && gathered->indexed && indexesSnapAlignTargets) {
+        // A target gives a candidate on an axis only where one of its
+        // coordinates there lies within the threshold of one the moving
+        // rectangle's candidates compare it with (its edges, shifted by the
+        // spacing, and its centre); the others leave the result as it is.
+        // Those asked in the order gathered give the same winner.
+        std::vector<uint32_t> near;
+        if (threshold > 0) {
+            const int64_t mx0 = moving.xmin, mx1 = moving.xmax, my0 = moving.ymin, my1 = moving.ymax;
+            for (int64_t at : {mx0, mx1 + hGap, mx1})
+                AlignKeysNear(gathered->left, at, threshold, near);
+            for (int64_t at : {mx0 - hGap, mx0, mx1})
+                AlignKeysNear(gathered->right, at, threshold, near);
+            for (int64_t at : {my0, my1 + vGap, my1})
+                AlignKeysNear(gathered->top, at, threshold, near);
+            for (int64_t at : {my0 - vGap, my0, my1})
+                AlignKeysNear(gathered->bottom, at, threshold, near);
+            if (vCentre)
+                AlignKeysNear(gathered->centreX, (mx0 + mx1) / 2, threshold, near);
+            if (hCentre)
+                AlignKeysNear(gathered->centreY, (my0 + my1) / 2, threshold, near);
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (const uint32_t i : near)
+            testGathered(gathered->targets[i]);
+    } else if (gathered) {
         // The same candidates in the same order: the nearest, the later on
         // ties, wins over any grouping of them.
-        for (const SnapAlignTargets::Target& t : gathered->targets) {
-            if (t.object && t.object->IsSelected() && !option)
-                continue;
-            running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
-        }
+        for (const SnapAlignTargets::Target& t : gathered->targets)
+            testGathered(t);
     } else {
         CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {

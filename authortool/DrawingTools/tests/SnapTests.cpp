@@ -581,10 +581,17 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
                         const std::string walkedText = AlignOutcome(*f.view, foundWalked, a);
                         const bool foundGathered = f.view->GetSnapAlignDelta(moving, offset, &b, &alignTargets);
                         const std::string gatheredText = AlignOutcome(*f.view, foundGathered, b);
+                        // Every gathered target asked, not only those the
+                        // targets' index finds near.
+                        CSketchView::SetIndexesSnapAlignTargets(false);
+                        SPOINT c{3, 3};
+                        const bool foundScanned = f.view->GetSnapAlignDelta(moving, offset, &c, &alignTargets);
+                        CSketchView::SetIndexesSnapAlignTargets(true);
+                        const std::string scannedText = AlignOutcome(*f.view, foundScanned, c);
                         aligned += foundWalked ? 1 : 0;
-                        if (gatheredText != walkedText) {
-                            ADD_FAILURE() << when << " aligning " << Text(moving) << ": " << gatheredText << " for "
-                                          << walkedText;
+                        if (gatheredText != walkedText || scannedText != walkedText) {
+                            ADD_FAILURE() << when << " aligning " << Text(moving) << ": " << gatheredText << " ("
+                                          << scannedText << " asking every target) for " << walkedText;
                             return;
                         }
                     }
