@@ -1234,6 +1234,13 @@ public:
     // walks.
     static void SetKeepsRendererMarks(bool on);
     static bool KeepsRendererMarks();
+    // On (the default), GetSelectedStageObjects answers what its last walk
+    // found, and a draw through the stage looks again only at the objects
+    // the last one marked, while neither the selection (the change clock and
+    // the view's frames) nor the marks have changed since; off, each walks
+    // every frame.
+    static void SetKeepsStageSelectionWalks(bool on);
+    static bool KeepsStageSelectionWalks();
     // Whether every selected object is of a kind the stage shows selected
     // as the renderer does: parts of shapes, drawing objects, instances
     // (not between a tween's keyframes, in motion tweens or in 3D), texts,
@@ -2538,6 +2545,23 @@ private:
         std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
     };
     RendererMarks m_rendererMarks;
+    // The selected objects GetSelectedStageObjects last walked for, with
+    // what it read.
+    struct KeptStageObjects {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<CPicObj*> objects;
+    };
+    KeptStageObjects m_keptStageObjects;
+    // The marks as the last stage draw left them, with what it read and
+    // which of the marked are frames (their drawings' parts marked).
+    struct StageMarks {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<bool> frames;
+        std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
+    };
+    StageMarks m_stageMarks;
     struct KeptZoomBounds {
         bool valid = false;
         SelectionWalkKey key;
