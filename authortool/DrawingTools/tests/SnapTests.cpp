@@ -551,18 +551,26 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
                 for (SCOORD y = 300; y < 8200; y += 89)
                     for (SCOORD x = 300; x < 10500; x += 127) {
                         SPOINT target{x, y};
-                        SNAP_CONTEXT fromGathered, walked;
+                        SNAP_CONTEXT fromGathered, walked, wholeDrawings;
                         SnapInit(&fromGathered, &target, distance);
                         fromGathered.skipSelected = skipSelected;
                         walked = fromGathered;
+                        wholeDrawings = fromGathered;
                         SnapTestViewGathered(&fromGathered, f.view.get(), &gathered);
                         SnapTestView(&walked, f.view.get());
+                        // Each drawing near as a whole asked, not only those
+                        // with a part near.
+                        SnapSetGatheredPartCulling(false);
+                        SnapTestViewGathered(&wholeDrawings, f.view.get(), &gathered);
+                        SnapSetGatheredPartCulling(true);
                         ++checked;
                         if (walked.bestRank != kSnapRankNone)
                             ++found;
-                        if (SnapOutcome(fromGathered) != SnapOutcome(walked)) {
+                        if (SnapOutcome(fromGathered) != SnapOutcome(walked) ||
+                            SnapOutcome(wholeDrawings) != SnapOutcome(walked)) {
                             ADD_FAILURE() << when << " at " << x << "," << y << " distance " << distance << ": "
-                                          << SnapOutcome(fromGathered) << " for " << SnapOutcome(walked);
+                                          << SnapOutcome(fromGathered) << " (" << SnapOutcome(wholeDrawings)
+                                          << " asking whole drawings) for " << SnapOutcome(walked);
                             return;
                         }
                     }
