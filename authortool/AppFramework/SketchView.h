@@ -189,18 +189,22 @@ struct SnapAlignTargets {
     };
     std::vector<Target> targets;
     // The targets by each coordinate a line-up tests (left, right and
-    // centre; top, bottom and centre), sorted by value then by target, made
-    // by Index(): a query asks only the targets with a coordinate within
-    // the threshold of one of the moving rectangle's.
-    struct Key {
-        int64_t value;
-        uint32_t target;
-        bool operator<(const Key& other) const
-        {
-            return value != other.value ? value < other.value : target < other.target;
-        }
+    // centre; top, bottom and centre), made by Index(): a query asks only
+    // the targets with a coordinate within the threshold of one of the
+    // moving rectangle's. Each coordinate's targets lie in buckets of equal
+    // ranges of its values, in target order within a bucket.
+    struct Buckets {
+        int64_t from = 0;                // the first bucket's lowest value
+        int64_t last = -1;               // the highest value
+        int64_t width = 1;               // values per bucket
+        std::vector<int64_t> values;     // per target
+        std::vector<uint32_t> starts;    // per bucket, its first entry (and the end)
+        std::vector<uint32_t> entries;   // targets, bucket by bucket
+        void Make(std::vector<int64_t> byTarget);
+        // Adds the targets whose value v has |v - at| < threshold.
+        void Near(int64_t at, int64_t threshold, std::vector<uint32_t>& out) const;
     };
-    std::vector<Key> left, right, centreX, top, bottom, centreY;
+    Buckets left, right, centreX, top, bottom, centreY;
     bool indexed = false;
     void Index();
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -252,37 +253,68 @@ SRECT AlignVertexBounds(SHAPE* shape)
 
 bool indexesSnapAlignTargets = true;
 
-// Adds to `out` the targets whose key lies strictly within `threshold` of
-// `at` (as |key - at| < threshold).
-void AlignKeysNear(const std::vector<SnapAlignTargets::Key>& keys, int64_t at, int64_t threshold,
-                   std::vector<uint32_t>& out)
+} // namespace
+
+void SnapAlignTargets::Buckets::Make(std::vector<int64_t> byTarget)
 {
-    const SnapAlignTargets::Key from{at - threshold + 1, 0};
-    for (auto it = std::lower_bound(keys.begin(), keys.end(), from); it != keys.end() && it->value < at + threshold;
-         ++it)
-        out.push_back(it->target);
+    values = std::move(byTarget);
+    starts.clear();
+    entries.clear();
+    if (values.empty()) {
+        from = 0;
+        last = -1;
+        return;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    from = *low;
+    last = *high;
+    // About one bucket for every four targets, at most 4096.
+    const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(values.size()) / 4, 1, 4096);
+    width = (last - from) / count + 1;
+    const auto bucketOf = [&](int64_t v) { return static_cast<std::size_t>((v - from) / width); };
+    starts.assign(static_cast<std::size_t>((last - from) / width) + 2, 0);
+    for (const int64_t v : values)
+        ++starts[bucketOf(v) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    entries.resize(values.size());
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries[next[bucketOf(values[i])]++] = static_cast<uint32_t>(i);
 }
 
-} // namespace
+void SnapAlignTargets::Buckets::Near(int64_t at, int64_t threshold, std::vector<uint32_t>& out) const
+{
+    const int64_t lo = std::max(at - threshold + 1, from), hi = std::min(at + threshold - 1, last);
+    if (lo > hi)
+        return;
+    const auto b0 = static_cast<std::size_t>((lo - from) / width), b1 = static_cast<std::size_t>((hi - from) / width);
+    for (uint32_t e = starts[b0]; e < starts[b1 + 1]; ++e) {
+        const uint32_t t = entries[e];
+        if (values[t] >= lo && values[t] <= hi)
+            out.push_back(t);
+    }
+}
 
 void SnapAlignTargets::Index()
 {
-    for (std::vector<Key>* keys : {&left, &right, &centreX, &top, &bottom, &centreY}) {
-        keys->clear();
-        keys->reserve(targets.size());
-    }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::size_t n = targets.size();
+    std::vector<int64_t> x0(n), x1(n), xc(n), y0(n), y1(n), yc(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const SRECT& r = targets[i].rect;
-        const auto at = static_cast<uint32_t>(i);
-        left.push_back(Key{r.xmin, at});
-        right.push_back(Key{r.xmax, at});
-        centreX.push_back(Key{(int64_t{r.xmin} + r.xmax) / 2, at});
-        top.push_back(Key{r.ymin, at});
-        bottom.push_back(Key{r.ymax, at});
-        centreY.push_back(Key{(int64_t{r.ymin} + r.ymax) / 2, at});
+        x0[i] = r.xmin;
+        x1[i] = r.xmax;
+        xc[i] = (int64_t{r.xmin} + r.xmax) / 2;
+        y0[i] = r.ymin;
+        y1[i] = r.ymax;
+        yc[i] = (int64_t{r.ymin} + r.ymax) / 2;
     }
-    for (std::vector<Key>* keys : {&left, &right, &centreX, &top, &bottom, &centreY})
-        std::sort(keys->begin(), keys->end());
+    left.Make(std::move(x0));
+    right.Make(std::move(x1));
+    centreX.Make(std::move(xc));
+    top.Make(std::move(y0));
+    bottom.Make(std::move(y1));
+    centreY.Make(std::move(yc));
     indexed = true;
 }
 
@@ -360,17 +392,17 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
         if (threshold > 0) {
             const int64_t mx0 = moving.xmin, mx1 = moving.xmax, my0 = moving.ymin, my1 = moving.ymax;
             for (int64_t at : {mx0, mx1 + hGap, mx1})
-                AlignKeysNear(gathered->left, at, threshold, near);
+                gathered->left.Near(at, threshold, near);
             for (int64_t at : {mx0 - hGap, mx0, mx1})
-                AlignKeysNear(gathered->right, at, threshold, near);
+                gathered->right.Near(at, threshold, near);
             for (int64_t at : {my0, my1 + vGap, my1})
-                AlignKeysNear(gathered->top, at, threshold, near);
+                gathered->top.Near(at, threshold, near);
             for (int64_t at : {my0 - vGap, my0, my1})
-                AlignKeysNear(gathered->bottom, at, threshold, near);
+                gathered->bottom.Near(at, threshold, near);
             if (vCentre)
-                AlignKeysNear(gathered->centreX, (mx0 + mx1) / 2, threshold, near);
+                gathered->centreX.Near((mx0 + mx1) / 2, threshold, near);
             if (hCentre)
-                AlignKeysNear(gathered->centreY, (my0 + my1) / 2, threshold, near);
+                gathered->centreY.Near((my0 + my1) / 2, threshold, near);
         }
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());

@@ -539,43 +539,37 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
             x1 = std::max<int64_t>(x1, p.x);
             y1 = std::max<int64_t>(y1, p.y);
         };
+        // Each part's reach as the frame's is made: an edge with the points
+        // its curve lies within (its vertices among them), or a vertex on
+        // no edge.
+        const auto frameIndex = static_cast<uint32_t>(frames.size());
+        auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
+            parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
+                                       ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
+                                 frameIndex});
+        };
         SHAPE* shape = &frame->shape;
         QTREE_ITER qi;
         QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi))
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
             take(v->pt);
+            if (!v->halves)
+                part(v->pt.x, v->pt.x, v->pt.y, v->pt.y);
+        }
         QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&qi)) {
-            take(e->curve.anchor1);
-            take(e->curve.control);
-            take(e->curve.anchor2);
+            const CURVE& k = e->curve;
+            take(k.anchor1);
+            take(k.control);
+            take(k.anchor2);
+            part(std::min({k.anchor1.x, k.control.x, k.anchor2.x}), std::max({k.anchor1.x, k.control.x, k.anchor2.x}),
+                 std::min({k.anchor1.y, k.control.y, k.anchor2.y}), std::max({k.anchor1.y, k.control.y, k.anchor2.y}));
         }
         if (x0 <= x1) {
             f.hasPoints = true;
             f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
                             ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
         }
-        // Each part's reach as the frame's is made: a vertex, or an edge
-        // with the points its curve lies within.
-        const auto frameIndex = static_cast<uint32_t>(frames.size());
-        auto part = [&](std::initializer_list<SPOINT> points) {
-            int64_t px0 = INT64_MAX, py0 = INT64_MAX, px1 = INT64_MIN, py1 = INT64_MIN;
-            for (const SPOINT& p : points) {
-                px0 = std::min<int64_t>(px0, p.x);
-                py0 = std::min<int64_t>(py0, p.y);
-                px1 = std::max<int64_t>(px1, p.x);
-                py1 = std::max<int64_t>(py1, p.y);
-            }
-            parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
-                                       ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
-                                 frameIndex});
-        };
-        QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi))
-            part({v->pt});
-        QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&qi))
-            part({e->curve.anchor1, e->curve.control, e->curve.anchor2});
         frames.push_back(f);
     }
     IndexParts();
@@ -602,21 +596,39 @@ void SnapGatheredTargets::IndexParts()
     grid.columns = grid.rows = side;
     grid.cellWidth = std::max<int64_t>(1, (int64_t{all.xmax} - all.xmin) / side + 1);
     grid.cellHeight = std::max<int64_t>(1, (int64_t{all.ymax} - all.ymin) / side + 1);
-    grid.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
+    const std::size_t cellCount = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
     constexpr int64_t kMaxCellsPerPart = 16;
+    struct Span {
+        int64_t x0, x1, y0, y1;
+    };
+    auto spanOf = [&](const SRECT& r) {
+        return Span{(int64_t{r.xmin} - all.xmin) / grid.cellWidth, (int64_t{r.xmax} - all.xmin) / grid.cellWidth,
+                    (int64_t{r.ymin} - all.ymin) / grid.cellHeight, (int64_t{r.ymax} - all.ymin) / grid.cellHeight};
+    };
+    auto wide = [](const Span& c) { return (c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1) > kMaxCellsPerPart; };
+    // Counted, then placed cell by cell (parts in order within a cell).
+    grid.starts.assign(cellCount + 1, 0);
+    for (const Part& p : parts) {
+        const Span c = spanOf(p.rect);
+        if (wide(c))
+            continue;
+        for (int64_t y = c.y0; y <= c.y1; ++y)
+            for (int64_t x = c.x0; x <= c.x1; ++x)
+                ++grid.starts[static_cast<std::size_t>(y * side + x) + 1];
+    }
+    for (std::size_t i = 1; i <= cellCount; ++i)
+        grid.starts[i] += grid.starts[i - 1];
+    grid.entries.resize(grid.starts[cellCount]);
+    std::vector<uint32_t> next(grid.starts.begin(), grid.starts.end() - 1);
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const SRECT& r = parts[i].rect;
-        const int64_t cx0 = (int64_t{r.xmin} - all.xmin) / grid.cellWidth;
-        const int64_t cx1 = (int64_t{r.xmax} - all.xmin) / grid.cellWidth;
-        const int64_t cy0 = (int64_t{r.ymin} - all.ymin) / grid.cellHeight;
-        const int64_t cy1 = (int64_t{r.ymax} - all.ymin) / grid.cellHeight;
-        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCellsPerPart) {
+        const Span c = spanOf(parts[i].rect);
+        if (wide(c)) {
             grid.wideParts.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        for (int64_t y = cy0; y <= cy1; ++y)
-            for (int64_t x = cx0; x <= cx1; ++x)
-                grid.cells[static_cast<std::size_t>(y * side + x)].push_back(static_cast<uint32_t>(i));
+        for (int64_t y = c.y0; y <= c.y1; ++y)
+            for (int64_t x = c.x0; x <= c.x1; ++x)
+                grid.entries[next[static_cast<std::size_t>(y * side + x)]++] = static_cast<uint32_t>(i);
     }
 }
 
@@ -684,8 +696,10 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
             const int cy1 = cell(std::min<int64_t>(y1, grid.area.ymax), grid.area.ymin, grid.cellHeight, grid.rows);
             for (int y = cy0; y <= cy1; ++y)
                 for (int x = cx0; x <= cx1; ++x)
-                    for (const uint32_t i : grid.cells[static_cast<std::size_t>(y) * grid.columns + x])
-                        ask(i);
+                    for (uint32_t e = grid.starts[static_cast<std::size_t>(y) * grid.columns + x],
+                                  end = grid.starts[static_cast<std::size_t>(y) * grid.columns + x + 1];
+                         e < end; ++e)
+                        ask(grid.entries[e]);
         }
     }
     for (std::size_t fi = 0; fi < gathered->frames.size(); ++fi) {

@@ -99,9 +99,9 @@ public:
     std::vector<Object> objects;
     std::vector<Frame> frames;
     // The parts of the frames' drawings, in twips with a twip to spare
-    // either way: each edge's anchors and control point, each vertex; and a
-    // grid of cells over them naming the parts each cell meets (a part
-    // meeting many cells is in `wideParts` instead).
+    // either way: each edge's anchors and control point, each vertex on no
+    // edge; and a grid of cells over them naming the parts each cell meets
+    // (a part meeting many cells is in `wideParts` instead).
     struct Part {
         SRECT rect;
         uint32_t frame;
@@ -113,7 +113,8 @@ public:
         int rows = 0;
         int64_t cellWidth = 1;
         int64_t cellHeight = 1;
-        std::vector<std::vector<uint32_t>> cells;
+        std::vector<uint32_t> starts;    // per cell, its first entry (and the end)
+        std::vector<uint32_t> entries;   // parts, cell by cell
         std::vector<uint32_t> wideParts;
     } grid;
     // Per frame: the query that last found one of its parts in reach.
