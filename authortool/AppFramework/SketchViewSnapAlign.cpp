@@ -3,6 +3,7 @@
 // spacing from it, or keeps the border spacing from the stage edge, and the
 // two guide lines that show it.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -404,10 +405,14 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
             if (hCentre)
                 gathered->centreY.Near((my0 + my1) / 2, threshold, near);
         }
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
+        // Each found once and in the order gathered, through a bit per
+        // target.
+        std::vector<uint64_t> found((gathered->targets.size() + 63) / 64, 0);
         for (const uint32_t i : near)
-            testGathered(gathered->targets[i]);
+            found[i / 64] |= uint64_t{1} << (i % 64);
+        for (std::size_t w = 0; w < found.size(); ++w)
+            for (uint64_t bits = found[w]; bits; bits &= bits - 1)
+                testGathered(gathered->targets[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
     } else if (gathered) {
         // The same candidates in the same order: the nearest, the later on
         // ties, wins over any grouping of them.
