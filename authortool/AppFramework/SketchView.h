@@ -188,6 +188,25 @@ struct SnapAlignTargets {
         CPicObj* object;
     };
     std::vector<Target> targets;
+    // The targets by each coordinate a line-up tests (left, right and
+    // centre; top, bottom and centre), made by Index(): a query asks only
+    // the targets with a coordinate within the threshold of one of the
+    // moving rectangle's. Each coordinate's targets lie in buckets of equal
+    // ranges of its values, in target order within a bucket.
+    struct Buckets {
+        int64_t from = 0;                // the first bucket's lowest value
+        int64_t last = -1;               // the highest value
+        int64_t width = 1;               // values per bucket
+        std::vector<int64_t> values;     // per target
+        std::vector<uint32_t> starts;    // per bucket, its first entry (and the end)
+        std::vector<uint32_t> entries;   // targets, bucket by bucket
+        void Make(std::vector<int64_t> byTarget);
+        // Adds the targets whose value v has |v - at| < threshold.
+        void Near(int64_t at, int64_t threshold, std::vector<uint32_t>& out) const;
+    };
+    Buckets left, right, centreX, top, bottom, centreY;
+    bool indexed = false;
+    void Index();
 };
 
 // The edit path that the edit bar shows follows these: a level pushed (a
@@ -1225,6 +1244,13 @@ public:
     // walks.
     static void SetKeepsRendererMarks(bool on);
     static bool KeepsRendererMarks();
+    // On (the default), GetSelectedStageObjects answers what its last walk
+    // found, and a draw through the stage looks again only at the objects
+    // the last one marked, while neither the selection (the change clock and
+    // the view's frames) nor the marks have changed since; off, each walks
+    // every frame.
+    static void SetKeepsStageSelectionWalks(bool on);
+    static bool KeepsStageSelectionWalks();
     // Whether every selected object is of a kind the stage shows selected
     // as the renderer does: parts of shapes, drawing objects, instances
     // (not between a tween's keyframes, in motion tweens or in 3D), texts,
@@ -1279,6 +1305,12 @@ public:
     bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
                            const SnapAlignTargets* gathered);
     void GatherSnapAlignTargets(SnapAlignTargets* out);
+    // On (the default), a query over gathered targets asks only those the
+    // targets' index finds within the threshold of the moving rectangle's
+    // edges and centres (in the order the targets were gathered, so the
+    // same one wins); off, it asks every gathered target.
+    static void SetIndexesSnapAlignTargets(bool on);
+    static bool IndexesSnapAlignTargets();
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 
@@ -2523,6 +2555,23 @@ private:
         std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
     };
     RendererMarks m_rendererMarks;
+    // The selected objects GetSelectedStageObjects last walked for, with
+    // what it read.
+    struct KeptStageObjects {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<CPicObj*> objects;
+    };
+    KeptStageObjects m_keptStageObjects;
+    // The marks as the last stage draw left them, with what it read and
+    // which of the marked are frames (their drawings' parts marked).
+    struct StageMarks {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<bool> frames;
+        std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
+    };
+    StageMarks m_stageMarks;
     struct KeptZoomBounds {
         bool valid = false;
         SelectionWalkKey key;

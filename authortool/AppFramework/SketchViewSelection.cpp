@@ -271,6 +271,20 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
     return found;
 }
 
+namespace {
+bool keepsStageSelectionWalks = true;
+} // namespace
+
+void CSketchView::SetKeepsStageSelectionWalks(bool on)
+{
+    keepsStageSelectionWalks = on;
+}
+
+bool CSketchView::KeepsStageSelectionWalks()
+{
+    return keepsStageSelectionWalks;
+}
+
 std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
 {
     std::vector<CPicObj*> out;
@@ -280,6 +294,14 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
         out.push_back(text);
         return out;
     }
+    // A walk reads only what the key holds: while it stands, the last walk's
+    // answer is this one's.
+    SelectionWalkKey key;
+    if (keepsStageSelectionWalks) {
+        key = CurrentSelectionWalkKey();
+        if (m_keptStageObjects.valid && m_keptStageObjects.key == key)
+            return m_keptStageObjects.objects;
+    }
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
@@ -287,6 +309,11 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
                 out.push_back(object);
         if (ShapeHasSelection(&frame->shape))
             out.push_back(frame);
+    }
+    if (keepsStageSelectionWalks) {
+        m_keptStageObjects.valid = true;
+        m_keptStageObjects.key = key;
+        m_keptStageObjects.objects = out;
     }
     return out;
 }
@@ -396,14 +423,48 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
     if (!player)
         return;
     std::vector<std::pair<const CPicObj*, std::uint64_t>> now;
+    std::vector<bool> frames;
+    auto markOf = [](CPicObj* object) {
+        std::uint64_t mark = object->IsSelected() ? 1 : 0;
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && mark)
+            mark |= ShapeSelectionMark(&shape->shape);
+        return mark;
+    };
+    SelectionWalkKey key;
+    if (keepsStageSelectionWalks) {
+        key = CurrentSelectionWalkKey();
+        // With the selection as the last stage draw saw it and the marks as
+        // it left them, the objects a walk would mark are those it marked:
+        // only their marks are looked at again, in the same order.
+        const StageMarks& last = m_stageMarks;
+        if (last.valid && last.key == key && last.marks == m_stageSelection) {
+            for (std::size_t i = 0; i < last.marks.size(); ++i) {
+                auto* object = const_cast<CPicObj*>(last.marks[i].first);
+                const std::uint64_t mark =
+                    last.frames[i] ? ShapeSelectionMark(&static_cast<CPicShape*>(object)->shape) : markOf(object);
+                if (mark != last.marks[i].second)
+                    player->CacheChangedObjects(object);
+                if (mark) {
+                    now.emplace_back(object, mark);
+                    frames.push_back(last.frames[i]);
+                }
+            }
+            m_stageSelection = std::move(now);
+            m_stageMarks.marks = m_stageSelection;
+            m_stageMarks.frames = std::move(frames);
+            return;
+        }
+    }
     const std::unordered_map<const CPicObj*, std::uint64_t> before(m_stageSelection.begin(), m_stageSelection.end());
-    auto look = [&](CPicObj* object, std::uint64_t mark) {
+    auto look = [&](CPicObj* object, std::uint64_t mark, bool frame) {
         const auto it = before.find(object);
         const std::uint64_t was = it == before.end() ? 0 : it->second;
         if (mark != was)
             player->CacheChangedObjects(object);
-        if (mark)
+        if (mark) {
             now.emplace_back(object, mark);
+            frames.push_back(frame);
+        }
     };
     // Only the frames the view shows: an object left behind elsewhere is
     // never looked at through its old address.
@@ -412,14 +473,17 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             if (!object->IsSelected() && before.empty())
                 continue;
-            std::uint64_t mark = object->IsSelected() ? 1 : 0;
-            if (CPicShape* shape = object->GetCPicShapePtr(); shape && mark)
-                mark |= ShapeSelectionMark(&shape->shape);
-            look(object, mark);
+            look(object, markOf(object), false);
         }
-        look(frame, ShapeSelectionMark(&frame->shape));
+        look(frame, ShapeSelectionMark(&frame->shape), true);
     }
     m_stageSelection = std::move(now);
+    m_stageMarks.valid = keepsStageSelectionWalks;
+    if (keepsStageSelectionWalks) {
+        m_stageMarks.key = key;
+        m_stageMarks.marks = m_stageSelection;
+        m_stageMarks.frames = std::move(frames);
+    }
 }
 
 namespace {

@@ -3,8 +3,10 @@
 // spacing from it, or keeps the border spacing from the stage edge, and the
 // two guide lines that show it.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -250,13 +252,89 @@ SRECT AlignVertexBounds(SHAPE* shape)
     return all;
 }
 
+bool indexesSnapAlignTargets = true;
+
 } // namespace
+
+void SnapAlignTargets::Buckets::Make(std::vector<int64_t> byTarget)
+{
+    values = std::move(byTarget);
+    starts.clear();
+    entries.clear();
+    if (values.empty()) {
+        from = 0;
+        last = -1;
+        return;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    from = *low;
+    last = *high;
+    // About one bucket for every four targets, at most 4096.
+    const int64_t count = std::clamp<int64_t>(static_cast<int64_t>(values.size()) / 4, 1, 4096);
+    width = (last - from) / count + 1;
+    const auto bucketOf = [&](int64_t v) { return static_cast<std::size_t>((v - from) / width); };
+    starts.assign(static_cast<std::size_t>((last - from) / width) + 2, 0);
+    for (const int64_t v : values)
+        ++starts[bucketOf(v) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    entries.resize(values.size());
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries[next[bucketOf(values[i])]++] = static_cast<uint32_t>(i);
+}
+
+void SnapAlignTargets::Buckets::Near(int64_t at, int64_t threshold, std::vector<uint32_t>& out) const
+{
+    const int64_t lo = std::max(at - threshold + 1, from), hi = std::min(at + threshold - 1, last);
+    if (lo > hi)
+        return;
+    const auto b0 = static_cast<std::size_t>((lo - from) / width), b1 = static_cast<std::size_t>((hi - from) / width);
+    for (uint32_t e = starts[b0]; e < starts[b1 + 1]; ++e) {
+        const uint32_t t = entries[e];
+        if (values[t] >= lo && values[t] <= hi)
+            out.push_back(t);
+    }
+}
+
+void SnapAlignTargets::Index()
+{
+    const std::size_t n = targets.size();
+    std::vector<int64_t> x0(n), x1(n), xc(n), y0(n), y1(n), yc(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const SRECT& r = targets[i].rect;
+        x0[i] = r.xmin;
+        x1[i] = r.xmax;
+        xc[i] = (int64_t{r.xmin} + r.xmax) / 2;
+        y0[i] = r.ymin;
+        y1[i] = r.ymax;
+        yc[i] = (int64_t{r.ymin} + r.ymax) / 2;
+    }
+    left.Make(std::move(x0));
+    right.Make(std::move(x1));
+    centreX.Make(std::move(xc));
+    top.Make(std::move(y0));
+    bottom.Make(std::move(y1));
+    centreY.Make(std::move(yc));
+    indexed = true;
+}
+
+void CSketchView::SetIndexesSnapAlignTargets(bool on)
+{
+    indexesSnapAlignTargets = on;
+}
+
+bool CSketchView::IndexesSnapAlignTargets()
+{
+    return indexesSnapAlignTargets;
+}
 
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
 {
     if (!out)
         return;
     out->targets.clear();
+    out->indexed = false;
     CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
@@ -274,6 +352,7 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
                 out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
         }
     }
+    out->Index();
 }
 
 bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta)
@@ -299,14 +378,46 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
     const bool option = (nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModOption) != 0;
 
     SnapResult running;
-    if (gathered) {
+    auto testGathered = [&](const SnapAlignTargets::Target& t) {
+        if (t.object && t.object->IsSelected() && !option)
+            return;
+        running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+    };
+    if (gathered && gathered->indexed && indexesSnapAlignTargets) {
+        // A target gives a candidate on an axis only where one of its
+        // coordinates there lies within the threshold of one the moving
+        // rectangle's candidates compare it with (its edges, shifted by the
+        // spacing, and its centre); the others leave the result as it is.
+        // Those asked in the order gathered give the same winner.
+        std::vector<uint32_t> near;
+        if (threshold > 0) {
+            const int64_t mx0 = moving.xmin, mx1 = moving.xmax, my0 = moving.ymin, my1 = moving.ymax;
+            for (int64_t at : {mx0, mx1 + hGap, mx1})
+                gathered->left.Near(at, threshold, near);
+            for (int64_t at : {mx0 - hGap, mx0, mx1})
+                gathered->right.Near(at, threshold, near);
+            for (int64_t at : {my0, my1 + vGap, my1})
+                gathered->top.Near(at, threshold, near);
+            for (int64_t at : {my0 - vGap, my0, my1})
+                gathered->bottom.Near(at, threshold, near);
+            if (vCentre)
+                gathered->centreX.Near((mx0 + mx1) / 2, threshold, near);
+            if (hCentre)
+                gathered->centreY.Near((my0 + my1) / 2, threshold, near);
+        }
+        // Each found once and in the order gathered, through a bit per
+        // target.
+        std::vector<uint64_t> found((gathered->targets.size() + 63) / 64, 0);
+        for (const uint32_t i : near)
+            found[i / 64] |= uint64_t{1} << (i % 64);
+        for (std::size_t w = 0; w < found.size(); ++w)
+            for (uint64_t bits = found[w]; bits; bits &= bits - 1)
+                testGathered(gathered->targets[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+    } else if (gathered) {
         // The same candidates in the same order: the nearest, the later on
         // ties, wins over any grouping of them.
-        for (const SnapAlignTargets::Target& t : gathered->targets) {
-            if (t.object && t.object->IsSelected() && !option)
-                continue;
-            running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
-        }
+        for (const SnapAlignTargets::Target& t : gathered->targets)
+            testGathered(t);
     } else {
         CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {

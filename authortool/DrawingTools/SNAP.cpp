@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -452,6 +453,7 @@ namespace {
 
 // Whether drags use gathered targets (SnapSetGatheredTargets).
 bool gUseGathered = true;
+bool gCullGatheredParts = true;
 
 } // namespace
 
@@ -487,10 +489,19 @@ bool SnapGatheredTargets::Holds(CSketchView* view) const
     return m_held && view && m_state == StateOf(view);
 }
 
+void SnapSetGatheredPartCulling(bool on)
+{
+    gCullGatheredParts = on;
+}
+
 void SnapGatheredTargets::Clear()
 {
     objects.clear();
     frames.clear();
+    parts.clear();
+    grid = PartGrid{};
+    frameNear.clear();
+    nearQuery = 0;
     m_held = false;
     m_state = State{};
 }
@@ -528,16 +539,31 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
             x1 = std::max<int64_t>(x1, p.x);
             y1 = std::max<int64_t>(y1, p.y);
         };
+        // Each part's reach as the frame's is made: an edge with the points
+        // its curve lies within (its vertices among them), or a vertex on
+        // no edge.
+        const auto frameIndex = static_cast<uint32_t>(frames.size());
+        auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
+            parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
+                                       ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
+                                 frameIndex});
+        };
         SHAPE* shape = &frame->shape;
         QTREE_ITER qi;
         QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi))
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
             take(v->pt);
+            if (!v->halves)
+                part(v->pt.x, v->pt.x, v->pt.y, v->pt.y);
+        }
         QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&qi)) {
-            take(e->curve.anchor1);
-            take(e->curve.control);
-            take(e->curve.anchor2);
+            const CURVE& k = e->curve;
+            take(k.anchor1);
+            take(k.control);
+            take(k.anchor2);
+            part(std::min({k.anchor1.x, k.control.x, k.anchor2.x}), std::max({k.anchor1.x, k.control.x, k.anchor2.x}),
+                 std::min({k.anchor1.y, k.control.y, k.anchor2.y}), std::max({k.anchor1.y, k.control.y, k.anchor2.y}));
         }
         if (x0 <= x1) {
             f.hasPoints = true;
@@ -546,7 +572,64 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         }
         frames.push_back(f);
     }
+    IndexParts();
     return true;
+}
+
+void SnapGatheredTargets::IndexParts()
+{
+    frameNear.assign(frames.size(), 0);
+    nearQuery = 0;
+    grid = PartGrid{};
+    if (parts.empty())
+        return;
+    SRECT all = parts.front().rect;
+    for (const Part& p : parts) {
+        all.xmin = std::min(all.xmin, p.rect.xmin);
+        all.xmax = std::max(all.xmax, p.rect.xmax);
+        all.ymin = std::min(all.ymin, p.rect.ymin);
+        all.ymax = std::max(all.ymax, p.rect.ymax);
+    }
+    const int side =
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(parts.size()) / 4.0)), 1, 512);
+    grid.area = all;
+    grid.columns = grid.rows = side;
+    grid.cellWidth = std::max<int64_t>(1, (int64_t{all.xmax} - all.xmin) / side + 1);
+    grid.cellHeight = std::max<int64_t>(1, (int64_t{all.ymax} - all.ymin) / side + 1);
+    const std::size_t cellCount = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    constexpr int64_t kMaxCellsPerPart = 16;
+    struct Span {
+        int64_t x0, x1, y0, y1;
+    };
+    auto spanOf = [&](const SRECT& r) {
+        return Span{(int64_t{r.xmin} - all.xmin) / grid.cellWidth, (int64_t{r.xmax} - all.xmin) / grid.cellWidth,
+                    (int64_t{r.ymin} - all.ymin) / grid.cellHeight, (int64_t{r.ymax} - all.ymin) / grid.cellHeight};
+    };
+    auto wide = [](const Span& c) { return (c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1) > kMaxCellsPerPart; };
+    // Counted, then placed cell by cell (parts in order within a cell).
+    grid.starts.assign(cellCount + 1, 0);
+    for (const Part& p : parts) {
+        const Span c = spanOf(p.rect);
+        if (wide(c))
+            continue;
+        for (int64_t y = c.y0; y <= c.y1; ++y)
+            for (int64_t x = c.x0; x <= c.x1; ++x)
+                ++grid.starts[static_cast<std::size_t>(y * side + x) + 1];
+    }
+    for (std::size_t i = 1; i <= cellCount; ++i)
+        grid.starts[i] += grid.starts[i - 1];
+    grid.entries.resize(grid.starts[cellCount]);
+    std::vector<uint32_t> next(grid.starts.begin(), grid.starts.end() - 1);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Span c = spanOf(parts[i].rect);
+        if (wide(c)) {
+            grid.wideParts.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (int64_t y = c.y0; y <= c.y1; ++y)
+            for (int64_t x = c.x0; x <= c.x1; ++x)
+                grid.entries[next[static_cast<std::size_t>(y * side + x)]++] = static_cast<uint32_t>(i);
+    }
 }
 
 namespace {
@@ -581,7 +664,46 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
     gathered->Refresh(view);
     const int frameNumber = view->ActiveFrame();
     const bool shapeCull = AreaInShapeRange(c);
-    for (const SnapGatheredTargets::Frame& f : gathered->frames) {
+    // The frames one of whose drawing's parts is within reach: a drawing
+    // none of whose parts is offers nothing, as one whose whole reach is
+    // out of it (below).
+    const bool partCull = shapeCull && gCullGatheredParts && gathered->frameNear.size() == gathered->frames.size();
+    if (partCull) {
+        SnapGatheredTargets& g = *gathered;
+        if (++g.nearQuery == 0) {
+            std::fill(g.frameNear.begin(), g.frameNear.end(), 0);
+            g.nearQuery = 1;
+        }
+        auto ask = [&](uint32_t i) {
+            const SnapGatheredTargets::Part& p = g.parts[i];
+            if (g.frameNear[p.frame] != g.nearQuery && !OutOfReach(c, p.rect))
+                g.frameNear[p.frame] = g.nearQuery;
+        };
+        for (const uint32_t i : g.grid.wideParts)
+            ask(i);
+        const SnapGatheredTargets::PartGrid& grid = g.grid;
+        const int64_t reach = int64_t{c->snapDistance} + 2;
+        const int64_t x0 = int64_t{c->target.x} - reach, x1 = int64_t{c->target.x} + reach;
+        const int64_t y0 = int64_t{c->target.y} - reach, y1 = int64_t{c->target.y} + reach;
+        if (grid.columns > 0 && x1 >= grid.area.xmin && x0 <= grid.area.xmax && y1 >= grid.area.ymin &&
+            y0 <= grid.area.ymax) {
+            auto cell = [](int64_t v, int64_t from, int64_t size, int count) {
+                return static_cast<int>(std::clamp<int64_t>((v - from) / size, 0, count - 1));
+            };
+            const int cx0 = cell(std::max<int64_t>(x0, grid.area.xmin), grid.area.xmin, grid.cellWidth, grid.columns);
+            const int cx1 = cell(std::min<int64_t>(x1, grid.area.xmax), grid.area.xmin, grid.cellWidth, grid.columns);
+            const int cy0 = cell(std::max<int64_t>(y0, grid.area.ymin), grid.area.ymin, grid.cellHeight, grid.rows);
+            const int cy1 = cell(std::min<int64_t>(y1, grid.area.ymax), grid.area.ymin, grid.cellHeight, grid.rows);
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    for (uint32_t e = grid.starts[static_cast<std::size_t>(y) * grid.columns + x],
+                                  end = grid.starts[static_cast<std::size_t>(y) * grid.columns + x + 1];
+                         e < end; ++e)
+                        ask(grid.entries[e]);
+        }
+    }
+    for (std::size_t fi = 0; fi < gathered->frames.size(); ++fi) {
+        const SnapGatheredTargets::Frame& f = gathered->frames[fi];
         c->frameNumber = frameNumber;
         for (uint32_t i = 0; i < f.objectCount; ++i) {
             const SnapGatheredTargets::Object& o = gathered->objects[f.firstObject + i];
@@ -600,6 +722,8 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
         // its vertices lie outside the searched area and its edges within
         // the bounds of their points.
         if (!f.hasPoints || (shapeCull && OutOfReach(c, f.reach)))
+            continue;
+        if (partCull && gathered->frameNear[fi] != gathered->nearQuery)
             continue;
         SnapTestShape(c, &f.frame->shape, nullptr);
     }

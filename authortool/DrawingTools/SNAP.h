@@ -98,8 +98,31 @@ public:
     };
     std::vector<Object> objects;
     std::vector<Frame> frames;
+    // The parts of the frames' drawings, in twips with a twip to spare
+    // either way: each edge's anchors and control point, each vertex on no
+    // edge; and a grid of cells over them naming the parts each cell meets
+    // (a part meeting many cells is in `wideParts` instead).
+    struct Part {
+        SRECT rect;
+        uint32_t frame;
+    };
+    std::vector<Part> parts;
+    struct PartGrid {
+        SRECT area{};
+        int columns = 0;
+        int rows = 0;
+        int64_t cellWidth = 1;
+        int64_t cellHeight = 1;
+        std::vector<uint32_t> starts;    // per cell, its first entry (and the end)
+        std::vector<uint32_t> entries;   // parts, cell by cell
+        std::vector<uint32_t> wideParts;
+    } grid;
+    // Per frame: the query that last found one of its parts in reach.
+    std::vector<uint32_t> frameNear;
+    uint32_t nearQuery = 0;
 
 private:
+    void IndexParts();
     struct State {
         CSketchView* view = nullptr;
         uint64_t clock = 0;
@@ -122,6 +145,11 @@ void SnapTestViewGathered(SNAP_CONTEXT* context, CSketchView* view, SnapGathered
 // the frames, as a check of the gathered targets does).
 void SnapSetGatheredTargets(bool on);
 bool SnapGatheredTargetsOn();
+// Whether SnapTestViewGathered asks a frame's drawing only when one of its
+// gathered parts (an edge, a vertex) lies within reach, found through their
+// grid (on by default; off, every drawing whose whole reach is near is
+// asked, as a check of the parts does).
+void SnapSetGatheredPartCulling(bool on);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

@@ -25,8 +25,13 @@
 // by a walk of every frame, as before a move in the untouched document
 // measured only the frames holding the selection; 5: each draw through the
 // renderer walking every frame for the selected objects, as before it kept
-// the marks the last draw left while the selection stood; 6: as the
-// application draws).
+// the marks the last draw left while the selection stood; 6: each draw
+// through the stage walking every frame for the selected objects and their
+// marks, as before it kept what its last walk found while the selection
+// stood; 7: the snap-align targets each asked at every move, as before an
+// index of them found those near the moving rectangle; 8: each frame's
+// drawing asked whose whole reach was near, as before a grid of its edges
+// and vertices found those with one near; 9: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -291,6 +296,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     CRaster::SetKeepsHelperThreads(state.range(2) >= 4);
     tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(state.range(2) >= 5);
     CSketchView::SetKeepsRendererMarks(state.range(2) >= 6);
+    CSketchView::SetKeepsStageSelectionWalks(state.range(2) >= 7);
+    CSketchView::SetIndexesSnapAlignTargets(state.range(2) >= 8);
+    SnapSetGatheredPartCulling(state.range(2) >= 9);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -322,6 +330,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     CRaster::SetKeepsHelperThreads(true);
     tarvel::ManagedSelection::SetRemeasuresOnlySelectedFrames(true);
     CSketchView::SetKeepsRendererMarks(true);
+    CSketchView::SetKeepsStageSelectionWalks(true);
+    CSketchView::SetIndexesSnapAlignTargets(true);
+    SnapSetGatheredPartCulling(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -411,7 +422,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -12,6 +12,7 @@
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -139,6 +140,78 @@ TEST(SketchViewSnapAlign, GuidesOffStillCorrectAndEmptyBoundsAnswerNothing)
     EXPECT_FALSE(s.view.GetSnapAlignDelta(empty, SPOINT{0, 0}, &untouched));
     EXPECT_EQ(5, untouched.x);
     EXPECT_EQ(6, untouched.y);
+}
+
+// Everything a query gives: its answer, the correction and the guide lines
+// it leaves shown.
+std::string AlignAnswer(TestSketchView& view, bool found, const SPOINT& delta)
+{
+    const SnapAlignGuide& g = view.GetSnapAlignGuide();
+    std::string s = std::string(found ? "found " : "none ") + std::to_string(delta.x) + "," + std::to_string(delta.y);
+    if (view.SnapAlignGuideVisible()) {
+        if (g.hasVertical)
+            s += " v" + std::to_string(g.vx) + ":" + std::to_string(g.vy1) + ".." + std::to_string(g.vy2);
+        if (g.hasHorizontal)
+            s += " h" + std::to_string(g.hy) + ":" + std::to_string(g.hx1) + ".." + std::to_string(g.hx2);
+    }
+    return s;
+}
+
+// The targets' index asks only those near the moving rectangle, and answers
+// as asking every gathered target and as walking the frames do: boxes on a
+// coarse grid (many equal edges and centres, so ties decide), of several
+// sizes, two selected, and rectangles in the keyframe's own drawing, for a
+// table of moving rectangles and drag offsets with and without spacings,
+// centres and Option.
+TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
+{
+    SnapAlignScene s;
+    std::vector<CPicShape*> boxes;
+    for (int i = 0; i < 150; ++i) {
+        const SCOORD x = 300 + (i % 15) * 600 + (i % 4) * 100, y = 200 + (i / 15) * 700 + (i % 3) * 100;
+        boxes.push_back(s.AddBox(SRECT{x, x + 300 + (i % 5) * 100, y, y + 200 + (i % 7) * 100}));
+    }
+    boxes[17]->Select(true, true);
+    boxes[90]->Select(true, true);
+    AddFilledRect(s.frame, SRECT{1000, 1600, 7400, 7800}, kRed);
+    AddFilledRect(s.frame, SRECT{6000, 6900, 7300, 7700}, kRed);
+    SnapAlignTargets targets;
+    s.view.GatherSnapAlignTargets(&targets);
+    ASSERT_TRUE(targets.indexed);
+    ASSERT_GT(targets.targets.size(), 150u);
+
+    int checked = 0, found = 0;
+    for (int spacing : {0, 10})
+        for (bool centres : {false, true})
+            for (bool option : {false, true}) {
+                s.d.doc.SetSnapAlignSpacings(spacing, spacing * 2, spacing);
+                s.d.doc.SetSnapAlignCenters(centres, centres);
+                nubraui::ui::ScriptedKeyState::Get().SetModifiers(option ? nubraui::ui::kModOption : 0);
+                for (SCOORD y = -100; y < 8200; y += 137)
+                    for (SCOORD x = -100; x < 10600; x += 151) {
+                        const SRECT moving{x, x + 200 + x % 900, y, y + 100 + y % 600};
+                        const SPOINT offset{(x % 7) * 11 - 33, (y % 5) * 13 - 26};
+                        SPOINT a{1, 1}, b{2, 2}, c{3, 3};
+                        const bool walked = s.view.GetSnapAlignDelta(moving, offset, &a);
+                        const std::string walkedText = AlignAnswer(s.view, walked, a);
+                        CSketchView::SetIndexesSnapAlignTargets(false);
+                        const bool scanned = s.view.GetSnapAlignDelta(moving, offset, &b, &targets);
+                        const std::string scannedText = AlignAnswer(s.view, scanned, b);
+                        CSketchView::SetIndexesSnapAlignTargets(true);
+                        const bool indexed = s.view.GetSnapAlignDelta(moving, offset, &c, &targets);
+                        const std::string indexedText = AlignAnswer(s.view, indexed, c);
+                        ++checked;
+                        found += walked ? 1 : 0;
+                        if (indexedText != scannedText || scannedText != walkedText) {
+                            ADD_FAILURE() << "moving " << x << "," << y << " spacing " << spacing << " centres "
+                                          << centres << " option " << option << ": indexed " << indexedText
+                                          << ", every target " << scannedText << ", walked " << walkedText;
+                            return;
+                        }
+                    }
+            }
+    // The rectangles met targets often enough to show something.
+    EXPECT_GT(found, checked / 10);
 }
 
 struct SnapAlignSnapObjectsHeard : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {

@@ -551,18 +551,26 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
                 for (SCOORD y = 300; y < 8200; y += 89)
                     for (SCOORD x = 300; x < 10500; x += 127) {
                         SPOINT target{x, y};
-                        SNAP_CONTEXT fromGathered, walked;
+                        SNAP_CONTEXT fromGathered, walked, wholeDrawings;
                         SnapInit(&fromGathered, &target, distance);
                         fromGathered.skipSelected = skipSelected;
                         walked = fromGathered;
+                        wholeDrawings = fromGathered;
                         SnapTestViewGathered(&fromGathered, f.view.get(), &gathered);
                         SnapTestView(&walked, f.view.get());
+                        // Each drawing near as a whole asked, not only those
+                        // with a part near.
+                        SnapSetGatheredPartCulling(false);
+                        SnapTestViewGathered(&wholeDrawings, f.view.get(), &gathered);
+                        SnapSetGatheredPartCulling(true);
                         ++checked;
                         if (walked.bestRank != kSnapRankNone)
                             ++found;
-                        if (SnapOutcome(fromGathered) != SnapOutcome(walked)) {
+                        if (SnapOutcome(fromGathered) != SnapOutcome(walked) ||
+                            SnapOutcome(wholeDrawings) != SnapOutcome(walked)) {
                             ADD_FAILURE() << when << " at " << x << "," << y << " distance " << distance << ": "
-                                          << SnapOutcome(fromGathered) << " for " << SnapOutcome(walked);
+                                          << SnapOutcome(fromGathered) << " (" << SnapOutcome(wholeDrawings)
+                                          << " asking whole drawings) for " << SnapOutcome(walked);
                             return;
                         }
                     }
@@ -581,10 +589,17 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
                         const std::string walkedText = AlignOutcome(*f.view, foundWalked, a);
                         const bool foundGathered = f.view->GetSnapAlignDelta(moving, offset, &b, &alignTargets);
                         const std::string gatheredText = AlignOutcome(*f.view, foundGathered, b);
+                        // Every gathered target asked, not only those the
+                        // targets' index finds near.
+                        CSketchView::SetIndexesSnapAlignTargets(false);
+                        SPOINT c{3, 3};
+                        const bool foundScanned = f.view->GetSnapAlignDelta(moving, offset, &c, &alignTargets);
+                        CSketchView::SetIndexesSnapAlignTargets(true);
+                        const std::string scannedText = AlignOutcome(*f.view, foundScanned, c);
                         aligned += foundWalked ? 1 : 0;
-                        if (gatheredText != walkedText) {
-                            ADD_FAILURE() << when << " aligning " << Text(moving) << ": " << gatheredText << " for "
-                                          << walkedText;
+                        if (gatheredText != walkedText || scannedText != walkedText) {
+                            ADD_FAILURE() << when << " aligning " << Text(moving) << ": " << gatheredText << " ("
+                                          << scannedText << " asking every target) for " << walkedText;
                             return;
                         }
                     }
