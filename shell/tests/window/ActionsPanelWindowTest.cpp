@@ -193,6 +193,10 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     EXPECT_EQ(NavigatorRows(*panel), (std::vector<std::u16string>{u"Scene 1", u"Layer 1 : Frame 1"}));
     EXPECT_FALSE(panel->IsEmptyNoticeShown());
     h.Settle();
+    // The navigator shown in the notice's place lays its rows out across
+    // its width: their names and icons show.
+    for (size_t i = 0; i < panel->GetNavigator()->CountRows(false); ++i)
+        EXPECT_GT(panel->GetNavigator()->GetRow(i)->GetCellRect(0).width, 40.0f) << "row " << i;
     EXPECT_TRUE(panel->IsPanelVisible()) << "the panel stays in front";
     // The Timeline's tab in front: its cell shows the script mark; F9
     // brings the panel back.

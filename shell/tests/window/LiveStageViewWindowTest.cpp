@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -233,6 +235,121 @@ TEST(LiveStageViewWindow, ADeselectedInstanceShowsNoSelectionDecorationsOnTheSta
     const QImage rendered = Grab(*stage);
     EXPECT_EQ(At(*stage, left, Twips(60, 200)), At(*stage, rendered, Twips(60, 200)));
     EXPECT_LE(Outliers(left, rendered), 0.001);
+}
+
+// The darkest pixel (sum of channels) within two pixels across a point.
+int DarkestAcross(SketchViewPanel& stage, const QImage& shot, SPOINT at, SPOINT step)
+{
+    int best = 255 * 3;
+    for (int i = -2; i <= 2; ++i) {
+        const QRgb p = At(stage, shot, SPOINT{at.x + step.x * i, at.y + step.y * i});
+        best = std::min(best, qRed(p) + qGreen(p) + qBlue(p));
+    }
+    return best;
+}
+
+// The four edges of a rectangle (page pixels) as the shot shows them: the
+// darkest pixel across the middle of each (left, top, right, bottom).
+std::array<int, 4> Edges(SketchViewPanel& stage, const QImage& shot, const int (&r)[4])
+{
+    const SPOINT mid{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10};
+    return {DarkestAcross(stage, shot, SPOINT{r[0] * 20, mid.y}, SPOINT{10, 0}),
+            DarkestAcross(stage, shot, SPOINT{mid.x, r[1] * 20}, SPOINT{0, 10}),
+            DarkestAcross(stage, shot, SPOINT{r[2] * 20, mid.y}, SPOINT{10, 0}),
+            DarkestAcross(stage, shot, SPOINT{mid.x, r[3] * 20}, SPOINT{0, 10})};
+}
+
+// A rectangle drawn with the tools' black stroke and white fill, selected
+// whole by a double click on its fill, grouped and the group entered: the
+// group shows whole and undimmed over the dimmed page, and a rectangle drawn
+// inside the entered group shows whole too, on the stage and through the
+// renderer alike. Grouped after a single click on its fill, only the fill
+// goes into the group: its stroke stays on the page, dimmed, half under the
+// group's fill.
+TEST(LiveStageViewWindow, AGroupEnteredShowsItsShapesWholeAndUndimmed)
+{
+    ViewsOnStage on;
+    const fs::path folder = kestotest::ScratchFolder("window-live-stage-group");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Welcome" / "Welcome.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    view->DeselectAll();
+    h.Settle();
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    auto doubleClick = [&](SPOINT twips) {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, AppWindowHarness::ViewportPoint(*stage, twips));
+        h.Settle();
+    };
+    const int* w = kestopro::kWelcomeRect;
+    const SPOINT welcomeCentre = Twips((w[0] + w[2]) / 2, (w[1] + w[3]) / 2);
+
+    const int box[4] = {230, 220, 330, 280};
+    const SPOINT boxCentre = Twips((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    h.Draw(Qt::Key_R, Twips(box[0], box[1]), Twips(box[2], box[3]));
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Rectangle");
+
+    // The fill alone grouped: its stroke stays outside, dimmed.
+    h.ClickStage(boxCentre);
+    ASSERT_TRUE(h.Choose({"Modify", "Group"}));
+    doubleClick(boxCentre);
+    ASSERT_TRUE(view->InGroup());
+    {
+        const std::array<int, 4> e = Edges(*stage, Grab(*stage), box);
+        EXPECT_GT(e[2], 300) << "the stroke on the page is dimmed";
+        EXPECT_GT(e[1], 700) << "the group's fill covers the stroke's inner half";
+    }
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));   // leaving the group
+    while (h.UndoText().toStdString() != "Undo Rectangle")
+        ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    ASSERT_FALSE(view->InGroup());
+
+    // Fill and stroke grouped, the group entered, a second rectangle drawn
+    // inside it.
+    doubleClick(boxCentre);
+    ASSERT_TRUE(h.Choose({"Modify", "Group"}));
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Group");
+    doubleClick(boxCentre);
+    ASSERT_TRUE(view->InGroup());
+    CPicObj* group = view->DestParent(false, false);
+    const int inner[4] = {130, 165, 210, 205};
+    h.Draw(Qt::Key_R, Twips(inner[0], inner[1]), Twips(inner[2], inner[3]));
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Rectangle");
+    ASSERT_TRUE(view->InGroup());
+    ASSERT_EQ(view->DestParent(false, false), group);
+    view->DeselectAll();
+    h.Settle();
+
+    for (const bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on the stage" : "through the renderer");
+        if (!onStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        if (onStage)
+            ASSERT_TRUE(view->DrawsOnStage());
+        else
+            ASSERT_EQ(view->GetStagePlayer(false), nullptr);
+        const QImage shot = Grab(*stage);
+        for (const int* r : {box, inner}) {
+            const std::array<int, 4> e = Edges(*stage, shot, *reinterpret_cast<const int(*)[4]>(r));
+            for (int k = 0; k < 4; ++k)
+                EXPECT_LT(e[k], 60) << "rectangle at " << r[0] << ", edge " << k;
+            EXPECT_EQ(At(*stage, shot, Twips((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)), 0xFFFFFFu);
+        }
+        // The page around the group: the red rectangle halfway to white.
+        const QRgb dimmed = At(*stage, shot, welcomeCentre);
+        EXPECT_GE(qRed(dimmed), 253) << std::hex << dimmed;
+        EXPECT_NEAR(qGreen(dimmed), 128, 2) << std::hex << dimmed;
+    }
 }
 
 } // namespace
