@@ -401,6 +401,25 @@ TEST_F(TextEditorTest, AutoIndentClosingBracesAndBraceMatching)
     EXPECT_EQ(editor.GetText(), "stop();");
     editor.Undo();
     EXPECT_EQ(editor.GetText(), "");
+    // What is typed between the braces moves the closing one on; it is
+    // still typed over, once.
+    struct Case {
+        const char* typed;
+        const char* text;
+    };
+    for (const Case c : {Case{"trace(1);", "trace(1);"}, Case{"f(a, b[2]);", "f(a, b[2]);"},
+                         Case{"g(h(x));", "g(h(x));"}, Case{"k(1))", "k(1))"}}) {
+        SCOPED_TRACE(c.typed);
+        editor.SetText("");
+        Type(editor, c.typed);
+        EXPECT_EQ(editor.GetText(), c.text);
+    }
+    // Typed on another line, a closing brace is a brace of its own.
+    editor.SetText("");
+    Type(editor, "m(");
+    editor.SetCurrentPosition(editor.GetLength());
+    Type(editor, "\n)");
+    EXPECT_EQ(editor.GetText(), "m()\n)");
     editor.SetAutoCloseBraces(false);
     editor.SetText("a");
     editor.SetCurrentPosition(1);

@@ -1395,7 +1395,9 @@ void UI_TextEditor::CharAdded(int character)
             next == '}' || next == ';' || next == ',') {
             const char closing[2] = {ClosingBrace(character), 0};
             InsertText(closing, caret);
-            m_autoClosedAt = caret;
+            for (int& at : m_autoClosed)
+                at += at >= caret ? 1 : 0;
+            m_autoClosed.push_back(caret);
         }
     }
     m_inCharAdded = false;
@@ -1403,15 +1405,31 @@ void UI_TextEditor::CharAdded(int character)
 
 bool UI_TextEditor::OverTypeCharacter(int character)
 {
-    if (!m_autoCloseBraces || m_autoClosedAt < 0 || GetReadOnly() || HasSelection())
+    if (!m_autoCloseBraces || m_autoClosed.empty() || GetReadOnly() || HasSelection()) {
+        m_autoClosed.clear();
         return false;
+    }
     const int caret = GetCurrentPosition();
-    const bool over = (character == ')' || character == ']' || character == '}') && caret == m_autoClosedAt &&
-                      GetCharAt(caret) == character;
-    m_autoClosedAt = -1;
-    if (over)
-        SetCurrentPosition(caret + 1);
-    return over;
+    const int innermost = m_autoClosed.back();
+    const bool closing = character == ')' || character == ']' || character == '}';
+    if (!closing) {
+        // Typed between the braces on their line: the closing ones move on
+        // by the character and can still be typed over. Elsewhere they stay.
+        const bool inside = caret <= innermost && character != '\r' && character != '\n' &&
+                            GetLineFromPosition(caret) == GetLineFromPosition(innermost);
+        if (!inside)
+            m_autoClosed.clear();
+        for (int& at : m_autoClosed)
+            ++at;
+        return false;
+    }
+    if (caret != innermost || GetCharAt(caret) != character) {
+        m_autoClosed.clear();
+        return false;
+    }
+    m_autoClosed.pop_back();
+    SetCurrentPosition(caret + 1);
+    return true;
 }
 
 void UI_TextEditor::UpdateBraceHighlight()

@@ -353,8 +353,9 @@ public:
     // ----- Events: the engine hands every event of the component here.
     void Notify(UI_TextNotification& notification);
     // A character about to be typed: a closing brace typed just before the
-    // one closing braces put there moves the caret past it instead (true:
-    // the component inserts nothing).
+    // one closing braces put there (after what was typed between them on
+    // their line) moves the caret past it instead (true: the component
+    // inserts nothing).
     bool OverTypeCharacter(int character);
     // The component closes: the close hooks run and the engine goes. Once.
     void Close();
@@ -410,8 +411,8 @@ private:
     bool m_readOnly = false;
     bool m_closed = false;
     bool m_inCharAdded = false;
-    // Where the last closing brace that was put in stands (-1: none).
-    int m_autoClosedAt = -1;
+    // Where the closing braces put in stand, innermost last.
+    std::vector<int> m_autoClosed;
 };
 
 } // namespace nubratexteditor
