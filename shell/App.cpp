@@ -8,6 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
+#include "DrawingTools/ToolManager.h"
 #include "ImportExport/ExternalImportManager.h"
 
 #include "FontManagement/EditorFonts.h"
@@ -220,6 +221,10 @@ void App::RegisterOwnHooks()
         CComponentManager::Terminate();
         CComponentManager::SetHooks({});
     });
+    // The tools go with the application: the text tool's style holds keys of
+    // the font manager that went before, and a second start in one process
+    // (each test of a window program) builds its tools anew.
+    m_termHooks.Register("ToolManager", [] { CKestoToolManager::DeleteInstance(); });
     InstallScriptHost();
     RegisterUsageReports(*this);
 }
