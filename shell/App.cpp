@@ -124,6 +124,9 @@ App::~App()
     RemoveScriptHost();
     if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
         CommandRouter::Get().SetApplicationHandler(nullptr);
+    // The idle work queued for this application goes with it: a later start
+    // in the same process (each test of a window program) never runs it.
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
     if (s_app == this)
         s_app = nullptr;
 }
