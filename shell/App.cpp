@@ -8,6 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
+#include "DrawingTools/ToolManager.h"
 #include "ImportExport/ExternalImportManager.h"
 
 #include "FontManagement/EditorFonts.h"
@@ -123,6 +124,9 @@ App::~App()
     RemoveScriptHost();
     if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
         CommandRouter::Get().SetApplicationHandler(nullptr);
+    // The idle work queued for this application goes with it: a later start
+    // in the same process (each test of a window program) never runs it.
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
     if (s_app == this)
         s_app = nullptr;
 }
@@ -220,6 +224,10 @@ void App::RegisterOwnHooks()
         CComponentManager::Terminate();
         CComponentManager::SetHooks({});
     });
+    // The tools go with the application: the text tool's style holds keys of
+    // the font manager that went before, and a second start in one process
+    // (each test of a window program) builds its tools anew.
+    m_termHooks.Register("ToolManager", [] { CKestoToolManager::DeleteInstance(); });
     InstallScriptHost();
     RegisterUsageReports(*this);
 }

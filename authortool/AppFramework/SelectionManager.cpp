@@ -302,38 +302,56 @@ void ManagedSelection::UpdateFrameSelection()
 SelectionManager* SelectionManager::GetInstance()
 {
     static std::unique_ptr<SelectionManager> instance(new SelectionManager);
+    instance->AttachToSources();
     return instance.get();
 }
 
 SelectionManager::SelectionManager()
 {
     using namespace kestopro::messaging;
-    if (kestopro::App* app = kestopro::App::GetApp()) {
-        app->RegisterForDocumentViewActivationChangedMessage(*this);
-        m_registeredWithApp = true;
-        // Made after a drawing was shown (its panel opened later), the
-        // selection starts from the stage view already active: that view's
-        // announcement came before this listener. The first update (the
-        // panel's request for the recent selection) reads its selection.
-        if (CSketchView* view = app->GetActiveSketchView()) {
-            m_selection.view = view;
-            m_currentPage = view->GetPage();
-        }
-    }
-    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
-        workspace->GetFocusBroadcaster().AddListener(*this);
-        m_registeredWithWorkspace = true;
-    }
-    if (CToolManager* tools = CToolManager::Get()) {
-        tools->GetActiveToolBroadcaster().AddListener(*this);
-        m_registeredWithTools = true;
-    }
+    AttachToSources();
     GetToolModifyingObjectBroadcaster().AddListener(*this);
     GetUnlinkKsDocumentMessageBroadcaster().AddListener(*this);
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
     GetNewActivePageBroadcaster().AddListener(*this);
     ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().AddListener(*this);
     GetSetTimelineHasFocusBroadcaster().AddListener(*this);
+}
+
+// The application, its panel workspace and the tool manager are made anew
+// by a second start in one process (each test of a window program), the
+// tool manager also by a reload: the manager listens to the ones there are
+// now, those that went took its registration with them.
+void SelectionManager::AttachToSources()
+{
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this)) {
+            app->RegisterForDocumentViewActivationChangedMessage(*this);
+            m_registeredWithApp = true;
+            // Attached after a drawing was shown (its panel opened later),
+            // the selection starts from the stage view already active: that
+            // view's announcement came before this listener. The first
+            // update (the panel's request for the recent selection) reads
+            // its selection.
+            CSketchView* view = app->GetActiveSketchView();
+            m_selection.view = view;
+            m_currentPage = view ? view->GetPage() : nullptr;
+        }
+    }
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>& focus = *this;
+        if (!focus.IsListeningTo(workspace->GetFocusBroadcaster())) {
+            workspace->GetFocusBroadcaster().AddListener(*this);
+            m_registeredWithWorkspace = true;
+        }
+    }
+    if (CToolManager* tools = CToolManager::Get()) {
+        orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
+        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
+            tools->GetActiveToolBroadcaster().AddListener(*this);
+            m_registeredWithTools = true;
+        }
+    }
 }
 
 SelectionManager::~SelectionManager()

@@ -149,7 +149,8 @@ class SelectionManager
 {
 public:
     // The one manager, made on the first call; it lives until the process
-    // ends.
+    // ends, and each call attaches it to the application, workspace and
+    // tool manager made since.
     static SelectionManager* GetInstance();
     // A manager of its own (tests); it registers as the one would.
     SelectionManager();
@@ -199,6 +200,7 @@ public:
     void SetActiveView(CSketchView* view);
 
 private:
+    void AttachToSources();
     void Broadcast(bool unchanged);
 
     ManagedSelection m_selection;

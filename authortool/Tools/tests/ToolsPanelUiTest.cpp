@@ -18,6 +18,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
@@ -104,7 +105,12 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
         // the swatch popup on screen; a click on Rectangle chooses it.
         panel->SetDisabled(false);
         // A press on either colour well (as the panel's view hands it on)
-        // opens the swatch popup on screen.
+        // opens the swatch popup on screen. The dialogs of the tests after
+        // this one run without a window again.
+        struct DialogPresenterBack {
+            nubraui::controls::UI_Dialog::Presenter* before = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+            ~DialogPresenterBack() { nubraui::controls::UI_Dialog::SetPresenter(before); }
+        } presenterBack;
         nubraui::controls::InstallQtDialogPresenter();
         for (tarvel::KestoColorSwatchButton* well : {panel->GetStrokeColorButton(), panel->GetFillColorButton()}) {
             SCOPED_TRACE(well->GetNodeID());

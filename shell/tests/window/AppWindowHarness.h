@@ -315,11 +315,25 @@ public:
     }
 
 private:
+    // The toolkit's application lives as long as the process: the web
+    // player's engine starts once in a process and cannot start again once
+    // the application it started with is gone. Each harness's own toolkit
+    // then finds that application there.
+    static bool ProcessToolkit()
+    {
+        static int argc = 1;
+        static char name[] = "kesto_shell_window_tests";
+        static char* argv[] = {name, nullptr};
+        static const nubraui::Toolkit* toolkit = new nubraui::Toolkit(argc, argv);
+        return toolkit != nullptr;
+    }
+
     bool m_timelineFloated = false;
     std::string m_name;
     int m_argc = 1;
     char* m_argv[2];
     bool m_closed = false;
+    const bool m_processToolkit = ProcessToolkit();
 
 public:
     nubraui::Toolkit toolkit;

@@ -1,8 +1,7 @@
 // The stage in the whole main window, offscreen, driven by the toolkit's own
 // mouse and key events: a classic tween of loose drawing, the stacking of a
 // moved shape, the panels that follow the stage, the free transform tool's
-// corner drags. Each test wants a process of its own (as ctest runs them):
-// the panels and the selection manager live as long as the process.
+// corner drags; and a second start of the application in one process.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -775,6 +774,43 @@ TEST(StageWindow, RulerLabelsAreWholeAndPropertiesNumbersReadable)
             if (panel.rect().contains(x, y))
                 best = std::max(best, Contrast(panel.pixelColor(x, y), panelFace));
     EXPECT_GE(best, 4.5) << "the digits stand out from the face";
+}
+
+} // namespace
+
+namespace {
+
+// The application started and ended twice in one process (as a run of this
+// whole program does): the second start's text tool draws what it types
+// with a font of the second start's font manager, the Properties panel
+// follows the second start's tools, and each end takes the tools with it.
+TEST(StageWindow, ASecondStartDrawsTypedTextAndItsPropertiesFollowItsTools)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        AppWindowHarness h("kesto_shell_window_tests");
+        CSketchView* view = h.NewDrawing();
+        ASSERT_TRUE(view);
+        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        TypeText(h, SPOINT{4000, 1800}, "HHHH");
+        h.ClickStage(SPOINT{200, 200});
+        CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+        ASSERT_EQ(TextOfObject(key->GetFirstChild()), "HHHH");
+        CPicBounds bounds;
+        key->GetFirstChild()->GetBounds(&bounds);
+        EXPECT_GT(DarkPixels(h, bounds.m_rect).size(), 20u) << "the typed text is drawn";
+
+        const std::string document = std::to_string(tarvel::kSelectionTypeDocument);
+        EXPECT_EQ(PanelShows(h, document), document);
+        h.Key(Qt::Key_R);
+        h.DragStage(SPOINT{1000, 4000}, SPOINT{3000, 6000});
+        EXPECT_EQ(PanelShows(h, "27"), "27") << "the rectangle tool's options";
+        h.Key(Qt::Key_V);
+
+        h.Close();
+        EXPECT_EQ(CToolManager::Get(), nullptr) << "the tools went with the application";
+    }
 }
 
 } // namespace

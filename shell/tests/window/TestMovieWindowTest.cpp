@@ -19,6 +19,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ImportExport/SwcImporter.h"
 #include "Library/LibraryController.h"
 #include "Library/LinkageProps.h"
@@ -376,6 +377,12 @@ TEST(TestMovieWindow, AMovieThroughThePreloaderTracesFromTheRuntimeSharedLibrary
         << "<?xml version=\"1.0\"?><rsls><rsl><swc-path>" KESTO_RSL_FIXTURE_SWC
            "</swc-path><rsl-url>rslfixture.swf</rsl-url></rsl></rsls>";
     fs::copy_file(KESTO_RSL_FIXTURE_SWF, rsls / "rslfixture.swf", fs::copy_options::overwrite_existing);
+    // The process reads its library definitions once, at their first use:
+    // after an earlier test of this program it reads them again with this one.
+    if (GlobalRSLPathInfoList* definitions = GlobalRSLPathInfoList::GetSingleton()) {
+        definitions->Clear();
+        definitions->InitGlobalList();
+    }
 
     OutputLines output;
     AppWindowHarness h("kesto_shell_window_tests");

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
@@ -136,6 +137,16 @@ public:
     }
 
 private:
+    // A test may run the layout dialogs in windows (InstallQtDialogPresenter);
+    // the tests after it find the dialogs as they were, answered by their
+    // scripted drivers.
+    struct DialogPresenterBack {
+        nubraui::controls::UI_Dialog::Presenter* before = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        DialogPresenterBack() { nubraui::controls::UI_Dialog::SetPresenter(before); }
+        ~DialogPresenterBack() { nubraui::controls::UI_Dialog::SetPresenter(before); }
+        DialogPresenterBack(const DialogPresenterBack&) = delete;
+        DialogPresenterBack& operator=(const DialogPresenterBack&) = delete;
+    } m_dialogPresenterBack;
     std::string m_name;
     int m_argc = 1;
     char* m_argv[2];
