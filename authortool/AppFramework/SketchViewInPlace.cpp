@@ -138,10 +138,9 @@ int CInPlaceObj::GetSymInstanceType(CPicSymbol* instance)
 
 MATRIX CInPlaceObj::GetInstanceMatrix() const
 {
-    MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
-    if (CPicObj* object = GetObject())
-        object->GetMatrix(&m);
-    return m;
+    // Entered between a classic tween's keyframes, the contents stay where
+    // the tween shows the instance at the level's frame.
+    return ClassicTweenMatrixAt(GetObject(), frame);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ObjectStore/MotionTransform.h"
 
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 
 namespace {
@@ -68,4 +69,24 @@ MotionTransform* SetMotionTransform(MotionTransform* motion)
     MotionTransform* previous = g_motionTransform;
     g_motionTransform = motion;
     return previous;
+}
+
+MATRIX ClassicTweenMatrixAt(CPicObj* object, int frame)
+{
+    MATRIX own{fixed1, 0, 0, fixed1, 0, 0};
+    if (!object)
+        return own;
+    object->GetMatrix(&own);
+    CPicObj* parent = object->GetParent();
+    CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
+    if (!span || span->GetSpanType() != CPicFrame::kClassicTween)
+        return own;
+    const int local = frame - span->FrameNum();
+    CBetweenInfo* record = nullptr;
+    if (local <= 0 || local >= span->GetDuration() || !span->InBetween(local, record) || !record ||
+        span->GetKeyObject() != object)
+        return own;
+    MATRIX shown;
+    MatrixConcat(&own, &record->m_matrix, &shown);
+    return shown;
 }

@@ -32,3 +32,9 @@ public:
 MotionTransform& GetMotionTransform();
 // Installs `motion` (null: the default); answers the previous one.
 MotionTransform* SetMotionTransform(MotionTransform* motion);
+
+// The matrix `object` is shown with at `frame` of its timeline: at an
+// in-between of the classic tween its keyframe starts (the tween's key
+// object, the tween whole), its own matrix carried on by the tween's
+// in-between record; anywhere else its own matrix.
+MATRIX ClassicTweenMatrixAt(CPicObj* object, int frame);

@@ -249,17 +249,22 @@ void CPicText::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
 
 void CPicText::DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& r)
 {
-    const double left = TextPx(r.xmin), right = TextPx(r.xmax), top = TextPx(r.ymin), bottom = TextPx(r.ymax);
-    display->drawFilledRectangle(left, top);
-    display->drawFilledRectangle(left, bottom);
-    display->drawFilledRectangle(right, top);
-    display->drawFilledRectangle(right, bottom);
-    if (editFlags & kEditable) {
-        const double middleX = (left + right) / 2, middleY = (top + bottom) / 2;
-        display->drawFilledRectangle(left, middleY);
-        display->drawFilledRectangle(right, middleY);
-        display->drawFilledRectangle(middleX, top);
-        display->drawFilledRectangle(middleX, bottom);
+    // The renderer's handles: coloured squares at the box's corners, and at
+    // its sides' middles for an input text, each a marker of its own at its
+    // point carried into the parent's space as the text is placed.
+    MATRIX placed;
+    stageObjMatrix(placed);
+    if (CBetweenInfo* between = StageInBetween(display))
+        MatrixConcat(&placed, &between->m_matrix, &placed);
+    const SCOORD middleX = SCOORD((int64_t(r.xmin) + r.xmax) / 2), middleY = SCOORD((int64_t(r.ymin) + r.ymax) / 2);
+    const SPOINT points[8] = {{r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymax}, {r.xmax, r.ymin},
+                              {middleX, r.ymin}, {middleX, r.ymax}, {r.xmin, middleY}, {r.xmax, middleY}};
+    constexpr int kColouredSquare = 0x801;
+    const int count = (editFlags & kEditable) ? 8 : 4;
+    for (int i = 0; i < count; ++i) {
+        SPOINT at;
+        MatrixTransformPoint(&placed, &points[i], &at);
+        display->drawFilledRectangle(TextPx(at.x), TextPx(at.y), kColouredSquare | ((i + 1) << 12));
     }
 }
 

@@ -479,6 +479,12 @@ void StageDisplayObject::drawFilledRectangle(double x, double y)
     Invoke("drawFilledRectangle", 2, a);
 }
 
+void StageDisplayObject::drawFilledRectangle(double x, double y, int kind)
+{
+    std::int64_t a[4] = {0, m_player->DoubleToAtom(x), m_player->DoubleToAtom(y), m_player->IntToAtom(kind)};
+    Invoke("drawFilledRectangle", 3, a);
+}
+
 void StageDisplayObject::DrawCenterOfRotation(double x, double y)
 {
     std::int64_t a[3] = {0, m_player->DoubleToAtom(x), m_player->DoubleToAtom(y)};

@@ -175,6 +175,10 @@ public:
     void InDragCopy(bool copy);
     void drawFilledCircle(double x, double y);
     void drawFilledRectangle(double x, double y);
+    // A handle of the drawing context's kind at a point (pixels in the
+    // parent's space); the bits from 0x1000 up, which the handles do not
+    // read, keep several handles of one object apart.
+    void drawFilledRectangle(double x, double y, int kind);
     void DrawCenterOfRotation(double x, double y);
     void DrawRegistrationCross(double x, double y, bool on);
     void Draw3DAxis(const SPOINT points[4]);

@@ -34,7 +34,9 @@ public:
     // The edit bar's kind of an instance: graphic 2, button 3, movie clip 4,
     // anything else 0 (groups are 5).
     static int GetSymInstanceType(CPicSymbol* instance);
-    // The matrix of the watched object in its page (identity without one).
+    // The matrix of the watched object in its page at the level's frame:
+    // between the keyframes of a classic tween, where the tween shows it
+    // (identity without an object).
     MATRIX GetInstanceMatrix() const;
 
     int frame = 0;

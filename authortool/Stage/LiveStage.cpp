@@ -1737,7 +1737,7 @@ bool CStagePlayer::FollowInPlaceLevels(CStagePlayerView* view)
         if (object && !object->HasStagePresence())
             if (CPicObj* layer = object->OwnerLayer(); layer && layer->HasStagePresence() && mTree)
                 mTree->RedrawLayer(layer);
-        stage->PushInPlaceEditing(object);
+        stage->PushInPlaceEditing(object, wanted[i].frame);
         if (levels.size() == i + 1)
             break;   // an object that cannot be entered on the stage
         changed = true;

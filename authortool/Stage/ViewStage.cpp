@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -171,7 +172,7 @@ void ViewStage::SetPage(CPicObj* page)
     TellCurrentPage(page);
 }
 
-void ViewStage::PushInPlaceEditing(CPicObj* instance)
+void ViewStage::PushInPlaceEditing(CPicObj* instance, int frame)
 {
     if (mStack.empty() || !instance)
         return;
@@ -199,7 +200,10 @@ void ViewStage::PushInPlaceEditing(CPicObj* instance)
         }
     } else {
         MATRIX own = Identity();
-        instance->GetMatrix(&own);
+        if (frame >= 0)
+            own = ClassicTweenMatrixAt(instance, frame);
+        else
+            instance->GetMatrix(&own);
         MatrixConcat(&own, &current.matrix, &level.matrix);
         if (level.display) {
             if (clearSymbolStage)

@@ -52,8 +52,11 @@ public:
     // current level, which is dimmed) and leaves it again.
     // An instance's display object is hidden while its symbol is edited
     // above it, and shown again (its contents redrawn) when it is left; an
-    // object that edits itself moves onto the new level and back.
-    void PushInPlaceEditing(CPicObj* instance);
+    // object that edits itself moves onto the new level and back. An
+    // instance entered at `frame` of its timeline (-1: its own placement)
+    // places the level where it is shown there: between a classic tween's
+    // keyframes, where the tween puts it.
+    void PushInPlaceEditing(CPicObj* instance, int frame = -1);
     void PopInPlaceEditing(CPicObj* instance);
     // A text edited in place: its display object moves onto a level of its
     // own (not dimmed below) and back to where it was.

@@ -702,6 +702,8 @@ private:
     bool PaintSelectionInPlace(CRender& render, Object& object, const SRECT& clip);
     void PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect, const SRECT& clip);
     void PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip);
+    // A text's editing border (a black line a device pixel wide).
+    void PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip);
     // The selected objects framed in place by the paint under way, and how
     // many masks, blend layers and grids enclose the node being painted.
     std::unordered_set<const Object*> m_framedInPlace;

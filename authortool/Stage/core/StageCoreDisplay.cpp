@@ -1075,6 +1075,35 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         Unite(object.node->painted, covered);
 }
 
+void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
+{
+    const DisplayNode& n = *object.node;
+    const double* b = n.textOutline;
+    const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                      Clamp32((b[1] + b[3]) * 20.0)};
+    const MATRIX m = StageMatrix(object);
+    SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
+                         {local.xmin, local.ymax}, {local.xmin, local.ymin}};
+    PATH path;
+    for (SPOINT& c : corners) {
+        SPOINT at;
+        MatrixTransformPoint(&m, &c, &at);
+        at.x *= 20, at.y *= 20;
+        PathAddPoint(&path, &at, 0, 0, 16);
+    }
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color.all = 0xFF000000u;
+    draw.DrawPath(&path, &line, nullptr);
+    PathFree(&path);
+    const SRECT r = TextOutlineRect(object);
+    SRECT covered;
+    if (RectIntersect(&r, &clip, &covered))
+        Unite(object.node->painted, covered);
+}
+
 void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip)
 {
     const SRECT r = MarkerRect(object, marker);
@@ -1105,7 +1134,8 @@ bool Player::PaintSelectionInPlace(CRender& render, Object& object, const SRECT&
         return false;
     m_framedInPlace.insert(&object);
     const SRECT r = SelectionRect(object);
-    if (RectIsEmpty(&r) && n->markers.empty())
+    const SRECT outline = TextOutlineRect(object);
+    if (RectIsEmpty(&r) && n->markers.empty() && RectIsEmpty(&outline))
         return true;
     // On the same render as the objects, so that those painted later lie
     // over the frame.
@@ -1114,6 +1144,10 @@ bool Player::PaintSelectionInPlace(CRender& render, Object& object, const SRECT&
     draw.drawFlags |= CDraw::kDrawFills;
     const MATRIX twips{Fixed(1 / 20.0), 0, 0, Fixed(1 / 20.0), 0, 0};
     draw.Concat(&twips);
+    // A text's editing border lies under its frame, as the renderer draws
+    // the text's box before its highlight.
+    if (!RectIsEmpty(&outline) && RectTestIntersect(&outline, &clip))
+        PaintTextOutline(draw, object, clip);
     if (!RectIsEmpty(&r))
         PaintSelectionFrame(draw, object, r, clip);
     for (const DisplayNode::Marker& marker : n->markers)
@@ -1171,7 +1205,7 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     std::vector<Object*> outlines;
     for (Object* o : m_textOutlines) {
         const SRECT r = TextOutlineRect(*o);
-        if (shownOnDrawing(o) && RectTestIntersect(&r, &clip))
+        if (shownOnDrawing(o) && !m_framedInPlace.count(o) && RectTestIntersect(&r, &clip))
             outlines.push_back(o);
     }
     SPOINT snap{0, 0};
@@ -1190,33 +1224,8 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
     for (auto& [object, rect] : selections)
         PaintSelectionFrame(draw, *object, rect, clip);
     // Texts' editing borders: a black line a device pixel wide.
-    for (Object* object : outlines) {
-        const DisplayNode& n = *object->node;
-        const double* b = n.textOutline;
-        const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
-                          Clamp32((b[1] + b[3]) * 20.0)};
-        const MATRIX m = StageMatrix(*object);
-        SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
-                             {local.xmin, local.ymax}, {local.xmin, local.ymin}};
-        PATH path;
-        for (SPOINT& c : corners) {
-            SPOINT at;
-            MatrixTransformPoint(&m, &c, &at);
-            at.x *= 20, at.y *= 20;
-            PathAddPoint(&path, &at, 0, 0, 16);
-        }
-        SHAPE_LINE line;
-        ShapeEmptyLine(&line);
-        line.thickness = 20;
-        line.fill.style = SHAPE_FILL::fillSolid;
-        line.fill.color.all = 0xFF000000u;
-        draw.DrawPath(&path, &line, nullptr);
-        PathFree(&path);
-        const SRECT r = TextOutlineRect(*object);
-        SRECT covered;
-        if (RectIntersect(&r, &clip, &covered))
-            Unite(object->node->painted, covered);
-    }
+    for (Object* object : outlines)
+        PaintTextOutline(draw, *object, clip);
     // The 3D axes: x red, y green, z blue, a device pixel wide.
     for (Object* object : axes) {
         const DisplayNode& n = *object->node;

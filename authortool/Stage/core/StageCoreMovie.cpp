@@ -364,9 +364,19 @@ std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
     p.SetBrokenGraphic(self);
     return 0;
 }
+// drawFilledRectangle(x, y[, kind]): a filled square handle; with `kind`,
+// drawn as the drawing context draws that handle kind, the bits above its
+// figure and flags (from 0x1000, which the handles do not read) keeping an
+// object's several handles apart.
 std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    p.SetMarker(self, 1, true, Num(p, a, 1), Num(p, a, 2));
+    std::int64_t kind = 1;
+    if (a.argc >= 3) {
+        kind = Int(p, a, 3);
+        if (kind <= 0 || kind > 0x7fffffff)
+            return 1;
+    }
+    p.SetMarker(self, static_cast<int>(kind), true, Num(p, a, 1), Num(p, a, 2));
     return 0;
 }
 // The children of a display object live in it: it is its own content

@@ -4,6 +4,7 @@
 // it was, nothing dimmed or hidden left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -604,10 +605,10 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
         EXPECT_LE(outliers, 0.001);
         ASSERT_TRUE(view.ExitSymbolInPlace());
         ASSERT_EQ(view.GetPage(), page);
-        // (Leaving selects the instance; at this in-between frame the
-        // view's Deselect All does not reach it, so it is deselected as
-        // itself.)
-        instance->Select(false, false);
+        // (Leaving selects the instance; the view's Deselect All reaches
+        // it at this in-between frame too.)
+        view.DeselectAll();
+        EXPECT_FALSE(instance->IsSelected());
         view.SetActiveFrame(6);
         CBitBuffer left;
         EXPECT_LE(DrawBothWays(view, left), 0.001);
@@ -615,6 +616,88 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
         EXPECT_EQ(Outliers(left, skins, 0), 0) << "the onion skins back, nothing of the level left";
     }
     view.SetOnionMode(0);
+}
+
+// The centre of the strongly coloured pixels of a drawing (view pixels);
+// false without any.
+bool ColouredCentre(CBitBuffer& bits, double& x, double& y)
+{
+    double sx = 0, sy = 0;
+    long n = 0;
+    for (int32_t row = 0; row < bits.height(); ++row) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(row));
+        for (int32_t col = 0; col < bits.width(); ++col) {
+            const int b = p[col * 4], g = p[col * 4 + 1], r = p[col * 4 + 2];
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 96) {
+                sx += col;
+                sy += row;
+                ++n;
+            }
+        }
+    }
+    if (n == 0)
+        return false;
+    x = sx / static_cast<double>(n);
+    y = sy / static_cast<double>(n);
+    return true;
+}
+
+// The Tween example's ball entered in place at its classic tween's
+// keyframe, in-betweens and last frame: the symbol's contents stay where
+// the instance is shown at that frame, on the stage and in the renderer
+// alike, and the view maps the symbol's space onto the page through the
+// same in-between placement.
+TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
+{
+    ViewsOnStage on;
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    CPicSymbol* instance = FirstInstance(view.PageObj());
+    ASSERT_TRUE(instance);
+    MATRIX keyed;
+    instance->GetMatrix(&keyed);
+    CDocumentPage* page = view.GetPage();
+    for (const int frame : {0, 12, 5, 19}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        CBitBuffer shown;
+        ASSERT_TRUE(view.DrawsOnStage());
+        ASSERT_LE(DrawBothWays(view, shown), 0.001);
+        double x = 0, y = 0;
+        ASSERT_TRUE(ColouredCentre(shown, x, y));
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("between-" + std::to_string(frame), staged, view.Bits());
+        std::printf("Tween, entered at frame %d: %.4f %% outliers\n", frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        double sx = 0, sy = 0, rx = 0, ry = 0;
+        ASSERT_TRUE(ColouredCentre(staged, sx, sy));
+        ASSERT_TRUE(ColouredCentre(view.Bits(), rx, ry));
+        EXPECT_NEAR(sx, x, 1.0) << "the stage shows the contents where the instance is";
+        EXPECT_NEAR(sy, y, 1.0);
+        EXPECT_NEAR(rx, x, 1.0) << "so does the renderer";
+        EXPECT_NEAR(ry, y, 1.0);
+        // The ball moves 430 pixels along x over the 20 frames of its tween.
+        MATRIX toRoot;
+        view.SymbolToRoot(&toRoot);
+        EXPECT_NEAR(toRoot.tx, keyed.tx + 430 * 20 * frame / 20, 20) << "the view maps the symbol there too";
+        EXPECT_EQ(toRoot.ty, keyed.ty);
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+        ASSERT_EQ(view.GetPage(), page);
+        instance->Select(false, false);
+        MATRIX left;
+        instance->GetMatrix(&left);
+        EXPECT_TRUE(MatrixEqual(&left, &keyed)) << "the keyframe's instance keeps its place";
+    }
 }
 
 // Without the switch the view draws through the renderer in and out of a

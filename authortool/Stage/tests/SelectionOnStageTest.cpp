@@ -6,6 +6,7 @@
 // 32-bit rows, 640 pixels wide).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -774,6 +775,131 @@ TEST(SelectionOnStage, ASelectedGroupHolding3DIsFramedOnTheStageAsTheRendererFra
             }
         }
     }
+}
+
+} // namespace selectiononstage
+
+namespace selectiononstage {
+
+// Where two drawings differ by more than `by` in any channel.
+std::vector<bool> Differences(CBitBuffer& a, CBitBuffer& b, int by = 2)
+{
+    std::vector<bool> off(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
+            off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)] =
+                differs;
+        }
+    }
+    return off;
+}
+
+// How many of the pixels marked in `where` of drawing `a` find no pixel of
+// the same colour (2 per channel) in `b` within a pixel of them: a handle
+// or a box missing, or drawn elsewhere, in `b`, while a box edge half a
+// pixel apart (a placement between device pixels rounded either way) is
+// found.
+long Unmatched(CBitBuffer& a, CBitBuffer& b, const std::vector<bool>& where)
+{
+    long misses = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (!where[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)])
+                continue;
+            const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y)) + x * 4;
+            bool found = false;
+            for (int32_t dy = -1; dy <= 1 && !found; ++dy)
+                for (int32_t dx = -1; dx <= 1 && !found; ++dx) {
+                    const int32_t u = x + dx, v = y + dy;
+                    if (u < 0 || v < 0 || u >= b.width() || v >= b.height())
+                        continue;
+                    const auto* q = reinterpret_cast<const uint8_t*>(b.Row(v)) + u * 4;
+                    bool same = true;
+                    for (int c = 0; c < 4; ++c)
+                        same = same && std::abs(int{p[c]} - int{q[c]}) <= 2;
+                    found = same;
+                }
+            misses += !found;
+        }
+    return misses;
+}
+
+// Each classic text of the examples with texts selected alone, at 100 and
+// 200 %: its selection feedback (the box and its corner handles, and the
+// side handles of an input text) shows on the stage where the renderer
+// draws it, pixel for pixel; the text's characters as the renderer draws
+// them.
+TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    int texts = 0;
+    for (const char* name : {"Text", "TextFields", "TextTool", "Components", "Hello"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(zoom, nullptr);
+            view.DeselectAll();
+            std::vector<CPicObj*> classic;
+            {
+                CViewParentIter iter(&view, 0);
+                for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+                    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                        if (o->IsPicText() && !o->IsPicVeldsparText())
+                            classic.push_back(o);
+            }
+            CBitBuffer plainStaged;
+            ASSERT_LE(DrawBothWays(view, plainStaged), 0.01);
+            CBitBuffer plainDrawn;
+            Copy(view.Bits(), plainDrawn);
+            int n = 0;
+            for (CPicObj* text : classic) {
+                SCOPED_TRACE(n);
+                view.DeselectAll();
+                text->Select(true, false);
+                ASSERT_TRUE(view.DrawsOnStage());
+                CBitBuffer staged;
+                const double outliers = DrawBothWays(view, staged);
+                Dump(std::string("classic-text-") + name + "-" + std::to_string(zoom * 100 / 3277) + "-" +
+                         std::to_string(n),
+                     staged, view.Bits());
+                // The feedback: what selecting changed in either drawing,
+                // each pixel of it found in the other drawing.
+                const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
+                const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
+                const long drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
+                const long shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
+                const long missing = Unmatched(view.Bits(), staged, drawnFeedback);
+                const long extra = Unmatched(staged, view.Bits(), stagedFeedback);
+                std::printf("%-10s %3d %% text %d selected: %.4f %% outliers, feedback %ld pixels drawn, %ld on "
+                            "the stage; %ld missing there, %ld not drawn\n",
+                            name, zoom * 100 / 3277, n++, outliers * 100, drawn, shown, missing, extra);
+                EXPECT_LE(outliers, 0.01);
+                if (drawn == 0) {
+                    EXPECT_EQ(shown, 0) << "outside the view";
+                    continue;
+                }
+                EXPECT_LE(static_cast<double>(missing), 0.01 * static_cast<double>(drawn))
+                    << "the box and handles the renderer draws show on the stage";
+                EXPECT_LE(static_cast<double>(extra), 0.01 * static_cast<double>(drawn))
+                    << "nothing more, nowhere else";
+                ++texts;
+            }
+            view.DeselectAll();
+            CBitBuffer left;
+            EXPECT_LE(DrawBothWays(view, left), 0.01);
+            EXPECT_EQ(Outliers(left, plainStaged, 0), 0) << "nothing of the selection left";
+        }
+    }
+    EXPECT_GE(texts, 10);
 }
 
 } // namespace selectiononstage
