@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShapeIter.h"
+#include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
 
@@ -66,5 +68,19 @@ public:
     bool aborted = false;
     int version = 3;
 };
+
+// `object` drawn by the renderer at full quality into `bits` (of the size
+// wanted), mapped by `toPixels`, over `background`: what the stage's drawing
+// is compared with.
+inline void DrawByRenderer(CPicObj* object, const MATRIX& toPixels, CBitBuffer& bits, SRGB background)
+{
+    CDrawBits draw(&bits, true, true);
+    draw.viewOptions.fullQuality = true;
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    draw.FillBackground(background);
+    object->Draw(&draw);
+    draw.DrawFlush();
+}
 
 } // namespace livestagetest

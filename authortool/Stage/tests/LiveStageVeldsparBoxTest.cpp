@@ -26,6 +26,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -119,13 +120,7 @@ protected:
         MatrixMap(&twips, &twips, &onStage);
         MatrixMap(&twips, &pixels, &toPixels);
         player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
     }
 
     fonttest::ManagedFonts fonts;

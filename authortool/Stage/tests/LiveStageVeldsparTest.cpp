@@ -34,6 +34,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/LiveStageMemory.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -399,15 +400,7 @@ TEST_F(LiveStageVeldsparFonts, ContainersDrawOnTheStageAsTheClassicTextsTheyConv
         const SRECT pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            d.content->Draw(&draw);
-            draw.DrawFlush();
-        }
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
         EXPECT_GT(InkedRows(rendered), 100 * scale * scale);
         // The bound of classic text on the stage against the renderer.
         EXPECT_LE(RichTextOutliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
@@ -991,15 +984,7 @@ TEST_F(LiveStageVeldsparFonts, AContainerMovedByAFractionDrawsOnTheStageAsTheRen
             const SRECT pixels{0, w, 0, h};
             MATRIX toPixels;
             MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.SetFrame(0);
-                draw.FillBackground(white);
-                d.content->Draw(&draw);
-                draw.DrawFlush();
-            }
+            livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
             const double outliers = RichTextOutliers(staged, rendered);
@@ -1056,15 +1041,7 @@ TEST_F(LiveStageVeldsparFonts, AContainerInAMovedInstanceDrawsOnTheStageAsTheRen
             const SRECT pixels{0, w, 0, h};
             MATRIX toPixels;
             MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.SetFrame(0);
-                draw.FillBackground(white);
-                d.content->Draw(&draw);
-                draw.DrawFlush();
-            }
+            livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
             const double outliers = RichTextOutliers(staged, rendered);

@@ -27,6 +27,7 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -146,13 +147,7 @@ protected:
         const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, kWidth, 0, kHeight};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        CDrawBits draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
     }
 
     fonttest::ManagedFonts fonts;
@@ -875,15 +870,7 @@ TEST_F(LiveStageVeldsparVertical, UprightCharactersStandInTheirCellsFromTheTopOf
         const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            d.content->Draw(&draw);
-            draw.DrawFlush();
-        }
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
         EXPECT_LE(Outliers(onStage, rendered), 0.01);
         auto px = [&](int64_t v) { return static_cast<int32_t>(v * scale / 20); };
         // Each of the first column's characters inside its cell (a pixel

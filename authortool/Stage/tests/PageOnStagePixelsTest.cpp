@@ -15,6 +15,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -84,15 +85,7 @@ TEST(PageOnStagePixels, TheWelcomePageDrawsOnTheStageAsTheRendererDrawsIt)
         const SRECT pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            page->Draw(&draw);
-            draw.DrawFlush();
-        }
+        livestagetest::DrawByRenderer(page, toPixels, rendered, white);
         EXPECT_LE(Outliers(staged, rendered), allowed);
     }
     // The export leaves every object of the page off the stage.

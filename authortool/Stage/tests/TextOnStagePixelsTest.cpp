@@ -26,6 +26,7 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -96,13 +97,7 @@ bool DrawBothWays(CStagePlayer* player, CPicPage* page, int scale, CBitBuffer& s
     const SRECT pixels{0, w, 0, h};
     MATRIX toPixels;
     MatrixMap(&twips, &pixels, &toPixels);
-    CDrawBits draw(&rendered, true, true);
-    draw.viewOptions.fullQuality = true;
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    draw.FillBackground(white);
-    page->Draw(&draw);
-    draw.DrawFlush();
+    livestagetest::DrawByRenderer(page, toPixels, rendered, white);
     return true;
 }
 
@@ -190,15 +185,7 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     const SRECT pixels{0, w, 0, h};
     MATRIX toPixels;
     MatrixMap(&twips, &pixels, &toPixels);
-    {
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(grey);
-        page->Draw(&draw);
-        draw.DrawFlush();
-    }
+    livestagetest::DrawByRenderer(page, toPixels, rendered, grey);
     // Inside the box, right of the glyphs: white on both.
     const int32_t x = (1000 + text->visibleBounds.xmax - 200) / 20, y = (1000 + text->visibleBounds.ymax / 2) / 20;
     const auto at = [&](CBitBuffer& bits) { return reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0x00FFFFFFu; };
