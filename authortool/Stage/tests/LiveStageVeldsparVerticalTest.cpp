@@ -40,12 +40,13 @@ struct Ink {
     long count = 0;
     int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
-Ink InkOf(CBitBuffer& bits)
+// The ink of the pixels [left, right) × [top, bottom) that are not white.
+Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     Ink ink;
-    for (int32_t y = 0; y < bits.height(); ++y) {
+    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
         const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
+        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x) {
             if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
                 continue;
             ++ink.count;
@@ -57,6 +58,9 @@ Ink InkOf(CBitBuffer& bits)
     }
     return ink;
 }
+
+// The ink of the whole bitmap.
+Ink InkOf(CBitBuffer& bits) { return InkIn(bits, 0, 0, bits.width(), bits.height()); }
 
 // The share of pixels differing by more than 2 in any channel.
 double Outliers(CBitBuffer& a, CBitBuffer& b)
@@ -799,26 +803,6 @@ TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlon
         Rendered(rendered);
         EXPECT_LE(Outliers(staged, rendered), 0.01);
     }
-}
-
-
-// The ink of the pixels [left, right) × [top, bottom) that are not white.
-Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    Ink ink;
-    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
-        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x) {
-            if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                continue;
-            ++ink.count;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-        }
-    }
-    return ink;
 }
 
 // Characters that stand upright in a column (ideographs and kana) stand in
