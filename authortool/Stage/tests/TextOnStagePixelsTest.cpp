@@ -101,14 +101,34 @@ bool DrawBothWays(CStagePlayer* player, CPicPage* page, int scale, CBitBuffer& s
     return true;
 }
 
-TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
-{
-    ObjectStoreClassInit();
+// A test of text on the live stage: the fixture font installed (or the test
+// skipped) and the live stage turned on.
+class TextOnStagePixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ObjectStoreClassInit();
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ASSERT_TRUE(
+            WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    }
+    // The live stage given to `doc`, its movie loaded.
+    static void LoadedStage(CSketchDoc& doc, CStagePlayer*& player)
+    {
+        SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+        manager.GetPlayer(true);
+        player = manager.Player();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->IsMovieLoaded());
+    }
+
     fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+};
+
+TEST_F(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
+{
     CSketchDoc doc(4);
     ASSERT_TRUE(doc.OnNewDocument());
     CPicPage* page = doc.GetFirstPage()->GetContent();
@@ -117,11 +137,8 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
     CPicText* text = KestoText(1000, 1000);
     layer->FindFrame(0)->AddChild(text);
 
-    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-    manager.GetPlayer(true);
-    CStagePlayer* player = manager.Player();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->IsMovieLoaded());
+    CStagePlayer* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
@@ -138,14 +155,8 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
 
 // A dynamic field with its own border: the stage paints its white box with
 // the black outline under the glyphs, as the renderer does, over a grey page.
-TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
+TEST_F(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     CSketchDoc doc(4);
     ASSERT_TRUE(doc.OnNewDocument());
     CPicPage* page = doc.GetFirstPage()->GetContent();
@@ -165,11 +176,8 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     text->matrix.ty = 1000;
     layer->FindFrame(0)->AddChild(text);
 
-    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-    manager.GetPlayer(true);
-    CStagePlayer* player = manager.Player();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->IsMovieLoaded());
+    CStagePlayer* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
     SRGB grey;
     grey.all = 0xFF808080u;
@@ -198,14 +206,8 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
 // of a pixel, scaled, or turned: the stage puts its glyphs on the device's
 // quarter pixels through every matrix down to the device, as the renderer
 // does, at 100 and 200 percent.
-TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+TEST_F(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     const double turn = 0.3;
     const struct {
         const char* name;
@@ -264,11 +266,8 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
                 ASSERT_TRUE(instance->HasMatrix3D());
             }
 
-            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-            manager.GetPlayer(true);
-            CStagePlayer* player = manager.Player();
-            ASSERT_NE(player, nullptr);
-            ASSERT_TRUE(player->IsMovieLoaded());
+            CStagePlayer* player = nullptr;
+            ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
             for (int scale : {1, 2}) {
                 SCOPED_TRACE(scale);
                 CBitBuffer staged, rendered;
@@ -319,14 +318,8 @@ SRECT InkBox(CBitBuffer& bits, uint32_t background = 0x00FFFFFFu)
 // above the box and half a cell to the right, and the ink left there stayed
 // on the stage when the text changed), letters too, columns running either
 // way.
-TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
+TEST_F(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     for (const int orientation : {1, 2})
         for (const char16_t* words : {u"\u7E26\u66F8\u304D", u"Kesto"}) {
             SCOPED_TRACE(std::to_string(orientation) + (words[0] == u'K' ? " letters" : " ideographs"));
@@ -346,11 +339,8 @@ TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
             text->matrix.ty = 600;
             page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
             ASSERT_TRUE(text->IsVertical());
-            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-            manager.GetPlayer(true);
-            CStagePlayer* player = manager.Player();
-            ASSERT_NE(player, nullptr);
-            ASSERT_TRUE(player->IsMovieLoaded());
+            CStagePlayer* player = nullptr;
+            ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
             CBitBuffer staged, rendered;
             ASSERT_TRUE(DrawBothWays(player, page, 1, staged, rendered));
