@@ -16,6 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -118,6 +119,21 @@ protected:
         MatrixMap(&twips, &pixels, &toPixels);
         player->DrawPage(d.content, &onStage, &staged, white, 0, false);
         livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
+    }
+    // The glyphs handed to the renderer drawing `object` at 400 × 300 pixels.
+    static void HandedToRenderer(CPicObj* object, std::vector<uint32_t>& drawn)
+    {
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 300));
+        GlyphRecordingDraw draw(&bits, true, true);
+        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        object->Draw(&draw);
+        draw.DrawFlush();
+        drawn = draw.drawn;
     }
     // The glyph a font's character map gives a character.
     static uint32_t CodeGlyph(const char16_t* family, char16_t c)
@@ -438,28 +454,9 @@ TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
     }
     // The renderer is handed the ligature for the sideways column.
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, glyphs, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(400, 300));
-    Recording draw(&bits, true, true);
-    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    placed[0]->Draw(&draw);
-    draw.DrawFlush();
-    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
+    std::vector<uint32_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[0], drawn));
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
                                                  DrawTextStyle::kNoGlyph, 0, 0}));
 }
 
@@ -626,28 +623,9 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
     }
     // The renderer is handed the ligature.
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(400, 300));
-    Recording draw(&bits, true, true);
-    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    placed[0]->Draw(&draw);
-    draw.DrawFlush();
-    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
+    std::vector<uint32_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[0], drawn));
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
 }
 
 TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLigatures)
@@ -677,17 +655,6 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
     }
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(CString(c.attributes).ToUtf8());
@@ -704,17 +671,9 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
             }
         }
         // Each turned glyph handed to the renderer as chosen.
-        CBitBuffer bits;
-        ASSERT_TRUE(bits.CreateBits(400, 300));
-        Recording draw(&bits, true, true);
-        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        placed[k]->Draw(&draw);
-        draw.DrawFlush();
-        EXPECT_EQ(draw.drawn, glyphs);
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
+        EXPECT_EQ(drawn, glyphs);
         const int32_t top = 60 * int32_t(k);
         const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
         ASSERT_GT(byRenderer, 100);
