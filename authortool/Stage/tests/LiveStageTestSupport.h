@@ -1,7 +1,10 @@
 // A stage view and a document as the live stage player sees them, for the
-// live stage's tests: the view records its invalidations.
+// live stage's tests: the view records its invalidations. And the renderer's
+// drawing of a page with the measure the stage's pixels are held to by it.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
@@ -9,6 +12,7 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
+#include "playerengine/BitBuffer.h"
 
 namespace livestagetest {
 
@@ -81,6 +85,24 @@ inline void DrawByRenderer(CPicObj* object, const MATRIX& toPixels, CBitBuffer& 
     draw.FillBackground(background);
     object->Draw(&draw);
     draw.DrawFlush();
+}
+
+// The share of the pixels of `a` and `b` (of one size) that differ by more
+// than 2 in any channel.
+inline double Outliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
 }
 
 } // namespace livestagetest

@@ -294,23 +294,6 @@ std::u16string Paragraphs(const std::u16string& text, const char16_t* size = u"1
     return out + u"</p></TextFlow>";
 }
 
-// The share of pixels differing by more than 2 in any channel.
-double RichTextOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
-
 // Pixels that are not the white background, in rows [top, bottom).
 long InkedRows(CBitBuffer& bits, int32_t top = 0, int32_t bottom = -1)
 {
@@ -403,7 +386,7 @@ TEST_F(LiveStageVeldsparFonts, ContainersDrawOnTheStageAsTheClassicTextsTheyConv
         livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
         EXPECT_GT(InkedRows(rendered), 100 * scale * scale);
         // The bound of classic text on the stage against the renderer.
-        EXPECT_LE(RichTextOutliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
     }
 }
 
@@ -987,7 +970,7 @@ TEST_F(LiveStageVeldsparFonts, AContainerMovedByAFractionDrawsOnTheStageAsTheRen
             livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
-            const double outliers = RichTextOutliers(staged, rendered);
+            const double outliers = livestagetest::Outliers(staged, rendered);
             std::printf("container moved by %d,%d twips at %d00 %%: %.2f %% of pixels differ\n", move.dx, move.dy,
                         scale, outliers * 100);
             // Placed without the device's grid: 1.5 and 0.7 percent.
@@ -1044,7 +1027,7 @@ TEST_F(LiveStageVeldsparFonts, AContainerInAMovedInstanceDrawsOnTheStageAsTheRen
             livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
-            const double outliers = RichTextOutliers(staged, rendered);
+            const double outliers = livestagetest::Outliers(staged, rendered);
             std::printf("container in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale,
                         outliers * 100);
             // Placed without the device's grid: 1.5 and 0.7 percent.

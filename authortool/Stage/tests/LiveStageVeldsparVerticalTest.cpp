@@ -62,23 +62,6 @@ Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bo
 // The ink of the whole bitmap.
 Ink InkOf(CBitBuffer& bits) { return InkIn(bits, 0, 0, bits.width(), bits.height()); }
 
-// The share of pixels differing by more than 2 in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
-
 std::u16string Chars(CPicText* text)
 {
     std::u16string out;
@@ -251,7 +234,7 @@ TEST_F(LiveStageVeldsparVertical, ProgressionAndDirectionPlaceTheLinesOnTheStage
 
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 
     // A conversion keeps the columns.
@@ -290,7 +273,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowRunsOnThroughItsChainColumnByColu
     EXPECT_LE(ink.right, 250);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
@@ -334,7 +317,7 @@ TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
         inks[std::u16string(c.progression) + c.rotation] = ink;
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     // Turned about the middle of its cell: in a row the dash keeps its
     // middle (across the line, the em box's middle, which lies a little
@@ -384,7 +367,7 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     EXPECT_GT(text->glyphs[4].dy, 100);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 
     // Only the digits, across and not: side by side they are wider than
     // tall, centred on the column's axis; sideways, taller than wide.
@@ -404,7 +387,7 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     const int32_t axis = (1000 + 40 + column.x) / 20;
     EXPECT_NEAR((upright.left + upright.right) / 2, axis, 2);
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 // A run set across its column wider than the column's characters widens
@@ -443,7 +426,7 @@ TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
     // Drawn alike, the digits' ink inside their own column's cell.
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     for (CBitBuffer* bits : {&staged, &rendered}) {
         SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
         // Only the run's column: the ink between the cells of the columns
@@ -531,7 +514,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     // upper one's from the box's right edge to its left.
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     const Ink ink = InkOf(staged);
     EXPECT_GT(ink.right, (5000 - 40) / 20 - 30);
     EXPECT_LT(ink.left, (1000 + 40) / 20 + 30);
@@ -557,7 +540,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     EXPECT_NEAR(last.x - last.columnWidth / 2, text->frameRect.xmin, 20);
     EXPECT_NEAR(text->lines[0].x + text->lines[0].columnWidth / 2, text->frameRect.xmax, 600);
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 // What the two columns of a vertical box cannot hold flows on into the
@@ -595,7 +578,7 @@ TEST_F(LiveStageVeldsparVertical, WhatAVerticalBoxsColumnsCannotHoldFlowsIntoThe
     }
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
@@ -657,7 +640,7 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
         EXPECT_GT(decorated.bottom - decorated.top, 2 * (decorated.right - decorated.left));
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 
     // A sideways column drawn in two runs: the second goes on where the
@@ -676,7 +659,7 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
     EXPECT_NEAR(split.count, whole.count, whole.count / 10);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
@@ -716,7 +699,7 @@ TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
         EXPECT_EQ(ink.bottom, top.bottom);
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     // In the middle: as far from either edge.
     Set(a, {{u"cont/verticalAlign", u"middle"}});
@@ -763,7 +746,7 @@ TEST_F(LiveStageVeldsparVertical, ABaselineShiftMovesAColumnsCharactersAndTheirL
         EXPECT_NEAR(shifted.count, plain.count, plain.count / 10);
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 }
 
@@ -801,7 +784,7 @@ TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlon
         }
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 }
 
@@ -855,7 +838,7 @@ TEST_F(LiveStageVeldsparVertical, UprightCharactersStandInTheirCellsFromTheTopOf
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
         livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
-        EXPECT_LE(Outliers(onStage, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(onStage, rendered), 0.01);
         auto px = [&](int64_t v) { return static_cast<int32_t>(v * scale / 20); };
         // Each of the first column's characters inside its cell (a pixel
         // of smoothing around it), its ink about the column's axis.

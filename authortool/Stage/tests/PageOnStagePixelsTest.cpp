@@ -25,23 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The share of pixels differing by more than 2 in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
-
 TEST(PageOnStagePixels, TheWelcomePageDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
@@ -86,7 +69,7 @@ TEST(PageOnStagePixels, TheWelcomePageDrawsOnTheStageAsTheRendererDrawsIt)
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
         livestagetest::DrawByRenderer(page, toPixels, rendered, white);
-        EXPECT_LE(Outliers(staged, rendered), allowed);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), allowed);
     }
     // The export leaves every object of the page off the stage.
     int objects = 0;

@@ -34,23 +34,6 @@
 
 namespace {
 
-// The share of pixels differing by more than 2 in any channel.
-double TextOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
-
 // Pixels that are not the white background.
 long Inked(CBitBuffer& bits)
 {
@@ -148,7 +131,7 @@ TEST_F(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
         EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
         // The stage's glyphs start on the device's quarter pixels where the
         // renderer's do (none differ at 100 %, under half a percent at 200 %).
-        EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     EXPECT_FALSE(text->HasStagePresence()) << "the export leaves the text off the stage";
 }
@@ -199,7 +182,7 @@ TEST_F(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     const auto at = [&](CBitBuffer& bits) { return reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0x00FFFFFFu; };
     EXPECT_EQ(at(rendered), 0x00FFFFFFu) << "the renderer's box";
     EXPECT_EQ(at(staged), 0x00FFFFFFu) << "the stage's box";
-    EXPECT_LE(TextOutliers(staged, rendered), 0.0125);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.0125);
 }
 
 // A classic text inside a symbol placed by an instance moved by a fraction
@@ -274,7 +257,7 @@ TEST_F(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTh
                 ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
                 EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
                 EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
-                const double outliers = TextOutliers(staged, rendered);
+                const double outliers = livestagetest::Outliers(staged, rendered);
                 std::printf("text in an instance %s at %d00 %%, %s: %.2f %% of pixels differ\n", c.name, scale,
                             fine ? "fine" : "whole twips", outliers * 100);
                 if (fine) {
@@ -358,7 +341,7 @@ TEST_F(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
                 EXPECT_GE(ink.ymin, allowed.ymin);
                 EXPECT_LE(ink.ymax, allowed.ymax);
             }
-            EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+            EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
         }
 }
 
