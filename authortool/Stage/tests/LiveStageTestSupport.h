@@ -7,11 +7,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShapeIter.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
+#include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
 namespace livestagetest {
@@ -72,6 +78,17 @@ public:
     bool aborted = false;
     int version = 3;
 };
+
+// The object store's classes registered, the stage movie's marker written
+// and the live stage turned on in the preferences: what a document needs
+// before it is given a live stage that draws rich text.
+inline void PrepareLiveStage()
+{
+    ObjectStoreClassInit();
+    ASSERT_TRUE(
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+}
 
 // `object` drawn by the renderer at full quality into `bits` (of the size
 // wanted), mapped by `toPixels`, over `background`: what the stage's drawing

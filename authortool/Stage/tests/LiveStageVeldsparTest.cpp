@@ -65,10 +65,7 @@ class LiveStageVeldspar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         manager = &GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }

@@ -90,12 +90,9 @@ class TextOnStagePixels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ObjectStoreClassInit();
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-        ASSERT_TRUE(
-            WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
     }
     // The live stage given to `doc`, its movie loaded.
     static void LoadedStage(CSketchDoc& doc, CStagePlayer*& player)
