@@ -12,6 +12,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShapeIter.h"
+#include "ObjectStore/PicText.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Preferences/KSPreferences.h"
@@ -88,6 +89,16 @@ inline void PrepareLiveStage()
     ASSERT_TRUE(
         WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
     kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+}
+
+// The first line of a text's second column of lines: the first that stands
+// no further left than the line before it (-1 where there is none).
+inline int SecondColumnsFirstLine(const CPicText* text)
+{
+    for (int i = 1; i < text->nLines; ++i)
+        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
+            return i;
+    return -1;
 }
 
 // `object` drawn by the renderer at full quality into `bits` (of the size

@@ -439,10 +439,7 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesIntoTheLowerColumnOfAVerticalBox)
     CPicText* text = LaidOut(a);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->nLines, 12);
-    int second = -1;
-    for (int i = 1; i < 12 && second < 0; ++i)
-        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(text);
     ASSERT_GT(second, 1);
     ASSERT_GT(text->lines[size_t(second)].y, text->lines[0].y + 1000);
     const CTextLine& lower = text->lines[size_t(second)];

@@ -479,10 +479,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->nLines, 12);
     // The lower column begins with the line that stands no further left.
-    int second = -1;
-    for (int i = 1; i < 12 && second < 0; ++i)
-        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(text);
     ASSERT_GE(second, 4);
     ASSERT_LE(second, 10);
     const SRECT& frame = text->frameRect;
@@ -562,10 +559,7 @@ TEST_F(LiveStageVeldsparVertical, WhatAVerticalBoxsColumnsCannotHoldFlowsIntoThe
     // Nothing lost, nothing twice.
     EXPECT_EQ(Chars(first) + u"\r" + Chars(next), u"1\r2\r3\r4\r5\r6\r7\r8\r9\r0\r1\r2\r3\r4\r5\r6");
     // The first box holds two columns of lines, each within it across.
-    int second = -1;
-    for (int i = 1; i < first->nLines && second < 0; ++i)
-        if (first->lines[size_t(i)].x >= first->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(first);
     ASSERT_GT(second, 1);
     EXPECT_GE(first->nLines, 2 * second - 1);
     EXPECT_LT(first->nLines, 16);
