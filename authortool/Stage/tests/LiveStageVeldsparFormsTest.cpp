@@ -94,6 +94,26 @@ protected:
         frame->AddChild(container, CPicObj::kLast);
         return container;
     }
+    // Two columns from the right, 100 × 280 pixels from x 50 and 200 pixels,
+    // in the fixture font at 40 points: `text` in a span opened by `first`
+    // in the one, by `second` in the other.
+    std::vector<CPicVeldsparText*> PlaceColumns(const std::u16string& first, const std::u16string& second,
+                                                const std::u16string& text)
+    {
+        std::vector<CPicVeldsparText*> placed;
+        for (int k = 0; k < 2; ++k) {
+            const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+            const std::u16string span = k == 0 ? first : second;
+            auto* container = new CPicVeldsparText(
+                &box,
+                CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span + text +
+                        u"</span></p></TextFlow>"),
+                false);
+            frame->AddChild(container, CPicObj::kLast);
+            placed.push_back(container);
+        }
+        return placed;
+    }
     CStagePlayer* ReadyPlayer()
     {
         auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
@@ -418,18 +438,7 @@ TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
 TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
 {
     // Columns from the right: the Latin letters lie sideways, as in rows.
-    std::vector<CPicVeldsparText*> placed;
-    for (int k = 0; k < 2; ++k) {
-        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
-        const std::u16string span = k == 0 ? u"<span>" : u"<span leafCode13=\"0\">";
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
-                    u"office</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
-    }
+    const std::vector<CPicVeldsparText*> placed = PlaceColumns(u"<span>", u"<span leafCode13=\"0\">", u"office");
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     CPicText* joined = placed[0]->StageText();
@@ -577,18 +586,8 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
 {
     // Columns from the right, "ffi" standing across its column, with the
     // common ligatures and with none.
-    std::vector<CPicVeldsparText*> placed;
-    for (int k = 0; k < 2; ++k) {
-        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
-        const std::u16string span = k == 0 ? u"<span leafCode14=\"1\">" : u"<span leafCode14=\"1\" leafCode13=\"0\">";
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
-                    u"ffi</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
-    }
+    const std::vector<CPicVeldsparText*> placed =
+        PlaceColumns(u"<span leafCode14=\"1\">", u"<span leafCode14=\"1\" leafCode13=\"0\">", u"ffi");
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     CPicText* joined = placed[0]->StageText();
