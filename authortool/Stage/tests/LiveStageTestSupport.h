@@ -11,11 +11,13 @@
 
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShapeIter.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
-#include "Stage/LiveStage.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -113,6 +115,23 @@ inline void DrawByRenderer(CPicObj* object, const MATRIX& toPixels, CBitBuffer& 
     draw.FillBackground(background);
     object->Draw(&draw);
     draw.DrawFlush();
+}
+
+// `page` drawn at 20 twips a pixel, `width` × `height` pixels on white, by
+// the live stage `player` into `staged` and by the renderer into `rendered`.
+inline void DrawBothWays(CStagePlayer* player, CPicPage* page, int32_t width, int32_t height, CBitBuffer& staged,
+                         CBitBuffer& rendered)
+{
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, width * 20, 0, height * 20}, pixels{0, width, 0, height};
+    ASSERT_TRUE(staged.CreateBits(width, height));
+    ASSERT_TRUE(rendered.CreateBits(width, height));
+    MATRIX onStage, toPixels;
+    MatrixMap(&twips, &twips, &onStage);
+    MatrixMap(&twips, &pixels, &toPixels);
+    player->DrawPage(page, &onStage, &staged, white, 0, false);
+    DrawByRenderer(page, toPixels, rendered, white);
 }
 
 // The share of the pixels of `a` and `b` (of one size) that differ by more

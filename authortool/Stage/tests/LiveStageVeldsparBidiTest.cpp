@@ -70,16 +70,7 @@ protected:
         auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
         ASSERT_NE(player, nullptr);
         player->InitializeVeldspar(true);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 8000, 0, 8000}, pixels{0, 400, 0, 400};
-        ASSERT_TRUE(staged.CreateBits(400, 400));
-        ASSERT_TRUE(rendered.CreateBits(400, 400));
-        MATRIX onStage, toPixels;
-        MatrixMap(&twips, &twips, &onStage);
-        MatrixMap(&twips, &pixels, &toPixels);
-        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
+        livestagetest::DrawBothWays(player, d.content, 400, 400, staged, rendered);
     }
 
     fonttest::ManagedFonts fonts;

@@ -126,16 +126,7 @@ protected:
     {
         CStagePlayer* player = ReadyPlayer();
         ASSERT_NE(player, nullptr);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-        ASSERT_TRUE(staged.CreateBits(400, 300));
-        ASSERT_TRUE(rendered.CreateBits(400, 300));
-        MATRIX onStage, toPixels;
-        MatrixMap(&twips, &twips, &onStage);
-        MatrixMap(&twips, &pixels, &toPixels);
-        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
+        livestagetest::DrawBothWays(player, d.content, 400, 300, staged, rendered);
     }
     // The glyphs handed to the renderer drawing `object` at 400 × 300 pixels.
     static void HandedToRenderer(CPicObj* object, std::vector<uint32_t>& drawn)

@@ -85,17 +85,7 @@ protected:
     // The page drawn on the stage and by the renderer, 400 × 200 pixels.
     void DrawBoth(CStagePlayer* player, CBitBuffer& staged, CBitBuffer& rendered)
     {
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 8000, 0, 4000};
-        ASSERT_TRUE(staged.CreateBits(400, 200));
-        ASSERT_TRUE(rendered.CreateBits(400, 200));
-        const SRECT bitmapTwips{0, 8000, 0, 4000}, pixels{0, 400, 0, 200};
-        MATRIX onStage, toPixels;
-        MatrixMap(&twips, &bitmapTwips, &onStage);
-        MatrixMap(&twips, &pixels, &toPixels);
-        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
+        livestagetest::DrawBothWays(player, d.content, 400, 200, staged, rendered);
     }
 
     fonttest::ManagedFonts fonts;
