@@ -10,26 +10,12 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Geometry.h"
 
 namespace {
-
-// Draws into pixels and keeps the font glyphs handed over with each chunk.
-class GlyphRecordingDraw : public CDrawBits
-{
-public:
-    using CDrawBits::CDrawBits;
-    bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
-                       const DrawTextStyle* style) override
-    {
-        for (int i = 0; i < count; ++i)
-            drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-        return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
-    }
-    std::vector<uint32_t> drawn;
-};
 
 class PicTextFormsTest : public ::testing::Test
 {

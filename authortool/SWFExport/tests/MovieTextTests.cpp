@@ -296,6 +296,17 @@ class MovieTextTest : public ::testing::Test {
     t->Compose(false);
     return t;
   }
+  // A static text of `s` in one column of upright ideographic characters.
+  static std::unique_ptr<CPicText> MakeColumn(const std::u16string& s) {
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, s);
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.ideographic = 1;
+    }
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    return column;
+  }
   // The document stays until the test ends: publishing leaves the text's
   // styles pointing at it, and the tests measure the text again afterwards.
   ParsedMovie Publish(CPicText* text, int version = 10) { return Parse(BuildMovieBytes(text, version)); }
@@ -660,13 +671,7 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   for (CTextStyle& style : text->styles)
     style.bold = 1;
   std::unique_ptr<CPicText> field = MakeText(CPicText::textDynamic, u"ab");
-  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
-  for (CTextStyle& style : column->styles) {
-    style.orientation = 1;
-    style.ideographic = 1;
-  }
-  column->InvalChars(0, 0xffff);
-  column->Compose(false);
+  std::unique_ptr<CPicText> column = MakeColumn(u"AB");
   SizeReport::TurnOn(u"movie");
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
@@ -1121,13 +1126,7 @@ TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
   EXPECT_NE(flags & 0x0100, 0u) << "outlines";
 
   // A vertical text without rotated runs: a clip of two texts.
-  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
-  for (CTextStyle& style : column->styles) {
-    style.orientation = 1;
-    style.ideographic = 1;
-  }
-  column->InvalChars(0, 0xffff);
-  column->Compose(false);
+  std::unique_ptr<CPicText> column = MakeColumn(u"AB");
   const ParsedMovie vertical = Publish(column.get());
   int texts = 0;
   for (const SwfTag& t : vertical.tags)
@@ -1147,13 +1146,7 @@ TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
 // stands at that point: the glyph lands in its cell of the column, across
 // the column's middle and below the column's top.
 TEST_F(MovieTextTest, AVerticalTextsUprightGlyphLandsInItsCell) {
-  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"\u7E26");
-  for (CTextStyle& style : column->styles) {
-    style.orientation = 1;
-    style.ideographic = 1;
-  }
-  column->InvalChars(0, 0xffff);
-  column->Compose(false);
+  std::unique_ptr<CPicText> column = MakeColumn(u"\u7E26");
   ASSERT_GE(column->nLines, 1);
   const CTextLine line = column->lines[0];
   const int size = column->StyleOf(0).size;

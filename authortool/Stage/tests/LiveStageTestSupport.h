@@ -1,12 +1,27 @@
 // A stage view and a document as the live stage player sees them, for the
-// live stage's tests: the view records its invalidations.
+// live stage's tests: the view records its invalidations. And the renderer's
+// drawing of a page with the measure the stage's pixels are held to by it.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShapeIter.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Renderer/Draw.h"
+#include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
 
 namespace livestagetest {
 
@@ -66,5 +81,75 @@ public:
     bool aborted = false;
     int version = 3;
 };
+
+// The object store's classes registered, the stage movie's marker written
+// and the live stage turned on in the preferences: what a document needs
+// before it is given a live stage that draws rich text.
+inline void PrepareLiveStage()
+{
+    ObjectStoreClassInit();
+    ASSERT_TRUE(
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+}
+
+// The first line of a text's second column of lines: the first that stands
+// no further left than the line before it (-1 where there is none).
+inline int SecondColumnsFirstLine(const CPicText* text)
+{
+    for (int i = 1; i < text->nLines; ++i)
+        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
+            return i;
+    return -1;
+}
+
+// `object` drawn by the renderer at full quality into `bits` (of the size
+// wanted), mapped by `toPixels`, over `background`: what the stage's drawing
+// is compared with.
+inline void DrawByRenderer(CPicObj* object, const MATRIX& toPixels, CBitBuffer& bits, SRGB background)
+{
+    CDrawBits draw(&bits, true, true);
+    draw.viewOptions.fullQuality = true;
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    draw.FillBackground(background);
+    object->Draw(&draw);
+    draw.DrawFlush();
+}
+
+// `page` drawn at 20 twips a pixel, `width` × `height` pixels on white, by
+// the live stage `player` into `staged` and by the renderer into `rendered`.
+inline void DrawBothWays(CStagePlayer* player, CPicPage* page, int32_t width, int32_t height, CBitBuffer& staged,
+                         CBitBuffer& rendered)
+{
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, width * 20, 0, height * 20}, pixels{0, width, 0, height};
+    ASSERT_TRUE(staged.CreateBits(width, height));
+    ASSERT_TRUE(rendered.CreateBits(width, height));
+    MATRIX onStage, toPixels;
+    MatrixMap(&twips, &twips, &onStage);
+    MatrixMap(&twips, &pixels, &toPixels);
+    player->DrawPage(page, &onStage, &staged, white, 0, false);
+    DrawByRenderer(page, toPixels, rendered, white);
+}
+
+// The share of the pixels of `a` and `b` (of one size) that differ by more
+// than 2 in any channel.
+inline double Outliers(CBitBuffer& a, CBitBuffer& b)
+{
+    long off = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            off += differs;
+        }
+    }
+    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
 
 } // namespace livestagetest

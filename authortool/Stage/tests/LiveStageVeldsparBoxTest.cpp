@@ -26,6 +26,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -87,10 +88,7 @@ protected:
     {
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
@@ -110,22 +108,7 @@ protected:
     // The page drawn on the stage and by the renderer, 400 × 200 pixels.
     void DrawBoth(CStagePlayer* player, CBitBuffer& staged, CBitBuffer& rendered)
     {
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 8000, 0, 4000}, pixels{0, 400, 0, 200};
-        ASSERT_TRUE(staged.CreateBits(400, 200));
-        ASSERT_TRUE(rendered.CreateBits(400, 200));
-        MATRIX onStage, toPixels;
-        MatrixMap(&twips, &twips, &onStage);
-        MatrixMap(&twips, &pixels, &toPixels);
-        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawBothWays(player, d.content, 400, 200, staged, rendered);
     }
 
     fonttest::ManagedFonts fonts;

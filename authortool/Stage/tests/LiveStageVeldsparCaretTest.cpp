@@ -29,6 +29,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/Geometry.h"
@@ -53,10 +54,7 @@ protected:
     {
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
@@ -441,10 +439,7 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesIntoTheLowerColumnOfAVerticalBox)
     CPicText* text = LaidOut(a);
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->nLines, 12);
-    int second = -1;
-    for (int i = 1; i < 12 && second < 0; ++i)
-        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(text);
     ASSERT_GT(second, 1);
     ASSERT_GT(text->lines[size_t(second)].y, text->lines[0].y + 1000);
     const CTextLine& lower = text->lines[size_t(second)];

@@ -16,10 +16,12 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -71,10 +73,7 @@ protected:
         for (const std::string& missing : fonts.Missing())
             if (missing != kOldStyleFont)
                 GTEST_SKIP() << "font file not installed: " << missing;
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
@@ -95,6 +94,26 @@ protected:
         frame->AddChild(container, CPicObj::kLast);
         return container;
     }
+    // Two columns from the right, 100 × 280 pixels from x 50 and 200 pixels,
+    // in the fixture font at 40 points: `text` in a span opened by `first`
+    // in the one, by `second` in the other.
+    std::vector<CPicVeldsparText*> PlaceColumns(const std::u16string& first, const std::u16string& second,
+                                                const std::u16string& text)
+    {
+        std::vector<CPicVeldsparText*> placed;
+        for (int k = 0; k < 2; ++k) {
+            const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
+            const std::u16string span = k == 0 ? first : second;
+            auto* container = new CPicVeldsparText(
+                &box,
+                CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span + text +
+                        u"</span></p></TextFlow>"),
+                false);
+            frame->AddChild(container, CPicObj::kLast);
+            placed.push_back(container);
+        }
+        return placed;
+    }
     CStagePlayer* ReadyPlayer()
     {
         auto* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
@@ -107,22 +126,22 @@ protected:
     {
         CStagePlayer* player = ReadyPlayer();
         ASSERT_NE(player, nullptr);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
+        livestagetest::DrawBothWays(player, d.content, 400, 300, staged, rendered);
+    }
+    // The glyphs handed to the renderer drawing `object` at 400 × 300 pixels.
+    static void HandedToRenderer(CPicObj* object, std::vector<uint32_t>& drawn)
+    {
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(400, 300));
+        GlyphRecordingDraw draw(&bits, true, true);
         const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-        ASSERT_TRUE(staged.CreateBits(400, 300));
-        ASSERT_TRUE(rendered.CreateBits(400, 300));
-        MATRIX onStage, toPixels;
-        MatrixMap(&twips, &twips, &onStage);
+        MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        player->DrawPage(d.content, &onStage, &staged, white, 0, false);
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
         draw.Concat(&toPixels);
         draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
+        object->Draw(&draw);
         draw.DrawFlush();
+        drawn = draw.drawn;
     }
     // The glyph a font's character map gives a character.
     static uint32_t CodeGlyph(const char16_t* family, char16_t c)
@@ -410,18 +429,7 @@ TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
 TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
 {
     // Columns from the right: the Latin letters lie sideways, as in rows.
-    std::vector<CPicVeldsparText*> placed;
-    for (int k = 0; k < 2; ++k) {
-        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
-        const std::u16string span = k == 0 ? u"<span>" : u"<span leafCode13=\"0\">";
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
-                    u"office</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
-    }
+    const std::vector<CPicVeldsparText*> placed = PlaceColumns(u"<span>", u"<span leafCode13=\"0\">", u"office");
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     CPicText* joined = placed[0]->StageText();
@@ -443,28 +451,9 @@ TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
     }
     // The renderer is handed the ligature for the sideways column.
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, glyphs, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(400, 300));
-    Recording draw(&bits, true, true);
-    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    placed[0]->Draw(&draw);
-    draw.DrawFlush();
-    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
+    std::vector<uint32_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[0], drawn));
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, GlyphsOf(joined)[1], DrawTextStyle::kNoGlyph,
                                                  DrawTextStyle::kNoGlyph, 0, 0}));
 }
 
@@ -588,18 +577,8 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
 {
     // Columns from the right, "ffi" standing across its column, with the
     // common ligatures and with none.
-    std::vector<CPicVeldsparText*> placed;
-    for (int k = 0; k < 2; ++k) {
-        const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
-        const std::u16string span = k == 0 ? u"<span leafCode14=\"1\">" : u"<span leafCode14=\"1\" leafCode13=\"0\">";
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span +
-                    u"ffi</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
-    }
+    const std::vector<CPicVeldsparText*> placed =
+        PlaceColumns(u"<span leafCode14=\"1\">", u"<span leafCode14=\"1\" leafCode13=\"0\">", u"ffi");
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     CPicText* joined = placed[0]->StageText();
@@ -631,28 +610,9 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
         EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
     }
     // The renderer is handed the ligature.
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(400, 300));
-    Recording draw(&bits, true, true);
-    const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    placed[0]->Draw(&draw);
-    draw.DrawFlush();
-    EXPECT_EQ(draw.drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
+    std::vector<uint32_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[0], drawn));
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{glyphs[0], DrawTextStyle::kNoGlyph, DrawTextStyle::kNoGlyph}));
 }
 
 TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLigatures)
@@ -682,17 +642,6 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
     }
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
-    struct Recording : CDrawBits {
-        using CDrawBits::CDrawBits;
-        bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
-                           const DrawTextStyle* style) override
-        {
-            for (int i = 0; i < count; ++i)
-                drawn.push_back(style && style->glyphIds ? style->glyphIds[i] : 0);
-            return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
-        }
-        std::vector<uint32_t> drawn;
-    };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(CString(c.attributes).ToUtf8());
@@ -709,17 +658,9 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
             }
         }
         // Each turned glyph handed to the renderer as chosen.
-        CBitBuffer bits;
-        ASSERT_TRUE(bits.CreateBits(400, 300));
-        Recording draw(&bits, true, true);
-        const SRECT twips{0, 8000, 0, 6000}, pixels{0, 400, 0, 300};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        placed[k]->Draw(&draw);
-        draw.DrawFlush();
-        EXPECT_EQ(draw.drawn, glyphs);
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
+        EXPECT_EQ(drawn, glyphs);
         const int32_t top = 60 * int32_t(k);
         const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
         ASSERT_GT(byRenderer, 100);

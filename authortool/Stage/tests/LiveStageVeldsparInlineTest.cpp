@@ -32,6 +32,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -71,10 +72,7 @@ protected:
     {
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
         // A graphic symbol of a red square of 20 pixels.
@@ -146,13 +144,7 @@ protected:
         const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        CDrawBits draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
         return RedPixels(bits);
     }
 
@@ -547,13 +539,7 @@ TEST_F(LiveStageVeldsparInline, AGraphicsLineIsAsTallAsTheGraphicAboveItsBaselin
         const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
     }
     // The red rows of a slot: first and last.
     auto rows = [](CBitBuffer& bits, int32_t from, int32_t to) {

@@ -34,6 +34,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/LiveStageMemory.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -64,10 +65,7 @@ class LiveStageVeldspar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         manager = &GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
@@ -293,23 +291,6 @@ std::u16string Paragraphs(const std::u16string& text, const char16_t* size = u"1
     return out + u"</p></TextFlow>";
 }
 
-// The share of pixels differing by more than 2 in any channel.
-double RichTextOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
-
 // Pixels that are not the white background, in rows [top, bottom).
 long InkedRows(CBitBuffer& bits, int32_t top = 0, int32_t bottom = -1)
 {
@@ -399,18 +380,10 @@ TEST_F(LiveStageVeldsparFonts, ContainersDrawOnTheStageAsTheClassicTextsTheyConv
         const SRECT pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            d.content->Draw(&draw);
-            draw.DrawFlush();
-        }
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
         EXPECT_GT(InkedRows(rendered), 100 * scale * scale);
         // The bound of classic text on the stage against the renderer.
-        EXPECT_LE(RichTextOutliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged[scale], rendered), scale == 1 ? 0.0125 : 0.01);
     }
 }
 
@@ -991,18 +964,10 @@ TEST_F(LiveStageVeldsparFonts, AContainerMovedByAFractionDrawsOnTheStageAsTheRen
             const SRECT pixels{0, w, 0, h};
             MATRIX toPixels;
             MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.SetFrame(0);
-                draw.FillBackground(white);
-                d.content->Draw(&draw);
-                draw.DrawFlush();
-            }
+            livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
-            const double outliers = RichTextOutliers(staged, rendered);
+            const double outliers = livestagetest::Outliers(staged, rendered);
             std::printf("container moved by %d,%d twips at %d00 %%: %.2f %% of pixels differ\n", move.dx, move.dy,
                         scale, outliers * 100);
             // Placed without the device's grid: 1.5 and 0.7 percent.
@@ -1056,18 +1021,10 @@ TEST_F(LiveStageVeldsparFonts, AContainerInAMovedInstanceDrawsOnTheStageAsTheRen
             const SRECT pixels{0, w, 0, h};
             MATRIX toPixels;
             MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.SetFrame(0);
-                draw.FillBackground(white);
-                d.content->Draw(&draw);
-                draw.DrawFlush();
-            }
+            livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
             EXPECT_GT(InkedRows(rendered), 100 * scale * scale) << "the renderer drew the text";
             EXPECT_GT(InkedRows(staged), 100 * scale * scale) << "the stage drew the text";
-            const double outliers = RichTextOutliers(staged, rendered);
+            const double outliers = livestagetest::Outliers(staged, rendered);
             std::printf("container in an instance %s at %d00 %%: %.2f %% of pixels differ\n", c.name, scale,
                         outliers * 100);
             // Placed without the device's grid: 1.5 and 0.7 percent.

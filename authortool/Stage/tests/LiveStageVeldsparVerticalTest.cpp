@@ -27,6 +27,7 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -39,12 +40,13 @@ struct Ink {
     long count = 0;
     int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
-Ink InkOf(CBitBuffer& bits)
+// The ink of the pixels [left, right) × [top, bottom) that are not white.
+Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     Ink ink;
-    for (int32_t y = 0; y < bits.height(); ++y) {
+    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
         const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
+        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x) {
             if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
                 continue;
             ++ink.count;
@@ -57,22 +59,8 @@ Ink InkOf(CBitBuffer& bits)
     return ink;
 }
 
-// The share of pixels differing by more than 2 in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+// The ink of the whole bitmap.
+Ink InkOf(CBitBuffer& bits) { return InkIn(bits, 0, 0, bits.width(), bits.height()); }
 
 std::u16string Chars(CPicText* text)
 {
@@ -90,10 +78,7 @@ protected:
     {
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
@@ -146,13 +131,7 @@ protected:
         const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, kWidth, 0, kHeight};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        CDrawBits draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(white);
-        d.content->Draw(&draw);
-        draw.DrawFlush();
+        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
     }
 
     fonttest::ManagedFonts fonts;
@@ -252,7 +231,7 @@ TEST_F(LiveStageVeldsparVertical, ProgressionAndDirectionPlaceTheLinesOnTheStage
 
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 
     // A conversion keeps the columns.
@@ -291,7 +270,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowRunsOnThroughItsChainColumnByColu
     EXPECT_LE(ink.right, 250);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
@@ -335,7 +314,7 @@ TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
         inks[std::u16string(c.progression) + c.rotation] = ink;
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     // Turned about the middle of its cell: in a row the dash keeps its
     // middle (across the line, the em box's middle, which lies a little
@@ -385,7 +364,7 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     EXPECT_GT(text->glyphs[4].dy, 100);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 
     // Only the digits, across and not: side by side they are wider than
     // tall, centred on the column's axis; sideways, taller than wide.
@@ -405,7 +384,7 @@ TEST_F(LiveStageVeldsparVertical, AHorizontalInVerticalRunStandsAcrossItsColumnI
     const int32_t axis = (1000 + 40 + column.x) / 20;
     EXPECT_NEAR((upright.left + upright.right) / 2, axis, 2);
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 // A run set across its column wider than the column's characters widens
@@ -444,7 +423,7 @@ TEST_F(LiveStageVeldsparVertical, AWideHorizontalInVerticalRunWidensItsColumn)
     // Drawn alike, the digits' ink inside their own column's cell.
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     for (CBitBuffer* bits : {&staged, &rendered}) {
         SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
         // Only the run's column: the ink between the cells of the columns
@@ -500,10 +479,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->nLines, 12);
     // The lower column begins with the line that stands no further left.
-    int second = -1;
-    for (int i = 1; i < 12 && second < 0; ++i)
-        if (text->lines[size_t(i)].x >= text->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(text);
     ASSERT_GE(second, 4);
     ASSERT_LE(second, 10);
     const SRECT& frame = text->frameRect;
@@ -532,7 +508,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     // upper one's from the box's right edge to its left.
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     const Ink ink = InkOf(staged);
     EXPECT_GT(ink.right, (5000 - 40) / 20 - 30);
     EXPECT_LT(ink.left, (1000 + 40) / 20 + 30);
@@ -558,7 +534,7 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowFillsTheBoxsColumnsOneBelowTheOth
     EXPECT_NEAR(last.x - last.columnWidth / 2, text->frameRect.xmin, 20);
     EXPECT_NEAR(text->lines[0].x + text->lines[0].columnWidth / 2, text->frameRect.xmax, 600);
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 // What the two columns of a vertical box cannot hold flows on into the
@@ -583,10 +559,7 @@ TEST_F(LiveStageVeldsparVertical, WhatAVerticalBoxsColumnsCannotHoldFlowsIntoThe
     // Nothing lost, nothing twice.
     EXPECT_EQ(Chars(first) + u"\r" + Chars(next), u"1\r2\r3\r4\r5\r6\r7\r8\r9\r0\r1\r2\r3\r4\r5\r6");
     // The first box holds two columns of lines, each within it across.
-    int second = -1;
-    for (int i = 1; i < first->nLines && second < 0; ++i)
-        if (first->lines[size_t(i)].x >= first->lines[size_t(i - 1)].x)
-            second = i;
+    const int second = livestagetest::SecondColumnsFirstLine(first);
     ASSERT_GT(second, 1);
     EXPECT_GE(first->nLines, 2 * second - 1);
     EXPECT_LT(first->nLines, 16);
@@ -596,7 +569,7 @@ TEST_F(LiveStageVeldsparVertical, WhatAVerticalBoxsColumnsCannotHoldFlowsIntoThe
     }
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunAlongIt)
@@ -658,7 +631,7 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
         EXPECT_GT(decorated.bottom - decorated.top, 2 * (decorated.right - decorated.left));
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 
     // A sideways column drawn in two runs: the second goes on where the
@@ -677,7 +650,7 @@ TEST_F(LiveStageVeldsparVertical, LinesUnderAndThroughAColumnAndItsHighlightRunA
     EXPECT_NEAR(split.count, whole.count, whole.count / 10);
     CBitBuffer rendered;
     Rendered(rendered);
-    EXPECT_LE(Outliers(staged, rendered), 0.01);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
 TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
@@ -717,7 +690,7 @@ TEST_F(LiveStageVeldsparVertical, TheBoxsAlignmentPlacesTheColumnsAcrossIt)
         EXPECT_EQ(ink.bottom, top.bottom);
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     // In the middle: as far from either edge.
     Set(a, {{u"cont/verticalAlign", u"middle"}});
@@ -764,7 +737,7 @@ TEST_F(LiveStageVeldsparVertical, ABaselineShiftMovesAColumnsCharactersAndTheirL
         EXPECT_NEAR(shifted.count, plain.count, plain.count / 10);
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
 }
 
@@ -802,28 +775,8 @@ TEST_F(LiveStageVeldsparVertical, GlyphsTurnedAcrossARowTakeTheirLinesHeightAlon
         }
         CBitBuffer rendered;
         Rendered(rendered);
-        EXPECT_LE(Outliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
-}
-
-
-// The ink of the pixels [left, right) × [top, bottom) that are not white.
-Ink InkIn(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    Ink ink;
-    for (int32_t y = std::max(0, top); y < std::min(bottom, bits.height()); ++y) {
-        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = std::max(0, left); x < std::min(right, bits.width()); ++x) {
-            if ((p[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                continue;
-            ++ink.count;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.top = std::min(ink.top, y);
-            ink.bottom = std::max(ink.bottom, y);
-        }
-    }
-    return ink;
 }
 
 // Characters that stand upright in a column (ideographs and kana) stand in
@@ -875,16 +828,8 @@ TEST_F(LiveStageVeldsparVertical, UprightCharactersStandInTheirCellsFromTheTopOf
         const SRECT twips{0, kWidth * 20, 0, kHeight * 20}, pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            d.content->Draw(&draw);
-            draw.DrawFlush();
-        }
-        EXPECT_LE(Outliers(onStage, rendered), 0.01);
+        livestagetest::DrawByRenderer(d.content, toPixels, rendered, white);
+        EXPECT_LE(livestagetest::Outliers(onStage, rendered), 0.01);
         auto px = [&](int64_t v) { return static_cast<int32_t>(v * scale / 20); };
         // Each of the first column's characters inside its cell (a pixel
         // of smoothing around it), its ink about the column's axis.

@@ -15,6 +15,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -23,23 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The share of pixels differing by more than 2 in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
 
 TEST(PageOnStagePixels, TheWelcomePageDrawsOnTheStageAsTheRendererDrawsIt)
 {
@@ -84,16 +68,8 @@ TEST(PageOnStagePixels, TheWelcomePageDrawsOnTheStageAsTheRendererDrawsIt)
         const SRECT pixels{0, w, 0, h};
         MATRIX toPixels;
         MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.SetFrame(0);
-            draw.FillBackground(white);
-            page->Draw(&draw);
-            draw.DrawFlush();
-        }
-        EXPECT_LE(Outliers(staged, rendered), allowed);
+        livestagetest::DrawByRenderer(page, toPixels, rendered, white);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), allowed);
     }
     // The export leaves every object of the page off the stage.
     int objects = 0;

@@ -26,29 +26,13 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Geometry.h"
 
 namespace {
-
-// The share of pixels differing by more than 2 in any channel.
-double TextOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
 
 // Pixels that are not the white background.
 long Inked(CBitBuffer& bits)
@@ -96,24 +80,35 @@ bool DrawBothWays(CStagePlayer* player, CPicPage* page, int scale, CBitBuffer& s
     const SRECT pixels{0, w, 0, h};
     MATRIX toPixels;
     MatrixMap(&twips, &pixels, &toPixels);
-    CDrawBits draw(&rendered, true, true);
-    draw.viewOptions.fullQuality = true;
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    draw.FillBackground(white);
-    page->Draw(&draw);
-    draw.DrawFlush();
+    livestagetest::DrawByRenderer(page, toPixels, rendered, white);
     return true;
 }
 
-TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
-{
-    ObjectStoreClassInit();
+// A test of text on the live stage: the fixture font installed (or the test
+// skipped) and the live stage turned on.
+class TextOnStagePixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
+    }
+    // The live stage given to `doc`, its movie loaded.
+    static void LoadedStage(CSketchDoc& doc, CStagePlayer*& player)
+    {
+        SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
+        manager.GetPlayer(true);
+        player = manager.Player();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->IsMovieLoaded());
+    }
+
     fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+};
+
+TEST_F(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
+{
     CSketchDoc doc(4);
     ASSERT_TRUE(doc.OnNewDocument());
     CPicPage* page = doc.GetFirstPage()->GetContent();
@@ -122,11 +117,8 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
     CPicText* text = KestoText(1000, 1000);
     layer->FindFrame(0)->AddChild(text);
 
-    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-    manager.GetPlayer(true);
-    CStagePlayer* player = manager.Player();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->IsMovieLoaded());
+    CStagePlayer* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
@@ -136,21 +128,15 @@ TEST(TextOnStagePixels, AStaticTextDrawsOnTheStageAsTheRendererDrawsIt)
         EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
         // The stage's glyphs start on the device's quarter pixels where the
         // renderer's do (none differ at 100 %, under half a percent at 200 %).
-        EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
     }
     EXPECT_FALSE(text->HasStagePresence()) << "the export leaves the text off the stage";
 }
 
 // A dynamic field with its own border: the stage paints its white box with
 // the black outline under the glyphs, as the renderer does, over a grey page.
-TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
+TEST_F(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     CSketchDoc doc(4);
     ASSERT_TRUE(doc.OnNewDocument());
     CPicPage* page = doc.GetFirstPage()->GetContent();
@@ -170,11 +156,8 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     text->matrix.ty = 1000;
     layer->FindFrame(0)->AddChild(text);
 
-    SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-    manager.GetPlayer(true);
-    CStagePlayer* player = manager.Player();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(player->IsMovieLoaded());
+    CStagePlayer* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
     SRGB grey;
     grey.all = 0xFF808080u;
@@ -190,35 +173,21 @@ TEST(TextOnStagePixels, AFieldWithItsOwnBorderShowsItsWhiteBoxOnTheStage)
     const SRECT pixels{0, w, 0, h};
     MATRIX toPixels;
     MatrixMap(&twips, &pixels, &toPixels);
-    {
-        CDrawBits draw(&rendered, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        draw.FillBackground(grey);
-        page->Draw(&draw);
-        draw.DrawFlush();
-    }
+    livestagetest::DrawByRenderer(page, toPixels, rendered, grey);
     // Inside the box, right of the glyphs: white on both.
     const int32_t x = (1000 + text->visibleBounds.xmax - 200) / 20, y = (1000 + text->visibleBounds.ymax / 2) / 20;
     const auto at = [&](CBitBuffer& bits) { return reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0x00FFFFFFu; };
     EXPECT_EQ(at(rendered), 0x00FFFFFFu) << "the renderer's box";
     EXPECT_EQ(at(staged), 0x00FFFFFFu) << "the stage's box";
-    EXPECT_LE(TextOutliers(staged, rendered), 0.0125);
+    EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.0125);
 }
 
 // A classic text inside a symbol placed by an instance moved by a fraction
 // of a pixel, scaled, or turned: the stage puts its glyphs on the device's
 // quarter pixels through every matrix down to the device, as the renderer
 // does, at 100 and 200 percent.
-TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+TEST_F(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheRendererDrawsIt)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     const double turn = 0.3;
     const struct {
         const char* name;
@@ -277,18 +246,15 @@ TEST(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTheR
                 ASSERT_TRUE(instance->HasMatrix3D());
             }
 
-            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-            manager.GetPlayer(true);
-            CStagePlayer* player = manager.Player();
-            ASSERT_NE(player, nullptr);
-            ASSERT_TRUE(player->IsMovieLoaded());
+            CStagePlayer* player = nullptr;
+            ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
             for (int scale : {1, 2}) {
                 SCOPED_TRACE(scale);
                 CBitBuffer staged, rendered;
                 ASSERT_TRUE(DrawBothWays(player, page, scale, staged, rendered));
                 EXPECT_GT(Inked(rendered), 100 * scale * scale) << "the renderer drew the text";
                 EXPECT_GT(Inked(staged), 100 * scale * scale) << "the stage drew the text";
-                const double outliers = TextOutliers(staged, rendered);
+                const double outliers = livestagetest::Outliers(staged, rendered);
                 std::printf("text in an instance %s at %d00 %%, %s: %.2f %% of pixels differ\n", c.name, scale,
                             fine ? "fine" : "whole twips", outliers * 100);
                 if (fine) {
@@ -332,14 +298,8 @@ SRECT InkBox(CBitBuffer& bits, uint32_t background = 0x00FFFFFFu)
 // above the box and half a cell to the right, and the ink left there stayed
 // on the stage when the text changed), letters too, columns running either
 // way.
-TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
+TEST_F(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
 {
-    ObjectStoreClassInit();
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
-    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
     for (const int orientation : {1, 2})
         for (const char16_t* words : {u"\u7E26\u66F8\u304D", u"Kesto"}) {
             SCOPED_TRACE(std::to_string(orientation) + (words[0] == u'K' ? " letters" : " ideographs"));
@@ -359,11 +319,8 @@ TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
             text->matrix.ty = 600;
             page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
             ASSERT_TRUE(text->IsVertical());
-            SketchDocStagePlayerManager& manager = GiveLiveStage(doc);
-            manager.GetPlayer(true);
-            CStagePlayer* player = manager.Player();
-            ASSERT_NE(player, nullptr);
-            ASSERT_TRUE(player->IsMovieLoaded());
+            CStagePlayer* player = nullptr;
+            ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
 
             CBitBuffer staged, rendered;
             ASSERT_TRUE(DrawBothWays(player, page, 1, staged, rendered));
@@ -381,7 +338,7 @@ TEST(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
                 EXPECT_GE(ink.ymin, allowed.ymin);
                 EXPECT_LE(ink.ymax, allowed.ymax);
             }
-            EXPECT_LE(TextOutliers(staged, rendered), 0.01);
+            EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
         }
 }
 

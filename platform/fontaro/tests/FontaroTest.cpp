@@ -281,6 +281,15 @@ const uint8_t* Bytes(const char16_t* text)
     return reinterpret_cast<const uint8_t*>(text);
 }
 
+// The set's DejaVu Sans at one unit an em, its characters read as UTF-16.
+void SansInstance(const FontSetRef& set, FontInstanceRef& instance)
+{
+    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
+    ASSERT_TRUE(sans);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    instance = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(13));
+}
+
 TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
 {
     FontFixture fixture(FixtureFiles());
@@ -396,10 +405,8 @@ TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)
     FontFixture fixture(FixtureFiles());
     REQUIRE_FIXTURE(fixture);
     FontSetRef set = FontSet::New(true);
-    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
-    ASSERT_TRUE(sans);
-    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
-    FontInstanceRef instance = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(13));
+    FontInstanceRef instance;
+    ASSERT_NO_FATAL_FAILURE(SansInstance(set, instance));
     auto tag = [](const char* t) {
         return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
                uint32_t(uint8_t(t[3]));
@@ -460,10 +467,8 @@ TEST(FontInstance, ShapedMarksCarryTheOffsetsThatPutThemOverTheirBase)
     FontFixture fixture(FixtureFiles());
     REQUIRE_FIXTURE(fixture);
     FontSetRef set = FontSet::New(true);
-    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
-    ASSERT_TRUE(sans);
-    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
-    FontInstanceRef instance = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(13));
+    FontInstanceRef instance;
+    ASSERT_NO_FATAL_FAILURE(SansInstance(set, instance));
     // A base and one mark above (up) or below it, of bases the font has
     // no composed letter for.
     struct Case {

@@ -213,6 +213,17 @@ std::vector<std::pair<std::string, std::string>> Runs(const std::string& descrip
     return out;
 }
 
+// The runs of the paragraph `text` at 10 points in the language `locale`,
+// cased by `value`.
+void CasedRuns(const std::string& text, const char* locale, const char* value,
+               std::vector<std::pair<std::string, std::string>>& runs)
+{
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>" + text + "</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/locale", locale));
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", value));
+    runs = Runs(ClassicDescription(flow, 0, 0, 100, 50));
+}
+
 TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
 {
     using R = std::vector<std::pair<std::string, std::string>>;
@@ -248,6 +259,7 @@ TEST(StageCoreVeldsparLayout, ACaseShowsTheCharactersInItsCaseOrAsSmallCapitals)
 // languages, and a language code merely beginning with "tr", do not.
 TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
 {
+    using R = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* locale;
         const char* value;
@@ -264,18 +276,14 @@ TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.value);
-        Flow flow = Read(std::string("<TextFlow fontSize=\"10\"><p>") + text + "</p></TextFlow>");
-        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
-        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", c.value));
-        using R = std::vector<std::pair<std::string, std::string>>;
-        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{c.shown, "10"}}));
+        R runs;
+        ASSERT_NO_FATAL_FAILURE(CasedRuns(text, c.locale, c.value, runs));
+        EXPECT_EQ(runs, (R{{c.shown, "10"}}));
     }
     // Small capitals of Turkish small letters: the dotted capital, smaller.
-    Flow flow = Read("<TextFlow fontSize=\"10\"><p>Ti</p></TextFlow>");
-    ASSERT_TRUE(SetProperty(flow, "char/locale", "tr"));
-    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
-    using R = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
+    R runs;
+    ASSERT_NO_FATAL_FAILURE(CasedRuns("Ti", "tr", "lowercaseToSmallCaps", runs));
+    EXPECT_EQ(runs, (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
 }
 
 // Upper and lower case by the mappings of the run's language, each
@@ -284,6 +292,7 @@ TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
 // simple mapping, and the rest of the run is cased all the same.
 TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
 {
+    using R = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* locale;
         const char* value;
@@ -311,18 +320,14 @@ TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.value + " " + c.text);
-        Flow flow = Read(std::string("<TextFlow fontSize=\"10\"><p>") + c.text + "</p></TextFlow>");
-        ASSERT_TRUE(SetProperty(flow, "char/locale", c.locale));
-        ASSERT_TRUE(SetProperty(flow, "char/typographicCase", c.value));
-        using R = std::vector<std::pair<std::string, std::string>>;
-        EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{c.shown, "10"}}));
+        R runs;
+        ASSERT_NO_FATAL_FAILURE(CasedRuns(c.text, c.locale, c.value, runs));
+        EXPECT_EQ(runs, (R{{c.shown, "10"}}));
     }
     // Small capitals of Greek small letters: the capitals without accents.
-    Flow flow = Read("<TextFlow fontSize=\"10\"><p>\xCE\x9A\xCE\xAC</p></TextFlow>");
-    ASSERT_TRUE(SetProperty(flow, "char/locale", "el"));
-    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
-    using R = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)), (R{{"\xCE\x9A", "10"}, {"\xCE\x91", "7"}}));
+    R runs;
+    ASSERT_NO_FATAL_FAILURE(CasedRuns("\xCE\x9A\xCE\xAC", "el", "lowercaseToSmallCaps", runs));
+    EXPECT_EQ(runs, (R{{"\xCE\x9A", "10"}, {"\xCE\x91", "7"}}));
 }
 
 TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
