@@ -291,6 +291,16 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
         // The fill moves.
         EXPECT_GT(PixelsDifferingBy(pictures[liveStage].moved[3], before[liveStage], 2), 1000);
         h.ClickStage(SPOINT{530 * 20, 380 * 20});
+        // A move released away from the start, then undone: the page shows
+        // again as it did with the fill selected.
+        h.ClickStage(fill);
+        const QImage selected = GrabStage(*stage);
+        h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
+        EXPECT_GT(PixelsDifferingBy(GrabStage(*stage), selected, 2), 1000);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
+        h.ClickStage(SPOINT{530 * 20, 380 * 20});
     }
     // The bar, which the moves keep off, shows as it did before the drag.
     const QRect bar(AppWindowHarness::ViewportPoint(*stage, SPOINT{42 * 20, 262 * 20}),
