@@ -30,6 +30,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 #include "orrin/Commands.h"
@@ -895,10 +896,11 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
     InvalidateDocRect(nullptr, false, false);
 }
 
-void CSketchView::ExtractSelection(bool, std::vector<CPicShape*>* out, bool allLayers)
+void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* out, bool allLayers)
 {
     if (!m_page)
         return;
+    std::vector<CPicShape*> lifts;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditUndefined), [&] {
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
@@ -926,10 +928,23 @@ void CSketchView::ExtractSelection(bool, std::vector<CPicShape*>* out, bool allL
                 continue;
             }
             lifted->Invalidate(CPicObj::kInvalidateSelf);
+            lifts.push_back(lifted);
             if (out)
                 out->push_back(lifted);
         }
     });
+    // The stage shows the lifted parts as objects of their own before the
+    // caller moves them there, hatched as the selected parts they were.
+    IStagePlayer* player = refreshStage && !lifts.empty() ? GetStagePlayer(false) : nullptr;
+    if (!player)
+        return;
+    player->ForceRefresh(false);
+    for (CPicShape* lifted : lifts) {
+        for (StageDisplayObject* display : lifted->StageDisplayList())
+            display->SetFlag(StageDisplayObject::kFloaterHighlight, true);
+        lifted->UpdateSelf(player);
+    }
+    player->ForceRefresh(false);
 }
 
 void CSketchView::ResetEditFillFromSelection(const SPOINT* point)

@@ -8,6 +8,7 @@
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
@@ -445,6 +446,18 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
 {
     livePreview = false;
     MatrixIdentity(&objectMatrix);
+    // The selected parts of the frames' drawings are lifted into objects of
+    // their own, so that they move as objects and the rest stays: on the
+    // stage a frame's drawing is one display object. The release merges
+    // them down again.
+    if (view) {
+        CViewParentIter drawings(view, 0);
+        bool partsSelected = false;
+        while (CPicShape* frame = drawings.NextFrame())
+            partsSelected = partsSelected || ShapeHasSelection(&frame->shape);
+        if (partsSelected)
+            view->ExtractSelection(true, nullptr, false);
+    }
     stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
     IStagePlayer::CollectSelectedObjects(view, objects, 0);
     if (objects.size() == 1 && !objects.front()->HasMatrix3D()) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,6 +233,95 @@ TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
                 }
             }
         }
+    }
+}
+
+// The count of pixels two grabs differ in by more than `by` in a channel
+// (all of them when the sizes do).
+long PixelsDifferingBy(const QImage& a, const QImage& b, int by)
+{
+    if (a.size() != b.size())
+        return static_cast<long>(a.width()) * a.height() + 1;
+    long off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            off += std::abs(qRed(p) - qRed(q)) > by || std::abs(qGreen(p) - qGreen(q)) > by ||
+                   std::abs(qBlue(p) - qBlue(q)) > by;
+        }
+    return off;
+}
+
+// The fill of the circle of the Shapes example dragged alone, the stroke
+// round it and the bar of the same drawing left unselected: during the
+// drag the live stage shows the fill moving and the rest where it is, as
+// the renderer's trial steps show it.
+TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRenderer)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    // Inside the circle's fill, well off its stroke and its highlight.
+    const SPOINT fill{430 * 20, 160 * 20};
+    const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
+    DragPictures pictures[2];
+    QImage before[2];
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        // Nothing selected, the page as opened.
+        h.ClickStage(SPOINT{530 * 20, 380 * 20});
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+        before[liveStage] = GrabStage(*stage);
+        pictures[liveStage] = Drag(h, fill, path, false);
+        ASSERT_EQ(pictures[liveStage].moved.size(), path.size());
+        // The fill moves.
+        EXPECT_GT(PixelsDifferingBy(pictures[liveStage].moved[3], before[liveStage], 2), 1000);
+        h.ClickStage(SPOINT{530 * 20, 380 * 20});
+        // A move released away from the start, then undone: the page shows
+        // again as it did with the fill selected.
+        h.ClickStage(fill);
+        const QImage selected = GrabStage(*stage);
+        h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
+        EXPECT_GT(PixelsDifferingBy(GrabStage(*stage), selected, 2), 1000);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
+        h.ClickStage(SPOINT{530 * 20, 380 * 20});
+    }
+    // The bar, which the moves keep off, shows as it did before the drag.
+    const QRect bar(AppWindowHarness::ViewportPoint(*stage, SPOINT{42 * 20, 262 * 20}),
+                    AppWindowHarness::ViewportPoint(*stage, SPOINT{498 * 20, 338 * 20}));
+    const long pixels = static_cast<long>(before[0].width()) * before[0].height();
+    EXPECT_LE(PixelsDifferingBy(before[true], before[false], 2), pixels / 1000);
+    for (size_t i = 0; i < path.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(i));
+        for (const bool liveStage : {true, false}) {
+            SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+            EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
+        }
+        // The lifted fill's rim, where the stroke crosses it and the
+        // transformation point's mark are drawn a little differently.
+        const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
+        std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
+        if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
+            pictures[true].moved[i].save(QString::fromUtf8(dump) + QString("/stage-%1.png").arg(i));
+            pictures[false].moved[i].save(QString::fromUtf8(dump) + QString("/draw-%1.png").arg(i));
+        }
+        EXPECT_LE(off, pixels / 100);
     }
 }
 
