@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -1530,10 +1531,15 @@ bool Player::PlainReach(Object& o, SRECT& out)
     if (!n || !n->visible)
         return true;
     double projection[9];
+    // A plane in 3D is projected through its parents' placement.
+    if (n->has3D)
+        m_reachPlaced = true;
     if (!n->filters.empty() || (n->selected && n->selectionSprite) || Projection(o, projection))
         return false;
     if (n->shape) {
         BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
+        if (n->shape->followsPlacement)
+            m_reachPlaced = true;
         Unite(out, n->shape->bounds);
     }
     Unite(out, MovieArea(*n));
@@ -1553,35 +1559,112 @@ bool Player::PlainReach(Object& o, SRECT& out)
     return true;
 }
 
+namespace {
+
+// What of the child itself its reach reads.
+void TakeLook(const Object& child, ChildReach& k)
+{
+    const DisplayNode& n = *child.node;
+    k.child = &child;
+    k.version = n.version;
+    k.matrix = NodeMatrix(n);
+    k.visible = n.visible;
+    k.filtered = !n.filters.empty();
+    k.highlighted = n.selected && n.selectionSprite;
+    k.mask = n.maskOf != nullptr;
+    k.shape = n.shape.get();
+    k.shapeBuilt = n.shape && n.shape->built;
+    k.movie = n.movie.get();
+    k.children = n.children.size();
+}
+
+bool StillHolds(const ChildReach& k, const Object& child)
+{
+    if (k.placed || !child.node)
+        return false;
+    ChildReach now;
+    TakeLook(child, now);
+    const MATRIX &x = k.matrix, &y = now.matrix;
+    return k.version == now.version && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx &&
+           x.ty == y.ty && k.visible == now.visible && k.filtered == now.filtered &&
+           k.highlighted == now.highlighted && k.mask == now.mask && k.shape == now.shape &&
+           k.shapeBuilt == now.shapeBuilt && k.movie == now.movie && k.children == now.children;
+}
+
+} // namespace
+
+ChildReach Player::WorkOutReach(Object& child)
+{
+    ++m_reachesWorkedOut;
+    ChildReach k;
+    k.child = &child;
+    RectSetEmpty(&k.reach);
+    if (!child.node) {
+        k.placed = true;   // nothing to keep it by
+        return k;
+    }
+    if (child.node->maskOf) {
+        TakeLook(child, k);
+        return k;
+    }
+    m_reachPlaced = false;
+    SRECT inner;
+    k.plain = PlainReach(child, inner);
+    k.placed = m_reachPlaced;
+    if (k.plain && !RectIsEmpty(&inner)) {
+        const MATRIX own = NodeMatrix(*child.node);
+        MatrixTransformRect(&own, &inner, &k.reach);
+    }
+    // Taken after: building its shapes may move its version on.
+    const bool placed = k.placed, plain = k.plain;
+    const SRECT reach = k.reach;
+    TakeLook(child, k);
+    k.placed = placed, k.plain = plain, k.reach = reach;
+    return k;
+}
+
 void Player::BuildIndex(Object& object)
 {
     DisplayNode& n = *object.node;
     if (!n.index)
         n.index = std::make_unique<ChildIndex>();
     ChildIndex& index = *n.index;
+    std::vector<ChildReach> was;
+    if (m_keepsChildReaches)
+        was.swap(index.kept);
     index = ChildIndex{};
     index.generation = m_generation;
     const std::size_t count = n.children.size();
     index.seen.assign(count, 0);
-    std::vector<SRECT> reach(count);
+    index.kept.resize(count);
     std::vector<bool> plain(count, false);
+    // The kept reaches by child, looked up when the children moved.
+    std::unordered_map<const Object*, std::size_t> byChild;
     RectSetEmpty(&index.area);
     for (std::size_t i = 0; i < count; ++i) {
         Object* child = n.children[i];
-        RectSetEmpty(&reach[i]);
-        if (!child->node || child->node->maskOf)
+        ChildReach& k = index.kept[i];
+        const ChildReach* kept = nullptr;
+        if (i < was.size() && was[i].child == child) {
+            kept = &was[i];
+        } else if (!was.empty()) {
+            if (byChild.empty())
+                for (std::size_t j = 0; j < was.size(); ++j)
+                    byChild.emplace(was[j].child, j);
+            if (const auto it = byChild.find(child); it != byChild.end())
+                kept = &was[it->second];
+        }
+        k = kept && StillHolds(*kept, *child) ? *kept : WorkOutReach(*child);
+        if (k.mask || !child->node)
             continue;
-        SRECT inner;
-        if (!PlainReach(*child, inner)) {
+        if (!k.plain) {
             index.always.push_back(static_cast<std::uint32_t>(i));
             continue;
         }
-        if (RectIsEmpty(&inner))
+        if (RectIsEmpty(&k.reach))
             continue;   // paints nothing
-        const MATRIX own = NodeMatrix(*child->node);
-        MatrixTransformRect(&own, &inner, &reach[i]);
         plain[i] = true;
-        Unite(index.area, reach[i]);
+        Unite(index.area, k.reach);
     }
     // PlainReach builds shapes, which moves the generation on.
     index.generation = m_generation;
@@ -1595,7 +1678,7 @@ void Player::BuildIndex(Object& object)
     for (std::size_t i = 0; i < count; ++i) {
         if (!plain[i])
             continue;
-        const SRECT& r = reach[i];
+        const SRECT& r = index.kept[i].reach;
         const int x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, side - 1);
         const int x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, side - 1);
         const int y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, side - 1);
