@@ -1601,6 +1601,7 @@ ChildReach Player::WorkOutReach(Object& child)
     RectSetEmpty(&k.reach);
     if (!child.node) {
         k.placed = true;   // nothing to keep it by
+        k.mask = true;     // nor anything to paint
         return k;
     }
     if (child.node->maskOf) {
@@ -1623,29 +1624,89 @@ ChildReach Player::WorkOutReach(Object& child)
     return k;
 }
 
+namespace {
+
+// Where a child stands in an index: nowhere (a mask, or painting nothing),
+// among those always visited, or in a block of cells.
+struct Standing {
+    enum Kind { nowhere, always, cells } kind = nowhere;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+};
+
+Standing StandingOf(const ChildIndex& index, const ChildReach& k)
+{
+    Standing s;
+    if (k.mask)
+        return s;
+    if (!k.plain) {
+        s.kind = Standing::always;
+        return s;
+    }
+    if (RectIsEmpty(&k.reach) || index.columns == 0)
+        return s;
+    const int last = index.columns - 1;
+    const SRECT& r = k.reach;
+    s.x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, last);
+    s.x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, last);
+    s.y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, last);
+    s.y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, last);
+    s.kind = static_cast<std::size_t>(s.x1 - s.x0 + 1) * static_cast<std::size_t>(s.y1 - s.y0 + 1) > kMaxCellsPerChild
+                 ? Standing::always
+                 : Standing::cells;
+    return s;
+}
+
+std::vector<std::uint32_t>& Cell(ChildIndex& index, int x, int y)
+{
+    return index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(index.columns) + static_cast<std::size_t>(x)];
+}
+
+void Enter(ChildIndex& index, const Standing& s, std::uint32_t i)
+{
+    if (s.kind == Standing::always)
+        index.always.push_back(i);
+    if (s.kind == Standing::cells)
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x0; x <= s.x1; ++x)
+                Cell(index, x, y).push_back(i);
+}
+
+void Leave(ChildIndex& index, const Standing& s, std::uint32_t i)
+{
+    auto drop = [i](std::vector<std::uint32_t>& list) { list.erase(std::remove(list.begin(), list.end(), i), list.end()); };
+    if (s.kind == Standing::always)
+        drop(index.always);
+    if (s.kind == Standing::cells)
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x0; x <= s.x1; ++x)
+                drop(Cell(index, x, y));
+}
+
+} // namespace
+
 void Player::BuildIndex(Object& object)
 {
     DisplayNode& n = *object.node;
     if (!n.index)
         n.index = std::make_unique<ChildIndex>();
     ChildIndex& index = *n.index;
+    const std::size_t count = n.children.size();
     std::vector<ChildReach> was;
     if (m_keepsChildReaches)
         was.swap(index.kept);
-    index = ChildIndex{};
-    index.generation = m_generation;
-    const std::size_t count = n.children.size();
-    index.seen.assign(count, 0);
-    index.kept.resize(count);
-    std::vector<bool> plain(count, false);
+    // While every child stays where it was, the grid is mended for the
+    // children whose reach changed (with what was kept of them).
+    bool mendable = m_keepsChildReaches && was.size() == count && index.columns > 0;
+    std::vector<std::pair<std::uint32_t, ChildReach>> changed;
+    std::vector<ChildReach> reaches(count);
     // The kept reaches by child, looked up when the children moved.
     std::unordered_map<const Object*, std::size_t> byChild;
-    RectSetEmpty(&index.area);
     for (std::size_t i = 0; i < count; ++i) {
         Object* child = n.children[i];
-        ChildReach& k = index.kept[i];
+        const bool inPlace = i < was.size() && was[i].child == child;
+        mendable = mendable && inPlace;
         const ChildReach* kept = nullptr;
-        if (i < was.size() && was[i].child == child) {
+        if (inPlace) {
             kept = &was[i];
         } else if (!was.empty()) {
             if (byChild.empty())
@@ -1654,20 +1715,39 @@ void Player::BuildIndex(Object& object)
             if (const auto it = byChild.find(child); it != byChild.end())
                 kept = &was[it->second];
         }
-        k = kept && StillHolds(*kept, *child) ? *kept : WorkOutReach(*child);
-        if (k.mask || !child->node)
-            continue;
-        if (!k.plain) {
-            index.always.push_back(static_cast<std::uint32_t>(i));
+        if (kept && StillHolds(*kept, *child)) {
+            reaches[i] = *kept;
             continue;
         }
-        if (RectIsEmpty(&k.reach))
-            continue;   // paints nothing
-        plain[i] = true;
-        Unite(index.area, k.reach);
+        reaches[i] = WorkOutReach(*child);
+        if (mendable)
+            changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
     }
+    SRECT area;
+    RectSetEmpty(&area);
+    for (const ChildReach& k : reaches)
+        if (!k.mask && k.plain && !RectIsEmpty(&k.reach))
+            Unite(area, k.reach);
     // PlainReach builds shapes, which moves the generation on.
-    index.generation = m_generation;
+    const std::uint64_t generation = m_generation;
+    if (mendable && area.xmin == index.area.xmin && area.xmax == index.area.xmax && area.ymin == index.area.ymin &&
+        area.ymax == index.area.ymax) {
+        index.kept.swap(reaches);
+        for (const auto& [i, before] : changed) {
+            Leave(index, StandingOf(index, before), i);
+            Enter(index, StandingOf(index, index.kept[i]), i);
+        }
+        index.generation = generation;
+        return;
+    }
+    index = ChildIndex{};
+    index.generation = generation;
+    index.kept.swap(reaches);
+    index.seen.assign(count, 0);
+    index.area = area;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!index.kept[i].mask && !index.kept[i].plain)
+            index.always.push_back(static_cast<std::uint32_t>(i));
     if (RectIsEmpty(&index.area))
         return;
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
@@ -1675,23 +1755,9 @@ void Player::BuildIndex(Object& object)
     index.cellWidth = std::max(1.0, double(index.area.xmax - index.area.xmin) / side);
     index.cellHeight = std::max(1.0, double(index.area.ymax - index.area.ymin) / side);
     index.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!plain[i])
-            continue;
-        const SRECT& r = index.kept[i].reach;
-        const int x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, side - 1);
-        const int x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, side - 1);
-        const int y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, side - 1);
-        const int y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, side - 1);
-        if (static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) > kMaxCellsPerChild) {
-            index.always.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)]
-                    .push_back(static_cast<std::uint32_t>(i));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (index.kept[i].plain)
+            Enter(index, StandingOf(index, index.kept[i]), static_cast<std::uint32_t>(i));
 }
 
 bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out)
