@@ -132,7 +132,7 @@ struct ExternalShape {
 struct ChildReach {
     const Object* child = nullptr;
     std::uint64_t version = 0;      // the child's when worked out
-    MATRIX matrix{};                // its matrix then
+    double place[6] = {1, 0, 0, 1, 0, 0};   // its matrix then (a, b, c, d, tx, ty)
     // What of the child itself its reach reads, as it stood then.
     bool visible = false, filtered = false, highlighted = false, mask = false;
     const void* shape = nullptr;

@@ -1567,7 +1567,7 @@ void TakeLook(const Object& child, ChildReach& k)
     const DisplayNode& n = *child.node;
     k.child = &child;
     k.version = n.version;
-    k.matrix = NodeMatrix(n);
+    k.place[0] = n.a, k.place[1] = n.b, k.place[2] = n.c, k.place[3] = n.d, k.place[4] = n.tx, k.place[5] = n.ty;
     k.visible = n.visible;
     k.filtered = !n.filters.empty();
     k.highlighted = n.selected && n.selectionSprite;
@@ -1580,15 +1580,15 @@ void TakeLook(const Object& child, ChildReach& k)
 
 bool StillHolds(const ChildReach& k, const Object& child)
 {
-    if (k.placed || !child.node)
+    const DisplayNode* n = child.node.get();
+    if (k.placed || !n)
         return false;
-    ChildReach now;
-    TakeLook(child, now);
-    const MATRIX &x = k.matrix, &y = now.matrix;
-    return k.version == now.version && x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx &&
-           x.ty == y.ty && k.visible == now.visible && k.filtered == now.filtered &&
-           k.highlighted == now.highlighted && k.mask == now.mask && k.shape == now.shape &&
-           k.shapeBuilt == now.shapeBuilt && k.movie == now.movie && k.children == now.children;
+    return k.version == n->version && k.place[0] == n->a && k.place[1] == n->b && k.place[2] == n->c &&
+           k.place[3] == n->d && k.place[4] == n->tx && k.place[5] == n->ty && k.visible == n->visible &&
+           k.filtered == !n->filters.empty() && k.highlighted == (n->selected && n->selectionSprite) &&
+           k.mask == (n->maskOf != nullptr) && k.shape == n->shape.get() &&
+           k.shapeBuilt == (n->shape && n->shape->built) && k.movie == n->movie.get() &&
+           k.children == n->children.size();
 }
 
 } // namespace
@@ -1698,13 +1698,33 @@ void Player::BuildIndex(Object& object)
     // children whose reach changed (with what was kept of them).
     bool mendable = m_keepsChildReaches && was.size() == count && index.columns > 0;
     std::vector<std::pair<std::uint32_t, ChildReach>> changed;
-    std::vector<ChildReach> reaches(count);
+    std::vector<ChildReach> reaches;
+    if (mendable)
+        for (std::size_t i = 0; i < count && mendable; ++i)
+            mendable = was[i].child == n.children[i];
+    if (mendable) {
+        // Every child where it was: looked at in place.
+        for (std::size_t i = 0; i < count; ++i) {
+            Object* child = n.children[i];
+            if (StillHolds(was[i], *child))
+                continue;
+            changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
+            was[i] = WorkOutReach(*child);
+        }
+        reaches.swap(was);
+        if (changed.empty()) {
+            index.kept.swap(reaches);
+            index.generation = m_generation;
+            return;
+        }
+    } else {
+        reaches.resize(count);
+    }
     // The kept reaches by child, looked up when the children moved.
     std::unordered_map<const Object*, std::size_t> byChild;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && !mendable; ++i) {
         Object* child = n.children[i];
         const bool inPlace = i < was.size() && was[i].child == child;
-        mendable = mendable && inPlace;
         const ChildReach* kept = nullptr;
         if (inPlace) {
             kept = &was[i];
@@ -1720,8 +1740,6 @@ void Player::BuildIndex(Object& object)
             continue;
         }
         reaches[i] = WorkOutReach(*child);
-        if (mendable)
-            changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
     }
     SRECT area;
     RectSetEmpty(&area);
