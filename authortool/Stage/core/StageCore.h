@@ -126,9 +126,29 @@ struct ExternalShape {
 // bounds in the node's space (twips), each cell listing the children that
 // reach it, so that painting a small area visits only those. Children whose
 // painting reaches past their shapes (filters, selection highlights) are
-// listed apart and always visited. Built again after any change.
+// listed apart and always visited. Looked at again after any change: each
+// child's reach is kept with its version and matrix, and worked out again
+// only for the children that changed (or always, where the player keeps none).
+struct ChildReach {
+    const Object* child = nullptr;
+    std::uint64_t version = 0;      // the child's when worked out
+    double place[6] = {1, 0, 0, 1, 0, 0};   // its matrix then (a, b, c, d, tx, ty)
+    // What of the child itself its reach reads, as it stood then.
+    bool visible = false, filtered = false, highlighted = false, mask = false;
+    const void* shape = nullptr;
+    bool shapeBuilt = false;
+    const void* movie = nullptr;
+    std::size_t children = 0;
+    // Its subtree holds a shape built for where it is painted, or a plane
+    // in 3D: worked out at every look.
+    bool placed = false;
+    bool plain = false;             // its shapes bound its painting
+    SRECT reach{};                  // in the node's space (empty: paints nothing)
+};
+
 struct ChildIndex {
     std::uint64_t generation = 0;   // the player's when built
+    std::vector<ChildReach> kept;   // per child, in order
     SRECT area{};
     int columns = 0, rows = 0;
     double cellWidth = 1, cellHeight = 1;
@@ -378,6 +398,22 @@ public:
     const QXANamespaceExtension* Extension(std::string_view className) const;
     QXAtom HostObject(void* host, std::string_view className);
     QXAtom Root() const { return m_root; }
+    // Whether a node's index of its children keeps each child's reach and
+    // works out again only the changed ones' (true), or works out every
+    // child's after any change (false).
+    void SetKeepsChildReaches(bool keeps)
+    {
+        m_keepsChildReaches = keeps;
+        ++m_generation;   // every index looked at again
+    }
+    // How many children's reaches the indexes have worked out so far.
+    std::size_t ChildReachesWorkedOut() const { return m_reachesWorkedOut; }
+    // The children of `object` that may reach `clip` (device pixels) under
+    // `m`, as painting looks them up; false when all are visited.
+    bool ChildrenReaching(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out)
+    {
+        return ChildrenWithin(object, m, clip, out);
+    }
 
     // ---- the movie
     bool LoadMovie(std::int32_t level, const char* url);
@@ -610,6 +646,7 @@ private:
     bool ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out);
     void BuildIndex(Object& object);
     bool PlainReach(Object& object, SRECT& out);
+    ChildReach WorkOutReach(Object& child);
     SRECT SnapPointRect(SPOINT& centre) const;
     void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
     static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
@@ -676,6 +713,9 @@ private:
     std::vector<Object*> m_pendingTexts;
     std::vector<std::pair<Object*, std::int64_t>> m_pendingInstances;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
+    bool m_keepsChildReaches = true;
+    std::size_t m_reachesWorkedOut = 0;
+    bool m_reachPlaced = false;       // PlainReach met a placed shape or a 3D plane
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_awaitingPush = false;
     std::vector<std::uint8_t> m_pushed;

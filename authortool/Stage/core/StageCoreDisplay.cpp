@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -1539,10 +1540,15 @@ bool Player::PlainReach(Object& o, SRECT& out)
     if (!n || !n->visible)
         return true;
     double projection[9];
+    // A plane in 3D is projected through its parents' placement.
+    if (n->has3D)
+        m_reachPlaced = true;
     if (!n->filters.empty() || (n->selected && n->selectionSprite) || Projection(o, projection))
         return false;
     if (n->shape) {
         BuildShape(&o, static_cast<std::uint32_t>(n->flag1));
+        if (n->shape->followsPlacement)
+            m_reachPlaced = true;
         Unite(out, n->shape->bounds);
     }
     Unite(out, MovieArea(*n));
@@ -1562,38 +1568,213 @@ bool Player::PlainReach(Object& o, SRECT& out)
     return true;
 }
 
+namespace {
+
+// What of the child itself its reach reads.
+void TakeLook(const Object& child, ChildReach& k)
+{
+    const DisplayNode& n = *child.node;
+    k.child = &child;
+    k.version = n.version;
+    k.place[0] = n.a, k.place[1] = n.b, k.place[2] = n.c, k.place[3] = n.d, k.place[4] = n.tx, k.place[5] = n.ty;
+    k.visible = n.visible;
+    k.filtered = !n.filters.empty();
+    k.highlighted = n.selected && n.selectionSprite;
+    k.mask = n.maskOf != nullptr;
+    k.shape = n.shape.get();
+    k.shapeBuilt = n.shape && n.shape->built;
+    k.movie = n.movie.get();
+    k.children = n.children.size();
+}
+
+bool StillHolds(const ChildReach& k, const Object& child)
+{
+    const DisplayNode* n = child.node.get();
+    if (k.placed || !n)
+        return false;
+    return k.version == n->version && k.place[0] == n->a && k.place[1] == n->b && k.place[2] == n->c &&
+           k.place[3] == n->d && k.place[4] == n->tx && k.place[5] == n->ty && k.visible == n->visible &&
+           k.filtered == !n->filters.empty() && k.highlighted == (n->selected && n->selectionSprite) &&
+           k.mask == (n->maskOf != nullptr) && k.shape == n->shape.get() &&
+           k.shapeBuilt == (n->shape && n->shape->built) && k.movie == n->movie.get() &&
+           k.children == n->children.size();
+}
+
+} // namespace
+
+ChildReach Player::WorkOutReach(Object& child)
+{
+    ++m_reachesWorkedOut;
+    ChildReach k;
+    k.child = &child;
+    RectSetEmpty(&k.reach);
+    if (!child.node) {
+        k.placed = true;   // nothing to keep it by
+        k.mask = true;     // nor anything to paint
+        return k;
+    }
+    if (child.node->maskOf) {
+        TakeLook(child, k);
+        return k;
+    }
+    m_reachPlaced = false;
+    SRECT inner;
+    k.plain = PlainReach(child, inner);
+    k.placed = m_reachPlaced;
+    if (k.plain && !RectIsEmpty(&inner)) {
+        const MATRIX own = NodeMatrix(*child.node);
+        MatrixTransformRect(&own, &inner, &k.reach);
+    }
+    // Taken after: building its shapes may move its version on.
+    const bool placed = k.placed, plain = k.plain;
+    const SRECT reach = k.reach;
+    TakeLook(child, k);
+    k.placed = placed, k.plain = plain, k.reach = reach;
+    return k;
+}
+
+namespace {
+
+// Where a child stands in an index: nowhere (a mask, or painting nothing),
+// among those always visited, or in a block of cells.
+struct Standing {
+    enum Kind { nowhere, always, cells } kind = nowhere;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+};
+
+Standing StandingOf(const ChildIndex& index, const ChildReach& k)
+{
+    Standing s;
+    if (k.mask)
+        return s;
+    if (!k.plain) {
+        s.kind = Standing::always;
+        return s;
+    }
+    if (RectIsEmpty(&k.reach) || index.columns == 0)
+        return s;
+    const int last = index.columns - 1;
+    const SRECT& r = k.reach;
+    s.x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, last);
+    s.x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, last);
+    s.y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, last);
+    s.y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, last);
+    s.kind = static_cast<std::size_t>(s.x1 - s.x0 + 1) * static_cast<std::size_t>(s.y1 - s.y0 + 1) > kMaxCellsPerChild
+                 ? Standing::always
+                 : Standing::cells;
+    return s;
+}
+
+std::vector<std::uint32_t>& Cell(ChildIndex& index, int x, int y)
+{
+    return index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(index.columns) + static_cast<std::size_t>(x)];
+}
+
+void Enter(ChildIndex& index, const Standing& s, std::uint32_t i)
+{
+    if (s.kind == Standing::always)
+        index.always.push_back(i);
+    if (s.kind == Standing::cells)
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x0; x <= s.x1; ++x)
+                Cell(index, x, y).push_back(i);
+}
+
+void Leave(ChildIndex& index, const Standing& s, std::uint32_t i)
+{
+    auto drop = [i](std::vector<std::uint32_t>& list) { list.erase(std::remove(list.begin(), list.end(), i), list.end()); };
+    if (s.kind == Standing::always)
+        drop(index.always);
+    if (s.kind == Standing::cells)
+        for (int y = s.y0; y <= s.y1; ++y)
+            for (int x = s.x0; x <= s.x1; ++x)
+                drop(Cell(index, x, y));
+}
+
+} // namespace
+
 void Player::BuildIndex(Object& object)
 {
     DisplayNode& n = *object.node;
     if (!n.index)
         n.index = std::make_unique<ChildIndex>();
     ChildIndex& index = *n.index;
-    index = ChildIndex{};
-    index.generation = m_generation;
     const std::size_t count = n.children.size();
-    index.seen.assign(count, 0);
-    std::vector<SRECT> reach(count);
-    std::vector<bool> plain(count, false);
-    RectSetEmpty(&index.area);
-    for (std::size_t i = 0; i < count; ++i) {
+    std::vector<ChildReach> was;
+    if (m_keepsChildReaches)
+        was.swap(index.kept);
+    // While every child stays where it was, the grid is mended for the
+    // children whose reach changed (with what was kept of them).
+    bool mendable = m_keepsChildReaches && was.size() == count && index.columns > 0;
+    std::vector<std::pair<std::uint32_t, ChildReach>> changed;
+    std::vector<ChildReach> reaches;
+    if (mendable)
+        for (std::size_t i = 0; i < count && mendable; ++i)
+            mendable = was[i].child == n.children[i];
+    if (mendable) {
+        // Every child where it was: looked at in place.
+        for (std::size_t i = 0; i < count; ++i) {
+            Object* child = n.children[i];
+            if (StillHolds(was[i], *child))
+                continue;
+            changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
+            was[i] = WorkOutReach(*child);
+        }
+        reaches.swap(was);
+        if (changed.empty()) {
+            index.kept.swap(reaches);
+            index.generation = m_generation;
+            return;
+        }
+    } else {
+        reaches.resize(count);
+    }
+    // The kept reaches by child, looked up when the children moved.
+    std::unordered_map<const Object*, std::size_t> byChild;
+    for (std::size_t i = 0; i < count && !mendable; ++i) {
         Object* child = n.children[i];
-        RectSetEmpty(&reach[i]);
-        if (!child->node || child->node->maskOf)
-            continue;
-        SRECT inner;
-        if (!PlainReach(*child, inner)) {
-            index.always.push_back(static_cast<std::uint32_t>(i));
+        const bool inPlace = i < was.size() && was[i].child == child;
+        const ChildReach* kept = nullptr;
+        if (inPlace) {
+            kept = &was[i];
+        } else if (!was.empty()) {
+            if (byChild.empty())
+                for (std::size_t j = 0; j < was.size(); ++j)
+                    byChild.emplace(was[j].child, j);
+            if (const auto it = byChild.find(child); it != byChild.end())
+                kept = &was[it->second];
+        }
+        if (kept && StillHolds(*kept, *child)) {
+            reaches[i] = *kept;
             continue;
         }
-        if (RectIsEmpty(&inner))
-            continue;   // paints nothing
-        const MATRIX own = NodeMatrix(*child->node);
-        MatrixTransformRect(&own, &inner, &reach[i]);
-        plain[i] = true;
-        Unite(index.area, reach[i]);
+        reaches[i] = WorkOutReach(*child);
     }
+    SRECT area;
+    RectSetEmpty(&area);
+    for (const ChildReach& k : reaches)
+        if (!k.mask && k.plain && !RectIsEmpty(&k.reach))
+            Unite(area, k.reach);
     // PlainReach builds shapes, which moves the generation on.
-    index.generation = m_generation;
+    const std::uint64_t generation = m_generation;
+    if (mendable && area.xmin == index.area.xmin && area.xmax == index.area.xmax && area.ymin == index.area.ymin &&
+        area.ymax == index.area.ymax) {
+        index.kept.swap(reaches);
+        for (const auto& [i, before] : changed) {
+            Leave(index, StandingOf(index, before), i);
+            Enter(index, StandingOf(index, index.kept[i]), i);
+        }
+        index.generation = generation;
+        return;
+    }
+    index = ChildIndex{};
+    index.generation = generation;
+    index.kept.swap(reaches);
+    index.seen.assign(count, 0);
+    index.area = area;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!index.kept[i].mask && !index.kept[i].plain)
+            index.always.push_back(static_cast<std::uint32_t>(i));
     if (RectIsEmpty(&index.area))
         return;
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
@@ -1601,23 +1782,9 @@ void Player::BuildIndex(Object& object)
     index.cellWidth = std::max(1.0, double(index.area.xmax - index.area.xmin) / side);
     index.cellHeight = std::max(1.0, double(index.area.ymax - index.area.ymin) / side);
     index.cells.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), {});
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!plain[i])
-            continue;
-        const SRECT& r = reach[i];
-        const int x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, side - 1);
-        const int x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, side - 1);
-        const int y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, side - 1);
-        const int y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, side - 1);
-        if (static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) > kMaxCellsPerChild) {
-            index.always.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                index.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)]
-                    .push_back(static_cast<std::uint32_t>(i));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (index.kept[i].plain)
+            Enter(index, StandingOf(index, index.kept[i]), static_cast<std::uint32_t>(i));
 }
 
 bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out)

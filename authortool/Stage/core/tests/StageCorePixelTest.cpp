@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -1109,6 +1110,112 @@ TEST_F(StageCorePixels, SmallRepaintsAmongManyChildrenMatchAWholePainting)
     EXPECT_EQ(m_pixels.Pixel(47, 35), 0xFF0D1A27u);   // the moved one
     EXPECT_EQ(m_pixels.Pixel(45, 105), 0xFFFF8000u);  // the added one
     EXPECT_NE(m_pixels.Pixel(104, 104), 0xFFE0E0E0u);  // one far from every change
+}
+
+// A node with many children keeps each child's reach and works out again
+// only the changed children's: after each change its answers for small areas
+// and the pixels equal those of working out every child's.
+TEST_F(StageCorePixels, KeptChildReachesAnswerAndPaintAsWorkingOutEveryChild)
+{
+    using stagecore::Heap;
+    stagecore::Player& core = *Core();
+    Shape(1, {{0, 0, 2560, 2560, 0xFFE0E0E0u}});
+    std::vector<QXAtom> squares;
+    for (int i = 0; i < 144; ++i) {
+        const SCOORD x = (i % 12) * 200 + 20, y = (i / 12) * 200 + 20;
+        squares.push_back(Shape(100 + i, {{x, y, x + 120, y + 120, 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203)}}));
+    }
+    // A group among them, with a shape of its own.
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(90)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    const QXAtom inner = Shape(91, {{1500, 300, 1700, 500, 0xFF00A000u}}, group);
+    Play();
+    stagecore::Object& view = *core.heap().ObjectOf(m_view);
+    const MATRIX m{kView, 0, 0, kView, 0, 0};
+    auto answers = [&] {
+        std::vector<std::vector<std::uint32_t>> all;
+        for (int y = 0; y < kSize; y += 16)
+            for (int x = 0; x < kSize; x += 16) {
+                std::vector<std::uint32_t> out;
+                EXPECT_TRUE(core.ChildrenReaching(view, m, SRECT{x, x + 16, y, y + 16}, out));
+                all.push_back(out);
+            }
+        return all;
+    };
+    auto paintWhole = [&](CBitBuffer& bits) {
+        EXPECT_TRUE(bits.CreateBits(kSize, kSize));
+        core.Paint(bits, SRECT{0, kSize, 0, kSize});
+    };
+    auto move = [&](QXAtom o, double dx, double dy) {
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {o, Num(1), Num(0), Num(0), Num(1), Num(dx), Num(dy)}), 0);
+    };
+    auto filters = [&](QXAtom o, std::vector<QXAtom> list) {
+        ASSERT_EQ(Call(Root(), "ApplyFilters", {o, New("Array", std::move(list))}), 0);
+    };
+    QXAtom added = 0;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a square moved", [&] { move(squares[13], 33, 21); }},
+        {"a square recoloured",
+         [&] {
+             ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                            {squares[20], Num(1), Num(0), Num(0), Num(1), Int(0), Int(90), Int(0), Int(0)}),
+                       0);
+         }},
+        {"a filter added", [&] { filters(squares[40], {New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)})}); }},
+        {"the filter taken off", [&] { filters(squares[40], {}); }},
+        {"a child added", [&] { added = Shape(3, {{700, 1900, 1100, 2300, 0xFFFF8000u}}); }},
+        {"the added child moved", [&] { move(added, -20, -30); }},
+        {"a child removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {squares[50]}), 0); }},
+        {"a child put back first, under the others",
+         [&] { ASSERT_EQ(Call(Root(), "AddChildToParent", {squares[50], m_view, Int(0)}), 0); }},
+        {"a square hidden", [&] { ASSERT_EQ(m_funcs.SetProperty(&m_handle, squares[60], "visible", Heap::kFalse), 0); }},
+        {"the square shown again",
+         [&] { ASSERT_EQ(m_funcs.SetProperty(&m_handle, squares[60], "visible", Heap::kTrue), 0); }},
+        {"a square masks its neighbour",
+         [&] { ASSERT_EQ(m_funcs.SetProperty(&m_handle, squares[70], "mask", squares[71]), 0); }},
+        {"the neighbour moved under the mask", [&] { move(squares[70], 10, 0); }},
+        {"a shape inside the group moved", [&] { move(inner, -40, 50); }},
+        {"a shape added inside the group", [&] { Shape(4, {{100, 2200, 500, 2500, 0xFF8000FFu}}, group); }},
+        {"the group moved", [&] { move(group, 7, 9); }},
+        {"a square's drawing grows",
+         [&] {
+             State().shapes[105] = {{1020, 20, 1900, 900, 0xFF2050F0u}};
+             ASSERT_EQ(Call(squares[5], "SetFlagsAndBounds",
+                            {Int(0), Int(0), Num(0), Num(0), Num(0), Num(0), Heap::kFalse}),
+                       0);
+         }},
+        {"the group selected", [&] { ASSERT_EQ(Call(group, "Select", {Heap::kTrue, Int(1)}), 0); }},
+        {"the group deselected", [&] { ASSERT_EQ(Call(group, "Select", {Heap::kFalse, Int(1)}), 0); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        const std::size_t before = core.ChildReachesWorkedOut();
+        Play();
+        const auto kept = answers();
+        const std::size_t worked = core.ChildReachesWorkedOut() - before;
+        CBitBuffer keptWhole;
+        paintWhole(keptWhole);
+
+        core.SetKeepsChildReaches(false);
+        const std::size_t beforeEvery = core.ChildReachesWorkedOut();
+        const auto every = answers();
+        const std::size_t workedEvery = core.ChildReachesWorkedOut() - beforeEvery;
+        CBitBuffer everyWhole;
+        paintWhole(everyWhole);
+        core.SetKeepsChildReaches(true);
+
+        EXPECT_EQ(kept, every);
+        EXPECT_EQ(WorstDifference(keptWhole, everyWhole), 0);
+        EXPECT_EQ(WorstDifference(m_pixels, everyWhole), 0);   // what the play steps repainted
+        EXPECT_LE(worked, 3u) << "only the changed children worked out again";
+        EXPECT_GE(workedEvery, 140u);
+    }
+    EXPECT_EQ(m_pixels.Pixel(75, 30), 0xFF2050F0u);   // the grown drawing
 }
 
 TEST_F(StageCorePixels, ACachedNodeKeepsItsPixelsWhileItMovesAndPaintsAnewWhenItChanges)
