@@ -134,6 +134,56 @@ std::vector<CPicObj*> StageLevels(OnStageView& view)
     return edited;
 }
 
+// The part of `key`'s shape inside `area` (shape units) selected and
+// grouped in the view; the group answered in `group`.
+void GroupArea(OnStageView& view, CPicFrame* key, const SRECT& area, CPicShape*& group)
+{
+    PATH path;
+    PathInit(&path);
+    ASSERT_EQ(PathMakeRect(&path, &area), 0);
+    ShapeSelectArea(&key->shape, &path);
+    PathFree(&path);
+    ASSERT_TRUE(ShapeHasSelection(&key->shape));
+    view.OnGroup();
+    group = nullptr;
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+            group = shape;
+    ASSERT_TRUE(group && group->IsGroup());
+}
+
+// `group` drawn on the page with nothing selected (kept in `grouped`), then
+// selected and entered, as a double click enters it: drawn on the stage as
+// the renderer draws it at 100 and 200 %, the group the one level over the
+// page; the view left at 100 %, in the group. The drawings are dumped as
+// `dump` and the zoom, and their outliers printed after `what`.
+void EnterGroupAtBothZooms(OnStageView& view, CPicShape* group, CBitBuffer& grouped, const std::string& dump,
+                           const char* what)
+{
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump(dump + std::to_string(zoom), staged, view.Bits());
+        std::printf("%sgroup entered at %d %%: %.4f %% outliers\n", what, zoom * 100 / 3277, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
+    }
+    view.Zoom(SFIXED{3277}, nullptr);
+}
+
 // The first instance of a symbol that opens in place on the page's first
 // frame.
 CPicSymbol* FirstInstance(CPicPage* page)
@@ -169,48 +219,13 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
     view.Zoom(SFIXED{3277}, nullptr);
     // The shapes in the top left area grouped; the others stay on the page.
     view.DeselectAll();
-    {
-        CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
-        ASSERT_TRUE(key);
-        const SRECT area{0, (290 * 20) << shapeUnitShift, 0, (200 * 20) << shapeUnitShift};
-        PATH path;
-        PathInit(&path);
-        ASSERT_EQ(PathMakeRect(&path, &area), 0);
-        ShapeSelectArea(&key->shape, &path);
-        PathFree(&path);
-        ASSERT_TRUE(ShapeHasSelection(&key->shape));
-    }
-    view.OnGroup();
+    CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
+    ASSERT_TRUE(key);
     CPicShape* group = nullptr;
-    for (CPicObj* object : view.GetSelectedStageObjects())
-        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
-            group = shape;
-    ASSERT_TRUE(group && group->IsGroup());
-    view.DeselectAll();
+    ASSERT_NO_FATAL_FAILURE(
+        GroupArea(view, key, SRECT{0, (290 * 20) << shapeUnitShift, 0, (200 * 20) << shapeUnitShift}, group));
     CBitBuffer grouped;
-    ASSERT_TRUE(view.DrawsOnStage());
-    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
-
-    // Entered while selected, as a double click enters it.
-    group->Select(true, false);
-    {
-        CBitBuffer selected;
-        ASSERT_LE(DrawBothWays(view, selected), 0.001);
-    }
-    view.EditGroup(group, true);
-    ASSERT_TRUE(view.InGroup());
-    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-        SCOPED_TRACE(zoom);
-        view.Zoom(zoom, nullptr);
-        ASSERT_TRUE(view.DrawsOnStage());
-        CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("group-" + std::to_string(zoom), staged, view.Bits());
-        std::printf("group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
-        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
-    }
-    view.Zoom(SFIXED{3277}, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterGroupAtBothZooms(view, group, grouped, "group-", ""));
     {
         // The page around the group is dimmed; the group shows as it did.
         CBitBuffer staged;
@@ -494,45 +509,10 @@ TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDra
             shapes = key;
     ASSERT_TRUE(shapes);
     picshapetest::AddFilledRect(shapes, SRECT{3000, 5000, 5000, 7000}, 0xff33aa55u);
-    {
-        const SRECT area{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24};
-        PATH path;
-        PathInit(&path);
-        ASSERT_EQ(PathMakeRect(&path, &area), 0);
-        ShapeSelectArea(&shapes->shape, &path);
-        PathFree(&path);
-        ASSERT_TRUE(ShapeHasSelection(&shapes->shape));
-    }
-    view.OnGroup();
     CPicShape* group = nullptr;
-    for (CPicObj* object : view.GetSelectedStageObjects())
-        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
-            group = shape;
-    ASSERT_TRUE(group && group->IsGroup());
-    view.DeselectAll();
+    ASSERT_NO_FATAL_FAILURE(GroupArea(view, shapes, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
     CBitBuffer grouped;
-    ASSERT_TRUE(view.DrawsOnStage());
-    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
-    // Entered while selected, as a double click enters it.
-    group->Select(true, false);
-    {
-        CBitBuffer selected;
-        ASSERT_LE(DrawBothWays(view, selected), 0.001);
-    }
-    view.EditGroup(group, true);
-    ASSERT_TRUE(view.InGroup());
-    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-        SCOPED_TRACE(zoom);
-        view.Zoom(zoom, nullptr);
-        ASSERT_TRUE(view.DrawsOnStage());
-        CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("motion-group-" + std::to_string(zoom), staged, view.Bits());
-        std::printf("Motion, group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
-        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
-    }
-    view.Zoom(SFIXED{3277}, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterGroupAtBothZooms(view, group, grouped, "motion-group-", "Motion, "));
     view.ExitGroup(true, true);
     ASSERT_FALSE(view.InGroup());
     {
