@@ -184,6 +184,22 @@ void EnterGroupAtBothZooms(OnStageView& view, CPicShape* group, CBitBuffer& grou
     view.Zoom(SFIXED{3277}, nullptr);
 }
 
+// `instance` entered in place with nothing selected: drawn on the stage (into
+// `staged`) as the renderer draws it (left in the view's bits), the two
+// dumped as `dump` and their outliers printed after `what`.
+void EnterSymbol(OnStageView& view, CPicSymbol* instance, CBitBuffer& staged, const std::string& dump,
+                 const std::string& what)
+{
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    const double outliers = DrawBothWays(view, staged);
+    Dump(dump, staged, view.Bits());
+    std::printf("%s: %.4f %% outliers\n", what.c_str(), outliers * 100);
+    EXPECT_LE(outliers, 0.001);
+}
+
 // The first instance of a symbol that opens in place on the page's first
 // frame.
 CPicSymbol* FirstInstance(CPicPage* page)
@@ -560,15 +576,9 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
                     if (o->IsPicSymbol())
                         instance = static_cast<CPicSymbol*>(o);
         ASSERT_TRUE(instance);
-        view.EditSymbolInPlace(instance);
-        ASSERT_TRUE(view.InSymbolInPlace());
-        view.DeselectAll();
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("onion-" + std::to_string(mode), staged, view.Bits());
-        std::printf("onion mode %d, symbol entered: %.4f %% outliers\n", mode, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
+        ASSERT_NO_FATAL_FAILURE(EnterSymbol(view, instance, staged, "onion-" + std::to_string(mode),
+                                            "onion mode " + std::to_string(mode) + ", symbol entered"));
         ASSERT_TRUE(view.ExitSymbolInPlace());
         ASSERT_EQ(view.GetPage(), page);
         // (Leaving selects the instance; the view's Deselect All reaches
@@ -636,15 +646,9 @@ TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
         ASSERT_LE(DrawBothWays(view, shown), 0.001);
         double x = 0, y = 0;
         ASSERT_TRUE(ColouredCentre(shown, x, y));
-        view.EditSymbolInPlace(instance);
-        ASSERT_TRUE(view.InSymbolInPlace());
-        view.DeselectAll();
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("between-" + std::to_string(frame), staged, view.Bits());
-        std::printf("Tween, entered at frame %d: %.4f %% outliers\n", frame, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
+        ASSERT_NO_FATAL_FAILURE(EnterSymbol(view, instance, staged, "between-" + std::to_string(frame),
+                                            "Tween, entered at frame " + std::to_string(frame)));
         double sx = 0, sy = 0, rx = 0, ry = 0;
         ASSERT_TRUE(ColouredCentre(staged, sx, sy));
         ASSERT_TRUE(ColouredCentre(view.Bits(), rx, ry));
