@@ -137,6 +137,18 @@ protected:
         view.SetUseZuzorArod(true);
         return Outliers(view.Bits(), staged);
     }
+    // The view drawn both ways before `text` is edited (the stage's drawing
+    // kept in `before`, the share of outliers, within the glyphs' edges, in
+    // `outliers`), then `text` made the view's text being edited, on the
+    // stage.
+    void DrawAndActivate(CPicVeldsparText* text, CBitBuffer& before, double& outliers)
+    {
+        outliers = DrawBothWays(before);
+        ASSERT_LE(outliers, kGlyphEdges);
+        view.ActivateText(text);
+        ASSERT_EQ(view.ActiveText(), text);
+        ASSERT_TRUE(view.DrawsOnStage());
+    }
     // The stage's levels over the page: each one's object, and whether
     // it is a text level.
     std::vector<std::pair<CPicObj*, bool>> Levels()
@@ -205,12 +217,8 @@ TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt
     other->PrepareForPlayer(player);
     other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"none"));
     CBitBuffer opened;
-    const double page = DrawBothWays(opened);
-    ASSERT_LE(page, kGlyphEdges);
-
-    view.ActivateText(a);
-    ASSERT_EQ(view.ActiveText(), a);
-    ASSERT_TRUE(view.DrawsOnStage());
+    double page = 0;
+    ASSERT_NO_FATAL_FAILURE(DrawAndActivate(a, opened, page));
     VeldsparDozade::setSelection(a, 3, 3, false);
     Check("edited-caret", page + kOwn);
     EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{a, true}}));
@@ -277,11 +285,8 @@ TEST_F(RichTextOnStage, AContainerEditedInsideASymbolEditedInPlaceDrawsAsTheRend
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         CBitBuffer entered;
-        const double page = DrawBothWays(entered);
-        ASSERT_LE(page, kGlyphEdges);
-        view.ActivateText(a);
-        ASSERT_EQ(view.ActiveText(), a);
-        ASSERT_TRUE(view.DrawsOnStage());
+        double page = 0;
+        ASSERT_NO_FATAL_FAILURE(DrawAndActivate(a, entered, page));
         // The symbol's level, then the text's over it.
         EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{instance, false}, {a, true}}));
         VeldsparDozade::setSelection(a, 3, 3, false);
@@ -309,11 +314,8 @@ TEST_F(RichTextOnStage, ARangeReachingAcrossALinkedChainIsDrawnInEachContainerAs
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         CBitBuffer opened;
-        const double page = DrawBothWays(opened);
-        ASSERT_LE(page, kGlyphEdges);
-        view.ActivateText(first);
-        ASSERT_EQ(view.ActiveText(), first);
-        ASSERT_TRUE(view.DrawsOnStage());
+        double page = 0;
+        ASSERT_NO_FATAL_FAILURE(DrawAndActivate(first, opened, page));
         // From the first container into the second, then into the third:
         // each time more of the chain is highlighted on the stage.
         CBitBuffer before;
