@@ -30,6 +30,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -59,22 +60,7 @@ struct ViewsOnStage {
     bool was;
 };
 
-// The share of pixels differing by more than `by` in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+using livestagetest::Outliers;
 
 void Copy(CBitBuffer& from, CBitBuffer& to)
 {
@@ -148,6 +134,72 @@ std::vector<CPicObj*> StageLevels(OnStageView& view)
     return edited;
 }
 
+// The part of `key`'s shape inside `area` (shape units) selected and
+// grouped in the view; the group answered in `group`.
+void GroupArea(OnStageView& view, CPicFrame* key, const SRECT& area, CPicShape*& group)
+{
+    PATH path;
+    PathInit(&path);
+    ASSERT_EQ(PathMakeRect(&path, &area), 0);
+    ShapeSelectArea(&key->shape, &path);
+    PathFree(&path);
+    ASSERT_TRUE(ShapeHasSelection(&key->shape));
+    view.OnGroup();
+    group = nullptr;
+    for (CPicObj* object : view.GetSelectedStageObjects())
+        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+            group = shape;
+    ASSERT_TRUE(group && group->IsGroup());
+}
+
+// `group` drawn on the page with nothing selected (kept in `grouped`), then
+// selected and entered, as a double click enters it: drawn on the stage as
+// the renderer draws it at 100 and 200 %, the group the one level over the
+// page; the view left at 100 %, in the group. The drawings are dumped as
+// `dump` and the zoom, and their outliers printed after `what`.
+void EnterGroupAtBothZooms(OnStageView& view, CPicShape* group, CBitBuffer& grouped, const std::string& dump,
+                           const char* what)
+{
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
+    group->Select(true, false);
+    {
+        CBitBuffer selected;
+        ASSERT_LE(DrawBothWays(view, selected), 0.001);
+    }
+    view.EditGroup(group, true);
+    ASSERT_TRUE(view.InGroup());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump(dump + std::to_string(zoom), staged, view.Bits());
+        std::printf("%sgroup entered at %d %%: %.4f %% outliers\n", what, zoom * 100 / 3277, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
+    }
+    view.Zoom(SFIXED{3277}, nullptr);
+}
+
+// `instance` entered in place with nothing selected: drawn on the stage (into
+// `staged`) as the renderer draws it (left in the view's bits), the two
+// dumped as `dump` and their outliers printed after `what`.
+void EnterSymbol(OnStageView& view, CPicSymbol* instance, CBitBuffer& staged, const std::string& dump,
+                 const std::string& what)
+{
+    view.EditSymbolInPlace(instance);
+    ASSERT_TRUE(view.InSymbolInPlace());
+    view.DeselectAll();
+    ASSERT_TRUE(view.DrawsOnStage());
+    const double outliers = DrawBothWays(view, staged);
+    Dump(dump, staged, view.Bits());
+    std::printf("%s: %.4f %% outliers\n", what.c_str(), outliers * 100);
+    EXPECT_LE(outliers, 0.001);
+}
+
 // The first instance of a symbol that opens in place on the page's first
 // frame.
 CPicSymbol* FirstInstance(CPicPage* page)
@@ -183,48 +235,13 @@ TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
     view.Zoom(SFIXED{3277}, nullptr);
     // The shapes in the top left area grouped; the others stay on the page.
     view.DeselectAll();
-    {
-        CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
-        ASSERT_TRUE(key);
-        const SRECT area{0, (290 * 20) << shapeUnitShift, 0, (200 * 20) << shapeUnitShift};
-        PATH path;
-        PathInit(&path);
-        ASSERT_EQ(PathMakeRect(&path, &area), 0);
-        ShapeSelectArea(&key->shape, &path);
-        PathFree(&path);
-        ASSERT_TRUE(ShapeHasSelection(&key->shape));
-    }
-    view.OnGroup();
+    CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);
+    ASSERT_TRUE(key);
     CPicShape* group = nullptr;
-    for (CPicObj* object : view.GetSelectedStageObjects())
-        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
-            group = shape;
-    ASSERT_TRUE(group && group->IsGroup());
-    view.DeselectAll();
+    ASSERT_NO_FATAL_FAILURE(
+        GroupArea(view, key, SRECT{0, (290 * 20) << shapeUnitShift, 0, (200 * 20) << shapeUnitShift}, group));
     CBitBuffer grouped;
-    ASSERT_TRUE(view.DrawsOnStage());
-    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
-
-    // Entered while selected, as a double click enters it.
-    group->Select(true, false);
-    {
-        CBitBuffer selected;
-        ASSERT_LE(DrawBothWays(view, selected), 0.001);
-    }
-    view.EditGroup(group, true);
-    ASSERT_TRUE(view.InGroup());
-    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-        SCOPED_TRACE(zoom);
-        view.Zoom(zoom, nullptr);
-        ASSERT_TRUE(view.DrawsOnStage());
-        CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("group-" + std::to_string(zoom), staged, view.Bits());
-        std::printf("group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
-        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
-    }
-    view.Zoom(SFIXED{3277}, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterGroupAtBothZooms(view, group, grouped, "group-", ""));
     {
         // The page around the group is dimmed; the group shows as it did.
         CBitBuffer staged;
@@ -508,45 +525,10 @@ TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDra
             shapes = key;
     ASSERT_TRUE(shapes);
     picshapetest::AddFilledRect(shapes, SRECT{3000, 5000, 5000, 7000}, 0xff33aa55u);
-    {
-        const SRECT area{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24};
-        PATH path;
-        PathInit(&path);
-        ASSERT_EQ(PathMakeRect(&path, &area), 0);
-        ShapeSelectArea(&shapes->shape, &path);
-        PathFree(&path);
-        ASSERT_TRUE(ShapeHasSelection(&shapes->shape));
-    }
-    view.OnGroup();
     CPicShape* group = nullptr;
-    for (CPicObj* object : view.GetSelectedStageObjects())
-        if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
-            group = shape;
-    ASSERT_TRUE(group && group->IsGroup());
-    view.DeselectAll();
+    ASSERT_NO_FATAL_FAILURE(GroupArea(view, shapes, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
     CBitBuffer grouped;
-    ASSERT_TRUE(view.DrawsOnStage());
-    ASSERT_LE(DrawBothWays(view, grouped), 0.001);
-    // Entered while selected, as a double click enters it.
-    group->Select(true, false);
-    {
-        CBitBuffer selected;
-        ASSERT_LE(DrawBothWays(view, selected), 0.001);
-    }
-    view.EditGroup(group, true);
-    ASSERT_TRUE(view.InGroup());
-    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-        SCOPED_TRACE(zoom);
-        view.Zoom(zoom, nullptr);
-        ASSERT_TRUE(view.DrawsOnStage());
-        CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("motion-group-" + std::to_string(zoom), staged, view.Bits());
-        std::printf("Motion, group entered at %d %%: %.4f %% outliers\n", zoom * 100 / 3277, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
-        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{group});
-    }
-    view.Zoom(SFIXED{3277}, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterGroupAtBothZooms(view, group, grouped, "motion-group-", "Motion, "));
     view.ExitGroup(true, true);
     ASSERT_FALSE(view.InGroup());
     {
@@ -594,15 +576,9 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
                     if (o->IsPicSymbol())
                         instance = static_cast<CPicSymbol*>(o);
         ASSERT_TRUE(instance);
-        view.EditSymbolInPlace(instance);
-        ASSERT_TRUE(view.InSymbolInPlace());
-        view.DeselectAll();
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("onion-" + std::to_string(mode), staged, view.Bits());
-        std::printf("onion mode %d, symbol entered: %.4f %% outliers\n", mode, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
+        ASSERT_NO_FATAL_FAILURE(EnterSymbol(view, instance, staged, "onion-" + std::to_string(mode),
+                                            "onion mode " + std::to_string(mode) + ", symbol entered"));
         ASSERT_TRUE(view.ExitSymbolInPlace());
         ASSERT_EQ(view.GetPage(), page);
         // (Leaving selects the instance; the view's Deselect All reaches
@@ -670,15 +646,9 @@ TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
         ASSERT_LE(DrawBothWays(view, shown), 0.001);
         double x = 0, y = 0;
         ASSERT_TRUE(ColouredCentre(shown, x, y));
-        view.EditSymbolInPlace(instance);
-        ASSERT_TRUE(view.InSymbolInPlace());
-        view.DeselectAll();
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        const double outliers = DrawBothWays(view, staged);
-        Dump("between-" + std::to_string(frame), staged, view.Bits());
-        std::printf("Tween, entered at frame %d: %.4f %% outliers\n", frame, outliers * 100);
-        EXPECT_LE(outliers, 0.001);
+        ASSERT_NO_FATAL_FAILURE(EnterSymbol(view, instance, staged, "between-" + std::to_string(frame),
+                                            "Tween, entered at frame " + std::to_string(frame)));
         double sx = 0, sy = 0, rx = 0, ry = 0;
         ASSERT_TRUE(ColouredCentre(staged, sx, sy));
         ASSERT_TRUE(ColouredCentre(view.Bits(), rx, ry));

@@ -135,8 +135,8 @@ inline void DrawBothWays(CStagePlayer* player, CPicPage* page, int32_t width, in
 }
 
 // The share of the pixels of `a` and `b` (of one size) that differ by more
-// than 2 in any channel.
-inline double Outliers(CBitBuffer& a, CBitBuffer& b)
+// than `by` in any channel.
+inline double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
 {
     long off = 0;
     for (int32_t y = 0; y < a.height(); ++y) {
@@ -145,7 +145,7 @@ inline double Outliers(CBitBuffer& a, CBitBuffer& b)
         for (int32_t x = 0; x < a.width(); ++x) {
             bool differs = false;
             for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
             off += differs;
         }
     }

@@ -31,6 +31,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -46,22 +47,7 @@ public:
     static constexpr int32_t kWidth = 480, kHeight = 320;
 };
 
-// The share of pixels differing by more than `by` in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+using livestagetest::Outliers;
 
 void Copy(CBitBuffer& from, CBitBuffer& to)
 {
@@ -151,6 +137,18 @@ protected:
         view.SetUseZuzorArod(true);
         return Outliers(view.Bits(), staged);
     }
+    // The view drawn both ways before `text` is edited (the stage's drawing
+    // kept in `before`, the share of outliers, within the glyphs' edges, in
+    // `outliers`), then `text` made the view's text being edited, on the
+    // stage.
+    void DrawAndActivate(CPicVeldsparText* text, CBitBuffer& before, double& outliers)
+    {
+        outliers = DrawBothWays(before);
+        ASSERT_LE(outliers, kGlyphEdges);
+        view.ActivateText(text);
+        ASSERT_EQ(view.ActiveText(), text);
+        ASSERT_TRUE(view.DrawsOnStage());
+    }
     // The stage's levels over the page: each one's object, and whether
     // it is a text level.
     std::vector<std::pair<CPicObj*, bool>> Levels()
@@ -219,12 +217,8 @@ TEST_F(RichTextOnStage, AContainerBeingEditedDrawsOnTheStageAsTheRendererDrawsIt
     other->PrepareForPlayer(player);
     other->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"none"));
     CBitBuffer opened;
-    const double page = DrawBothWays(opened);
-    ASSERT_LE(page, kGlyphEdges);
-
-    view.ActivateText(a);
-    ASSERT_EQ(view.ActiveText(), a);
-    ASSERT_TRUE(view.DrawsOnStage());
+    double page = 0;
+    ASSERT_NO_FATAL_FAILURE(DrawAndActivate(a, opened, page));
     VeldsparDozade::setSelection(a, 3, 3, false);
     Check("edited-caret", page + kOwn);
     EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{a, true}}));
@@ -291,11 +285,8 @@ TEST_F(RichTextOnStage, AContainerEditedInsideASymbolEditedInPlaceDrawsAsTheRend
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         CBitBuffer entered;
-        const double page = DrawBothWays(entered);
-        ASSERT_LE(page, kGlyphEdges);
-        view.ActivateText(a);
-        ASSERT_EQ(view.ActiveText(), a);
-        ASSERT_TRUE(view.DrawsOnStage());
+        double page = 0;
+        ASSERT_NO_FATAL_FAILURE(DrawAndActivate(a, entered, page));
         // The symbol's level, then the text's over it.
         EXPECT_EQ(Levels(), (std::vector<std::pair<CPicObj*, bool>>{{instance, false}, {a, true}}));
         VeldsparDozade::setSelection(a, 3, 3, false);
@@ -323,11 +314,8 @@ TEST_F(RichTextOnStage, ARangeReachingAcrossALinkedChainIsDrawnInEachContainerAs
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         CBitBuffer opened;
-        const double page = DrawBothWays(opened);
-        ASSERT_LE(page, kGlyphEdges);
-        view.ActivateText(first);
-        ASSERT_EQ(view.ActiveText(), first);
-        ASSERT_TRUE(view.DrawsOnStage());
+        double page = 0;
+        ASSERT_NO_FATAL_FAILURE(DrawAndActivate(first, opened, page));
         // From the first container into the second, then into the third:
         // each time more of the chain is highlighted on the stage.
         CBitBuffer before;
