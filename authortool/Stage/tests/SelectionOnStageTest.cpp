@@ -29,6 +29,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -76,22 +77,7 @@ const std::map<std::string, std::pair<std::string, double>>& ExpectedExceptions(
     return exceptions;
 }
 
-// The share of pixels differing by more than `by` in any channel.
-double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
-{
-    long off = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
-            off += differs;
-        }
-    }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+using livestagetest::Outliers;
 
 void Copy(CBitBuffer& from, CBitBuffer& to)
 {
