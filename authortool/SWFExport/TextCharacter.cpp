@@ -454,10 +454,13 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
             gy = y;
           }
           if (pass == 1) {
-            // Into the turned text's space.
-            const int rx = gy, ry = -(line.x - tx);
-            x = rx;
-            gy = ry;
+            // A sideways glyph's baseline runs down the column with its em
+            // box centred across it, and the glyph starts at its pen; then
+            // into the turned text's space.
+            const int across = line.x - tx + style.descent +
+                               (line.columnWidth - style.ascent - style.descent) / 2 - line.columnWidth / 2;
+            x = y;
+            gy = -across;
           }
           WriteRecord(*this, recorder, text, i, 1, x, gy, hasAlpha, pen, glyphBits, advanceBits, true);
         }

@@ -285,4 +285,84 @@ TEST_F(PicTextDrawTest, TheTabIndexLabelOfNamedFields)
     }
 }
 
+// Latin letters standing upright in a vertical text, in a font without
+// vertical metrics: each glyph's ink lies in its cell of the column, and the
+// letters stand on one baseline (an A and an x end on the same row).
+TEST_F(PicTextDrawTest, UprightLettersOfALatinFontStandOnOneBaselineInTheirCells)
+{
+    CPicText t;
+    Fill(t, u"Ax");
+    CTextStyle big;
+    big.size = 800;
+    big.color.all = 0xFF000000u;
+    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    for (CTextStyle& style : t.styles) {
+        style.orientation = 1;
+        style.ideographic = 1;
+    }
+    t.frameRect = SRECT{0, 4000, 0, 4000};
+    t.InvalChars(0, 0xffff);
+    t.Compose(false);
+    ASSERT_TRUE(t.IsVertical());
+    const int side = 200;
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(side, side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            bits.Row(y)[x] = 0xFFFFFFFFu;
+    {
+        CDrawBits draw(&bits, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        MATRIX view{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
+        draw.Concat(&view);
+        t.Draw(&draw);
+        draw.DrawFlush();
+    }
+    // Each letter's cell in pixels: across the column's axis by half the
+    // size, down from its pen by its advance. Ink is looked for from the
+    // cell above's end (or ten rows above the column) to the cell below's
+    // start (or ten rows below).
+    struct Cell
+    {
+        int left, right, top, bottom;
+        char16_t ch;
+    };
+    std::vector<Cell> cells;
+    for (int l = 0; l < t.nLines; ++l) {
+        const CTextLine& line = t.lines[size_t(l)];
+        int pen = line.y;
+        for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t.nGlyphs; ++i) {
+            const CTextChar& g = t.glyphs[size_t(i)];
+            if (g.ch != 13)
+                cells.push_back({(line.x - 400) / 20, (line.x + 400) / 20, pen / 20, (pen + g.dy) / 20, g.ch});
+            pen += g.dy;
+        }
+    }
+    ASSERT_EQ(cells.size(), 2u);
+    std::vector<int> bottoms;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const Cell& c = cells[k];
+        SCOPED_TRACE(char(c.ch));
+        const bool above = k > 0 && cells[k - 1].left == c.left, below = k + 1 < cells.size() && cells[k + 1].left == c.left;
+        const int from = above ? c.top : std::max(0, c.top - 10), to = below ? c.bottom : c.bottom + 10;
+        ASSERT_GE(c.left, 0);
+        ASSERT_LE(to, side);
+        int first = -1, last = -1, outside = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = c.left; x <= c.right; ++x)
+                if ((bits.Row(y)[x] & 0xFF) < 128) {
+                    if (y < c.top || y > c.bottom)
+                        ++outside;
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << "no ink";
+        EXPECT_EQ(outside, 0) << "ink from row " << first << " to " << last << ", cell " << c.top << " to " << c.bottom;
+        bottoms.push_back(last - c.top);
+    }
+    ASSERT_EQ(bottoms.size(), 2u);
+    EXPECT_LE(std::abs(bottoms[0] - bottoms[1]), 1) << "the A ends " << bottoms[0] << " below its cell's top, the x "
+                                                     << bottoms[1];
+}
+
 } // namespace

@@ -1235,5 +1235,57 @@ TEST_F(MovieTextTest, ATextIndexingPastItsTablesIsLeftOut) {
   text->glyphs[1].styleIndex = 0;
 }
 
+// A sideways run of a vertical text goes into the turned text: its glyphs
+// start at their pens down the column, with the em box (ascent over
+// descent) centred across the column, where the stage draws them.
+TEST_F(MovieTextTest, AVerticalTextsSidewaysGlyphsStandAcrossTheColumnsMiddle) {
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.rotation = 1;
+    style.ideographic = 0;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
+  ASSERT_GE(column->nLines, 1);
+  const CTextStyle style = column->StyleOf(0);
+  ASSERT_GT(style.ascent, 0);
+  // Where each glyph goes in the turned text: x runs down the column and y
+  // leftwards across it.
+  std::vector<std::pair<int, int>> expected;
+  for (int l = 0; l < column->nLines; ++l) {
+    const CTextLine& line = column->lines[size_t(l)];
+    const int across = line.x - column->frameRect.xmin + style.descent +
+                       (line.columnWidth - style.ascent - style.descent) / 2 - line.columnWidth / 2;
+    int down = line.y - column->frameRect.ymin;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+      if (column->glyphs[size_t(i)].ch != 13)
+        expected.emplace_back(down, -across);
+      down += column->glyphs[size_t(i)].dy;
+    }
+  }
+  ASSERT_EQ(expected.size(), 2u);
+  const ParsedMovie movie = Publish(column.get());
+  std::vector<const SwfTag*> texts;
+  for (const SwfTag& t : movie.tags)
+    if (t.code == 11)
+      texts.push_back(&t);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(MovieTextRecords(*texts[0]).empty()) << "no upright glyphs";
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[1]);
+  ASSERT_EQ(records.size(), expected.size());
+  // (A position a record leaves out is the pen's: 0 at first, later the
+  // sum of the advances, so it is checked where stated.)
+  for (size_t k = 0; k < records.size(); ++k) {
+    SCOPED_TRACE(k);
+    if (k == 0 || (records[k].flags & 0x01)) {
+      EXPECT_EQ(records[k].x, expected[k].first);
+    }
+    if (k == 0 || (records[k].flags & 0x02)) {
+      EXPECT_EQ(records[k].y, expected[k].second);
+    }
+  }
+  EXPECT_NE(records[1].flags & 0x02, 0u) << "the second column is stated";
+}
 }  // namespace
 }  // namespace movietest

@@ -3,6 +3,7 @@
 #include "fontaro/src/Fontaro_p.h"
 
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <hb-ft.h>
 #include <hb-ot.h>
@@ -462,6 +463,22 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
+// How much of a face's em box, ascent over descent, lies above its baseline:
+// the typographic ascent and descent where the face has them (they are
+// drawn to span the em), else its horizontal header's.
+double EmBoxAscentShare(FT_Face f)
+{
+    double ascent = f->ascender, descent = -double(f->descender);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFFu && os2->sTypoAscender > 0 && os2->sTypoDescender <= 0) {
+        ascent = os2->sTypoAscender;
+        descent = -double(os2->sTypoDescender);
+    }
+    if (ascent > 0 && descent >= 0)
+        return ascent / (ascent + descent);
+    return 0.8;
+}
+
 }  // namespace
 
 void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
@@ -478,12 +495,17 @@ void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
         return;
     // Written vertically the glyph stands at the vertical origin, the middle
     // of the top of its cell in the column: it hangs below it by its top
-    // bearing and is centred across by its left one (the font's vertical
-    // metrics, or ones made from its horizontal metrics).
+    // bearing and is centred across by its left one. A font without vertical
+    // metrics has no top bearings of its own (made-up ones centre each
+    // glyph's ink, so letters leave their common baseline): its em box,
+    // ascent over descent, fills the one-em cell and the glyph stands on its
+    // baseline in it.
     if (m_vertical) {
         const FT_Glyph_Metrics& metrics = f->glyph->metrics;
-        FT_Outline_Translate(&f->glyph->outline, metrics.vertBearingX - metrics.horiBearingX,
-                             -metrics.vertBearingY - metrics.horiBearingY);
+        FT_Pos down = metrics.vertBearingY + metrics.horiBearingY;
+        if (!FT_HAS_VERTICAL(f))
+            down = FT_Pos(std::lround(double(m_face->em) * EmBoxAscentShare(f)));
+        FT_Outline_Translate(&f->glyph->outline, metrics.vertBearingX - metrics.horiBearingX, -down);
     }
     FT_Outline_Funcs funcs{};
     funcs.move_to = MoveTo;

@@ -610,3 +610,40 @@ TEST(FontSet, AnEmptyConfigurationGivesAnEmptySystemSet)
 }
 
 }  // namespace
+// A font without vertical metrics stands its letters upright in a vertical
+// column on one baseline, its em box (ascent over descent) in the one-em
+// cell below the vertical origin, each glyph centred across by its advance.
+TEST(FontInstance, UprightLettersOfAFontWithoutVerticalMetricsShareABaselineInTheirCells)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    FontRef font = set->FindFont("DejaVuSans", kSelectorPostScript);
+    ASSERT_TRUE(font);
+    FontInstanceRef across = FontInstance::New(font, identity, false, Encoding::NewFromPreDefEncoding(13));
+    FontInstanceRef down = FontInstance::New(font, identity, true, Encoding::NewFromPreDefEncoding(13));
+    float baseline = 1;  // below the cell's top, in ems
+    for (const char16_t* character : {u"A", u"x", u"g", u"."}) {
+        SCOPED_TRACE(std::string(1, char(character[0])));
+        uint32_t glyph = 0;
+        across->GetGlyphID(Bytes(character), 2, glyph);
+        ASSERT_NE(glyph, 0u);
+        Recorder flat, upright;
+        across->GetOutlines(glyph, flat);
+        down->GetOutlines(glyph, upright);
+        ASSERT_EQ(upright.points.size(), flat.points.size());
+        ASSERT_FALSE(flat.points.empty());
+        if (character[0] == u'A')
+            baseline = flat.points[0][1] - upright.points[0][1];
+        EXPECT_GT(baseline, 0.5f);
+        EXPECT_LT(baseline, 0.9f);
+        const float width = across->GetWidth(glyph);
+        for (size_t i = 0; i < flat.points.size(); ++i) {
+            EXPECT_NEAR(upright.points[i][0], flat.points[i][0] - width / 2, 1e-3f) << i;
+            EXPECT_NEAR(upright.points[i][1], flat.points[i][1] - baseline, 1e-3f) << i;
+        }
+        EXPECT_LE(upright.maxY, 0.0f) << "below the cell's top";
+        EXPECT_GE(upright.minY, -1.0f) << "within its one-em cell";
+    }
+}
