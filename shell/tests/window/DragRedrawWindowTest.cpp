@@ -5,7 +5,11 @@
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LayersDocument.h"
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicShape.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +261,28 @@ long PixelsDifferingBy(const QImage& a, const QImage& b, int by)
 // round it and the bar of the same drawing left unselected: during the
 // drag the live stage shows the fill moving and the rest where it is, as
 // the renderer's trial steps show it.
+// What of the frames' drawings is selected: per frame, its selected lines
+// and fills and how many objects it holds.
+std::vector<std::array<int, 3>> DrawingSelection(CSketchView* view)
+{
+    std::vector<std::array<int, 3>> frames;
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        std::array<int, 3> counts{0, 0, 0};
+        QTREE_ITER edges;
+        QTreeIterInit(&edges, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&edges)) {
+            counts[0] += ShapeEdgeLineSelected(edge) ? 1 : 0;
+            for (const SHAPE_EDGE_HALF& half : edge->half)
+                counts[1] += (half.fill & styleSelectBit) ? 1 : 0;
+        }
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            ++counts[2];
+        frames.push_back(counts);
+    }
+    return frames;
+}
+
 TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRenderer)
 {
     const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part");
@@ -273,6 +300,7 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
     const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
     DragPictures pictures[2];
     QImage before[2];
+    EDIT_TYPE nextUndo[2]{};
     for (const bool liveStage : {true, false}) {
         SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
         if (!liveStage) {
@@ -295,13 +323,28 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
         // again as it did with the fill selected.
         h.ClickStage(fill);
         const QImage selected = GrabStage(*stage);
+        const auto selection = DrawingSelection(view);
+        int fills = 0, lines = 0;
+        for (const auto& frame : selection) {
+            lines += frame[0];
+            fills += frame[1];
+        }
+        EXPECT_GT(fills, 0);
+        EXPECT_EQ(lines, 0);
         h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
         EXPECT_GT(PixelsDifferingBy(GrabStage(*stage), selected, 2), 1000);
         view->HandleEditUndo();
         h.Settle();
         EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
+        // The fill alone selected again, in the frame's drawing, and the
+        // step before the move is the one the user took before it.
+        EXPECT_EQ(DrawingSelection(view), selection);
+        TransactionDescriptor next;
+        ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(next));
+        nextUndo[liveStage] = next.GetEditType();
         h.ClickStage(SPOINT{530 * 20, 380 * 20});
     }
+    EXPECT_EQ(nextUndo[true], nextUndo[false]);
     // The bar, which the moves keep off, shows as it did before the drag.
     const QRect bar(AppWindowHarness::ViewportPoint(*stage, SPOINT{42 * 20, 262 * 20}),
                     AppWindowHarness::ViewportPoint(*stage, SPOINT{498 * 20, 338 * 20}));
