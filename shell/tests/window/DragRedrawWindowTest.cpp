@@ -7,10 +7,10 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SelectionGestures.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicShape.h"
-#include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
