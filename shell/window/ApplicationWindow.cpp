@@ -310,7 +310,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
         nubraui::dialogs::InstallQtFileDialogs();
     if (options.audio)
         nubraui::audio::InstallQtAudioOutput();
-    // Layout dialogs run modally in the toolkit's windows.
+    // Layout dialogs run modally in the toolkit's windows while the window
+    // is up; Close puts back the presenter that was there before.
+    m_dialogPresenterBefore = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    m_dialogPresenterInstalled = true;
     nubraui::controls::InstallQtDialogPresenter();
     // Panels that draw themselves show their layouts' controls as widgets.
     nubraui::controls::InstallQtControlHosts();
@@ -566,6 +569,10 @@ void ApplicationWindow::Close()
     kestoauth::UnregisterErrorsPanel();
     tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();
+    if (m_dialogPresenterInstalled) {
+        nubraui::controls::UI_Dialog::SetPresenter(m_dialogPresenterBefore);
+        m_dialogPresenterInstalled = false;
+    }
 }
 
 } // namespace kestopro

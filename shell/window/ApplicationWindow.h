@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "nubraui/controls/Dialog.h"
+
 class DocumentTabHost;
 
 namespace nubraui {
@@ -84,6 +86,9 @@ private:
     std::unique_ptr<kestoauth::ErrorsPanelController> m_errors;
     std::unique_ptr<StatusLineTrace> m_statusLine;
     bool m_open = false;
+    // The dialog presenter the window's replaced, put back by Close (once).
+    nubraui::controls::UI_Dialog::Presenter* m_dialogPresenterBefore = nullptr;
+    bool m_dialogPresenterInstalled = false;
 };
 
 } // namespace kestopro

@@ -123,6 +123,60 @@ TEST(ApplicationWindow, ClosingAndQuittingWithTextTabsLetGoOfTheViewsThatWent)
     EXPECT_TRUE(alerts.texts.empty());
 }
 
+namespace {
+
+// A dialog presenter that only stands in for the one a test had before.
+struct StandInPresenter : nubraui::controls::UI_Dialog::Presenter {
+    void RunModal(nubraui::controls::UI_Dialog&) override {}
+    void Closed(nubraui::controls::UI_Dialog&) override {}
+};
+
+// The presenter in place now, left as it is.
+nubraui::controls::UI_Dialog::Presenter* CurrentPresenter()
+{
+    using nubraui::controls::UI_Dialog;
+    UI_Dialog::Presenter* current = UI_Dialog::SetPresenter(nullptr);
+    UI_Dialog::SetPresenter(current);
+    return current;
+}
+
+} // namespace
+
+// The window shows layout dialogs in its own presenter while it is up and
+// puts back the one it found when it closes, once: a later test that answers
+// dialogs itself does not end up in a modal loop nobody answers.
+TEST(ApplicationWindow, ClosingPutsBackTheDialogPresenterItReplacedOnce)
+{
+    using nubraui::controls::UI_Dialog;
+    StandInPresenter before;
+    StandInPresenter later;
+    UI_Dialog::Presenter* const saved = UI_Dialog::SetPresenter(&before);
+    {
+        AppWindowHarness h("kesto_shell_window_tests");
+        EXPECT_NE(CurrentPresenter(), &before);
+        EXPECT_NE(CurrentPresenter(), nullptr);
+        // The application ends first, as the harness ends it.
+        h.app.CloseAllOpenDocuments(false);
+        h.app.TerminateApplication();
+        h.window->Close();
+        EXPECT_EQ(CurrentPresenter(), &before);
+        // Closed again (the harness and the destructor both close it), the
+        // window leaves alone what was set since.
+        UI_Dialog::SetPresenter(&later);
+        h.Close();
+        EXPECT_EQ(CurrentPresenter(), &later);
+    }
+    UI_Dialog::SetPresenter(nullptr);
+    {
+        // With none before, none after.
+        AppWindowHarness h("kesto_shell_window_tests");
+        EXPECT_NE(CurrentPresenter(), nullptr);
+        h.Close();
+        EXPECT_EQ(CurrentPresenter(), nullptr);
+    }
+    UI_Dialog::SetPresenter(saved);
+}
+
 TEST(ApplicationWindow, TheLiveStageConsoleActsOnTheActiveDrawingsOwnLiveStage)
 {
     const fs::path folder = kestotest::ScratchFolder("window-live-stage");
