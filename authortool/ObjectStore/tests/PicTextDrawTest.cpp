@@ -59,6 +59,15 @@ protected:
     {
         t.InsertValidWideChars(s.c_str(), int(s.size()), t.glyphs[0].styleIndex);
     }
+    // The text in opaque black at `size` twips.
+    static void FillInBlack(CPicText& t, const std::u16string& s, int size)
+    {
+        Fill(t, s);
+        CTextStyle black;
+        black.size = size;
+        black.color.all = 0xFF000000u;
+        t.DoApplyStyle(&black, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    }
 
     fonttest::ManagedFonts fonts;
 };
@@ -145,11 +154,7 @@ TEST_F(PicTextDrawTest, TextBecomesShapeGeometryInsideItsLine)
 TEST_F(PicTextDrawTest, GlyphsAreFilledThroughTheRendererWithTheirHolesOpen)
 {
     CPicText t;
-    Fill(t, u"o");
-    CTextStyle big;
-    big.size = 1600;
-    big.color.all = 0xFF000000u;
-    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    FillInBlack(t, u"o", 1600);
     t.Compose(false);
     CBitBuffer bits;
     ASSERT_TRUE(bits.CreateBits(120, 120));
@@ -220,11 +225,7 @@ public:
 TEST_F(PicTextDrawTest, TextWithFiltersIsDrawnThroughItsFilterBitmapUntilItsCharactersChange)
 {
     CPicText t;
-    Fill(t, u"o");
-    CTextStyle big;
-    big.size = 1600;
-    big.color.all = 0xFF000000u;
-    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    FillInBlack(t, u"o", 1600);
     t.Compose(false);
     const std::vector<uint32_t> plain = DrawnPixels(t);
     EXPECT_EQ(t.GetEffectBitmap(), nullptr);
@@ -291,11 +292,7 @@ TEST_F(PicTextDrawTest, TheTabIndexLabelOfNamedFields)
 TEST_F(PicTextDrawTest, UprightLettersOfALatinFontStandOnOneBaselineInTheirCells)
 {
     CPicText t;
-    Fill(t, u"Ax");
-    CTextStyle big;
-    big.size = 800;
-    big.color.all = 0xFF000000u;
-    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    FillInBlack(t, u"Ax", 800);
     for (CTextStyle& style : t.styles) {
         style.orientation = 1;
         style.ideographic = 1;
