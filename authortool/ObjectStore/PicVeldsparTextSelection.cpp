@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
@@ -33,8 +38,73 @@ struct ChainMap
     int offset = -1;            // where the edited container's own text begins
     std::vector<LaidChar> laid;
     std::vector<int> match;
+    std::vector<int> matchEnd;  // after the last laid-out character that shows it
     std::vector<int> laidStart; // each container's first laid-out character
 };
+
+// What a stretch of characters reads as, whatever its case and marks: its
+// case folded, decomposed and without its marks ("SS" and the sharp s both
+// "ss", a capital alpha and a small one with an accent both "α").
+std::u16string CaseFreeKey(std::u16string_view chars)
+{
+    std::u16string folded(chars.size() * 3 + 8, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = u_strFoldCase(folded.data(), int32_t(folded.size()), chars.data(), int32_t(chars.size()),
+                                    U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status) || n < 0)
+        return std::u16string(chars);
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    std::u16string decomposed(std::size_t(n) * 4 + 8, u'\0');
+    const int32_t d = nfd ? unorm2_normalize(nfd, folded.data(), n, decomposed.data(), int32_t(decomposed.size()), &status)
+                          : -1;
+    if (U_FAILURE(status) || d < 0)
+        return folded.substr(0, std::size_t(n));
+    std::u16string key;
+    for (int32_t i = 0; i < d;) {
+        UChar32 c = 0;
+        U16_NEXT(decomposed.data(), i, d, c);
+        if (u_charType(c) != U_NON_SPACING_MARK) {
+            char16_t units[2];
+            int k = 0;
+            U16_APPEND_UNSAFE(units, k, c);
+            key.append(units, std::size_t(k));
+        }
+    }
+    return key;
+}
+
+// The code units of the character at `i` of `chars` (two for a pair of
+// surrogates).
+std::size_t UnitsAt(std::u16string_view chars, std::size_t i)
+{
+    return i + 1 < chars.size() && U16_IS_LEAD(chars[i]) && U16_IS_TRAIL(chars[i + 1]) ? 2 : 1;
+}
+
+// Where an own character and the laid-out ones differ by the case the
+// layout shows (a sharp s as "SS", a ligature as its capitals, an i that
+// takes or drops a dot): the laid-out characters, from the start of
+// `laid`, that show the own character at the start of `own`, the one to
+// three characters that read as it. 0 when none do.
+std::size_t CasedSpan(std::u16string_view own, std::u16string_view laid)
+{
+    const std::u16string key = CaseFreeKey(own.substr(0, UnitsAt(own, 0)));
+    if (key.empty())
+        return 0;
+    // The longest that reads as it, so that a mark the case adds goes
+    // with its letter.
+    std::size_t ends[3] = {0, 0, 0};
+    std::size_t at = 0;
+    for (std::size_t& end : ends) {
+        if (at >= laid.size() || laid[at] == u'\r')
+            break;
+        at += UnitsAt(laid, at);
+        end = at;
+    }
+    for (int m = 2; m >= 0; --m)
+        if (ends[m] > 0 && CaseFreeKey(laid.substr(0, ends[m])) == key)
+            return ends[m];
+    return 0;
+}
 
 bool MapChain(CPicVeldsparText* edited, ChainMap& m)
 {
@@ -63,15 +133,40 @@ bool MapChain(CPicVeldsparText* edited, ChainMap& m)
     // take or add: each character of the own texts that is laid out gets
     // its laid-out character.
     m.match.assign(m.own.size(), -1);
-    for (std::size_t i = 0, j = 0; i < m.own.size() && j < m.laid.size();) {
-        if (m.own[i] == m.laid[j].ch) {
-            m.match[i++] = static_cast<int>(j++);
-        } else if (m.own[i] == u'\uFFFC' || m.own[i] == u'\r') {
+    m.matchEnd.assign(m.own.size(), -1);
+    std::u16string shown;
+    for (const LaidChar& c : m.laid)
+        shown.push_back(c.ch);
+    const std::u16string_view own = m.own, laid = shown;
+    auto take = [&](std::size_t i, std::size_t units, std::size_t j, std::size_t count) {
+        for (std::size_t u = i; u < i + units; ++u) {
+            m.match[u] = static_cast<int>(j);
+            m.matchEnd[u] = static_cast<int>(j + count);
+        }
+    };
+    for (std::size_t i = 0, j = 0; i < own.size() && j < laid.size();) {
+        if (own[i] == laid[j]) {
+            take(i++, 1, j++, 1);
+        } else if (own[i] == u'\uFFFC' || own[i] == u'\r') {
             ++i;
-        } else if (m.laid[j].ch == u'\r') {
+        } else if (laid[j] == u'\r') {
+            ++j;
+        } else if (laid[j] == u'*') {
+            take(i++, 1, j++, 1);   // a password's asterisk
+        } else if (const std::size_t count = CasedSpan(own.substr(i), laid.substr(j)); count > 0) {
+            const std::size_t units = UnitsAt(own, i);
+            take(i, units, j, count);
+            i += units;
+            j += count;
+        } else if (CaseFreeKey(own.substr(i, 1)).empty()) {
+            ++i;   // a mark the case drops
+        } else if (CaseFreeKey(laid.substr(j, 1)).empty()) {
+            // A mark the case adds: it goes with the character before.
+            if (i > 0 && m.matchEnd[i - 1] == static_cast<int>(j))
+                ++m.matchEnd[i - 1];
             ++j;
         } else {
-            m.match[i++] = static_cast<int>(j++);
+            take(i++, 1, j++, 1);
         }
     }
     return true;
@@ -98,7 +193,9 @@ bool LaidCaret(const ChainMap& map, CPicVeldsparText* edited, int from, std::siz
     // next container's start, as a caret between wrapped lines stands at
     // the next line's.
     if (from > offset && match[static_cast<std::size_t>(from - 1)] >= 0) {
-        const LaidChar& c = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from - 1)])];
+        // The last of the laid-out characters that show it (a sharp s
+        // shown as "SS" takes both).
+        const LaidChar& c = laid[static_cast<std::size_t>(map.matchEnd[static_cast<std::size_t>(from - 1)] - 1)];
         if (from < static_cast<int>(own.size()) && match[static_cast<std::size_t>(from)] >= 0) {
             const LaidChar& next = laid[static_cast<std::size_t>(match[static_cast<std::size_t>(from)])];
             if (next.container != c.container)
@@ -159,10 +256,12 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
         if (j < 0)
             continue;
         const LaidChar& c = laid[static_cast<std::size_t>(j)];
+        const LaidChar& last = laid[static_cast<std::size_t>(map.matchEnd[static_cast<std::size_t>(i)] - 1)];
+        const int end = last.container == c.container ? last.index + 1 : c.index + 1;
         if (!out.empty() && out.back().container == chain[c.container])
-            out.back().to = c.index + 1;
+            out.back().to = std::max(out.back().to, end);
         else
-            out.push_back(shown(c.container, c.index, c.index + 1));
+            out.push_back(shown(c.container, c.index, end));
     }
     return out;
 }
@@ -259,6 +358,18 @@ int OwnIndexOfLaid(const ChainMap& map, CPicVeldsparText* edited, std::size_t k,
             break;
         }
     return std::clamp(own - map.offset, 0, size);
+}
+
+// Whether the place before laid-out character `index` of container `k`
+// stands inside the laid-out characters that show one own character (a
+// sharp s shown as "SS"), where no caret of the own text stands.
+bool InsideShownCharacter(const ChainMap& map, std::size_t k, int index)
+{
+    const int j = map.laidStart[k] + index;
+    for (std::size_t i = 0; i < map.match.size(); ++i)
+        if (map.match[i] >= 0 && map.match[i] < j && j < map.matchEnd[i])
+            return true;
+    return false;
 }
 
 // Whether the flow runs on from laid-out character `index` of container
@@ -549,9 +660,19 @@ int SideMoveInChain(CPicVeldsparText* edited, int caret, bool left)
     const CTextLine& line = at.text->lines[static_cast<std::size_t>(at.line)];
     if (!pictext_bidi::LineIsReordered(*at.text, line))
         return -1;
-    const int to = pictext_bidi::VisualNeighbour(*at.text, line, at.index, left);
-    if (to >= 0)
-        return OwnIndexOfLaid(map, edited, at.k, to);
+    // Places inside the laid-out characters that show one own character
+    // (a sharp s shown as "SS") are passed over.
+    for (int from = at.index, steps = 0; steps <= line.charCount; ++steps) {
+        const int to = pictext_bidi::VisualNeighbour(*at.text, line, from, left);
+        if (to < 0)
+            break;
+        from = to;
+        if (InsideShownCharacter(map, at.k, to))
+            continue;
+        const int own = OwnIndexOfLaid(map, edited, at.k, to);
+        if (own != caret)
+            return own;
+    }
     // At the row's end that way: on to the next row's start when that is
     // the way its paragraph runs, else to the end of the row before.
     if (left == pictext_bidi::LineRunsRightToLeft(*at.text, line))

@@ -1469,7 +1469,9 @@ namespace {
 // upper or lower case throughout, or small capitals (the capital at
 // kSmallCapitals of the size) for its capitals ("capsToSmallCaps") or its
 // small letters ("lowercaseToSmallCaps"), each stretch said to be small
-// capitals or not. The simple case mappings keep one character for each.
+// capitals or not. A mapping may give more or fewer characters than it
+// replaces (a sharp s takes two capitals); the run keeps its style over
+// all of them, and the text's own characters stay as typed.
 constexpr double kSmallCapitals = 0.7;
 
 // The language of a locale code ("tr" of "tr-TR"), in small letters, as
@@ -1487,7 +1489,8 @@ std::string CaseLanguage(const std::string& locale)
     return language;
 }
 
-// Each character's simple mapping (one for one).
+// Each character's simple mapping (one for one), where the full mappings
+// cannot be had.
 void SimpleCase(std::u16string& out, std::u16string_view chars, bool upper)
 {
     for (std::size_t i = 0; i < chars.size();) {
@@ -1506,13 +1509,16 @@ void SimpleCase(std::u16string& out, std::u16string_view chars, bool upper)
     }
 }
 
-// Upper or lower case by the mappings of the run's language (Turkish and
-// Azerbaijani dotted and dotless i, Greek capitals without accents, final
-// sigma), each character keeping its place: where a mapping gives more or
-// fewer code units than it replaces (a sharp s, Lithuanian dots) those
-// characters take their simple mappings instead.
-std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string())
+// Upper or lower case by the full mappings of the run's language (Turkish
+// and Azerbaijani dotted and dotless i, Greek capitals without accents,
+// final sigma, Lithuanian dots, the sharp s and ligatures as two or three
+// capitals). `same`, when given, tells for each of `chars` whether the
+// mapping leaves it as it is.
+std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string(),
+                      std::vector<bool>* same = nullptr)
 {
+    if (same)
+        same->assign(chars.size(), true);
     if (chars.empty() || chars.size() > (1u << 24))
         return std::u16string(chars);
     const std::string language = CaseLanguage(locale);
@@ -1535,23 +1541,18 @@ std::u16string InCase(std::u16string_view chars, bool upper, const std::string& 
         n = map();
     }
     std::u16string out;
-    out.reserve(chars.size());
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) || n < 0 || std::size_t(n) > cased.size()) {
         SimpleCase(out, chars, upper);
+        if (same)
+            for (std::size_t i = 0; i < chars.size(); ++i)
+                (*same)[i] = out[i] == chars[i];
         return out;
     }
-    for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(status) && U_SUCCESS(status);) {
-        const std::u16string_view from = chars.substr(std::size_t(it.sourceIndex()), std::size_t(it.oldLength()));
-        if (!it.hasChange())
-            out.append(from);
-        else if (it.oldLength() == it.newLength())
-            out.append(cased.data() + it.destinationIndex(), std::size_t(it.newLength()));
-        else
-            SimpleCase(out, from, upper);
-    }
-    if (out.size() != chars.size()) {
-        out.clear();
-        SimpleCase(out, chars, upper);
+    out.assign(cased.data(), std::size_t(n));
+    if (same) {
+        for (icu::Edits::Iterator it = edits.getFineChangesIterator(); it.next(status) && U_SUCCESS(status);)
+            for (int32_t i = 0; i < it.oldLength(); ++i)
+                (*same)[std::size_t(it.sourceIndex() + i)] = false;
     }
     return out;
 }
@@ -1570,21 +1571,26 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
         return;
     }
     // Small capitals: the characters that change to show them, and those
-    // that do not.
-    const std::u16string upper = InCase(chars, true, s.locale), lower = InCase(chars, false, s.locale);
+    // that do not; each stretch that changes shows in capitals.
+    std::vector<bool> upperSame, lowerSame;
+    InCase(chars, true, s.locale, &upperSame);
+    InCase(chars, false, s.locale, &lowerSame);
     auto small = [&](std::size_t i) {
-        const bool capital = upper[i] == chars[i] && lower[i] != chars[i];
-        const bool minuscule = lower[i] == chars[i] && upper[i] != chars[i];
+        const bool capital = upperSame[i] && !lowerSame[i];
+        const bool minuscule = lowerSame[i] && !upperSame[i];
         return code == 3 ? capital : minuscule;
     };
     std::size_t from = 0;
     while (from < chars.size()) {
         const bool shrunk = small(from);
         std::size_t to = from + 1;
-        while (to < chars.size() && small(to) == shrunk)
+        // A character of two code units, or a mark after its letter, goes
+        // with the stretch of its first.
+        while (to < chars.size() &&
+               (small(to) == shrunk || U16_IS_TRAIL(chars[to]) || u_getCombiningClass(chars[to]) != 0))
             ++to;
         if (shrunk)
-            emit(std::u16string_view(upper).substr(from, to - from), s.size * kSmallCapitals, true);
+            emit(InCase(chars.substr(from, to - from), true, s.locale), s.size * kSmallCapitals, true);
         else
             emit(chars.substr(from, to - from), s.size, false);
         from = to;
@@ -1874,12 +1880,18 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1), false);   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
-                if (s.inlineIndex < 0 || inlinePlaces)
-                    CasedRuns(std::u16string_view(flow.text).substr(static_cast<std::size_t>(from),
-                                                                    static_cast<std::size_t>(to - from)),
-                              s, [&](std::u16string_view chars, double size, bool small) {
-                                  run(chars, size, s, small);
-                              });
+                const std::u16string_view chars = std::u16string_view(flow.text).substr(
+                    static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+                if (s.inlineIndex >= 0 && !inlinePlaces)
+                    return;
+                // A password shows one asterisk for each of its own
+                // characters, whatever their case.
+                if (password)
+                    run(chars, s.size, s, false);
+                else
+                    CasedRuns(chars, s, [&](std::u16string_view cased, double size, bool small) {
+                        run(cased, size, s, small);
+                    });
             });
         out += "</textRuns>";
     });

@@ -542,6 +542,80 @@ TEST_F(LiveStageVeldsparCaret, LeftAndRightGoTheWayTheCaretPlacesStandInABidirec
     EXPECT_EQ(CaretOf(a), 0);
 }
 
+// A case that shows a character as several (a sharp s as "SS" in German
+// capitals): the caret and a selection take all of them, a click on them
+// lands before or after the character, and the keys go past it at once,
+// in a row of one direction and in a bidirectional one.
+TEST_F(LiveStageVeldsparCaret, TheCaretGoesPastAllTheCapitalsACaseShowsForOneCharacter)
+{
+    // "Fu\u00DF ab" shown "FUSS AB": F 0, u 1, sharp s 2 (laid out 2-3),
+    // space 3 (4), a 4 (5), b 5 (6), the end 6 (7).
+    CPicVeldsparText* a = Place(SRECT{1000, 7000, 400, 1400}, u"Fu\u00DF ab");
+    // A right-to-left paragraph "\u05D0\u05D1 Fu\u00DF" shown from the right
+    // "\u05D0\u05D1 FUSS": alef 0, bet 1, space 2, F 3, u 4, sharp s 5 (5-6),
+    // the end 6 (7).
+    CPicVeldsparText* b = Place(SRECT{1000, 7000, 1600, 2600}, u"\u05D0\u05D1 Fu\u00DF", u"paragraphCode5=\"1\"");
+    ASSERT_TRUE(ReadyInRows());
+    for (CPicVeldsparText* c : {a, b}) {
+        Set(c, u"char/locale", u"de");
+        Set(c, u"char/typographicCase", u"uppercase");
+    }
+    view.SetPage(&d.scene);
+    CPicText* laid = LaidOut(a);
+    ASSERT_NE(laid, nullptr);
+    std::u16string shown;
+    for (int i = 0; i + 1 < laid->GetLength(); ++i)
+        shown.push_back(char16_t(laid->glyphs[size_t(i)].ch));
+    ASSERT_EQ(shown, u"FUSS AB");
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false).Str(), u"Fu\u00DF ab");
+
+    // The caret after the sharp s stands after both capitals; before it,
+    // before them.
+    view.ActivateText(a);
+    const std::pair<int, int> carets[] = {{2, 2}, {3, 4}, {4, 5}, {6, 7}};
+    for (const auto& [own, at] : carets) {
+        SCOPED_TRACE(own);
+        VeldsparDozade::setSelection(a, own, own, false);
+        CPicText* text = veldspar2classic::CaretTextInChain(a);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->selStart, at);
+    }
+    // The sharp s selected: both capitals.
+    VeldsparDozade::setSelection(a, 2, 3, false);
+    std::vector<veldspar2classic::ShownSelection> range = veldspar2classic::SelectionInChain(a);
+    ASSERT_EQ(range.size(), 1u);
+    EXPECT_EQ(range[0].from, 2);
+    EXPECT_EQ(range[0].to, 4);
+    VeldsparDozade::setSelection(a, 1, 5, false);
+    range = veldspar2classic::SelectionInChain(a);
+    ASSERT_EQ(range.size(), 1u);
+    EXPECT_EQ(range[0].from, 1);
+    EXPECT_EQ(range[0].to, 6);
+
+    // Clicks: after the capitals, after the sharp s; before them, before it.
+    laid = LaidOut(a);
+    const CTextLine& line = laid->lines[0];
+    auto page = [&](int laidIndex) {
+        return SPOINT{laid->matrix.tx + laid->FindXFromPos(laidIndex) + 10, laid->matrix.ty + line.y - line.ascent / 2};
+    };
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(4)), 3);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(2)), 2);
+    EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(5)), 4);
+
+    // Right and Left by the text's own characters; End after the last.
+    EXPECT_EQ(Walk(a, 1, {kKeyRight, kKeyRight, kKeyRight, kKeyLeft, kKeyLeft}), (std::vector<int>{2, 3, 4, 3, 2}));
+    EXPECT_EQ(Walk(a, 0, {kKeyEnd, kKeyHome}), (std::vector<int>{6, 0}));
+
+    // In the bidirectional row Left goes on from the right through the
+    // Hebrew letters, then through the capitals, passing the place between
+    // the sharp s's two (which no caret of the text has), and last to the
+    // text's end at the row's left end; Right the way back.
+    view.ActivateText(b);
+    EXPECT_EQ(Walk(b, 0, {kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft, kKeyLeft}),
+              (std::vector<int>{1, 2, 5, 4, 3, 6}));
+    EXPECT_EQ(Walk(b, 3, {kKeyRight, kKeyRight, kKeyRight, kKeyRight}), (std::vector<int>{4, 5, 2, 1}));
+}
+
 // A run of Up and Down keeps the place along the line it started from, also
 // through the short line "34"; another key, a click or typing forgets it.
 // So do Left and Right in columns.

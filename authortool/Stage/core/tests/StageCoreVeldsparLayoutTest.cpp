@@ -286,10 +286,10 @@ TEST(StageCoreVeldsparLayout, TheCaseOfADottedOrDotlessIFollowsTheRunsLanguage)
     EXPECT_EQ(runs, (R{{"T", "10"}, {"\xC4\xB0", "7"}}));
 }
 
-// Upper and lower case by the mappings of the run's language, each
-// character keeping its place: where a mapping would give more or fewer
-// characters (German sharp s, Lithuanian dots) the character takes its own
-// simple mapping, and the rest of the run is cased all the same.
+// Upper and lower case by the full mappings of the run's language: a
+// mapping may give more or fewer characters than it replaces (German sharp
+// s, ligatures, Lithuanian dots, the dotted capital I), and the rest of the
+// run is cased all the same; the flow's own text stays as typed.
 TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
 {
     using R = std::vector<std::pair<std::string, std::string>>;
@@ -297,37 +297,67 @@ TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
         const char* locale;
         const char* value;
         const char* text;
-        const char* shown;
+        R shown;
     };
     const Case cases[] = {
         // Greek capitals lose their accents; elsewhere the accented capital.
-        {"el", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91"},
-        {"el-GR", "uppercase", "\xCE\xAD\xCE\xBD\xCE\xB1", "\xCE\x95\xCE\x9D\xCE\x91"},
-        {"en", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x86\xCE\x9B\xCE\xA6\xCE\x91"},
+        {"el", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", {{"\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", "10"}}},
+        {"el-GR", "uppercase", "\xCE\xAD\xCE\xBD\xCE\xB1", {{"\xCE\x95\xCE\x9D\xCE\x91", "10"}}},
+        {"en", "uppercase", "\xCE\xAC\xCE\xBB\xCF\x86\xCE\xB1", {{"\xCE\x86\xCE\x9B\xCE\xA6\xCE\x91", "10"}}},
         // A capital sigma at a word's end is the final small sigma.
         {"el", "lowercase", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91",
-         "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
-        // The sharp s has no capital of one character: it stays, the rest
-        // of the run is cased.
-        {"de", "uppercase", "stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"},
-        {"en", "uppercase", "\xEF\xAC\x81x", "\xEF\xAC\x81X"},
+         {{"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1", "10"}}},
+        // The sharp s takes two capitals, a ligature its letters.
+        {"de", "uppercase", "stra\xC3\x9F" "e", {{"STRASSE", "10"}}},
+        {"en", "uppercase", "\xEF\xAC\x81x", {{"FIX", "10"}}},
+        {"en", "uppercase", "\xC5\x89", {{"\xCA\xBCN", "10"}}},
         // Lithuanian adds the dot of an i under an accent, and drops it
-        // over a capital: with no room for that, the simple mappings.
-        {"lt", "lowercase", "\xC3\x8C", "\xC3\xAC"},
-        {"lt", "uppercase", "i\xCC\x87", "I\xCC\x87"},
+        // over a capital.
+        {"lt", "lowercase", "\xC3\x8C", {{"i\xCC\x87\xCC\x80", "10"}}},
+        {"lt", "uppercase", "i\xCC\x87", {{"I", "10"}}},
+        // The dotted capital I keeps its dot over a small i, but in Turkish.
+        {"en", "lowercase", "\xC4\xB0z", {{"i\xCC\x87z", "10"}}},
+        {"tr", "lowercase", "\xC4\xB0z", {{"iz", "10"}}},
         // Dutch capitals as elsewhere.
-        {"nl", "uppercase", "ijs", "IJS"},
+        {"nl", "uppercase", "ijs", {{"IJS", "10"}}},
+        // Small capitals of Greek small letters: the capitals without
+        // accents; of a sharp s: two small capitals.
+        {"el", "lowercaseToSmallCaps", "\xCE\x9A\xCE\xAC", {{"\xCE\x9A", "10"}, {"\xCE\x91", "7"}}},
+        {"de", "lowercaseToSmallCaps", "Fu\xC3\x9F", {{"F", "10"}, {"USS", "7"}}},
+        {"de", "capsToSmallCaps", "Fu\xC3\x9F", {{"F", "7"}, {"u\xC3\x9F", "10"}}},
+        // A mark goes with its letter.
+        {"en", "lowercaseToSmallCaps", "A\xCC\x81" "b", {{"A\xCC\x81", "10"}, {"B", "7"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.value + " " + c.text);
         R runs;
         ASSERT_NO_FATAL_FAILURE(CasedRuns(c.text, c.locale, c.value, runs));
-        EXPECT_EQ(runs, (R{{c.shown, "10"}}));
+        EXPECT_EQ(runs, c.shown);
     }
-    // Small capitals of Greek small letters: the capitals without accents.
-    R runs;
-    ASSERT_NO_FATAL_FAILURE(CasedRuns("\xCE\x9A\xCE\xAC", "el", "lowercaseToSmallCaps", runs));
-    EXPECT_EQ(runs, (R{{"\xCE\x9A", "10"}, {"\xCE\x91", "7"}}));
+}
+
+// Each run of its own style is cased on its own: the sharp s of a green
+// run takes its two capitals in that run, and the runs after it keep
+// their styles; a password shows an asterisk for each of its own
+// characters.
+TEST(StageCoreVeldsparLayout, ACaseThatChangesTheLengthKeepsEachRunsStyle)
+{
+    Flow flow = Read("<TextFlow fontSize=\"10\"><p>a<span color=\"#00FF00\">\xC3\x9F</span>b</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(flow, "char/locale", "de"));
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "uppercase"));
+    const std::string d = ClassicDescription(flow, 0, 0, 100, 50);
+    EXPECT_EQ(Runs(d), (std::vector<std::pair<std::string, std::string>>{{"A", "10"}, {"SS", "10"}, {"B", "10"}}));
+    const std::size_t ss = d.find("<characters>SS</characters>");
+    ASSERT_NE(ss, std::string::npos) << d;
+    const std::size_t green = d.find("fillColor=\"#00FF00\"");
+    EXPECT_GT(green, ss) << d;
+    EXPECT_LT(green, d.find("<characters>B</characters>")) << d;
+    EXPECT_EQ(d.find("fillColor=\"#00FF00\"", green + 1), std::string::npos) << d;
+    EXPECT_EQ(flow.text, u"a\u00DFb");
+
+    ASSERT_TRUE(SetProperty(flow, "sc/displayAsPassword", "true"));
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)),
+              (std::vector<std::pair<std::string, std::string>>{{"*", "10"}, {"*", "10"}, {"*", "10"}}));
 }
 
 TEST(StageCoreVeldsparLayout, BreakOpportunitiesAndExplicitLineBreaksReachTheDescription)
