@@ -121,26 +121,19 @@ RichSelection RichSelectionOf(CPicVeldsparText* text)
 int RichCaretTarget(const RichSelection& s, int direction, bool extend)
 {
     const int size = s.Size();
-    auto at = [&](int i) { return s.text[static_cast<std::size_t>(i)]; };
-    auto inWord = [&](int i) { return at(i) != u' ' && at(i) != u'\t' && at(i) != u'\r'; };
-    int i = s.caret;
+    const bool collapses = !extend && s.Low() != s.High();
+    const int i = s.caret;
     switch (direction) {
     case kTypingArrowLeft:
-        return !extend && s.Low() != s.High() ? s.Low() : std::max(0, i - 1);
+        return collapses ? s.Low() : std::max(0, i - 1);
     case kTypingArrowRight:
-        return !extend && s.Low() != s.High() ? s.High() : std::min(size, i + 1);
+        return collapses ? s.High() : std::min(size, i + 1);
+    // By words in the text's own order, from the range's start (back) or
+    // end (on) when a range collapses.
     case kTypingArrowWordLeft:
-        while (i > 0 && !inWord(i - 1))
-            --i;
-        while (i > 0 && inWord(i - 1))
-            --i;
-        return i;
+        return veldspar2classic::WordMove(s.text, collapses ? s.Low() : i, true);
     case kTypingArrowWordRight:
-        while (i < size && inWord(i))
-            ++i;
-        while (i < size && !inWord(i))
-            ++i;
-        return i;
+        return veldspar2classic::WordMove(s.text, collapses ? s.High() : i, false);
     case kTypingArrowTextStart:
         return 0;
     case kTypingArrowTextEnd:

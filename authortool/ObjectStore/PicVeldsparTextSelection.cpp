@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -744,6 +749,48 @@ void WordsAround(const std::u16string& text, int a, int b, int& from, int& to)
     WordAt(text, b, bf, bt);
     from = std::min(af, bf);
     to = std::max(at, bt);
+}
+
+int WordMove(const std::u16string& text, int caret, bool back)
+{
+    const int n = static_cast<int>(text.size());
+    caret = std::clamp(caret, 0, n);
+    if (back ? caret == 0 : caret == n)
+        return caret;
+    thread_local std::unique_ptr<icu::BreakIterator> words;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!words) {
+        words.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            words.reset();
+    }
+    if (!words)
+        return back ? 0 : n;
+    const icu::UnicodeString chars(false, text.data(), n);
+    words->setText(chars);
+    // The boundary that starts a word: the stretch after it has a word's
+    // status.
+    auto startsWord = [&](int32_t at) {
+        if (words->following(at) == icu::BreakIterator::DONE)
+            return false;
+        return words->getRuleStatus() >= UBRK_WORD_NONE_LIMIT;
+    };
+    if (back) {
+        for (int32_t at = words->preceding(caret); at != icu::BreakIterator::DONE && at > 0;
+             at = words->preceding(at))
+            if (startsWord(at))
+                return at;
+        return 0;
+    }
+    for (int32_t at = words->following(caret); at != icu::BreakIterator::DONE && at < n;) {
+        const int32_t next = words->following(at);
+        if (next == icu::BreakIterator::DONE)
+            break;
+        if (words->getRuleStatus() >= UBRK_WORD_NONE_LIMIT)
+            return at;
+        at = next;
+    }
+    return n;
 }
 
 namespace {

@@ -90,6 +90,17 @@ int PageMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = 
 // text's end the word that ends there. Empty at an empty text.
 void WordsAround(const std::u16string& text, int a, int b, int& from, int& to);
 
+// Where a word move takes the caret at `caret` of a container's own text,
+// in the text's own order (as in classic text, also where a row stands
+// its characters in another order): back (`back`) to the start of the
+// word that holds the caret or the one before it, else on to the start of
+// the next word; the text's start or end when there is none. A word is a
+// run of letters, digits, kana or ideographs by the Unicode word
+// boundaries, its marks with it, in any script and across scripts;
+// spaces, punctuation, paragraph ends and inline graphics stand between
+// words.
+int WordMove(const std::u16string& text, int caret, bool back);
+
 // The place along the line that a run of line moves keeps: `along` is
 // remembered for `text` as its selection and characters now are, and
 // given back while they stay so and no other selection is recorded

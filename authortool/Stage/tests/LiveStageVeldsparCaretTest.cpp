@@ -542,6 +542,65 @@ TEST_F(LiveStageVeldsparCaret, LeftAndRightGoTheWayTheCaretPlacesStandInABidirec
     EXPECT_EQ(CaretOf(a), 0);
 }
 
+// Command Left and Right go by words in the text's own order, in rows of
+// one direction and of both: back to the start of the word that holds the
+// caret or the one before, on to the start of the next word. Words are
+// runs of letters or digits of any script with their marks; spaces,
+// punctuation (the Arabic comma too) and paragraph ends stand between
+// them.
+TEST_F(LiveStageVeldsparCaret, WordMovesGoByTheWordsOfAnyScriptInTheTextsOwnOrder)
+{
+    // a 0, b 1, space 2, alef bet gimel 3-5, space 6, c 7, d 8, the end 9.
+    CPicVeldsparText* a = Place(SRECT{1000, 9000, 400, 1400}, u"ab \u05D0\u05D1\u05D2 cd");
+    // A right-to-left paragraph: alef bet 0-1, comma 2, space 3, c d 4-5,
+    // space 6, beh alef 7-8, Arabic comma 9, ain meem 10-11, the end 12.
+    CPicVeldsparText* b = Place(SRECT{1000, 9000, 1600, 2600}, u"\u05D0\u05D1, cd \u0628\u0627\u060C\u0639\u0645",
+                                u"paragraphCode5=\"1\"");
+    // e with an acute mark 0-1, t e 2-3, space 4, "don't" 5-9, space 10,
+    // "3.14" 11-14, space 15, "(x)" 16-18, a paragraph end 19, y 20, the
+    // end 21.
+    CPicVeldsparText* c = Place(SRECT{1000, 9000, 2800, 4800}, u"e\u0301te don't 3.14 (x)|y");
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    struct Case {
+        CPicVeldsparText* text;
+        int anchor, caret;
+        int16_t key;
+        bool shift;
+        int wantAnchor, wantCaret;
+    };
+    const Case cases[] = {
+        {a, 0, 0, kKeyRight, false, 3, 3}, {a, 3, 3, kKeyRight, false, 7, 7}, {a, 4, 4, kKeyRight, false, 7, 7},
+        {a, 2, 2, kKeyRight, false, 3, 3}, {a, 7, 7, kKeyRight, false, 9, 9}, {a, 9, 9, kKeyRight, false, 9, 9},
+        {a, 9, 9, kKeyLeft, false, 7, 7},  {a, 7, 7, kKeyLeft, false, 3, 3},  {a, 5, 5, kKeyLeft, false, 3, 3},
+        {a, 3, 3, kKeyLeft, false, 0, 0},  {a, 0, 0, kKeyLeft, false, 0, 0},
+        // Shift extends from the anchor; a range without Shift goes from
+        // its start back and from its end on.
+        {a, 0, 3, kKeyRight, true, 0, 7},  {a, 4, 5, kKeyLeft, false, 3, 3},  {a, 4, 5, kKeyRight, false, 7, 7},
+        // Right to left: still the text's own order, the Arabic comma no
+        // part of a word.
+        {b, 0, 0, kKeyRight, false, 4, 4}, {b, 4, 4, kKeyRight, false, 7, 7}, {b, 7, 7, kKeyRight, false, 10, 10},
+        {b, 10, 10, kKeyRight, false, 12, 12}, {b, 12, 12, kKeyLeft, false, 10, 10}, {b, 9, 9, kKeyLeft, false, 7, 7},
+        {b, 7, 7, kKeyLeft, false, 4, 4},  {b, 4, 4, kKeyLeft, false, 0, 0},  {b, 2, 2, kKeyLeft, false, 0, 0},
+        // A mark stays with its letter, an apostrophe and a decimal point
+        // inside their words, brackets and a paragraph end between them.
+        {c, 0, 0, kKeyRight, false, 5, 5}, {c, 1, 1, kKeyRight, false, 5, 5}, {c, 5, 5, kKeyRight, false, 11, 11},
+        {c, 11, 11, kKeyRight, false, 17, 17}, {c, 17, 17, kKeyRight, false, 20, 20}, {c, 20, 20, kKeyLeft, false, 17, 17},
+        {c, 17, 17, kKeyLeft, false, 11, 11}, {c, 13, 13, kKeyLeft, false, 11, 11}, {c, 8, 8, kKeyLeft, false, 5, 5},
+        {c, 3, 3, kKeyLeft, false, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text == a ? "a " : k.text == b ? "b " : "c ") + std::to_string(k.anchor) + "-" +
+                     std::to_string(k.caret) + " key " + std::to_string(k.key) + (k.shift ? " shift" : ""));
+        view.ActivateText(k.text);
+        VeldsparDozade::setSelection(k.text, k.anchor, k.caret, false);
+        const uint8_t modifiers = nubraui::ui::kModCommand | (k.shift ? nubraui::ui::kModShift : 0);
+        EXPECT_TRUE(view.DoOnKeyDownForText(KeyboardEvent(KeyboardEvent::kPress, 0, k.key, false, false, modifiers)));
+        EXPECT_EQ(AnchorOf(k.text), k.wantAnchor);
+        EXPECT_EQ(CaretOf(k.text), k.wantCaret);
+    }
+}
+
 // A case that shows a character as several (a sharp s as "SS" in German
 // capitals): the caret and a selection take all of them, a click on them
 // lands before or after the character, and the keys go past it at once,
