@@ -156,8 +156,10 @@ bool MapChain(CPicVeldsparText* edited, ChainMap& m)
             ++i;
         } else if (laid[j] == u'\r') {
             ++j;
-        } else if (laid[j] == u'*') {
-            take(i++, 1, j++, 1);   // a password's asterisk
+        } else if (laid[j] == u'*' ||
+                   (!U16_IS_SURROGATE(own[i]) && !U16_IS_SURROGATE(laid[j]) &&
+                    u_foldCase(own[i], U_FOLD_CASE_DEFAULT) == u_foldCase(laid[j], U_FOLD_CASE_DEFAULT))) {
+            take(i++, 1, j++, 1);   // a password's asterisk, a letter in the other case
         } else if (const std::size_t count = CasedSpan(own.substr(i), laid.substr(j)); count > 0) {
             const std::size_t units = UnitsAt(own, i);
             take(i, units, j, count);

@@ -614,11 +614,15 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesPastAllTheCapitalsACaseShowsForOneCha
     // "\u05D0\u05D1 FUSS": alef 0, bet 1, space 2, F 3, u 4, sharp s 5 (5-6),
     // the end 6 (7).
     CPicVeldsparText* b = Place(SRECT{1000, 7000, 1600, 2600}, u"\u05D0\u05D1 Fu\u00DF", u"paragraphCode5=\"1\"");
+    // A dotted capital I in small letters, "\u0130z" shown "i\u0307z": the
+    // dot the case adds goes with the i.
+    CPicVeldsparText* e = Place(SRECT{1000, 7000, 2800, 3800}, u"\u0130z");
     ASSERT_TRUE(ReadyInRows());
     for (CPicVeldsparText* c : {a, b}) {
         Set(c, u"char/locale", u"de");
         Set(c, u"char/typographicCase", u"uppercase");
     }
+    Set(e, u"char/typographicCase", u"lowercase");
     view.SetPage(&d.scene);
     CPicText* laid = LaidOut(a);
     ASSERT_NE(laid, nullptr);
@@ -660,6 +664,19 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesPastAllTheCapitalsACaseShowsForOneCha
     EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(4)), 3);
     EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(2)), 2);
     EXPECT_EQ(veldspar2classic::IndexAtPoint(a, a, page(5)), 4);
+
+    view.ActivateText(e);
+    VeldsparDozade::setSelection(e, 1, 1, false);
+    CPicText* dotted = veldspar2classic::CaretTextInChain(e);
+    ASSERT_NE(dotted, nullptr);
+    ASSERT_EQ(dotted->GetLength(), 4);
+    EXPECT_EQ(dotted->glyphs[1].ch, 0x0307);
+    EXPECT_EQ(dotted->selStart, 2);
+    VeldsparDozade::setSelection(e, 0, 1, false);
+    range = veldspar2classic::SelectionInChain(e);
+    ASSERT_EQ(range.size(), 1u);
+    EXPECT_EQ(range[0].to, 2);
+    view.ActivateText(a);
 
     // Right and Left by the text's own characters; End after the last.
     EXPECT_EQ(Walk(a, 1, {kKeyRight, kKeyRight, kKeyRight, kKeyLeft, kKeyLeft}), (std::vector<int>{2, 3, 4, 3, 2}));
