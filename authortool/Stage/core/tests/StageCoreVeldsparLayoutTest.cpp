@@ -338,8 +338,8 @@ TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
 
 // Each run of its own style is cased on its own: the sharp s of a green
 // run takes its two capitals in that run, and the runs after it keep
-// their styles; a password shows an asterisk for each of its own
-// characters.
+// their styles; a password shows an asterisk of the run's size for each
+// of its own characters.
 TEST(StageCoreVeldsparLayout, ACaseThatChangesTheLengthKeepsEachRunsStyle)
 {
     Flow flow = Read("<TextFlow fontSize=\"10\"><p>a<span color=\"#00FF00\">\xC3\x9F</span>b</p></TextFlow>");
@@ -356,6 +356,10 @@ TEST(StageCoreVeldsparLayout, ACaseThatChangesTheLengthKeepsEachRunsStyle)
     EXPECT_EQ(flow.text, u"a\u00DFb");
 
     ASSERT_TRUE(SetProperty(flow, "sc/displayAsPassword", "true"));
+    EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)),
+              (std::vector<std::pair<std::string, std::string>>{{"*", "10"}, {"*", "10"}, {"*", "10"}}));
+    // Nor do its asterisks tell small letters by their size.
+    ASSERT_TRUE(SetProperty(flow, "char/typographicCase", "lowercaseToSmallCaps"));
     EXPECT_EQ(Runs(ClassicDescription(flow, 0, 0, 100, 50)),
               (std::vector<std::pair<std::string, std::string>>{{"*", "10"}, {"*", "10"}, {"*", "10"}}));
 }
