@@ -1509,29 +1509,53 @@ void SimpleCase(std::u16string& out, std::u16string_view chars, bool upper)
     }
 }
 
+// The text a run is cased within: up to kCaseContext code units before
+// and after it in its paragraph, so that a mapping that looks at the
+// letters around a character (a final sigma, Greek accents) sees them
+// across a change of style.
+constexpr std::size_t kCaseContext = 32;
+
+struct CaseContext
+{
+    std::u16string_view before, after;
+};
+
 // Upper or lower case by the full mappings of the run's language (Turkish
 // and Azerbaijani dotted and dotless i, Greek capitals without accents,
 // final sigma, Lithuanian dots, the sharp s and ligatures as two or three
-// capitals). `same`, when given, tells for each of `chars` whether the
-// mapping leaves it as it is.
+// capitals), `chars` cased within `around`. `same`, when given, tells for
+// each of `chars` whether the mapping leaves it as it is.
 std::u16string InCase(std::u16string_view chars, bool upper, const std::string& locale = std::string(),
-                      std::vector<bool>* same = nullptr)
+                      std::vector<bool>* same = nullptr, CaseContext around = {})
 {
     if (same)
         same->assign(chars.size(), true);
     if (chars.empty() || chars.size() > (1u << 24))
         return std::u16string(chars);
+    // The context, cut at whole characters.
+    std::u16string_view before =
+        around.before.substr(around.before.size() - std::min(around.before.size(), kCaseContext));
+    std::u16string_view after = around.after.substr(0, std::min(around.after.size(), kCaseContext));
+    if (!before.empty() && U16_IS_TRAIL(before.front()))
+        before.remove_prefix(1);
+    if (!after.empty() && U16_IS_LEAD(after.back()))
+        after.remove_suffix(1);
+    std::u16string whole;
+    whole.reserve(before.size() + chars.size() + after.size());
+    whole.append(before).append(chars).append(after);
+    const int32_t from = int32_t(before.size()), to = from + int32_t(chars.size());
+
     const std::string language = CaseLanguage(locale);
-    const int32_t length = int32_t(chars.size());
-    std::u16string cased(chars.size() + 16, u'\0');
+    const int32_t length = int32_t(whole.size());
+    std::u16string cased(whole.size() + 16, u'\0');
     icu::Edits edits;
     UErrorCode status = U_ZERO_ERROR;
     auto map = [&] {
         edits.reset();
         status = U_ZERO_ERROR;
-        const int32_t n = upper ? icu::CaseMap::toUpper(language.c_str(), 0, chars.data(), length, cased.data(),
+        const int32_t n = upper ? icu::CaseMap::toUpper(language.c_str(), 0, whole.data(), length, cased.data(),
                                                         int32_t(cased.size()), &edits, status)
-                                : icu::CaseMap::toLower(language.c_str(), 0, chars.data(), length, cased.data(),
+                                : icu::CaseMap::toLower(language.c_str(), 0, whole.data(), length, cased.data(),
                                                         int32_t(cased.size()), &edits, status);
         return n;
     };
@@ -1541,28 +1565,43 @@ std::u16string InCase(std::u16string_view chars, bool upper, const std::string& 
         n = map();
     }
     std::u16string out;
-    if (U_FAILURE(status) || n < 0 || std::size_t(n) > cased.size()) {
+    auto simple = [&] {
+        out.clear();
         SimpleCase(out, chars, upper);
         if (same)
             for (std::size_t i = 0; i < chars.size(); ++i)
                 (*same)[i] = out[i] == chars[i];
         return out;
+    };
+    if (U_FAILURE(status) || n < 0 || std::size_t(n) > cased.size())
+        return simple();
+    // The run's part of the cased text: what its own characters became.
+    // A change that begins in the context before belongs to the run
+    // before; one that begins in the run is the run's, whole.
+    for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(status) && U_SUCCESS(status);) {
+        const int32_t at = it.sourceIndex(), old = it.oldLength();
+        if (!it.hasChange()) {
+            const int32_t a = std::max(at, from), b = std::min(at + old, to);
+            if (a < b)
+                out.append(whole, std::size_t(a), std::size_t(b - a));
+        } else if (at >= from && at < to) {
+            out.append(cased, std::size_t(it.destinationIndex()), std::size_t(it.newLength()));
+            if (same)
+                for (int32_t i = at; i < std::min(at + old, to); ++i)
+                    (*same)[std::size_t(i - from)] = false;
+        }
     }
-    out.assign(cased.data(), std::size_t(n));
-    if (same) {
-        for (icu::Edits::Iterator it = edits.getFineChangesIterator(); it.next(status) && U_SUCCESS(status);)
-            for (int32_t i = 0; i < it.oldLength(); ++i)
-                (*same)[std::size_t(it.sourceIndex() + i)] = false;
-    }
+    if (U_FAILURE(status))
+        return simple();
     return out;
 }
 
 template <class F>
-void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
+void CasedRuns(std::u16string_view chars, const Style& s, CaseContext around, F&& emit)
 {
     const int code = s.codes[kCaseCode];
     if (code == 1 || code == 2) {
-        const std::u16string cased = InCase(chars, code == 1, s.locale);
+        const std::u16string cased = InCase(chars, code == 1, s.locale, nullptr, around);
         emit(cased, s.size, false);
         return;
     }
@@ -1573,8 +1612,8 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
     // Small capitals: the characters that change to show them, and those
     // that do not; each stretch that changes shows in capitals.
     std::vector<bool> upperSame, lowerSame;
-    InCase(chars, true, s.locale, &upperSame);
-    InCase(chars, false, s.locale, &lowerSame);
+    InCase(chars, true, s.locale, &upperSame, around);
+    InCase(chars, false, s.locale, &lowerSame, around);
     auto small = [&](std::size_t i) {
         const bool capital = upperSame[i] && !lowerSame[i];
         const bool minuscule = lowerSame[i] && !upperSame[i];
@@ -1589,10 +1628,16 @@ void CasedRuns(std::u16string_view chars, const Style& s, F&& emit)
         while (to < chars.size() &&
                (small(to) == shrunk || U16_IS_TRAIL(chars[to]) || u_getCombiningClass(chars[to]) != 0))
             ++to;
-        if (shrunk)
-            emit(InCase(chars.substr(from, to - from), true, s.locale), s.size * kSmallCapitals, true);
-        else
+        if (shrunk) {
+            // Cased within the run and what stands around it.
+            std::u16string before(around.before), after(chars.substr(to));
+            before.append(chars.substr(0, from));
+            after.append(around.after);
+            emit(InCase(chars.substr(from, to - from), true, s.locale, nullptr, CaseContext{before, after}),
+                 s.size * kSmallCapitals, true);
+        } else {
             emit(chars.substr(from, to - from), s.size, false);
+        }
         from = to;
     }
 }
@@ -1880,8 +1925,9 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
             run({}, flow.StyleAt(start + 1).size, flow.StyleAt(start + 1), false);   // an empty paragraph keeps its end
         else
             ForEachRun(flow, start, end, [&](int from, int to, const Style& s) {
-                const std::u16string_view chars = std::u16string_view(flow.text).substr(
-                    static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+                const std::u16string_view text = flow.text;
+                const std::u16string_view chars =
+                    text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
                 if (s.inlineIndex >= 0 && !inlinePlaces)
                     return;
                 // A password shows one asterisk for each of its own
@@ -1889,9 +1935,9 @@ std::string ClassicDescription(const Flow& flow, double x, double y, double widt
                 if (password)
                     run(chars, s.size, s, false);
                 else
-                    CasedRuns(chars, s, [&](std::u16string_view cased, double size, bool small) {
-                        run(cased, size, s, small);
-                    });
+                    CasedRuns(chars, s, CaseContext{text.substr(std::size_t(start), std::size_t(from - start)),
+                                                    text.substr(std::size_t(to), std::size_t(end - to))},
+                              [&](std::u16string_view cased, double size, bool small) { run(cased, size, s, small); });
             });
         out += "</textRuns>";
     });

@@ -336,7 +336,7 @@ TEST(StageCoreVeldsparLayout, TheCaseOfARunFollowsItsLanguagesOwnMappings)
     }
 }
 
-// Each run of its own style is cased on its own: the sharp s of a green
+// Each run of its own style is cased in its place: the sharp s of a green
 // run takes its two capitals in that run, and the runs after it keep
 // their styles; a password shows an asterisk of the run's size for each
 // of its own characters.
@@ -353,6 +353,19 @@ TEST(StageCoreVeldsparLayout, ACaseThatChangesTheLengthKeepsEachRunsStyle)
     EXPECT_GT(green, ss) << d;
     EXPECT_LT(green, d.find("<characters>B</characters>")) << d;
     EXPECT_EQ(d.find("fillColor=\"#00FF00\"", green + 1), std::string::npos) << d;
+    // A run is cased within the letters around it: a capital sigma of its
+    // own style at a word's end is the final small sigma, one inside a
+    // word the other small sigma.
+    Flow greek = Read("<TextFlow fontSize=\"10\"><p>\xCE\x9F\xCE\x94\xCE\x9F<span color=\"#00FF00\">\xCE\xA3</span> "
+                      "<span color=\"#00FF00\">\xCE\xA3</span>\xCE\x91</p></TextFlow>");
+    ASSERT_TRUE(SetProperty(greek, "char/locale", "el"));
+    ASSERT_TRUE(SetProperty(greek, "char/typographicCase", "lowercase"));
+    EXPECT_EQ(Runs(ClassicDescription(greek, 0, 0, 100, 50)),
+              (std::vector<std::pair<std::string, std::string>>{{"\xCE\xBF\xCE\xB4\xCE\xBF", "10"},
+                                                                {"\xCF\x82", "10"},
+                                                                {" ", "10"},
+                                                                {"\xCF\x83", "10"},
+                                                                {"\xCE\xB1", "10"}}));
     EXPECT_EQ(flow.text, u"a\u00DFb");
 
     ASSERT_TRUE(SetProperty(flow, "sc/displayAsPassword", "true"));
