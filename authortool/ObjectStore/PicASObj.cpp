@@ -277,12 +277,16 @@ void CPicASObj::TransformRect(MATRIX* m)
         return;
     // A box has no side to flip: a mirroring scale goes to the matrix. A
     // point text's box is its text's, so scaling it scales the text.
+    const bool pointText = IsPicVeldsparText() && static_cast<CPicVeldsparText*>(this)->IsVeldsparPointText();
     const bool plainScale = m && !RotatesOrSkews(*m) && !(m->a == fixed1 && m->d == fixed1) && m->a > 0 &&
-                            m->d > 0 && !RotatesOrSkews(m_matrix) &&
-                            !(IsPicVeldsparText() && static_cast<CPicVeldsparText*>(this)->IsVeldsparPointText());
+                            m->d > 0 && !RotatesOrSkews(m_matrix) && !pointText;
     if (!plainScale) {
         if (!m)
             return;
+        // The stage draws a scaled point text again, as it does a box of a
+        // new size.
+        if (pointText)
+            Invalidate(kInvalidateSelf);
         SaveUndo();
         MATRIX current;
         GetMatrix(&current);
@@ -292,6 +296,8 @@ void CPicASObj::TransformRect(MATRIX* m)
         CPicObj::Transform(m, false, false, false);
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        if (pointText)
+            Invalidate(kInvalidateSelf);
         return;
     }
     Invalidate(kInvalidateSelf);
