@@ -14,6 +14,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/StageUpdateSwitches.h"
@@ -274,12 +275,18 @@ void CPicASObj::TransformRect(MATRIX* m)
     if (m && HandledByMotion() &&
         GetMotionTransform().ApplyTransformToMotionObject(GetFrameFromPicObj(), this, m, false))
         return;
-    // A box has no side to flip: a mirroring scale goes to the matrix.
+    // A box has no side to flip: a mirroring scale goes to the matrix. A
+    // point text's box is its text's, so scaling it scales the text.
+    const bool pointText = IsPicVeldsparText() && static_cast<CPicVeldsparText*>(this)->IsVeldsparPointText();
     const bool plainScale = m && !RotatesOrSkews(*m) && !(m->a == fixed1 && m->d == fixed1) && m->a > 0 &&
-                            m->d > 0 && !RotatesOrSkews(m_matrix);
+                            m->d > 0 && !RotatesOrSkews(m_matrix) && !pointText;
     if (!plainScale) {
         if (!m)
             return;
+        // The stage draws a scaled point text again, as it does a box of a
+        // new size.
+        if (pointText)
+            Invalidate(kInvalidateSelf);
         SaveUndo();
         MATRIX current;
         GetMatrix(&current);
@@ -289,6 +296,8 @@ void CPicASObj::TransformRect(MATRIX* m)
         CPicObj::Transform(m, false, false, false);
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        if (pointText)
+            Invalidate(kInvalidateSelf);
         return;
     }
     Invalidate(kInvalidateSelf);

@@ -348,7 +348,7 @@ void CPicText::Draw(CDraw* draw)
                         if (vertical && !drawn.ideographic && !drawn.rotation) {
                             origin.x -= firstHalfWidth;
                             origin.y += drawn.ascent;
-                        } else if (vertical && drawn.rotation) {
+                        } else if (sideways) {
                             origin.x += (line.columnWidth - drawn.ascent - drawn.descent) / 2 + drawn.descent -
                                         line.columnWidth / 2;
                         }
@@ -356,6 +356,11 @@ void CPicText::Draw(CDraw* draw)
                         drawn.size = adjusted;
                         if (!vertical) {
                             origin.y += shift;
+                        } else if (sideways) {
+                            // The em box of the full size centred across the
+                            // column, then raised (to the right) or lowered.
+                            origin.x += (line.columnWidth - drawn.ascent - drawn.descent) / 2 + drawn.descent -
+                                        line.columnWidth / 2 - shift;
                         } else if (!drawn.ideographic && !drawn.rotation) {
                             origin.x += shift <= 0 ? line.columnWidth / 2 - 2 * firstHalfWidth : -line.columnWidth / 2;
                             origin.y += style.size ? SCOORD(int64_t(adjusted) * drawn.ascent / style.size) : 0;

@@ -534,14 +534,17 @@ void ReadChildren(Reading& r, const Node& element)
     }
 }
 
-// The columns of a description for the stage: the frame narrows to the
-// first column's, the bounds stay the box's. A box's columns share out the
-// length of its lines: side by side across rows (from the box's right
-// edge when the flow runs right to left), one above the other in vertical
-// text, whose lines run down each column from its right edge.
+// The columns of a description: the frame narrows to the first column's,
+// the bounds stay the box's. A box's columns share out the length of its
+// lines: side by side across rows (from the box's right edge when the flow
+// runs right to left), one above the other in vertical text, whose lines
+// run down each column from its right edge. A conversion reads them too
+// (its frame stays the box's): each box of a chain holds what the stage
+// shows in it (`TakeColumnsOverflow` at the first column's frame), and its
+// classic text then takes the whole box (`WholeBox`).
 void ReadColumns(Reading& r, const Node& element, SRECT& frame)
 {
-    if (!r.forStage || !element.Has(u"columnCount"))
+    if (!element.Has(u"columnCount"))
         return;
     const bool vertical = element.Attr(u"orientation") == u"vertical right to left";
     const int columns = static_cast<int>(std::clamp(Number(element.Attr(u"columnCount")), 1.0, 50.0));
@@ -554,12 +557,16 @@ void ReadColumns(Reading& r, const Node& element, SRECT& frame)
     r.placement.columns = columns;
     r.placement.columnGap = gap;
     r.placement.columnsFromRight = !vertical && element.Attr(u"columnDirection") == u"right to left";
+    SRECT first = frame;
     if (vertical)
-        frame.ymax = static_cast<SCOORD>(frame.ymin + column);
+        first.ymax = static_cast<SCOORD>(frame.ymin + column);
     else if (r.placement.columnsFromRight)
-        frame.xmin = static_cast<SCOORD>(frame.xmax - column);
+        first.xmin = static_cast<SCOORD>(frame.xmax - column);
     else
-        frame.xmax = static_cast<SCOORD>(frame.xmin + column);
+        first.xmax = static_cast<SCOORD>(frame.xmin + column);
+    r.placement.firstColumn = first;
+    if (r.forStage)
+        frame = first;
 }
 
 // The box's look as the stage's description gives it.
@@ -1239,6 +1246,19 @@ CPicText* EmptyTextFor(CPicVeldsparText* container)
     return text;
 }
 
+// A converted text of a box of columns: classic text has one column, so
+// what the box holds is laid out again across the whole box, its frame
+// the description's.
+void WholeBox(CPicText& text, BuildResult& how)
+{
+    if (how.columns < 2)
+        return;
+    how.columns = 1;
+    how.columnGap = 0;
+    how.columnsFromRight = false;
+    KeptBox(text).Compose(text, true);
+}
+
 } // namespace
 
 ChainLayout LayOutChain(CPicVeldsparText* container, bool forStage)
@@ -1287,7 +1307,15 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
                 const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(
                     int64_t(text->frameRect.ymax) - text->frameRect.ymin - shift, 0, 0x7FFFFFF));
                 const int columns = placements.back().columns;
+                // A conversion splits the flow where the stage does.
+                const SRECT box = text->frameRect;
+                if (columns > 1 && !forStage) {
+                    text->frameRect = placements.back().firstColumn;
+                    text->InvalChars(0, 0xffff);
+                    text->needCompose = true;
+                }
                 carried = columns > 1 ? TakeColumnsOverflow(*text, height, columns) : TakeOverflow(*text, height);
+                text->frameRect = box;
             }
         }
         out.texts.push_back(std::move(text));
@@ -1295,6 +1323,8 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
     }
     for (std::size_t i = 0; i < out.texts.size(); ++i)
         if (out.texts[i]) {
+            if (!forStage)
+                WholeBox(*out.texts[i], placements[i]);
             PlaceVertically(*out.texts[i], placements[i], forStage);
             JustifyRichLines(*out.texts[i]);
             ArrangeColumns(*out.texts[i], placements[i]);

@@ -62,6 +62,8 @@ struct BuildResult
     int columns = 1;
     double columnGap = 0;
     bool columnsFromRight = false;
+    // The first column's frame (twips), when there are columns.
+    SRECT firstColumn{0, 0, 0, 0};
     // For the stage: the box's own look (colours 0xRRGGBB, opacities 0 to
     // 1, the border's width in pixels centred on the box's edge), and
     // whether it grows with its text.

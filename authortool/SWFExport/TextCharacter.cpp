@@ -259,16 +259,19 @@ struct Pen {
   SRGB color{};
 };
 
-// One glyph record of `count` characters from `first` (one style).
+// One glyph record of `count` characters from `first` (one style), at the
+// size a superscript or subscript takes. A row's record is raised or
+// lowered by the shift here; a column's records come placed across it.
 void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first, int count, int x, int y,
-                 bool alpha, Pen& pen, int glyphBits, int advanceBits, bool oneGlyphRecords) {
+                 bool alpha, Pen& pen, int glyphBits, int advanceBits, bool placedAcross) {
   if (count <= 0)
     return;
   CTextStyle& style = text->styles[size_t(text->glyphs[size_t(first)].styleIndex)];
   unsigned short size = style.size;
   short shift = 0;
   style.CalcAdjust(&size, &shift);
-  y += shift;
+  if (!placedAcross)
+    y += shift;
   if (text->IsSmallText()) {
     x = Snap(x);
     y = Snap(y);
@@ -306,7 +309,6 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
       continue;
     glyphs.emplace_back(font->GlyphIndexOf(ch.ch, cx.swfVersion), ch.dx);
   }
-  (void)oneGlyphRecords;
   r->PutByte(static_cast<unsigned char>(glyphs.size()));
   r->InitBits();
   int advance = 0;
@@ -387,8 +389,11 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
         ++j;
       }
       // A run of returns only holds no glyph: no record.
+      // Rich text's own shift raises the run's baseline (lowers it when
+      // negative), as the stage draws it.
       if (glyphs > 0)
-        WriteRecord(*this, recorder, text, i, j - i, x, y, hasAlpha, pen, glyphBits, advanceBits, false);
+        WriteRecord(*this, recorder, text, i, j - i, x, y - text->StyleOf(i).baselineShift, hasAlpha, pen, glyphBits,
+                    advanceBits, false);
       x += width;
       i = j;
     }
@@ -445,20 +450,32 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
         const bool rotated = style.IsRotated() && !style.ideographic;
         const int half = (ch.inkRight - ch.inkLeft) / 2;
         if (ch.ch != kReturn && rotated == (pass == 1)) {
-          int x = line.x - tx - half;
+          // A superscript or subscript is smaller, and stands off the
+          // column's middle by its shift.
+          unsigned short size = style.size;
+          short shift = 0;
+          const bool positioned = style.CalcAdjust(&size, &shift);
+          // Across the column: up a turned line is to the right.
+          const int axis = line.x - tx + style.baselineShift;
+          int x = axis - half;
           int gy = y + style.ascent;
+          if (positioned) {
+            x = shift > 0 ? axis - line.columnWidth / 2 : axis + line.columnWidth / 2 - 2 * half;
+            gy = y + (style.size ? int(int64_t(style.ascent) * size / style.size) : 0);
+          }
           // An upright ideograph's glyph hangs from the middle of the top of
           // its cell, as the font gives it for vertical writing.
           if (style.NeedsVerticalLayout()) {
-            x = line.x - tx;
+            x = axis;
             gy = y;
           }
           if (pass == 1) {
             // A sideways glyph's baseline runs down the column with its em
-            // box centred across it, and the glyph starts at its pen; then
-            // into the turned text's space.
-            const int across = line.x - tx + style.descent +
-                               (line.columnWidth - style.ascent - style.descent) / 2 - line.columnWidth / 2;
+            // box centred across it (a superscript's raised towards the
+            // glyphs' tops), and the glyph starts at its pen; then into the
+            // turned text's space.
+            const int across = axis + style.descent + (line.columnWidth - style.ascent - style.descent) / 2 -
+                               line.columnWidth / 2 - shift;
             x = y;
             gy = -across;
           }

@@ -1287,5 +1287,122 @@ TEST_F(MovieTextTest, AVerticalTextsSidewaysGlyphsStandAcrossTheColumnsMiddle) {
   }
   EXPECT_NE(records[1].flags & 0x02, 0u) << "the second column is stated";
 }
+// A superscript or subscript in a vertical text is written at its smaller
+// size and stands off the column's middle: a sideways one's baseline moves
+// across by its shift (raised: to the right, towards the glyphs' tops); an
+// upright letter of the full size's ascent comes down to the smaller one's
+// and leans to the column's right edge (raised) or left edge (lowered). A
+// rich text's own baseline shift moves either across the column.
+TEST_F(MovieTextTest, AVerticalTextsSuperscriptsAndSubscriptsStandOffTheColumnsMiddle) {
+  struct Case {
+    const char* name;
+    bool sideways;
+    int position;  // 0 normal, 1 superscript, 2 subscript
+    int baselineShift;
+  };
+  const Case cases[] = {
+      {"sideways superscript", true, 1, 0},    {"sideways subscript", true, 2, 0},
+      {"sideways, shifted", true, 0, 100},     {"sideways superscript, shifted", true, 1, -60},
+      {"upright superscript", false, 1, 0},    {"upright subscript", false, 2, 0},
+      {"upright, shifted", false, 0, 100},     {"upright subscript, shifted", false, 2, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.rotation = c.sideways ? 1 : 0;
+      style.ideographic = 0;
+      style.characterPosition = static_cast<uint8_t>(c.position);
+      style.baselineShift = static_cast<int16_t>(c.baselineShift);
+    }
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    ASSERT_GE(column->nLines, 1);
+    const CTextStyle style = column->StyleOf(0);
+    ASSERT_GT(style.ascent, 0);
+    ASSERT_GT(style.descent, 0);
+    unsigned short size = 0;
+    short shift = 0;
+    ASSERT_EQ(style.CalcAdjust(&size, &shift), c.position != 0);
+    if (c.position == 1) {
+      EXPECT_LT(shift, 0) << "raised";
+    }
+    if (c.position == 2) {
+      EXPECT_GT(shift, 0) << "lowered";
+    }
+    // Each glyph's point in its text: for a sideways glyph, in the turned
+    // text (x down the column, y leftwards across it).
+    std::vector<std::pair<int, int>> expected;
+    for (int l = 0; l < column->nLines; ++l) {
+      const CTextLine& line = column->lines[size_t(l)];
+      const int axis = line.x - column->frameRect.xmin + c.baselineShift;
+      const int w = line.columnWidth;
+      int down = line.y - column->frameRect.ymin;
+      for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+        const CTextChar& ch = column->glyphs[size_t(i)];
+        const int half = (ch.inkRight - ch.inkLeft) / 2;
+        if (ch.ch != 13) {
+          if (c.sideways) {
+            expected.emplace_back(down, -(axis + style.descent + (w - style.ascent - style.descent) / 2 - w / 2 - shift));
+          } else if (c.position == 0) {
+            expected.emplace_back(axis - half, down + style.ascent);
+          } else {
+            expected.emplace_back(shift > 0 ? axis - w / 2 : axis + w / 2 - 2 * half,
+                                  down + int(int64_t(style.ascent) * size / style.size));
+          }
+        }
+        down += ch.dy;
+      }
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    const ParsedMovie movie = Publish(column.get());
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& t : movie.tags)
+      if (t.code == 11)
+        texts.push_back(&t);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(MovieTextRecords(*texts[c.sideways ? 0 : 1]).empty());
+    const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[c.sideways ? 1 : 0]);
+    ASSERT_EQ(records.size(), expected.size());
+    EXPECT_EQ(records[0].size, size) << "the size a superscript or subscript takes";
+    for (size_t k = 0; k < records.size(); ++k) {
+      SCOPED_TRACE(k);
+      if (k == 0 || (records[k].flags & 0x01)) {
+        EXPECT_EQ(records[k].x, expected[k].first);
+      }
+      if (k == 0 || (records[k].flags & 0x02)) {
+        EXPECT_EQ(records[k].y, expected[k].second);
+      }
+    }
+  }
+}
+
+// A rich text's own baseline shift raises a row's runs in the movie as on
+// the stage (lowers them when negative).
+TEST_F(MovieTextTest, ARowsBaselineShiftRaisesItsRecords) {
+  // The line's baseline as written without a shift (whole pixels).
+  int baseline = 0;
+  for (const int raised : {0, 120, -80}) {
+    SCOPED_TRACE(raised);
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Ab");
+    for (CTextStyle& style : text->styles)
+      style.baselineShift = static_cast<int16_t>(raised);
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    ASSERT_GE(text->nLines, 1);
+    const ParsedMovie movie = Publish(text.get());
+    const SwfTag* tag = Find(movie, 11);
+    ASSERT_NE(tag, nullptr);
+    const std::vector<MovieTextRecord> records = MovieTextRecords(*tag);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_NE(records[0].flags & 0x02, 0u);
+    if (raised == 0) {
+      baseline = records[0].y;
+      EXPECT_LE(std::abs(baseline - (text->lines[0].y - text->frameRect.ymin)), 10);
+    }
+    EXPECT_EQ(records[0].y, baseline - raised);
+  }
+}
 }  // namespace
 }  // namespace movietest

@@ -541,4 +541,73 @@ TEST_F(LiveStageVeldsparBox, AnEditedBoxShowsItsBackgroundInsideTheEditOutline)
     }
 }
 
+// Scaled without turning, a point text scales its text: the scale goes to
+// its matrix, its box in its own space still follows its lines, and it
+// shows twice as wide and tall where a box of its own size would have
+// snapped back to its text. A text box of fixed size takes the new size
+// instead, its matrix unscaled.
+TEST_F(LiveStageVeldsparBox, AScaledPointTextScalesItsTextAndAFixedBoxTakesTheNewSize)
+{
+    CPicVeldsparText* point = PlaceBox(SRECT{1000, 2000, 200, 1000}, Flow(u"Kesto", u"objectIsPointText=\"true\""));
+    CPicVeldsparText* fixed = PlaceBox(SRECT{1000, 3000, 2400, 3000}, Flow(u"Kesto"));
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    DrawBoth(player, staged, rendered);
+    ASSERT_TRUE(point->IsVeldsparPointText());
+    ASSERT_FALSE(fixed->IsVeldsparPointText());
+    const SRECT ownBefore = point->GetBox(), fixedBefore = fixed->GetBox();
+    CPicBounds before;
+    point->GetBounds(&before, false, true);
+    // Twice the size about the point text's top-left corner.
+    auto doubled = [](const SRECT& at) {
+        return MATRIX{2 * fixed1, 0, 0, 2 * fixed1, -at.xmin, -at.ymin};
+    };
+    MATRIX m = doubled(before.m_rect);
+    point->TransformRect(&m);
+    CPicBounds fixedBounds;
+    fixed->GetBounds(&fixedBounds, false, true);
+    MATRIX f = doubled(fixedBounds.m_rect);
+    fixed->TransformRect(&f);
+    DrawBoth(player, staged, rendered);
+    DrawBoth(player, staged, rendered);
+
+    MATRIX placed;
+    point->GetMatrix(&placed);
+    EXPECT_EQ(placed.a, 2 * fixed1);
+    EXPECT_EQ(placed.d, 2 * fixed1);
+    const SRECT own = point->GetBox();
+    EXPECT_EQ(own.xmax - own.xmin, ownBefore.xmax - ownBefore.xmin) << "the box follows the text in its own space";
+    EXPECT_EQ(own.ymax - own.ymin, ownBefore.ymax - ownBefore.ymin);
+    CPicBounds after;
+    point->GetBounds(&after, false, true);
+    EXPECT_EQ(after.m_rect.xmin, before.m_rect.xmin) << "scaled about its corner";
+    EXPECT_EQ(after.m_rect.ymin, before.m_rect.ymin);
+    EXPECT_NEAR(after.m_rect.xmax - after.m_rect.xmin, 2 * (before.m_rect.xmax - before.m_rect.xmin), 2);
+    EXPECT_NEAR(after.m_rect.ymax - after.m_rect.ymin, 2 * (before.m_rect.ymax - before.m_rect.ymin), 2);
+    // Its letters drawn twice as tall, on the stage as by the renderer: the
+    // ink of the top band (where only the point text is).
+    for (CBitBuffer* bits : {&staged, &rendered}) {
+        SCOPED_TRACE(bits == &staged ? "stage" : "renderer");
+        int32_t top = bits->height(), bottom = -1;
+        for (int32_t y = 0; y < 110; ++y)
+            for (int32_t x = 0; x < bits->width(); ++x)
+                if (At(*bits, x, y) != 0xFFFFFFu) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, top);
+        // "K" at 12 points is about 9 pixels tall; doubled about 18.
+        EXPECT_GE(bottom - top, 15);
+    }
+    EXPECT_LT(Outliers(staged, rendered), 0.01);
+
+    MATRIX unscaled;
+    fixed->GetMatrix(&unscaled);
+    EXPECT_EQ(unscaled.a, fixed1);
+    EXPECT_EQ(unscaled.d, fixed1);
+    EXPECT_EQ(fixed->GetBox().xmax - fixed->GetBox().xmin, 2 * (fixedBefore.xmax - fixedBefore.xmin));
+    EXPECT_EQ(fixed->GetBox().ymax - fixed->GetBox().ymin, 2 * (fixedBefore.ymax - fixedBefore.ymin));
+}
+
 } // namespace veldsparboxtest

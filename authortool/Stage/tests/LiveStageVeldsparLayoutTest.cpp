@@ -15,6 +15,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -179,6 +180,51 @@ TEST_F(LiveStageVeldsparLayout, WhatTheColumnsCannotHoldFlowsIntoTheNextContaine
         EXPECT_EQ(Ink(*bits, 190, 52, 210, 98), 0);
         // The next box shows the rest.
         EXPECT_GT(Ink(*bits, 52, 122, 190, 168), 20);
+    }
+}
+
+// Converted to classic text, each box of a chain keeps what the stage
+// shows in it: the first box's two columns hold six paragraphs, which its
+// classic text (of one column) then lays across the whole box, the box's
+// frame; the next box takes the rest.
+TEST_F(LiveStageVeldsparLayout, AConvertedBoxOfColumnsKeepsWhatItsColumnsHoldAcrossTheWholeBox)
+{
+    for (const char16_t* direction : {u"", u" flowCode6=\"1\""}) {
+        SCOPED_TRACE(direction[0] ? "columns from the right" : "columns from the left");
+        const SCOORD below = direction[0] ? 3000 : 0;
+        CPicVeldsparText* a = PlaceBox(SRECT{kBox.xmin, kBox.xmax, kBox.ymin + below, kBox.ymax + below},
+                                       Flow(u"a|b|c|d|e|f|g|h", std::u16string(u"flowCode8=\"2\"") + direction));
+        CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 2400 + below, 3400 + below}, u"<TextFlow/>");
+        ASSERT_TRUE(a->SetNextConnection(b));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged, rendered;
+        DrawBoth(player, staged, rendered);
+        ASSERT_NE(a->StageText(), nullptr);
+        ASSERT_NE(b->StageText(), nullptr);
+        const std::u16string first = Chars(a->StageText()), rest = Chars(b->StageText());
+        EXPECT_EQ(first, u"a\rb\rc\rd\re\rf");
+
+        veldspar2classic::ChainLayout layout = veldspar2classic::LayOutChain(a, false);
+        ASSERT_EQ(layout.texts.size(), 2u);
+        ASSERT_NE(layout.texts[0], nullptr);
+        ASSERT_NE(layout.texts[1], nullptr);
+        CPicText& converted = *layout.texts[0];
+        EXPECT_EQ(Chars(&converted), first);
+        EXPECT_EQ(Chars(layout.texts[1].get()), rest);
+        // The box's frame, less the gutter: 6000 - 80 twips wide.
+        EXPECT_EQ(converted.frameRect.xmax - converted.frameRect.xmin, 6000 - 80);
+        EXPECT_EQ(converted.frameRect.xmin, a->StageText()->visibleBounds.xmin);
+        ASSERT_EQ(converted.nLines, 6);
+        // One column: each line below the one before, within the frame.
+        for (int i = 0; i < converted.nLines; ++i) {
+            const CTextLine& line = converted.lines[size_t(i)];
+            EXPECT_GE(line.x, converted.frameRect.xmin) << "line " << i;
+            EXPECT_LE(line.x, converted.frameRect.xmax) << "line " << i;
+            if (i > 0) {
+                EXPECT_GT(line.y, converted.lines[size_t(i - 1)].y) << "line " << i;
+            }
+        }
     }
 }
 

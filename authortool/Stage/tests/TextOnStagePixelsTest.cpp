@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
@@ -26,6 +27,8 @@
 #include "Renderer/Draw.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/LiveStageTextMovie.h"
+#include "TestMovie/standin/FramePlayer.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -340,6 +343,122 @@ TEST_F(TextOnStagePixels, AVerticalTextDrawsItsCharactersInsideItsBounds)
             }
             EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
         }
+}
+
+// Superscripts and subscripts in a vertical text, and a rich text's own
+// baseline shift, drawn on the stage (from the movie the stage records of
+// the text) as by the renderer: a sideways superscript stands right of the
+// column's middle, a subscript left of it, at the smaller size; an upright
+// letter leans to the right edge or the left one; a shift moves the run
+// across.
+TEST_F(TextOnStagePixels, AVerticalTextsSuperscriptsAndSubscriptsStandAcrossItsColumnAsTheRendererDrawsThem)
+{
+    struct Case {
+        const char* name;
+        bool sideways;
+        int position;
+        int16_t baselineShift;
+        int across;  // the ink's middle against the normal run's: +1 right, -1 left
+    };
+    const Case cases[] = {
+        {"sideways", true, 0, 0, 0},
+        {"sideways superscript", true, 1, 0, 1},
+        {"sideways subscript", true, 2, 0, -1},
+        {"sideways, shifted", true, 0, 200, 1},
+        {"upright", false, 0, 0, 0},
+        {"upright superscript", false, 1, 0, 1},
+        {"upright subscript", false, 2, 0, -1},
+        {"upright, shifted", false, 0, -200, -1},
+    };
+    int normalMiddle[2] = {0, 0};
+    int normalHeight[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSketchDoc doc(4);
+        ASSERT_TRUE(doc.OnNewDocument());
+        CPicPage* page = doc.GetFirstPage()->GetContent();
+        auto* text = new CPicText;
+        const std::u16string characters = u"Kesto";
+        text->InsertValidWideChars(characters.c_str(), int(characters.size()), text->glyphs[0].styleIndex);
+        for (CTextStyle& style : text->styles)
+            style.size = 500;
+        text->frameRect = SRECT{600, 1880, 0, 2800};
+        text->SetOrientation(1);
+        for (CTextStyle& style : text->styles) {
+            style.rotation = c.sideways ? 1 : 0;
+            style.characterPosition = static_cast<uint8_t>(c.position);
+            style.baselineShift = c.baselineShift;
+        }
+        text->InvalChars(0, 0xffff);
+        text->Compose(false);
+        // At the stage's corner, where the text's movie places it too.
+        text->matrix.tx = 0;
+        text->matrix.ty = 0;
+        page->GetLayerFromIndex(0)->FindFrame(0)->AddChild(text);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_EQ(text->nLines, 1);
+        CStagePlayer* player = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadedStage(doc, player));
+
+        CBitBuffer staged, rendered;
+        ASSERT_TRUE(DrawBothWays(player, page, 1, staged, rendered));
+        const SRECT stageInk = InkBox(staged), renderedInk = InkBox(rendered);
+        ASSERT_LE(stageInk.xmin, stageInk.xmax) << "the stage drew it";
+        ASSERT_LE(renderedInk.xmin, renderedInk.xmax) << "the renderer drew it";
+        EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
+        EXPECT_LE(std::abs(stageInk.xmin - renderedInk.xmin) + std::abs(stageInk.xmax - renderedInk.xmax), 2)
+            << "across: stage " << stageInk.xmin << "-" << stageInk.xmax << ", renderer " << renderedInk.xmin << "-"
+            << renderedInk.xmax;
+        EXPECT_LE(std::abs(stageInk.ymin - renderedInk.ymin) + std::abs(stageInk.ymax - renderedInk.ymax), 2)
+            << "down: stage " << stageInk.ymin << "-" << stageInk.ymax << ", renderer " << renderedInk.ymin << "-"
+            << renderedInk.ymax;
+        // The text's movie (its export), played: its glyphs land where the
+        // renderer draws them (the player's edges fall a pixel or so apart
+        // from the renderer's).
+        std::vector<std::uint8_t> movie;
+        ASSERT_TRUE(RecordTextMovie(doc, {text}, SRECT{0, 5500, 0, 3000}, false, movie));
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        ASSERT_EQ(info.width, 275);
+        std::vector<std::uint32_t> played(size_t(275) * 150, 0);
+        FramePlayer::DrawFrame(info, played.data(), 275, 150, 275 * 4);
+        SRECT playedInk{275, -1, 150, -1};
+        for (int32_t y = 0; y < 150; ++y)
+            for (int32_t x = 0; x < 275; ++x) {
+                const uint32_t pixel = played[size_t(y) * 275 + size_t(x)] & 0x00FFFFFFu;
+                if (pixel != 0x00FFFFFFu) {
+                    playedInk.xmin = std::min(playedInk.xmin, x);
+                    playedInk.xmax = std::max(playedInk.xmax, x);
+                    playedInk.ymin = std::min(playedInk.ymin, y);
+                    playedInk.ymax = std::max(playedInk.ymax, y);
+                }
+            }
+        ASSERT_LE(playedInk.xmin, playedInk.xmax) << "the movie shows it";
+        EXPECT_LE(std::abs(playedInk.xmin - renderedInk.xmin) + std::abs(playedInk.xmax - renderedInk.xmax), 3)
+            << "across: movie " << playedInk.xmin << "-" << playedInk.xmax << ", renderer " << renderedInk.xmin << "-"
+            << renderedInk.xmax;
+        EXPECT_LE(std::abs(playedInk.ymin - renderedInk.ymin) + std::abs(playedInk.ymax - renderedInk.ymax), 3)
+            << "down: movie " << playedInk.ymin << "-" << playedInk.ymax << ", renderer " << renderedInk.ymin << "-"
+            << renderedInk.ymax;
+        // Where the run stands across the column and how long it is, by
+        // the stage.
+        const int middle = stageInk.xmin + stageInk.xmax;
+        const int height = stageInk.ymax - stageInk.ymin;
+        const int kind = c.sideways ? 0 : 1;
+        if (c.position == 0 && c.baselineShift == 0) {
+            normalMiddle[kind] = middle;
+            normalHeight[kind] = height;
+            continue;
+        }
+        if (c.across > 0) {
+            EXPECT_GT(middle, normalMiddle[kind] + 2);
+        } else {
+            EXPECT_LT(middle, normalMiddle[kind] - 2);
+        }
+        if (c.sideways && c.position != 0) {
+            EXPECT_LT(height, normalHeight[kind] * 3 / 4) << "the smaller size";
+        }
+    }
 }
 
 } // namespace
