@@ -198,6 +198,20 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 const int64_t w = int64_t(width);
                 c.inkLeft = Clamp16(-(w / 2));
                 c.inkRight = Clamp16(w - w / 2);
+            } else if (sideways && t < glyphCount && t > 0 && (c.offsetX != 0 || c.offsetY != 0 || width == 0)) {
+                // A mark lying over its base in the column: its ink along
+                // the column is its cluster's, from its own pen.
+                const int64_t before = int64_t(std::floor(total * double(t) / double(charCount)));
+                int64_t passed = 0;
+                for (size_t u = 0; u < t; ++u)
+                    passed += text.glyphs[size_t(from) + first + u].advance - style.letterSpacing;
+                const int64_t back = glyphCount == charCount ? passed : before;
+                c.inkTop = Clamp16(-back);
+                c.inkBottom = Clamp16(int64_t(total) - back);
+                // Across, its cell moved as its offset turned: upwards in
+                // its row is to the column's right.
+                c.inkLeft = Clamp16(int64_t(c.inkLeft) - c.offsetY);
+                c.inkRight = Clamp16(int64_t(c.inkRight) - c.offsetY);
             } else if (sideways) {
                 c.inkTop = 0;
                 c.inkBottom = Clamp16(int64_t(width));

@@ -12,6 +12,8 @@
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
@@ -341,6 +343,75 @@ TEST_F(PicTextFormsTest, UprightCharactersOfAColumnTakeTheFontsVerticalForms)
             EXPECT_EQ(around.xmax, ink.xmax);
         }
     }
+}
+
+TEST_F(PicTextFormsTest, AMarkLyingSidewaysInAColumnIsFoundWhereItIsDrawn)
+{
+    // "W" and "W" with a macron lying sideways in a column: the pixels that
+    // differ are the macron's, drawn over the W (along the column) and on
+    // its upper side (to the column's right). The text's outline bounds,
+    // a lasso and a click find it there.
+    auto make = [&](const std::u16string& s) {
+        return Composed(s, u"DejaVu Sans", 800, [](CTextStyle& style) {
+            style.ligatureLevel = 0;
+            style.orientation = 1;
+            style.rotation = 1;
+        });
+    };
+    const auto base = make(u"W");
+    const auto marked = make(u"W\u0304");
+    ASSERT_TRUE(marked->IsVertical());
+    ASSERT_NE(marked->glyphs[1].offsetX, 0);
+    CBitBuffer baseBits, markedBits;
+    ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+    ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+    SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int32_t y = 0; y < markedBits.height(); ++y)
+        for (int32_t x = 0; x < markedBits.width(); ++x)
+            if (Inked(markedBits, x, y) != Inked(baseBits, x, y)) {
+                mark.xmin = std::min(mark.xmin, x);
+                mark.xmax = std::max(mark.xmax, x + 1);
+                mark.ymin = std::min(mark.ymin, y);
+                mark.ymax = std::max(mark.ymax, y + 1);
+            }
+    const SRECT all{0, 400, 0, 400};
+    const SRECT w = InkIn(baseBits, all), ink = InkIn(markedBits, all);
+    ASSERT_LT(mark.xmin, mark.xmax);
+    ASSERT_LT(w.xmin, w.xmax);
+    EXPECT_NEAR((mark.ymin + mark.ymax) / 2.0, (w.ymin + w.ymax) / 2.0, 4.0);
+    EXPECT_GE(mark.xmin, w.xmax);
+    // The outline bounds hold the turned glyphs as drawn.
+    SRECT bounds;
+    marked->OutlineBounds(&bounds);
+    EXPECT_LE(bounds.xmin / 20.0, ink.xmin + 1.5);
+    EXPECT_LE(bounds.ymin / 20.0, ink.ymin + 1.5);
+    EXPECT_GE(bounds.ymax / 20.0, ink.ymax - 1.5);
+    EXPECT_NEAR(bounds.xmax / 20.0, ink.xmax, 1.5);
+    // A lasso around the macron alone touches the marked text, not the W.
+    const SRECT around{SCOORD(mark.xmin * 20 - 20), SCOORD(mark.xmax * 20 + 20), SCOORD(mark.ymin * 20 - 20),
+                       SCOORD(mark.ymax * 20 + 20)};
+    auto lasso = [&](CPicText& t) {
+        PATH path;
+        PathMakeRect(&path, &around);
+        const int answer = t.PathCompare(&path, 0, false);
+        PathFree(&path);
+        return answer;
+    };
+    EXPECT_NE(lasso(*marked), 1);
+    EXPECT_EQ(lasso(*base), 1);
+    // A click on the macron (beyond the column's edge) hits the text; one
+    // a little past the W's cell down the column misses it, as it misses
+    // the W alone.
+    auto clicked = [](CPicText& t, int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{SCOORD(x), SCOORD(y)};
+        probe.tolerance = probe.tolerance2 = 10;
+        return t.HitTest(&probe);
+    };
+    EXPECT_TRUE(clicked(*marked, (mark.xmin + mark.xmax) * 10, (mark.ymin + mark.ymax) * 10));
+    const int32_t past = base->glyphs[0].dy + 200;
+    EXPECT_FALSE(clicked(*base, base->lines[0].x, past));
+    EXPECT_FALSE(clicked(*marked, marked->lines[0].x, past));
 }
 
 } // namespace
