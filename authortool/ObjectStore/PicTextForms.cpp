@@ -14,6 +14,8 @@ namespace pictext_forms {
 
 namespace {
 
+bool s_skipPlainStretches = true;
+
 constexpr uint32_t Tag(const char (&t)[5])
 {
     return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
@@ -355,11 +357,22 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             ++end;
         const CTextStyle& style = text.styles[size_t(index)];
         Shaping shaping = Shaping::kMarks;
-        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping))
+        // Below the combining marks no character carries one or joins
+        // another's cluster: such a stretch asking for no forms stays as
+        // measured.
+        bool plain = s_skipPlainStretches;
+        for (int k = i; k < end && plain; ++k)
+            plain = text.glyphs[size_t(k)].ch < 0x300;
+        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain))
             ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
                          vertical && style.horizontalInColumn, shaping);
         i = std::max(end, i + 1);
     }
+}
+
+void SetSkipPlainStretches(bool on)
+{
+    s_skipPlainStretches = on;
 }
 
 } // namespace pictext_forms

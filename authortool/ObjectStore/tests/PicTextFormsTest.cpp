@@ -15,6 +15,7 @@
 #include "Geometry/Path.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
 #include "playerengine/BitBuffer.h"
@@ -412,6 +413,58 @@ TEST_F(PicTextFormsTest, AMarkLyingSidewaysInAColumnIsFoundWhereItIsDrawn)
     const int32_t past = base->glyphs[0].dy + 200;
     EXPECT_FALSE(clicked(*base, base->lines[0].x, past));
     EXPECT_FALSE(clicked(*marked, marked->lines[0].x, past));
+}
+
+TEST_F(PicTextFormsTest, StretchesBelowTheMarksLeftUnshapedComposeAsShaped)
+{
+    // Runs asking for no forms, in rows and sideways in a column: composed
+    // with plain stretches left as measured and with every stretch shaped,
+    // every character comes out alike.
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"latin", u"office AVATAR Wa\u00E9\u00FF\rfin", false},
+        {"marks", u"office W\u0304 q\u0323\rx\u0303 done", false},
+        {"arabic", u"\u0644\u0627 \u0628\u0650\u0628 abc", false},
+        {"sideways", u"Type W\u0304 AV", true},
+        {"sideways plain", u"Type AV ffi", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&] {
+            return Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+                style.ligatureLevel = 0;
+                style.autoKern = 1;
+                if (c.sideways) {
+                    style.orientation = 1;
+                    style.rotation = 1;
+                }
+            });
+        };
+        const auto fast = make();
+        pictext_forms::SetSkipPlainStretches(false);
+        const auto reference = make();
+        pictext_forms::SetSkipPlainStretches(true);
+        ASSERT_EQ(fast->nGlyphs, reference->nGlyphs);
+        for (int i = 0; i < fast->nGlyphs; ++i) {
+            SCOPED_TRACE(i);
+            const CTextChar& a = fast->glyphs[size_t(i)];
+            const CTextChar& b = reference->glyphs[size_t(i)];
+            EXPECT_EQ(a.glyph, b.glyph);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.dx, b.dx);
+            EXPECT_EQ(a.dy, b.dy);
+            EXPECT_EQ(a.offsetX, b.offsetX);
+            EXPECT_EQ(a.offsetY, b.offsetY);
+            EXPECT_EQ(a.inkLeft, b.inkLeft);
+            EXPECT_EQ(a.inkRight, b.inkRight);
+            EXPECT_EQ(a.inkTop, b.inkTop);
+            EXPECT_EQ(a.inkBottom, b.inkBottom);
+        }
+    }
 }
 
 } // namespace
