@@ -41,6 +41,16 @@ bool IsLow(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Whether a character's script runs right to left, as the shaper takes it
+// (Hebrew, Arabic, Syriac, Thaana, N'Ko and their forms; those beyond the
+// basic plane in their block of scripts written that way).
+bool RightToLeft(uint32_t code)
+{
+    return (code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) ||
+           (code >= 0xFE70 && code <= 0xFEFF) || (code >= 0x10800 && code <= 0x10FFF) ||
+           (code >= 0x1E800 && code <= 0x1EFFF);
+}
+
 // What a stretch is shaped for.
 enum class Shaping {
     kForms,    // the forms its style asks for
@@ -175,13 +185,35 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         auto widen = [&](size_t t) { return widening.empty() ? 0.0 : widening[size_t(first + t)]; };
         for (size_t t = 0; t < charCount; ++t)
             total += widen(t);
+        // A cluster of a right-to-left script drawn in the characters' own
+        // order (classic text, columns): the shaper placed its marks from
+        // pens running the other way, so each offset is moved by the
+        // advances that came before the glyph that way less those that
+        // come before it now.
+        uint32_t lead = chars[first];
+        if (charCount >= 2 && IsHigh(chars[first]) && IsLow(chars[first + 1]))
+            lead = 0x10000 + ((uint32_t(chars[first]) - 0xD800) << 10) + (uint32_t(chars[first + 1]) - 0xDC00);
+        const bool ownOrder = sideways || across || style.paragraphDirection == CTextStyle::kNoDirection;
+        const bool turnedBack = ownOrder && RightToLeft(lead) && glyphCount > 1;
+        auto backShift = [&](size_t t) {
+            double shift = 0;
+            for (size_t k = 0; k < glyphCount; ++k) {
+                const double a = double(shaped[at + k].advance) * adjusted;
+                if (k > t)
+                    shift += a;   // before it right to left
+                else if (k < t)
+                    shift -= a;   // before it now
+            }
+            return shift;
+        };
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
             // Where the font places the glyph from its pen (a mark over
             // its base); the engine's offsets grow upwards, ours down.
             if (t < glyphCount && !turned) {
-                c.offsetX = Clamp16(Rounded(double(shaped[at + t].xOffset) * adjusted));
+                c.offsetX = Clamp16(
+                    Rounded(double(shaped[at + t].xOffset) * adjusted + (turnedBack ? backShift(t) : 0.0)));
                 c.offsetY = Clamp16(Rounded(-double(shaped[at + t].yOffset) * adjusted));
             }
             // A glyph each its own advance; one glyph for several characters

@@ -467,4 +467,48 @@ TEST_F(PicTextFormsTest, StretchesBelowTheMarksLeftUnshapedComposeAsShaped)
     }
 }
 
+TEST_F(PicTextFormsTest, AMarkOfARightToLeftLetterStandsOverItInTheCharactersOwnOrder)
+{
+    // Classic text draws Arabic and Hebrew letters in their own order, left
+    // to right: each base alone and with its mark, with and without forms
+    // asked for; the pixels that differ are the mark's, over the middle of
+    // its base (the kasra and the qamats under it, the dagesh inside).
+    struct Case {
+        const char16_t* base;
+        const char16_t* marked;
+    };
+    const Case cases[] = {{u"\u0628", u"\u0628\u0650"}, {u"\u05E9", u"\u05E9\u05B8"}, {u"x \u0628", u"x \u0628\u0650 y"}};
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.marked).ToUtf8() + " " + std::to_string(level));
+            auto make = [&](const char16_t* s) {
+                return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) { style.ligatureLevel = level; });
+            };
+            const auto base = make(c.base);
+            const auto marked = make(c.marked);
+            CBitBuffer baseBits, markedBits;
+            ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+            ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+            // The letter the mark stands over: the base's last ink from the
+            // left.
+            const SRECT all{0, 400, 0, 400};
+            const SRECT baseInk = InkIn(baseBits, all);
+            int32_t letterLeft = baseInk.xmin;
+            for (int32_t x = baseInk.xmax - 1; x > baseInk.xmin; --x)
+                if (InkIn(baseBits, SRECT{x - 1, x, 0, 400}).xmin > x - 1) {
+                    letterLeft = x;
+                    break;
+                }
+            SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            for (int32_t y = 0; y < 400; ++y)
+                for (int32_t x = 0; x < baseInk.xmax + 40 && x < 400; ++x)
+                    if (Inked(markedBits, x, y) != Inked(baseBits, x, y) && x < baseInk.xmax + 2) {
+                        mark.xmin = std::min(mark.xmin, x);
+                        mark.xmax = std::max(mark.xmax, x + 1);
+                    }
+            ASSERT_LT(mark.xmin, mark.xmax);
+            EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letterLeft + baseInk.xmax) / 2.0, 4.0);
+        }
+}
+
 } // namespace
