@@ -14,6 +14,8 @@ namespace pictext_forms {
 
 namespace {
 
+bool s_skipPlainStretches = true;
+
 constexpr uint32_t Tag(const char (&t)[5])
 {
     return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
@@ -39,12 +41,37 @@ bool IsLow(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Whether a character's script runs right to left, as the shaper takes it
+// (Hebrew, Arabic, Syriac, Thaana, N'Ko and their forms; those beyond the
+// basic plane in their block of scripts written that way).
+bool RightToLeft(uint32_t code)
+{
+    return (code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) ||
+           (code >= 0xFE70 && code <= 0xFEFF) || (code >= 0x10800 && code <= 0x10FFF) ||
+           (code >= 0x1E800 && code <= 0x1EFFF);
+}
+
+// What a stretch is shaped for.
+enum class Shaping {
+    kForms,    // the forms its style asks for
+    kMarks,    // none asked for: only the marks the font places over their
+               // bases (and the letters it composes of a base and its marks)
+    kUpright,  // standing upright in a column: the font's vertical forms,
+               // one glyph for one character, each in its own cell
+};
+
+// The features that join letters or choose their forms by their
+// neighbours in a word (a run asking for no forms keeps its letters as
+// they are, joined to nothing).
+constexpr const char* kJoiningFeatures[] = {"liga", "clig", "dlig", "hlig", "calt", "rlig",
+                                            "init", "medi", "fina", "isol", "med2", "fin2", "fin3"};
+
 // Shapes one stretch [from, to) of one style without paragraph ends
 // (`sideways`: a run lying sideways in a column, its advances along it;
 // `across`: a run standing across its column, its glyphs' widths side by
 // side, centred on the column's axis).
 void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
-                  bool sideways, bool across)
+                  bool sideways, bool across, Shaping shaping)
 {
     const int n = to - from;
     if (n <= 0)
@@ -61,7 +88,10 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     // or slanted, at the widths its own face gives: shaped on the regular
     // face, a glyph takes the widening of the characters it stands for.
     std::vector<double> widening;
-    if (style.bold || style.italic) {
+    if (shaping == Shaping::kUpright) {
+        // Measured on the column's own face, each character in its em cell.
+        metrics.SetFontName(name.GetString(), style.size, style.bold ? 700 : 400, style.italic != 0, true, 0);
+    } else if (style.bold || style.italic) {
         widening.assign(size_t(n), 0.0);
         metrics.SetFontName(name.GetString(), style.size, style.bold ? 700 : 400, style.italic != 0, false, 0);
         for (int k = 0; k < n; ++k) {
@@ -69,21 +99,39 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             widening[size_t(k)] = double(metrics.GetTextWidth(one, false));
         }
     }
-    metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+    if (shaping != Shaping::kUpright)
+        metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
     for (size_t k = 0; k < widening.size(); ++k) {
         const char16_t one[2] = {chars[k], 0};
         const double w = (widening[k] - double(metrics.GetTextWidth(one, false))) * adjusted;
         widening[k] = std::isfinite(w) ? w : 0.0;
     }
     const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
-    // Turned glyphs stand each in its own cell: no glyph for several
-    // characters, no kerning between cells.
-    const bool turned = style.glyphTurn != 0;
-    std::vector<fontaro::FontInstance::Feature> features = FeaturesOf(style, kern && !turned);
-    if (turned)
-        for (fontaro::FontInstance::Feature& f : features)
-            if (f.tag == Tag("liga") || f.tag == Tag("clig") || f.tag == Tag("dlig") || f.tag == Tag("hlig"))
+    // Turned glyphs and upright ones in a column stand each in its own
+    // cell: no glyph for several characters, no kerning between cells.
+    const bool upright = shaping == Shaping::kUpright;
+    const bool turned = style.glyphTurn != 0 || upright;
+    std::vector<fontaro::FontInstance::Feature> features;
+    if (shaping == Shaping::kMarks) {
+        features.push_back({Tag("kern"), kern ? 1u : 0u});
+        for (const char* tag : kJoiningFeatures)
+            features.push_back({uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16 |
+                                    uint32_t(uint8_t(tag[2])) << 8 | uint32_t(uint8_t(tag[3])),
+                                0});
+    } else {
+        features = FeaturesOf(style, kern && !turned);
+        if (upright && !style.WantsFontForms())
+            for (fontaro::FontInstance::Feature& f : features)
                 f.value = 0;
+        if (turned)
+            for (fontaro::FontInstance::Feature& f : features)
+                if (f.tag == Tag("liga") || f.tag == Tag("clig") || f.tag == Tag("dlig") || f.tag == Tag("hlig"))
+                    f.value = 0;
+        // A column's glyphs take the forms that stand upright in it
+        // (brackets and stops turned or moved for the column).
+        if (upright)
+            features.push_back({Tag("vert"), 1});
+    }
     const std::vector<fontaro::FontInstance::ShapedGlyph> shaped =
         metrics.Shape(chars.data(), chars.size(), features);
     if (shaped.empty())
@@ -106,6 +154,10 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         g = h;
         if (charCount == 0 || first >= uint32_t(n))
             continue;
+        // Without forms a character alone keeps its own glyph (joined to
+        // nothing): only a base with its marks is placed as the font has it.
+        if (shaping == Shaping::kMarks && charCount == 1)
+            continue;
         // The character's own glyph, where the font put it: unchanged.
         if (glyphCount == 1 && shaped[at].xOffset == 0 && shaped[at].yOffset == 0) {
             uint32_t code = chars[first];
@@ -119,19 +171,49 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         // turned characters but one glyph for one.
         if (glyphCount > charCount || (turned && (glyphCount != 1 || charCount != 1)))
             continue;
+        // Upright in its column a character keeps its cell: only its glyph
+        // changes (the font's offsets there put the glyph's horizontal
+        // origin on the vertical one, which the drawing already does).
+        if (upright) {
+            if (shaped[at].glyph != metrics.GlyphOf(chars[first]))
+                text.glyphs[size_t(from) + first].glyph = shaped[at].glyph;
+            continue;
+        }
         double total = 0;
         for (size_t k = at; k < at + glyphCount; ++k)
             total += double(shaped[k].advance) * adjusted;
         auto widen = [&](size_t t) { return widening.empty() ? 0.0 : widening[size_t(first + t)]; };
         for (size_t t = 0; t < charCount; ++t)
             total += widen(t);
+        // A cluster of a right-to-left script drawn in the characters' own
+        // order (classic text, columns): the shaper placed its marks from
+        // pens running the other way, so each offset is moved by the
+        // advances that came before the glyph that way less those that
+        // come before it now.
+        uint32_t lead = chars[first];
+        if (charCount >= 2 && IsHigh(chars[first]) && IsLow(chars[first + 1]))
+            lead = 0x10000 + ((uint32_t(chars[first]) - 0xD800) << 10) + (uint32_t(chars[first + 1]) - 0xDC00);
+        const bool ownOrder = sideways || across || style.paragraphDirection == CTextStyle::kNoDirection;
+        const bool turnedBack = ownOrder && RightToLeft(lead) && glyphCount > 1;
+        auto backShift = [&](size_t t) {
+            double shift = 0;
+            for (size_t k = 0; k < glyphCount; ++k) {
+                const double a = double(shaped[at + k].advance) * adjusted;
+                if (k > t)
+                    shift += a;   // before it right to left
+                else if (k < t)
+                    shift -= a;   // before it now
+            }
+            return shift;
+        };
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
             // Where the font places the glyph from its pen (a mark over
             // its base); the engine's offsets grow upwards, ours down.
             if (t < glyphCount && !turned) {
-                c.offsetX = Clamp16(Rounded(double(shaped[at + t].xOffset) * adjusted));
+                c.offsetX = Clamp16(
+                    Rounded(double(shaped[at + t].xOffset) * adjusted + (turnedBack ? backShift(t) : 0.0)));
                 c.offsetY = Clamp16(Rounded(-double(shaped[at + t].yOffset) * adjusted));
             }
             // A glyph each its own advance; one glyph for several characters
@@ -150,6 +232,20 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 const int64_t w = int64_t(width);
                 c.inkLeft = Clamp16(-(w / 2));
                 c.inkRight = Clamp16(w - w / 2);
+            } else if (sideways && t < glyphCount && t > 0 && (c.offsetX != 0 || c.offsetY != 0 || width == 0)) {
+                // A mark lying over its base in the column: its ink along
+                // the column is its cluster's, from its own pen.
+                const int64_t before = int64_t(std::floor(total * double(t) / double(charCount)));
+                int64_t passed = 0;
+                for (size_t u = 0; u < t; ++u)
+                    passed += text.glyphs[size_t(from) + first + u].advance - style.letterSpacing;
+                const int64_t back = glyphCount == charCount ? passed : before;
+                c.inkTop = Clamp16(-back);
+                c.inkBottom = Clamp16(int64_t(total) - back);
+                // Across, its cell moved as its offset turned: upwards in
+                // its row is to the column's right.
+                c.inkLeft = Clamp16(int64_t(c.inkLeft) - c.offsetY);
+                c.inkRight = Clamp16(int64_t(c.inkRight) - c.offsetY);
             } else if (sideways) {
                 c.inkTop = 0;
                 c.inkBottom = Clamp16(int64_t(width));
@@ -190,14 +286,59 @@ std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, 
     return f;
 }
 
+namespace {
+
+// Whether a style's characters are drawn from the outlines of its font
+// (bold or italic made from the regular face's), where the font's tables
+// can place them: no device or generic font, no pixel-snapped text, no
+// inline box.
+bool DrawnFromOutlines(const CTextStyle& style, bool deviceFonts)
+{
+    return !deviceFonts && !style.aliasText && !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
+}
+
+// Whether a style's characters stand as in rows: in rows, lying sideways in
+// a column, or side by side across it.
+bool AsInRows(const CTextStyle& style, bool vertical)
+{
+    return !vertical || (style.horizontalInColumn && !style.ideographic) ||
+           (style.rotation && !style.ideographic && !style.horizontalInColumn);
+}
+
+// Whether a style's characters stand upright in a column, each in its cell.
+bool UprightInColumn(const CTextStyle& style, bool vertical)
+{
+    return vertical && style.ideographic && !style.horizontalInColumn;
+}
+
+// How a style's characters are shaped, if at all.
+bool ShapingOf(const CTextStyle& style, bool vertical, bool deviceFonts, Shaping& shaping)
+{
+    if (!DrawnFromOutlines(style, deviceFonts))
+        return false;
+    if (UprightInColumn(style, vertical)) {
+        shaping = Shaping::kUpright;
+        return true;
+    }
+    if (!AsInRows(style, vertical))
+        return false;
+    if (style.WantsFontForms()) {
+        shaping = Shaping::kForms;
+        return true;
+    }
+    // Turned glyphs each in its cell carry no marks of another.
+    if (style.glyphTurn)
+        return false;
+    shaping = Shaping::kMarks;
+    return true;
+}
+
+} // namespace
+
 bool TakesForms(const CTextStyle& style, bool vertical, bool deviceFonts)
 {
-    // In columns only runs whose glyphs stand as in rows: lying sideways,
-    // or side by side across the column.
-    const bool upright = !vertical || (style.horizontalInColumn && !style.ideographic) ||
-                         (style.rotation && !style.ideographic && !style.horizontalInColumn);
-    return style.WantsFontForms() && upright && !deviceFonts && !style.aliasText && (!style.glyphTurn || !vertical) &&
-           !style.HoldsInlineBox() && !style.IsGenericFont() && style.size > 0;
+    Shaping shaping = Shaping::kMarks;
+    return ShapingOf(style, vertical, deviceFonts, shaping) && shaping == Shaping::kForms;
 }
 
 bool HasSmallCapitals(const CTextStyle& style)
@@ -225,6 +366,14 @@ void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& fro
     if (to > 0 && takes(to - 1))
         while (to < length && sameRun(to - 1, to))
             ++to;
+    // A mark placed over its base is shaped again with it.
+    auto placed = [&](int i) {
+        return i >= 0 && i < length && (text.glyphs[size_t(i)].offsetX != 0 || text.glyphs[size_t(i)].offsetY != 0);
+    };
+    while (from > 0 && from < length && placed(from))
+        --from;
+    while (placed(to))
+        ++to;
 }
 
 void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool deviceFonts, int from, int to)
@@ -239,11 +388,23 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
         while (end < to && text.glyphs[size_t(end)].styleIndex == index && text.glyphs[size_t(end)].ch != kReturn)
             ++end;
         const CTextStyle& style = text.styles[size_t(index)];
-        if (end > i && TakesForms(style, vertical, deviceFonts))
+        Shaping shaping = Shaping::kMarks;
+        // Below the combining marks no character carries one or joins
+        // another's cluster: such a stretch asking for no forms stays as
+        // measured.
+        bool plain = s_skipPlainStretches;
+        for (int k = i; k < end && plain; ++k)
+            plain = text.glyphs[size_t(k)].ch < 0x300;
+        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain))
             ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
-                         vertical && style.horizontalInColumn);
+                         vertical && style.horizontalInColumn, shaping);
         i = std::max(end, i + 1);
     }
+}
+
+void SetSkipPlainStretches(bool on)
+{
+    s_skipPlainStretches = on;
 }
 
 } // namespace pictext_forms

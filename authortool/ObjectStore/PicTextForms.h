@@ -5,7 +5,9 @@
 // its advance; a glyph that stands for several characters shares its
 // advance out among them, drawn at the first; a glyph the font places off
 // its pen (a mark over its base) keeps that offset. Where nothing changed
-// the characters stay as measured, each drawn by its code.
+// the characters stay as measured, each drawn by its code. Runs asking for
+// no forms are shaped for their marks alone, and characters standing
+// upright in a column take the font's forms for columns one for one.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,15 @@ bool HasSmallCapitals(const CTextStyle& style);
 void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& from, int& to);
 
 // Shapes the runs of [from, to) that take forms, after their characters
-// were measured (their `glyph` 0 and `advance` the character's own).
+// were measured (their `glyph` 0 and `advance` the character's own): the
+// forms a run asks for; a run asking for none only for the marks the font
+// places over their bases; characters upright in a column for the font's
+// forms for columns.
 void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool deviceFonts, int from, int to);
+
+// Whether a stretch asking for no forms whose characters all lie below the
+// combining marks is left as measured without shaping it (on by default;
+// off shapes every such stretch, the reference the tests compare with).
+void SetSkipPlainStretches(bool on);
 
 } // namespace pictext_forms

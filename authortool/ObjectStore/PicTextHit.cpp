@@ -45,11 +45,54 @@ SRECT Grown(SRECT r, SCOORD by)
     return r;
 }
 
+// Whether a character of a column lies sideways there, drawn as a row
+// turned a quarter (down the column is along its row).
+bool LiesSideways(CPicText& text, const CTextChar& g)
+{
+    if (!text.IsVertical())
+        return false;
+    const CTextStyle& s = text.styles[size_t(g.styleIndex)];
+    return s.rotation && !s.ideographic && !s.horizontalInColumn && !s.glyphTurn;
+}
+
+// Where the outline of a character lying sideways at `pen` (on the
+// column's axis, down the column) starts, as drawn: its baseline placed
+// across the column by the em box's place in it.
+SPOINT SidewaysOrigin(const CTextStyle& style, const CTextLine& line, SPOINT pen)
+{
+    unsigned short adjusted = 0;
+    short shift = 0;
+    int64_t x = pen.x;
+    if (!style.CalcAdjust(&adjusted, &shift))
+        x += (int64_t(line.columnWidth) - style.ascent - style.descent) / 2 + style.descent - line.columnWidth / 2;
+    x += style.baselineShift;
+    SPOINT origin{SCOORD(x), pen.y};
+    if (style.aliasText) {
+        origin.x = SnapToPixel(origin.x);
+        origin.y = SnapToPixel(origin.y);
+    }
+    return origin;
+}
+
+// The outline of a character lying sideways, from its origin in the
+// column: turned a quarter, its row running down the column.
+MATRIX SidewaysPlacement(const SPOINT& origin, const MATRIX& m)
+{
+    const MATRIX at{0, fixed1, -fixed1, 0, origin.x, origin.y};
+    MATRIX out;
+    MatrixConcat(&at, &m, &out);
+    return out;
+}
+
 // Calls visit(index, glyph, pen) for each visible glyph of the line, the pen
 // at the glyph's origin, until visit answers true; answers whether it did.
 // A glyph that stands for several characters (a ligature) is visited once,
 // at its first character, its ink across all of theirs; characters of
-// bidirectional rows at their places from the left.
+// bidirectional rows at their places from the left. A mark placed off its
+// pen is visited where it is drawn: in rows moved by its offset, lying
+// sideways in a column moved by it turned a quarter (along its row is down
+// the column, its downwards to the column's left), its ink box put back
+// relative to that pen.
 template <class Visit>
 bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
 {
@@ -69,17 +112,31 @@ bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
             continue;
         // A mark where the font places it over its base (its ink box
         // reaches from its own pen).
-        if (!text.IsVertical() && (g.offsetX != 0 || g.offsetY != 0)) {
-            pen.x = SCOORD(int64_t(pen.x) + g.offsetX);
-            pen.y = SCOORD(int64_t(pen.y) + g.offsetY);
-            g.inkLeft = InkClamp(int64_t(g.inkLeft) - g.offsetX);
-            g.inkRight = InkClamp(int64_t(g.inkRight) - g.offsetX);
-            g.inkTop = InkClamp(int64_t(g.inkTop) - g.offsetY);
-            g.inkBottom = InkClamp(int64_t(g.inkBottom) - g.offsetY);
+        const bool sideways = LiesSideways(text, g);
+        if (g.offsetX != 0 || g.offsetY != 0) {
+            if (!text.IsVertical()) {
+                pen.x = SCOORD(int64_t(pen.x) + g.offsetX);
+                pen.y = SCOORD(int64_t(pen.y) + g.offsetY);
+                g.inkLeft = InkClamp(int64_t(g.inkLeft) - g.offsetX);
+                g.inkRight = InkClamp(int64_t(g.inkRight) - g.offsetX);
+                g.inkTop = InkClamp(int64_t(g.inkTop) - g.offsetY);
+                g.inkBottom = InkClamp(int64_t(g.inkBottom) - g.offsetY);
+            } else if (sideways) {
+                pen.x = SCOORD(int64_t(pen.x) - g.offsetY);
+                pen.y = SCOORD(int64_t(pen.y) + g.offsetX);
+                g.inkLeft = InkClamp(int64_t(g.inkLeft) + g.offsetY);
+                g.inkRight = InkClamp(int64_t(g.inkRight) + g.offsetY);
+                g.inkTop = InkClamp(int64_t(g.inkTop) - g.offsetX);
+                g.inkBottom = InkClamp(int64_t(g.inkBottom) - g.offsetX);
+            }
         }
         if (g.glyph != 0)
-            for (int j = i + 1; j < end && glyphs[size_t(j)].glyph == CTextChar::kPartOfGlyph; ++j)
-                g.inkRight = int16_t(std::min<int32_t>(INT16_MAX, int32_t(g.inkRight) + glyphs[size_t(j)].dx));
+            for (int j = i + 1; j < end && glyphs[size_t(j)].glyph == CTextChar::kPartOfGlyph; ++j) {
+                if (sideways)
+                    g.inkBottom = InkClamp(int32_t(g.inkBottom) + glyphs[size_t(j)].dy);
+                else
+                    g.inkRight = InkClamp(int32_t(g.inkRight) + glyphs[size_t(j)].dx);
+            }
         if (Visible(g.ch) && visit(i, g, pen))
             return true;
     }
@@ -247,11 +304,13 @@ int CPicText::PathCompare(PATH* path, int, bool)
                 return false;
             int answer = PathRectIn(path, &ink, &matrix);
             if (answer == 3) {
-                const CTextStyle style = GlyphStyleAt(i, &pen);
+                const bool sideways = LiesSideways(*this, g);
+                const CTextStyle style = GlyphStyleAt(i, sideways ? nullptr : &pen);
                 CCompareGlyph comparer;
                 PrepareGlyph(comparer, style);
                 comparer.fontGlyph = g.glyph;
-                const MATRIX placed = GlyphPlacement(pen, matrix);
+                const MATRIX placed = sideways ? SidewaysPlacement(SidewaysOrigin(style, line, pen), matrix)
+                                               : GlyphPlacement(pen, matrix);
                 answer = comparer.ComparePath(g.ch, path, &placed);
                 if (answer == 3)
                     return true;
@@ -275,19 +334,32 @@ void CPicText::OutlineBounds(SRECT* rect)
     for (int li = 0; li < nLines; ++li) {
         const CTextLine& line = lines[size_t(li)];
         VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
+            const bool sideways = LiesSideways(*this, g);
             if (vertical) {
+                // The cell on the column's axis; a mark lying sideways over
+                // its base takes its cluster's, reaching back from its pen.
                 const int32_t half = line.columnWidth / 2;
-                const SRECT cell{SCOORD(int64_t(pen.x) - half), SCOORD(int64_t(pen.x) + half), pen.y,
-                                 SCOORD(int64_t(pen.y) + g.inkBottom - g.inkTop)};
+                const bool mark = sideways && (g.offsetX != 0 || g.offsetY != 0);
+                const int64_t top = mark ? int64_t(pen.y) + g.inkTop : pen.y;
+                const SRECT cell{SCOORD(int64_t(line.x) - half), SCOORD(int64_t(line.x) + half), SCOORD(top),
+                                 SCOORD(top + g.inkBottom - g.inkTop)};
                 RectUnion(rect, &cell, rect);
             }
-            const CTextStyle style = GlyphStyleAt(i, &pen);
+            const CTextStyle style = GlyphStyleAt(i, sideways ? nullptr : &pen);
             CGlyphBounds measure;
             PrepareGlyph(measure, style);
             measure.fontGlyph = g.glyph;
             SRECT glyph;
             if (measure.GetBounds(g.ch, &glyph) && !RectIsEmpty(&glyph)) {
-                RectOffset(pen.x, pen.y, &glyph);
+                if (sideways) {
+                    // Turned a quarter: its row down the column, its
+                    // downwards to the column's left.
+                    const SPOINT origin = SidewaysOrigin(style, line, pen);
+                    glyph = SRECT{SCOORD(int64_t(origin.x) - glyph.ymax), SCOORD(int64_t(origin.x) - glyph.ymin),
+                                  SCOORD(int64_t(origin.y) + glyph.xmin), SCOORD(int64_t(origin.y) + glyph.xmax)};
+                } else {
+                    RectOffset(pen.x, pen.y, &glyph);
+                }
                 RectUnion(rect, &glyph, rect);
             }
             return false;

@@ -737,6 +737,12 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
             if (!vertical)
                 box = SRECT{SCOORD(px + g.inkLeft), SCOORD(px + g.inkRight), SCOORD(py + g.inkTop),
                             SCOORD(py + g.inkBottom)};
+            else if (g.inkTop < 0 && styles[size_t(g.styleIndex)].rotation && !styles[size_t(g.styleIndex)].ideographic)
+                // A mark over its base in a sideways run: its cluster's
+                // cell, reaching back from its pen, moved across as the
+                // mark is.
+                box = SRECT{SCOORD(x + g.inkLeft), SCOORD(x + g.inkRight), SCOORD(py + g.inkTop),
+                            SCOORD(py + g.inkBottom)};
             else
                 box = SRECT{SCOORD(x - columnWidth / 2), SCOORD(x + columnWidth / 2), SCOORD(py),
                             SCOORD(py + g.inkBottom - g.inkTop)};

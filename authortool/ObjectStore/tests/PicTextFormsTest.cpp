@@ -1,18 +1,25 @@
 // The font's own forms of classic text's characters: a bold or italic run,
 // drawn from the regular face's outlines made bold or slanted, takes the
-// regular face's ligatures at its own face's widths.
+// regular face's ligatures at its own face's widths; a run that asks for no
+// forms still has its marks placed over their bases; upright characters of
+// a column take the font's vertical forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/CharMetrics.h"
 #include "playerengine/Geometry.h"
 
 namespace {
@@ -82,6 +89,81 @@ protected:
         return ink;
     }
 
+    // `s` in one style of `family` at `size` twips, its styles changed by
+    // `change`, composed in a wide box.
+    template <class Change>
+    static std::unique_ptr<CPicText> Composed(const std::u16string& s, const char16_t* family, uint16_t size,
+                                              Change&& change)
+    {
+        auto t = std::make_unique<CPicText>();
+        t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+        CTextStyle apply;
+        apply.SetDefault(false);
+        EXPECT_TRUE(apply.StyleSetFont(family));
+        apply.size = size;
+        apply.color.all = 0xFF000000u;
+        t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize | CTextStyle::kColor, 0, t->nGlyphs);
+        for (CTextStyle& style : t->styles)
+            change(style);
+        t->frameRect = SRECT{0, 8000, 0, 8000};
+        t->InvalChars(0, 0xffff);
+        t->Compose(false);
+        return t;
+    }
+    // The text drawn at 1 pixel a point into a white 400 × 400 bitmap, the
+    // glyphs handed over recorded.
+    static void DrawnInto(CPicText& t, CBitBuffer& bits, std::vector<uint32_t>* glyphs)
+    {
+        ASSERT_TRUE(bits.CreateBits(400, 400));
+        GlyphRecordingDraw draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        const SRECT twips{0, 8000, 0, 8000}, pixels{0, 400, 0, 400};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        draw.FillBackground(white);
+        t.Draw(&draw);
+        draw.DrawFlush();
+        if (glyphs)
+            *glyphs = draw.drawn;
+    }
+    static bool Inked(CBitBuffer& bits, int32_t x, int32_t y)
+    {
+        return (reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0xFFu) < 128;
+    }
+    // The extent of the ink in a rectangle of pixels (empty: none).
+    static SRECT InkIn(CBitBuffer& bits, const SRECT& r)
+    {
+        SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        for (int32_t y = std::max(0, r.ymin); y < std::min(r.ymax, bits.height()); ++y)
+            for (int32_t x = std::max(0, r.xmin); x < std::min(r.xmax, bits.width()); ++x)
+                if (Inked(bits, x, y)) {
+                    box.xmin = std::min(box.xmin, x);
+                    box.xmax = std::max(box.xmax, x + 1);
+                    box.ymin = std::min(box.ymin, y);
+                    box.ymax = std::max(box.ymax, y + 1);
+                }
+        return box;
+    }
+    static long Differing(CBitBuffer& a, CBitBuffer& b)
+    {
+        long n = 0;
+        for (int32_t y = 0; y < a.height(); ++y)
+            for (int32_t x = 0; x < a.width(); ++x)
+                n += Inked(a, x, y) != Inked(b, x, y);
+        return n;
+    }
+    // The glyph a font's character map gives a character.
+    static uint32_t CodeGlyph(const char16_t* family, char16_t c, bool vertical)
+    {
+        CharMetrics& metrics = CPicText::SharedCharMetrics();
+        metrics.SetFontName(family, 800, 400, false, vertical, 0);
+        return metrics.GlyphOf(c);
+    }
+
     fonttest::ManagedFonts fonts;
 };
 
@@ -131,6 +213,302 @@ TEST_F(PicTextFormsTest, BoldAndItalicTakeTheRegularFacesLigaturesAtTheirOwnWidt
             EXPECT_LT(std::abs(ink - regularInk), regularInk / 40);
         }
     }
+}
+
+TEST_F(PicTextFormsTest, MarksOfARunAskingForNoFormsStandWhereTheShapedRunPutsThem)
+{
+    // Bases with their marks (the font composes none of them) in a row,
+    // made bold, and lying sideways in a column: without forms asked for
+    // the marks stand where they stand with the common ligatures asked for.
+    struct Case {
+        const char* name;
+        bool bold, sideways;
+    };
+    const Case cases[] = {{"row", false, false}, {"bold", true, false}, {"sideways", false, true}};
+    const std::u16string s = u"W\u0304 q\u0323 x\u0303 \u0628\u0650";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&](uint8_t ligatureLevel) {
+            return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+                style.ligatureLevel = ligatureLevel;
+                style.bold = c.bold;
+                if (c.sideways) {
+                    style.orientation = 1;
+                    style.rotation = 1;
+                }
+            });
+        };
+        const auto plain = make(0);
+        const auto shaped = make(2);
+        ASSERT_FALSE(plain->StyleOf(0).WantsFontForms());
+        ASSERT_EQ(plain->IsVertical(), c.sideways);
+        int marks = 0;
+        for (int i = 0; i + 1 < plain->nGlyphs; ++i) {
+            SCOPED_TRACE(i);
+            const CTextChar& a = plain->glyphs[size_t(i)];
+            const CTextChar& b = shaped->glyphs[size_t(i)];
+            EXPECT_EQ(a.offsetX, b.offsetX);
+            EXPECT_EQ(a.offsetY, b.offsetY);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.dx, b.dx);
+            EXPECT_EQ(a.dy, b.dy);
+            EXPECT_EQ(a.inkTop, b.inkTop);
+            EXPECT_EQ(a.inkBottom, b.inkBottom);
+            marks += a.offsetX != 0 || a.offsetY != 0;
+        }
+        EXPECT_EQ(marks, 4);
+        // Letters alone are drawn by their codes; drawn alike.
+        EXPECT_EQ(plain->glyphs[2].glyph, 0u);
+        CBitBuffer a, b;
+        std::vector<uint32_t> handedPlain, handedShaped;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*plain, a, &handedPlain));
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*shaped, b, &handedShaped));
+        EXPECT_EQ(handedPlain, handedShaped);
+        EXPECT_EQ(Differing(a, b), 0);
+    }
+    // Letters with no marks take nothing from the shaper without forms.
+    const auto office = Composed(u"office AV", u"DejaVu Sans", 800, [](CTextStyle& style) { style.ligatureLevel = 0; });
+    for (int i = 0; i + 1 < office->nGlyphs; ++i) {
+        EXPECT_EQ(office->glyphs[size_t(i)].glyph, 0u) << i;
+        EXPECT_EQ(office->glyphs[size_t(i)].offsetX, 0) << i;
+    }
+}
+
+TEST_F(PicTextFormsTest, AMarkTypedAfterItsBaseIsPlacedOverIt)
+{
+    // Measured again from the character before the edit: the mark typed
+    // after its base, then the base replaced under the mark.
+    auto t = Composed(u"aW", u"DejaVu Sans", 800, [](CTextStyle& style) { style.ligatureLevel = 0; });
+    const auto whole = Composed(u"aW\u0304", u"DejaVu Sans", 800, [](CTextStyle& style) { style.ligatureLevel = 0; });
+    ASSERT_NE(whole->glyphs[2].offsetX, 0);
+    const std::u16string macron = u"\u0304";
+    t->SetSelection(2, 2);
+    t->InsertValidWideChars(macron.c_str(), 1, t->glyphs[1].styleIndex);
+    t->Compose(false);
+    ASSERT_EQ(t->nGlyphs, whole->nGlyphs);
+    EXPECT_EQ(t->glyphs[2].offsetX, whole->glyphs[2].offsetX);
+    EXPECT_EQ(t->glyphs[2].offsetY, whole->glyphs[2].offsetY);
+}
+
+TEST_F(PicTextFormsTest, UprightCharactersOfAColumnTakeTheFontsVerticalForms)
+{
+    // Brackets and stops standing upright in a column take the glyphs the
+    // font's table of forms for columns names for them, one for one, each
+    // in its own cell, with or without other forms asked for; the
+    // ideograph keeps its own glyph, and the same characters in a row keep
+    // theirs.
+    const char16_t* family = u"Droid Sans Fallback";
+    const std::u16string s = u"\u300C\u7E26\u300D\u3001\u3002";
+    const bool formed[] = {true, false, true, true, true};
+    for (uint8_t level : {uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(int(level));
+        auto column = Composed(s, family, 800, [&](CTextStyle& style) {
+            style.ligatureLevel = level;
+            style.orientation = 1;
+            style.ideographic = 1;
+        });
+        const auto row = Composed(s, family, 800, [&](CTextStyle& style) { style.ligatureLevel = level; });
+        ASSERT_TRUE(column->IsVertical());
+        ASSERT_TRUE(column->StyleOf(0).NeedsVerticalLayout());
+        ASSERT_EQ(column->nLines, 1);
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i < s.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CTextChar& g = column->glyphs[i];
+            EXPECT_EQ(row->glyphs[i].glyph, 0u);
+            EXPECT_EQ(g.advance, 800);
+            EXPECT_EQ(g.offsetX, 0);
+            EXPECT_EQ(g.offsetY, 0);
+            if (formed[i]) {
+                EXPECT_NE(g.glyph, 0u);
+                EXPECT_NE(g.glyph, CodeGlyph(family, s[i], true));
+            } else {
+                EXPECT_EQ(g.glyph, 0u);
+            }
+            expected.push_back(g.glyph);
+        }
+        // Drawn: the forms handed over, each inked inside its own cell.
+        CBitBuffer bits;
+        std::vector<uint32_t> handed;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*column, bits, &handed));
+        EXPECT_EQ(handed, expected);
+        const CTextLine& line = column->lines[0];
+        for (size_t i = 0; i < s.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int32_t top = (line.y + 800 * int32_t(i)) / 20;
+            const SRECT cell{(line.x - 400) / 20, (line.x + 400) / 20, top, top + 40};
+            const SRECT ink = InkIn(bits, cell);
+            EXPECT_LT(ink.xmin, ink.xmax);
+            const SRECT around = InkIn(bits, SRECT{cell.xmin - 10, cell.xmax + 10, cell.ymin, cell.ymax});
+            EXPECT_EQ(around.xmin, ink.xmin);
+            EXPECT_EQ(around.xmax, ink.xmax);
+        }
+    }
+}
+
+TEST_F(PicTextFormsTest, AMarkLyingSidewaysInAColumnIsFoundWhereItIsDrawn)
+{
+    // "W" and "W" with a macron lying sideways in a column: the pixels that
+    // differ are the macron's, drawn over the W (along the column) and on
+    // its upper side (to the column's right). The text's outline bounds,
+    // a lasso and a click find it there.
+    auto make = [&](const std::u16string& s) {
+        return Composed(s, u"DejaVu Sans", 800, [](CTextStyle& style) {
+            style.ligatureLevel = 0;
+            style.orientation = 1;
+            style.rotation = 1;
+        });
+    };
+    const auto base = make(u"W");
+    const auto marked = make(u"W\u0304");
+    ASSERT_TRUE(marked->IsVertical());
+    ASSERT_NE(marked->glyphs[1].offsetX, 0);
+    CBitBuffer baseBits, markedBits;
+    ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+    ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+    SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int32_t y = 0; y < markedBits.height(); ++y)
+        for (int32_t x = 0; x < markedBits.width(); ++x)
+            if (Inked(markedBits, x, y) != Inked(baseBits, x, y)) {
+                mark.xmin = std::min(mark.xmin, x);
+                mark.xmax = std::max(mark.xmax, x + 1);
+                mark.ymin = std::min(mark.ymin, y);
+                mark.ymax = std::max(mark.ymax, y + 1);
+            }
+    const SRECT all{0, 400, 0, 400};
+    const SRECT w = InkIn(baseBits, all), ink = InkIn(markedBits, all);
+    ASSERT_LT(mark.xmin, mark.xmax);
+    ASSERT_LT(w.xmin, w.xmax);
+    EXPECT_NEAR((mark.ymin + mark.ymax) / 2.0, (w.ymin + w.ymax) / 2.0, 4.0);
+    EXPECT_GE(mark.xmin, w.xmax);
+    // The outline bounds hold the turned glyphs as drawn.
+    SRECT bounds;
+    marked->OutlineBounds(&bounds);
+    EXPECT_LE(bounds.xmin / 20.0, ink.xmin + 1.5);
+    EXPECT_LE(bounds.ymin / 20.0, ink.ymin + 1.5);
+    EXPECT_GE(bounds.ymax / 20.0, ink.ymax - 1.5);
+    EXPECT_NEAR(bounds.xmax / 20.0, ink.xmax, 1.5);
+    // A lasso around the macron alone touches the marked text, not the W.
+    const SRECT around{SCOORD(mark.xmin * 20 - 20), SCOORD(mark.xmax * 20 + 20), SCOORD(mark.ymin * 20 - 20),
+                       SCOORD(mark.ymax * 20 + 20)};
+    auto lasso = [&](CPicText& t) {
+        PATH path;
+        PathMakeRect(&path, &around);
+        const int answer = t.PathCompare(&path, 0, false);
+        PathFree(&path);
+        return answer;
+    };
+    EXPECT_NE(lasso(*marked), 1);
+    EXPECT_EQ(lasso(*base), 1);
+    // A click on the macron (beyond the column's edge) hits the text; one
+    // a little past the W's cell down the column misses it, as it misses
+    // the W alone.
+    auto clicked = [](CPicText& t, int32_t x, int32_t y) {
+        CPicHitTest probe;
+        probe.point = SPOINT{SCOORD(x), SCOORD(y)};
+        probe.tolerance = probe.tolerance2 = 10;
+        return t.HitTest(&probe);
+    };
+    EXPECT_TRUE(clicked(*marked, (mark.xmin + mark.xmax) * 10, (mark.ymin + mark.ymax) * 10));
+    const int32_t past = base->glyphs[0].dy + 200;
+    EXPECT_FALSE(clicked(*base, base->lines[0].x, past));
+    EXPECT_FALSE(clicked(*marked, marked->lines[0].x, past));
+}
+
+TEST_F(PicTextFormsTest, StretchesBelowTheMarksLeftUnshapedComposeAsShaped)
+{
+    // Runs asking for no forms, in rows and sideways in a column: composed
+    // with plain stretches left as measured and with every stretch shaped,
+    // every character comes out alike.
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool sideways;
+    };
+    const Case cases[] = {
+        {"latin", u"office AVATAR Wa\u00E9\u00FF\rfin", false},
+        {"marks", u"office W\u0304 q\u0323\rx\u0303 done", false},
+        {"arabic", u"\u0644\u0627 \u0628\u0650\u0628 abc", false},
+        {"sideways", u"Type W\u0304 AV", true},
+        {"sideways plain", u"Type AV ffi", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&] {
+            return Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+                style.ligatureLevel = 0;
+                style.autoKern = 1;
+                if (c.sideways) {
+                    style.orientation = 1;
+                    style.rotation = 1;
+                }
+            });
+        };
+        const auto fast = make();
+        pictext_forms::SetSkipPlainStretches(false);
+        const auto reference = make();
+        pictext_forms::SetSkipPlainStretches(true);
+        ASSERT_EQ(fast->nGlyphs, reference->nGlyphs);
+        for (int i = 0; i < fast->nGlyphs; ++i) {
+            SCOPED_TRACE(i);
+            const CTextChar& a = fast->glyphs[size_t(i)];
+            const CTextChar& b = reference->glyphs[size_t(i)];
+            EXPECT_EQ(a.glyph, b.glyph);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.dx, b.dx);
+            EXPECT_EQ(a.dy, b.dy);
+            EXPECT_EQ(a.offsetX, b.offsetX);
+            EXPECT_EQ(a.offsetY, b.offsetY);
+            EXPECT_EQ(a.inkLeft, b.inkLeft);
+            EXPECT_EQ(a.inkRight, b.inkRight);
+            EXPECT_EQ(a.inkTop, b.inkTop);
+            EXPECT_EQ(a.inkBottom, b.inkBottom);
+        }
+    }
+}
+
+TEST_F(PicTextFormsTest, AMarkOfARightToLeftLetterStandsOverItInTheCharactersOwnOrder)
+{
+    // Classic text draws Arabic and Hebrew letters in their own order, left
+    // to right: each base alone and with its mark, with and without forms
+    // asked for; the pixels that differ are the mark's, over the middle of
+    // its base (the kasra and the qamats under it, the dagesh inside).
+    struct Case {
+        const char16_t* base;
+        const char16_t* marked;
+    };
+    const Case cases[] = {{u"\u0628", u"\u0628\u0650"}, {u"\u05E9", u"\u05E9\u05B8"}, {u"x \u0628", u"x \u0628\u0650 y"}};
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.marked).ToUtf8() + " " + std::to_string(level));
+            auto make = [&](const char16_t* s) {
+                return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) { style.ligatureLevel = level; });
+            };
+            const auto base = make(c.base);
+            const auto marked = make(c.marked);
+            CBitBuffer baseBits, markedBits;
+            ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+            ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+            // The letter the mark stands over: the base's last ink from the
+            // left.
+            const SRECT all{0, 400, 0, 400};
+            const SRECT baseInk = InkIn(baseBits, all);
+            int32_t letterLeft = baseInk.xmin;
+            for (int32_t x = baseInk.xmax - 1; x > baseInk.xmin; --x)
+                if (InkIn(baseBits, SRECT{x - 1, x, 0, 400}).xmin > x - 1) {
+                    letterLeft = x;
+                    break;
+                }
+            SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            for (int32_t y = 0; y < 400; ++y)
+                for (int32_t x = 0; x < baseInk.xmax + 40 && x < 400; ++x)
+                    if (Inked(markedBits, x, y) != Inked(baseBits, x, y) && x < baseInk.xmax + 2) {
+                        mark.xmin = std::min(mark.xmin, x);
+                        mark.xmax = std::max(mark.xmax, x + 1);
+                    }
+            ASSERT_LT(mark.xmin, mark.xmax);
+            EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letterLeft + baseInk.xmax) / 2.0, 4.0);
+        }
 }
 
 } // namespace

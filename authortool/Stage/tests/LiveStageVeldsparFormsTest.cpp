@@ -95,10 +95,10 @@ protected:
         return container;
     }
     // Two columns from the right, 100 × 280 pixels from x 50 and 200 pixels,
-    // in the fixture font at 40 points: `text` in a span opened by `first`
+    // in `family` (the fixture font) at 40 points: `text` in a span opened by `first`
     // in the one, by `second` in the other.
     std::vector<CPicVeldsparText*> PlaceColumns(const std::u16string& first, const std::u16string& second,
-                                                const std::u16string& text)
+                                                const std::u16string& text, const std::u16string& family = u"DejaVu Sans")
     {
         std::vector<CPicVeldsparText*> placed;
         for (int k = 0; k < 2; ++k) {
@@ -106,7 +106,7 @@ protected:
             const std::u16string span = k == 0 ? first : second;
             auto* container = new CPicVeldsparText(
                 &box,
-                CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"40\" flowCode11=\"0\"><p>" + span + text +
+                CString(u"<TextFlow fontFamily=\"" + family + u"\" fontSize=\"40\" flowCode11=\"0\"><p>" + span + text +
                         u"</span></p></TextFlow>"),
                 false);
             frame->AddChild(container, CPicObj::kLast);
@@ -680,6 +680,73 @@ TEST_F(LiveStageVeldsparForms, AFontWithoutTheFormsAskedForDrawsAsWithoutThem)
     ASSERT_NE(asked->StageText(), nullptr);
     EXPECT_EQ(GlyphsOf(asked->StageText()), std::vector<uint32_t>(8, 0u));
     EXPECT_EQ(AdvancesOf(asked->StageText()), AdvancesOf(plain->StageText()));
+}
+
+TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOneAndNoLigatures)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // Lying sideways in a column ("rotate0") or sideways the other way
+    // ("rotate180"), each glyph turned in its own cell takes a form of its
+    // own (lining figures for the font's old-style ones), as in rows, but
+    // joins no other.
+    enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
+    struct Case {
+        const char16_t* attributes;
+        const char16_t* text;
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {u"leafCode5=\"0\"", u"1208", kOwn},
+        {u"leafCode5=\"0\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"3\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"0\" leafCode13=\"3\"", u"offi", kApart},
+    };
+    // Each in a box of columns from the right, 75 × 280 pixels from x 20
+    // pixels on.
+    std::vector<CPicVeldsparText*> placed;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const SRECT box{SCOORD(400 + 1900 * k), SCOORD(1900 + 1900 * k), 200, 5800};
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"EB Garamond 12\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
+                    std::u16string(cases[k].attributes) + u">" + cases[k].text + u"</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_NE(text->StyleOf(0).glyphTurn, 0);
+        ASSERT_NE(text->StyleOf(0).rotation, 0);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        ASSERT_EQ(glyphs.size(), 4u);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_NE(glyphs[i], kPart) << i;
+            if (c.drawn == kOwn) {
+                EXPECT_EQ(glyphs[i], 0u) << i;
+            } else if (c.drawn == kReplaced) {
+                EXPECT_NE(glyphs[i], 0u) << i;
+            }
+        }
+        // Each turned glyph handed to the renderer as chosen, and the stage
+        // drawing as the renderer does.
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
+        EXPECT_EQ(drawn, glyphs);
+        const int32_t left = 20 + 95 * int32_t(k), right = left + 75;
+        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
+        ASSERT_GT(byRenderer, 100);
+        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+    }
+    // The lining figures draw otherwise than the font's own.
+    EXPECT_NE(Ink(rendered, 20, 10, 95, 290), Ink(rendered, 115, 10, 190, 290));
 }
 
 } // namespace veldsparformstest
