@@ -299,8 +299,10 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
     CSketchView* view = stage->GetSketchView();
-    // Inside the circle's fill, well off its stroke and its highlight.
+    // Inside the circle's fill, well off its stroke and its highlight; the
+    // circle's middle.
     const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT middle{410 * 20, 130 * 20};
     const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
     DragPictures pictures[2];
     QImage before[2];
@@ -360,15 +362,25 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
             SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
             EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
         }
-        // The lifted fill's rim, where the stroke crosses it and the
-        // transformation point's mark are drawn a little differently.
+        // The lifted fill's rim and where the stroke crosses it (which the
+        // renderer's trial step merges) are drawn a little differently.
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
             pictures[true].moved[i].save(QString::fromUtf8(dump) + QString("/stage-%1.png").arg(i));
             pictures[false].moved[i].save(QString::fromUtf8(dump) + QString("/draw-%1.png").arg(i));
         }
-        EXPECT_LE(off, pixels / 100);
+        EXPECT_LE(off, pixels * 6 / 1000);
+        // The snap mark at the dragged point (the fill's middle, which the
+        // press point snaps to) is drawn alike. The last move brings that
+        // point onto the stroke's left end, which the stage snaps to and the
+        // renderer's trial step, having merged the fill over it, does not.
+        if (i + 1 < path.size()) {
+            const QPoint mark = AppWindowHarness::ViewportPoint(*stage, middle) + path[i];
+            const QRect around(mark - QPoint(8, 8), QSize(17, 17));
+            EXPECT_EQ(PixelsDifferingBy(pictures[true].moved[i].copy(around), pictures[false].moved[i].copy(around), 2),
+                      0);
+        }
     }
 }
 
