@@ -40,6 +40,28 @@ int32_t RoundToPixel(int32_t v)
 
 bool dragRedrawsWholeView = false;
 
+// The newest step taken back alone. Edit > Undo takes the phantom steps
+// recorded before it too, among them the drag's lift of the selected parts,
+// which a trial step's undo must leave.
+void UndoNewestStep(CSketchView* view)
+{
+    view->ClearSelProxy();
+    CSketchDoc* doc = view->GetDocument();
+    CUndoTransaction* step = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+    CDocumentPage* page = step ? step->GetPage() : nullptr;
+    if (!page)
+        return;
+    IStagePlayer* player = view->GetStagePlayer(false);
+    if (player)
+        player->AllowRefresh(false, false, false);
+    page->Undo();
+    if (IStagePlayer* now = view->GetStagePlayer(false)) {
+        if (now == player)
+            now->AllowRefresh(true, false, false);
+        now->RefreshChangedObjects(true, nullptr, false);
+    }
+}
+
 // Room around a moved selection for its handles, the transformation
 // point's circle and the snap marker, in screen pixels.
 constexpr int32_t kShownMarginPixels = 8;
@@ -117,6 +139,7 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
         hintFrame = layer->FindFrame(view->ActiveFrame());
         movingHints = LocateMovingHints(hintFrame, true);
     }
+    LiftSelectedParts();
     inPlaceMatrix = view->GetInPlaceMatrix();
     MatrixInvert(&inPlaceMatrix, &inPlaceInverse);
     view->SelectionBounds(&selectionBounds, false);
@@ -162,6 +185,39 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
             break;
         }
     }
+}
+
+void ObjectDragger::LiftSelectedParts()
+{
+    // The selected parts of the frames' drawings are lifted into objects of
+    // their own, so that they move as objects and the rest of each drawing
+    // stays (on the live stage a frame's drawing is one display object). The
+    // release merges them down again, or takes the lift back when nothing
+    // moved.
+    CViewParentIter drawings(view, 0);
+    bool partsSelected = false;
+    while (CPicShape* frame = drawings.NextFrame())
+        partsSelected = partsSelected || ShapeHasSelection(&frame->shape);
+    if (!partsSelected)
+        return;
+    CSketchDoc* doc = view->GetDocument();
+    CUndoTransaction* before = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+    view->ExtractSelection(true, nullptr, false);
+    CUndoTransaction* after = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+    if (after != before)
+        liftStep = after;
+}
+
+void ObjectDragger::TakeBackLift()
+{
+    CSketchDoc* doc = view && liftStep ? view->GetDocument() : nullptr;
+    // Only while it is the newest step: a move recorded after it keeps it.
+    if (doc && HistoryOf(*doc).GetCurrentUndo() == liftStep) {
+        UndoNewestStep(view);
+        DropRedoSteps(view);
+        view->InvalidateDocRect(nullptr, false, false);
+    }
+    liftStep = nullptr;
 }
 
 ObjectDragger::~ObjectDragger()
@@ -395,6 +451,9 @@ void ObjectDragger::DragFinished(bool option)
             block.AbortTransaction(nullptr);
         }
     }
+    // A release that moved nothing leaves the drawing as it was.
+    if (!inTrial)
+        TakeBackLift();
     // A trial step leaves them off: the move goes on.
     if (!inTrial)
         cachedSymbols.Rebuild();
@@ -413,7 +472,7 @@ void ObjectDragger::DragAborted()
         return;
     if (!nothingToUndo) {
         // The trial step goes for good: it is nothing Edit > Redo offers.
-        view->HandleEditUndo();
+        UndoNewestStep(view);
         DropRedoSteps(view);
         nothingToUndo = true;
     }
@@ -446,18 +505,6 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
 {
     livePreview = false;
     MatrixIdentity(&objectMatrix);
-    // The selected parts of the frames' drawings are lifted into objects of
-    // their own, so that they move as objects and the rest stays: on the
-    // stage a frame's drawing is one display object. The release merges
-    // them down again.
-    if (view) {
-        CViewParentIter drawings(view, 0);
-        bool partsSelected = false;
-        while (CPicShape* frame = drawings.NextFrame())
-            partsSelected = partsSelected || ShapeHasSelection(&frame->shape);
-        if (partsSelected)
-            view->ExtractSelection(true, nullptr, false);
-    }
     stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
     IStagePlayer::CollectSelectedObjects(view, objects, 0);
     if (objects.size() == 1 && !objects.front()->HasMatrix3D()) {
@@ -586,7 +633,11 @@ void DragObjectsGesture::DragFinished(SPOINT, SPOINT, signed char option, signed
     dragger->DragFinished(option != 0);
 }
 
-void DragObjectsGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char) { dragger->DragAborted(); }
+void DragObjectsGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
+{
+    dragger->DragAborted();
+    dragger->TakeBackLift();
+}
 
 void DragObjectsGesture::Draw(CDraw* draw) { dragger->DrawSnapIndicator(draw); }
 

@@ -25,6 +25,7 @@ class CPicFrameUndoItem;
 class CPicObj;
 class CPicShape;
 class CSketchView;
+class CUndoTransaction;
 class IStagePlayer;
 struct SnapAlignTargets;
 
@@ -49,6 +50,10 @@ public:
     virtual void DragAborted();
     virtual void DrawSnapIndicator(CDraw* draw);
 
+    // The lift of the selected parts taken back while it is the newest step
+    // (a drag given up, or released having moved nothing).
+    void TakeBackLift();
+
     bool CopyAllowed() const { return copyAllowed; }
     SPOINT GetDelta() const { return delta; }
     SPOINT GetGrip() const { return grip; }
@@ -58,6 +63,9 @@ public:
     static SPOINT ClampDelta(const SRECT& bounds, SPOINT d);
 
 protected:
+    // The selected parts of shapes lifted into floating objects of their own
+    // (one step, recorded in `liftStep`).
+    void LiftSelectedParts();
     // The moved motion span's state into the open step: the state from
     // before the drag for the final step, the state now for a trial step.
     void SaveMotionUndo();
@@ -102,6 +110,8 @@ protected:
     CPicFrameUndoItem* motionUndo = nullptr;
     // DragFinished runs for a trial step.
     bool inTrial = false;
+    // The step that lifted the selected parts (null when none were).
+    CUndoTransaction* liftStep = nullptr;
     // The shape hints on the selected edges of the active keyframe, which
     // move with the selection (each step saves them).
     CPicFrame* hintFrame = nullptr;

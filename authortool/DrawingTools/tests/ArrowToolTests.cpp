@@ -4,7 +4,10 @@
 // buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/Assistant.h"
@@ -13,8 +16,11 @@
 #include "DrawingTools/PointConstrainer.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
@@ -250,6 +256,81 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     EXPECT_EQ(moved.y, 500);
     EXPECT_EQ(arrow->GetGesture(), nullptr);
     EXPECT_FALSE(arrow->dragInProgress);
+}
+
+// The edges of a keyframe's drawing, each as its points, line, fills and
+// whether its fills are selected, in order.
+std::vector<std::array<int32_t, 10>> EdgesOfDrawing(CPicShape* frame)
+{
+    std::vector<std::array<int32_t, 10>> edges;
+    QTREE_ITER it;
+    QTreeIterInit(&it, &frame->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&it)) {
+        const CURVE& c = edge->curve;
+        edges.push_back({c.anchor1.x, c.anchor1.y, c.control.x, c.control.y, c.anchor2.x, c.anchor2.y, edge->line,
+                         edge->half[0].fill & styleIndexMask, edge->half[1].fill & styleIndexMask,
+                         ((edge->half[0].fill | edge->half[1].fill) & styleSelectBit) ? 1 : 0});
+    }
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// A drag of the selected fill of one of two squares in a keyframe's drawing
+// lifts it into an object of its own. Given up, or released where it began,
+// the drag leaves the drawing as it was, the fill selected in it, and the
+// history as it was; moved, it merges the fill down at its new place as one
+// Move, which one Undo takes back with the lift.
+TEST(ArrowMove, ADrawingsSelectedPartIsLiftedForTheDragAndPutBackWhenNothingMoved)
+{
+    enum class End { GivenUp, ReleasedAtTheStart, Moved };
+    for (const End end : {End::GivenUp, End::ReleasedAtTheStart, End::Moved}) {
+        SCOPED_TRACE(end == End::GivenUp ? "given up" : end == End::Moved ? "moved" : "released at the start");
+        ToolFixture f;
+        CPicFrame* frame = f.layer->FindFrame(0);
+        AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+        AddFilledRect(frame, SRECT{3000, 4000, 0, 1000}, kRed);
+        GESTURE* arrow = f.Manager()->Gesture();
+        const SPOINT start{500, 500}, away{1700, 900};
+        arrow->Tap(f.view.get(), start, 0, 0, 0);
+        ASSERT_TRUE(ShapeHasSelection(&frame->shape));
+        const auto before = EdgesOfDrawing(frame);
+        CSketchDocHistory& history = HistoryOf(f.doc.doc);
+        CUndoTransaction* const newest = history.GetCurrentUndo();
+
+        arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+        ASSERT_NE(dynamic_cast<DragObjectsGesture*>(arrow->GetGesture()), nullptr);
+        // Lifted: a floating object of the frame, the rest of the drawing
+        // left unselected.
+        ASSERT_NE(frame->GetFirstChild(), nullptr);
+        EXPECT_TRUE(frame->GetFirstChild()->IsFloater());
+        EXPECT_FALSE(ShapeHasSelection(&frame->shape));
+        arrow->DragUpdate(f.view.get(), away, start, start, 0, 0, 0);
+        // The trial step shows the fill moved, merged down.
+        EXPECT_NE(EdgesOfDrawing(frame), before);
+        if (end == End::GivenUp) {
+            arrow->DragAborted(f.view.get(), away, start, 0, 0, 0);
+        } else if (end == End::ReleasedAtTheStart) {
+            arrow->DragUpdate(f.view.get(), start, away, start, 0, 0, 0);
+            arrow->DragFinished(f.view.get(), start, start, 0, 0, 0);
+        } else {
+            arrow->DragFinished(f.view.get(), away, start, 0, 0, 0);
+        }
+        EXPECT_EQ(arrow->GetGesture(), nullptr);
+        EXPECT_EQ(frame->GetFirstChild(), nullptr) << "an object left in the frame";
+        if (end == End::Moved) {
+            TransactionDescriptor last;
+            ASSERT_TRUE(history.GetNextUndoDescriptor(last));
+            EXPECT_EQ(last.GetEditType(), 175);
+            EXPECT_NE(EdgesOfDrawing(frame), before);
+            f.view->HandleEditUndo();
+            EXPECT_EQ(frame->GetFirstChild(), nullptr);
+        }
+        EXPECT_EQ(EdgesOfDrawing(frame), before);
+        EXPECT_EQ(history.GetCurrentUndo(), newest);
+        if (end != End::Moved) {
+            EXPECT_EQ(history.GetCurrentRedo(), nullptr);
+        }
+    }
 }
 
 // With only motion tween spans selected in the timeline Option copies

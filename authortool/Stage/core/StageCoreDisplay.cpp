@@ -1294,8 +1294,20 @@ void Player::PaintDecorations(CRender& render, const SRECT& clip)
             Unite(object->node->painted, covered);
     }
     if (!RectIsEmpty(&snapRect) && RectTestIntersect(&snapRect, &clip)) {
+        // As the drawing context draws a drag's snap indicator: a large ring
+        // where the drag snapped to something, a small one where it did not.
+        bool snapped = false;
+        if (const Object* root = m_heap.ObjectOf(m_root)) {
+            const auto container = root->props.find("selectContainer");
+            if (const Object* select = container == root->props.end() ? nullptr : m_heap.ObjectOf(container->second)) {
+                const auto it = select->props.find("snapped");
+                snapped = it != select->props.end() && m_heap.ToBool(it->second);
+            }
+        }
+        constexpr int kSnappedRing = 2 | 0x200 | 0x400;
+        constexpr int kLooseRing = 2 | 0x200;
         SPOINT at{snap.x * 20, snap.y * 20};
-        draw.DrawHandle(&at, 2 | 0x100 | 0x400, nullptr);
+        draw.DrawHandle(&at, snapped ? kSnappedRing : kLooseRing, nullptr);
         SRECT covered;
         if (RectIntersect(&snapRect, &clip, &covered))
             Unite(m_snapPainted, covered);

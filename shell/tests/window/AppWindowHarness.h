@@ -27,6 +27,8 @@
 #include <QDockWidget>
 
 #include "AppFramework/SymbolDialogs.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/panel/LibraryItemTree.h"
@@ -47,6 +49,35 @@
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace kestotest {
+
+// The process keeps one colour manager. The tools' fill and stroke colours
+// and the stroke's width that a test sets or picks go back to what they were
+// when it began, so that each test draws with the colours a first start has.
+class ToolColoursBack {
+public:
+    ToolColoursBack()
+    {
+        m_fillNone = theColorManager().GetFillColor(m_fill);
+        m_strokeNone = theColorManager().GetStrokeColor(m_stroke);
+        m_width = theColorManager().GetStrokeWidth();
+    }
+    ~ToolColoursBack()
+    {
+        ColorManager& colours = theColorManager();
+        colours.SetFillColor(m_fillNone, m_fill, true);
+        colours.SetStrokeColor(m_strokeNone, m_stroke, true);
+        colours.SetStrokeWidth(m_width);
+    }
+    ToolColoursBack(const ToolColoursBack&) = delete;
+    ToolColoursBack& operator=(const ToolColoursBack&) = delete;
+
+private:
+    TarvelColorDef m_fill{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
+    TarvelColorDef m_stroke{nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true};
+    bool m_fillNone = false;
+    bool m_strokeNone = false;
+    int16_t m_width = 0;
+};
 
 class AppWindowHarness {
 public:
@@ -328,6 +359,8 @@ private:
         return toolkit != nullptr;
     }
 
+    // Put back after the application has ended.
+    ToolColoursBack m_colours;
     bool m_timelineFloated = false;
     std::string m_name;
     int m_argc = 1;

@@ -6,8 +6,11 @@
 #include "shell/tests/window/LayersDocument.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SelectionGestures.h"
+#include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicShape.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -257,10 +261,6 @@ long PixelsDifferingBy(const QImage& a, const QImage& b, int by)
     return off;
 }
 
-// The fill of the circle of the Shapes example dragged alone, the stroke
-// round it and the bar of the same drawing left unselected: during the
-// drag the live stage shows the fill moving and the rest where it is, as
-// the renderer's trial steps show it.
 // What of the frames' drawings is selected: per frame, its selected lines
 // and fills and how many objects it holds.
 std::vector<std::array<int, 3>> DrawingSelection(CSketchView* view)
@@ -283,6 +283,10 @@ std::vector<std::array<int, 3>> DrawingSelection(CSketchView* view)
     return frames;
 }
 
+// The fill of the circle of the Shapes example dragged alone, the stroke
+// round it and the bar of the same drawing left unselected: during the
+// drag the live stage shows the fill moving and the rest where it is, as
+// the renderer's trial steps show it.
 TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRenderer)
 {
     const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part");
@@ -295,8 +299,10 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
     CSketchView* view = stage->GetSketchView();
-    // Inside the circle's fill, well off its stroke and its highlight.
+    // Inside the circle's fill, well off its stroke and its highlight; the
+    // circle's middle.
     const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT middle{410 * 20, 130 * 20};
     const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
     DragPictures pictures[2];
     QImage before[2];
@@ -356,15 +362,209 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
             SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
             EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
         }
-        // The lifted fill's rim, where the stroke crosses it and the
-        // transformation point's mark are drawn a little differently.
+        // The lifted fill's rim and where the stroke crosses it (which the
+        // renderer's trial step merges) are drawn a little differently.
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
             pictures[true].moved[i].save(QString::fromUtf8(dump) + QString("/stage-%1.png").arg(i));
             pictures[false].moved[i].save(QString::fromUtf8(dump) + QString("/draw-%1.png").arg(i));
         }
-        EXPECT_LE(off, pixels / 100);
+        EXPECT_LE(off, pixels * 6 / 1000);
+        // The snap mark at the dragged point (the fill's middle, which the
+        // press point snaps to) is drawn alike. The last move brings that
+        // point onto the stroke's left end, which the stage snaps to and the
+        // renderer's trial step, having merged the fill over it, does not.
+        if (i + 1 < path.size()) {
+            const QPoint mark = AppWindowHarness::ViewportPoint(*stage, middle) + path[i];
+            const QRect around(mark - QPoint(8, 8), QSize(17, 17));
+            EXPECT_EQ(PixelsDifferingBy(pictures[true].moved[i].copy(around), pictures[false].moved[i].copy(around), 2),
+                      0);
+        }
+    }
+}
+
+// The circle's fill of the Shapes example dragged and released where it was
+// pressed, with the live stage and without it: the drawing stays as it
+// was, the fill selected in it and nothing lifted left floating, with no
+// step of its own in the history. (Lining up the fill's bounds with its
+// stroke's, a pixel out, would move it by that pixel: it is off.)
+TEST(DragRedrawWindow, APartOfADrawingReleasedWhereItWasPressedLeavesTheDrawingAsItWas)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-back");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    struct Case {
+        const char* name;
+        std::vector<QPoint> path;
+    };
+    const std::vector<Case> cases{
+        {"a little away and back", {{-8, 4}, {0, 0}}},
+        {"far away and back", {{-20, 10}, {-40, 20}, {-90, 10}, {-10, 5}, {0, 0}}},
+    };
+    StageOf(*doc).SetSnapAlign(false);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            h.ClickStage(empty);
+            h.ClickStage(fill);
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+            ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+            const QImage selected = GrabStage(*stage);
+            const auto selection = DrawingSelection(view);
+            CUndoTransaction* const newest = HistoryOf(*doc).GetCurrentUndo();
+            CUndoTransaction* const redo = HistoryOf(*doc).GetCurrentRedo();
+            const QPoint at = AppWindowHarness::ViewportPoint(*stage, fill);
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            h.Settle();
+            for (const QPoint& step : c.path) {
+                const QPoint to = at + step;
+                QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+                h.Settle();
+            }
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            h.Settle();
+            EXPECT_EQ(DrawingSelection(view), selection);
+            EXPECT_EQ(HistoryOf(*doc).GetCurrentUndo(), newest);
+            EXPECT_EQ(HistoryOf(*doc).GetCurrentRedo(), redo);
+            CViewParentIter frames(view, 0);
+            while (CPicShape* frame = frames.NextFrame())
+                for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                    EXPECT_FALSE(child->IsFloater());
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+            EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
+        }
+    }
+}
+
+// The edges of the frames' drawings, their selection left out: per frame,
+// each edge's three points, line and fills, in order.
+using DrawingEdges = std::vector<std::vector<std::array<int32_t, 9>>>;
+DrawingEdges EdgesOf(CSketchView* view)
+{
+    DrawingEdges frames;
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        std::vector<std::array<int32_t, 9>> edges;
+        QTREE_ITER it;
+        QTreeIterInit(&it, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&it)) {
+            const CURVE& c = edge->curve;
+            edges.push_back({c.anchor1.x, c.anchor1.y, c.control.x, c.control.y, c.anchor2.x, c.anchor2.y,
+                             edge->line & styleIndexMask, edge->half[0].fill & styleIndexMask,
+                             edge->half[1].fill & styleIndexMask});
+        }
+        std::sort(edges.begin(), edges.end());
+        frames.push_back(edges);
+    }
+    return frames;
+}
+
+// The bounds of the edges inside `within` that carry a line (`lines`) or,
+// without one, a fill on a side, over the frames' drawings (shape units).
+SRECT BoundsOfEdges(CSketchView* view, bool lines, const SRECT& within)
+{
+    SRECT all;
+    RectSetEmpty(&all);
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        QTREE_ITER it;
+        QTreeIterInit(&it, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&it)) {
+            const bool line = (edge->line & styleIndexMask) != 0;
+            const bool fill = ((edge->half[0].fill | edge->half[1].fill) & styleIndexMask) != 0;
+            if (lines ? !line : (line || !fill))
+                continue;
+            SRECT r;
+            CurveBounds(&edge->curve, &r);
+            if (r.xmin >= within.xmin && r.xmax <= within.xmax && r.ymin >= within.ymin && r.ymax <= within.ymax)
+                RectUnion(&all, &r, &all);
+        }
+    }
+    return all;
+}
+
+// The circle's fill of the Shapes example dragged alone, with the live
+// stage and through the renderer's trial steps: the drawing's strokes stay
+// where they were, the fill's outline moves whole by the drag, nothing is
+// left floating, and Undo gives back the drawing edge for edge.
+TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneInTheDrawingAndUndoGivesItBack)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-edges");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        h.ClickStage(empty);
+        h.ClickStage(fill);
+        ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+        const DrawingEdges before = EdgesOf(view);
+        // The circle and the room the drag moves its fill in: right of the
+        // rectangle, above the bar (262 pixels down).
+        constexpr int32_t kPixel = 20 << 8;
+        const SRECT circle{250 * kPixel, 1000 * kPixel, 0, 255 * kPixel};
+        const SRECT strokes = BoundsOfEdges(view, true, circle);
+        ASSERT_FALSE(RectIsEmpty(&strokes));
+        // The fill's outline is the stroke's middle line (edges carrying
+        // both); lifted, it moves on its own.
+        const SRECT outline = strokes;
+        h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
+        for (const auto& frame : DrawingSelection(view))
+            EXPECT_EQ(frame[2], 0) << "an object left in the frame";
+        // The stroke stays where the moved fill does not cover it (merged on
+        // top, the fill takes the place of what lies under it): its right
+        // and top sides.
+        const SRECT strokesAfter = BoundsOfEdges(view, true, circle);
+        EXPECT_EQ(strokesAfter.xmax, strokes.xmax);
+        EXPECT_EQ(strokesAfter.ymin, strokes.ymin);
+        // The fill's outline, whole, moved by the drag (snapping may take a
+        // pixel off it).
+        const SRECT moved = BoundsOfEdges(view, false, circle);
+        ASSERT_FALSE(RectIsEmpty(&moved));
+        EXPECT_NEAR(moved.xmax - moved.xmin, outline.xmax - outline.xmin, kPixel / 2);
+        EXPECT_NEAR(moved.ymax - moved.ymin, outline.ymax - outline.ymin, kPixel / 2);
+        EXPECT_NEAR(moved.xmin - outline.xmin, -60 * kPixel, kPixel);
+        EXPECT_NEAR(moved.ymin - outline.ymin, 30 * kPixel, kPixel);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(EdgesOf(view), before);
+        h.ClickStage(empty);
     }
 }
 

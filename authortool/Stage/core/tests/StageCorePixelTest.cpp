@@ -320,8 +320,9 @@ TEST_F(StageCorePixels, SelectionHighlightsTheSnapMarkerAndDimmingDrawAsTheDrawi
         // selected instance.
         draw.DrawHighlightRect(&around, true, 0);
         draw.DrawHighlightRect(&givenRect, false, 0);
+        // A point that snapped: the large ring.
         SPOINT snap{30 * 20, 30 * 20};
-        draw.DrawHandle(&snap, 2 | 0x100 | 0x400, nullptr);
+        draw.DrawHandle(&snap, 2 | 0x200 | 0x400, nullptr);
         draw.DrawFlush();
     }
     EXPECT_LE(WorstDifference(m_pixels, expected), 2);
