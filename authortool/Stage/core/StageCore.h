@@ -289,6 +289,15 @@ struct DisplayNode {
     std::unique_ptr<LoadedMovie> movie;      // the text's movie, when it came
     std::unique_ptr<ChildIndex> index;       // with many children
     std::unique_ptr<BitmapCache> cache;      // cacheAsBitmap
+    // NodeMatrix's answer, kept with the numbers it was made of: given
+    // again while a, b, c, d, tx and ty are those, made again when one
+    // differs.
+    struct KeptMatrix {
+        double from[6] = {0, 0, 0, 0, 0, 0};
+        MATRIX m{};
+        bool made = false;
+    };
+    mutable KeptMatrix keptMatrix;
     std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
@@ -761,6 +770,11 @@ void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);
+// Whether NodeMatrix gives each node's matrix from what it kept while the
+// node's numbers stand (true, the default), or makes it at every call
+// (false); and how many matrices it has made so far (not given again).
+void SetKeepsNodeMatrices(bool keeps);
+std::size_t NodeMatricesMade();
 // The twips rectangle a subtree's visible shapes cover in its own space.
 SRECT LocalBounds(Object& object);
 // A rectangle (twips, under the render's transform) filled with `fill`.

@@ -5,6 +5,7 @@
 #include "Stage/core/StageCore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -112,9 +113,42 @@ void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> gKeepsNodeMatrices{true};
+std::atomic<std::size_t> gNodeMatricesMade{0};
+
+MATRIX MakeNodeMatrix(const DisplayNode& n)
+{
+    gNodeMatricesMade.fetch_add(1, std::memory_order_relaxed);
+    return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
+}
+
+} // namespace
+
+void SetKeepsNodeMatrices(bool keeps)
+{
+    gKeepsNodeMatrices.store(keeps, std::memory_order_relaxed);
+}
+
+std::size_t NodeMatricesMade()
+{
+    return gNodeMatricesMade.load(std::memory_order_relaxed);
+}
+
 MATRIX NodeMatrix(const DisplayNode& n)
 {
-    return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
+    if (!gKeepsNodeMatrices.load(std::memory_order_relaxed))
+        return MakeNodeMatrix(n);
+    // Compared as numbers: a NaN never matches, and is made every time.
+    DisplayNode::KeptMatrix& k = n.keptMatrix;
+    if (k.made && k.from[0] == n.a && k.from[1] == n.b && k.from[2] == n.c && k.from[3] == n.d &&
+        k.from[4] == n.tx && k.from[5] == n.ty)
+        return k.m;
+    k.m = MakeNodeMatrix(n);
+    k.from[0] = n.a, k.from[1] = n.b, k.from[2] = n.c, k.from[3] = n.d, k.from[4] = n.tx, k.from[5] = n.ty;
+    k.made = true;
+    return k.m;
 }
 
 // Where a node's own selection frame lies: its bounds' space to device

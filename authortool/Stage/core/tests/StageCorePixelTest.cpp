@@ -1219,6 +1219,77 @@ TEST_F(StageCorePixels, KeptChildReachesAnswerAndPaintAsWorkingOutEveryChild)
     EXPECT_EQ(m_pixels.Pixel(75, 30), 0xFF2050F0u);   // the grown drawing
 }
 
+// Each node keeps its matrix while its numbers stand: after each change
+// of a placement (fractions of a pixel, turns, scales, a nested group, a
+// matrix put back as it was) the pixels equal those of making every
+// matrix at every call, and a painting with nothing changed makes none.
+TEST_F(StageCorePixels, KeptNodeMatricesPaintAsMakingThemAtEveryCall)
+{
+    Shape(1, {{0, 0, 2560, 2560, 0xFFE0E0E0u}});
+    std::vector<QXAtom> squares;
+    for (int i = 0; i < 80; ++i) {
+        const SCOORD x = (i % 10) * 240 + 20, y = (i / 10) * 300 + 20;
+        squares.push_back(Shape(100 + i, {{x, y, x + 150, y + 170, 0xFF000000u | static_cast<std::uint32_t>(i * 0x030507)}}));
+    }
+    const QXAtom outer = New("ZuzorArod.display.StageDisplayObject", {Int(90)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {outer, m_view, Int(-1)}), 0);
+    const QXAtom inner = New("ZuzorArod.display.StageDisplayObject", {Int(91)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {inner, outer, Int(-1)}), 0);
+    const QXAtom deep = Shape(92, {{300, 300, 700, 600, 0xFF00A000u}}, inner);
+    Play();
+    stagecore::Player& core = *Core();
+    auto place = [&](QXAtom o, double a, double b, double c, double d, double tx, double ty) {
+        ASSERT_EQ(Call(Root(), "ApplyTransform", {o, Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty)}), 0);
+    };
+    auto paintWhole = [&](CBitBuffer& bits) {
+        EXPECT_TRUE(bits.CreateBits(kSize, kSize));
+        core.Paint(bits, SRECT{0, kSize, 0, kSize});
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a square moved by a fraction of a pixel", [&] { place(squares[3], 1, 0, 0, 1, 10.35, 4.6); }},
+        {"the square moved along x alone", [&] { place(squares[3], 1, 0, 0, 1, 52.3, 4.6); }},
+        {"the square moved along y alone", [&] { place(squares[3], 1, 0, 0, 1, 52.3, -31.45); }},
+        {"the square widened alone", [&] { place(squares[3], 1.5, 0, 0, 1, 52.3, -31.45); }},
+        {"the square heightened alone", [&] { place(squares[3], 1.5, 0, 0, 0.6, 52.3, -31.45); }},
+        {"the square skewed along x alone", [&] { place(squares[3], 1.5, 0.3, 0, 0.6, 52.3, -31.45); }},
+        {"the square skewed along y alone", [&] { place(squares[3], 1.5, 0.3, -0.25, 0.6, 52.3, -31.45); }},
+        {"a square turned", [&] { place(squares[12], 0.8, 0.6, -0.6, 0.8, 30, -5); }},
+        {"a square scaled", [&] { place(squares[40], 1.37, 0, 0, 0.55, -12.25, 8); }},
+        {"a square mirrored", [&] { place(squares[41], -1, 0, 0, 1, 300, 0); }},
+        {"the nested group moved", [&] { place(inner, 1, 0, 0, 1, 17.5, 9.25); }},
+        {"the outer group scaled and turned", [&] { place(outer, 0.9, 0.1, -0.1, 1.1, 3.75, -2.5); }},
+        {"the deepest shape moved", [&] { place(deep, 1, 0, 0, 1, -6.05, 11.95); }},
+        {"the turned square put back as it was", [&] { place(squares[12], 1, 0, 0, 1, 0, 0); }},
+        {"the moved square put back", [&] { place(squares[3], 1, 0, 0, 1, 0, 0); }},
+        {"the outer group put back", [&] { place(outer, 1, 0, 0, 1, 0, 0); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        Play();
+        CBitBuffer kept, again, made;
+        paintWhole(kept);
+        const std::size_t before = stagecore::NodeMatricesMade();
+        paintWhole(again);
+        const std::size_t madeKept = stagecore::NodeMatricesMade() - before;
+        stagecore::SetKeepsNodeMatrices(false);
+        const std::size_t beforeMade = stagecore::NodeMatricesMade();
+        paintWhole(made);
+        const std::size_t madeEvery = stagecore::NodeMatricesMade() - beforeMade;
+        stagecore::SetKeepsNodeMatrices(true);
+
+        EXPECT_EQ(WorstDifference(kept, made), 0);
+        EXPECT_EQ(WorstDifference(again, made), 0);
+        EXPECT_EQ(WorstDifference(m_pixels, made), 0);   // what the play step repainted
+        EXPECT_EQ(madeKept, 0u) << "nothing changed: every matrix given from what was kept";
+        EXPECT_GE(madeEvery, 80u);
+    }
+}
+
 TEST_F(StageCorePixels, ACachedNodeKeepsItsPixelsWhileItMovesAndPaintsAnewWhenItChanges)
 {
     const RectShape red{200, 200, 1000, 1000, 0xFFFF0000u};
