@@ -363,6 +363,9 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         moving.documentUntouched = movedUntouched;
         movedUntouched = true;
         kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
+        // The panels took their measuring of the move back: what the drag
+        // gathered stands for the next move.
+        gatheredSnap.KeepThroughOwnMove(view);
         return;
     }
     // A plain move after a plain move redraws where the selection was and

@@ -454,6 +454,7 @@ namespace {
 // Whether drags use gathered targets (SnapSetGatheredTargets).
 bool gUseGathered = true;
 bool gCullGatheredParts = true;
+bool gKeepGatheredThroughMoves = true;
 
 } // namespace
 
@@ -492,6 +493,22 @@ bool SnapGatheredTargets::Holds(CSketchView* view) const
 void SnapSetGatheredPartCulling(bool on)
 {
     gCullGatheredParts = on;
+}
+
+void SnapSetGatheredKeptThroughMoves(bool on)
+{
+    gKeepGatheredThroughMoves = on;
+}
+
+void SnapGatheredTargets::KeepThroughOwnMove(CSketchView* view)
+{
+    if (!gKeepGatheredThroughMoves || !m_held || !view)
+        return;
+    State now = StateOf(view);
+    const uint64_t clock = now.clock;
+    now.clock = m_state.clock;
+    if (now == m_state)
+        m_state.clock = clock;
 }
 
 void SnapGatheredTargets::Clear()

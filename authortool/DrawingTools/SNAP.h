@@ -83,6 +83,12 @@ public:
     bool Refresh(CSketchView* view);
     void Clear();
     bool Holds(CSketchView* view) const;
+    // The drag's own work on a move since the targets were gathered (the
+    // move measured by the selection's panels, there and back, which the
+    // change clock counts) left the document as it was: the targets held
+    // go on standing for the view. Nothing when anything but the clock
+    // moved, or while SnapSetGatheredKeptThroughMoves is off.
+    void KeepThroughOwnMove(CSketchView* view);
 
     struct Object {
         CPicObj* object;
@@ -150,6 +156,10 @@ bool SnapGatheredTargetsOn();
 // grid (on by default; off, every drawing whose whole reach is near is
 // asked, as a check of the parts does).
 void SnapSetGatheredPartCulling(bool on);
+// Whether a drag's gathered targets stand through the drag's own moves
+// (SnapGatheredTargets::KeepThroughOwnMove; on by default); off, they are
+// gathered again at each move the change clock moved in.
+void SnapSetGatheredKeptThroughMoves(bool on);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -624,4 +625,89 @@ TEST(Snap, GatheredTargetsFindWhatWalkingTheFramesFinds)
     f.view->GatherSnapAlignTargets(&alignTargets);
     compare("after a step");
     EXPECT_TRUE(gathered.Holds(f.view.get()));
+}
+
+namespace {
+
+// An object moved and moved back outside any step, as the selection's
+// panels measure a drag's move (the change clock counts both).
+void MeasuredThereAndBack(CPicObj* object, SCOORD dx, SCOORD dy)
+{
+    MATRIX there = picshapetest::Translation(dx, dy), back = picshapetest::Translation(-dx, -dy);
+    object->Transform(&there);
+    SRECT ignored;
+    object->GetFrame(&ignored, 0);
+    object->Transform(&back);
+}
+
+} // namespace
+
+// What a drag gathered stands through its own moves (the panels' measuring
+// of each move, taken back, moves the change clock): gathered once, and
+// answering as walking the frames. A step on the document, a frame of its
+// own or the keeping turned off gather again.
+TEST(Snap, GatheredTargetsStandThroughADragsOwnMovesAndNotThroughAChange)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    std::vector<CPicShape*> objects;
+    for (int i = 0; i < 6; ++i) {
+        auto* object = new CPicShape(false);
+        const SCOORD x = 3000 + i * 1300;
+        AddFilledRect(object, SRECT{x, x + 700, 2500, 3300 + 100 * i}, kRed);
+        f.layer->FindFrame(0)->AddChild(object, CPicObj::kLast);
+        objects.push_back(object);
+    }
+    objects[2]->Select(true, true);
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    auto answersAsTheWalk = [&](SnapGatheredTargets& gathered) {
+        for (SCOORD x = 900; x < 11000; x += 97) {
+            SPOINT target{x, 2900 + (x % 7) * 61};
+            SNAP_CONTEXT fromGathered, walked;
+            SnapInit(&fromGathered, &target, 200);
+            fromGathered.skipSelected = true;
+            walked = fromGathered;
+            SnapTestViewGathered(&fromGathered, f.view.get(), &gathered);
+            SnapTestView(&walked, f.view.get());
+            if (SnapOutcome(fromGathered) != SnapOutcome(walked))
+                return "at " + std::to_string(x) + ": " + SnapOutcome(fromGathered) + " for " + SnapOutcome(walked);
+        }
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        bool keeping;
+        std::function<void()> between;   // in the second move, besides the drag's own work
+    };
+    const std::vector<Case> cases = {
+        {"the drag's own moves", true, nullptr},
+        {"the keeping off", false, nullptr},
+        {"a step on the document",
+         true,
+         [&] {
+             f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+             MATRIX shift = picshapetest::Translation(-400, 300);
+             objects[4]->Transform(&shift);
+             f.doc.scene.EndTransaction();
+             f.doc.content->CalcUpdate(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapSetGatheredKeptThroughMoves(c.keeping);
+        SnapGatheredTargets gathered;
+        EXPECT_TRUE(gathered.Refresh(f.view.get()));
+        EXPECT_EQ(answersAsTheWalk(gathered), "");
+        for (int move = 1; move <= 3; ++move) {
+            MeasuredThereAndBack(objects[2], 40 * move, 25 * move);
+            if (move == 2 && c.between)
+                c.between();
+            gathered.KeepThroughOwnMove(f.view.get());
+            const bool again = !c.keeping || (move == 2 && c.between);
+            EXPECT_EQ(gathered.Refresh(f.view.get()), again) << "move " << move;
+            EXPECT_EQ(answersAsTheWalk(gathered), "");
+        }
+        SnapSetGatheredKeptThroughMoves(true);
+    }
 }
