@@ -31,7 +31,13 @@
 // stood; 7: the snap-align targets each asked at every move, as before an
 // index of them found those near the moving rectangle; 8: each frame's
 // drawing asked whose whole reach was near, as before a grid of its edges
-// and vertices found those with one near; 9: as the application draws).
+// and vertices found those with one near; 9: the stage core's index of
+// many children working out every child's reach after any change, as
+// before it kept each child's with its version; 10: each node's matrix
+// made at every call, as before the node kept it while its numbers stood;
+// 11: the drag's targets gathered again at each move, the clock moved by
+// the panels' measuring of the move counted as a change, as before the
+// drag let its own moves stand; 12: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -54,6 +60,9 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "Stage/LiveStage.h"
+#include "Stage/core/StageCore.h"
+#include "Stage/core/StageCoreLibrary.h"
 #include "playerengine/Raster.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -97,6 +106,16 @@ AppWindowHarness& Harness()
         return made;
     }();
     return *h;
+}
+
+// The stage core playing the view's live stage (null without one, or when
+// another library plays it).
+stagecore::Player* StageCoreOf(CSketchView* view)
+{
+    auto* player = view ? dynamic_cast<CStagePlayer*>(view->GetStagePlayer(false)) : nullptr;
+    if (!player || CStagePlayer::LibraryID() != CString(kStageCoreLibraryID))
+        return nullptr;
+    return stagecore::Player::Of(player->GetPlayer());
 }
 
 // The stage drawn again now, as a paint event of its viewport does.
@@ -299,6 +318,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetKeepsStageSelectionWalks(state.range(2) >= 7);
     CSketchView::SetIndexesSnapAlignTargets(state.range(2) >= 8);
     SnapSetGatheredPartCulling(state.range(2) >= 9);
+    stagecore::SetKeepsNodeMatrices(state.range(2) >= 11);
+    SnapSetGatheredKeptThroughMoves(state.range(2) >= 12);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -306,6 +327,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     SketchViewPanel* stage = h.ActiveStage();
     CSketchView* view = stage ? stage->GetSketchView() : nullptr;
     state.counters["live_stage"] = view && view->GetStagePlayer(false) ? 1 : 0;
+    stagecore::Player* core = StageCoreOf(view);
+    if (core)
+        core->SetKeepsChildReaches(state.range(2) >= 10);
     int step = 0;
     {
         StepTimer timer(state);
@@ -333,6 +357,10 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetKeepsStageSelectionWalks(true);
     CSketchView::SetIndexesSnapAlignTargets(true);
     SnapSetGatheredPartCulling(true);
+    stagecore::SetKeepsNodeMatrices(true);
+    SnapSetGatheredKeptThroughMoves(true);
+    if (core)
+        core->SetKeepsChildReaches(true);
 }
 
 // One move of a drag of a selected box with the live stage off in the
@@ -422,7 +450,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()
