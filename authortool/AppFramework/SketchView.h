@@ -204,9 +204,16 @@ struct SnapAlignTargets {
         // Adds the targets whose value v has |v - at| < threshold.
         void Near(int64_t at, int64_t threshold, std::vector<uint32_t>& out) const;
     };
-    Buckets left, right, centreX, top, bottom, centreY;
-    bool indexed = false;
-    void Index();
+    // The index is a cache of the targets: made at the second query after
+    // they were gathered (the first asks every target, as making the index
+    // for one query would cost more), or at gathering where
+    // CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery is off.
+    mutable Buckets left, right, centreX, top, bottom, centreY;
+    mutable bool indexed = false;
+    mutable uint32_t queries = 0;
+    void Index() const;
+    // A query over the targets: counted, and the index made at the second.
+    void Queried() const;
 };
 
 // The edit path that the edit bar shows follows these: a level pushed (a
@@ -1311,6 +1318,9 @@ public:
     // same one wins); off, it asks every gathered target.
     static void SetIndexesSnapAlignTargets(bool on);
     static bool IndexesSnapAlignTargets();
+    // Whether gathered snap-align targets are indexed at their second
+    // query (on by default) or when gathered (off).
+    static void SetIndexesSnapAlignTargetsAtSecondQuery(bool on);
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 

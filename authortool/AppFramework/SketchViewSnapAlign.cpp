@@ -253,6 +253,7 @@ SRECT AlignVertexBounds(SHAPE* shape)
 }
 
 bool indexesSnapAlignTargets = true;
+bool indexesAtSecondQuery = true;
 
 } // namespace
 
@@ -297,7 +298,13 @@ void SnapAlignTargets::Buckets::Near(int64_t at, int64_t threshold, std::vector<
     }
 }
 
-void SnapAlignTargets::Index()
+void SnapAlignTargets::Queried() const
+{
+    if (!indexed && ++queries >= 2)
+        Index();
+}
+
+void SnapAlignTargets::Index() const
 {
     const std::size_t n = targets.size();
     std::vector<int64_t> x0(n), x1(n), xc(n), y0(n), y1(n), yc(n);
@@ -329,12 +336,18 @@ bool CSketchView::IndexesSnapAlignTargets()
     return indexesSnapAlignTargets;
 }
 
+void CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(bool on)
+{
+    indexesAtSecondQuery = on;
+}
+
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
 {
     if (!out)
         return;
     out->targets.clear();
     out->indexed = false;
+    out->queries = 0;
     CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
@@ -352,7 +365,8 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
                 out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
         }
     }
-    out->Index();
+    if (!indexesAtSecondQuery)
+        out->Index();
 }
 
 bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta)
@@ -383,6 +397,8 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
             return;
         running.Merge(AlignTestTarget(t.rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
     };
+    if (gathered)
+        gathered->Queried();
     if (gathered && gathered->indexed && indexesSnapAlignTargets) {
         // A target gives a candidate on an axis only where one of its
         // coordinates there lies within the threshold of one the moving

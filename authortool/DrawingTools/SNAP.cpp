@@ -455,6 +455,7 @@ namespace {
 bool gUseGathered = true;
 bool gCullGatheredParts = true;
 bool gKeepGatheredThroughMoves = true;
+bool gIndexPartsAtSecondQuery = true;
 
 } // namespace
 
@@ -500,6 +501,17 @@ void SnapSetGatheredKeptThroughMoves(bool on)
     gKeepGatheredThroughMoves = on;
 }
 
+void SnapSetIndexesGatheredPartsAtSecondQuery(bool on)
+{
+    gIndexPartsAtSecondQuery = on;
+}
+
+void SnapGatheredTargets::Queried()
+{
+    if (!m_partsIndexed && ++m_queries >= 2)
+        IndexParts();
+}
+
 void SnapGatheredTargets::KeepThroughOwnMove(CSketchView* view)
 {
     if (!gKeepGatheredThroughMoves || !m_held || !view)
@@ -519,6 +531,8 @@ void SnapGatheredTargets::Clear()
     grid = PartGrid{};
     frameNear.clear();
     nearQuery = 0;
+    m_partsIndexed = false;
+    m_queries = 0;
     m_held = false;
     m_state = State{};
 }
@@ -589,12 +603,14 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         }
         frames.push_back(f);
     }
-    IndexParts();
+    if (!gIndexPartsAtSecondQuery)
+        IndexParts();
     return true;
 }
 
 void SnapGatheredTargets::IndexParts()
 {
+    m_partsIndexed = true;
     frameNear.assign(frames.size(), 0);
     nearQuery = 0;
     grid = PartGrid{};
@@ -679,12 +695,14 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
     if (g || !StageOf(*doc).GetSnapToObjects())
         return;
     gathered->Refresh(view);
+    gathered->Queried();
     const int frameNumber = view->ActiveFrame();
     const bool shapeCull = AreaInShapeRange(c);
     // The frames one of whose drawing's parts is within reach: a drawing
     // none of whose parts is offers nothing, as one whose whole reach is
     // out of it (below).
-    const bool partCull = shapeCull && gCullGatheredParts && gathered->frameNear.size() == gathered->frames.size();
+    const bool partCull = shapeCull && gCullGatheredParts && gathered->PartsIndexed() &&
+                          gathered->frameNear.size() == gathered->frames.size();
     if (partCull) {
         SnapGatheredTargets& g = *gathered;
         if (++g.nearQuery == 0) {

@@ -126,9 +126,17 @@ public:
     // Per frame: the query that last found one of its parts in reach.
     std::vector<uint32_t> frameNear;
     uint32_t nearQuery = 0;
+    // A query over the targets: the parts' grid is made at the second
+    // after gathering (the first asks the drawings whose whole reach is
+    // near, as making the grid for one query would cost more), or at
+    // gathering while SnapSetIndexesGatheredPartsAtSecondQuery is off.
+    void Queried();
+    bool PartsIndexed() const { return m_partsIndexed; }
 
 private:
     void IndexParts();
+    bool m_partsIndexed = false;
+    uint32_t m_queries = 0;
     struct State {
         CSketchView* view = nullptr;
         uint64_t clock = 0;
@@ -160,6 +168,9 @@ void SnapSetGatheredPartCulling(bool on);
 // (SnapGatheredTargets::KeepThroughOwnMove; on by default); off, they are
 // gathered again at each move the change clock moved in.
 void SnapSetGatheredKeptThroughMoves(bool on);
+// Whether the gathered parts' grid is made at the second query (on by
+// default) or at gathering (off).
+void SnapSetIndexesGatheredPartsAtSecondQuery(bool on);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

@@ -37,7 +37,9 @@
 // made at every call, as before the node kept it while its numbers stood;
 // 11: the drag's targets gathered again at each move, the clock moved by
 // the panels' measuring of the move counted as a change, as before the
-// drag let its own moves stand; 12: as the application draws).
+// drag let its own moves stand; 12: the gathered drawings' parts and the
+// snap-align targets indexed when gathered, as before their indexes waited
+// for a second query; 13: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -320,6 +322,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGatheredPartCulling(state.range(2) >= 9);
     stagecore::SetKeepsNodeMatrices(state.range(2) >= 11);
     SnapSetGatheredKeptThroughMoves(state.range(2) >= 12);
+    SnapSetIndexesGatheredPartsAtSecondQuery(state.range(2) >= 13);
+    CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(state.range(2) >= 13);
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -359,6 +363,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGatheredPartCulling(true);
     stagecore::SetKeepsNodeMatrices(true);
     SnapSetGatheredKeptThroughMoves(true);
+    SnapSetIndexesGatheredPartsAtSecondQuery(true);
+    CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -450,7 +456,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -711,3 +711,51 @@ TEST(Snap, GatheredTargetsStandThroughADragsOwnMovesAndNotThroughAChange)
         SnapSetGatheredKeptThroughMoves(true);
     }
 }
+
+// The gathered drawings' parts and the snap-align targets are indexed at
+// their second query, not when gathered (the first asks every drawing near
+// as a whole, and every target): both queries answer as walking the
+// frames; with the waiting off, both are indexed when gathered.
+TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAndAfter)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    StageOf(f.doc.doc).SetSnapAlign(true);
+    for (int i = 0; i < 5; ++i)
+        AddFilledRect(f.layer->FindFrame(0), SRECT{3000 + i * 900, 3500 + i * 900, 2500, 2900 + 80 * i}, kRed);
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "indexed at the second query" : "indexed when gathered");
+        SnapSetIndexesGatheredPartsAtSecondQuery(waits);
+        CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(waits);
+        SnapGatheredTargets gathered;
+        SnapAlignTargets alignTargets;
+        EXPECT_TRUE(gathered.Refresh(f.view.get()));
+        f.view->GatherSnapAlignTargets(&alignTargets);
+        EXPECT_EQ(gathered.PartsIndexed(), !waits);
+        EXPECT_EQ(alignTargets.indexed, !waits);
+        for (int query = 1; query <= 3; ++query) {
+            SCOPED_TRACE(query);
+            const SPOINT target{3480 + 900 * query, 2930};
+            SNAP_CONTEXT fromGathered, walked;
+            SnapInit(&fromGathered, const_cast<SPOINT*>(&target), 200);
+            fromGathered.skipSelected = true;
+            walked = fromGathered;
+            SnapTestViewGathered(&fromGathered, f.view.get(), &gathered);
+            SnapTestView(&walked, f.view.get());
+            EXPECT_EQ(SnapOutcome(fromGathered), SnapOutcome(walked));
+            EXPECT_NE(walked.bestRank, kSnapRankNone);
+            const SRECT moving{3010 + 900 * query, 3400 + 900 * query, 2490, 2800};
+            SPOINT a{1, 1}, b{2, 2};
+            const bool foundWalked = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &a);
+            const bool foundGathered = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &b, &alignTargets);
+            EXPECT_TRUE(foundWalked);
+            EXPECT_EQ(AlignOutcome(*f.view, foundGathered, b), AlignOutcome(*f.view, foundWalked, a));
+            EXPECT_EQ(gathered.PartsIndexed(), !waits || query >= 2);
+            EXPECT_EQ(alignTargets.indexed, !waits || query >= 2);
+        }
+    }
+    SnapSetIndexesGatheredPartsAtSecondQuery(true);
+    CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(true);
+}
