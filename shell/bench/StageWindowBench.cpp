@@ -45,6 +45,8 @@
 // whole view).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
+// BM_WindowDragFrame's counters "first_ms" and "second_ms" are the wall
+// clock of the drag's first and second moves alone.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -335,16 +337,24 @@ void BM_WindowDragFrame(benchmark::State& state)
     if (core)
         core->SetKeepsChildReaches(state.range(2) >= 10);
     int step = 0;
+    double first = 0, second = 0;
     {
         StepTimer timer(state);
         for (auto _ : state) {
             ++step;
             const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            const auto t0 = Clock::now();
             timer.Start();
             MoveTo(h, viewport, to);
             timer.Stop();
+            if (step <= 2)
+                (step == 1 ? first : second) = Seconds(t0, Clock::now());
         }
     }
+    // The drag's first move (where it gathers what it snaps to) and its
+    // second.
+    state.counters["first_ms"] = first * 1000.0;
+    state.counters["second_ms"] = second * 1000.0;
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
