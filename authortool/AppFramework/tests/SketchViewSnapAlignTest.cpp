@@ -177,7 +177,8 @@ TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
     AddFilledRect(s.frame, SRECT{6000, 6900, 7300, 7700}, kRed);
     SnapAlignTargets targets;
     s.view.GatherSnapAlignTargets(&targets);
-    ASSERT_TRUE(targets.indexed);
+    // Indexed at the second query over them (the first asks every one).
+    ASSERT_FALSE(targets.indexed);
     ASSERT_GT(targets.targets.size(), 150u);
 
     int checked = 0, found = 0;
@@ -212,6 +213,7 @@ TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
             }
     // The rectangles met targets often enough to show something.
     EXPECT_GT(found, checked / 10);
+    EXPECT_TRUE(targets.indexed);
 }
 
 struct SnapAlignSnapObjectsHeard : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {
