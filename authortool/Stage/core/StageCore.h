@@ -659,6 +659,9 @@ private:
     // pixels of `m` times 4.
     void SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
                                   const ColorTransform& cx) const;
+    // Within a filtered node's offscreen copy: `sub`'s scale as the
+    // renderer's effect bitmap has it (`chain` from the node painted up).
+    void CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const;
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
     std::vector<MATRIX> NodeChain(const Object& object) const;

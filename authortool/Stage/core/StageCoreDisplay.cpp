@@ -1461,6 +1461,57 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const
+{
+    // In the offscreen copy of a filtered node, the renderer's effect
+    // bitmap scales: its drawing space is the device in twips (the whole-
+    // pixel matrix of the space the node lies in, or of a node placed in
+    // 3D itself, times 20), taken to pixels at the twentieth 0xCCD a twip
+    // and on to four sub-pixels a pixel, then the matrices under it, each
+    // concatenated as the renderer concatenates them. That is a hair more
+    // than four sub-pixels a device pixel; an edge on a sub-pixel row takes
+    // that row or not by it. The translation stays where the view puts it.
+    const auto at = std::find(chain.begin(), chain.end(), m_offscreen);
+    if (!m_offscreen || at == chain.end())
+        return;
+    // A node placed in 3D is drawn under its own placement flattened.
+    const bool facing = m_offscreen == m_projecting || m_offscreen->node->has3D;
+    bool flat = true;
+    for (auto o = chain.begin(); o != at; ++o)
+        flat = flat && !(*o)->node->has3D;
+    if (!flat)
+        return;
+    MATRIX space;
+    auto below = std::make_reverse_iterator(at + 1);
+    if (facing) {
+        space = StageMatrix(*m_offscreen);
+        ++below;
+    } else {
+        space = ViewMatrix();
+        for (auto o = chain.rbegin(); o != below; ++o) {
+            if ((*o)->node->has3D)
+                return;
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &space, &space);
+        }
+    }
+    auto twenty = [](SCOORD v) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));
+    };
+    constexpr SFIXED kTwentieth = 0xCCD;
+    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    const MATRIX toPixels{kTwentieth, 0, 0, kTwentieth, 0, 0};
+    MatrixConcat(&toPixels, &copy, &copy);
+    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), 0, 0};
+    MatrixConcat(&inTwips, &copy, &copy);
+    for (auto o = below; o != chain.rend(); ++o) {
+        MATRIX own = NodeMatrix(*(*o)->node);
+        own.tx = own.ty = 0;
+        MatrixConcat(&own, &copy, &copy);
+    }
+    sub.a = copy.a, sub.b = copy.b, sub.c = copy.c, sub.d = copy.d;
+}
+
 void Player::SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
                                       const ColorTransform& cx) const
 {
@@ -1518,6 +1569,7 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     };
     sub.tx = near(sub.tx, whole.tx, m.tx);
     sub.ty = near(sub.ty, whole.ty, m.ty);
+    CopyScale(chain, sub);
     MATRIX view = m;
     ColorTransform copy = cx;
     render.SetTransform(&view, &view, &sub, copy.flags ? &copy : nullptr);

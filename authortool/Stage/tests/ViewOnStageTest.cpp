@@ -401,11 +401,11 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         // Path, markers and ball agree with the renderer's around the path;
         // and so does the whole view, the boxes tweened in 3D in their
         // places too (placed on the renderer's quarter pixels under their
-        // perspective), but for the edges of the blurred one at 149 % (0.0 /
-        // 1.0 % of the view, up to 12 a channel apart; on the whole pixels
-        // 0.7 / 1.9 %; with those boxes at the page's corner 5.7 %).
+        // perspective), the blurred one's edges at 149 % too, which lie on
+        // sub-pixel rows and are taken at the effect bitmap's scale (without
+        // it 0.98 % of the view, up to 12 a channel apart).
         const double whole = Outliers(view.Bits(), staged);
-        EXPECT_LE(whole, zoom == 3277 ? 0.001 : 0.015);
+        EXPECT_LE(whole, 0.0001);
         RectInset(-30, &around);
         const SRECT inView{0, staged.width(), 0, staged.height()};
         RectIntersect(&around, &inView, &around);
