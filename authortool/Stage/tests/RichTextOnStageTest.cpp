@@ -76,8 +76,11 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
 // The share of pixels the glyphs' edges may differ by, and what a case may
 // add to that. (With the text's gutter not put on the device's sub-pixels
 // before each glyph's origin, as the renderer concatenates them, its glyphs
-// lay a quarter pixel lower on the stage: 0.67 % of the page.)
-constexpr double kGlyphEdges = 0.004, kOwn = 0.0002;
+// lay a quarter pixel lower on the stage: 0.67 % of the page. With the
+// view's scale taken to the sub-pixels in one step, not as the renderer's
+// pixels times four, the last glyphs of a turned container lay a quarter
+// pixel off at 200 %: 0.26 %.)
+constexpr double kGlyphEdges = 0.001, kOwn = 0.0002;
 
 class RichTextOnStage : public ::testing::Test {
 protected:
