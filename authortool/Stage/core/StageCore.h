@@ -508,6 +508,8 @@ public:
     // The same at four sub-pixels a pixel, each level's offset on them as
     // the renderer's chain of matrices places it.
     MATRIX StageMatrixQuarter(const Object& object) const;
+    // Where a marker's point lands on the device (pixels).
+    SPOINT MarkerAt(const Object& object, const DisplayNode::Marker& marker) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix

@@ -840,12 +840,38 @@ MATRIX Player::MarkerMatrix(const Object& object, const DisplayNode::Marker& mar
     return n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
 }
 
-SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker) const
 {
     const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
-    const MATRIX m = MarkerMatrix(object, marker);
+    MATRIX m = MarkerMatrix(object, marker);
     SPOINT at;
+    // A text's corner and side handles are drawn by the renderer under the
+    // text's own matrix: the point in the text's space through that level's
+    // whole-pixel matrix (rounded there, not in the parent's space, a pixel
+    // apart where the text lies between pixels).
+    const DisplayNode* n = object.node.get();
+    constexpr int kColouredSquare = 0x801;
+    MATRIX unused;
+    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent &&
+        !SelectFrameMatrix(object, unused)) {
+        const MATRIX own = NodeMatrix(*n);
+        const double det = double(own.a) * own.d - double(own.b) * own.c;
+        if (det != 0) {
+            const double dx = double(local.x) - own.tx, dy = double(local.y) - own.ty;
+            const SPOINT inOwn{Clamp32((double(own.d) * dx - double(own.c) * dy) * 65536.0 / det),
+                               Clamp32((double(own.a) * dy - double(own.b) * dx) * 65536.0 / det)};
+            m = StageMatrix(object);
+            MatrixTransformPoint(&m, &inOwn, &at);
+            return at;
+        }
+    }
     MatrixTransformPoint(&m, &local, &at);
+    return at;
+}
+
+SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+{
+    const SPOINT at = MarkerAt(object, marker);
     // The largest handle reaches seven pixels round its point.
     const SCOORD reach = 8 * std::max(1, static_cast<int>(std::lround(contentsScale)));
     SRECT out;
@@ -1068,7 +1094,32 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         }
         MATRIX m = StageMatrix(object);
         MatrixConcat(&m, &twenty, &m);
-        MatrixTransformRect(&m, &local, &inTwips);
+        // Flat, the rectangle goes to the device where the renderer puts it:
+        // placed in the parent's space, then through the parent's chain at
+        // four sub-pixels a pixel (five twips each), not through each
+        // level's whole pixels (half a pixel apart at 200 %).
+        bool flat = true;
+        std::vector<const Object*> chain;
+        for (const Object* o = n.parent; o && o->node; o = o->node->parent) {
+            flat = flat && !o->node->has3D;
+            chain.push_back(o);
+        }
+        if (flat && !n.has3D) {
+            const MATRIX view = ViewMatrix();
+            MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+            for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+                const MATRIX own = NodeMatrix(*(*o)->node);
+                MatrixConcat(&own, &sub, &sub);
+            }
+            const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
+            MatrixConcat(&sub, &five, &m);
+            const MATRIX own = NodeMatrix(n);
+            SRECT placed;
+            MatrixTransformRect(&own, &local, &placed);
+            MatrixTransformRect(&m, &placed, &inTwips);
+        } else {
+            MatrixTransformRect(&m, &local, &inTwips);
+        }
     }
     draw.DrawHighlightRect(&inTwips, kindColour, kind);
     SRECT covered;
@@ -1110,11 +1161,8 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
     const SRECT r = MarkerRect(object, marker);
     if (!RectTestIntersect(&r, &clip))
         return;
-    const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
     const bool own = marker.kind < 0;
-    const MATRIX m = MarkerMatrix(object, marker);
-    SPOINT device;
-    MatrixTransformPoint(&m, &local, &device);
+    const SPOINT device = MarkerAt(object, marker);
     SPOINT at{device.x * 20, device.y * 20};
     draw.DrawHandle(&at, own ? -marker.kind : marker.kind, nullptr);
     SRECT covered;
