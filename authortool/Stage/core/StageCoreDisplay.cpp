@@ -1133,14 +1133,34 @@ void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
     const double* b = n.textOutline;
     const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                       Clamp32((b[1] + b[3]) * 20.0)};
-    const MATRIX m = StageMatrix(object);
+    // To device twips: flat, through the chain at four sub-pixels a pixel
+    // (five twips each), where the renderer draws the border under the
+    // text's matrix; else through the node's device pixels.
+    MATRIX m = StageMatrix(object);
+    const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+    MatrixConcat(&m, &twenty, &m);
+    bool flat = true;
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent) {
+        flat = flat && !o->node->has3D;
+        chain.push_back(o);
+    }
+    if (flat) {
+        const MATRIX view = ViewMatrix();
+        MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+        for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &sub, &sub);
+        }
+        const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
+        MatrixConcat(&sub, &five, &m);
+    }
     SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
                          {local.xmin, local.ymax}, {local.xmin, local.ymin}};
     PATH path;
     for (SPOINT& c : corners) {
         SPOINT at;
         MatrixTransformPoint(&m, &c, &at);
-        at.x *= 20, at.y *= 20;
         PathAddPoint(&path, &at, 0, 0, 16);
     }
     SHAPE_LINE line;

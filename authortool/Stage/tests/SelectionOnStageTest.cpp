@@ -834,7 +834,7 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
                             classic.push_back(o);
             }
             CBitBuffer plainStaged;
-            ASSERT_LE(DrawBothWays(view, plainStaged), 0.01);
+            ASSERT_LE(DrawBothWays(view, plainStaged), 0.001);
             CBitBuffer plainDrawn;
             Copy(view.Bits(), plainDrawn);
             int n = 0;
@@ -859,7 +859,7 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
                 std::printf("%-10s %3d %% text %d selected: %.4f %% outliers, feedback %ld pixels drawn, %ld on "
                             "the stage; %ld missing there, %ld not drawn\n",
                             name, zoom * 100 / 3277, n++, outliers * 100, drawn, shown, missing, extra);
-                EXPECT_LE(outliers, 0.01);
+                EXPECT_LE(outliers, 0.001);
                 if (drawn == 0) {
                     EXPECT_EQ(shown, 0) << "outside the view";
                     continue;

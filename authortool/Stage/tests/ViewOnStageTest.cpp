@@ -191,8 +191,9 @@ TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
         SCOPED_TRACE(name);
         OpenExample example(name);
         ASSERT_TRUE(example.opened);
-        const bool texts = name.rfind("Text", 0) == 0;
-        const double allowed = texts ? 0.01 : 0.001;
+        // (Texts too: with an input text's border placed by whole pixels
+        // at each level it lay a pixel low at 200 %, 0.27 % of the view.)
+        const double allowed = 0.001;
         for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
             SCOPED_TRACE(zoom);
             OnStageView view;
@@ -264,7 +265,7 @@ TEST(ViewOnStage, ZoomingAnOpenViewBuildsItsTextsAgainForTheNewScale)
             view.SetUseZuzorArod(true);
             const double outliers = Outliers(view.Bits(), staged);
             std::printf("%s zoomed to %d %%: %.4f %% outliers\n", name, zoom * 100 / 3277, outliers * 100);
-            EXPECT_LE(outliers, 0.01);
+            EXPECT_LE(outliers, 0.001);
         }
     }
 }
