@@ -204,7 +204,27 @@ public:
         if (PathCopy(path, &placed) != 0)
             return;
         const MATRIX toTarget = TargetMatrix();
-        PathTransform(&placed, &toTarget);
+        const MATRIX* back = shapePlacement;
+        const double det = back ? double(back->a) * back->d - double(back->b) * back->c : 0;
+        if (glyphGrid && det != 0) {
+            // Each point on the device's sub-pixels where the renderer puts
+            // it, taken back into the target's units through the shape's
+            // placement (the shape's origin lies on a whole pixel, the
+            // renderer's box between pixels where the text is).
+            MATRIX onGrid;
+            MatrixConcat(&viewMatrix, glyphGrid, &onGrid);
+            const double k = std::max<std::int32_t>(units, 1) * 65536.0 / det;
+            for (std::int32_t i = 0; i < placed.nPoints; ++i) {
+                SPOINT& p = placed.points[i].pt;
+                SPOINT device;
+                MatrixTransformPoint(&onGrid, &p, &device);
+                const double dx = double(device.x) - back->tx, dy = double(device.y) - back->ty;
+                p.x = static_cast<SCOORD>(std::lround((double(back->d) * dx - double(back->c) * dy) * k));
+                p.y = static_cast<SCOORD>(std::lround((double(back->a) * dy - double(back->b) * dx) * k));
+            }
+        } else {
+            PathTransform(&placed, &toTarget);
+        }
         SHAPE temp;
         if (ShapeInit(&temp, nullptr) == 0) {
             const uint16_t index = ShapeFindFill(&temp, fill);

@@ -694,6 +694,8 @@ public:
     // through a perspective (a parent placed in 3D), `device` as painted.
     static MATRIX TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
                                 const SPOINT* quarter = nullptr);
+    // The view's `toDevice` (twips to device twips) to the device's sub-pixels.
+    static MATRIX ViewQuarterPixels(const MATRIX& toDevice);
     // A rich text container's display object: the glyph outlines of the
     // text its flow places in it (LiveStageVeldspar.cpp).
     void BuildVeldsparText(CPicVeldsparText* text);

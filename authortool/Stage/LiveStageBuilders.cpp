@@ -1051,12 +1051,24 @@ bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX
     return true;
 }
 
+MATRIX CStagePlayer::ViewQuarterPixels(const MATRIX& toDevice)
+{
+    // As the renderer's view: its scale to device pixels rounded to 16.16
+    // (a twentieth at 100 % is 3277), then four sub-pixels to each; taken
+    // to the sub-pixels in one step the scale would come out a hair larger
+    // (13109 at 100 %), and a glyph far along its line a quarter pixel off.
+    const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0}, pixels{3277, 0, 0, 3277, 0, 0};
+    MATRIX quarter, whole;
+    MatrixConcat(&toDevice, &quarterPixels, &quarter);
+    MatrixConcat(&toDevice, &pixels, &whole);
+    auto times4 = [](SFIXED v) { return static_cast<SFIXED>(std::clamp<std::int64_t>(std::int64_t{v} * 4, INT32_MIN, INT32_MAX)); };
+    return MATRIX{times4(whole.a), times4(whole.b), times4(whole.c), times4(whole.d), quarter.tx, quarter.ty};
+}
+
 MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
                                   const SPOINT* quarter)
 {
-    const MATRIX quarterPixels{3277 * 4, 0, 0, 3277 * 4, 0, 0};
-    MATRIX grid;
-    MatrixConcat(&toDevice, &quarterPixels, &grid);
+    MATRIX grid = ViewQuarterPixels(toDevice);
     for (auto m = chain.rbegin(); m != chain.rend(); ++m)
         MatrixConcat(&*m, &grid, &grid);
     // A perspective above changes the scale the shape is painted at (more

@@ -517,6 +517,8 @@ public:
     // The same at four sub-pixels a pixel, each level's offset on them as
     // the renderer's chain of matrices places it.
     MATRIX StageMatrixQuarter(const Object& object) const;
+    // Where a marker's point lands on the device (pixels).
+    SPOINT MarkerAt(const Object& object, const DisplayNode::Marker& marker) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix
@@ -668,6 +670,9 @@ private:
     // pixels of `m` times 4.
     void SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
                                   const ColorTransform& cx) const;
+    // Within a filtered node's offscreen copy: `sub`'s scale as the
+    // renderer's effect bitmap has it (`chain` from the node painted up).
+    void CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const;
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
     std::vector<MATRIX> NodeChain(const Object& object) const;

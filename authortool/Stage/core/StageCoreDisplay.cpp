@@ -874,12 +874,38 @@ MATRIX Player::MarkerMatrix(const Object& object, const DisplayNode::Marker& mar
     return n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
 }
 
-SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker) const
 {
     const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
-    const MATRIX m = MarkerMatrix(object, marker);
+    MATRIX m = MarkerMatrix(object, marker);
     SPOINT at;
+    // A text's corner and side handles are drawn by the renderer under the
+    // text's own matrix: the point in the text's space through that level's
+    // whole-pixel matrix (rounded there, not in the parent's space, a pixel
+    // apart where the text lies between pixels).
+    const DisplayNode* n = object.node.get();
+    constexpr int kColouredSquare = 0x801;
+    MATRIX unused;
+    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent &&
+        !SelectFrameMatrix(object, unused)) {
+        const MATRIX own = NodeMatrix(*n);
+        const double det = double(own.a) * own.d - double(own.b) * own.c;
+        if (det != 0) {
+            const double dx = double(local.x) - own.tx, dy = double(local.y) - own.ty;
+            const SPOINT inOwn{Clamp32((double(own.d) * dx - double(own.c) * dy) * 65536.0 / det),
+                               Clamp32((double(own.a) * dy - double(own.b) * dx) * 65536.0 / det)};
+            m = StageMatrix(object);
+            MatrixTransformPoint(&m, &inOwn, &at);
+            return at;
+        }
+    }
     MatrixTransformPoint(&m, &local, &at);
+    return at;
+}
+
+SRECT Player::MarkerRect(const Object& object, const DisplayNode::Marker& marker) const
+{
+    const SPOINT at = MarkerAt(object, marker);
     // The largest handle reaches seven pixels round its point.
     const SCOORD reach = 8 * std::max(1, static_cast<int>(std::lround(contentsScale)));
     SRECT out;
@@ -1102,7 +1128,32 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         }
         MATRIX m = StageMatrix(object);
         MatrixConcat(&m, &twenty, &m);
-        MatrixTransformRect(&m, &local, &inTwips);
+        // Flat, the rectangle goes to the device where the renderer puts it:
+        // placed in the parent's space, then through the parent's chain at
+        // four sub-pixels a pixel (five twips each), not through each
+        // level's whole pixels (half a pixel apart at 200 %).
+        bool flat = true;
+        std::vector<const Object*> chain;
+        for (const Object* o = n.parent; o && o->node; o = o->node->parent) {
+            flat = flat && !o->node->has3D;
+            chain.push_back(o);
+        }
+        if (flat && !n.has3D) {
+            const MATRIX view = ViewMatrix();
+            MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+            for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+                const MATRIX own = NodeMatrix(*(*o)->node);
+                MatrixConcat(&own, &sub, &sub);
+            }
+            const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
+            MatrixConcat(&sub, &five, &m);
+            const MATRIX own = NodeMatrix(n);
+            SRECT placed;
+            MatrixTransformRect(&own, &local, &placed);
+            MatrixTransformRect(&m, &placed, &inTwips);
+        } else {
+            MatrixTransformRect(&m, &local, &inTwips);
+        }
     }
     draw.DrawHighlightRect(&inTwips, kindColour, kind);
     SRECT covered;
@@ -1116,14 +1167,34 @@ void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
     const double* b = n.textOutline;
     const SRECT local{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
                       Clamp32((b[1] + b[3]) * 20.0)};
-    const MATRIX m = StageMatrix(object);
+    // To device twips: flat, through the chain at four sub-pixels a pixel
+    // (five twips each), where the renderer draws the border under the
+    // text's matrix; else through the node's device pixels.
+    MATRIX m = StageMatrix(object);
+    const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
+    MatrixConcat(&m, &twenty, &m);
+    bool flat = true;
+    std::vector<const Object*> chain;
+    for (const Object* o = &object; o && o->node; o = o->node->parent) {
+        flat = flat && !o->node->has3D;
+        chain.push_back(o);
+    }
+    if (flat) {
+        const MATRIX view = ViewMatrix();
+        MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+        for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &sub, &sub);
+        }
+        const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
+        MatrixConcat(&sub, &five, &m);
+    }
     SPOINT corners[5] = {{local.xmin, local.ymin}, {local.xmax, local.ymin}, {local.xmax, local.ymax},
                          {local.xmin, local.ymax}, {local.xmin, local.ymin}};
     PATH path;
     for (SPOINT& c : corners) {
         SPOINT at;
         MatrixTransformPoint(&m, &c, &at);
-        at.x *= 20, at.y *= 20;
         PathAddPoint(&path, &at, 0, 0, 16);
     }
     SHAPE_LINE line;
@@ -1144,11 +1215,8 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
     const SRECT r = MarkerRect(object, marker);
     if (!RectTestIntersect(&r, &clip))
         return;
-    const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
     const bool own = marker.kind < 0;
-    const MATRIX m = MarkerMatrix(object, marker);
-    SPOINT device;
-    MatrixTransformPoint(&m, &local, &device);
+    const SPOINT device = MarkerAt(object, marker);
     SPOINT at{device.x * 20, device.y * 20};
     draw.DrawHandle(&at, own ? -marker.kind : marker.kind, nullptr);
     SRECT covered;
@@ -1507,6 +1575,57 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const
+{
+    // In the offscreen copy of a filtered node, the renderer's effect
+    // bitmap scales: its drawing space is the device in twips (the whole-
+    // pixel matrix of the space the node lies in, or of a node placed in
+    // 3D itself, times 20), taken to pixels at the twentieth 0xCCD a twip
+    // and on to four sub-pixels a pixel, then the matrices under it, each
+    // concatenated as the renderer concatenates them. That is a hair more
+    // than four sub-pixels a device pixel; an edge on a sub-pixel row takes
+    // that row or not by it. The translation stays where the view puts it.
+    const auto at = std::find(chain.begin(), chain.end(), m_offscreen);
+    if (!m_offscreen || at == chain.end())
+        return;
+    // A node placed in 3D is drawn under its own placement flattened.
+    const bool facing = m_offscreen == m_projecting || m_offscreen->node->has3D;
+    bool flat = true;
+    for (auto o = chain.begin(); o != at; ++o)
+        flat = flat && !(*o)->node->has3D;
+    if (!flat)
+        return;
+    MATRIX space;
+    auto below = std::make_reverse_iterator(at + 1);
+    if (facing) {
+        space = StageMatrix(*m_offscreen);
+        ++below;
+    } else {
+        space = ViewMatrix();
+        for (auto o = chain.rbegin(); o != below; ++o) {
+            if ((*o)->node->has3D)
+                return;
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &space, &space);
+        }
+    }
+    auto twenty = [](SCOORD v) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));
+    };
+    constexpr SFIXED kTwentieth = 0xCCD;
+    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    const MATRIX toPixels{kTwentieth, 0, 0, kTwentieth, 0, 0};
+    MatrixConcat(&toPixels, &copy, &copy);
+    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), 0, 0};
+    MatrixConcat(&inTwips, &copy, &copy);
+    for (auto o = below; o != chain.rend(); ++o) {
+        MATRIX own = NodeMatrix(*(*o)->node);
+        own.tx = own.ty = 0;
+        MatrixConcat(&own, &copy, &copy);
+    }
+    sub.a = copy.a, sub.b = copy.b, sub.c = copy.c, sub.d = copy.d;
+}
+
 void Player::SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
                                       const ColorTransform& cx) const
 {
@@ -1564,6 +1683,7 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
     };
     sub.tx = near(sub.tx, whole.tx, m.tx);
     sub.ty = near(sub.ty, whole.ty, m.ty);
+    CopyScale(chain, sub);
     MATRIX view = m;
     ColorTransform copy = cx;
     render.SetTransform(&view, &view, &sub, copy.flags ? &copy : nullptr);

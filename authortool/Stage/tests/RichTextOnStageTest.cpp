@@ -76,8 +76,11 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
 // The share of pixels the glyphs' edges may differ by, and what a case may
 // add to that. (With the text's gutter not put on the device's sub-pixels
 // before each glyph's origin, as the renderer concatenates them, its glyphs
-// lay a quarter pixel lower on the stage: 0.67 % of the page.)
-constexpr double kGlyphEdges = 0.004, kOwn = 0.0002;
+// lay a quarter pixel lower on the stage: 0.67 % of the page. With the
+// view's scale taken to the sub-pixels in one step, not as the renderer's
+// pixels times four, the last glyphs of a turned container lay a quarter
+// pixel off at 200 %: 0.26 %.)
+constexpr double kGlyphEdges = 0.001, kOwn = 0.0002;
 
 class RichTextOnStage : public ::testing::Test {
 protected:
@@ -366,6 +369,56 @@ TEST_F(RichTextOnStage, ATurnedContainerSelectedOrEditedDrawsAsTheRendererDrawsI
         EXPECT_GT(Outliers(range, caret, 0), 0.001) << "the turned range drawn on the stage";
         view.ActivateText(nullptr);
         view.DeselectAll();
+    }
+}
+
+// A container scaled, unevenly and evenly, at a fraction of a pixel: its
+// glyphs, its box with a border, its frame, caret and range drawn on the
+// stage as the renderer draws them, at 100 and 200 %. (With the box's fills
+// placed by the shape's whole-pixel origin, not on the sub-pixels where the
+// renderer draws them, 0.5 - 1.3 % of the page differed.) Enlarged at 200 %
+// the glyphs' edges differ by up to 0.18 %; being edited, the box's left
+// and bottom edges by a quarter pixel, up to 0.58 %.
+TEST_F(RichTextOnStage, AScaledContainerSelectedOrEditedDrawsAsTheRendererDrawsIt)
+{
+    constexpr double kScaledGlyphEdges = 0.002, kEdited = 0.006;
+    CPicVeldsparText* a = Place(SRECT{0, 4000, 0, 1400}, u"A scaled box of text");
+    ASSERT_TRUE(Ready());
+    a->PrepareForPlayer(player);
+    for (const auto& [name, value] : {std::pair{u"sc/backgroundColor", u"0xffff99"}, std::pair{u"sc/borderWidth", u"1"},
+                                      std::pair{u"sc/borderColor", u"0x0"}})
+        a->SetTextPropertyValue(CString(name), CString(value));
+    const struct {
+        const char* name;
+        double sx, sy;
+    } scales[] = {{"wide", 1.37, 0.81}, {"large", 1.6, 1.6}, {"small", 0.7, 0.7}};
+    for (const auto& scale : scales) {
+        SCOPED_TRACE(scale.name);
+        MATRIX scaled{SFIXED(fixed1 * scale.sx), 0, 0, SFIXED(fixed1 * scale.sy), 1507, 913};
+        a->SetMatrix(&scaled);
+        a->Invalidate(CPicObj::kInvalidateSelf);
+        for (const SFIXED zoom : kZooms) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const std::string at = std::string("scaled-") + scale.name + (zoom == kZooms[0] ? "-100" : "-200");
+            CBitBuffer opened, framed;
+            const double page = Check((at + "-none").c_str(), kScaledGlyphEdges, &opened);
+            a->Select(true, false);
+            ASSERT_TRUE(view.DrawsOnStage());
+            Check((at + "-selected").c_str(), page + kOwn, &framed);
+            EXPECT_GT(Outliers(framed, opened, 0), 0.001) << "the scaled frame drawn on the stage";
+            view.DeselectAll();
+            view.ActivateText(a);
+            ASSERT_EQ(view.ActiveText(), a);
+            VeldsparDozade::setSelection(a, 2, 2, false);
+            CBitBuffer caret, range;
+            Check((at + "-caret").c_str(), kEdited, &caret);
+            VeldsparDozade::setSelection(a, 2, 8, false);
+            Check((at + "-range").c_str(), kEdited, &range);
+            EXPECT_GT(Outliers(range, caret, 0), 0.001) << "the scaled range drawn on the stage";
+            view.ActivateText(nullptr);
+            view.DeselectAll();
+        }
     }
 }
 

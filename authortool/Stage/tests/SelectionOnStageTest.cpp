@@ -785,11 +785,10 @@ std::vector<bool> Differences(CBitBuffer& a, CBitBuffer& b, int by = 2)
     return off;
 }
 
-// How many of the pixels marked in `where` of drawing `a` find no pixel of
-// the same colour (2 per channel) in `b` within a pixel of them: a handle
-// or a box missing, or drawn elsewhere, in `b`, while a box edge half a
-// pixel apart (a placement between device pixels rounded either way) is
-// found.
+// How many of the pixels marked in `where` of drawing `a` differ from the
+// same pixel of `b` (by more than 2 in a channel): a handle or a box
+// missing, or drawn elsewhere, in `b`, if only a pixel away (a placement
+// between device pixels rounded the other way).
 long Unmatched(CBitBuffer& a, CBitBuffer& b, const std::vector<bool>& where)
 {
     long misses = 0;
@@ -798,19 +797,11 @@ long Unmatched(CBitBuffer& a, CBitBuffer& b, const std::vector<bool>& where)
             if (!where[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)])
                 continue;
             const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y)) + x * 4;
-            bool found = false;
-            for (int32_t dy = -1; dy <= 1 && !found; ++dy)
-                for (int32_t dx = -1; dx <= 1 && !found; ++dx) {
-                    const int32_t u = x + dx, v = y + dy;
-                    if (u < 0 || v < 0 || u >= b.width() || v >= b.height())
-                        continue;
-                    const auto* q = reinterpret_cast<const uint8_t*>(b.Row(v)) + u * 4;
-                    bool same = true;
-                    for (int c = 0; c < 4; ++c)
-                        same = same && std::abs(int{p[c]} - int{q[c]}) <= 2;
-                    found = same;
-                }
-            misses += !found;
+            const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y)) + x * 4;
+            bool same = true;
+            for (int c = 0; c < 4; ++c)
+                same = same && std::abs(int{p[c]} - int{q[c]}) <= 2;
+            misses += !same;
         }
     return misses;
 }
@@ -843,7 +834,7 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
                             classic.push_back(o);
             }
             CBitBuffer plainStaged;
-            ASSERT_LE(DrawBothWays(view, plainStaged), 0.01);
+            ASSERT_LE(DrawBothWays(view, plainStaged), 0.001);
             CBitBuffer plainDrawn;
             Copy(view.Bits(), plainDrawn);
             int n = 0;
@@ -868,15 +859,13 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
                 std::printf("%-10s %3d %% text %d selected: %.4f %% outliers, feedback %ld pixels drawn, %ld on "
                             "the stage; %ld missing there, %ld not drawn\n",
                             name, zoom * 100 / 3277, n++, outliers * 100, drawn, shown, missing, extra);
-                EXPECT_LE(outliers, 0.01);
+                EXPECT_LE(outliers, 0.001);
                 if (drawn == 0) {
                     EXPECT_EQ(shown, 0) << "outside the view";
                     continue;
                 }
-                EXPECT_LE(static_cast<double>(missing), 0.01 * static_cast<double>(drawn))
-                    << "the box and handles the renderer draws show on the stage";
-                EXPECT_LE(static_cast<double>(extra), 0.01 * static_cast<double>(drawn))
-                    << "nothing more, nowhere else";
+                EXPECT_EQ(missing, 0) << "the box and handles the renderer draws show on the stage";
+                EXPECT_EQ(extra, 0) << "nothing more, nowhere else";
                 ++texts;
             }
             view.DeselectAll();

@@ -191,8 +191,9 @@ TEST(ViewOnStage, EveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
         SCOPED_TRACE(name);
         OpenExample example(name);
         ASSERT_TRUE(example.opened);
-        const bool texts = name.rfind("Text", 0) == 0;
-        const double allowed = texts ? 0.01 : 0.001;
+        // (Texts too: with an input text's border placed by whole pixels
+        // at each level it lay a pixel low at 200 %, 0.27 % of the view.)
+        const double allowed = 0.001;
         for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
             SCOPED_TRACE(zoom);
             OnStageView view;
@@ -264,7 +265,7 @@ TEST(ViewOnStage, ZoomingAnOpenViewBuildsItsTextsAgainForTheNewScale)
             view.SetUseZuzorArod(true);
             const double outliers = Outliers(view.Bits(), staged);
             std::printf("%s zoomed to %d %%: %.4f %% outliers\n", name, zoom * 100 / 3277, outliers * 100);
-            EXPECT_LE(outliers, 0.01);
+            EXPECT_LE(outliers, 0.001);
         }
     }
 }
@@ -401,11 +402,11 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         // Path, markers and ball agree with the renderer's around the path;
         // and so does the whole view, the boxes tweened in 3D in their
         // places too (placed on the renderer's quarter pixels under their
-        // perspective), but for the edges of the blurred one at 149 % (0.0 /
-        // 1.0 % of the view, up to 12 a channel apart; on the whole pixels
-        // 0.7 / 1.9 %; with those boxes at the page's corner 5.7 %).
+        // perspective), the blurred one's edges at 149 % too, which lie on
+        // sub-pixel rows and are taken at the effect bitmap's scale (without
+        // it 0.98 % of the view, up to 12 a channel apart).
         const double whole = Outliers(view.Bits(), staged);
-        EXPECT_LE(whole, zoom == 3277 ? 0.001 : 0.015);
+        EXPECT_LE(whole, 0.0001);
         RectInset(-30, &around);
         const SRECT inView{0, staged.width(), 0, staged.height()};
         RectIntersect(&around, &inView, &around);
