@@ -670,15 +670,17 @@ TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
     }
 }
 
-// The centre of a drawing's green pixels (view pixels); false without any.
-bool GreenCentre(CBitBuffer& bits, double& x, double& y)
+// The centre of a drawing's pixels of one colour (view pixels: blue,
+// green, red); false without any.
+template <class Colour>
+bool CentreOf(CBitBuffer& bits, Colour colour, double& x, double& y)
 {
     double sx = 0, sy = 0;
     long n = 0;
     for (int32_t row = 0; row < bits.height(); ++row) {
         const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(row));
         for (int32_t col = 0; col < bits.width(); ++col)
-            if (p[col * 4 + 1] > 150 && p[col * 4] < 80 && p[col * 4 + 2] < 80) {
+            if (colour(p[col * 4], p[col * 4 + 1], p[col * 4 + 2])) {
                 sx += col;
                 sy += row;
                 ++n;
@@ -689,6 +691,11 @@ bool GreenCentre(CBitBuffer& bits, double& x, double& y)
     x = sx / static_cast<double>(n);
     y = sy / static_cast<double>(n);
     return true;
+}
+
+bool GreenCentre(CBitBuffer& bits, double& x, double& y)
+{
+    return CentreOf(bits, [](int b, int g, int r) { return g > 150 && b < 80 && r < 80; }, x, y);
 }
 
 // The Tween example's classic tween made to carry a group instead of the
@@ -779,6 +786,57 @@ TEST(InPlaceOnStage, AGroupEnteredBetweenItsTweensKeyframesIsDrawnWhereItIsEdite
         EXPECT_LE(DrawBothWays(view, left), 0.001);
         Dump("group-left-" + std::to_string(frame), left, view.Bits());
         EXPECT_EQ(Outliers(left, shown, 0), 0) << "left, the page as before";
+    }
+}
+
+// Motion opens with its three motion-tweened instances selected, as it was
+// saved: Edit in Place waits for one of them alone. The ball selected alone
+// at its span's keyframe and at an in-between: the command is offered and
+// enters the ball where the tween shows it, drawn on the stage as the
+// renderer draws it.
+TEST(InPlaceOnStage, EditInPlaceEntersAMotionTweenedInstanceSelectedAlone)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    EXPECT_EQ(view.CountSelectedObjects(), 3) << "as saved";
+    EXPECT_FALSE(view.CanEditInPlace());
+    CPicSymbol* ball = nullptr;
+    for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !ball; layer = layer->GetNext())
+        if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0); key && key->IsMotionObject())
+            for (CPicObj* o = key->GetFirstChild(); o && !ball; o = o->GetNext())
+                if (o->IsPicSymbol() && static_cast<CPicSymbol*>(o)->GetLibraryPage()->GetName() == CString(u"Ball"))
+                    ball = static_cast<CPicSymbol*>(o);
+    ASSERT_TRUE(ball);
+    const auto orange = [](int b, int g, int r) { return r > 200 && g > 100 && g < 180 && b < 60; };
+    for (const int frame : {0, 5}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer shown;
+        ASSERT_LE(DrawBothWays(view, shown), 0.001);
+        double x = 0, y = 0;
+        ASSERT_TRUE(CentreOf(shown, orange, x, y));
+        ball->Select(true, true);
+        ASSERT_TRUE(view.CanEditInPlace());
+        view.OnCmdButtonEditInPlace();
+        ASSERT_TRUE(view.InSymbolInPlace());
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{ball});
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("Motion, ball entered by Edit in Place at frame %d: %.4f %% outliers\n", frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        double sx = 0, sy = 0;
+        ASSERT_TRUE(CentreOf(staged, orange, sx, sy));
+        EXPECT_NEAR(sx, x, 1.0) << "entered where the tween shows it";
+        EXPECT_NEAR(sy, y, 1.0);
+        ASSERT_TRUE(view.ExitSymbolInPlace());
     }
 }
 
