@@ -366,6 +366,10 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
         // a 3D one is drawn.
         if (object->IsPicSymbol())
             continue;
+        // A compiled clip: framed round its box with its marks, as the
+        // renderer frames it, over the movie it plays on the stage.
+        if (object->IsPicSwf())
+            continue;
         if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
             continue;
         // A group, upright, turned or skewed, and one holding instances
