@@ -366,6 +366,10 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
         // a 3D one is drawn.
         if (object->IsPicSymbol())
             continue;
+        // A compiled clip: framed round its box with its marks, as the
+        // renderer frames it, over the movie it plays on the stage.
+        if (object->IsPicSwf())
+            continue;
         if (object->GetCPicShapePtr() && (object->IsFloater() || IsDrawingObject(object)))
             continue;
         // A group, upright, turned or skewed, and one holding instances
@@ -468,8 +472,10 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
         }
     };
     // Only the frames the view shows: an object left behind elsewhere is
-    // never looked at through its old address.
-    CViewParentIter iter(this, 0);
+    // never looked at through its old address. They include the keyframes
+    // whose tweens span the frame: their objects can be selected there (a
+    // group or instance left after an edit in place at an in-between).
+    CViewParentIter iter(this, CViewParentIter::kAllSpanFrames);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             if (!object->IsSelected() && before.empty())

@@ -190,6 +190,9 @@ public:
     void stageUpdateTabOrderModeImpl() override;
     void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }
     bool UpdateSelf(IStagePlayer* player) override;
+    // Selected, framed round its box with its centre of rotation and its
+    // registration cross, as the renderer marks it.
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     void UnloadDisplayObject();
     void RemoveFromStage();
     const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }

@@ -131,6 +131,30 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     display->Transform(shown);
     display->visible(GetVisible());
     UpdateTabLabel(display);
+    PrepareSelectionFeedback(display);
+}
+
+bool CPicSwf::PrepareSelectionFeedback(StageDisplayObject* display)
+{
+    if (!CPicObj::PrepareSelectionFeedback(display))
+        return false;
+    IStagePlayer* player = display->Player();
+    if (player && player->ViewInTransformMode(display->View()))
+        return true;
+    // The marks lie in the parent's space: the centre of rotation first,
+    // the registration cross (the matrix's origin) over it.
+    if (!HasCenter())
+        ResetCenter();
+    if (HasCenter()) {
+        SPOINT centre{0, 0};
+        GetCenter(&centre);
+        display->DrawCenterOfRotation(centre.x / 20.0, centre.y / 20.0);
+    }
+    MATRIX m;
+    MatrixIdentity(&m);
+    GetMatrix(&m);
+    display->DrawRegistrationCross(m.tx / 20.0, m.ty / 20.0, true);
+    return true;
 }
 
 int CPicSwf::stageFrameType()

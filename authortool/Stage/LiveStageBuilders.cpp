@@ -1096,7 +1096,12 @@ bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, 
     // than twips (a twip grows to a good part of a pixel where the text is
     // enlarged, or on the copy of a plane turned in depth): as fine as the
     // shape's reach leaves room for (its points kept within 2^15 units of
-    // its origin), once more coarser when it reaches further.
+    // its origin), once more coarser when it reaches further. Further out,
+    // merging the parts of the shape no longer keeps their meeting points
+    // exact: a rich text box 5400 twips wide built at 16 units gets its
+    // border's inner corners a unit off the box's fill (86079 for 86080),
+    // and the fill loses its right side. A larger world for the shape does
+    // not change that.
     std::int32_t units = FineGlyphEdges() ? kGlyphUnits : 1;
     bool built = build(&out, units);
     const auto reach = [&out] {

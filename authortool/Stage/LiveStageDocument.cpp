@@ -4,6 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicObj.h"
@@ -80,6 +81,22 @@ bool SketchDocLiveStage::UpdateSelf(CPicObj* object, CStagePlayer* player)
     if (done && object->IsPicSymbol() && object->HasStagePresence())
         if (CPicLayer* layer = object->OwnerLayer())
             layer->stageRedraw(true);
+    // Any other key object of a classic tween, shown at an in-between, is
+    // placed there again: its own update puts it back at its keyframe's
+    // place. A group held for its own edit stays there, as the view edits
+    // and the renderer draws it.
+    if (done && !object->IsPicSymbol() && object->HasStagePresence())
+        if (CPicFrame* span = object->GetParent() ? object->GetParent()->GetCPicFramePtr() : nullptr;
+            span && span->GetSpanType() == CPicFrame::kClassicTween && span->GetKeyObject() == object)
+            for (const auto& [parent, d] : span->StageDisplays()) {
+                if (!d || d->FrameNumber() <= 0)
+                    continue;
+                const StageDisplayObject* shown = object->DisplayObjectUnder(d->Atom());
+                if (!shown)
+                    shown = object->DisplayObjectUnder(d->contentSprite());
+                if (shown && !(shown->Flags() & StageDisplayObject::kHiddenForInPlaceEdit))
+                    span->ApplyBetweenToKeyObject(d, player);
+            }
     return done;
 }
 

@@ -670,6 +670,176 @@ TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
     }
 }
 
+// The centre of a drawing's pixels of one colour (view pixels: blue,
+// green, red); false without any.
+template <class Colour>
+bool CentreOf(CBitBuffer& bits, Colour colour, double& x, double& y)
+{
+    double sx = 0, sy = 0;
+    long n = 0;
+    for (int32_t row = 0; row < bits.height(); ++row) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(row));
+        for (int32_t col = 0; col < bits.width(); ++col)
+            if (colour(p[col * 4], p[col * 4 + 1], p[col * 4 + 2])) {
+                sx += col;
+                sy += row;
+                ++n;
+            }
+    }
+    if (n == 0)
+        return false;
+    x = sx / static_cast<double>(n);
+    y = sy / static_cast<double>(n);
+    return true;
+}
+
+bool GreenCentre(CBitBuffer& bits, double& x, double& y)
+{
+    return CentreOf(bits, [](int b, int g, int r) { return g > 150 && b < 80 && r < 80; }, x, y);
+}
+
+// The Tween example's classic tween made to carry a group instead of the
+// ball: a green square grouped on both keyframes, the last one's group
+// moved 300 pixels right. Entered at the keyframe and at in-betweens as a
+// double click enters it (selected), the group is drawn on the stage as
+// the renderer draws it, at its keyframe's place, where the view edits it;
+// left and deselected, the tween shows it where it was before, with no
+// frame left round it.
+TEST(InPlaceOnStage, AGroupEnteredBetweenItsTweensKeyframesIsDrawnWhereItIsEdited)
+{
+    ViewsOnStage on;
+    OpenExample example("Tween");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    auto* layer = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild());
+    ASSERT_TRUE(layer);
+    CPicShape* groups[2] = {};
+    for (const int at : {0, 1}) {
+        const int frame = at == 0 ? 0 : 20;
+        view.SetActiveFrame(frame);
+        CPicFrame* key = layer->FindFrame(frame);
+        ASSERT_TRUE(key && key->FrameNum() == frame);
+        // The ball goes: only the group is tweened.
+        for (CPicObj* o = key->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicSymbol())
+                o->Select(true, false);
+        view.DeleteSelection(false);
+        ASSERT_FALSE(key->GetFirstChild());
+        picshapetest::AddFilledRect(key, SRECT{2000, 4000, 1000, 3000}, 0xff00c000u);
+        ASSERT_NO_FATAL_FAILURE(GroupArea(view, key, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, groups[at]));
+        view.DeselectAll();
+    }
+    MATRIX moved = picshapetest::Translation(300 * 20, 0);
+    groups[1]->Transform(&moved);
+    CPicFrame* span = layer->FindFrame(0);
+    // The tween's records worked out again, as the document's next update
+    // does.
+    span->CalcBetween();
+    ASSERT_EQ(span->GetKeyObject(), groups[0]);
+    ASSERT_EQ(layer->FindFrame(20)->GetKeyObject(), groups[1]);
+    CDocumentPage* page = view.GetPage();
+    for (const int frame : {12, 0, 5, 19}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer shown;
+        ASSERT_TRUE(view.DrawsOnStage());
+        const double before = DrawBothWays(view, shown);
+        Dump("group-tween-" + std::to_string(frame), shown, view.Bits());
+        ASSERT_LE(before, 0.001);
+        double x = 0, y = 0;
+        ASSERT_TRUE(GreenCentre(shown, x, y));
+        EXPECT_NEAR(x, 149.5 + 300.0 * frame / 20, 1.0) << "the tween carries the group";
+        groups[0]->Select(true, false);
+        view.EditGroup(groups[0], true);
+        ASSERT_TRUE(view.InGroup());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump("group-between-" + std::to_string(frame), staged, view.Bits());
+        std::printf("Tween, group entered at frame %d: %.4f %% outliers\n", frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{groups[0]});
+        // The group is edited in the page's space (a group level adds no
+        // placement to the view's mapping), so it is shown at its
+        // keyframe's place while entered.
+        double sx = 0, sy = 0, rx = 0, ry = 0;
+        ASSERT_TRUE(GreenCentre(staged, sx, sy));
+        ASSERT_TRUE(GreenCentre(view.Bits(), rx, ry));
+        EXPECT_NEAR(sx, 149.5, 1.0) << "the stage shows the group where it is edited";
+        EXPECT_NEAR(sy, y, 1.0);
+        EXPECT_NEAR(rx, 149.5, 1.0) << "so does the renderer";
+        EXPECT_NEAR(ry, y, 1.0);
+        MATRIX toRoot;
+        view.SymbolToRoot(&toRoot);
+        EXPECT_EQ(toRoot.tx, 0);
+        view.ExitGroup(true, true);
+        ASSERT_FALSE(view.InGroup());
+        ASSERT_EQ(view.GetPage(), page);
+        view.DeselectAll();
+        EXPECT_FALSE(groups[0]->IsSelected());
+        CBitBuffer left;
+        EXPECT_LE(DrawBothWays(view, left), 0.001);
+        Dump("group-left-" + std::to_string(frame), left, view.Bits());
+        EXPECT_EQ(Outliers(left, shown, 0), 0) << "left, the page as before";
+    }
+}
+
+// Motion opens with its three motion-tweened instances selected, as it was
+// saved: Edit in Place waits for one of them alone. The ball selected alone
+// at its span's keyframe and at an in-between: the command is offered and
+// enters the ball where the tween shows it, drawn on the stage as the
+// renderer draws it.
+TEST(InPlaceOnStage, EditInPlaceEntersAMotionTweenedInstanceSelectedAlone)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    ActiveView active(&view);
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    EXPECT_EQ(view.CountSelectedObjects(), 3) << "as saved";
+    EXPECT_FALSE(view.CanEditInPlace());
+    CPicSymbol* ball = nullptr;
+    for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !ball; layer = layer->GetNext())
+        if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0); key && key->IsMotionObject())
+            for (CPicObj* o = key->GetFirstChild(); o && !ball; o = o->GetNext())
+                if (o->IsPicSymbol() && static_cast<CPicSymbol*>(o)->GetLibraryPage()->GetName() == CString(u"Ball"))
+                    ball = static_cast<CPicSymbol*>(o);
+    ASSERT_TRUE(ball);
+    const auto orange = [](int b, int g, int r) { return r > 200 && g > 100 && g < 180 && b < 60; };
+    for (const int frame : {0, 5}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer shown;
+        ASSERT_LE(DrawBothWays(view, shown), 0.001);
+        double x = 0, y = 0;
+        ASSERT_TRUE(CentreOf(shown, orange, x, y));
+        ball->Select(true, true);
+        ASSERT_TRUE(view.CanEditInPlace());
+        view.OnCmdButtonEditInPlace();
+        ASSERT_TRUE(view.InSymbolInPlace());
+        EXPECT_EQ(StageLevels(view), std::vector<CPicObj*>{ball});
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("Motion, ball entered by Edit in Place at frame %d: %.4f %% outliers\n", frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+        double sx = 0, sy = 0;
+        ASSERT_TRUE(CentreOf(staged, orange, sx, sy));
+        EXPECT_NEAR(sx, x, 1.0) << "entered where the tween shows it";
+        EXPECT_NEAR(sy, y, 1.0);
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+    }
+}
+
 // Without the switch the view draws through the renderer in and out of a
 // symbol and a group, as before; the page left is the page opened.
 TEST(InPlaceOnStage, WithoutTheSwitchLevelsEditedInPlaceAreDrawnByTheRenderer)

@@ -25,6 +25,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
@@ -875,6 +877,67 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
         }
     }
     EXPECT_GE(texts, 10);
+}
+
+// A compiled clip placed on Hello's page on whole pixels, selected alone at
+// 100 and 200 %:
+// the view stays on the stage, where the clip's movie plays, and frames it
+// with its centre and registration marks where the renderer draws them,
+// pixel for pixel (the renderer draws the clip itself as the outline of its
+// box).
+TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    auto* item = new CSwfPage;
+    item->Create(&example.doc, true);
+    item->SetLabel(u"Clip");
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    ASSERT_TRUE(clip);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(zoom, nullptr);
+        if (!clip->GetParent()) {
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(clip, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            clip->SetMatrix(&placed);
+        }
+        view.DeselectAll();
+        CBitBuffer plainStaged;
+        DrawBothWays(view, plainStaged);
+        CBitBuffer plainDrawn;
+        Copy(view.Bits(), plainDrawn);
+        clip->Select(true, false);
+        ASSERT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        Dump("compiled-clip-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
+        const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
+        const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
+        const long drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
+        const long shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
+        const long missing = Unmatched(view.Bits(), staged, drawnFeedback);
+        const long extra = Unmatched(staged, view.Bits(), stagedFeedback);
+        std::printf("compiled clip selected at %d %%: feedback %ld pixels drawn, %ld on the stage; %ld missing there, "
+                    "%ld not drawn\n",
+                    zoom * 100 / 3277, drawn, shown, missing, extra);
+        ASSERT_GT(drawn, 0);
+        EXPECT_LE(static_cast<double>(missing), 0.01 * static_cast<double>(drawn))
+            << "the frame and marks the renderer draws show on the stage";
+        EXPECT_LE(static_cast<double>(extra), 0.01 * static_cast<double>(drawn)) << "nothing more, nowhere else";
+        view.DeselectAll();
+        CBitBuffer left;
+        DrawBothWays(view, left);
+        EXPECT_EQ(Outliers(left, plainStaged, 0), 0) << "nothing of the selection left";
+    }
+    clip->Orphan();
+    delete clip;
 }
 
 } // namespace selectiononstage
