@@ -218,8 +218,13 @@ void PIManager::_SetPIType(int* type)
         *type = kSelectionTypeDocument;
         break;
     case kPIIDText: {
+        // Classic text is shown by its own sections with either text tool:
+        // the rich text tool's sections edit only rich text, and a box the
+        // rich text tool drags out is classic text.
         const int tool = CurrentToolType();
-        *type = (tool == 0 || tool == kSelectionTypeTextTool) ? kSelectionTypeText : tool;
+        *type = (tool == 0 || tool == kSelectionTypeTextTool || tool == kSelectionTypeVeldsparTextTool)
+                    ? kSelectionTypeText
+                    : tool;
         break;
     }
     case kPIIDVeldsparText: {

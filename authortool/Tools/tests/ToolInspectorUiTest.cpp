@@ -40,6 +40,8 @@
 #include "Tools/src/TarvelToolPI.h"
 #include "Tools/src/TarvelToolPIShape.h"
 #include "Tools/src/TarvelToolPIText.h"
+#include "TarvelPanels/TarvelPIText.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
 #include "TarvelPanels/TarvelPITextVeldsparContainer.h"
@@ -68,6 +70,7 @@
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PictureControls.h"
 #include "shell/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -689,6 +692,100 @@ TEST_F(ToolInspectorUi, ARichTextContainerSizedInTheCharacterSectionKeepsItsSize
     kestoprocore::KSPreferences::WriteProfileInt(u"TextFontPanel", u"Point Size", 12);
     kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"char/fontSize", u"12");
     tools->ActivateTool(33508);
+}
+
+// "Vertical" chosen in the rich text tool's header is the next container's
+// orientation: the container a click makes lays its typed text out in
+// vertical columns, and once the selection tool takes it, the panel shows
+// the rich sections with CONTAINER AND FLOW, not the classic text's.
+TEST_F(ToolInspectorUi, TheRichTextToolsVerticalOrientationReachesTheNextContainerAndItsSelectionShowsItsFlow)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-vertical");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    auto header = Acquire<tarvel::PIVeldsparHeaderSection>(tarvel::PIVeldsparHeaderSection::kSectionType);
+    ASSERT_TRUE(header && header->IsInserted());
+    auto orientation =
+        nubraui::ui::GetTypedControlForID<nubraui::controls::UI_PicturePopup>(header->GetControlMap(), "UI_ORIENTATION");
+    ASSERT_TRUE(orientation);
+    orientation->UI_UserChose(1);
+    Refresh();
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"VeldsparDefaults", u"flow/blockProgression", u"")
+                  .ToUtf8(),
+              "rl");
+
+    auto flowOf = [](CPicVeldsparText* text) {
+        const std::u16string data = VeldsparDozade::getTextObjectProperties({text}).Str();
+        const std::u16string name = u"flow/blockProgression\t";
+        const size_t at = data.find(name);
+        if (at == std::u16string::npos)
+            return std::string("none");
+        const size_t end = data.find(u'\n', at);
+        return CString(data.substr(at + name.size(), end - at - name.size())).ToUtf8();
+    };
+    ClickOnStage(SPOINT{300, 330});
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicVeldsparText());
+    auto* container = static_cast<CPicVeldsparText*>(edited);
+    TypeOnStage("ab");
+    Refresh();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(container, false, false).ToUtf8(), "ab");
+    EXPECT_EQ(flowOf(container), "rl");
+    // The stored markup keeps it ("rl" is the flow's first orientation).
+    EXPECT_NE(container->GetData().Find(u"flowCode11=\"0\""), -1) << container->GetData().ToUtf8();
+
+    // The selection tool ends the editing; the container stays selected.
+    Choose(33508);
+    Refresh();
+    EXPECT_EQ(view->ActiveText(), nullptr);
+    if (!container->IsSelected()) {
+        container->Select(true, false);
+        ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({view->GetPage()});
+        Refresh();
+    }
+    EXPECT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeVeldsparText);
+    auto inserted = [&](int sectionType) {
+        tarvel::PISectionP section = Inspector()->AcquireInspectorSection(sectionType);
+        return section && section->IsInserted();
+    };
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparHeaderSection::kSectionType));
+    EXPECT_TRUE(inserted(tarvel::PIVeldsparContainerSection::kSectionType));
+    EXPECT_FALSE(inserted(tarvel::PITextHeaderSection::kSectionType)) << "no classic text header";
+    GrabPanel("tool_rich_text_vertical_selected.png");
+
+    kestoprocore::KSPreferences::WriteProfileString(u"VeldsparDefaults", u"flow/blockProgression", u"tb");
+    EndRichText();
+}
+
+// A box the rich text tool drags out is classic text: edited, it shows the
+// classic text's sections, whose fields are its own and edit it, not the
+// rich text tool's, which would show nothing of it and change nothing.
+TEST_F(ToolInspectorUi, AClassicTextEditedWithTheRichTextToolShowsTheClassicSections)
+{
+    CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-drag");
+    ASSERT_TRUE(doc);
+    Choose(33513);
+    ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+    DragOnStage(SPOINT{120, 300}, SPOINT{320, 330});
+    Refresh();
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicText()) << "a dragged box is classic text";
+    TypeOnStage("ab");
+    Refresh();
+    EXPECT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeText);
+    auto inserted = [&](int sectionType) {
+        tarvel::PISectionP section = Inspector()->AcquireInspectorSection(sectionType);
+        return section && section->IsInserted();
+    };
+    EXPECT_TRUE(inserted(tarvel::PITextHeaderSection::kSectionType));
+    EXPECT_FALSE(inserted(tarvel::PIVeldsparCharacterSection::kSectionType));
+    // Nothing selected, the rich text tool's own sections are back.
+    view->ActivateText(nullptr);
+    view->HandleEditDeselectAll();
+    Refresh();
+    EXPECT_EQ(Inspector()->GetSelectionType(), 42);
+    EndRichText();
 }
 
 // Typing into a new rich text container on the stage: "ab" is its text and
