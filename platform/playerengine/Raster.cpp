@@ -58,8 +58,9 @@ std::atomic<bool> g_keptHelpers{true};
 
 // Whether a sweep keeps the pieces running straight down at the left side
 // of its target (all those wholly left of the clip) as what they add up to
-// for each colour (true), or walks each one at every sub-scanline as any
-// other piece (the way before; for comparisons).
+// for each colour and leaves out those at its right side (true), or walks
+// each one at every sub-scanline as any other piece (the way before; for
+// comparisons).
 std::atomic<bool> g_foldsLeftPieces{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
@@ -378,7 +379,8 @@ private:
     // The pieces running straight down at the left side of the target
     // (crossing every sub-scanline at xMinF_, the first place a walk meets)
     // are not active pieces: only the sum of what they do to each colour
-    // counts, and a box wholly left of the target adds nothing. Each is
+    // counts, and a box wholly left of the target adds nothing. (Those at
+    // the right side, past which nothing is painted, are left out.) Each is
     // kept until its bottom (leftEnds_, a heap by bottom), and the colours
     // whose sums are not nothing are listed (leftColours_, leftAt_ the
     // place of each there, -1: none).
@@ -786,6 +788,12 @@ void Sweep::WalkSubrow(int s, double y)
         for (ActiveRef& ref : joining_) {
             ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
             p.uprightX = fixed(p);
+            if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMax) {
+                // Crossing at the right side at every sub-scanline, it
+                // only ends the last interval where the walk ends it.
+                freePlaces_.push_back(ref.piece);
+                continue;
+            }
             if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMin) {
                 const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
                 AddLeft(left, 1);

@@ -1192,9 +1192,10 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
 }
 
 // A sweep keeps the pieces running straight down left of the clip as what
-// they add up to for each colour: scenes painted into a clip rectangle with
-// shapes wholly left of it, across its left side and inside, against the
-// same paint walking every piece, and against the plain sweep, to the bit.
+// they add up to for each colour, and leaves out those right of it: scenes
+// painted into a clip rectangle with shapes wholly left of it, across its
+// sides, inside and wholly right of it, against the same paint walking
+// every piece, and against the plain sweep, to the bit.
 TEST(Raster, PiecesLeftOfTheClipAddUpAsWalkingEachOne)
 {
     struct LeftCase {
