@@ -13,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "playerengine/BitBuffer.h"
