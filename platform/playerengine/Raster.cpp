@@ -56,6 +56,13 @@ int RasterWorkers(size_t items, size_t atLeast, int limit)
 // the helpers were kept; for comparisons).
 std::atomic<bool> g_keptHelpers{true};
 
+// Whether a sweep keeps the pieces running straight down at the left side
+// of its target (all those wholly left of the clip) as what they add up to
+// for each colour and leaves out those at its right side (true), or walks
+// each one at every sub-scanline as any other piece (the way before; for
+// comparisons).
+std::atomic<bool> g_foldsLeftPieces{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -239,7 +246,8 @@ class Sweep
 public:
     Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state)
         : paint_(paint), target_(target), state_(state), S_(paint.raster->subPixelFactor),
-          plain_(paint.raster->plainSweep != 0)
+          plain_(paint.raster->plainSweep != 0),
+          foldsLeft_(!plain_ && g_foldsLeftPieces.load(std::memory_order_relaxed))
     {
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
@@ -348,6 +356,7 @@ private:
     std::vector<RasterStack> stacks_;
     const int S_;
     const bool plain_;
+    const bool foldsLeft_;
     int32_t xMinF_;
     int32_t xMaxF_;
     double scale_;   // sub-pixels to 1/256 pixel
@@ -367,6 +376,30 @@ private:
     };
     std::vector<ActivePiece> pool_;
     std::vector<int32_t> freePlaces_;
+    // The pieces running straight down at the left side of the target
+    // (crossing every sub-scanline at xMinF_, the first place a walk meets)
+    // are not active pieces: only the sum of what they do to each colour
+    // counts, and a box wholly left of the target adds nothing. (Those at
+    // the right side, past which nothing is painted, are left out.) Each is
+    // kept until its bottom (leftEnds_, a heap by bottom), and the colours
+    // whose sums are not nothing are listed (leftColours_, leftAt_ the
+    // place of each there, -1: none).
+    struct LeftPiece {
+        double yBot;
+        int32_t c1;
+        int32_t c2;
+        int8_t dir;
+        uint8_t rule;
+    };
+    std::vector<LeftPiece> leftEnds_;
+    std::vector<int32_t> leftWinding_;
+    std::vector<uint8_t> leftParity_;
+    std::vector<int32_t> leftAt_;
+    std::vector<int32_t> leftColours_;
+    // Whether a left piece joined or left since the last walk.
+    bool leftChanged_ = false;
+    void AddLeft(const LeftPiece& p, int32_t sign);
+    void LeftSum(int32_t slot, int32_t winding, uint8_t parity);
     std::vector<ActiveRef> active_;
     std::vector<ActiveRef> joining_;   // pieces joined since the last walk
     // The last sub-scanline walked: its crossings and the intervals they
@@ -509,6 +542,17 @@ size_t TableHome(uint64_t hash, size_t mask)
 // (or off) at its crossing by the active piece `place`.
 void Sweep::UpdateSet(int32_t slot, uint8_t on, int32_t place, int side)
 {
+    if (place < 0) {   // the sum of the left pieces
+        ColourStep& step = colourSteps_[static_cast<size_t>(slot) * 2 + on];
+        if (step.from == onSet_) {
+            onSet_ = step.to;
+        } else {
+            step.from = onSet_;
+            onSet_ = Transition(onSet_, slot, on != 0);
+            step.to = onSet_;
+        }
+        return;
+    }
     ActivePiece& piece = pool_[static_cast<size_t>(place)];
     if (piece.memoFrom[side] == onSet_) {
         onSet_ = piece.memoTo[side];
@@ -687,7 +731,13 @@ void Sweep::WalkSubrow(int s, double y)
         lastSubrow_ = s;
         return;
     }
-    const size_t joins = joining_.size();
+    auto laterEnd = [](const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; };
+    while (!leftEnds_.empty() && leftEnds_.front().yBot <= y) {
+        std::pop_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
+        AddLeft(leftEnds_.back(), -1);
+        leftEnds_.pop_back();
+    }
+    size_t joins = joining_.size();
     fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
     ActiveRef* keptEnd = kept0;
@@ -734,13 +784,30 @@ void Sweep::WalkSubrow(int s, double y)
     const auto kept = static_cast<size_t>(keptEnd - kept0);
     if (joins != 0) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
+        size_t stay = 0;
         for (ActiveRef& ref : joining_) {
             ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+            p.uprightX = fixed(p);
+            if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMax) {
+                // Crossing at the right side at every sub-scanline, it
+                // only ends the last interval where the walk ends it.
+                freePlaces_.push_back(ref.piece);
+                continue;
+            }
+            if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMin) {
+                const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
+                AddLeft(left, 1);
+                leftEnds_.push_back(left);
+                std::push_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
+                freePlaces_.push_back(ref.piece);
+                continue;
+            }
             upright &= p.dxdy == 0.0;
             bottom = std::min(bottom, p.yBot);
-            p.uprightX = fixed(p);
-            ref = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
+            joining_[stay++] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
+        joining_.resize(stay);
+        joins = stay;
         std::sort(joining_.begin(), joining_.end(), less);
         // From the back, in place: each joining piece goes after the kept
         // ones of its key or less (where keys are equal the kept piece
@@ -763,14 +830,19 @@ void Sweep::WalkSubrow(int s, double y)
     fresh_.resize(kept + joins);
     // From here on active_ is this sub-scanline's, fresh_ the last one's.
     active_.swap(fresh_);
+    if (!leftEnds_.empty())
+        bottom = std::min(bottom, leftEnds_.front().yBot);
     activeUpright_ = upright;
     activeBottom_ = bottom;
+    const bool leftChanged = leftChanged_;
+    leftChanged_ = false;
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
         return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
     };
-    if (lastSubrow_ >= 0 && std::equal(active_.begin(), active_.end(), fresh_.begin(), fresh_.end(), same)) {
+    if (lastSubrow_ >= 0 && !leftChanged &&
+        std::equal(active_.begin(), active_.end(), fresh_.begin(), fresh_.end(), same)) {
         if (lastSubrow_ != s)
             out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
         lastSubrow_ = s;
@@ -840,10 +912,24 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     };
     int32_t current = -1;
     int32_t lastX = xMinF_;
+    // The left pieces' sums first, at xMinF_: with any active piece
+    // crossing there, as one change of what shows.
+    bool leftChanged = false;
+    for (const int32_t slot : leftColours_) {
+        ColourState& st = state[static_cast<size_t>(slot)];
+        st.winding += leftWinding_[static_cast<size_t>(slot)];
+        st.parity ^= leftParity_[static_cast<size_t>(slot)];
+        leftChanged |= cross(st, slot, -1, 0);
+    }
+    if (leftChanged && (n == 0 || act[0].x != xMinF_)) {
+        current = ComputeStack();
+        leftChanged = false;
+    }
     size_t i = 0;
     while (i < n) {
         const int32_t x = act[i].x;
-        bool changed = false;
+        bool changed = leftChanged;
+        leftChanged = false;
         do {
             // Every piece has a first colour (edges without one are left
             // out when added).
@@ -1347,13 +1433,51 @@ void Sweep::EmitRow(int32_t row, bool alike)
     }
 }
 
+void Sweep::LeftSum(int32_t slot, int32_t winding, uint8_t parity)
+{
+    const auto k = static_cast<size_t>(slot);
+    leftWinding_[k] += winding;
+    leftParity_[k] ^= parity;
+    const bool any = leftWinding_[k] != 0 || leftParity_[k] != 0;
+    if (any && leftAt_[k] < 0) {
+        leftAt_[k] = static_cast<int32_t>(leftColours_.size());
+        leftColours_.push_back(slot);
+    } else if (!any && leftAt_[k] >= 0) {
+        const int32_t moved = leftColours_.back();
+        leftColours_[static_cast<size_t>(leftAt_[k])] = moved;
+        leftAt_[static_cast<size_t>(moved)] = leftAt_[k];
+        leftColours_.pop_back();
+        leftAt_[k] = -1;
+    }
+}
+
+// A left piece joining (sign 1) or leaving (-1), as its crossing would
+// change its colours' states.
+void Sweep::AddLeft(const LeftPiece& p, int32_t sign)
+{
+    if (leftAt_.empty()) {
+        leftWinding_.assign(state_.size(), 0);
+        leftParity_.assign(state_.size(), 0);
+        leftAt_.assign(state_.size(), -1);
+    }
+    leftChanged_ = true;
+    if (state_[static_cast<size_t>(p.c1)].involved) {
+        if (p.rule == 2)
+            LeftSum(p.c1, sign * p.dir, 0);
+        else
+            LeftSum(p.c1, 0, 1);
+    }
+    if (p.rule == 0 && p.c2 >= 0 && state_[static_cast<size_t>(p.c2)].involved)
+        LeftSum(p.c2, 0, 1);
+}
+
 void Sweep::Run(const std::vector<int32_t>& order)
 {
     const std::vector<RasterPiece>& pieces = paint_.pieces;
     size_t next = 0;
     const int S = S_;
     for (int32_t row = target_.region.ymin; row < target_.region.ymax; ++row) {
-        if (active_.empty() && joining_.empty()) {
+        if (active_.empty() && joining_.empty() && leftEnds_.empty()) {
             if (next >= order.size())
                 break;
             const double yTop = pieces[order[next]].yTop;
@@ -2020,6 +2144,16 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
 
 // ---------------------------------------------------------------------------
 // CRaster.
+
+void CRaster::SetFoldsPiecesLeftOfClip(bool on)
+{
+    g_foldsLeftPieces.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::FoldsPiecesLeftOfClip()
+{
+    return g_foldsLeftPieces.load(std::memory_order_relaxed);
+}
 
 void CRaster::SetKeepsHelperThreads(bool on)
 {

@@ -207,6 +207,13 @@ public:
     // each; for comparisons, not to be changed while another thread paints.
     static void SetKeepsHelperThreads(bool on);
     static bool KeepsHelperThreads();
+    // Whether a sweep keeps the pieces running straight down left of the
+    // clip (where their crossings all fall on its left side) as what they
+    // add up to for each colour, and leaves out those right of it (on by
+    // default), or walks each of them at every sub-scanline; for
+    // comparisons, as above. The plain sweep walks them.
+    static void SetFoldsPiecesLeftOfClip(bool on);
+    static bool FoldsPiecesLeftOfClip();
 
     CRaster();
     ~CRaster();

@@ -1190,3 +1190,112 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A sweep keeps the pieces running straight down left of the clip as what
+// they add up to for each colour, and leaves out those right of it: scenes
+// painted into a clip rectangle with shapes wholly left of it, across its
+// sides, inside and wholly right of it, against the same paint walking
+// every piece, and against the plain sweep, to the bit.
+TEST(Raster, PiecesLeftOfTheClipAddUpAsWalkingEachOne)
+{
+    struct LeftCase {
+        const char* name;
+        uint32_t seed;
+        int shapes;
+        int opaquePercent;
+        bool antialias;
+        int32_t clipLeft;   // pixels
+        bool gradients;     // some shapes filled with a ramp
+        bool clips;         // some shapes shown only inside a clip colour
+        bool slanted;       // some shapes with sloped sides
+        bool lone;          // some edges left of the clip without a partner
+    };
+    const LeftCase cases[] = {
+        {"opaque-rectangles", 41, 150, 100, true, 30, false, false, false, false},
+        {"half-transparent", 42, 150, 0, true, 30, false, false, false, false},
+        {"mixed-aliased", 43, 150, 60, false, 25, false, false, false, false},
+        {"gradients", 44, 100, 50, true, 35, true, false, false, false},
+        {"clip-colours", 45, 100, 70, true, 30, false, true, false, false},
+        {"slanted-among-upright", 46, 120, 60, true, 20, false, false, true, false},
+        {"clip-at-the-left-side", 47, 120, 60, true, 0, true, true, true, false},
+        {"many-on-threads", 48, 3000, 80, true, 40, false, false, false, false},
+        // An edge without a partner fills all the way to the right side:
+        // alone with the few others it may be the only change in a
+        // sub-scanline, or all that is left of a row.
+        {"lone-edges", 49, 12, 50, true, 30, false, false, false, true},
+        {"lone-edges-aliased", 50, 12, 50, false, 30, false, false, false, true},
+    };
+    const int W = 96, H = 64;
+    for (const LeftCase& lc : cases) {
+        SCOPED_TRACE(lc.name);
+        const SRECT clip{lc.clipLeft, W - 9, 5, H - 4};
+        auto paint = [&](Canvas& cv, bool folds, bool plain) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    cv.bits.Row(y)[x] = Pattern(x, y);
+            cv.raster.Attach(&cv.bits, &clip, lc.antialias ? 4 : 1);
+            cv.raster.keepExistingPixels = 1;
+            cv.raster.plainSweep = plain ? 1 : 0;
+            CRaster::SetFoldsPiecesLeftOfClip(folds);
+            Scene scene(cv.raster);
+            const int S = cv.S();
+            std::mt19937 rng(lc.seed);
+            std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S),
+                width(1, 50 * S), height(1, 30 * S);
+            std::uniform_int_distribution<uint32_t> channel(0, 255);
+            RColor* clipColour = nullptr;
+            if (lc.clips) {
+                clipColour = scene.Clip(1);
+                scene.Rect(clipColour, 1, (lc.clipLeft - 10) * S, 8 * S, (lc.clipLeft + 30) * S, (H - 12) * S);
+            }
+            for (int k = 0; k < lc.shapes; ++k) {
+                const bool opaque = static_cast<int>(rng() % 100) < lc.opaquePercent;
+                const uint32_t alpha = opaque ? 255 : channel(rng) % 254 + 1;
+                auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+                const uint32_t value = Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng)));
+                RColor* c = scene.Solid(value, static_cast<uint32_t>(10 + k),
+                                        clipColour && k % 4 == 1 ? clipColour : nullptr);
+                if (lc.gradients && k % 3 == 0) {
+                    c->kind = RColor::kindGradient;
+                    c->fillType = 0x10;
+                    c->transparent = 1;
+                    c->ramp.count = 2;
+                    c->ramp.ratio[0] = 0;
+                    c->ramp.ratio[1] = 255;
+                    c->ramp.color[0].all = 0xff000000u | (value & 0xffffff);
+                    c->ramp.color[1].all = 0x40ffffffu;
+                    c->invMatrix = MATRIX{(200 + k) << 16, 0, 0, 0, -16384 * 256, 0};
+                    EXPECT_TRUE(c->BuildCache());
+                }
+                const int32_t x0 = px(rng), y0 = py(rng);
+                const int32_t x1 = x0 + width(rng), y1 = y0 + height(rng);
+                const int rule = k % 5 == 4 ? 2 : 1;
+                if (lc.lone && k % 2 == 0) {
+                    const int32_t xl = std::min(x0, (lc.clipLeft - 2) * S);
+                    scene.Edge(c, nullptr, rule, xl, y0, xl, y0 + height(rng) / 2 + S);
+                } else if (lc.slanted && k % 4 == 0) {
+                    scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
+                } else if (k % 7 == 3) {
+                    // Two colours on one edge list, each side of the other.
+                    RColor* inner = scene.Solid(Argb(255, 0, channel(rng), 0), static_cast<uint32_t>(10 + k));
+                    const int32_t xm = (x0 + x1) / 2;
+                    scene.Edge(c, nullptr, 0, x0, y0, x0, y1);
+                    scene.Edge(c, inner, 0, xm, y0, xm, y1);
+                    scene.Edge(inner, nullptr, 0, x1, y0, x1, y1);
+                    scene.Edge(c, nullptr, 0, x0, y0, x1, y0);
+                    scene.Edge(c, nullptr, 0, x0, y1, x1, y1);
+                } else {
+                    scene.Rect(c, rule, x0, y0, x1, y1);
+                }
+            }
+            scene.Paint();
+        };
+        Canvas folded(W, H, lc.antialias), walked(W, H, lc.antialias), plain(W, H, lc.antialias);
+        paint(folded, true, false);
+        paint(walked, false, false);
+        paint(plain, true, true);
+        CRaster::SetFoldsPiecesLeftOfClip(true);
+        ExpectImage(folded.bits, FromBuffer(walked.bits), 0, std::string("left-walked-") + lc.name);
+        ExpectImage(folded.bits, FromBuffer(plain.bits), 0, std::string("left-plain-") + lc.name);
+    }
+}
