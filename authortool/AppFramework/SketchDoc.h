@@ -134,6 +134,7 @@ public:
     bool IsModified() const override { return CDocument::IsModified(); }
     int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }
     int32_t GetFrameDelay44() const override { return CSketchDocStage::GetFrameDelay44(); }
+    bool GetLivePreviewEnabled() const override { return CSketchDocStage::GetLivePreviewEnabled(); }
     using IAcceptVisitor::GetCSketchDocPtr;
 
     // ---- Kind, title, path, modified state ----------------------------------

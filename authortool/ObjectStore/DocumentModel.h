@@ -129,6 +129,8 @@ public:
     // ---- Stage and publish values ------------------------------------------------
     virtual int32_t GetFrameRate() const = 0;
     virtual int32_t GetFrameDelay44() const = 0;
+    // Whether the stage shows components through their live preview movies.
+    virtual bool GetLivePreviewEnabled() const = 0;
     virtual int GetPlayerVersion() const = 0;
     virtual int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
                                      signed char* found = nullptr) const = 0;

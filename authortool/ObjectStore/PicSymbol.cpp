@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Components/ComponentDefinition.h"
+#include "Components/SmartClipMovie.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/LibraryDocument.h"
@@ -529,6 +531,22 @@ void CPicSymbol::SaveUndo()
         m_undoId = CUndoTransaction::theUndoId;
     }
     m_perspectiveKeyValid = false;
+}
+
+bool CPicSymbol::CanEditScale9InPlace()
+{
+    bool inPlace = true;
+    if (GetBehavior() == 2) {
+        CDocumentPage* page = GetLibraryPage();
+        MATRIX m;
+        GetMatrix(&m);
+        if (page && m.b == 0 && m.c == 0)
+            inPlace = !page->ShouldUseScale9Preview();
+        const CDocumentModel* doc = OwnerModel();
+        if (page && page->GetPropertySymbol().m_livePreviewMovie.SwfExists() && doc && doc->GetLivePreviewEnabled())
+            inPlace = false;
+    }
+    return inPlace && !HasMatrix3D();
 }
 
 void CPicSymbol::SetBehavior(int behavior)

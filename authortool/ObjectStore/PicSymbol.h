@@ -118,7 +118,13 @@ public:
     // its accessibility properties (nothing for a record left at its
     // defaults, an unnamed instance or a graphic).
     void PublishAccessibilityInfo(IAccessibilityMovieOutput* output);
-    virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
+    // Whether a double click (and Edit in Place) edits the symbol in place
+    // rather than opening it on its own timeline. Never with a 3D matrix. A
+    // movie clip is not edited in place where the stage shows something other
+    // than its timeline as placed: a matrix that only scales while the stage
+    // draws the symbol through its nine-slice grid, or a component with a
+    // live preview movie while its document shows live previews.
+    virtual bool CanEditScale9InPlace();
     virtual int GetTabOrderIndex() { return 0; }
     // Sets the changed counter (the live stage counts it down).
     void SetChanged(unsigned long value) override { m_changed = value; }

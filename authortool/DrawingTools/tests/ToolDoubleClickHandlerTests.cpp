@@ -194,6 +194,49 @@ TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
     CPicObj::sDeleteContext = nullptr;
 }
 
+// A movie clip with nine-slice scaling, stretched on the stage: the stage
+// shows it through its grid, so a double click opens the symbol on its own
+// timeline and Edit in Place is not offered. Turned, it opens in place.
+TEST(ToolDoubleClickHandler, AStretchedSlicedClipOpensOnItsOwnTimeline)
+{
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "stretched");
+        ToolFixture f;
+        auto symbol = std::make_unique<CDocumentPage>(ModelOf(&f.doc.doc));
+        symbol->SetSymbolNumber(1);
+        symbol->SetLabel(u"Panel");
+        symbol->SetSymbolType(CDocumentPage::kMovieClip);
+        symbol->SetScale9(true);
+        auto* content = new CPicPage;
+        symbol->SetContent(content);
+        auto* inner = new CPicLayer;
+        content->AddChild(inner, CPicObj::kLast);
+        CPicFrame* key = inner->Create();
+        key->SetDuration(1);
+        AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
+        auto* instance = new CPicSymbol(false);
+        f.layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol.get());
+        instance->SetBehavior(2);
+        MATRIX m = turned ? MATRIX{0, fixed1, -fixed1, 0, 1000, 0} : MATRIX{2 * fixed1, 0, 0, fixed1, 0, 0};
+        instance->SetMatrix(&m);
+
+        instance->Select(true, true);
+        EXPECT_EQ(f.view->CanEditInPlace(), turned);
+        f.view->DeselectAll();
+        EXPECT_EQ(DoubleClickAt(f, SPOINT{500, 500}), 1);
+        EXPECT_EQ(f.view->InSymbolInPlace(), turned);
+        EXPECT_EQ(f.view->GetPage(), symbol.get()) << "the symbol's timeline either way";
+
+        f.view->SetPage(&f.doc.scene);
+        HistoryOf(f.doc.doc).FreeTransactions(0);
+        CPicObj::sDeleteContext = ModelOf(&f.doc.doc);
+        f.doc.scene.FreeContents();
+        symbol->FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+}
+
 // The arrow's double click on a stroke selects the strokes joined to it,
 // on a fill the fill with the edges round it; each as one step (162).
 TEST(ToolDoubleClickHandler, AStrokeTakesItsJoinedStrokesAndAFillItsContour)

@@ -626,6 +626,83 @@ TEST(PicSymbolDraw, ScriptExportersOnlyForThreeDInstances)
     CPicSymbol::s_motionExporterFactory = nullptr;
 }
 
+// A double click edits a symbol in place unless the stage shows the instance
+// otherwise than its timeline as placed: through a 3D matrix, a movie clip
+// stretched only by its nine-slice grid, or a component's live preview
+// movie while the document shows live previews.
+TEST(PicSymbolEditInPlace, WhereTheStageShowsTheTimelineAsPlaced)
+{
+    enum Place { kScaled, kIdentity, kRotated, kThreeD, kLoose };
+    enum Movie { kNoMovie, kSourceMovie, kLinkedMovie };
+    struct Case
+    {
+        const char* name;
+        int behavior;
+        int symbolType;
+        bool scale9;
+        Place place;
+        Movie movie;
+        bool livePreviews;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"plain clip", 2, 2, false, kScaled, kNoMovie, true, true},
+        {"scaled clip with slices", 2, 2, true, kScaled, kNoMovie, false, false},
+        {"unscaled clip with slices", 2, 2, true, kIdentity, kNoMovie, false, false},
+        {"rotated clip with slices", 2, 2, true, kRotated, kNoMovie, false, true},
+        {"3D clip with slices", 2, 2, true, kThreeD, kNoMovie, false, false},
+        {"3D plain clip", 2, 2, false, kThreeD, kNoMovie, false, false},
+        {"graphic instance of a sliced clip", 0, 2, true, kScaled, kNoMovie, false, true},
+        {"clip instance of a sliced graphic", 2, 0, true, kScaled, kNoMovie, false, true},
+        {"sliced button", 1, 1, true, kScaled, kNoMovie, false, true},
+        {"3D button", 1, 1, false, kThreeD, kNoMovie, false, false},
+        {"component, live previews on", 2, 2, false, kScaled, kSourceMovie, true, false},
+        {"component, live previews off", 2, 2, false, kScaled, kSourceMovie, false, true},
+        {"rotated component, live previews on", 2, 2, false, kRotated, kSourceMovie, true, false},
+        {"component without a document", 2, 2, false, kLoose, kSourceMovie, true, true},
+        {"prepared preview movie only", 2, 2, false, kScaled, kLinkedMovie, true, true},
+        {"graphic instance of a component", 0, 2, false, kScaled, kSourceMovie, true, true},
+        {"sliced component, live previews off", 2, 2, true, kScaled, kSourceMovie, false, false},
+        {"rotated sliced component, live previews off", 2, 2, true, kRotated, kSourceMovie, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        d.doc.SetLivePreviewEnabled(c.livePreviews);
+        CDocumentPage* page = d.AddSymbol(1, {1});
+        page->SetSymbolType(c.symbolType);
+        page->SetScale9(c.scale9);
+        const std::vector<uint8_t> movie{'F', 'W', 'S', 9};
+        if (c.movie == kSourceMovie) {
+            page->GetPropertySymbol().m_livePreviewMovie.SetSwfBytes(movie);
+        } else if (c.movie == kLinkedMovie) {
+            page->GetPropertySymbol().m_linkedLivePreviewMovie.SetSwfBytes(movie);
+        }
+        CPicSymbol loose(false);
+        CPicSymbol* s = c.place == kLoose ? &loose : d.Place(page);
+        if (c.place == kLoose) {
+            loose.Attach(page);
+        }
+        s->SetBehavior(c.behavior);
+        MATRIX m{3 * fixed1 / 2, 0, 0, fixed1 / 2, 400, 300};
+        if (c.place == kIdentity) {
+            m = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+        } else if (c.place == kRotated) {
+            m = MATRIX{0, fixed1, -fixed1, 0, 400, 300};
+        }
+        s->SetMatrix(&m);
+        if (c.place == kThreeD) {
+            Matrix3D turned;
+            turned.rotateAxis(0, 0.5f);
+            s->SetMatrix3D(turned, false);
+        }
+        EXPECT_EQ(s->CanEditScale9InPlace(), c.inPlace);
+        if (c.place == kLoose) {
+            loose.Detach();
+        }
+    }
+}
+
 // A clip's or button's accessibility record registers its exporters (the
 // settings', and the tab order's when it has a tab index) whether or not
 // the instance is named; a graphic's or a record at its defaults none.

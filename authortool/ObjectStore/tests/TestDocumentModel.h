@@ -70,6 +70,7 @@ public:
 
     int32_t GetFrameRate() const override { return 24 << 16; }
     int32_t GetFrameDelay44() const override { return 0; }
+    bool GetLivePreviewEnabled() const override { return livePreviews; }
     int GetPlayerVersion() const override { return 10; }
     uint16_t GetAccessibilityCounter() const override { return accessibilityCounter; }
     void SetAccessibilityCounter(uint16_t value) override { accessibilityCounter = value; }
@@ -179,6 +180,7 @@ public:
 
     CString path;
     bool modified = false;
+    bool livePreviews = false;
     CFontElem* firstFont = nullptr;
     uint16_t nextFont = 1;
     TVectorOfPicObj pending;
