@@ -328,6 +328,16 @@ TEST(PlanarCrossingTest, ABordersCornersOnAWideBoxLandExactlyAtEveryScale)
                                   << "," << double(p.y) / unit << " twips)";
                 }
             }
+            // Filled on both sides but along the border's outside.
+            const SPOINT &p1 = e->curve.anchor1, &p2 = e->curve.anchor2;
+            const bool outside = (p1.x == -20 * unit && p2.x == -20 * unit) || (p1.y == -20 * unit && p2.y == -20 * unit) ||
+                                 (p1.x == 5420 * unit && p2.x == 5420 * unit) || (p1.y == 2020 * unit && p2.y == 2020 * unit);
+            if (!outside && ((e->half[0].fill & styleIndexMask) == 0 || (e->half[1].fill & styleIndexMask) == 0)) {
+                ADD_FAILURE() << "an inside edge without fill: " << e->curve.anchor1.x / double(unit) << ","
+                              << e->curve.anchor1.y / double(unit) << " to " << e->curve.anchor2.x / double(unit) << ","
+                              << e->curve.anchor2.y / double(unit) << " fills " << e->half[0].fill << "/"
+                              << e->half[1].fill;
+            }
             std::pair<SCOORD, SCOORD> a{e->curve.anchor1.x / unit, e->curve.anchor1.y / unit};
             std::pair<SCOORD, SCOORD> b{e->curve.anchor2.x / unit, e->curve.anchor2.y / unit};
             if (b < a)
