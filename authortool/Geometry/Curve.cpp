@@ -589,6 +589,49 @@ bool CvSectAlongA(const CvSect& x, const CvSect& y)
     return x.s < y.s || (x.s == y.s && x.u < y.u);
 }
 
+// n / d rounded to the nearest integer, halves upwards (d > 0).
+int64_t CvRoundDiv(__int128 n, __int128 d)
+{
+    __int128 q = (2 * n + d) / (2 * d);
+    if ((2 * n + d) % (2 * d) < 0)
+        --q;   // towards minus infinity
+    return static_cast<int64_t>(q);
+}
+
+// The point where the chords of a and b cross, exactly, rounded to the
+// nearest unit; false when they are parallel.
+bool CvChordsCross(const CURVE& a, const CURVE& b, SPOINT* out)
+{
+    const int64_t px = a.anchor1.x, py = a.anchor1.y;
+    const int64_t rx = int64_t{a.anchor2.x} - px, ry = int64_t{a.anchor2.y} - py;
+    const int64_t sx = int64_t{b.anchor2.x} - b.anchor1.x, sy = int64_t{b.anchor2.y} - b.anchor1.y;
+    const int64_t wx = int64_t{b.anchor1.x} - px, wy = int64_t{b.anchor1.y} - py;
+    __int128 denom = static_cast<__int128>(rx) * sy - static_cast<__int128>(ry) * sx;
+    __int128 nA = static_cast<__int128>(wx) * sy - static_cast<__int128>(wy) * sx;
+    if (denom == 0)
+        return false;
+    if (denom < 0) {
+        denom = -denom;
+        nA = -nA;
+    }
+    out->x = CvClamp(px + CvRoundDiv(nA * rx, denom));
+    out->y = CvClamp(py + CvRoundDiv(nA * ry, denom));
+    return true;
+}
+
+// The meeting point of a crossing (see CURVE_SECT::at).
+SPOINT CvSectPoint(const CvSect& c, const CURVE* a, const CURVE* b)
+{
+    if (c.s == 0.0 || c.s == 1.0)
+        return c.s == 0.0 ? a->anchor1 : a->anchor2;
+    if (c.u == 0.0 || c.u == 1.0)
+        return c.u == 0.0 ? b->anchor1 : b->anchor2;
+    SPOINT p;
+    if (CvIsStraight(*a) && CvIsStraight(*b) && CvChordsCross(*a, *b, &p))
+        return p;
+    return CvToS(CvToD(*a).At(c.s));
+}
+
 // Fills the list (empty) with the crossings in order, each once after rounding.
 int CvListSects(const CvSect* begin, const CvSect* end, const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list)
 {
@@ -600,6 +643,7 @@ int CvListSects(const CvSect* begin, const CvSect* end, const CURVE* a, const CU
         out.t1 = CvFixedT(c.s);
         out.t2 = CvFixedT(c.u);
         out.flags = 0;
+        out.at = CvSectPoint(c, a, b);
         bool endA = out.t1 == 0 || out.t1 == 0x10000;
         bool endB = out.t2 == 0 || out.t2 == 0x10000;
         if (endA && endB) {

@@ -26,6 +26,12 @@ struct CURVE_SECT {
     SFIXED t1;
     SFIXED t2;
     uint8_t flags;   // sectAnchors: the curves only meet at an anchor of each
+    // The meeting point itself, to the nearest unit: an anchor where t1 or t2
+    // is one, the exact crossing of two straight curves, else the first
+    // curve's point at the crossing's parameter before it was rounded to
+    // 16.16. On a long curve the point at t1 may lie units away from it
+    // (1/65536 of 2^24 units is 256 of them).
+    SPOINT at;
 };
 
 struct CURVE_SECT_LIST {

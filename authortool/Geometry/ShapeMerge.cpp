@@ -1052,6 +1052,26 @@ bool MergeParallel(const CURVE& a, const CURVE& b)
     return static_cast<__int128>(ax) * by == static_cast<__int128>(ay) * bx;
 }
 
+// The grid point the scan cuts at, from the point of the cut edge at the
+// crossing's 16.16 parameter (`atT`) and the meeting point itself (`meet`,
+// CURVE_SECT::at): the grid point nearest atT while that lies within a grid
+// step of the meeting point along each axis, else the grid point nearest the
+// meeting point. On an edge longer than 2^23 units 1/65536 of it spans more
+// than a grid step, and the point at the parameter may leave the meeting
+// point of two upright and level edges for the next grid point; shorter
+// edges keep the cuts they always had.
+SPOINT MergeCutPoint(SPOINT atT, const SPOINT& meet)
+{
+    GridPoint(&atT);
+    SPOINT nearest = meet;
+    GridPoint(&nearest);
+    if (std::abs(int64_t{atT.x} - meet.x) >= shapeGrid)
+        atT.x = nearest.x;
+    if (std::abs(int64_t{atT.y} - meet.y) >= shapeGrid)
+        atT.y = nearest.y;
+    return atT;
+}
+
 void MergeSetLine(CURVE* c)
 {
     uint8_t user = c->userFlags;
@@ -1467,8 +1487,7 @@ rescan:
             for (int i = 0; i < sects.count; ++i) {
                 CURVE first2, second2;
                 CurveDivide(&c2, sects.sect[i].t2, &first2, &second2);
-                SPOINT p = first2.anchor2;
-                GridPoint(&p);
+                const SPOINT p = MergeCutPoint(first2.anchor2, sects.sect[i].at);
                 bool cutE2 = !MergeSameAnchor(p, c2);
                 bool cutE = !MergeSameAnchor(p, c);
                 if (cutE2 || cutE) {

@@ -1096,12 +1096,15 @@ bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, 
     // than twips (a twip grows to a good part of a pixel where the text is
     // enlarged, or on the copy of a plane turned in depth): as fine as the
     // shape's reach leaves room for (its points kept within 2^15 units of
-    // its origin), once more coarser when it reaches further. Further out,
-    // merging the parts of the shape no longer keeps their meeting points
-    // exact: a rich text box 5400 twips wide built at 16 units gets its
-    // border's inner corners a unit off the box's fill (86079 for 86080),
-    // and the fill loses its right side. A larger world for the shape does
-    // not change that.
+    // its origin), once more coarser when it reaches further. Further out
+    // the glyphs' edges no longer come out as the renderer's: a classic
+    // text about 3200 twips from the origin, in an instance moved by a
+    // fraction of a pixel, built at 16 units differs from the renderer's on
+    // 0.08 % of pixels at 100 % (faint differences of coverage along the
+    // glyphs' edges), at 8 units on none. Merging the parts is not the
+    // cause: the merge cuts long edges where they meet, and a rich
+    // text box with a border built at 16 units draws as the renderer draws
+    // it.
     std::int32_t units = FineGlyphEdges() ? kGlyphUnits : 1;
     bool built = build(&out, units);
     const auto reach = [&out] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -230,6 +231,49 @@ TEST(Curves, IntersectionsOfLines)
             EXPECT_EQ(list.sect[k].t2, c.want[k].t2);
             EXPECT_EQ(list.sect[k].flags, c.want[k].flags);
         }
+    }
+}
+
+// The meeting point a crossing reports is the point itself, to the nearest
+// unit, however long the curves: the anchor where the crossing is at one,
+// the exact crossing of two straight curves (rounded halves up), and the
+// first curve's point at the unrounded parameter of a bent one. Its point at
+// the 16.16 parameter lies hundreds of units away on the longest.
+TEST(Curves, IntersectionsGiveTheirMeetingPointExactly)
+{
+    const SCOORD L = 1 << 30;
+    struct Case {
+        const char* name;
+        CURVE a, b;
+        SPOINT at;
+        SCOORD tol;   // 0: exactly
+    };
+    const Case cases[] = {
+        {"upright across a level line", Line(-L, 0, L, 0), Line(12345, -1000, 12345, 1000), {12345, 0}, 0},
+        {"level across an upright line", Line(7, -L, 7, L), Line(-L, -99991, L, -99991), {7, -99991}, 0},
+        {"across a diagonal", Line(-L, -L, L, L), Line(1234567, 0, 1234567, L), {1234567, 1234567}, 0},
+        // A third of the way along, where y is 2/3 of a unit.
+        {"between units, to the nearest", Line(-L, 0, L, 2), Line(L / 3 * 2 - L + 1, -L, L / 3 * 2 - L + 1, L),
+         {L / 3 * 2 - L + 1, 1}, 0},
+        {"half a unit, upwards", Line(0, 0, 2, 1), Line(1, -5, 1, 5), {1, 1}, 0},
+        {"half a unit below zero, upwards", Line(0, 0, 2, -1), Line(1, -5, 1, 5), {1, 0}, 0},
+        {"at an anchor of the second", Line(-L, 0, L, 0), Line(99, 0, 99, L), {99, 0}, 0},
+        {"a long arch across an upright line", Quad(-L, 0, 0, L, L, 0), Line(L / 2, -L, L / 2, L), {L / 2, 3 * (L / 8)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CURVE_SECT_LIST list;
+        ASSERT_EQ(1, CurveIntersectionPoints(&c.a, &c.b, &list, 32));
+        EXPECT_NEAR(list.sect[0].at.x, c.at.x, c.tol);
+        EXPECT_NEAR(list.sect[0].at.y, c.at.y, c.tol);
+    }
+    // Swapped, the same point.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " (swapped)");
+        CURVE_SECT_LIST list;
+        ASSERT_EQ(1, CurveIntersectionPoints(&c.b, &c.a, &list, 32));
+        EXPECT_NEAR(list.sect[0].at.x, c.at.x, c.tol + (c.a.isLine ? 0 : 2));
+        EXPECT_NEAR(list.sect[0].at.y, c.at.y, c.tol + (c.a.isLine ? 0 : 2));
     }
 }
 

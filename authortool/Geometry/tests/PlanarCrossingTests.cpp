@@ -271,4 +271,140 @@ TEST(PlanarCrossingTest, SelfCrossingPathsMergeOnASmallStack)
     ShapeMergeSetScanCache(true);
 }
 
+// A rectangle in units of `unit` shape units, filled with `fill` inside, in
+// a shape of its own, merged over `target` as a whole (covering it).
+void MergeFilledRect(SHAPE* target, const SRECT& r, SCOORD unit, uint16_t fill)
+{
+    CrossingShape piece;
+    const SCOORD x0 = r.xmin * unit, x1 = r.xmax * unit, y0 = r.ymin * unit, y1 = r.ymax * unit;
+    auto line = [&](SCOORD ax, SCOORD ay, SCOORD bx, SCOORD by) {
+        SPOINT a{ax, ay}, b{bx, by};
+        CURVE c;
+        CurveSetLine(&a, &b, &c);
+        ASSERT_EQ(0, MergeCurve(&piece.s, c, 0, 0, fill));
+    };
+    line(x0, y0, x1, y0);
+    line(x1, y0, x1, y1);
+    line(x1, y1, x0, y1);
+    line(x0, y1, x0, y0);
+    ASSERT_EQ(0, ShapeMerge(&piece.s, target, 3));
+}
+
+uint16_t FillAtUnits(SHAPE* s, SCOORD x, SCOORD y)
+{
+    SPOINT p{x, y};
+    SHAPE_CONTOUR* c = ShapeFindContour(s, &p);
+    return c ? c->fill : 0;
+}
+
+// A text box 5400 twips wide and its border of four pieces 40 twips thick,
+// each merged over the box in turn, built at 1 to 256 units per twip: every
+// corner the border's pieces make with each other and with the box lands on
+// its own point, however long the edges it lies on, and the box keeps its
+// fill up to the border on every side. The long top edge (5440 twips) once
+// put its crossing with the right piece a few units off the grid point at 16
+// units per twip and beyond, and the box's right side lost its fill.
+TEST(PlanarCrossingTest, ABordersCornersOnAWideBoxLandExactlyAtEveryScale)
+{
+    const SRECT box{0, 5400, 0, 2000};
+    const SRECT border[] = {{-20, 20, 20, 1980}, {-20, 5420, -20, 20}, {-20, 5420, 1980, 2020}, {5380, 5420, 20, 1980}};
+    std::multiset<Span> atOne;
+    for (SCOORD k : {1, 4, 8, 16, 32, 64, 128, 256}) {
+        SCOPED_TRACE("units per twip " + std::to_string(k));
+        const SCOORD unit = k * T;   // one twip at this scale, in shape units
+        CrossingShape cs;
+        MergeFilledRect(&cs.s, box, unit, 1);
+        for (const SRECT& r : border)
+            MergeFilledRect(&cs.s, r, unit, 2);
+        EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+        // Every anchor on a multiple of 20 twips, as every side is.
+        std::multiset<Span> spans;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &cs.s.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            for (const SPOINT& p : {e->curve.anchor1, e->curve.anchor2}) {
+                if (p.x % (20 * unit) != 0 || p.y % (20 * unit) != 0) {
+                    ADD_FAILURE() << "anchor off its point: " << p.x << "," << p.y << " (" << double(p.x) / unit
+                                  << "," << double(p.y) / unit << " twips)";
+                }
+            }
+            // Filled on both sides but along the border's outside.
+            const SPOINT &p1 = e->curve.anchor1, &p2 = e->curve.anchor2;
+            const bool outside = (p1.x == -20 * unit && p2.x == -20 * unit) || (p1.y == -20 * unit && p2.y == -20 * unit) ||
+                                 (p1.x == 5420 * unit && p2.x == 5420 * unit) || (p1.y == 2020 * unit && p2.y == 2020 * unit);
+            if (!outside && ((e->half[0].fill & styleIndexMask) == 0 || (e->half[1].fill & styleIndexMask) == 0)) {
+                ADD_FAILURE() << "an inside edge without fill: " << e->curve.anchor1.x / double(unit) << ","
+                              << e->curve.anchor1.y / double(unit) << " to " << e->curve.anchor2.x / double(unit) << ","
+                              << e->curve.anchor2.y / double(unit) << " fills " << e->half[0].fill << "/"
+                              << e->half[1].fill;
+            }
+            std::pair<SCOORD, SCOORD> a{e->curve.anchor1.x / unit, e->curve.anchor1.y / unit};
+            std::pair<SCOORD, SCOORD> b{e->curve.anchor2.x / unit, e->curve.anchor2.y / unit};
+            if (b < a)
+                std::swap(a, b);
+            spans.insert({a.first, a.second, b.first, b.second, e->curve.isLine != 0});
+        }
+        // The same edges at every scale.
+        if (k == 1)
+            atOne = spans;
+        EXPECT_EQ(atOne, spans);
+        struct Probe {
+            SCOORD x, y;
+            uint16_t fill;
+        };
+        const Probe probes[] = {{2700, 1000, 1}, {5370, 1000, 1}, {5390, 1000, 2}, {5410, 1000, 2}, {30, 1000, 1},
+                                {2700, 30, 1},   {2700, 1970, 1}, {5370, 30, 1},   {5370, 1970, 1}, {5500, 1000, 0}};
+        for (const Probe& p : probes) {
+            EXPECT_EQ(p.fill, FillAtUnits(&cs.s, p.x * unit, p.y * unit) & styleIndexMask)
+                << "at " << p.x << "," << p.y << " twips";
+        }
+    }
+}
+
+// Long straight edges crossed where their crossing is a point of the grid:
+// the pieces meet exactly there, on edges up to 2^30 units long (the
+// parameter of such a crossing, kept to 1/65536 of the edge, is hundreds of
+// units away from it).
+TEST(PlanarCrossingTest, LongEdgesAreCutExactlyWhereTheyCrossOnTheGrid)
+{
+    constexpr SCOORD G = shapeGrid;
+    struct Case {
+        const char* name;
+        SPOINT a1, a2, b1, b2;
+        SPOINT at;
+    };
+    const SCOORD L = SCOORD{1} << 29;
+    const Case cases[] = {
+        {"upright across a long level edge", {-L, 0}, {L, 0}, {12345 * G, -1000 * G}, {12345 * G, 1000 * G}, {12345 * G, 0}},
+        {"level across a long upright edge", {777 * G, -L}, {777 * G, L}, {-1000 * G, -99991 * G}, {5000 * G, -99991 * G},
+         {777 * G, -99991 * G}},
+        {"long level and long upright", {-L, 3 * G}, {L, 3 * G}, {-54321 * G, -L}, {-54321 * G, L}, {-54321 * G, 3 * G}},
+        {"upright across a long diagonal", {-L, -L}, {L, L}, {1234567 * G, 0}, {1234567 * G, L}, {1234567 * G, 1234567 * G}},
+        {"upright across a long slope of 1 in 2", {-L, -L / 2}, {L, L / 2}, {-2468 * G, -L}, {-2468 * G, L},
+         {-2468 * G, -1234 * G}},
+        {"two long diagonals", {-L, -L}, {L, L}, {-L, L - 2 * 4096 * G}, {L, -L - 2 * 4096 * G}, {-4096 * G, -4096 * G}},
+    };
+    for (const Case& k : cases) {
+        for (bool second : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (second ? " (the short edge first)" : " (the long edge first)"));
+            CrossingShape cs;
+            CURVE a, b;
+            CurveSetLine(&k.a1, &k.a2, &a);
+            CurveSetLine(&k.b1, &k.b2, &b);
+            ASSERT_EQ(0, MergeCurve(&cs.s, second ? b : a, 1));
+            ASSERT_EQ(0, MergeCurve(&cs.s, second ? a : b, 1));
+            EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+            std::multiset<std::pair<SCOORD, SCOORD>> ends;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &cs.s.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+                ends.insert({e->curve.anchor1.x, e->curve.anchor1.y});
+                ends.insert({e->curve.anchor2.x, e->curve.anchor2.y});
+            }
+            EXPECT_EQ(4u, ends.count({k.at.x, k.at.y})) << "four pieces end at the crossing";
+            EXPECT_EQ(8u, ends.size());
+        }
+    }
+}
+
 } // namespace planar_crossing_tests
