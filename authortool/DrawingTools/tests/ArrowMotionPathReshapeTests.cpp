@@ -1,11 +1,11 @@
 // The arrow on a motion tween's unselected path: a corner drag moves the
 // path point under it (the start takes the tweened object along), an edge
 // drag bends the curve under it; each drag is one "Reshape" step that
-// undoes to the tween as it was and redoes.
+// undoes to the tween as it was and redoes. A double click on it changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
