@@ -117,6 +117,10 @@ bool ToolDoubleClickHandler::HandleTarget()
 {
     m_view->FindTarget(&m_target);
     HandleCreateNewKeyFrame();
+    // A tween's motion path is reshaped by drags, not entered or taken
+    // apart: the double click ends on it with nothing changed.
+    if (m_target.onMotionPath)
+        return true;
     if (CPicObj* object = m_target.obj) {
         const bool editable = object->IsPicSymbol() || object->IsPicText() || object->IsPicVeldsparText() ||
                               object->IsPicBitmap() || object->IsPicVideoStream() || object->IsPicShape();

@@ -300,6 +300,7 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
         return nullptr;
     if (GetSpanType() == kClassicTween && local > 0) {
         d->FrameNumber(local);
+        ShowKeyObjectAlone(d, ctx->player);
         ApplyBetweenToKeyObject(d, ctx->player);
     }
     if (withMotion) {
@@ -336,6 +337,32 @@ void CPicFrame::ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* pla
     shown->Transform(m);
 }
 
+bool CPicFrame::ShowsKeyObjectAlone(const StageDisplayObject* d)
+{
+    const long local = d ? d->FrameNumber() : 0;
+    CBetweenInfo* record = nullptr;
+    return GetSpanType() == kClassicTween && local > 0 && InBetween(static_cast<int>(local), record);
+}
+
+void CPicFrame::ShowKeyObjectAlone(StageDisplayObject* d, IStagePlayer* player)
+{
+    if (!player || !ShowsKeyObjectAlone(d))
+        return;
+    const long local = d->FrameNumber();
+    CPicObj* key = local < m_betweenCount ? GetKeyObject() : nullptr;
+    SRECT none;
+    RectSetEmpty(&none);
+    d->Shape().SetFlagsAndBounds(0, 0, none, false, 0);
+    const int64_t inside[2] = {d->Atom(), d->contentSprite()};
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        if (child == key)
+            continue;
+        for (const int64_t parent : inside)
+            if (StageDisplayObject* shown = parent ? child->DisplayObjectUnder(parent) : nullptr)
+                player->RemoveFromParent(shown->Atom());
+    }
+}
+
 bool CPicFrame::UpdateSelf(IStagePlayer* player)
 {
     const bool base = CPicShape::UpdateSelf(player);
@@ -343,8 +370,10 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
     case kClassicTween:
         CalcMotionBetween();
         for (const auto& [parent, d] : m_displayObjects)
-            if (d && d->FrameNumber() > 0)
+            if (d && d->FrameNumber() > 0) {
+                ShowKeyObjectAlone(d, player);
                 ApplyBetweenToKeyObject(d, player);
+            }
         break;
     case kMotionSpan:
         ShowMotionPathOnStage();
@@ -435,6 +464,13 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
 {
     if (!player)
         return false;
+    // The keyframe's own drawing is not shown where the span shows its key
+    // object alone.
+    if (GetSpanType() == kClassicTween && !(bits & kBuildMotionPath))
+        for (const auto& [parent, d] : m_displayObjects)
+            if (d && d->Atom() == static_cast<int64_t>(reinterpret_cast<intptr_t>(target)))
+                if (ShowsKeyObjectAlone(d))
+                    return true;
     const int frame = static_cast<int>(bits & kBuildFrameMask);
     if (GetSpanType() == kShapeTween && frame != 0) {
         BuildMorphShape();

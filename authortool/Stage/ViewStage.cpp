@@ -303,6 +303,10 @@ void ViewStage::PushInPlaceTextEditing(CPicObj* text)
     const std::int64_t content = display->content();
     mPlayer->ClearFilters(content);
     mPlayer->ClearColorTransform(content);
+    // The view draws the edited text whole over the stage (box, characters,
+    // range and inline objects): the level keeps it out of the stage's
+    // picture, which would show its box's edges twice.
+    DisplayObject(mPlayer, level.sprite).visible(false);
 }
 
 void ViewStage::PopInPlaceTextEditing(CPicObj* text)

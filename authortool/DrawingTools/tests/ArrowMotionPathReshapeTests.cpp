@@ -1,7 +1,8 @@
 // The arrow on a motion tween's unselected path: a corner drag moves the
 // path point under it (the start takes the tweened object along), an edge
 // drag bends the curve under it; each drag is one "Reshape" step that
-// undoes to the tween as it was and redoes.
+// undoes to the tween as it was and redoes. A double click on it changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
@@ -353,6 +355,40 @@ TEST(ArrowMotionPathReshape, TheCursorAndOptionOnThePath)
     SPOINT p = middle;
     EXPECT_TRUE(arrow->SetCursor(s.f.view.get(), &p));
     EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
+}
+
+// A double click on the path, at a point or on an edge between, changes
+// nothing: the document is left unmodified, with no step to undo, the path
+// as it was and no level entered.
+TEST(ArrowMotionPathReshape, ADoubleClickOnThePathChangesNothing)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const SPOINT end = s.Marker(9), start = s.Marker(0);
+    const SPOINT middle{(start.x + end.x) / 2, (start.y + end.y) / 2};
+    GESTURE* arrow = s.f.Manager()->Gesture();
+    const auto steps = [&s] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        HistoryOf(s.f.doc.doc).GetUndoDescriptors(undo, redo, out);
+        return undo.size();
+    };
+    for (const bool selected : {false, true}) {
+        if (selected)
+            arrow->Tap(s.f.view.get(), middle, 0, 0, 0);
+        ASSERT_EQ(s.key->GetMotionPathShape()->IsSelected(), selected);
+        for (const SPOINT at : {end, middle, start}) {
+            SCOPED_TRACE(std::to_string(selected) + ": " + std::to_string(at.x) + ", " + std::to_string(at.y));
+            s.f.doc.doc.SetModifiedFlag(false);
+            const size_t before = steps();
+            const std::vector<SPOINT> markers = s.Markers();
+            EXPECT_EQ(arrow->DoLButtonDblClk(s.f.view.get(), at, false, false, false, false), 1);
+            EXPECT_FALSE(s.f.doc.doc.IsModified());
+            EXPECT_EQ(steps(), before);
+            ExpectMarkersNear(s.Markers(), markers, 0);
+            EXPECT_FALSE(s.f.view->InGroup());
+            EXPECT_EQ(s.key->GetMotionPathShape()->IsSelected(), selected);
+        }
+    }
 }
 
 } // namespace

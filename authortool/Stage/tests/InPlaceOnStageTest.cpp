@@ -789,6 +789,68 @@ TEST(InPlaceOnStage, AGroupEnteredBetweenItsTweensKeyframesIsDrawnWhereItIsEdite
     }
 }
 
+// The Tween example's first keyframe holding a small green square beside
+// its ball, left as drawn or grouped: the ball stays the tween's key
+// object. At the keyframe both are drawn; at an in-between the tween draws
+// its key object alone, on the stage as the renderer does, also after the
+// square's group is moved (its own update) and when the view comes back to
+// the keyframe and goes on again.
+TEST(TweenOnStage, AClassicTweensKeyframeHoldingMoreThanItsKeyObjectShowsTheKeyObjectAloneBetween)
+{
+    ViewsOnStage on;
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "drawn");
+        OpenExample example("Tween");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        ActiveView active(&view);
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        auto* layer = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild());
+        ASSERT_TRUE(layer);
+        CPicFrame* span = layer->FindFrame(0);
+        ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kClassicTween);
+        picshapetest::AddFilledRect(span, SRECT{2000, 2400, 6000, 6400}, 0xff00c000u);
+        span->boundsValid = false;
+        CPicShape* group = nullptr;
+        if (grouped) {
+            ASSERT_NO_FATAL_FAILURE(GroupArea(view, span, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
+            view.DeselectAll();
+        }
+        span->CalcBetween();
+        ASSERT_TRUE(span->GetKeyObject() && span->GetKeyObject()->IsPicSymbol()) << "the ball stays the key";
+        for (const int frame : {0, 5, 12, 0, 19}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            Dump(std::string("tween-beside-") + (grouped ? "grouped-" : "drawn-") + std::to_string(frame), staged,
+                 view.Bits());
+            std::printf("Tween, square %s beside the ball, frame %2d: %.4f %% outliers\n",
+                        grouped ? "grouped" : "drawn", frame, outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+            double x = 0, y = 0;
+            EXPECT_EQ(GreenCentre(staged, x, y), frame == 0) << "the square is drawn at the keyframe alone";
+            EXPECT_EQ(GreenCentre(view.Bits(), x, y), frame == 0);
+        }
+        if (group) {
+            // The group's own update at an in-between leaves it out still.
+            view.SetActiveFrame(0);
+            group->Select(true, false);
+            MATRIX moved = picshapetest::Translation(40 * 20, 0);
+            view.SetActiveFrame(5);
+            group->Transform(&moved);
+            group->Invalidate(CPicObj::kInvalidateSelf);
+            CBitBuffer staged;
+            EXPECT_LE(DrawBothWays(view, staged), 0.001);
+            double x = 0, y = 0;
+            EXPECT_FALSE(GreenCentre(staged, x, y));
+            group->Select(false, false);
+        }
+    }
+}
+
 // Motion opens with its three motion-tweened instances selected, as it was
 // saved: Edit in Place waits for one of them alone. The ball selected alone
 // at its span's keyframe and at an in-between: the command is offered and
