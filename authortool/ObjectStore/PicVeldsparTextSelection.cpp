@@ -257,18 +257,20 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
         return out;
     }
     // A range: in each container, from its first selected character to
-    // after its last.
+    // after its last; a character shown as several (a sharp s as "SS")
+    // that a box's end splits shows in both containers.
     for (int i = from; i < to; ++i) {
-        const int j = match[static_cast<std::size_t>(i)];
-        if (j < 0)
+        const int first = match[static_cast<std::size_t>(i)];
+        if (first < 0)
             continue;
-        const LaidChar& c = laid[static_cast<std::size_t>(j)];
-        const LaidChar& last = laid[static_cast<std::size_t>(map.matchEnd[static_cast<std::size_t>(i)] - 1)];
-        const int end = last.container == c.container ? last.index + 1 : c.index + 1;
-        if (!out.empty() && out.back().container == chain[c.container])
-            out.back().to = std::max(out.back().to, end);
-        else
-            out.push_back(shown(c.container, c.index, end));
+        const int end = std::max(first + 1, map.matchEnd[static_cast<std::size_t>(i)]);
+        for (int j = first; j < end && j < static_cast<int>(laid.size()); ++j) {
+            const LaidChar& c = laid[static_cast<std::size_t>(j)];
+            if (!out.empty() && out.back().container == chain[c.container])
+                out.back().to = std::max(out.back().to, c.index + 1);
+            else
+                out.push_back(shown(c.container, c.index, c.index + 1));
+        }
     }
     return out;
 }
