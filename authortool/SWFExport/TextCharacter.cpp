@@ -460,7 +460,15 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   text->OutlineBounds(&bounds);
   if (RectIsEmpty(&bounds))
     bounds = SRECT{0, 0, 0, 0};
-  const int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
+  // Bitmap text stands on whole pixels: its bounds, its translation and
+  // each character's step down the column, as the stage draws it.
+  const bool small = !text->styles.empty() && text->IsSmallText();
+  int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
+  if (small) {
+    SnapRect(bounds);
+    tx = Snap(tx);
+    ty = Snap(ty);
+  }
   const int glyphBits = Recorder::CountBits(static_cast<unsigned>(maxGlyph));
   const int advanceBits = Recorder::CountBits(static_cast<unsigned>(maxAdvance)) + 1;
   // The report counts both texts, the clip and the settings tag.
@@ -525,7 +533,7 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
           }
           WriteRecord(*this, recorder, text, i, 1, x, gy, hasAlpha, pen, glyphBits, advanceBits, true);
         }
-        y += ch.dy;
+        y += small ? Snap(ch.dy) : ch.dy;
       }
     }
     recorder->PutByte(0);

@@ -1604,3 +1604,83 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
 
 }  // namespace
 }  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// Bitmap text in a column stands on whole pixels as the stage draws it:
+// the texts' translation is the frame's corner snapped, each record's
+// point a whole pixel, and the characters go down the column by their
+// steps each snapped.
+TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
+  for (const bool sideways : {true, false}) {
+    SCOPED_TRACE(sideways);
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AbCdEfGh");
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.rotation = sideways ? 1 : 0;
+      style.ideographic = 0;
+      style.aliasText = 1;
+      style.size = 330;
+      style.letterSpacing = 7;  // steps off the pixel grid
+    }
+    column->frameRect = SRECT{1013, 9013, 517, 20517};
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    ASSERT_TRUE(column->IsSmallText());
+    ASSERT_EQ(column->nLines, 1);
+    const CTextLine& line = column->lines[0];
+    const int ty = (column->frameRect.ymin + 10) / 20 * 20;
+    // Where each character starts down the column, in the text's space.
+    std::vector<int> down;
+    bool fractional = false;
+    int y = line.y;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+      const CTextChar& ch = column->glyphs[size_t(i)];
+      if (ch.ch != 13)
+        down.push_back(y - ty);
+      fractional = fractional || ch.dy % 20 != 0;
+      y += (ch.dy + 10) / 20 * 20;
+    }
+    ASSERT_TRUE(fractional) << "steps that are not whole pixels";
+    const ParsedMovie movie = Publish(column.get());
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& t : movie.tags)
+      if (t.code == 11)
+        texts.push_back(&t);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const SwfTag* t : texts) {
+      // The translation of the text's matrix.
+      MovieTextBitReader r(t->body, 2);
+      r.Rect();
+      r.Align();
+      int translate[2] = {0, 0};
+      for (int part = 0; part < 2; ++part)
+        if (r.U(1)) {
+          const int n = int(r.U(5));
+          r.U(2 * n);
+        }
+      const int n = int(r.U(5));
+      translate[0] = r.S(n);
+      translate[1] = r.S(n);
+      EXPECT_EQ(translate[0], 1020);
+      EXPECT_EQ(translate[1], 520);
+    }
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[sideways ? 1 : 0]);
+    ASSERT_EQ(drawn.size(), down.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(drawn[k].x % 20, 0);
+      EXPECT_EQ(drawn[k].y % 20, 0);
+      const int along = sideways ? drawn[k].x : drawn[k].y;
+      if (sideways) {
+        EXPECT_EQ(along, (down[k] + 10) / 20 * 20);
+      } else {
+        EXPECT_EQ(along, (down[k] + column->StyleOf(0).ascent + 10) / 20 * 20);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movietest
