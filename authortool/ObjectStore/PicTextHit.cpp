@@ -60,11 +60,13 @@ bool LiesSideways(CPicText& text, const CTextChar& g)
 // across the column by the em box's place in it.
 SPOINT SidewaysOrigin(const CTextStyle& style, const CTextLine& line, SPOINT pen)
 {
+    // A superscript's or subscript's baseline moves across from there by its
+    // shift, raised to the right (towards the glyphs' tops).
     unsigned short adjusted = 0;
     short shift = 0;
+    style.CalcAdjust(&adjusted, &shift);
     int64_t x = pen.x;
-    if (!style.CalcAdjust(&adjusted, &shift))
-        x += (int64_t(line.columnWidth) - style.ascent - style.descent) / 2 + style.descent - line.columnWidth / 2;
+    x += (int64_t(line.columnWidth) - style.ascent - style.descent) / 2 + style.descent - line.columnWidth / 2 - shift;
     x += style.baselineShift;
     SPOINT origin{SCOORD(x), pen.y};
     if (style.aliasText) {
@@ -72,6 +74,70 @@ SPOINT SidewaysOrigin(const CTextStyle& style, const CTextLine& line, SPOINT pen
         origin.y = SnapToPixel(origin.y);
     }
     return origin;
+}
+
+// Where the outline of a character standing upright in a column (not
+// lying sideways) starts, as drawn, from its pen on the column's axis: an
+// ideograph hangs from the axis; a letter stands left of the axis by half
+// its ink with its baseline an ascent down, a superscript's or subscript's
+// at its smaller ascent and against the column's right or left edge. Rich
+// text's own baseline shift moves either across the column.
+SPOINT UprightColumnOrigin(const CTextStyle& style, const CTextLine& line, const CTextChar& g, SPOINT pen)
+{
+    unsigned short adjusted = 0;
+    short shift = 0;
+    const bool positioned = style.CalcAdjust(&adjusted, &shift);
+    int64_t x = line.x, y = pen.y;
+    if (!style.ideographic && !style.rotation) {
+        const int64_t half = (int64_t(g.inkRight) - g.inkLeft) / 2;
+        if (!positioned) {
+            x -= half;
+            y += style.ascent;
+        } else {
+            x += shift <= 0 ? line.columnWidth / 2 - 2 * half : -(line.columnWidth / 2);
+            y += style.size ? int64_t(adjusted) * style.ascent / style.size : 0;
+        }
+    }
+    x += style.baselineShift;
+    SPOINT origin{SCOORD(x), SCOORD(y)};
+    if (style.aliasText) {
+        origin.x = SnapToPixel(origin.x);
+        origin.y = SnapToPixel(origin.y);
+    }
+    return origin;
+}
+
+// The box a character's glyph is drawn in, from its pen as visited: in
+// rows its ink raised by rich text's own baseline shift; in a column its
+// cell along the column, across it where its origin stands (a sideways
+// superscript's or subscript's em box at its smaller size).
+SRECT DrawnBox(CPicText& text, const CTextLine& line, const CTextChar& g, SPOINT pen, bool sideways)
+{
+    const CTextStyle& style = text.styles[size_t(g.styleIndex)];
+    SRECT ink = InkBox(g, pen);
+    if (!text.IsVertical()) {
+        RectOffset(0, SCOORD(-style.baselineShift), &ink);
+        return ink;
+    }
+    unsigned short adjusted = 0;
+    short shift = 0;
+    if (!style.CalcAdjust(&adjusted, &shift) || style.glyphTurn || style.horizontalInColumn) {
+        RectOffset(style.baselineShift, 0, &ink);
+        return ink;
+    }
+    const int64_t length = int64_t(g.inkBottom) - g.inkTop;
+    if (sideways) {
+        const SPOINT origin = SidewaysOrigin(style, line, pen);
+        const int64_t a = style.size ? int64_t(style.ascent) * adjusted / style.size : 0;
+        const int64_t d = style.size ? int64_t(style.descent) * adjusted / style.size : 0;
+        return SRECT{SCOORD(origin.x - d), SCOORD(origin.x + a), ink.ymin, ink.ymax};
+    }
+    if (style.ideographic) {
+        const int64_t x = int64_t(line.x) + style.baselineShift;
+        return SRECT{SCOORD(x - adjusted / 2), SCOORD(x + adjusted / 2), pen.y, SCOORD(pen.y + length)};
+    }
+    const SPOINT origin = UprightColumnOrigin(style, line, g, pen);
+    return SRECT{origin.x, SCOORD(int64_t(origin.x) + g.inkRight - g.inkLeft), pen.y, SCOORD(pen.y + length)};
 }
 
 // The outline of a character lying sideways, from its origin in the
@@ -143,6 +209,22 @@ bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
     return false;
 }
 
+// Where a visited glyph's outline starts as drawn: a row's at its pen
+// (already moved by its shifts), a column's across the column (`own` its
+// style at full size, `sized` at the size drawn); for a glyph lying
+// sideways, the origin its turned outline starts from.
+SPOINT OutlineOrigin(CPicText& text, const CTextStyle& own, const CTextStyle& sized, const CTextLine& line,
+                     const CTextChar& g, SPOINT pen, bool sideways)
+{
+    if (!text.IsVertical())
+        return pen;
+    if (sideways)
+        return SidewaysOrigin(sized, line, pen);
+    if (own.glyphTurn || own.horizontalInColumn)
+        return pen;
+    return UprightColumnOrigin(own, line, g, pen);
+}
+
 // The glyph outline placed at `pen` and then by `m`.
 MATRIX GlyphPlacement(const SPOINT& pen, const MATRIX& m)
 {
@@ -168,11 +250,17 @@ CTextStyle CPicText::GlyphStyleAt(int index, SPOINT* pen)
     CTextStyle style = StyleOf(index);
     unsigned short adjusted = 0;
     short shift = 0;
+    // A row's superscript or subscript moves up or down by its shift, and
+    // a row by rich text's own baseline shift; a column's characters are
+    // placed across it by their callers.
+    const bool vertical = IsVertical();
     if (style.CalcAdjust(&adjusted, &shift)) {
         style.size = adjusted;
-        if (pen)
+        if (pen && !vertical)
             pen->y = SCOORD(int64_t(pen->y) + shift);
     }
+    if (pen && !vertical)
+        pen->y = SCOORD(int64_t(pen->y) - style.baselineShift);
     if (style.aliasText && pen) {
         pen->x = SnapToPixel(pen->x);
         pen->y = SnapToPixel(pen->y);
@@ -215,7 +303,7 @@ bool CPicText::HitTestText(CPicHitTest* probe, bool wholeBox)
                 break;
             }
             hit = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
-                const SRECT ink = Grown(InkBox(g, pen), tolerance);
+                const SRECT ink = Grown(DrawnBox(*this, line, g, pen, false), tolerance);
                 if (RectIsEmpty(&ink) || !RectPointIn(&ink, &p))
                     return false;
                 const CTextStyle style = GlyphStyleAt(i, &pen);
@@ -299,18 +387,19 @@ int CPicText::PathCompare(PATH* path, int, bool)
             continue;
         }
         const bool decided = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
-            const SRECT ink = InkBox(g, pen);
+            const bool sideways = LiesSideways(*this, g);
+            const SRECT ink = DrawnBox(*this, line, g, pen, sideways);
             if (RectIsEmpty(&ink) || (ink.xmin == ink.xmax && ink.ymin == ink.ymax))
                 return false;
             int answer = PathRectIn(path, &ink, &matrix);
             if (answer == 3) {
-                const bool sideways = LiesSideways(*this, g);
-                const CTextStyle style = GlyphStyleAt(i, sideways ? nullptr : &pen);
+                const CTextStyle style = GlyphStyleAt(i, IsVertical() ? nullptr : &pen);
+                const SPOINT origin = OutlineOrigin(*this, StyleOf(i), style, line, g, pen, sideways);
                 CCompareGlyph comparer;
                 PrepareGlyph(comparer, style);
                 comparer.fontGlyph = g.glyph;
-                const MATRIX placed = sideways ? SidewaysPlacement(SidewaysOrigin(style, line, pen), matrix)
-                                               : GlyphPlacement(pen, matrix);
+                const MATRIX placed =
+                    sideways ? SidewaysPlacement(origin, matrix) : GlyphPlacement(origin, matrix);
                 answer = comparer.ComparePath(g.ch, path, &placed);
                 if (answer == 3)
                     return true;
@@ -345,7 +434,8 @@ void CPicText::OutlineBounds(SRECT* rect)
                                  SCOORD(top + g.inkBottom - g.inkTop)};
                 RectUnion(rect, &cell, rect);
             }
-            const CTextStyle style = GlyphStyleAt(i, sideways ? nullptr : &pen);
+            const CTextStyle style = GlyphStyleAt(i, vertical ? nullptr : &pen);
+            const SPOINT origin = OutlineOrigin(*this, StyleOf(i), style, line, g, pen, sideways);
             CGlyphBounds measure;
             PrepareGlyph(measure, style);
             measure.fontGlyph = g.glyph;
@@ -354,11 +444,10 @@ void CPicText::OutlineBounds(SRECT* rect)
                 if (sideways) {
                     // Turned a quarter: its row down the column, its
                     // downwards to the column's left.
-                    const SPOINT origin = SidewaysOrigin(style, line, pen);
                     glyph = SRECT{SCOORD(int64_t(origin.x) - glyph.ymax), SCOORD(int64_t(origin.x) - glyph.ymin),
                                   SCOORD(int64_t(origin.y) + glyph.xmin), SCOORD(int64_t(origin.y) + glyph.xmax)};
                 } else {
-                    RectOffset(pen.x, pen.y, &glyph);
+                    RectOffset(origin.x, origin.y, &glyph);
                 }
                 RectUnion(rect, &glyph, rect);
             }

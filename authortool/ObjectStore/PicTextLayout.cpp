@@ -733,10 +733,11 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
     for (int i = start; i < end; ++i) {
         const CTextChar& g = glyphs[size_t(i)];
         if (g.ch != kReturn && g.ch != kSpace) {
+            const CTextStyle& run = styles[size_t(g.styleIndex)];
             SRECT box;
             if (!vertical)
-                box = SRECT{SCOORD(px + g.inkLeft), SCOORD(px + g.inkRight), SCOORD(py + g.inkTop),
-                            SCOORD(py + g.inkBottom)};
+                box = SRECT{SCOORD(px + g.inkLeft), SCOORD(px + g.inkRight), SCOORD(py + g.inkTop - run.baselineShift),
+                            SCOORD(py + g.inkBottom - run.baselineShift)};
             else if (g.inkTop < 0 && styles[size_t(g.styleIndex)].rotation && !styles[size_t(g.styleIndex)].ideographic)
                 // A mark over its base in a sideways run: its cluster's
                 // cell, reaching back from its pen, moved across as the
@@ -746,6 +747,23 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
             else
                 box = SRECT{SCOORD(x - columnWidth / 2), SCOORD(x + columnWidth / 2), SCOORD(py),
                             SCOORD(py + g.inkBottom - g.inkTop)};
+            if (vertical) {
+                // Drawn across the column by rich text's own shift, and a
+                // sideways superscript or subscript with its smaller em box
+                // raised or lowered across from the column's middle.
+                RectOffset(run.baselineShift, 0, &box);
+                unsigned short adjusted = 0;
+                short shift = 0;
+                if (run.CalcAdjust(&adjusted, &shift) && run.rotation && !run.ideographic && !run.horizontalInColumn &&
+                    !run.glyphTurn && run.size > 0) {
+                    const int64_t origin = int64_t(x) + run.baselineShift +
+                                           (int64_t(line->columnWidth) - run.ascent - run.descent) / 2 + run.descent -
+                                           line->columnWidth / 2 - shift;
+                    const SRECT em{SCOORD(origin - int64_t(run.descent) * adjusted / run.size),
+                                   SCOORD(origin + int64_t(run.ascent) * adjusted / run.size), box.ymin, box.ymax};
+                    RectUnion(&box, &em, &box);
+                }
+            }
             RectUnion(&line->bounds, &box, &line->bounds);
         }
         if (vertical)

@@ -257,18 +257,20 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
         return out;
     }
     // A range: in each container, from its first selected character to
-    // after its last.
+    // after its last; a character shown as several (a sharp s as "SS")
+    // that a box's end splits shows in both containers.
     for (int i = from; i < to; ++i) {
-        const int j = match[static_cast<std::size_t>(i)];
-        if (j < 0)
+        const int first = match[static_cast<std::size_t>(i)];
+        if (first < 0)
             continue;
-        const LaidChar& c = laid[static_cast<std::size_t>(j)];
-        const LaidChar& last = laid[static_cast<std::size_t>(map.matchEnd[static_cast<std::size_t>(i)] - 1)];
-        const int end = last.container == c.container ? last.index + 1 : c.index + 1;
-        if (!out.empty() && out.back().container == chain[c.container])
-            out.back().to = std::max(out.back().to, end);
-        else
-            out.push_back(shown(c.container, c.index, end));
+        const int end = std::max(first + 1, map.matchEnd[static_cast<std::size_t>(i)]);
+        for (int j = first; j < end && j < static_cast<int>(laid.size()); ++j) {
+            const LaidChar& c = laid[static_cast<std::size_t>(j)];
+            if (!out.empty() && out.back().container == chain[c.container])
+                out.back().to = std::max(out.back().to, c.index + 1);
+            else
+                out.push_back(shown(c.container, c.index, c.index + 1));
+        }
     }
     return out;
 }
@@ -711,35 +713,69 @@ int LineEndInChain(CPicVeldsparText* edited, int caret, bool toEnd)
 
 namespace {
 
-bool WordDelimiter(char16_t c)
+// The Unicode word boundaries (root locale), one iterator a thread, on
+// `text`; null when the library offers none.
+icu::BreakIterator* WordsOf(const std::u16string& text, icu::UnicodeString& chars)
 {
-    // Classic text's word delimiters, a tab and an inline graphic's place.
-    return c == u'\t' || c == u'\uFFFC' || IsTextWordDelimiter(c);
+    thread_local std::unique_ptr<icu::BreakIterator> words;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!words) {
+        words.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            words.reset();
+    }
+    if (!words)
+        return nullptr;
+    chars.setTo(false, text.data(), static_cast<int32_t>(text.size()));
+    words->setText(chars);
+    return words.get();
 }
 
+// The word that holds position `p` by the same boundaries as word moves:
+// the stretch of letters, digits, kana or ideographs around it (its marks
+// with it); anything else (a space, punctuation, a tab, an inline graphic)
+// alone; at a paragraph's or the text's end the word that ends there.
 void WordAt(const std::u16string& text, int p, int& from, int& to)
 {
     const int n = static_cast<int>(text.size());
     p = std::clamp(p, 0, n);
     auto at = [&](int i) { return text[static_cast<std::size_t>(i)]; };
-    if (p == n || at(p) == u'\r') {
-        // At a paragraph's or the text's end: the word that ends there.
-        if (p == 0 || WordDelimiter(at(p - 1))) {
-            from = to = p;
-            return;
-        }
-        --p;
-    }
-    const char16_t c = at(p);
-    from = p;
-    to = p + 1;
-    if (WordDelimiter(c))
+    // One character, a surrogate pair whole.
+    auto alone = [&](int i) {
+        from = i;
+        to = i + 1;
+        if (U16_IS_LEAD(at(i)) && to < n && U16_IS_TRAIL(at(to)))
+            ++to;
+        else if (U16_IS_TRAIL(at(i)) && i > 0 && U16_IS_LEAD(at(i - 1)))
+            --from;
+    };
+    const bool atEnd = p == n || at(p) == u'\r';
+    if (atEnd && p == 0) {
+        from = to = p;
         return;
-    const bool wide = c > 0xFF;
-    while (from > 0 && !WordDelimiter(at(from - 1)) && (at(from - 1) > 0xFF) == wide)
-        --from;
-    while (to < n && !WordDelimiter(at(to)) && (at(to) > 0xFF) == wide)
-        ++to;
+    }
+    icu::UnicodeString chars;
+    icu::BreakIterator* words = WordsOf(text, chars);
+    const int inside = atEnd ? p - 1 : p;
+    if (!words) {
+        if (atEnd)
+            from = to = p;
+        else
+            alone(p);
+        return;
+    }
+    // The stretch between the boundaries around `inside`.
+    const int32_t end = words->following(inside);
+    const bool word = end != icu::BreakIterator::DONE && words->getRuleStatus() >= UBRK_WORD_NONE_LIMIT;
+    const int32_t begin = words->preceding(inside + 1);
+    if (word && begin != icu::BreakIterator::DONE) {
+        from = begin;
+        to = end;
+    } else if (atEnd) {
+        from = to = p;
+    } else {
+        alone(p);
+    }
 }
 
 } // namespace
@@ -759,17 +795,10 @@ int WordMove(const std::u16string& text, int caret, bool back)
     caret = std::clamp(caret, 0, n);
     if (back ? caret == 0 : caret == n)
         return caret;
-    thread_local std::unique_ptr<icu::BreakIterator> words;
-    UErrorCode status = U_ZERO_ERROR;
-    if (!words) {
-        words.reset(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            words.reset();
-    }
+    icu::UnicodeString chars;
+    icu::BreakIterator* words = WordsOf(text, chars);
     if (!words)
         return back ? 0 : n;
-    const icu::UnicodeString chars(false, text.data(), n);
-    words->setText(chars);
     // The boundary that starts a word: the stretch after it has a word's
     // status.
     auto startsWord = [&](int32_t at) {

@@ -84,10 +84,11 @@ int SideMoveInChain(CPicVeldsparText* edited, int caret, bool left);
 int PageMoveInChain(CPicVeldsparText* edited, int caret, int step, int* along = nullptr);
 
 // The words of a container's own text that hold positions `a` and `b`, as
-// [from, to): the run of word characters around each (those that are no
-// delimiter, of the class of the character there: at most U+00FF or
-// above), a delimiter alone, or for a position at a paragraph end or the
-// text's end the word that ends there. Empty at an empty text.
+// [from, to), by the same word boundaries as WordMove: the word around
+// each (letters, digits, kana or ideographs with their marks, in any
+// script), any other character alone (a space, punctuation, a tab, an
+// inline graphic), or for a position at a paragraph end or the text's end
+// the word that ends there. Empty at an empty text.
 void WordsAround(const std::u16string& text, int a, int b, int& from, int& to);
 
 // Where a word move takes the caret at `caret` of a container's own text,

@@ -66,6 +66,24 @@ int MFont::AddGlyph(uint16_t code) {
   return static_cast<int>(m_codes.size());
 }
 
+void MFont::AddFormGlyph(uint16_t code, uint32_t glyph) {
+  if (glyph == 0 || m_id != 0)
+    return;
+  const std::pair<uint16_t, uint32_t> form{code, glyph};
+  if (std::find(m_forms.begin(), m_forms.end(), form) == m_forms.end() &&
+      m_codes.size() + m_forms.size() < static_cast<size_t>(kMaxCodes))
+    m_forms.push_back(form);
+}
+
+int MFont::FormGlyphIndexOf(uint16_t code, uint32_t glyph, int playerVersion) const {
+  if (glyph != 0 && m_formsWritten) {
+    const auto it = std::find(m_forms.begin(), m_forms.end(), std::pair<uint16_t, uint32_t>{code, glyph});
+    if (it != m_forms.end())
+      return static_cast<int>(m_codes.size() + size_t(it - m_forms.begin()));
+  }
+  return GlyphIndexOf(code, playerVersion);
+}
+
 void MFont::AddGlyphs(const char16_t* text) {
   for (; text && *text; ++text)
     AddGlyph(*text);
@@ -439,7 +457,8 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   font->m_id = id;
   // A font encoded by an earlier publish of this run is copied with the new
   // id; an entry that cannot be read back whole is encoded again.
-  SwfTagCache* cache = SwfTagCache::Get();
+  // A font with form glyphs is not keyed by its codes alone: not cached.
+  SwfTagCache* cache = font->m_forms.empty() ? SwfTagCache::Get() : nullptr;
   if (cache) {
     if (SwfTagCache::EntryPtr entry = cache->FindFontEntryForMFont(font, cacheFlags, false)) {
       if (entry->WriteTagDataToRecorder(recorder, cache, id)) {
@@ -451,7 +470,8 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     }
   }
   SwfTagCache::FontEntry::TagIdPos idPos;
-  const size_t count = font->m_codes.size();
+  const size_t count = font->m_codes.size() + font->m_forms.size();
+  font->m_formsWritten = !font->m_forms.empty();
   const bool hasCodes = count > 0;
 
   // The outline style: only synthetic emboldening or slanting remains.
@@ -512,8 +532,10 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
       glyph.context.vertical = font->m_style.NeedsVerticalLayout();
       EdgeWriter writer(&tags, 1, 0);
       glyph.writer = &writer;
-      if (!glyph.GetOutline(font->m_codes[i]))
+      glyph.fontGlyph = font->FontGlyphAt(i);
+      if (!glyph.GetOutline(font->CodeAt(i)))
         outlineFailed = true;
+      glyph.fontGlyph = 0;
       glyph.writer = nullptr;
       writer.Finish(0);
       tags.FlushBits();
@@ -533,7 +555,8 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
       wide ? tags.PutDWord(static_cast<unsigned>(offsets[i])) : tags.PutWord(static_cast<unsigned short>(offsets[i]));
     tags.SetPos(end);
     const bool wideCodes = flags & 0x04;
-    for (uint16_t c : font->m_codes) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint16_t c = font->CodeAt(i);
       if (wideCodes)
         tags.PutWord(swfVersion < 6 ? UTFMap::WideWordToMBWord(-1, c, false) : c);
       else
@@ -548,8 +571,8 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
       tags.PutWord(static_cast<unsigned short>(std::lround(metrics.GetAscent() * scale)));
       tags.PutWord(static_cast<unsigned short>(std::lround(metrics.GetDescent() * scale)));
       tags.PutWord(0);  // leading
-      for (uint16_t c : font->m_codes) {
-        const char16_t chars[2] = {static_cast<char16_t>(c), 0};
+      for (size_t i = 0; i < count; ++i) {
+        const char16_t chars[2] = {static_cast<char16_t>(font->CodeAt(i)), 0};
         tags.PutWord(static_cast<unsigned short>(static_cast<int>(metrics.GetTextWidth(chars, false) * scale)));
       }
       for (size_t i = 0; i < count; ++i) {
@@ -597,7 +620,7 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     for (size_t i = 0; i < count; ++i) {
       renderer.SetStyle(&zoneStyle);
       unsigned positions = 0, sizes = 0;
-      const unsigned zoneFlags = renderer.GetZones(font->m_codes[i], positions, sizes);
+      const unsigned zoneFlags = renderer.GetZones(font->CodeAt(i), positions, sizes);
       tags.PutByte(2);
       tags.PutDWord(positions);
       tags.PutDWord(sizes);

@@ -52,6 +52,16 @@ class MFont {
   bool HasWideCodes(int playerVersion) const;
   // The index of the code in the font's list, 0 when it is not there.
   int GlyphIndexOf(uint16_t code, int playerVersion) const;
+  // A glyph a text's layout chose for a code in place of the code's own
+  // (a font form: a column's upright form, a figure, an alternate, a
+  // ligature), listed once; such glyphs are written after the codes'.
+  void AddFormGlyph(uint16_t code, uint32_t glyph);
+  // The index of that glyph once the font is written with it; the code's
+  // own before that, or when the font was written without it.
+  int FormGlyphIndexOf(uint16_t code, uint32_t glyph, int playerVersion) const;
+  // The code and the font glyph (0: the code's own) of entry i of the tag.
+  uint16_t CodeAt(size_t i) const { return i < m_codes.size() ? m_codes[i] : m_forms[i - m_codes.size()].first; }
+  uint32_t FontGlyphAt(size_t i) const { return i < m_codes.size() ? 0 : m_forms[i - m_codes.size()].second; }
   // Sorts the codes in the glyph order of the player version.
   void Sort(int playerVersion);
   int EmSquare() const { return m_style.size; }
@@ -62,6 +72,8 @@ class MFont {
   MFont* m_next = nullptr;
   CTextStyle m_style;  // its size is the EM square of the font tag
   std::vector<uint16_t> m_codes;
+  std::vector<std::pair<uint16_t, uint32_t>> m_forms;  // code, font glyph
+  bool m_formsWritten = false;
   int m_id = 0;  // 0 unwritten, -1 nothing written, else the character id
   int m_tagSize = 0;
   bool m_embedAll = false;

@@ -98,8 +98,12 @@ void CMovieContext::FindTextCharacter(MCharacter* c) {
         current = ch.styleIndex;
         font = FindMFontClassic(&text->styles[size_t(current)], device && !vertical, warn);
       }
-      if (font && ch.ch != kReturn)
+      if (font && ch.ch != kReturn) {
         font->AddGlyph(ch.ch);
+        // The glyph the layout chose (a form) is drawn as the stage draws it.
+        if (ch.glyph != CTextChar::kPartOfGlyph)
+          font->AddFormGlyph(ch.ch, ch.glyph);
+      }
     }
     return;
   }
@@ -165,6 +169,7 @@ void CMovieContext::DefineFontsForText(MCharacter* c, bool forEditText, bool& ha
   int current = -1;
   MFont* font = nullptr;
   const int last = forEditText && swfVersion < 5 ? std::min(text->nGlyphs, 1) : text->nGlyphs;
+  int group = 0, widestGroup = 0, widestMove = 0;
   for (int i = 0; i < text->nGlyphs; ++i) {
     const CTextChar& ch = text->glyphs[size_t(i)];
     if (i < last && ch.styleIndex != current) {
@@ -183,9 +188,17 @@ void CMovieContext::DefineFontsForText(MCharacter* c, bool forEditText, bool& ha
     if (forEditText)
       continue;
     if (font && ch.ch != kReturn)
-      maxGlyphIndex = std::max(maxGlyphIndex, font->GlyphIndexOf(ch.ch, swfVersion));
+      maxGlyphIndex = std::max(maxGlyphIndex, ch.glyph == CTextChar::kPartOfGlyph
+                                                  ? 0
+                                                  : font->FormGlyphIndexOf(ch.ch, ch.glyph, swfVersion));
+    // A record's advance may take in the characters a ligature stands for
+    // and the moves of the marks placed by the font.
+    group = ch.glyph == CTextChar::kPartOfGlyph ? group + std::abs(ch.dx) : std::abs(ch.dx);
+    widestGroup = std::max(widestGroup, group);
+    widestMove = std::max(widestMove, std::abs(int(ch.offsetX)));
     maxAdvance = std::max(maxAdvance, std::abs(ch.dx));
   }
+  maxAdvance = std::max(maxAdvance, widestGroup + 2 * widestMove);
 }
 
 void OutputDodidovCSMTag(ScriptRecorder* recorder, CPicText* text, int id) {
@@ -282,47 +295,78 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
   SRGB color = style.color;
   if (!alpha)
     color.rgb.alpha = 255;
-  int flags = 0x80;
-  if (font->m_id != pen.fontId || size != pen.size)
-    flags |= 0x08;
-  if (color.all != pen.color.all)
-    flags |= 0x04;
-  if (y != pen.y)
-    flags |= 0x02;
-  if (x != pen.x)
-    flags |= 0x01;
-  r->PutByte(static_cast<unsigned char>(flags));
-  if (flags & 0x08)
-    r->PutWord(static_cast<unsigned short>(font->m_id));
-  if (flags & 0x04)
-    r->PutColor(color, alpha ? 1 : 0);
-  if (flags & 0x01)
-    r->PutWord(static_cast<unsigned short>(x));
-  if (flags & 0x02)
-    r->PutWord(static_cast<unsigned short>(y));
-  if (flags & 0x08)
-    r->PutWord(size);
-  std::vector<std::pair<int, int>> glyphs;
+  // Each glyph from its pen, the glyph the layout chose: a character a
+  // ligature's glyph stands for adds its step to that glyph's; a mark the
+  // font places stands off its pen by its offsets. Glyphs of one offset
+  // across share a record.
+  struct Placed {
+    int index;
+    int pen;
+    int step;
+    int offsetX;
+    int offsetY;
+  };
+  std::vector<Placed> placed;
+  int at = x;
   for (int i = first; i < first + count; ++i) {
     const CTextChar& ch = text->glyphs[size_t(i)];
     if (ch.ch == kReturn)
       continue;
-    glyphs.emplace_back(font->GlyphIndexOf(ch.ch, cx.swfVersion), ch.dx);
+    if (ch.glyph == CTextChar::kPartOfGlyph) {
+      if (!placed.empty())
+        placed.back().step += ch.dx;
+      at += ch.dx;
+      continue;
+    }
+    placed.push_back(Placed{font->FormGlyphIndexOf(ch.ch, ch.glyph, cx.swfVersion), at, ch.dx, ch.offsetX,
+                            ch.offsetY});
+    at += ch.dx;
   }
-  r->PutByte(static_cast<unsigned char>(glyphs.size()));
-  r->InitBits();
-  int advance = 0;
-  for (auto [index, dx] : glyphs) {
-    r->PutBits(index, glyphBits);
-    r->PutBits(dx, advanceBits);
-    advance += dx;
+  for (size_t k = 0; k < placed.size();) {
+    size_t end = k + 1;
+    while (end < placed.size() && end - k < 255 && placed[end].offsetY == placed[k].offsetY)
+      ++end;
+    const int rx = placed[k].pen + placed[k].offsetX;
+    const int ry = y + placed[k].offsetY;
+    int flags = 0x80;
+    if (font->m_id != pen.fontId || size != pen.size)
+      flags |= 0x08;
+    if (color.all != pen.color.all)
+      flags |= 0x04;
+    if (ry != pen.y)
+      flags |= 0x02;
+    if (rx != pen.x)
+      flags |= 0x01;
+    r->PutByte(static_cast<unsigned char>(flags));
+    if (flags & 0x08)
+      r->PutWord(static_cast<unsigned short>(font->m_id));
+    if (flags & 0x04)
+      r->PutColor(color, alpha ? 1 : 0);
+    if (flags & 0x01)
+      r->PutWord(static_cast<unsigned short>(rx));
+    if (flags & 0x02)
+      r->PutWord(static_cast<unsigned short>(ry));
+    if (flags & 0x08)
+      r->PutWord(size);
+    r->PutByte(static_cast<unsigned char>(end - k));
+    r->InitBits();
+    int advance = 0;
+    for (size_t g = k; g < end; ++g) {
+      // To the next glyph where it is drawn; the last back to the next pen.
+      const int next = g + 1 < end ? placed[g + 1].pen + placed[g + 1].offsetX : placed[g].pen + placed[g].step;
+      const int dx = next - (placed[g].pen + placed[g].offsetX);
+      r->PutBits(placed[g].index, glyphBits);
+      r->PutBits(dx, advanceBits);
+      advance += dx;
+    }
+    r->FlushBits();
+    pen.fontId = font->m_id;
+    pen.size = size;
+    pen.color = color;
+    pen.x = rx + advance;
+    pen.y = ry;
+    k = end;
   }
-  r->FlushBits();
-  pen.fontId = font->m_id;
-  pen.size = size;
-  pen.color = color;
-  pen.x = x + advance;
-  pen.y = y;
 }
 
 }  // namespace textchar
@@ -416,7 +460,15 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   text->OutlineBounds(&bounds);
   if (RectIsEmpty(&bounds))
     bounds = SRECT{0, 0, 0, 0};
-  const int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
+  // Bitmap text stands on whole pixels: its bounds, its translation and
+  // each character's step down the column, as the stage draws it.
+  const bool small = !text->styles.empty() && text->IsSmallText();
+  int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
+  if (small) {
+    SnapRect(bounds);
+    tx = Snap(tx);
+    ty = Snap(ty);
+  }
   const int glyphBits = Recorder::CountBits(static_cast<unsigned>(maxGlyph));
   const int advanceBits = Recorder::CountBits(static_cast<unsigned>(maxAdvance)) + 1;
   // The report counts both texts, the clip and the settings tag.
@@ -481,7 +533,7 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
           }
           WriteRecord(*this, recorder, text, i, 1, x, gy, hasAlpha, pen, glyphBits, advanceBits, true);
         }
-        y += ch.dy;
+        y += small ? Snap(ch.dy) : ch.dy;
       }
     }
     recorder->PutByte(0);

@@ -2,6 +2,8 @@
 // keeping the caret in view, and breaking text apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "TestDocument.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -310,6 +314,170 @@ TEST_F(PicTextHitTest, BreakingApartGivesOneTextPerCharacterOrAShape)
     Fill(scrolling, u"ab");
     scrolling.scrollable = 1;
     EXPECT_EQ(scrolling.BreakApartTest(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A text drawn at 1 pixel a point into a white 400 x 400 bitmap; the box
+// of its ink in pixels (empty: none), and an inked pixel on each of its
+// edges (left, right, top, bottom).
+SRECT DrawnInk(CPicText& t, std::vector<SPOINT>* edges = nullptr)
+{
+    CBitBuffer bits;
+    EXPECT_TRUE(bits.CreateBits(400, 400));
+    GlyphRecordingDraw draw(&bits, true, true);
+    draw.viewOptions.fullQuality = true;
+    const SRECT twips{0, 8000, 0, 8000}, pixels{0, 400, 0, 400};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    draw.FillBackground(white);
+    t.Draw(&draw);
+    draw.DrawFlush();
+    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x)
+            if ((reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0xFFu) < 128) {
+                box.xmin = std::min(box.xmin, x);
+                box.xmax = std::max(box.xmax, x + 1);
+                box.ymin = std::min(box.ymin, y);
+                box.ymax = std::max(box.ymax, y + 1);
+            }
+    if (edges) {
+        edges->assign(4, SPOINT{0, 0});
+        for (int32_t y = 0; y < bits.height(); ++y)
+            for (int32_t x = 0; x < bits.width(); ++x)
+                if ((reinterpret_cast<const uint32_t*>(bits.Row(y))[x] & 0xFFu) < 128) {
+                    const SPOINT p{x, y};
+                    if (x == box.xmin)
+                        (*edges)[0] = p;
+                    if (x + 1 == box.xmax)
+                        (*edges)[1] = p;
+                    if (y == box.ymin && (*edges)[2].x == 0)
+                        (*edges)[2] = p;
+                    if (y + 1 == box.ymax)
+                        (*edges)[3] = p;
+                }
+    }
+    return box;
+}
+
+// Superscripts, subscripts and rich text's own baseline shift are found
+// where they are drawn: in a column across it at their smaller size
+// (sideways ones beyond the column's edge too), in a row up or down. Alone,
+// the run's outline bounds hold its ink and keep to it where it leaves its
+// column's cell. Beside a plain line or column, on the side the run moves
+// towards (so that it stays within the text's box), a click on each edge
+// of its ink hits and a lasso around its ink alone touches the text.
+TEST_F(PicTextHitTest, SuperscriptsSubscriptsAndShiftedRunsAreFoundWhereTheyAreDrawn)
+{
+    struct Case {
+        const char* name;
+        bool vertical;
+        bool rotation;
+        int position;  // 0 normal, 1 superscript, 2 subscript
+        int baselineShift;
+        bool towardsEnd;  // moves right (columns) or down (rows)
+    };
+    const Case cases[] = {
+        {"sideways superscript", true, true, 1, 0, true},
+        {"sideways subscript", true, true, 2, 0, false},
+        {"sideways superscript, shifted", true, true, 1, 300, true},
+        {"sideways subscript, shifted", true, true, 2, -300, false},
+        {"upright superscript", true, false, 1, 0, true},
+        {"upright subscript", true, false, 2, 0, false},
+        {"upright, shifted", true, false, 0, -300, false},
+        {"row superscript, shifted", false, false, 1, 400, false},
+        {"row, shifted down", false, false, 0, -400, true},
+    };
+    // The run "gyp" in the case's style, after or before a plain line "x"
+    // (drawn white, so that only the run's ink is seen) or alone.
+    auto make = [](const Case& c, int plain) {
+        auto t = std::make_unique<CPicText>();
+        t->SetTextType(CPicText::textStatic);
+        const std::u16string s = plain == 0 ? u"gyp" : plain < 0 ? u"x\rgyp" : u"gyp\rx";
+        Fill(*t, s);
+        CTextStyle apply;
+        apply.SetDefault(false);
+        EXPECT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
+        apply.size = 1200;
+        apply.color.all = 0xFF000000u;
+        t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize | CTextStyle::kColor, 0, t->nGlyphs);
+        const int run = plain < 0 ? 2 : 0;
+        if (plain != 0) {
+            CTextStyle white;
+            white.color.all = 0xFFFFFFFFu;
+            t->DoApplyStyle(&white, CTextStyle::kColor, plain < 0 ? 0 : 3, plain < 0 ? 2 : 5);
+        }
+        for (CTextStyle& style : t->styles) {
+            style.orientation = c.vertical ? 1 : 0;
+            style.rotation = c.rotation ? 1 : 0;
+            style.ideographic = 0;
+        }
+        for (int i = run; i < run + 3; ++i) {
+            CTextStyle& style = t->styles[size_t(t->glyphs[size_t(i)].styleIndex)];
+            style.characterPosition = static_cast<uint8_t>(c.position);
+            style.baselineShift = static_cast<int16_t>(c.baselineShift);
+        }
+        t->frameRect = SRECT{2000, 6000, 1000, 7800};
+        t->InvalChars(0, 0xffff);
+        t->Compose(false);
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const auto alone = make(c, 0);
+            ASSERT_EQ(alone->IsVertical(), c.vertical);
+            ASSERT_EQ(alone->nLines, 1);
+            const SRECT ink = DrawnInk(*alone);
+            ASSERT_LT(ink.xmin, ink.xmax);
+            SRECT bounds;
+            alone->OutlineBounds(&bounds);
+            EXPECT_LE(bounds.xmin / 20.0, ink.xmin + 1.5);
+            EXPECT_GE(bounds.xmax / 20.0, ink.xmax - 1.5);
+            EXPECT_LE(bounds.ymin / 20.0, ink.ymin + 1.5);
+            EXPECT_GE(bounds.ymax / 20.0, ink.ymax - 1.5);
+            const CTextLine& line = alone->lines[0];
+            if (c.vertical && (ink.xmin + 1) * 20 < line.x - line.columnWidth / 2) {
+                EXPECT_NEAR(bounds.xmin / 20.0, ink.xmin, 1.5) << "past the column's left edge";
+            }
+            if (c.vertical && (ink.xmax - 1) * 20 > line.x + line.columnWidth / 2) {
+                EXPECT_NEAR(bounds.xmax / 20.0, ink.xmax, 1.5) << "past the column's right edge";
+            }
+            if (!c.vertical) {
+                EXPECT_NEAR(bounds.ymin / 20.0, ink.ymin, 1.5);
+                EXPECT_NEAR(bounds.ymax / 20.0, ink.ymax, 1.5);
+            }
+        }
+        const auto t = make(c, c.towardsEnd ? 1 : -1);
+        ASSERT_EQ(t->nLines, 2);
+        std::vector<SPOINT> edges;
+        const SRECT ink = DrawnInk(*t, &edges);
+        ASSERT_LT(ink.xmin, ink.xmax);
+        auto clicked = [&](int32_t x, int32_t y) {
+            CPicHitTest probe;
+            probe.point = SPOINT{SCOORD(x), SCOORD(y)};
+            probe.tolerance = probe.tolerance2 = 10;
+            return t->HitTest(&probe);
+        };
+        // The middle of each edge's inked pixel.
+        const char* edgeNames[] = {"left", "right", "top", "bottom"};
+        for (int e = 0; e < 4; ++e) {
+            EXPECT_TRUE(clicked(edges[size_t(e)].x * 20 + 10, edges[size_t(e)].y * 20 + 10))
+                << "the ink's " << edgeNames[e] << " edge";
+        }
+        const SRECT around{SCOORD(ink.xmin * 20 - 20), SCOORD(ink.xmax * 20 + 20), SCOORD(ink.ymin * 20 - 20),
+                           SCOORD(ink.ymax * 20 + 20)};
+        EXPECT_NE(Lasso(*t, around), 1);
+        const SRECT whole{0, 8000, 0, 8000};
+        EXPECT_EQ(Lasso(*t, whole), 2);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // interface through the live stage's preview, undo of the stage's own
 // steps, the font string, the binary record and the folder element.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
@@ -1663,3 +1665,60 @@ TEST(VeldsparSaveWarnings, AVersion8Or9SaveReadsBackWhatItKeepsAndNamesWhatItDro
 }
 
 } // namespace picveldspartest
+
+namespace {
+
+// A double click's word in a container's own text is the word a word move
+// knows: letters of any script with their marks, an apostrophe or decimal
+// point inside, a change of script between words; any other character
+// alone; at a paragraph's or the text's end the word that ends there.
+TEST(VeldsparWords, ADoubleClickSelectsTheWordAWordMoveGoesBy)
+{
+    struct Case {
+        std::u16string text;
+        int at;
+        int from, to;
+    };
+    const std::u16string row = u"alpha beta, gamma\rdelta";
+    const Case cases[] = {
+        {row, 2, 0, 5},
+        {row, 7, 6, 10},
+        {row, 10, 10, 11},
+        {row, 5, 5, 6},
+        {row, 20, 18, 23},
+        {row, 17, 12, 17},
+        {row, 23, 18, 23},
+        {u"\u0141\u00F3d\u017A i", 1, 0, 4},
+        {u"e\u0301te x", 1, 0, 4},
+        {u"don't", 0, 0, 5},
+        {u"pi 3.14", 4, 3, 7},
+        {u"abc\u65E5\u672C", 1, 0, 3},
+        {u"abc\u65E5\u672C", 4, 3, 5},
+        {u"\u05E9\u05B8\u05DC\u05D5\u05DD x", 0, 0, 5},
+        {u"\u0628\u0650\u0628\u060C \u0639", 1, 0, 3},
+        {u"\u0628\u0650\u0628\u060C \u0639", 3, 3, 4},
+        {u"a \U0001F600 b", 3, 2, 4},
+        {u"a\t\uFFFCb", 2, 2, 3},
+        {u"a\r\rb", 2, 2, 2},
+        {u"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " in " << std::string(c.text.begin(), c.text.end()));
+        int from = -1, to = -1;
+        veldspar2classic::WordsAround(c.text, c.at, c.at, from, to);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+        // A word move back from the word's end lands on its start.
+        if (c.to > c.from && u_isalnum(c.text[size_t(c.from)])) {
+            EXPECT_EQ(veldspar2classic::WordMove(c.text, c.to, true), c.from);
+        }
+    }
+    // Two positions: from the start of the first word to the end of the
+    // second, either way round.
+    int from = 0, to = 0;
+    veldspar2classic::WordsAround(row, 20, 7, from, to);
+    EXPECT_EQ(from, 6);
+    EXPECT_EQ(to, 23);
+}
+
+} // namespace

@@ -1406,3 +1406,281 @@ TEST_F(MovieTextTest, ARowsBaselineShiftRaisesItsRecords) {
 }
 }  // namespace
 }  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// A glyph as a text's records draw it: its index in the font and its point
+// in the text's space.
+struct DrawnGlyph {
+  int index;
+  int x;
+  int y;
+};
+
+std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
+  MovieTextBitReader r(tag.body, 2);
+  r.Rect();
+  r.Matrix();
+  const int glyphBits = int(r.Byte());
+  const int advanceBits = int(r.Byte());
+  std::vector<DrawnGlyph> out;
+  int x = 0, y = 0;
+  for (;;) {
+    const unsigned flags = r.Byte();
+    if (flags == 0)
+      break;
+    if (flags & 0x08)
+      r.Word();
+    if (flags & 0x04)
+      for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
+        r.Byte();
+    if (flags & 0x01)
+      x = int(int16_t(r.Word()));
+    if (flags & 0x02)
+      y = int(int16_t(r.Word()));
+    if (flags & 0x08)
+      r.Word();
+    const int count = int(r.Byte());
+    for (int i = 0; i < count; ++i) {
+      const int index = int(r.U(glyphBits));
+      out.push_back(DrawnGlyph{index, x, y});
+      x += r.S(advanceBits);
+    }
+  }
+  return out;
+}
+
+// A DefineFont2 or DefineFont3 body's glyph shapes and codes.
+struct FontGlyphs {
+  std::vector<Bytes> shapes;
+  std::vector<uint16_t> codes;
+};
+
+FontGlyphs ReadFontGlyphs(const SwfTag& font) {
+  const Bytes& b = font.body;
+  const bool wideOffsets = b[2] & 0x08;
+  const bool wideCodes = b[2] & 0x04;
+  const size_t countAt = 5 + size_t(b[4]);
+  const size_t count = b[countAt] | b[countAt + 1] << 8;
+  const size_t table = countAt + 2;
+  auto offset = [&](size_t i) -> size_t {
+    const size_t at = table + i * (wideOffsets ? 4 : 2);
+    return wideOffsets ? (b[at] | b[at + 1] << 8 | b[at + 2] << 16 | size_t(b[at + 3]) << 24) : (b[at] | b[at + 1] << 8);
+  };
+  FontGlyphs out;
+  for (size_t i = 0; i < count; ++i)
+    out.shapes.emplace_back(b.begin() + long(table + offset(i)), b.begin() + long(table + offset(i + 1)));
+  size_t at = table + offset(count);
+  for (size_t i = 0; i < count; ++i) {
+    out.codes.push_back(wideCodes ? uint16_t(b[at] | b[at + 1] << 8) : uint16_t(b[at]));
+    at += wideCodes ? 2 : 1;
+  }
+  return out;
+}
+
+// The movie draws what the stage lays out: each glyph the layout chose (a
+// ligature for the letters it stands for, a column's upright form, a mark
+// the font places), at the character's pen moved by the font's offsets, in
+// rows and in columns, sideways and upright.
+TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    const char16_t* family;
+    uint8_t ligatureLevel;
+    int column;  // 0 row, 1 sideways in a column, 2 upright in a column
+    // What the layout is to give: a ligature, glyphs of other shapes than
+    // their codes' (a base and its marks may keep theirs), marks placed.
+    bool ligature, form, offset;
+  };
+  const Case cases[] = {
+      {"ligature in a row", u"office", u"DejaVu Sans", 2, 0, true, true, false},
+      {"marks in a row", u"W\u0304q\u0323x", u"DejaVu Sans", 0, 0, false, false, true},
+      {"marks sideways in a column", u"W\u0304q\u0323x", u"DejaVu Sans", 0, 1, false, false, true},
+      {"upright forms in a column", u"\u300C\u7E26\u300D\u3001", u"Droid Sans Fallback", 0, 2, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    ASSERT_TRUE(apply.StyleSetFont(c.family));
+    apply.size = 800;
+    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.ligatureLevel = c.ligatureLevel;
+      style.orientation = c.column != 0 ? 1 : 0;
+      style.rotation = c.column == 1 ? 1 : 0;
+      style.ideographic = c.column == 2 ? 1 : 0;
+    }
+    t->frameRect = SRECT{0, 40000, 0, c.column ? 40000 : 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_GE(t->nLines, 1);
+    const int tx = t->frameRect.xmin, ty = t->frameRect.ymin;
+    // Each glyph the layout draws: its character, the glyph chosen, and its
+    // point (in the turned text's space for a sideways one).
+    struct Expected {
+      uint16_t ch;
+      uint32_t glyph;
+      int x, y;
+      bool several = false;  // a ligature's glyph
+    };
+    std::vector<Expected> expected;
+    bool anyLigature = false, anyForm = false, anyOffset = false;
+    for (int l = 0; l < t->nLines; ++l) {
+      const CTextLine& line = t->lines[size_t(l)];
+      int along = c.column ? line.y - ty : (line.x - tx + 10) / 20 * 20;
+      for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i) {
+        const CTextChar& ch = t->glyphs[size_t(i)];
+        const CTextStyle& style = t->StyleOf(i);
+        anyLigature = anyLigature || ch.glyph == CTextChar::kPartOfGlyph;
+        if (ch.glyph == CTextChar::kPartOfGlyph && !expected.empty())
+          expected.back().several = true;
+        anyForm = anyForm || (ch.glyph != 0 && ch.glyph != CTextChar::kPartOfGlyph);
+        anyOffset = anyOffset || ch.offsetX != 0 || ch.offsetY != 0;
+        if (ch.ch != 13 && ch.glyph != CTextChar::kPartOfGlyph) {
+          if (c.column == 0) {
+            expected.push_back(Expected{ch.ch, ch.glyph, along + ch.offsetX, (line.y - ty + 10) / 20 * 20 + ch.offsetY});
+          } else if (c.column == 1) {
+            const int across = line.x - tx + style.descent + (line.columnWidth - style.ascent - style.descent) / 2 -
+                               line.columnWidth / 2;
+            expected.push_back(Expected{ch.ch, ch.glyph, along + ch.offsetX, -across + ch.offsetY});
+          } else {
+            expected.push_back(Expected{ch.ch, ch.glyph, line.x - tx + ch.offsetX, along + ch.offsetY});
+          }
+        }
+        along += c.column ? ch.dy : ch.dx;
+      }
+    }
+    ASSERT_EQ(anyLigature, c.ligature);
+    if (c.form) {
+      ASSERT_TRUE(anyForm);
+    }
+    ASSERT_EQ(anyOffset, c.offset);
+    const ParsedMovie movie = Publish(t.get());
+    const SwfTag* fontTag = Find(movie, 75);
+    ASSERT_NE(fontTag, nullptr);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == 11)
+        texts.push_back(&tag);
+    ASSERT_EQ(texts.size(), c.column ? 2u : 1u);
+    if (c.column) {
+      EXPECT_TRUE(DrawnGlyphs(*texts[c.column == 1 ? 0 : 1]).empty());
+    }
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[c.column == 1 ? 1 : 0]);
+    ASSERT_EQ(drawn.size(), expected.size()) << "one glyph for a ligature's letters";
+    if (c.ligature) {
+      EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Expected& e) { return e.several; }));
+    }
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_LT(size_t(drawn[k].index), font.codes.size());
+      EXPECT_EQ(font.codes[size_t(drawn[k].index)], expected[k].ch) << "the glyph stands for its character";
+      // A chosen glyph is its own shape, not the one the code names.
+      const auto own = std::find(font.codes.begin(), font.codes.end(), expected[k].ch);
+      ASSERT_NE(own, font.codes.end());
+      const size_t ownIndex = size_t(own - font.codes.begin());
+      if (expected[k].glyph != 0) {
+        EXPECT_NE(size_t(drawn[k].index), ownIndex);
+        if (c.form && (!c.ligature || expected[k].several)) {
+          EXPECT_NE(font.shapes[size_t(drawn[k].index)], font.shapes[ownIndex]);
+        }
+      } else {
+        EXPECT_EQ(size_t(drawn[k].index), ownIndex);
+      }
+      if (c.column != 2) {
+        EXPECT_EQ(drawn[k].x, expected[k].x);
+        EXPECT_EQ(drawn[k].y, expected[k].y);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// Bitmap text in a column stands on whole pixels as the stage draws it:
+// the texts' translation is the frame's corner snapped, each record's
+// point a whole pixel, and the characters go down the column by their
+// steps each snapped.
+TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
+  for (const bool sideways : {true, false}) {
+    SCOPED_TRACE(sideways);
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AbCdEfGh");
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.rotation = sideways ? 1 : 0;
+      style.ideographic = 0;
+      style.aliasText = 1;
+      style.size = 330;
+      style.letterSpacing = 7;  // steps off the pixel grid
+    }
+    column->frameRect = SRECT{1013, 9013, 517, 20517};
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    ASSERT_TRUE(column->IsSmallText());
+    ASSERT_EQ(column->nLines, 1);
+    const CTextLine& line = column->lines[0];
+    const int ty = (column->frameRect.ymin + 10) / 20 * 20;
+    // Where each character starts down the column, in the text's space.
+    std::vector<int> down;
+    bool fractional = false;
+    int y = line.y;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+      const CTextChar& ch = column->glyphs[size_t(i)];
+      if (ch.ch != 13)
+        down.push_back(y - ty);
+      fractional = fractional || ch.dy % 20 != 0;
+      y += (ch.dy + 10) / 20 * 20;
+    }
+    ASSERT_TRUE(fractional) << "steps that are not whole pixels";
+    const ParsedMovie movie = Publish(column.get());
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& t : movie.tags)
+      if (t.code == 11)
+        texts.push_back(&t);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const SwfTag* t : texts) {
+      // The translation of the text's matrix.
+      MovieTextBitReader r(t->body, 2);
+      r.Rect();
+      r.Align();
+      int translate[2] = {0, 0};
+      for (int part = 0; part < 2; ++part)
+        if (r.U(1)) {
+          const int n = int(r.U(5));
+          r.U(2 * n);
+        }
+      const int n = int(r.U(5));
+      translate[0] = r.S(n);
+      translate[1] = r.S(n);
+      EXPECT_EQ(translate[0], 1020);
+      EXPECT_EQ(translate[1], 520);
+    }
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[sideways ? 1 : 0]);
+    ASSERT_EQ(drawn.size(), down.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(drawn[k].x % 20, 0);
+      EXPECT_EQ(drawn[k].y % 20, 0);
+      const int along = sideways ? drawn[k].x : drawn[k].y;
+      if (sideways) {
+        EXPECT_EQ(along, (down[k] + 10) / 20 * 20);
+      } else {
+        EXPECT_EQ(along, (down[k] + column->StyleOf(0).ascent + 10) / 20 * 20);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movietest

@@ -1009,4 +1009,77 @@ TEST_F(LiveStageVeldsparCaret, ADoubleClickSelectsAWordAndADragAfterItGoesByWord
     EXPECT_EQ(AnchorOf(a), 7);
 }
 
+// A sharp s shown as "SS" whose capitals a box's end splits (a word broken
+// inside where it is wider than the box): selected, it shows in both
+// containers, the first capital at the end of the first box and the
+// second at the start of the next.
+TEST_F(LiveStageVeldsparCaret, ACharacterShownAsSeveralSplitByABoxsEndShowsSelectedInBoth)
+{
+    // A first box one line high, so narrow that the word of sharp s's
+    // breaks inside it; its width tried until the break falls between
+    // two capitals of one sharp s.
+    const std::u16string word = u"\u00DF\u00DF\u00DF\u00DF\u00DF\u00DF\u00DF\u00DF";
+    bool split = false;
+    for (int k = 0; k < 10 && !split; ++k) {
+        const int32_t width = 1300 + 60 * k, top = 400 + 800 * k;
+        SCOPED_TRACE(width);
+        CPicVeldsparText* a = Place(SRECT{1000, 1000 + width, top, top + 700}, word);
+        CPicVeldsparText* b = Place(SRECT{4000, 4000 + width, top, top + 700}, u"");
+        ASSERT_TRUE(a->SetNextConnection(b));
+        if (!player) {
+            ASSERT_TRUE(ReadyInRows());
+        }
+        DrawPage();
+        Set(a, u"char/locale", u"de");
+        Set(a, u"char/typographicCase", u"uppercase");
+        Set(a, u"char/breakOpportunity", u"all");
+        view.SetPage(&d.scene);
+        // (Each drawing of the page lays the texts out anew.)
+        DrawPage();
+        CPicText* first = a->StageText();
+        CPicText* next = b->StageText();
+        if (!first || !next || first->nLines != 1)
+            continue;
+        // The capitals the first box shows.
+        int capitals = 0;
+        for (int i = 0; i < first->GetLength(); ++i)
+            capitals += first->glyphs[size_t(i)].ch == u'S';
+        if (capitals % 2 == 0 || capitals >= 16)
+            continue;
+        split = true;
+        view.ActivateText(a);
+        // The sharp s the box's end splits, alone and with its neighbours.
+        const int cut = capitals / 2;
+        struct Case {
+            int from, to;
+            int firstFrom, nextTo;
+        };
+        const Case cases[] = {
+            {cut, cut + 1, capitals - 1, 1},
+            {cut - 1, cut + 2, capitals - 3, 3},
+        };
+        for (const Case& c : cases) {
+            if (c.from < 0)
+                continue;
+            SCOPED_TRACE(c.from);
+            VeldsparDozade::setSelection(a, c.from, c.to, false);
+            const std::vector<veldspar2classic::ShownSelection> shown = veldspar2classic::SelectionInChain(a);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0].container, a);
+            EXPECT_EQ(shown[0].from, c.firstFrom);
+            EXPECT_EQ(shown[0].to, capitals);
+            EXPECT_EQ(shown[1].container, b);
+            EXPECT_EQ(shown[1].from, 0);
+            EXPECT_EQ(shown[1].to, c.nextTo);
+        }
+        // The caret after it stands after its last capital, in the next box.
+        VeldsparDozade::setSelection(a, cut + 1, cut + 1, false);
+        const std::vector<veldspar2classic::ShownSelection> caret = veldspar2classic::SelectionInChain(a);
+        ASSERT_EQ(caret.size(), 1u);
+        EXPECT_EQ(caret[0].container, b);
+        EXPECT_EQ(caret[0].from, 1);
+    }
+    EXPECT_TRUE(split) << "no width broke the word inside a sharp s";
+}
+
 } // namespace veldspar_caret_test
