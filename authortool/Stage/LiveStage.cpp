@@ -1404,13 +1404,16 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
     };
     if (DrawsDirtyParts()) {
         // What the player changed joins the view's invalid parts as a part
-        // of its own.
+        // of its own; the others stay as they were.
+        std::vector<StageDeviceRect> parts;
+        mActiveView->SPV_GetInvalidParts(parts);
         clamp(r);
         Unite(mPendingDirtyRect, r);
-        if (!r.Empty()) {
-            const StageDeviceRect out{r.x, r.y, r.w, r.h};
-            mActiveView->SPV_InvalidateRect(&out, false);
-        }
+        mActiveView->SPV_ValidateBufferRect();
+        for (const StageDeviceRect& part : parts)
+            mActiveView->SPV_InvalidateRect(&part, false);
+        const StageDeviceRect out{r.x, r.y, r.w, r.h};
+        mActiveView->SPV_InvalidateRect(&out, false);
         mBitBuffer->UnlockBits();
         return 0;
     }
