@@ -1258,6 +1258,26 @@ public:
     // every frame.
     static void SetKeepsStageSelectionWalks(bool on);
     static bool KeepsStageSelectionWalks();
+    // A drag's own move, which the panels measure by moving the selection
+    // there and back (the change clock moving while nothing else does):
+    // OwnMoveBegins is taken before the move is heard of; after it, the
+    // stage selection walks kept when the clock stood as it did then stand
+    // for the next draw, where the history, the view's page, group, frames
+    // and playback stand too and the objects kept are still selected. Off
+    // (the reference): they are walked again after the clock moved.
+    struct OwnMove {
+        std::uint64_t clock = 0;
+        const void* undo = nullptr;
+        const void* redo = nullptr;
+    };
+    OwnMove OwnMoveBegins();
+    void KeepSelectionWalksThroughOwnMove(const OwnMove& before);
+    static void SetKeepsSelectionWalksThroughOwnMoves(bool on);
+    static bool KeepsSelectionWalksThroughOwnMoves();
+    // The whole walks of the frames for the selected objects and their
+    // marks GetSelectedStageObjects and the stage draws made since the
+    // process began.
+    static std::uint64_t StageSelectionWalks();
     // Whether every selected object is of a kind the stage shows selected
     // as the renderer does: parts of shapes, drawing objects, instances
     // (not between a tween's keyframes, in motion tweens or in 3D), texts,

@@ -34,6 +34,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 #include "orrin/Commands.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "Geometry/ChangeClock.h"
 
 namespace {
@@ -274,7 +275,62 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 
 namespace {
 bool keepsStageSelectionWalks = true;
+bool keepsSelectionWalksThroughOwnMoves = true;
+std::uint64_t stageSelectionWalks = 0;
 } // namespace
+
+void CSketchView::SetKeepsSelectionWalksThroughOwnMoves(bool on)
+{
+    keepsSelectionWalksThroughOwnMoves = on;
+}
+
+bool CSketchView::KeepsSelectionWalksThroughOwnMoves()
+{
+    return keepsSelectionWalksThroughOwnMoves;
+}
+
+std::uint64_t CSketchView::StageSelectionWalks()
+{
+    return stageSelectionWalks;
+}
+
+CSketchView::OwnMove CSketchView::OwnMoveBegins()
+{
+    OwnMove move;
+    move.clock = changeclock::Now();
+    if (CSketchDoc* doc = GetDocument()) {
+        move.undo = HistoryOf(*doc).GetCurrentUndo();
+        move.redo = HistoryOf(*doc).GetCurrentRedo();
+    }
+    return move;
+}
+
+void CSketchView::KeepSelectionWalksThroughOwnMove(const OwnMove& before)
+{
+    if (!keepsSelectionWalksThroughOwnMoves || !keepsStageSelectionWalks)
+        return;
+    OwnMove after = OwnMoveBegins();
+    after.clock = before.clock;
+    if (after.undo != before.undo || after.redo != before.redo)
+        return;
+    const SelectionWalkKey now = CurrentSelectionWalkKey();
+    auto stands = [&](const SelectionWalkKey& key) {
+        SelectionWalkKey was = key;
+        was.clock = now.clock;
+        return key.clock == before.clock && was == now;
+    };
+    if (m_keptStageObjects.valid && stands(m_keptStageObjects.key)) {
+        bool selected = true;
+        for (CPicObj* object : m_keptStageObjects.objects)
+            selected = selected && (object->IsPicFrame() ? ShapeHasSelection(&static_cast<CPicShape*>(object)->shape)
+                                                          : object->IsSelected());
+        if (selected)
+            m_keptStageObjects.key.clock = now.clock;
+    }
+    // The marks are looked at again at the draw in any case.
+    if (m_stageMarks.valid && stands(m_stageMarks.key))
+        m_stageMarks.key.clock = now.clock;
+}
 
 void CSketchView::SetKeepsStageSelectionWalks(bool on)
 {
@@ -303,6 +359,7 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
         if (m_keptStageObjects.valid && m_keptStageObjects.key == key)
             return m_keptStageObjects.objects;
     }
+    ++stageSelectionWalks;
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
@@ -475,6 +532,7 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
     // never looked at through its old address. They include the keyframes
     // whose tweens span the frame: their objects can be selected there (a
     // group or instance left after an edit in place at an in-between).
+    ++stageSelectionWalks;
     CViewParentIter iter(this, CViewParentIter::kAllSpanFrames);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {

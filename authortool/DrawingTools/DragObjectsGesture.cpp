@@ -362,10 +362,12 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     if (!livePreview) {
         moving.documentUntouched = movedUntouched;
         movedUntouched = true;
+        const CSketchView::OwnMove ownMove = view->OwnMoveBegins();
         kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
         // The panels took their measuring of the move back: what the drag
-        // gathered stands for the next move.
+        // gathered and the view's selection walks stand for the next move.
         gatheredSnap.KeepThroughOwnMove(view);
+        view->KeepSelectionWalksThroughOwnMove(ownMove);
         return;
     }
     // A plain move after a plain move redraws where the selection was and

@@ -1394,15 +1394,33 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
     Unite(r, mModeDirtyRect);
     mModeDirtyRect = CalculateModeDirtyRect();
     Unite(r, mModeDirtyRect);
+    auto clamp = [this](Rect& c) {
+        if (c.x < 0)
+            c.x = 0;
+        if (c.y < 0)
+            c.y = 0;
+        c.w = std::min(c.w, mPixelWidth);
+        c.h = std::min(c.h, mPixelHeight);
+    };
+    if (DrawsDirtyParts()) {
+        // What the player changed joins the view's invalid parts as a part
+        // of its own; the others stay as they were.
+        std::vector<StageDeviceRect> parts;
+        mActiveView->SPV_GetInvalidParts(parts);
+        clamp(r);
+        Unite(mPendingDirtyRect, r);
+        mActiveView->SPV_ValidateBufferRect();
+        for (const StageDeviceRect& part : parts)
+            mActiveView->SPV_InvalidateRect(&part, false);
+        const StageDeviceRect out{r.x, r.y, r.w, r.h};
+        mActiveView->SPV_InvalidateRect(&out, false);
+        mBitBuffer->UnlockBits();
+        return 0;
+    }
     StageDeviceRect pending;
     mActiveView->SPV_GetInvalidRect(pending);
     Unite(r, Rect{pending.x, pending.y, pending.width, pending.height});
-    if (r.x < 0)
-        r.x = 0;
-    if (r.y < 0)
-        r.y = 0;
-    r.w = std::min(r.w, mPixelWidth);
-    r.h = std::min(r.h, mPixelHeight);
+    clamp(r);
     Unite(mPendingDirtyRect, r);
     mActiveView->SPV_ValidateBufferRect();
     const StageDeviceRect out{r.x, r.y, r.w, r.h};
@@ -1598,6 +1616,78 @@ bool& ViewsOnStageStore()
 
 } // namespace
 
+namespace {
+
+bool drawsDirtyParts = true;
+
+std::uint64_t& PixelsPaintedStore()
+{
+    static std::uint64_t painted = 0;
+    return painted;
+}
+
+std::int64_t AreaOf(const CStagePlayer::Rect& r)
+{
+    return r.Empty() ? 0 : std::int64_t{r.w} * r.h;
+}
+
+// Two parts are painted as one where their bounds cover little more than
+// they do (each paint walks the stage's tree for its part).
+bool BetterTogether(const CStagePlayer::Rect& a, const CStagePlayer::Rect& b)
+{
+    constexpr std::int64_t kSlack = 64 * 64;
+    CStagePlayer::Rect both = a;
+    Unite(both, b);
+    return AreaOf(both) <= AreaOf(a) + AreaOf(b) + kSlack;
+}
+
+// The parts of the view's invalid area and `pending` within the buffer
+// (`within`), those that go well together taken as one.
+template <class Within>
+std::vector<CStagePlayer::Rect> DirtyParts(CStagePlayerView* view, const CStagePlayer::Rect& pending, Within within)
+{
+    std::vector<StageDeviceRect> invalid;
+    view->SPV_GetInvalidParts(invalid);
+    std::vector<CStagePlayer::Rect> parts;
+    auto add = [&](CStagePlayer::Rect merged) {
+        if (merged.Empty())
+            return;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                if (!BetterTogether(parts[i], merged))
+                    continue;
+                Unite(merged, parts[i]);
+                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+                grew = true;
+                break;
+            }
+        }
+        parts.push_back(merged);
+    };
+    for (const StageDeviceRect& r : invalid)
+        add(within(CStagePlayer::Rect{r.x, r.y, r.width, r.height}));
+    add(pending);
+    return parts;
+}
+
+} // namespace
+
+bool CStagePlayer::DrawsDirtyParts()
+{
+    return drawsDirtyParts;
+}
+
+void CStagePlayer::SetDrawsDirtyParts(bool on)
+{
+    drawsDirtyParts = on;
+}
+
+std::uint64_t CStagePlayer::PixelsPainted()
+{
+    return PixelsPaintedStore();
+}
+
 bool CStagePlayer::ViewsOnStage()
 {
     return ViewsOnStageStore();
@@ -1787,28 +1877,52 @@ void CStagePlayer::DrawToBitmap()
     StageDeviceRect invalid;
     view->SPV_GetInvalidRect(invalid);
     Rect dirty{invalid.x, invalid.y, invalid.width, invalid.height};
+    Rect pending;
     if (mPendingDirtyRect.w > 0 && mPendingDirtyRect.h > 0) {
         const double k = mBufferScale;
         const auto x0 = static_cast<std::int32_t>(std::floor(mPendingDirtyRect.x * k));
         const auto y0 = static_cast<std::int32_t>(std::floor(mPendingDirtyRect.y * k));
         const auto x1 = static_cast<std::int32_t>(std::ceil((double(mPendingDirtyRect.x) + mPendingDirtyRect.w) * k));
         const auto y1 = static_cast<std::int32_t>(std::ceil((double(mPendingDirtyRect.y) + mPendingDirtyRect.h) * k));
-        const Rect pending{x0, y0, x1 - x0, y1 - y0};
+        pending = Rect{x0, y0, x1 - x0, y1 - y0};
         if (dirty.w < 1 || dirty.h < 1)
             dirty = pending;
         else
             Unite(dirty, pending);
     }
     const std::int32_t width = mBitBuffer->width(), height = mBitBuffer->height();
-    const std::int32_t x0 = std::max(dirty.x, 0), y0 = std::max(dirty.y, 0);
-    const std::int32_t x1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{dirty.x} + dirty.w, width));
-    const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{dirty.y} + dirty.h, height));
-    if (x1 > x0 && y1 > y0) {
-        const StageDeviceRect r{x0, y0, x1 - x0, y1 - y0};
+    // A rectangle within the buffer (empty when none of it is).
+    auto within = [width, height](const Rect& a) {
+        const std::int32_t x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
+        const std::int32_t x1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{a.x} + a.w, width));
+        const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{a.y} + a.h, height));
+        return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    };
+    auto draw = [&](const Rect& a) {
+        const StageDeviceRect r{a.x, a.y, a.w, a.h};
         view->DrawUnderOverLay(mBitBuffer, r, true);
         if (auto paint = Slot<qxp::DrawRect>(kQXP_DrawRect))
-            paint(m_player, y0, x0, y1, x1);
+            paint(m_player, a.y, a.x, a.y + a.h, a.x + a.w);
         view->DrawUnderOverLay(mBitBuffer, r, false);
+        PixelsPaintedStore() += static_cast<std::uint64_t>(a.w) * static_cast<std::uint64_t>(a.h);
+    };
+    const Rect bounds = within(dirty);
+    std::vector<Rect> parts;
+    if (!bounds.Empty() && DrawsDirtyParts())
+        parts = DirtyParts(view, within(pending), within);
+    std::int64_t covered = 0;
+    for (const Rect& part : parts)
+        covered += std::int64_t{part.w} * part.h;
+    if (!DrawsDirtyParts()) {
+        if (!bounds.Empty())
+            draw(bounds);
+    } else if (parts.size() == 1 || (parts.size() > 1 && covered * 2 < std::int64_t{bounds.w} * bounds.h)) {
+        // (No part within the buffer: nothing shown changed, though the
+        // bounds of parts beside it take some of it in.)
+        for (const Rect& part : parts)
+            draw(part);
+    } else if (!parts.empty()) {
+        draw(bounds);
     }
     mPendingDirtyRect = Rect{};
     mBitBuffer->UnlockBits();

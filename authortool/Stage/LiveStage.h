@@ -240,6 +240,14 @@ public:
     static constexpr std::int32_t kGlyphUnits = 16;
     static bool FineGlyphEdges();
     static void SetFineGlyphEdges(bool on);
+    // Whether a drawing paints the parts of the view's invalid area one by
+    // one where they leave most of their bounds alone (a drag's moved object
+    // and its guide lines across the view); off, their bounds whole (the
+    // reference). PixelsPainted counts the pixels asked of the player's
+    // paint since the process began.
+    static bool DrawsDirtyParts();
+    static void SetDrawsDirtyParts(bool on);
+    static std::uint64_t PixelsPainted();
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }

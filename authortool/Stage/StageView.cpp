@@ -202,6 +202,25 @@ void CStageView::SPV_GetInvalidRect(StageDeviceRect& out)
     out = StageDeviceRect{r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin};
 }
 
+void CStagePlayerView::SPV_GetInvalidParts(std::vector<StageDeviceRect>& out)
+{
+    out.clear();
+    StageDeviceRect bounds;
+    SPV_GetInvalidRect(bounds);
+    if (bounds.width > 0 && bounds.height > 0)
+        out.push_back(bounds);
+}
+
+void CStageView::SPV_GetInvalidParts(std::vector<StageDeviceRect>& out)
+{
+    out.clear();
+    for (const SRECT& r : InvalidParts())
+        if (!RectIsEmpty(&r))
+            out.push_back(StageDeviceRect{r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin});
+    if (out.empty())
+        CStagePlayerView::SPV_GetInvalidParts(out);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 

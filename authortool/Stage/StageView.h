@@ -108,6 +108,9 @@ public:
     virtual void SPV_InvalidateRect(const StageDeviceRect* rect, bool) = 0;
     virtual void SPV_EnableInvalidate(bool enable) { m_invalidateEnabled = enable; }
     virtual void SPV_GetInvalidRect(StageDeviceRect& out) = 0;
+    // The invalid area apart from its bounds (the rectangles invalidated,
+    // those close together taken as one); by default its bounds alone.
+    virtual void SPV_GetInvalidParts(std::vector<StageDeviceRect>& out);
     virtual void SPV_ValidateBufferRect() = 0;
     virtual void OnStageMovieLoaded() {}
     virtual void SetDisplayBezierCurveHandles(bool on) { m_curveHandles = on; }
@@ -183,6 +186,7 @@ public:
     bool AllocateBitBuffer(int32_t width, int32_t height) override;
     void SPV_InvalidateRect(const StageDeviceRect* rect, bool) override;
     void SPV_GetInvalidRect(StageDeviceRect& out) override;
+    void SPV_GetInvalidParts(std::vector<StageDeviceRect>& out) override;
     void SPV_ValidateBufferRect() override { ValidateBufferRect(); }
 
     // ----- Drawing.

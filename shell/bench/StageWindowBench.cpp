@@ -39,14 +39,21 @@
 // the panels' measuring of the move counted as a change, as before the
 // drag let its own moves stand; 12: the gathered drawings' parts and the
 // snap-align targets indexed when gathered, as before their indexes waited
-// for a second query; 13: as the application draws).
+// for a second query; 13: the live stage painting the bounds of the view's
+// invalid parts whole, as before it painted the parts one by one where
+// they left most of their bounds alone; 14: the stage selection walks
+// renewed after the panels' measuring of each move moved the clock, as
+// before they stood through the drag's own moves; 15: as the application
+// draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
 // BM_WindowDragEnd: the release ending a drag (the move recorded).
 // BM_WindowUndo: Edit > Undo of that move.
 // BM_WindowDragFrame's counters "first_ms" and "second_ms" are the wall
-// clock of the drag's first and second moves alone.
+// clock of the drag's first and second moves alone; "painted_px" the
+// stage pixels the live stage painted per move; "walks" the whole walks
+// for the selected objects per move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -326,6 +333,10 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGatheredKeptThroughMoves(state.range(2) >= 12);
     SnapSetIndexesGatheredPartsAtSecondQuery(state.range(2) >= 13);
     CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(state.range(2) >= 13);
+    CStagePlayer::SetDrawsDirtyParts(state.range(2) >= 14);
+    CSketchView::SetKeepsSelectionWalksThroughOwnMoves(state.range(2) >= 15);
+    const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
+    const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
     // Whether the live stage shows the drag (the document untouched till the
@@ -355,6 +366,12 @@ void BM_WindowDragFrame(benchmark::State& state)
     // second.
     state.counters["first_ms"] = first * 1000.0;
     state.counters["second_ms"] = second * 1000.0;
+    // The stage pixels painted per move.
+    state.counters["painted_px"] = static_cast<double>(CStagePlayer::PixelsPainted() - paintedBefore) /
+                                   static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    // The whole walks for the selected objects per move.
+    state.counters["walks"] = static_cast<double>(CSketchView::StageSelectionWalks() - walksBefore) /
+                              static_cast<double>(std::max<int64_t>(1, state.iterations()));
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -375,6 +392,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGatheredKeptThroughMoves(true);
     SnapSetIndexesGatheredPartsAtSecondQuery(true);
     CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(true);
+    CStagePlayer::SetDrawsDirtyParts(true);
+    CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -466,7 +485,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

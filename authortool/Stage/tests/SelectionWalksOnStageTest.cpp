@@ -189,4 +189,85 @@ TEST(SelectionWalksOnStage, KeptWalksDrawAndAnswerAsAWalkAtEveryDraw)
     }
 }
 
+// The first object of the view's first frame holding one.
+CPicObj* FirstObject(Opened& o)
+{
+    CViewParentIter iter(&o.view, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        if (CPicObj* first = frame->GetFirstChild())
+            return first;
+    return nullptr;
+}
+
+// The walks a drag's moves keep: each move is measured there and back
+// outside any step, as the selection's panels measure it (the change clock
+// counts both), between the move's beginning and its end. The walks kept
+// then stand, and the draws answer and paint as a walk at every draw; a
+// step or a deselection inside the move, or the keeping off, walk again.
+TEST(SelectionWalksOnStage, KeptWalksStandThroughADragsOwnMovesAndNotThroughAChange)
+{
+    StageOn on;
+    struct Case {
+        const char* what;
+        bool keeping;
+        std::function<void(Opened&)> inMove;   // in the second move, besides its measuring
+    };
+    const std::vector<Case> cases = {
+        {"the drag's own moves", true, nullptr},
+        {"the keeping off", false, nullptr},
+        {"a step in the move", true, [](Opened& o) { o.view.SelectAll(true, false, true, nullptr, false); }},
+        {"the object deselected in the move", true, [](Opened& o) { FirstObject(o)->Select(false, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened walked("Components"), kept("Components");
+        ASSERT_TRUE(walked.ok);
+        ASSERT_TRUE(kept.ok);
+        for (Opened* o : {&walked, &kept}) {
+            ASSERT_TRUE(FirstObject(*o));
+            o->view.DeselectAll();
+            FirstObject(*o)->Select(true, true);
+        }
+        CSketchView::SetKeepsSelectionWalksThroughOwnMoves(c.keeping);
+        // Drawn twice: the first draw builds the stage.
+        Draw(kept);
+        const Drawn first = Draw(kept);
+        ASSERT_TRUE(first.onStage);
+        ASSERT_EQ(first.objects.size(), 1u);
+        for (int move = 1; move <= 3; ++move) {
+            SCOPED_TRACE("move " + std::to_string(move));
+            const bool changed = move == 2 && c.inMove;
+            // (The change clock is the process's: the reference document's
+            // move and draw are made within the kept one's move.)
+            const CSketchView::OwnMove begun = kept.view.OwnMoveBegins();
+            Drawn a;
+            for (Opened* o : {&walked, &kept}) {
+                CPicObj* object = FirstObject(*o);
+                MATRIX there{fixed1, 0, 0, fixed1, 40 * move, 25 * move};
+                MATRIX back{fixed1, 0, 0, fixed1, -40 * move, -25 * move};
+                object->Transform(&there);
+                SRECT ignored;
+                object->GetFrame(&ignored, 0);
+                object->Transform(&back);
+                if (changed)
+                    c.inMove(*o);
+                if (o == &walked) {
+                    CSketchView::SetKeepsStageSelectionWalks(false);
+                    a = Draw(walked);
+                    CSketchView::SetKeepsStageSelectionWalks(true);
+                }
+            }
+            kept.view.KeepSelectionWalksThroughOwnMove(begun);
+            const std::uint64_t walks = CSketchView::StageSelectionWalks();
+            const Drawn b = Draw(kept);
+            EXPECT_EQ(CSketchView::StageSelectionWalks() > walks, !c.keeping || changed);
+            EXPECT_EQ(b.onStage, a.onStage);
+            EXPECT_EQ(b.objects, a.objects);
+            EXPECT_EQ(b.marks, a.marks);
+            EXPECT_TRUE(b.pixels == a.pixels) << "the pixels differ";
+        }
+        CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
+    }
+}
+
 } // namespace

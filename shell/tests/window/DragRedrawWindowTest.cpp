@@ -17,6 +17,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
+#include "Stage/LiveStage.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -111,8 +112,10 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
 struct WholeViewRedraws {
     explicit WholeViewRedraws(bool whole)
         : was(DragRedrawsWholeView()), parts(COffscreenView::DrawsInvalidParts()), skips(CDraw::SkipsShapesOutOfView()),
-          tapes(DrawEdgeCache::ReplaysInPart()), trims(DrawEdgeCache::TrimsReplaysInPart())
+          tapes(DrawEdgeCache::ReplaysInPart()), trims(DrawEdgeCache::TrimsReplaysInPart()),
+          stageParts(CStagePlayer::DrawsDirtyParts())
     {
+        CStagePlayer::SetDrawsDirtyParts(!whole);
         SetDragRedrawsWholeView(whole);
         COffscreenView::SetDrawsInvalidParts(!whole);
         CDraw::SetSkipsShapesOutOfView(!whole);
@@ -126,13 +129,35 @@ struct WholeViewRedraws {
         CDraw::SetSkipsShapesOutOfView(skips);
         DrawEdgeCache::SetReplaysInPart(tapes);
         DrawEdgeCache::SetTrimsReplaysInPart(trims);
+        CStagePlayer::SetDrawsDirtyParts(stageParts);
     }
     bool was;
     bool parts;
     bool skips;
     bool tapes;
     bool trims;
+    bool stageParts;
 };
+
+// Whether box `index` of a document of `layers` layers shows whole in the
+// view with room for moves, and `middle` (twips), where it is pressed, is
+// covered by no box above it.
+bool PressableBox(SketchViewPanel& stage, int layers, int index, SPOINT& middle)
+{
+    const QRect room = stage.GetScrollView()->viewport()->rect().adjusted(60, 60, -140, -80);
+    const kestotest::LayersBox b = kestotest::LayersBoxAt(index);
+    middle = SPOINT{(b.x + b.w / 2) * 20, (b.y + b.h / 2) * 20};
+    if (!room.contains(AppWindowHarness::ViewportPoint(stage, SPOINT{b.x * 20, b.y * 20})) ||
+        !room.contains(AppWindowHarness::ViewportPoint(stage, SPOINT{(b.x + b.w) * 20, (b.y + b.h) * 20})))
+        return false;
+    for (int above = index + 1; above < layers * 3; ++above) {
+        const kestotest::LayersBox o = kestotest::LayersBoxAt(above);
+        if (middle.x >= o.x * 20 && middle.x <= (o.x + o.w) * 20 && middle.y >= o.y * 20 &&
+            middle.y <= (o.y + o.h) * 20)
+            return false;
+    }
+    return true;
+}
 
 TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
 {
@@ -162,22 +187,7 @@ TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
     // The highest box and one of a middle layer that show whole in the
     // view with room for the moves, each pressed where no box above it
     // covers it.
-    QWidget* viewport = stage->GetScrollView()->viewport();
-    const QRect room = viewport->rect().adjusted(60, 60, -140, -80);
-    auto pressable = [&](int index, SPOINT& middle) {
-        const kestotest::LayersBox b = kestotest::LayersBoxAt(index);
-        middle = SPOINT{(b.x + b.w / 2) * 20, (b.y + b.h / 2) * 20};
-        if (!room.contains(AppWindowHarness::ViewportPoint(*stage, SPOINT{b.x * 20, b.y * 20})) ||
-            !room.contains(AppWindowHarness::ViewportPoint(*stage, SPOINT{(b.x + b.w) * 20, (b.y + b.h) * 20})))
-            return false;
-        for (int above = index + 1; above < kLayers * 3; ++above) {
-            const kestotest::LayersBox o = kestotest::LayersBoxAt(above);
-            if (middle.x >= o.x * 20 && middle.x <= (o.x + o.w) * 20 && middle.y >= o.y * 20 &&
-                middle.y <= (o.y + o.h) * 20)
-                return false;
-        }
-        return true;
-    };
+    auto pressable = [&](int index, SPOINT& middle) { return PressableBox(*stage, kLayers, index, middle); };
     std::vector<SPOINT> boxes;
     for (int index = kLayers * 3 - 1; index >= 0 && boxes.empty(); --index)
         if (SPOINT middle{}; pressable(index, middle))
@@ -243,6 +253,67 @@ TEST(DragRedrawWindow, EachMoveDrawsWhatTheWholeViewDrawnAgainShows)
             }
         }
     }
+}
+
+// A box dragged on the live stage past the others' edges, its snap-align
+// guide lines running across the view: each move paints the parts of the
+// view it invalidated one by one (where they leave most of their bounds
+// alone), and shows what painting their bounds whole shows and what the
+// whole view painted again shows, in far fewer pixels.
+TEST(DragRedrawWindow, TheLiveStagePaintsAMovesPartsAsTheirBoundsPaintedWholeShow)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-dirty-parts");
+    constexpr int kLayers = 40;
+    const fs::path document = kestotest::MakeLayersDocument(KESTO_EXAMPLES_DIR, folder / "Layers", kLayers);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(document));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    SPOINT box{};
+    bool found = false;
+    for (int index = kLayers * 3 - 1; index >= 0 && !found; --index)
+        found = PressableBox(*stage, kLayers, index, box);
+    ASSERT_TRUE(found);
+    std::vector<QPoint> path;
+    for (int i = 1; i <= 12; ++i)
+        path.emplace_back(7 * i, 4 * i - 20);
+    path.emplace_back(-30, 25);
+    path.emplace_back(2, 1);
+    struct Run {
+        DragPictures pictures;
+        std::uint64_t painted = 0;
+    };
+    auto drag = [&](bool parts, bool redrawWhole) {
+        const bool was = CStagePlayer::DrawsDirtyParts();
+        CStagePlayer::SetDrawsDirtyParts(parts);
+        Run run;
+        const std::uint64_t before = CStagePlayer::PixelsPainted();
+        run.pictures = Drag(h, box, path, redrawWhole);
+        run.painted = CStagePlayer::PixelsPainted() - before;
+        CStagePlayer::SetDrawsDirtyParts(was);
+        return run;
+    };
+    const Run bounds = drag(false, false);
+    ASSERT_TRUE(view->GetStagePlayer(false));
+    const Run parts = drag(true, false);
+    const Run whole = drag(true, true);
+    ASSERT_EQ(parts.pictures.moved.size(), path.size());
+    ASSERT_EQ(bounds.pictures.moved.size(), path.size());
+    ASSERT_EQ(whole.pictures.whole.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(i));
+        QPoint first;
+        EXPECT_EQ(PixelsDiffering(parts.pictures.moved[i], bounds.pictures.moved[i], first), 0)
+            << first.x() << ", " << first.y();
+        EXPECT_EQ(PixelsDiffering(parts.pictures.moved[i], whole.pictures.whole[i], first), 0)
+            << first.x() << ", " << first.y();
+    }
+    // The guides' bounds take in much of the view: their parts far less.
+    EXPECT_GT(bounds.painted, 0u);
+    EXPECT_LT(parts.painted * 2, bounds.painted) << parts.painted << " of " << bounds.painted;
 }
 
 // The count of pixels two grabs differ in by more than `by` in a channel
