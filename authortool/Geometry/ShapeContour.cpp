@@ -59,7 +59,11 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 // sequence number keeps the list order.
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
-constexpr int contourNestFinestShift = 8;
+// The finest cells are 64 twips wide. A query looks up its cells at every
+// level, and levels finer than that held too few loops to be worth their
+// look-ups: with them the nesting of 2,000 random lines took about a fifth
+// longer.
+constexpr int contourNestFinestShift = 14;
 constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one level to the next
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
