@@ -616,6 +616,20 @@ void ShapeContourFreeAll(SHAPE* shape)
 // ---------------------------------------------------------------------------
 // Iteration.
 
+namespace {
+
+// Asks for the cache lines of the item at `item` (null asks for nothing).
+inline void IterPrefetch(const void* item, size_t bytes)
+{
+    if (!item)
+        return;
+    const auto* p = static_cast<const char*>(item);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+} // namespace
+
 SHAPE_EDGE* ShapeEdgeIterNext(QTREE_ITER* iter)
 {
     for (;;) {
@@ -630,6 +644,9 @@ SHAPE_EDGE* ShapeEdgeIterNext(QTREE_ITER* iter)
             iter->link = edge->link.next;
             if (iter->node)
                 ++iter->node->edgeCount;
+            // The next edge of the list is asked for while the caller works
+            // on this one (edges lie scattered in memory).
+            IterPrefetch(iter->link, sizeof(SHAPE_EDGE));
             return edge;
         }
         if (!QTreeIterNext(iter))
@@ -643,6 +660,7 @@ SHAPE_VERTEX* ShapeVertexIterNext(QTREE_ITER* iter)
         if (iter->link) {
             auto* vertex = static_cast<SHAPE_VERTEX*>(iter->link);
             iter->link = vertex->link.next;
+            IterPrefetch(iter->link, sizeof(SHAPE_VERTEX));
             return vertex;
         }
         if (!QTreeIterNext(iter))

@@ -59,7 +59,11 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 // sequence number keeps the list order.
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
-constexpr int contourNestFinestShift = 8;
+// The finest cells are 64 twips wide. A query looks up its cells at every
+// level, and levels finer than that held too few loops to be worth their
+// look-ups: with them the nesting of 2,000 random lines took about a fifth
+// longer.
+constexpr int contourNestFinestShift = 14;
 constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one level to the next
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
@@ -141,8 +145,10 @@ public:
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
             return;     // meets nothing
+        const SPOINT mid = members_[slot].mid;
+        const bool fills = members_[slot].fills;
         if (r.xmin > r.xmax || r.ymin > r.ymax) {
-            odd_.push_back({r, slot, seq});
+            odd_.push_back({r, mid, slot, fills, seq});
             return;
         }
         int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
@@ -187,7 +193,7 @@ public:
                     row.insert(at, RowCell{x, cell});
                     ++lv.rowCells;
                 }
-                lv.cellStore[cell].push_back({r, slot, seq});
+                lv.cellStore[cell].push_back({r, mid, slot, fills, seq});
                 ++stored_;
             }
         }
@@ -218,10 +224,12 @@ public:
         const SRECT& r = c->bounds;
         const bool cFills = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) != 0;
         auto take = [&](const Stored& e) {
+            // The registration's own copy of its member's kind and midpoint
+            // passes over most of them before the member is read.
+            if (e.fills == cFills && !ContourRectHolds(e.bounds, cMid) && !ContourRectHolds(r, e.mid))
+                return;
             const Member& m = members_[e.slot];
             if (m.seq != e.seq || m.contour == c)
-                return;
-            if (m.fills == cFills && !ContourRectHolds(e.bounds, cMid) && !ContourRectHolds(r, m.mid))
                 return;
             out->push_back({m.contour, e.seq, m.mid});
         };
@@ -319,10 +327,13 @@ private:
         return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
     }
 
-    // A member's registration in a cell, with the member's bounds.
+    // A member's registration in a cell, with the member's bounds, kind and
+    // midpoint (fixed while the contour lives).
     struct Stored {
         SRECT bounds;
+        SPOINT mid;
         uint32_t slot;
+        bool fills;
         uint64_t seq;
     };
     struct Member {

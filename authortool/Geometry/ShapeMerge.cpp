@@ -1834,6 +1834,34 @@ void ShapeFreeEmptyVertices(SHAPE* shape)
         ShapeVertexFree(v);
 }
 
+namespace {
+
+// Asks for what sorting the rings of the vertices ahead of `at` will read:
+// a vertex some steps ahead, the first half-edge (and its edge's curve) of
+// one nearer, and the second half-edge of the next one.
+void SortPrefetchAhead(const std::vector<SHAPE_VERTEX*>& pending, size_t at)
+{
+    constexpr size_t vertexAhead = 8, firstAhead = 4, secondAhead = 2;
+    if (at + vertexAhead < pending.size())
+        __builtin_prefetch(pending[at + vertexAhead]);
+    if (at + firstAhead < pending.size()) {
+        if (SHAPE_EDGE_HALF* h = pending[at + firstAhead]->halves) {
+            __builtin_prefetch(h);
+            __builtin_prefetch(&HalfEdge(h)->curve);
+        }
+    }
+    if (at + secondAhead < pending.size()) {
+        if (SHAPE_EDGE_HALF* h = pending[at + secondAhead]->halves) {
+            if (h->next) {
+                __builtin_prefetch(h->next);
+                __builtin_prefetch(&HalfEdge(h->next)->curve);
+            }
+        }
+    }
+}
+
+} // namespace
+
 int ShapeSortVerticies(SHAPE* shape)
 {
     std::vector<SHAPE_SORT_INDEX> ring;
@@ -1850,8 +1878,11 @@ int ShapeSortVerticies(SHAPE* shape)
             }
         }
         // Resolving a tangency only adds vertices and edges: the vertices
-        // collected stay valid through the pass.
-        for (SHAPE_VERTEX* v : pending) {
+        // collected stay valid through the pass. The rings lie scattered in
+        // memory: those a few vertices ahead are asked for early.
+        for (size_t at = 0; at < pending.size(); ++at) {
+            SortPrefetchAhead(pending, at);
+            SHAPE_VERTEX* v = pending[at];
             if (v->flags & SHAPE_VERTEX::vertexSorted)
                 continue;
             ring.clear();

@@ -317,6 +317,18 @@ std::vector<NestCase> NestCases()
                              NestLine(s, 6000 + r - 200, 5900, 6000 + r - 250, 6100, 1, 0, 0);
                          }
                      }});
+    // Loops far smaller than the index's finest cells, dozens to a cell, of
+    // both kinds and each around a smaller one: the index passes over most
+    // of a cell's loops by their kind and midpoint alone.
+    cases.push_back({"tiny squares inside tiny squares, crowded", [](SHAPE* s) {
+                         for (int j = 0; j < 24; ++j) {
+                             for (int i = 0; i < 24; ++i) {
+                                 const SCOORD x = 3000 + i * 12 + (j % 2) * 5, y = 3000 + j * 12;
+                                 NestSquare(s, x, y, x + 10, y + 10, static_cast<uint16_t>(1 + (i + j) % 3), 1);
+                                 NestSquare(s, x + 3, y + 3, x + 7, y + 7, static_cast<uint16_t>((i * j) % 3), 1);
+                             }
+                         }
+                     }});
     cases.push_back({"grid of filled squares", [](SHAPE* s) {
                          for (int i = 0; i <= 14; ++i) {
                              NestLine(s, 100 + i * 700, 100, 100 + i * 700, 100 + 14 * 700, 1, 1, 2);
