@@ -357,6 +357,19 @@ int CPicBitmap::SetMatrix(MATRIX* in)
     return 1;
 }
 
+// The transform queued for the live stage, and the instance queued as
+// changed there, so that its displays take the new matrix at the next
+// refresh (a nudge or a drop shows where the renderer draws it).
+void CPicBitmap::QueueMovedOnStage()
+{
+    CDocumentModel* doc = OwnerModel();
+    if (!doc)
+        return;
+    doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    if (sInvalidateUpdatesZuzorArod)
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+}
+
 void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
 {
     // Neither the invalidation nor the base's transform refreshes the live
@@ -367,8 +380,7 @@ void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
     MatrixConcat(&matrix, m, &matrix);
     CPicObj::Transform(m, a, b, c);
     quiet.Restore();
-    if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    QueueMovedOnStage();
 }
 
 void CPicBitmap::PreTransform(MATRIX* m)
@@ -381,8 +393,7 @@ void CPicBitmap::PreTransform(MATRIX* m)
     MatrixConcat(m, &matrix, &matrix);
     CPicObj::PreTransform(m);
     quiet.Restore();
-    if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    QueueMovedOnStage();
 }
 
 int CPicBitmap::BreakApart(int mode, ksadocmodel::IBreakApartManager* manager)
