@@ -882,12 +882,11 @@ SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker)
     // A text's corner and side handles are drawn by the renderer under the
     // text's own matrix: the point in the text's space through that level's
     // whole-pixel matrix (rounded there, not in the parent's space, a pixel
-    // apart where the text lies between pixels).
+    // apart where the text lies between pixels), framed along its sides or
+    // not.
     const DisplayNode* n = object.node.get();
     constexpr int kColouredSquare = 0x801;
-    MATRIX unused;
-    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent &&
-        !SelectFrameMatrix(object, unused)) {
+    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent) {
         const MATRIX own = NodeMatrix(*n);
         const double det = double(own.a) * own.d - double(own.b) * own.c;
         if (det != 0) {

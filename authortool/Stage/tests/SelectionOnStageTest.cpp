@@ -1069,4 +1069,74 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
     }
 }
 
+// Each classic text of the examples with texts, turned (and turned and
+// skewed) and selected alone, at 100 and 200 %: the text is drawn on the
+// stage as the renderer draws it, and its turned box and handles show
+// there pixel for pixel.
+TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
+                      {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}}};
+    int texts = 0;
+    for (const char* name : {"Text", "TextFields", "TextTool"}) {
+        SCOPED_TRACE(name);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            OpenExample example(name);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            view.DeselectAll();
+            std::vector<CPicObj*> classic;
+            {
+                CViewParentIter iter(&view, 0);
+                for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+                    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                        if (o->IsPicText() && !o->IsPicVeldsparText())
+                            classic.push_back(o);
+            }
+            for (CPicObj* text : classic) {
+                view.DeselectAll();
+                text->Select(true, false);
+                MATRIX turn = p.m;
+                view.TransformSelection(&turn, true, false, false, false, true);
+            }
+            int n = 0;
+            for (CPicObj* text : classic) {
+                SCOPED_TRACE(n);
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    const FeedbackMatch m =
+                        MatchFeedback(view, *text, std::string("turned-text-") + name + "-" + p.what + "-" +
+                                                       std::to_string(zoom * 100 / 3277) + "-" + std::to_string(n));
+                    std::printf("%-10s %-17s %3d %% text %d: feedback %ld pixels drawn; %ld missing on the stage, "
+                                "%ld not drawn (unselected %.4f %% outliers)\n",
+                                name, p.what, zoom * 100 / 3277, n, m.drawn, m.missing, m.extra, m.plain * 100);
+                    // Text's turned dynamic texts draw their boxes' lines a
+                    // fraction of a pixel apart on the stage (1.6 to 2.2 %
+                    // of the view); where the frame crosses them, its edge
+                    // pixels blend with them.
+                    const bool boxLines = std::string(name) == "Text";
+                    EXPECT_LE(m.plain, boxLines ? 0.025 : 0.001);
+                    if (m.drawn == 0)
+                        continue;
+                    ++texts;
+                    const double allowed = boxLines ? 0.01 * static_cast<double>(m.drawn) : 0;
+                    EXPECT_LE(static_cast<double>(m.missing), allowed)
+                        << "the turned box and handles the renderer draws show on the stage";
+                    EXPECT_LE(static_cast<double>(m.extra), allowed) << "nothing more, nowhere else";
+                }
+                ++n;
+            }
+        }
+    }
+    EXPECT_GE(texts, 10);
+}
+
 } // namespace selectiononstage
