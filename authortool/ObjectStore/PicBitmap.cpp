@@ -357,17 +357,18 @@ int CPicBitmap::SetMatrix(MATRIX* in)
     return 1;
 }
 
-// The transform queued for the live stage, and the instance queued as
-// changed there, so that its displays take the new matrix at the next
-// refresh (a nudge or a drop shows where the renderer draws it).
+// The transform queued for the live stage. The stage's refresh moves no
+// display by that queue, so the displays take the new matrix here (a nudge
+// or a drop shows where the renderer draws it).
 void CPicBitmap::QueueMovedOnStage()
 {
     CDocumentModel* doc = OwnerModel();
     if (!doc)
         return;
     doc->GetStagePlayerManager().CacheUpdateTransform(this);
-    if (sInvalidateUpdatesZuzorArod)
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    if (sTransformUpdatesZuzorArod)
+        for (StageDisplayObject* display : displayObjects)
+            UpdateDisplayObject(display);
 }
 
 void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
