@@ -680,7 +680,7 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
 }
 
 // Filters' blurred box inside a symbol that is filtered itself (a glow),
-// placed a fraction of a pixel off the grid: drawn at 100 and 149 %, the
+// placed a fraction of a pixel off the grid: drawn at 100, 149 and 200 %, the
 // inner copy painted inside the outer one as the renderer paints it.
 TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRendererDrawsIt)
 {
