@@ -357,6 +357,20 @@ int CPicBitmap::SetMatrix(MATRIX* in)
     return 1;
 }
 
+// The transform queued for the live stage. The stage's refresh moves no
+// display by that queue, so the displays take the new matrix here (a nudge
+// or a drop shows where the renderer draws it).
+void CPicBitmap::QueueMovedOnStage()
+{
+    CDocumentModel* doc = OwnerModel();
+    if (!doc)
+        return;
+    doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    if (sTransformUpdatesZuzorArod)
+        for (StageDisplayObject* display : displayObjects)
+            UpdateDisplayObject(display);
+}
+
 void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
 {
     // Neither the invalidation nor the base's transform refreshes the live
@@ -367,8 +381,7 @@ void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
     MatrixConcat(&matrix, m, &matrix);
     CPicObj::Transform(m, a, b, c);
     quiet.Restore();
-    if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    QueueMovedOnStage();
 }
 
 void CPicBitmap::PreTransform(MATRIX* m)
@@ -381,8 +394,7 @@ void CPicBitmap::PreTransform(MATRIX* m)
     MatrixConcat(m, &matrix, &matrix);
     CPicObj::PreTransform(m);
     quiet.Restore();
-    if (CDocumentModel* doc = OwnerModel())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    QueueMovedOnStage();
 }
 
 int CPicBitmap::BreakApart(int mode, ksadocmodel::IBreakApartManager* manager)

@@ -142,6 +142,8 @@ private:
     // The item's bounds (twips, untransformed; empty without an item).
     SRECT DisplayBounds() const;
     void SetDisplayBounds();
+    // After a transform: queued for the live stage to show the new matrix.
+    void QueueMovedOnStage();
     static void MarkTransactionHoldsMedia();
 
     CMediaBits* m_bits = nullptr;

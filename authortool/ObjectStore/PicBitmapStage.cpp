@@ -144,7 +144,9 @@ void CPicBitmap::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
 bool CPicBitmap::UpdateSelf(IStagePlayer*)
 {
     SetDisplayBounds();
+    // Each display takes the instance's matrix again (moved, nudged or
+    // undone) with the selection's feedback.
     for (StageDisplayObject* display : displayObjects)
-        PrepareSelectionFeedback(display);
+        UpdateDisplayObject(display);
     return true;
 }

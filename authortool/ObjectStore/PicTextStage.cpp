@@ -279,6 +279,14 @@ bool CPicText::PrepareSelectionFeedback(StageDisplayObject* display)
         SRECT bounds;
         bool found = false;
         GetSelectionBounds(display->FrameNumber(), bounds, found);
+        // A turned or skewed text is framed along its sides, as the
+        // renderer draws its box under the text's matrix; an upright one
+        // by its placed bounds.
+        MATRIX placed;
+        stageObjMatrix(placed);
+        if (CBetweenInfo* between = StageInBetween(display))
+            MatrixConcat(&placed, &between->m_matrix, &placed);
+        display->SetSelectionFrame(placed.b != 0 || placed.c != 0 ? &placed : nullptr);
         display->Select(true, display->OutlineColor(), &bounds, true);
         DrawStageSelectionDecorators(display, bounds);
         return true;

@@ -882,12 +882,11 @@ SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker)
     // A text's corner and side handles are drawn by the renderer under the
     // text's own matrix: the point in the text's space through that level's
     // whole-pixel matrix (rounded there, not in the parent's space, a pixel
-    // apart where the text lies between pixels).
+    // apart where the text lies between pixels), framed along its sides or
+    // not.
     const DisplayNode* n = object.node.get();
     constexpr int kColouredSquare = 0x801;
-    MATRIX unused;
-    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent &&
-        !SelectFrameMatrix(object, unused)) {
+    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredSquare && n && n->parent) {
         const MATRIX own = NodeMatrix(*n);
         const double det = double(own.a) * own.d - double(own.b) * own.c;
         if (det != 0) {
@@ -1597,17 +1596,36 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
         return;
     MATRIX space;
     auto below = std::make_reverse_iterator(at + 1);
+    // The renderer draws the copy's subtree under the whole-pixel placement
+    // of the space the node lies in, and on the sub-pixels from there down:
+    // where that space lies between pixels (the node in a symbol placed at
+    // a fraction of a pixel, a filtered node in another one's copy) the
+    // subtree lies apart from the view's sub-pixel chain by that fraction.
+    const MATRIX view = ViewMatrix();
+    MATRIX fromView{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
     if (facing) {
         space = StageMatrix(*m_offscreen);
         ++below;
     } else {
-        space = ViewMatrix();
+        space = view;
         for (auto o = chain.rbegin(); o != below; ++o) {
             if ((*o)->node->has3D)
                 return;
             const MATRIX own = NodeMatrix(*(*o)->node);
             MatrixConcat(&own, &space, &space);
+            MatrixConcat(&own, &fromView, &fromView);
         }
+        MATRIX fromSpace{space.a * 4, space.b * 4, space.c * 4, space.d * 4, space.tx * 4, space.ty * 4};
+        for (auto o = below; o != chain.rend(); ++o) {
+            const MATRIX own = NodeMatrix(*(*o)->node);
+            MatrixConcat(&own, &fromSpace, &fromSpace);
+            MatrixConcat(&own, &fromView, &fromView);
+        }
+        auto shifted = [](SCOORD at, SCOORD to, SCOORD from) {
+            return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{at} + to - from, INT32_MIN, INT32_MAX));
+        };
+        sub.tx = shifted(sub.tx, fromSpace.tx, fromView.tx);
+        sub.ty = shifted(sub.ty, fromSpace.ty, fromView.ty);
     }
     auto twenty = [](SCOORD v) {
         return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));

@@ -765,6 +765,7 @@ TEST(SelectionOnStage, ASelectedGroupHolding3DIsFramedOnTheStageAsTheRendererFra
     }
 }
 
+
 } // namespace selectiononstage
 
 namespace selectiononstage {
@@ -938,6 +939,204 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
     }
     clip->Orphan();
     delete clip;
+}
+
+
+// The feedback of `object` selected alone in `view`: pixels the renderer
+// draws for it, and those the stage misses or draws where the renderer
+// does not.
+struct FeedbackMatch {
+    long drawn = 0, missing = 0, extra = 0;
+    double plain = 0;   // the share of outliers with nothing selected
+};
+
+FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::string& name)
+{
+    FeedbackMatch match;
+    view.DeselectAll();
+    CBitBuffer plainStaged;
+    match.plain = DrawBothWays(view, plainStaged);
+    CBitBuffer plainDrawn;
+    Copy(view.Bits(), plainDrawn);
+    Dump(name + "-plain", plainStaged, plainDrawn);
+    object.Select(true, false);
+    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    CBitBuffer staged;
+    DrawBothWays(view, staged);
+    Dump(name, staged, view.Bits());
+    const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
+    const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
+    match.drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
+    match.missing = Unmatched(view.Bits(), staged, drawnFeedback);
+    match.extra = Unmatched(staged, view.Bits(), stagedFeedback);
+    view.DeselectAll();
+    return match;
+}
+
+// An object of each kind selected alone and nudged a whole, a half and a
+// quarter pixel off the device's grid, at 100 and 200 %: it is drawn on
+// the stage where the renderer draws it, and its frame and marks show
+// there pixel for pixel.
+TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        const char* example;
+        bool (*is)(CPicObj&);
+    } kinds[] = {
+        {"group", "Shapes", [](CPicObj& o) { return o.IsPicShape() && static_cast<CPicShape&>(o).IsGroup(); }},
+        {"symbol", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
+        {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
+        {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        OpenExample example(k.example);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        CPicSwf* clip = nullptr;
+        if (std::string(k.kind) == "compiled clip") {
+            auto* item = new CSwfPage;
+            item->Create(&example.doc, true);
+            item->SetLabel(u"Clip");
+            item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+            clip = item->MakeInstance();
+            ASSERT_TRUE(clip);
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(clip, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            clip->SetMatrix(&placed);
+        }
+        if (std::string(k.kind) == "group") {
+            view.SelectAll(true, false, false, nullptr, false);
+            view.OnGroup();
+        }
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* object = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects())
+            if (!object && k.is(*o))
+                object = o;
+        ASSERT_TRUE(object);
+        // Moved as the arrow keys move it, a device pixel a step at 400 %
+        // (five twips).
+        SCOORD at = 0;
+        for (const SCOORD off : {0, 10, 5, 15}) {
+            SCOPED_TRACE(off);
+            view.DeselectAll();
+            object->Select(true, false);
+            view.Zoom(SFIXED{4 * 3277}, nullptr);
+            view.NudgeSelection((off - at) / 5, (off - at) / 5);
+            at = off;
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                const FeedbackMatch m = MatchFeedback(
+                    view, *object,
+                    std::string(k.kind) + "-" + std::to_string(off) + "-" + std::to_string(zoom * 100 / 3277));
+                std::printf("%-13s %2d twips off at %3d %%: feedback %ld pixels drawn; %ld missing on the stage, "
+                            "%ld not drawn (unselected %.4f %% outliers)\n",
+                            k.kind, off, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
+                EXPECT_GT(m.drawn, 0);
+                EXPECT_EQ(m.missing, 0) << "the feedback the renderer draws shows on the stage";
+                EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                // The object itself where the renderer draws it (a compiled
+                // clip plays its movie on the stage where the renderer
+                // draws the outline of its box).
+                if (!clip) {
+                    EXPECT_LE(m.plain, 0.0001) << "moved on the stage as in the document";
+                }
+            }
+        }
+        {
+            // The last nudge undone, the object goes back on the stage too.
+            SCOPED_TRACE("undone");
+            example.doc.Undo();
+            const FeedbackMatch m = MatchFeedback(view, *object, std::string(k.kind) + "-undone");
+            EXPECT_EQ(m.missing, 0);
+            EXPECT_EQ(m.extra, 0);
+            if (!clip) {
+                EXPECT_LE(m.plain, 0.0001);
+            }
+        }
+        if (clip) {
+            clip->Orphan();
+            delete clip;
+        }
+    }
+}
+
+// Each classic text of the examples with texts, turned (and turned and
+// skewed) and selected alone, at 100 and 200 %: the text is drawn on the
+// stage as the renderer draws it, and its turned box and handles show
+// there pixel for pixel.
+TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
+                      {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}}};
+    int texts = 0;
+    for (const char* name : {"Text", "TextFields", "TextTool"}) {
+        SCOPED_TRACE(name);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            OpenExample example(name);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            view.DeselectAll();
+            std::vector<CPicObj*> classic;
+            {
+                CViewParentIter iter(&view, 0);
+                for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+                    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+                        if (o->IsPicText() && !o->IsPicVeldsparText())
+                            classic.push_back(o);
+            }
+            for (CPicObj* text : classic) {
+                view.DeselectAll();
+                text->Select(true, false);
+                MATRIX turn = p.m;
+                view.TransformSelection(&turn, true, false, false, false, true);
+            }
+            int n = 0;
+            for (CPicObj* text : classic) {
+                SCOPED_TRACE(n);
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    const FeedbackMatch m =
+                        MatchFeedback(view, *text, std::string("turned-text-") + name + "-" + p.what + "-" +
+                                                       std::to_string(zoom * 100 / 3277) + "-" + std::to_string(n));
+                    std::printf("%-10s %-17s %3d %% text %d: feedback %ld pixels drawn; %ld missing on the stage, "
+                                "%ld not drawn (unselected %.4f %% outliers)\n",
+                                name, p.what, zoom * 100 / 3277, n, m.drawn, m.missing, m.extra, m.plain * 100);
+                    // Text's turned dynamic texts draw their boxes' lines a
+                    // fraction of a pixel apart on the stage (1.6 to 2.2 %
+                    // of the view); where the frame crosses them, its edge
+                    // pixels blend with them.
+                    const bool boxLines = std::string(name) == "Text";
+                    EXPECT_LE(m.plain, boxLines ? 0.025 : 0.001);
+                    if (m.drawn == 0)
+                        continue;
+                    ++texts;
+                    const double allowed = boxLines ? 0.01 * static_cast<double>(m.drawn) : 0;
+                    EXPECT_LE(static_cast<double>(m.missing), allowed)
+                        << "the turned box and handles the renderer draws show on the stage";
+                    EXPECT_LE(static_cast<double>(m.extra), allowed) << "nothing more, nowhere else";
+                }
+                ++n;
+            }
+        }
+    }
+    EXPECT_GE(texts, 10);
 }
 
 } // namespace selectiononstage

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -674,6 +677,109 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
         std::printf("text in an instance %.0f pixels deep: %.4f %% outliers\n", depth, outliers * 100);
         EXPECT_LE(outliers, 0.01);
     }
+}
+
+// Filters' blurred box inside a symbol that is filtered itself (a glow),
+// placed a fraction of a pixel off the grid: drawn at 100, 149 and 200 %, the
+// inner copy painted inside the outer one as the renderer paints it.
+TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    const fs::path from = fs::path(KESTO_EXAMPLES_DIR) / "Filters";
+    const fs::path folder = fs::temp_directory_path() / ("nested-filters-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(from, folder, fs::copy_options::recursive);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto write = [](const fs::path& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    auto replace = [](std::string& text, const std::string& what, const std::string& with) {
+        const std::size_t at = text.find(what);
+        ASSERT_NE(at, std::string::npos) << what;
+        text.replace(at, what.size(), with);
+    };
+    std::string document = read(folder / "DOMDocument.xml");
+    const std::size_t begin = document.find("<DOMSymbolInstance");
+    const std::size_t end = document.find("</DOMSymbolInstance>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
+    // The box's instance, as the example places it, inside the new symbol
+    // a fraction of a pixel off; the scene's instance is of the new symbol,
+    // glowing.
+    std::string inner = document.substr(begin, end + 20 - begin);
+    replace(inner, "tx=\"275\" ty=\"200\"", "tx=\"0.35\" ty=\"0.6\"");
+    std::string box = read(folder / "LIBRARY" / "Box.xml");
+    std::string outer = box;
+    replace(outer, "name=\"Box\"", "name=\"Outer\"");
+    replace(outer, "itemID=\"6b3470be-00000008\"", "itemID=\"6b3470be-00000009\"");
+    replace(outer, "DOMTimeline name=\"Box\"", "DOMTimeline name=\"Outer\"");
+    const std::size_t shapeAt = outer.find("<DOMShape"), shapeEnd = outer.find("</DOMShape>");
+    ASSERT_TRUE(shapeAt != std::string::npos && shapeEnd != std::string::npos);
+    outer.replace(shapeAt, shapeEnd + 11 - shapeAt, inner);
+    write(folder / "LIBRARY" / "Outer.xml", outer);
+    std::string scene = inner;
+    replace(scene, "libraryItemName=\"Box\"", "libraryItemName=\"Outer\"");
+    replace(scene, "tx=\"0.35\" ty=\"0.6\"", "tx=\"200.45\" ty=\"150.3\"");
+    const std::size_t filters = scene.find("<filters>"), filtersEnd = scene.find("</filters>");
+    ASSERT_TRUE(filters != std::string::npos && filtersEnd != std::string::npos);
+    scene.replace(filters, filtersEnd + 10 - filters,
+                  "<filters><GlowFilter blurX=\"6\" blurY=\"6\" quality=\"1\" knockout=\"false\" strength=\"1\" "
+                  "enabled=\"true\" color=\"#3366FF\" alpha=\"1\" inner=\"false\"/></filters>");
+    document.replace(begin, end + 20 - begin, scene);
+    replace(document, "<Include href=\"Box.xml\"",
+            "<Include href=\"Outer.xml\" itemType=\"2\" loadImmediate=\"false\" itemID=\"6b3470be-00000009\" "
+            "lastModified=\"1798598846\"/><Include href=\"Box.xml\"");
+    write(folder / "DOMDocument.xml", document);
+    fs::rename(folder / "Filters.xks", folder / ("nested-filters-" + std::to_string(::getpid()) + ".xks"));
+
+    CSketchDoc doc{0};
+    const fs::path file = folder / ("nested-filters-" + std::to_string(::getpid()) + ".xks");
+    ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()));
+    GiveLiveStage(doc);
+    OnStageView view;
+    view.SetPage(doc.GetFirstPage());
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        view.DeselectAll();
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        Copy(view.Bits(), staged);
+        view.SetUseZuzorArod(false);
+        view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(view.UpdateBuffer());
+        view.SetUseZuzorArod(true);
+        // Something is drawn: the glow's blue round the red box.
+        long blue = 0, red = 0;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x) {
+                const uint32_t c = view.Bits().Row(y)[x];
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                blue += b > r + 8 && b > g + 8 && r > 150;
+                red += r > 150 && g < 80 && b < 80;
+            }
+        if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+            for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                std::ofstream out(std::string(dump) + "/nested-filters-" + std::to_string(zoom * 100 / 3277) + "-" +
+                                      kind + ".raw",
+                                  std::ios::binary);
+                for (int32_t y = 0; y < bits->height(); ++y)
+                    out.write(reinterpret_cast<const char*>(bits->Row(y)), 4 * bits->width());
+            }
+        }
+        const double outliers = Outliers(view.Bits(), staged);
+        std::printf("nested filters at %d %%: %.4f %% outliers (%ld bluish, %ld red pixels)\n", zoom * 100 / 3277,
+                    outliers * 100, blue, red);
+        EXPECT_GT(blue, 100);
+        EXPECT_GT(red, 100);
+        EXPECT_LE(outliers, 0.001);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace viewonstage
