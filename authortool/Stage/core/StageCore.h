@@ -517,6 +517,7 @@ public:
     // The same at four sub-pixels a pixel, each level's offset on them as
     // the renderer's chain of matrices places it.
     MATRIX StageMatrixQuarter(const Object& object) const;
+    bool FlatChainQuarter(const Object* from, MATRIX& sub) const;
     // Where a marker's point lands on the device (pixels).
     SPOINT MarkerAt(const Object& object, const DisplayNode::Marker& marker) const;
     // A node placed in 3D out of its parent's plane: the map of its plane

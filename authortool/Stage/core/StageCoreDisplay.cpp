@@ -483,6 +483,26 @@ MATRIX Player::StageMatrix(const Object& object) const
     return m;
 }
 
+bool Player::FlatChainQuarter(const Object* from, MATRIX& sub) const
+{
+    // From the view down to `from` (itself included), each level's matrix
+    // on its parent's at four sub-pixels a pixel, where the renderer places
+    // what a level draws; false where a level of the chain is placed in 3D.
+    std::vector<const Object*> chain;
+    for (const Object* o = from; o && o->node; o = o->node->parent) {
+        if (o->node->has3D)
+            return false;
+        chain.push_back(o);
+    }
+    const MATRIX view = ViewMatrix();
+    sub = MATRIX{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+    for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+        const MATRIX own = NodeMatrix(*(*o)->node);
+        MatrixConcat(&own, &sub, &sub);
+    }
+    return true;
+}
+
 MATRIX Player::StageMatrixQuarter(const Object& object) const
 {
     std::vector<const Object*> chain;
@@ -1094,19 +1114,7 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
             // sub-pixels (four a pixel) along that chain worked out at
             // sub-pixels, where the objects under it are painted.
             MATRIX quarter{framed.a * 4, framed.b * 4, framed.c * 4, framed.d * 4, framed.tx * 4, framed.ty * 4};
-            bool flat = true;
-            std::vector<const Object*> chain;
-            for (const Object* o = n.parent; o && o->node; o = o->node->parent) {
-                flat = flat && !o->node->has3D;
-                chain.push_back(o);
-            }
-            if (flat) {
-                const MATRIX view = ViewMatrix();
-                MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
-                for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
-                    const MATRIX own = NodeMatrix(*(*o)->node);
-                    MatrixConcat(&own, &sub, &sub);
-                }
+            if (MATRIX sub; FlatChainQuarter(n.parent, sub)) {
                 const double* f = n.selectFrame;
                 const MATRIX frame{Fixed(f[0]), Fixed(f[1]), Fixed(f[2]), Fixed(f[3]), Clamp32(f[4] * 20.0),
                                    Clamp32(f[5] * 20.0)};
@@ -1131,19 +1139,7 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         // placed in the parent's space, then through the parent's chain at
         // four sub-pixels a pixel (five twips each), not through each
         // level's whole pixels (half a pixel apart at 200 %).
-        bool flat = true;
-        std::vector<const Object*> chain;
-        for (const Object* o = n.parent; o && o->node; o = o->node->parent) {
-            flat = flat && !o->node->has3D;
-            chain.push_back(o);
-        }
-        if (flat && !n.has3D) {
-            const MATRIX view = ViewMatrix();
-            MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
-            for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
-                const MATRIX own = NodeMatrix(*(*o)->node);
-                MatrixConcat(&own, &sub, &sub);
-            }
+        if (MATRIX sub; !n.has3D && FlatChainQuarter(n.parent, sub)) {
             const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
             MatrixConcat(&sub, &five, &m);
             const MATRIX own = NodeMatrix(n);
@@ -1172,19 +1168,7 @@ void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
     MATRIX m = StageMatrix(object);
     const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
     MatrixConcat(&m, &twenty, &m);
-    bool flat = true;
-    std::vector<const Object*> chain;
-    for (const Object* o = &object; o && o->node; o = o->node->parent) {
-        flat = flat && !o->node->has3D;
-        chain.push_back(o);
-    }
-    if (flat) {
-        const MATRIX view = ViewMatrix();
-        MATRIX sub{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
-        for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
-            const MATRIX own = NodeMatrix(*(*o)->node);
-            MatrixConcat(&own, &sub, &sub);
-        }
+    if (MATRIX sub; FlatChainQuarter(&object, sub)) {
         const MATRIX five{5 << 16, 0, 0, 5 << 16, 0, 0};
         MatrixConcat(&sub, &five, &m);
     }
