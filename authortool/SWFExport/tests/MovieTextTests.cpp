@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <memory>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -1686,6 +1687,19 @@ TEST_F(MovieTextTest, AMixedDirectionRowsGlyphsStandWhereTheLayoutPlacesThem) {
       SCOPED_TRACE(k);
       EXPECT_EQ(drawn[k], expected[k]);
     }
+    // The independent parser finds the same glyphs at the same points.
+    const std::optional<std::string> read =
+        RunIndependentReader(BuildMovieBytes(t.get(), 10), "mixeddirection.swf", KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
+    if (!read)
+      continue;
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::vector<std::tuple<int, int, uint16_t>> parsed;
+    std::istringstream lines(*read);
+    int x = 0, y = 0, code = 0;
+    while (lines >> x >> y >> code)
+      parsed.emplace_back(x, y, uint16_t(code));
+    std::sort(parsed.begin(), parsed.end());
+    EXPECT_EQ(parsed, expected) << *read;
   }
 }
 
