@@ -10,6 +10,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/TextStyle.h"
 #include "SWFExport/ExportFont.h"
 #include "SWFExport/MBUILDER.h"
@@ -420,18 +421,31 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
     pen.color.all = ~text->StyleOf(0).color.all;
   for (int l = 0; l < text->nLines && l < static_cast<int>(text->lines.size()); ++l) {
     const CTextLine& line = text->lines[size_t(l)];
-    int x = Snap(line.x - tx), y = Snap(line.y - ty);
+    const int lineX = Snap(line.x - tx);
+    int x = lineX, y = Snap(line.y - ty);
     int i = line.firstChar;
     const int end = std::min(line.firstChar + line.charCount, text->nGlyphs);
+    // A line of both directions: its characters stand where the stage puts
+    // them, in the order they are seen from the left. A run goes on while
+    // the next character stands right after it; each starts at its place.
+    const bool reordered = pictext_bidi::LineIsReordered(*text, line);
+    const std::vector<int64_t> lefts =
+        reordered ? pictext_bidi::VisualLefts(*text, line) : std::vector<int64_t>();
+    auto leftOf = [&](int at) { return lefts[size_t(at - line.firstChar)]; };
     while (i < end) {
       const int style = text->glyphs[size_t(i)].styleIndex;
       int j = i, glyphs = 0, width = 0;
       while (j < end && text->glyphs[size_t(j)].styleIndex == style && glyphs < 250) {
+        if (reordered && j != i && leftOf(j) != leftOf(i) + width)
+          break;
         if (text->glyphs[size_t(j)].ch != kReturn)
           ++glyphs;
         width += text->glyphs[size_t(j)].dx;
         ++j;
       }
+      // A ligature right to left stands at the leftmost of its characters.
+      if (reordered)
+        x = lineX + int(pictext_bidi::GlyphLeft(*text, line, lefts, i) - line.x);
       // A run of returns only holds no glyph: no record.
       // Rich text's own shift raises the run's baseline (lowers it when
       // negative), as the stage draws it.

@@ -8,12 +8,15 @@
 #include <fstream>
 
 #include <memory>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
@@ -1607,6 +1610,98 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
 
 namespace movietest {
 namespace {
+
+// A row of both directions shows in the movie as on the stage: each glyph
+// where the layout puts its character seen from the left (a right-to-left
+// ligature at the leftmost of its letters, a mark off its pen by the
+// font's offsets), whatever order the records are written in.
+TEST_F(MovieTextTest, AMixedDirectionRowsGlyphsStandWhereTheLayoutPlacesThem) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint8_t direction;
+    uint8_t ligatureLevel;
+  };
+  const Case cases[] = {
+      {"Hebrew in a left-to-right paragraph", u"ab \u05E9\u05DC\u05D5\u05DD cd", CTextStyle::kLeftToRight, 0},
+      {"Latin in a right-to-left paragraph", u"ab \u05E9\u05DC\u05D5\u05DD cd", CTextStyle::kRightToLeft, 0},
+      {"pointed Hebrew", u"x \u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD y", CTextStyle::kRightToLeft, 0},
+      {"Arabic with a ligature", u"fi \u0644\u0627 \u0633\u0644\u0645 office", CTextStyle::kLeftToRight, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
+    apply.size = 800;
+    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.ligatureLevel = c.ligatureLevel;
+      style.paragraphDirection = c.direction;
+    }
+    t->frameRect = SRECT{0, 40000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_EQ(t->nLines, 1);
+    const CTextLine& line = t->lines[0];
+    ASSERT_TRUE(pictext_bidi::LineIsReordered(*t, line));
+    const std::vector<int64_t> lefts = pictext_bidi::VisualLefts(*t, line);
+    // Each drawn glyph's point and character, from the line's start (whole
+    // pixels) along its characters' places seen from the left.
+    const int lineX = (line.x - t->frameRect.xmin + 10) / 20 * 20;
+    const int lineY = (line.y - t->frameRect.ymin + 10) / 20 * 20;
+    std::vector<std::tuple<int, int, uint16_t>> expected;
+    bool backwards = false, anyLigature = false;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i) {
+      const CTextChar& ch = t->glyphs[size_t(i)];
+      const size_t k = size_t(i - line.firstChar);
+      backwards = backwards || (k > 0 && lefts[k] < lefts[k - 1]);
+      anyLigature = anyLigature || (ch.glyph == CTextChar::kPartOfGlyph && ch.bidiLevel % 2 == 1);
+      if (ch.ch == 13 || ch.glyph == CTextChar::kPartOfGlyph)
+        continue;
+      const int left = int(pictext_bidi::GlyphLeft(*t, line, lefts, i) - line.x);
+      expected.emplace_back(lineX + left + ch.offsetX, lineY + ch.offsetY, ch.ch);
+    }
+    ASSERT_TRUE(backwards) << "characters seen in another order than their own";
+    if (c.ligatureLevel) {
+      ASSERT_TRUE(anyLigature) << "a right-to-left ligature";
+    }
+    const ParsedMovie movie = Publish(t.get());
+    const SwfTag* fontTag = Find(movie, 75);
+    ASSERT_NE(fontTag, nullptr);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    const SwfTag* textTag = Find(movie, 11);
+    ASSERT_NE(textTag, nullptr);
+    std::vector<std::tuple<int, int, uint16_t>> drawn;
+    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      ASSERT_LT(size_t(g.index), font.codes.size());
+      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(drawn[k], expected[k]);
+    }
+    // The independent parser finds the same glyphs at the same points.
+    const std::optional<std::string> read =
+        RunIndependentReader(BuildMovieBytes(t.get(), 10), "mixeddirection.swf", KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
+    if (!read)
+      continue;
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::vector<std::tuple<int, int, uint16_t>> parsed;
+    std::istringstream lines(*read);
+    int x = 0, y = 0, code = 0;
+    while (lines >> x >> y >> code)
+      parsed.emplace_back(x, y, uint16_t(code));
+    std::sort(parsed.begin(), parsed.end());
+    EXPECT_EQ(parsed, expected) << *read;
+  }
+}
 
 // Bitmap text in a column stands on whole pixels as the stage draws it:
 // the texts' translation is the frame's corner snapped, each record's

@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""Prints every glyph of every DefineText and DefineText2 tag as Debian's
+python3-yaswfp reads them: one line "<x> <y> <character code>" per glyph,
+its point in the text's space as the records' offsets and the advances
+before it give it, its code from the DefineFont3 tag of its font.
+"""
+import os
+import sys
+
+from yaswfp import swfparser
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
+
+parsed = swfparser.parsefile(sys.argv[1])
+codes = {}
+for tag in parsed.tags:
+    if tag.name == "DefineFont3":
+        codes[tag.FontID] = tag.CodeTable
+    elif tag.name in ("DefineText", "DefineText2"):
+        bits = tag.AdvanceBits
+        x = y = 0
+        font = None
+        for record in tag.TextRecords:
+            if record.StyleFlagsHasFont:
+                font = record.FontID
+            if record.StyleFlagsHasXOffset:
+                x = record.XOffset
+            if record.StyleFlagsHasYOffset:
+                y = record.YOffset
+            table = codes.get(font, [])
+            for glyph in record.GlyphEntries:
+                index = glyph.GlyphIndex
+                print(x, y, table[index] if index < len(table) else -1)
+                advance = glyph.GlyphAdvance
+                if bits and advance >= 1 << (bits - 1):
+                    advance -= 1 << bits  # the advances are signed
+                x += advance
