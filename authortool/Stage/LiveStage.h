@@ -240,6 +240,13 @@ public:
     static constexpr std::int32_t kGlyphUnits = 16;
     static bool FineGlyphEdges();
     static void SetFineGlyphEdges(bool on);
+    // Whether a text's glyph shape reaching past 2^15 of its units from its
+    // origin is built at coarser units (the reference; off by default: only
+    // where its points would leave the shape's coordinates). Tests set it.
+    static bool CoarserGlyphUnitsFarOut();
+    static void SetCoarserGlyphUnitsFarOut(bool on);
+    // The units to the twip the last text's glyph shape was built at.
+    std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
@@ -811,6 +818,7 @@ private:
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
+    std::int32_t mLastGlyphUnits = 0;
     FillDrag mFillDrag;
     // The envelope drag's points, the untouched envelope's bounds and the
     // points' domain (twips); its four sides and whether they are ready.
