@@ -273,7 +273,21 @@ void GlyphOutlineContext::AddCurve(const CURVE* incoming)
             render->AddFillCurve(&c.control, &c.anchor2);
     } else if (shape) {
         CURVE mapped = c;
-        CurveTransform(&mapped, &matrix);
+        if (fromDevice) {
+            // Where the renderer puts the point, taken into the shape.
+            CurveTransform(&mapped, &matrix4);
+            const FromDevice& m = *fromDevice;
+            auto back = [&m](SPOINT& p) {
+                auto at = [](double v) { return SCOORD(std::clamp(std::round(v), -2147418112.0, 2147418112.0)); };
+                const double x = p.x, y = p.y;
+                p = SPOINT{at(m.a * x + m.c * y + m.tx), at(m.b * x + m.d * y + m.ty)};
+            };
+            back(mapped.anchor1);
+            back(mapped.anchor2);
+            back(mapped.control);
+        } else {
+            CurveTransform(&mapped, &matrix);
+        }
         if (path.nPoints == 0)
             PathAddPoint(&path, &mapped.anchor1, 0, 0, 16);
         if (!mapped.isLine)

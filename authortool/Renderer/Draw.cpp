@@ -1113,10 +1113,11 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         double originX = outline->matrix.tx, originY = outline->matrix.ty;
         const MATRIX* const back = shapePlacement ? shapePlacement : glyphGrid;
         const double det = back ? double(back->a) * back->d - double(back->b) * back->c : 0;
+        MATRIX onDevice{};
         if (glyphGrid && det != 0) {
             // As the renderer concatenates: the text's matrices onto the
             // device's sub-pixels first, then the glyph's.
-            MATRIX viewOnGrid, onDevice;
+            MATRIX viewOnGrid;
             MatrixConcat(&viewMatrix, glyphGrid, &viewOnGrid);
             MatrixConcat(&glyph, &viewOnGrid, &onDevice);
             // The sub-pixel taken back into the target's space (in twips,
@@ -1143,6 +1144,21 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
         };
         outline->matrix = MATRIX{scaled(outline->matrix.a), scaled(outline->matrix.b), scaled(outline->matrix.c),
                                  scaled(outline->matrix.d), coord(originX * k), coord(originY * k)};
+        // Finer than twips, each point is put where the renderer puts it on
+        // the sub-pixels (the glyph's matrix onto them, its points rounded
+        // there), then taken back into the target's units: the shape then
+        // lands on the very sub-pixels the renderer fills, where scaling the
+        // glyph in twips and rounding it twice put some points a sub-pixel
+        // off at the half.
+        OutlineContext::FromDevice fromDevice{};
+        if (glyphGrid && det != 0 && k > 1) {
+            const double f = 65536.0 * k / det;
+            fromDevice = {back->d * f, -back->b * f, -back->c * f, back->a * f, 0, 0};
+            fromDevice.tx = -(fromDevice.a * back->tx + fromDevice.c * back->ty);
+            fromDevice.ty = -(fromDevice.b * back->tx + fromDevice.d * back->ty);
+            outline->matrix4 = onDevice;
+            outline->fromDevice = &fromDevice;
+        }
         SHAPE temp;
         bool glyphOk = ShapeInit(&temp, nullptr) == 0;
         if (glyphOk) {

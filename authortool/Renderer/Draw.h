@@ -128,6 +128,15 @@ public:
     MATRIX matrix4{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
     CRender* render = nullptr;   // the target renderer, or
     SHAPE* shape = nullptr;      // the target shape
+    // For a shape painted elsewhere: when set, each point goes to the
+    // painting's sub-pixels through matrix4, rounded there as a renderer
+    // rounds it, and from there into the shape's units through this affine
+    // map (x' = a x + c y + tx, y' = b x + d y + ty) instead of `matrix`.
+    struct FromDevice
+    {
+        double a, b, c, d, tx, ty;
+    };
+    const FromDevice* fromDevice = nullptr;
 };
 // Makes the outline context of the text code (null: text draws nothing).
 using OutlineContextFactory = OutlineContext* (*)();

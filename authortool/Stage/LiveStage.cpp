@@ -1720,6 +1720,26 @@ void CStagePlayer::SetFineGlyphEdges(bool on)
 
 namespace {
 
+bool& CoarserGlyphUnitsStore()
+{
+    static bool on = false;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::CoarserGlyphUnitsFarOut()
+{
+    return CoarserGlyphUnitsStore();
+}
+
+void CStagePlayer::SetCoarserGlyphUnitsFarOut(bool on)
+{
+    CoarserGlyphUnitsStore() = on;
+}
+
+namespace {
+
 bool& SelectionsOnStageStore()
 {
     static bool on = false;

@@ -248,6 +248,13 @@ public:
     static bool DrawsDirtyParts();
     static void SetDrawsDirtyParts(bool on);
     static std::uint64_t PixelsPainted();
+    // Whether a text's glyph shape reaching past 2^15 of its units from its
+    // origin is built at coarser units (the reference; off by default: only
+    // where its points would leave the shape's coordinates). Tests set it.
+    static bool CoarserGlyphUnitsFarOut();
+    static void SetCoarserGlyphUnitsFarOut(bool on);
+    // The units to the twip the last text's glyph shape was built at.
+    std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }
     // The views attached, in the order they came.
     const std::vector<CStagePlayerView*>& Views() const { return mViews; }
@@ -819,6 +826,7 @@ private:
     std::list<CPicShape*> mTransformDragObjects;
     FMATRIX mDistortMatrix{};
     void* mBuildingShape = nullptr;
+    std::int32_t mLastGlyphUnits = 0;
     FillDrag mFillDrag;
     // The envelope drag's points, the untouched envelope's bounds and the
     // points' domain (twips); its four sides and whether they are ready.

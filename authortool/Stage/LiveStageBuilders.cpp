@@ -1094,17 +1094,10 @@ bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, 
 {
     // Built for where it is painted, the glyphs keep their outlines finer
     // than twips (a twip grows to a good part of a pixel where the text is
-    // enlarged, or on the copy of a plane turned in depth): as fine as the
-    // shape's reach leaves room for (its points kept within 2^15 units of
-    // its origin), once more coarser when it reaches further. Further out
-    // the glyphs' edges no longer come out as the renderer's: a classic
-    // text about 3200 twips from the origin, in an instance moved by a
-    // fraction of a pixel, built at 16 units differs from the renderer's on
-    // 0.08 % of pixels at 100 % (faint differences of coverage along the
-    // glyphs' edges), at 8 units on none. Merging the parts is not the
-    // cause: the merge cuts long edges where they meet, and a rich
-    // text box with a border built at 16 units draws as the renderer draws
-    // it.
+    // enlarged, or on the copy of a plane turned in depth), each point on
+    // the sub-pixel the renderer fills it at. Coarser only where the shape
+    // reaches so far that its points would leave the shape's coordinates
+    // (2^30 units); as the reference, also once it reaches past 2^15 units.
     std::int32_t units = FineGlyphEdges() ? kGlyphUnits : 1;
     bool built = build(&out, units);
     const auto reach = [&out] {
@@ -1120,7 +1113,8 @@ bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, 
     std::int32_t fits = units;
     if (units > 1) {
         const std::int64_t twips = reach() / units + 1;
-        while (fits > 1 && twips * fits > 0x8000)
+        const std::int64_t room = CoarserGlyphUnitsFarOut() ? 0x8000 : (std::int64_t{1} << (30 - shapeUnitShift));
+        while (fits > 1 && twips * fits > room)
             fits /= 2;
     }
     if (fits > 1 && QXP_SetShapeUnits(mBuildingShape, fits) != 0)
@@ -1130,6 +1124,7 @@ bool CStagePlayer::BuildGlyphShape(SHAPE& out, const std::function<bool(SHAPE*, 
         ShapeInit(&out, nullptr);
         built = build(&out, fits);
     }
+    mLastGlyphUnits = fits;
     return built;
 }
 

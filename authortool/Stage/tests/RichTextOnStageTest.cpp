@@ -423,4 +423,42 @@ TEST_F(RichTextOnStage, AScaledContainerSelectedOrEditedDrawsAsTheRendererDrawsI
     }
 }
 
+
+// A wide container with a background and border reaches far enough that
+// its glyph shape was once built coarser than sixteen units to the twip:
+// built at sixteen (no longer coarser), and at the coarser units kept as the
+// reference, it draws on the stage as the renderer draws it, selected or
+// not. (With the merge cutting long edges off the grid, at sixteen units
+// the box lost its fill's right side: 12.9 % of the page.)
+TEST_F(RichTextOnStage, AWideBorderedContainerBuiltAtSixteenUnitsToTheTwipDrawsAsTheRendererDrawsIt)
+{
+    CPicVeldsparText* boxed = Place(SRECT{0, 5400, 0, 2000}, u"A box reaching far");
+    ASSERT_TRUE(Ready());
+    boxed->PrepareForPlayer(player);
+    for (const auto& [name, value] : {std::pair{u"sc/backgroundColor", u"0xffff99"}, std::pair{u"sc/borderWidth", u"2"},
+                                      std::pair{u"sc/borderColor", u"0x0"}})
+        boxed->SetTextPropertyValue(CString(name), CString(value));
+    const bool was = CStagePlayer::CoarserGlyphUnitsFarOut();
+    for (const bool coarser : {false, true}) {
+        SCOPED_TRACE(coarser ? "coarser far out (the reference)" : "sixteen units");
+        CStagePlayer::SetCoarserGlyphUnitsFarOut(coarser);
+        boxed->UpdateSelf(player);
+        boxed->Select(false, false);
+        Check(coarser ? "wide-coarser" : "wide-sixteen", kGlyphEdges);
+        if (coarser) {
+            EXPECT_LT(player->LastGlyphUnits(), CStagePlayer::kGlyphUnits) << "the box reaches past 2^15 units";
+        } else {
+            EXPECT_EQ(player->LastGlyphUnits(), CStagePlayer::kGlyphUnits);
+        }
+        boxed->Select(true, false);
+        Check(coarser ? "wide-coarser-selected" : "wide-sixteen-selected", kGlyphEdges + kOwn);
+        // Every pixel as the renderer's, not only within the outliers' bound.
+        CBitBuffer staged;
+        DrawBothWays(staged);
+        EXPECT_EQ(Outliers(view.Bits(), staged, 0), 0);
+        view.DeselectAll();
+    }
+    CStagePlayer::SetCoarserGlyphUnitsFarOut(was);
+}
+
 } // namespace richtextonstage

@@ -263,6 +263,8 @@ TEST_F(TextOnStagePixels, ATextInAMovedScaledOrTurnedInstanceDrawsOnTheStageAsTh
                 if (fine) {
                     fineOutliers[scale - 1] = outliers;
                     EXPECT_LE(outliers, c.allowed);
+                    // Built at the finest units though it reaches ~3200 twips.
+                    EXPECT_EQ(player->LastGlyphUnits(), CStagePlayer::kGlyphUnits);
                 } else {
                     EXPECT_LE(fineOutliers[scale - 1], outliers + 0.0005);
                 }
