@@ -60,6 +60,19 @@ public:
     // guides of one orientation.
     CGuideLine* Find(SPOINT point, int tolerance);
     CGuideLine* Find(SPOINT point, bool vertical, int tolerance);
-    // Each guide as a line across the whole stage in the given style.
+    // Each guide as a line across the whole stage in the given style, as
+    // far as the drawing's clip shows it (VisibleGuideSpan).
     void Draw(CDraw* draw, SHAPE_LINE* line) const;
 };
+
+// The stretch of a drawn guide along its own axis, twips.
+struct GuideSpan
+{
+    int32_t from, to;
+};
+
+// The part of a guide's line drawn where the clip runs from `low` to `high`
+// along the guide (no clip when `low` > `high`: the whole line): the clip
+// and a margin, inside the line's reach. A dashed line's stretch starts
+// where a dash of the whole line starts, so its dashes keep their places.
+GuideSpan VisibleGuideSpan(int32_t low, int32_t high, const SHAPE_LINE* line);

@@ -53,17 +53,46 @@ CGuideLine* VectorOfCGuideLine::Find(SPOINT point, bool vertical, int tolerance)
     return Nearest(*this, point, tolerance, [&](const CGuideLine& g) { return g.IsVertical() == vertical; });
 }
 
+GuideSpan VisibleGuideSpan(SCOORD low, SCOORD high, const SHAPE_LINE* line)
+{
+    GuideSpan span{-kGuideReach, kGuideReach};
+    // A guide crosses any stage, so the full line is far longer than a
+    // dashed stroke's limit on marks: the dashes would run out long before
+    // the visible part. Only the part over the drawn area (with a margin)
+    // is stroked, started on the full line's dash pattern so the dashes
+    // stay in place whatever area is redrawn.
+    if (low > high)
+        return span;
+    const int64_t margin = 1440;
+    int64_t from = std::max<int64_t>(int64_t{low} - margin, -kGuideReach);
+    int64_t to = std::min<int64_t>(int64_t{high} + margin, kGuideReach);
+    if (from >= to)
+        return GuideSpan{0, 0};
+    if (line && line->style == SHAPE_LINE::lineDashed && line->param1 > 0 && line->param2 > 0) {
+        const int64_t period = int64_t{line->param1} + line->param2;
+        from = -kGuideReach + (from + kGuideReach) / period * period;
+    }
+    return GuideSpan{static_cast<SCOORD>(from), static_cast<SCOORD>(to)};
+}
+
 void VectorOfCGuideLine::Draw(CDraw* draw, SHAPE_LINE* line) const
 {
     if (!draw)
         return;
+    const SRECT& clip = draw->clipRect;
+    const bool clipped = !RectIsEmpty(&clip);
+    const GuideSpan across = clipped ? VisibleGuideSpan(clip.xmin, clip.xmax, line) : VisibleGuideSpan(1, 0, line);
+    const GuideSpan down = clipped ? VisibleGuideSpan(clip.ymin, clip.ymax, line) : VisibleGuideSpan(1, 0, line);
     for (const CGuideLine& guide : *this) {
+        const GuideSpan& along = guide.IsVertical() ? down : across;
+        if (along.from >= along.to)
+            continue;
         PATH path;
         PathInit(&path);
-        const SPOINT a = guide.IsVertical() ? SPOINT{guide.Location(), -kGuideReach}
-                                            : SPOINT{-kGuideReach, guide.Location()};
-        const SPOINT b = guide.IsVertical() ? SPOINT{guide.Location(), kGuideReach}
-                                            : SPOINT{kGuideReach, guide.Location()};
+        const SPOINT a = guide.IsVertical() ? SPOINT{guide.Location(), along.from}
+                                            : SPOINT{along.from, guide.Location()};
+        const SPOINT b = guide.IsVertical() ? SPOINT{guide.Location(), along.to}
+                                            : SPOINT{along.to, guide.Location()};
         if (PathAddPoint(&path, &a, 0, 0, 2) == 0 && PathAddPoint(&path, &b, 0, 0, 2) == 0)
             draw->DrawPath(&path, line, nullptr);
         PathFree(&path);

@@ -1,8 +1,11 @@
 // Ruler guides and scale-9 guides of a page.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicPage.h"
 #include "TestDocument.h"
 #include "TimelineFixture.h"
@@ -187,6 +190,48 @@ TEST_F(PageGuidesTest, RulerGuidesAreFoundByTheNearestLocation)
     EXPECT_EQ(Guides(g), "v100 h105");
     t.content->ClearGuides();
     EXPECT_TRUE(g.empty());
+}
+
+// A guide is stroked over the drawn area only (a dashed line across the
+// whole reach would run out of dashes before reaching the stage), and a
+// dashed guide's stretch starts on the whole line's dash pattern, so a part
+// of the view redrawn shows its dashes where the whole view has them.
+TEST(GuideSpan, GuidesAreStrokedOverTheClipOnTheWholeLinesDashes)
+{
+    SHAPE_LINE dashed, solid;
+    ShapeEmptyLine(&dashed);
+    dashed.style = SHAPE_LINE::lineDashed;
+    dashed.param1 = 80;
+    dashed.param2 = 80;
+    ShapeEmptyLine(&solid);
+    const GuideSpan whole = VisibleGuideSpan(1, 0, &dashed);
+    EXPECT_LT(whole.from, -1000000);
+    EXPECT_GT(whole.to, 1000000);
+    EXPECT_EQ(whole.from, -whole.to);
+    struct Case
+    {
+        int32_t low, high;
+    };
+    const Case clips[] = {{0, 11000}, {-7, 13}, {4321, 4322}, {-6400, 6399}, {-2000000000, 2000000000},
+                          {1999999000, 2000000000}};
+    for (const Case& c : clips) {
+        SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));
+        const GuideSpan d = VisibleGuideSpan(c.low, c.high, &dashed);
+        const GuideSpan s = VisibleGuideSpan(c.low, c.high, &solid);
+        for (const GuideSpan& span : {d, s}) {
+            EXPECT_GE(span.from, whole.from);
+            EXPECT_LE(span.to, whole.to);
+        }
+        if (c.high < whole.from || c.low > whole.to) {
+            EXPECT_GE(d.from, d.to) << "nothing of the guide in the clip";
+            continue;
+        }
+        EXPECT_LE(d.from, std::max(c.low, whole.from));
+        EXPECT_GE(d.to, std::min(c.high, whole.to));
+        EXPECT_EQ((int64_t{d.from} - whole.from) % 160, 0) << "on the whole line's dashes";
+        EXPECT_LE(int64_t{d.to} - d.from, int64_t{c.high} - c.low + 2 * 1440 + 160) << "only over the clip";
+        EXPECT_EQ(s.to, d.to);
+    }
 }
 
 } // namespace pageguidestest
