@@ -1,9 +1,11 @@
 #include "DrawingTools/SNAP.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_map>
 #include <cstdlib>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -20,6 +22,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
 
 using namespace nubraui::ui;
@@ -456,6 +459,29 @@ bool gUseGathered = true;
 bool gCullGatheredParts = true;
 bool gKeepGatheredThroughMoves = true;
 bool gIndexPartsAtSecondQuery = true;
+bool gKeepGatheredDrawings = true;
+
+// What the gatherings for one view found in each frame's drawing, kept by
+// the frame and the drawing's edge stamp, so that the next gathering (the
+// next drag's too) walks only the drawings changed since.
+struct SnapKeptDrawing {
+    std::array<uint64_t, 6> stamp{};
+    SRECT reach{};
+    bool hasPoints = false;
+    std::vector<SRECT> parts;
+    uint32_t gathering = 0;
+};
+struct SnapKeptDrawings {
+    CSketchView* view = nullptr;
+    CSketchDoc* doc = nullptr;
+    uint32_t gathering = 0;
+    std::unordered_map<const CPicShape*, SnapKeptDrawing> drawings;
+};
+SnapKeptDrawings& SnapKept()
+{
+    static SnapKeptDrawings kept;
+    return kept;
+}
 
 } // namespace
 
@@ -506,6 +532,11 @@ void SnapSetIndexesGatheredPartsAtSecondQuery(bool on)
     gIndexPartsAtSecondQuery = on;
 }
 
+void SnapSetKeepsGatheredDrawings(bool on)
+{
+    gKeepGatheredDrawings = on;
+}
+
 void SnapGatheredTargets::Queried()
 {
     if (!m_partsIndexed && ++m_queries >= 2)
@@ -546,6 +577,16 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         return true;
     m_state = StateOf(view);
     m_held = true;
+    m_drawingsWalked = 0;
+    // With the keeping off, every drawing is walked and what is kept is
+    // left as it is.
+    SnapKeptDrawings& keptDrawings = SnapKept();
+    if (gKeepGatheredDrawings && (keptDrawings.view != view || keptDrawings.doc != view->GetDocument())) {
+        keptDrawings.drawings.clear();
+        keptDrawings.view = view;
+        keptDrawings.doc = view->GetDocument();
+    }
+    const uint32_t gathering = gKeepGatheredDrawings ? ++keptDrawings.gathering : 0;
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
@@ -574,12 +615,29 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         // its curve lies within (its vertices among them), or a vertex on
         // no edge.
         const auto frameIndex = static_cast<uint32_t>(frames.size());
+        SHAPE* shape = &frame->shape;
+        const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);
+        std::array<uint64_t, 6> stamp;
+        std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), stamp.begin());
+        if (gKeepGatheredDrawings) {
+            auto kept = keptDrawings.drawings.find(frame);
+            if (kept != keptDrawings.drawings.end() && kept->second.stamp == stamp) {
+                kept->second.gathering = gathering;
+                f.hasPoints = kept->second.hasPoints;
+                f.reach = kept->second.reach;
+                for (const SRECT& rect : kept->second.parts)
+                    parts.push_back(Part{rect, frameIndex});
+                frames.push_back(f);
+                continue;
+            }
+        }
+        ++m_drawingsWalked;
+        const std::size_t firstPart = parts.size();
         auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
             parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
                                        ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
                                  frameIndex});
         };
-        SHAPE* shape = &frame->shape;
         QTREE_ITER qi;
         QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
         while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
@@ -601,8 +659,23 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
             f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
                             ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
         }
+        if (gKeepGatheredDrawings) {
+            SnapKeptDrawing& kept = keptDrawings.drawings[frame];
+            kept.stamp = stamp;
+            kept.reach = f.reach;
+            kept.hasPoints = f.hasPoints;
+            kept.parts.clear();
+            for (std::size_t i = firstPart; i < parts.size(); ++i)
+                kept.parts.push_back(parts[i].rect);
+            kept.gathering = gathering;
+        }
         frames.push_back(f);
     }
+    // Frames this gathering did not meet (deleted, on a hidden layer) are
+    // forgotten.
+    if (gKeepGatheredDrawings)
+        std::erase_if(keptDrawings.drawings,
+                      [&](const auto& entry) { return entry.second.gathering != gathering; });
     if (!gIndexPartsAtSecondQuery)
         IndexParts();
     return true;
