@@ -461,21 +461,44 @@ bool gKeepGatheredThroughMoves = true;
 bool gIndexPartsAtSecondQuery = true;
 bool gKeepGatheredDrawings = true;
 
-// What the gatherings for one view found in each frame's drawing, kept by
-// the frame and the drawing's edge stamp, so that the next gathering (the
-// next drag's too) walks only the drawings changed since.
-struct SnapKeptDrawing {
+// What the last gathering for a view found in each frame's drawing, kept
+// by the frame and the drawing's edge stamp, so that the next gathering
+// (the next drag's too) walks only the drawings changed since. Frames are
+// looked for in the order the last gathering met them, and through an
+// index made only when that order does not hold.
+struct SnapKeptFrame {
+    const CPicShape* frame = nullptr;
     std::array<uint64_t, 6> stamp{};
     SRECT reach{};
     bool hasPoints = false;
-    std::vector<SRECT> parts;
-    uint32_t gathering = 0;
+    uint32_t firstPart = 0;
+    uint32_t partCount = 0;
 };
 struct SnapKeptDrawings {
     CSketchView* view = nullptr;
     CSketchDoc* doc = nullptr;
-    uint32_t gathering = 0;
-    std::unordered_map<const CPicShape*, SnapKeptDrawing> drawings;
+    std::vector<SnapKeptFrame> frames;
+    std::vector<SRECT> parts;
+    std::unordered_map<const CPicShape*, uint32_t> index;
+    bool indexed = false;
+    std::size_t next = 0;
+
+    const SnapKeptFrame* Find(const CPicShape* frame)
+    {
+        if (next < frames.size() && frames[next].frame == frame)
+            return &frames[next++];
+        if (!indexed) {
+            index.clear();
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                index.emplace(frames[i].frame, static_cast<uint32_t>(i));
+            indexed = true;
+        }
+        auto it = index.find(frame);
+        if (it == index.end())
+            return nullptr;
+        next = it->second + 1;
+        return &frames[it->second];
+    }
 };
 SnapKeptDrawings& SnapKept()
 {
@@ -581,12 +604,16 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
     // With the keeping off, every drawing is walked and what is kept is
     // left as it is.
     SnapKeptDrawings& keptDrawings = SnapKept();
-    if (gKeepGatheredDrawings && (keptDrawings.view != view || keptDrawings.doc != view->GetDocument())) {
-        keptDrawings.drawings.clear();
+    const bool keeping = gKeepGatheredDrawings;
+    if (keeping && (keptDrawings.view != view || keptDrawings.doc != view->GetDocument())) {
+        keptDrawings = SnapKeptDrawings{};
         keptDrawings.view = view;
         keptDrawings.doc = view->GetDocument();
     }
-    const uint32_t gathering = gKeepGatheredDrawings ? ++keptDrawings.gathering : 0;
+    keptDrawings.next = 0;
+    std::vector<SnapKeptFrame> keptNow;
+    if (keeping)
+        keptNow.reserve(keptDrawings.frames.size());
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
@@ -619,20 +646,20 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);
         std::array<uint64_t, 6> stamp;
         std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), stamp.begin());
-        if (gKeepGatheredDrawings) {
-            auto kept = keptDrawings.drawings.find(frame);
-            if (kept != keptDrawings.drawings.end() && kept->second.stamp == stamp) {
-                kept->second.gathering = gathering;
-                f.hasPoints = kept->second.hasPoints;
-                f.reach = kept->second.reach;
-                for (const SRECT& rect : kept->second.parts)
-                    parts.push_back(Part{rect, frameIndex});
+        const auto firstPart = static_cast<uint32_t>(parts.size());
+        if (keeping) {
+            const SnapKeptFrame* kept = keptDrawings.Find(frame);
+            if (kept && kept->stamp == stamp) {
+                f.hasPoints = kept->hasPoints;
+                f.reach = kept->reach;
+                for (uint32_t i = 0; i < kept->partCount; ++i)
+                    parts.push_back(Part{keptDrawings.parts[kept->firstPart + i], frameIndex});
+                keptNow.push_back(SnapKeptFrame{frame, stamp, f.reach, f.hasPoints, firstPart, kept->partCount});
                 frames.push_back(f);
                 continue;
             }
         }
         ++m_drawingsWalked;
-        const std::size_t firstPart = parts.size();
         auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
             parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
                                        ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
@@ -659,23 +686,21 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
             f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
                             ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
         }
-        if (gKeepGatheredDrawings) {
-            SnapKeptDrawing& kept = keptDrawings.drawings[frame];
-            kept.stamp = stamp;
-            kept.reach = f.reach;
-            kept.hasPoints = f.hasPoints;
-            kept.parts.clear();
-            for (std::size_t i = firstPart; i < parts.size(); ++i)
-                kept.parts.push_back(parts[i].rect);
-            kept.gathering = gathering;
-        }
+        if (keeping)
+            keptNow.push_back(SnapKeptFrame{frame, stamp, f.reach, f.hasPoints, firstPart,
+                                            static_cast<uint32_t>(parts.size()) - firstPart});
         frames.push_back(f);
     }
-    // Frames this gathering did not meet (deleted, on a hidden layer) are
-    // forgotten.
-    if (gKeepGatheredDrawings)
-        std::erase_if(keptDrawings.drawings,
-                      [&](const auto& entry) { return entry.second.gathering != gathering; });
+    // What this gathering met is kept for the next; frames it did not meet
+    // (deleted, on a hidden layer) are forgotten.
+    if (keeping) {
+        keptDrawings.frames.swap(keptNow);
+        keptDrawings.parts.resize(parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            keptDrawings.parts[i] = parts[i].rect;
+        keptDrawings.index.clear();
+        keptDrawings.indexed = false;
+    }
     if (!gIndexPartsAtSecondQuery)
         IndexParts();
     return true;
