@@ -1,9 +1,11 @@
 #include "DrawingTools/SNAP.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_map>
 #include <cstdlib>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -20,6 +22,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
 
 using namespace nubraui::ui;
@@ -456,6 +459,52 @@ bool gUseGathered = true;
 bool gCullGatheredParts = true;
 bool gKeepGatheredThroughMoves = true;
 bool gIndexPartsAtSecondQuery = true;
+bool gKeepGatheredDrawings = true;
+
+// What the last gathering for a view found in each frame's drawing, kept
+// by the frame and the drawing's edge stamp, so that the next gathering
+// (the next drag's too) walks only the drawings changed since. Frames are
+// looked for in the order the last gathering met them, and through an
+// index made only when that order does not hold.
+struct SnapKeptFrame {
+    const CPicShape* frame = nullptr;
+    std::array<uint64_t, 6> stamp{};
+    SRECT reach{};
+    bool hasPoints = false;
+    uint32_t firstPart = 0;
+    uint32_t partCount = 0;
+};
+struct SnapKeptDrawings {
+    CSketchView* view = nullptr;
+    CSketchDoc* doc = nullptr;
+    std::vector<SnapKeptFrame> frames;
+    std::vector<SRECT> parts;
+    std::unordered_map<const CPicShape*, uint32_t> index;
+    bool indexed = false;
+    std::size_t next = 0;
+
+    const SnapKeptFrame* Find(const CPicShape* frame)
+    {
+        if (next < frames.size() && frames[next].frame == frame)
+            return &frames[next++];
+        if (!indexed) {
+            index.clear();
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                index.emplace(frames[i].frame, static_cast<uint32_t>(i));
+            indexed = true;
+        }
+        auto it = index.find(frame);
+        if (it == index.end())
+            return nullptr;
+        next = it->second + 1;
+        return &frames[it->second];
+    }
+};
+SnapKeptDrawings& SnapKept()
+{
+    static SnapKeptDrawings kept;
+    return kept;
+}
 
 } // namespace
 
@@ -506,6 +555,11 @@ void SnapSetIndexesGatheredPartsAtSecondQuery(bool on)
     gIndexPartsAtSecondQuery = on;
 }
 
+void SnapSetKeepsGatheredDrawings(bool on)
+{
+    gKeepGatheredDrawings = on;
+}
+
 void SnapGatheredTargets::Queried()
 {
     if (!m_partsIndexed && ++m_queries >= 2)
@@ -546,6 +600,20 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         return true;
     m_state = StateOf(view);
     m_held = true;
+    m_drawingsWalked = 0;
+    // With the keeping off, every drawing is walked and what is kept is
+    // left as it is.
+    SnapKeptDrawings& keptDrawings = SnapKept();
+    const bool keeping = gKeepGatheredDrawings;
+    if (keeping && (keptDrawings.view != view || keptDrawings.doc != view->GetDocument())) {
+        keptDrawings = SnapKeptDrawings{};
+        keptDrawings.view = view;
+        keptDrawings.doc = view->GetDocument();
+    }
+    keptDrawings.next = 0;
+    std::vector<SnapKeptFrame> keptNow;
+    if (keeping)
+        keptNow.reserve(keptDrawings.frames.size());
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
@@ -574,12 +642,29 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         // its curve lies within (its vertices among them), or a vertex on
         // no edge.
         const auto frameIndex = static_cast<uint32_t>(frames.size());
+        SHAPE* shape = &frame->shape;
+        const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);
+        std::array<uint64_t, 6> stamp;
+        std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), stamp.begin());
+        const auto firstPart = static_cast<uint32_t>(parts.size());
+        if (keeping) {
+            const SnapKeptFrame* kept = keptDrawings.Find(frame);
+            if (kept && kept->stamp == stamp) {
+                f.hasPoints = kept->hasPoints;
+                f.reach = kept->reach;
+                for (uint32_t i = 0; i < kept->partCount; ++i)
+                    parts.push_back(Part{keptDrawings.parts[kept->firstPart + i], frameIndex});
+                keptNow.push_back(SnapKeptFrame{frame, stamp, f.reach, f.hasPoints, firstPart, kept->partCount});
+                frames.push_back(f);
+                continue;
+            }
+        }
+        ++m_drawingsWalked;
         auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
             parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
                                        ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
                                  frameIndex});
         };
-        SHAPE* shape = &frame->shape;
         QTREE_ITER qi;
         QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
         while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
@@ -601,7 +686,20 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
             f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
                             ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
         }
+        if (keeping)
+            keptNow.push_back(SnapKeptFrame{frame, stamp, f.reach, f.hasPoints, firstPart,
+                                            static_cast<uint32_t>(parts.size()) - firstPart});
         frames.push_back(f);
+    }
+    // What this gathering met is kept for the next; frames it did not meet
+    // (deleted, on a hidden layer) are forgotten.
+    if (keeping) {
+        keptDrawings.frames.swap(keptNow);
+        keptDrawings.parts.resize(parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            keptDrawings.parts[i] = parts[i].rect;
+        keptDrawings.index.clear();
+        keptDrawings.indexed = false;
     }
     if (!gIndexPartsAtSecondQuery)
         IndexParts();

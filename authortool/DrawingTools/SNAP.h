@@ -132,9 +132,14 @@ public:
     // gathering while SnapSetIndexesGatheredPartsAtSecondQuery is off.
     void Queried();
     bool PartsIndexed() const { return m_partsIndexed; }
+    // The drawings the last gathering walked; the others' parts and reach
+    // were taken from what an earlier gathering for the view kept of them
+    // (an earlier drag's too).
+    uint32_t DrawingsWalked() const { return m_drawingsWalked; }
 
 private:
     void IndexParts();
+    uint32_t m_drawingsWalked = 0;
     bool m_partsIndexed = false;
     uint32_t m_queries = 0;
     struct State {
@@ -171,6 +176,10 @@ void SnapSetGatheredKeptThroughMoves(bool on);
 // Whether the gathered parts' grid is made at the second query (on by
 // default) or at gathering (off).
 void SnapSetIndexesGatheredPartsAtSecondQuery(bool on);
+// Whether a gathering takes each unchanged frame's drawing (by its edge
+// stamp) from what the last gathering kept of it (on by default); off,
+// every drawing is walked.
+void SnapSetKeepsGatheredDrawings(bool on);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

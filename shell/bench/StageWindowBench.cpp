@@ -43,8 +43,10 @@
 // invalid parts whole, as before it painted the parts one by one where
 // they left most of their bounds alone; 14: the stage selection walks
 // renewed after the panels' measuring of each move moved the clock, as
-// before they stood through the drag's own moves; 15: as the application
-// draws).
+// before they stood through the drag's own moves; 15: every frame's
+// drawing walked at each gathering of the drag's targets, as before a
+// gathering took the unchanged drawings from what the last one (an
+// earlier drag's too) kept of them; 16: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -335,6 +337,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(state.range(2) >= 13);
     CStagePlayer::SetDrawsDirtyParts(state.range(2) >= 14);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(state.range(2) >= 15);
+    SnapSetKeepsGatheredDrawings(state.range(2) >= 16);
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
     QPoint at;
@@ -394,6 +397,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(true);
     CStagePlayer::SetDrawsDirtyParts(true);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
+    SnapSetKeepsGatheredDrawings(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -485,7 +489,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -15,6 +15,7 @@
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
@@ -758,4 +759,107 @@ TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAn
     }
     SnapSetIndexesGatheredPartsAtSecondQuery(true);
     CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(true);
+}
+
+// A drag's gathering takes each frame's drawing unchanged since the last
+// gathering (an earlier drag's) from what that one kept, and walks only the
+// changed drawings: the targets equal those of walking every drawing, part
+// by part, and answer as walking the frames, after each change of a table.
+TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    std::vector<CPicLayer*> layers{f.layer};
+    for (int i = 0; i < 3; ++i)
+        layers.push_back(f.doc.AddLayer({10}));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const SCOORD x = 2500 + static_cast<SCOORD>(i) * 1600;
+        AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
+        auto* object = new CPicShape(false);
+        AddFilledRect(object, SRECT{x + 200, x + 700, 4000, 4600}, kRed);
+        layers[i]->FindFrame(0)->AddChild(object, CPicObj::kLast);
+    }
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    auto inStep = [&](const std::function<void()>& change) {
+        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+        change();
+        f.doc.scene.EndTransaction();
+        f.doc.content->CalcUpdate(nullptr);
+    };
+    auto text = [](const SRECT& r) {
+        return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
+               std::to_string(r.ymax);
+    };
+    // Everything gathered, in order.
+    auto gatheredText = [&](const SnapGatheredTargets& g) {
+        std::string out;
+        for (const SnapGatheredTargets::Frame& fr : g.frames)
+            out += "frame " + std::to_string(reinterpret_cast<uintptr_t>(fr.frame)) + " " + text(fr.reach) +
+                   (fr.hasPoints ? " points " : " none ") + std::to_string(fr.firstObject) + "+" +
+                   std::to_string(fr.objectCount) + "\n";
+        for (const SnapGatheredTargets::Part& p : g.parts)
+            out += "part " + text(p.rect) + " of " + std::to_string(p.frame) + "\n";
+        for (const SnapGatheredTargets::Object& o : g.objects)
+            out += "object " + text(o.bounds) + "\n";
+        return out;
+    };
+    auto answersAsTheWalk = [&](SnapGatheredTargets& g) {
+        for (SCOORD x = 2000; x < 9000; x += 89) {
+            SPOINT target{x, 2380 + (x % 11) * 73};
+            SNAP_CONTEXT fromGathered, walked;
+            SnapInit(&fromGathered, &target, 200);
+            walked = fromGathered;
+            SnapTestViewGathered(&fromGathered, f.view.get(), &g);
+            SnapTestView(&walked, f.view.get());
+            if (SnapOutcome(fromGathered) != SnapOutcome(walked))
+                return "at " + std::to_string(x) + ": " + SnapOutcome(fromGathered) + " for " + SnapOutcome(walked);
+        }
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keeping;
+        int walked;   // -1: every drawing
+    };
+    const std::vector<Case> cases = {
+        {"the first drag", nullptr, true, -1},
+        {"nothing changed", nullptr, true, 0},
+        {"a square added to one drawing",
+         [&] { inStep([&] { AddFilledRect(layers[1]->FindFrame(0), SRECT{3900, 4300, 5200, 5600}, kRed); }); },
+         true, 1},
+        {"one drawing's edges moved, as many as they were",
+         [&] {
+             inStep([&] {
+                 CPicShape* frame = layers[2]->FindFrame(0);
+                 frame->SaveUndo();
+                 MATRIX shift = picshapetest::Translation(130, -70);
+                 ShapeTransform(&frame->shape, &shift, true);
+                 frame->Invalidate(CPicObj::kInvalidateSelf);
+             });
+         },
+         true, 1},
+        {"a layer hidden", [&] { layers[3]->SetHidden(true, false); }, true, 0},
+        {"the layer shown again", [&] { layers[3]->SetHidden(false, false); }, true, 1},
+        {"the keeping off", nullptr, false, -1},
+        {"the keeping on again, nothing changed", nullptr, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        SnapSetKeepsGatheredDrawings(c.keeping);
+        SnapGatheredTargets kept;
+        EXPECT_TRUE(kept.Refresh(f.view.get()));
+        EXPECT_EQ(static_cast<int>(kept.DrawingsWalked()),
+                  c.walked < 0 ? static_cast<int>(kept.frames.size()) : c.walked);
+        SnapSetKeepsGatheredDrawings(false);
+        SnapGatheredTargets walked;
+        EXPECT_TRUE(walked.Refresh(f.view.get()));
+        SnapSetKeepsGatheredDrawings(true);
+        EXPECT_EQ(walked.DrawingsWalked(), walked.frames.size());
+        EXPECT_EQ(gatheredText(kept), gatheredText(walked));
+        EXPECT_EQ(answersAsTheWalk(kept), "");
+    }
 }
