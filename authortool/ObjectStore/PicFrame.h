@@ -297,15 +297,16 @@ public:
     // A classic tween's display object at a later frame: the key object's
     // display object inside it takes the frame's in-between record.
     void ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* player);
-    // A classic tween's display object at an in-between frame shows the key
-    // object alone, as the tween draws there: the keyframe's own drawing
-    // and its other objects are left out (all of it past the tween's
-    // in-betweens or without a key object).
+    // A classic tween's or a motion tween span's display object at an
+    // in-between frame shows the key object alone, as the tween draws
+    // there: the keyframe's own drawing and its other objects are left out
+    // (all of it past the tween's in-betweens or without a key object).
     void ShowKeyObjectAlone(StageDisplayObject* d, IStagePlayer* player);
     bool ShowsKeyObjectAlone(const StageDisplayObject* d);
     // Pushes the span's in-between state to its display objects: a
-    // classic tween's record onto its key object, a motion span's path
-    // bounds, a shape tween's bounds at each frame shown.
+    // classic tween's record onto its key object, a motion span's key
+    // object alone and its path bounds, a shape tween's bounds at each
+    // frame shown.
     bool UpdateSelf(IStagePlayer* player) override;
     // A motion span's path shown again on its display objects as the
     // current layer, the preference and the view's dimmed levels say (none

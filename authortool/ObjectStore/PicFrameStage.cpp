@@ -304,6 +304,10 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
         ApplyBetweenToKeyObject(d, ctx->player);
     }
     if (withMotion) {
+        // The frame shown is set first: showing the path builds the shape,
+        // which leaves out the keyframe's drawing at an in-between alone.
+        d->FrameNumber(local);
+        ShowKeyObjectAlone(d, ctx->player);
         UpdateMotionPathFromMotionObject(false, false, 1);
         const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) &&
                            !OnDimmedLevel(this, d);
@@ -341,7 +345,8 @@ bool CPicFrame::ShowsKeyObjectAlone(const StageDisplayObject* d)
 {
     const long local = d ? d->FrameNumber() : 0;
     CBetweenInfo* record = nullptr;
-    return GetSpanType() == kClassicTween && local > 0 && InBetween(static_cast<int>(local), record);
+    const int type = GetSpanType();
+    return (type == kClassicTween || type == kMotionSpan) && local > 0 && InBetween(static_cast<int>(local), record);
 }
 
 void CPicFrame::ShowKeyObjectAlone(StageDisplayObject* d, IStagePlayer* player)
@@ -350,9 +355,13 @@ void CPicFrame::ShowKeyObjectAlone(StageDisplayObject* d, IStagePlayer* player)
         return;
     const long local = d->FrameNumber();
     CPicObj* key = local < m_betweenCount ? GetKeyObject() : nullptr;
-    SRECT none;
-    RectSetEmpty(&none);
-    d->Shape().SetFlagsAndBounds(0, 0, none, false, 0);
+    // A motion tween span's own display shape shows its path: the path
+    // sets its bounds, and its edges leave out the keyframe's drawing.
+    if (GetSpanType() != kMotionSpan) {
+        SRECT none;
+        RectSetEmpty(&none);
+        d->Shape().SetFlagsAndBounds(0, 0, none, false, 0);
+    }
     const int64_t inside[2] = {d->Atom(), d->contentSprite()};
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
         if (child == key)
@@ -376,6 +385,9 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
             }
         break;
     case kMotionSpan:
+        for (const auto& [parent, d] : m_displayObjects)
+            if (d && d->FrameNumber() > 0)
+                ShowKeyObjectAlone(d, player);
         ShowMotionPathOnStage();
         break;
     case kShapeTween:
@@ -466,11 +478,13 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
         return false;
     // The keyframe's own drawing is not shown where the span shows its key
     // object alone.
-    if (GetSpanType() == kClassicTween && !(bits & kBuildMotionPath))
+    bool alone = false;
+    if (GetSpanType() == kClassicTween || GetSpanType() == kMotionSpan)
         for (const auto& [parent, d] : m_displayObjects)
             if (d && d->Atom() == static_cast<int64_t>(reinterpret_cast<intptr_t>(target)))
-                if (ShowsKeyObjectAlone(d))
-                    return true;
+                alone = alone || ShowsKeyObjectAlone(d);
+    if (alone && !(bits & kBuildMotionPath))
+        return true;
     const int frame = static_cast<int>(bits & kBuildFrameMask);
     if (GetSpanType() == kShapeTween && frame != 0) {
         BuildMorphShape();
@@ -487,7 +501,9 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
     if (bits & kBuildMotionPath) {
         UpdateMotionPathFromMotionObject(false, false, 1);
         if (CMotionPathShape* path = GetMotionPathShape()) {
-            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
+            // The keyframe's own drawing under its path, where it is shown.
+            const bool own = !alone && CPicShape::BuildEdges(player, bits & ~kBuildMotionPath, target, rect);
+            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect) || own;
             // The frame markers over the path, as the view draws them.
             return BuildMotionPathMarkers(player) || built;
         }

@@ -851,6 +851,70 @@ TEST(TweenOnStage, AClassicTweensKeyframeHoldingMoreThanItsKeyObjectShowsTheKeyO
     }
 }
 
+// Motion's ball span (a motion tween) given a green square beside its ball
+// on its keyframe, left as drawn or grouped: the ball stays the span's key
+// object. At the keyframe both are drawn; at an in-between the span draws
+// its key object alone where its motion puts it, on the stage as the
+// renderer does: with the ball's layer not current, and current with the
+// ball selected (the path and its frame markers shown over the square at
+// the keyframe), also when the view comes back to the keyframe.
+TEST(TweenOnStage, AMotionTweenSpansKeyframeHoldingMoreThanItsTargetShowsTheTargetAloneBetween)
+{
+    ViewsOnStage on;
+    for (const bool grouped : {false, true})
+        for (const bool current : {false, true}) {
+            const std::string name = std::string(grouped ? "grouped" : "drawn") + (current ? "-current" : "");
+            SCOPED_TRACE(name);
+            OpenExample example("Motion");
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            ActiveView active(&view);
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            view.DeselectAll();
+            CPicFrame* span = nullptr;
+            for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !span; layer = layer->GetNext())
+                if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0); key && key->IsMotionObject())
+                    if (CPicObj* o = key->GetKeyObject(); o && o->IsPicSymbol() &&
+                                                          static_cast<CPicSymbol*>(o)->GetLibraryPage()->GetName() ==
+                                                              CString(u"Ball"))
+                        span = key;
+            ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+            if (current)
+                span->Layer()->SetCurrent();
+            CPicObj* ball = span->GetKeyObject();
+            picshapetest::AddFilledRect(span, SRECT{2000, 2400, 6000, 6400}, 0xff00c000u);
+            span->boundsValid = false;
+            if (grouped) {
+                CPicShape* group = nullptr;
+                ASSERT_NO_FATAL_FAILURE(
+                    GroupArea(view, span, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
+                view.DeselectAll();
+            }
+            span->CalcBetween();
+            ASSERT_EQ(span->GetKeyObject(), ball) << "the ball stays the key";
+            int shown = 0;
+            for (const int frame : {0, 4, 7, 0, 9}) {
+                SCOPED_TRACE(frame);
+                view.SetActiveFrame(frame);
+                view.DeselectAll();
+                if (current)
+                    ball->Select(true, true);
+                CBitBuffer staged;
+                const double outliers = DrawBothWays(view, staged);
+                Dump("motion-beside-" + name + "-" + std::to_string(frame) + "-" + std::to_string(++shown), staged,
+                     view.Bits());
+                std::printf("Motion, square %s beside the ball, frame %d: %.4f %% outliers\n", name.c_str(), frame,
+                            outliers * 100);
+                EXPECT_LE(outliers, 0.001);
+                double x = 0, y = 0;
+                EXPECT_EQ(GreenCentre(staged, x, y), frame == 0) << "the square is drawn at the keyframe alone";
+                EXPECT_EQ(GreenCentre(view.Bits(), x, y), frame == 0);
+            }
+            view.DeselectAll();
+        }
+}
+
 // Motion opens with its three motion-tweened instances selected, as it was
 // saved: Edit in Place waits for one of them alone. The ball selected alone
 // at its span's keyframe and at an in-between: the command is offered and
