@@ -35,6 +35,11 @@ CPicText* TextOf(MCharacter* c) {
 
 int Snap(int v) { return v >= 0 ? (v + 10) / 20 * 20 : -((-v + 10) / 20 * 20); }
 
+// A character's step along a row of bitmap text: up to the next whole
+// pixel, as the stage draws it (each step on its own, so the glyphs after
+// it stand on the stage's pixels).
+int RowStep(const CTextStyle& style, int dx) { return style.aliasText ? (dx + 19) / 20 * 20 : dx; }
+
 void SnapRect(SRECT& r) {
   r.xmin = Snap(r.xmin);
   r.ymin = Snap(r.ymin);
@@ -171,6 +176,7 @@ void CMovieContext::DefineFontsForText(MCharacter* c, bool forEditText, bool& ha
   MFont* font = nullptr;
   const int last = forEditText && swfVersion < 5 ? std::min(text->nGlyphs, 1) : text->nGlyphs;
   int group = 0, widestGroup = 0, widestMove = 0;
+  const bool rows = !forEditText && !text->IsVertical();
   for (int i = 0; i < text->nGlyphs; ++i) {
     const CTextChar& ch = text->glyphs[size_t(i)];
     if (i < last && ch.styleIndex != current) {
@@ -193,11 +199,13 @@ void CMovieContext::DefineFontsForText(MCharacter* c, bool forEditText, bool& ha
                                                   ? 0
                                                   : font->FormGlyphIndexOf(ch.ch, ch.glyph, swfVersion));
     // A record's advance may take in the characters a ligature stands for
-    // and the moves of the marks placed by the font.
-    group = ch.glyph == CTextChar::kPartOfGlyph ? group + std::abs(ch.dx) : std::abs(ch.dx);
+    // and the moves of the marks placed by the font; a bitmap row's steps
+    // are whole pixels.
+    const int step = std::abs(rows ? RowStep(text->StyleOf(i), ch.dx) : ch.dx);
+    group = ch.glyph == CTextChar::kPartOfGlyph ? group + step : step;
     widestGroup = std::max(widestGroup, group);
     widestMove = std::max(widestMove, std::abs(int(ch.offsetX)));
-    maxAdvance = std::max(maxAdvance, std::abs(ch.dx));
+    maxAdvance = std::max({maxAdvance, std::abs(ch.dx), step});
   }
   maxAdvance = std::max(maxAdvance, widestGroup + 2 * widestMove);
 }
@@ -313,15 +321,16 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
     const CTextChar& ch = text->glyphs[size_t(i)];
     if (ch.ch == kReturn)
       continue;
+    const int step = placedAcross ? ch.dx : RowStep(style, ch.dx);
     if (ch.glyph == CTextChar::kPartOfGlyph) {
       if (!placed.empty())
-        placed.back().step += ch.dx;
-      at += ch.dx;
+        placed.back().step += step;
+      at += step;
       continue;
     }
-    placed.push_back(Placed{font->FormGlyphIndexOf(ch.ch, ch.glyph, cx.swfVersion), at, ch.dx, ch.offsetX,
+    placed.push_back(Placed{font->FormGlyphIndexOf(ch.ch, ch.glyph, cx.swfVersion), at, step, ch.offsetX,
                             ch.offsetY});
-    at += ch.dx;
+    at += step;
   }
   for (size_t k = 0; k < placed.size();) {
     size_t end = k + 1;
@@ -440,12 +449,14 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
           break;
         if (text->glyphs[size_t(j)].ch != kReturn)
           ++glyphs;
-        width += text->glyphs[size_t(j)].dx;
+        width += RowStep(text->StyleOf(j), text->glyphs[size_t(j)].dx);
         ++j;
       }
       // A ligature right to left stands at the leftmost of its characters.
+      // Bitmap text's run goes to the whole pixel nearest its own place (the
+      // record snaps it), not to one from the line's snapped start.
       if (reordered)
-        x = lineX + int(pictext_bidi::GlyphLeft(*text, line, lefts, i) - line.x);
+        x = (small ? line.x - tx : lineX) + int(pictext_bidi::GlyphLeft(*text, line, lefts, i) - line.x);
       // A run of returns only holds no glyph: no record.
       // Rich text's own shift raises the run's baseline (lowers it when
       // negative), as the stage draws it.

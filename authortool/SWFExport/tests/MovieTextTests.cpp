@@ -33,6 +33,10 @@
 #include "FontManagement/GlyphOutline.h"
 #include "Dodidov/VArovezu.h"
 #include "playerengine/CharMetrics.h"
+#include "ObjectStore/DrawContext.h"
+#include "Renderer/Draw.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
 
 namespace movietest {
 namespace {
@@ -1774,6 +1778,118 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
         EXPECT_EQ(along, (down[k] + column->StyleOf(0).ascent + 10) / 20 * 20);
       }
     }
+  }
+}
+
+// A drawing into pixels that keeps where the stage puts each glyph of the
+// text it draws, in the text's own space.
+class GlyphPlaceRecordingDraw : public CDrawBits {
+ public:
+  using CDrawBits::CDrawBits;
+  bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                     const DrawTextStyle* style) override {
+    int64_t x = origin->x, y = origin->y;
+    for (int k = 0; k < count; ++k) {
+      if (!style || !style->glyphIds || style->glyphIds[k] != DrawTextStyle::kNoGlyph)
+        placed.emplace_back(int(x), int(y), codes[k]);
+      x += advances[k].x;
+      y += advances[k].y;
+    }
+    return CDrawBits::DrawTextChunk(count, origin, codes, advances, style);
+  }
+  std::vector<std::tuple<int, int, uint16_t>> placed;
+};
+
+// A row of bitmap text shows in the movie on the stage's pixels: the stage
+// takes each step along the row up to a whole pixel, and every glyph of the
+// movie stands where the stage draws it, in a row of one direction and in
+// one of both.
+TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint8_t direction;
+    bool reordered;
+  };
+  const Case cases[] = {
+      {"Latin", u"AbCdEfGh Wave To", CTextStyle::kLeftToRight, false},
+      {"Hebrew in a left-to-right paragraph", u"ab \u05E9\u05DC\u05D5\u05DD cd", CTextStyle::kLeftToRight, true},
+      {"pointed Hebrew right to left", u"x \u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD y", CTextStyle::kRightToLeft,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
+    apply.size = 330;
+    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.paragraphDirection = c.direction;
+      style.aliasText = 1;
+      style.letterSpacing = 7;  // steps off the pixel grid
+    }
+    t->frameRect = SRECT{1013, 41013, 517, 1517};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_TRUE(t->IsSmallText());
+    ASSERT_EQ(t->nLines, 1);
+    const CTextLine& line = t->lines[0];
+    ASSERT_EQ(pictext_bidi::LineIsReordered(*t, line), c.reordered);
+    bool fractional = false;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i)
+      fractional = fractional || t->glyphs[size_t(i)].dx % 20 != 0;
+    ASSERT_TRUE(fractional) << "steps that are not whole pixels";
+    // Where the stage draws each glyph, from the movie text's translation.
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(600, 40));
+    GlyphPlaceRecordingDraw draw(&bits, true, true);
+    draw.viewOptions.fullQuality = true;
+    const SRECT twips{0, 12000, 0, 800}, pixels{0, 600, 0, 40};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    draw.FillBackground(white);
+    t->Draw(&draw);
+    draw.DrawFlush();
+    const int tx = 1020, ty = 520;
+    std::vector<std::tuple<int, int, uint16_t>> stage;
+    for (const auto& [x, y, code] : draw.placed)
+      stage.emplace_back(x - tx, y - ty, code);
+    ASSERT_FALSE(stage.empty());
+    const ParsedMovie movie = Publish(t.get());
+    const SwfTag* fontTag = Find(movie, 75);
+    ASSERT_NE(fontTag, nullptr);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    const SwfTag* textTag = Find(movie, 11);
+    ASSERT_NE(textTag, nullptr);
+    std::vector<std::tuple<int, int, uint16_t>> drawn;
+    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      ASSERT_LT(size_t(g.index), font.codes.size());
+      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
+    }
+    std::sort(stage.begin(), stage.end());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, stage);
+    // The independent parser finds the same glyphs at the same points.
+    const std::optional<std::string> read =
+        RunIndependentReader(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
+    if (!read)
+      continue;
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::vector<std::tuple<int, int, uint16_t>> parsed;
+    std::istringstream lines(*read);
+    int x = 0, y = 0, code = 0;
+    while (lines >> x >> y >> code)
+      parsed.emplace_back(x, y, uint16_t(code));
+    std::sort(parsed.begin(), parsed.end());
+    EXPECT_EQ(parsed, stage) << *read;
   }
 }
 
