@@ -4,6 +4,7 @@
 // filters or outline colour, its editing border, its tab label and its
 // selection handles.
 #include <algorithm>
+#include <cmath>
 
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Path.h"
@@ -39,8 +40,15 @@ SCOORD TextWholePixel(SCOORD twips)
     return static_cast<SCOORD>(r * 20);
 }
 
-// A text's box, white with a black outline a twip wide, into a shape.
-bool AddTextBox(SHAPE* out, const SRECT& bounds, const MATRIX& m)
+// A text's box, white with a black outline a twip wide, into a shape: its
+// corners through `m`, or, with the device's sub-pixels given (`grid`, the
+// text's space onto them, and `placement`, where the shape lands on them),
+// each corner on the sub-pixel the renderer puts it on under the text's
+// matrix, taken back into the shape's space at `units` to the twip. (A
+// player puts the shape's origin on a whole pixel: through `m` alone a
+// turned box lay up to half a pixel off the renderer's.)
+bool AddTextBox(SHAPE* out, const SRECT& bounds, const MATRIX& m, const MATRIX* grid = nullptr,
+                const MATRIX* placement = nullptr, int32_t units = 1)
 {
     SHAPE box;
     if (ShapeInit(&box, nullptr) != 0)
@@ -57,8 +65,24 @@ bool AddTextBox(SHAPE* out, const SRECT& bounds, const MATRIX& m)
     const uint16_t line = ShapeFindLine(&box, &outline);
     PATH path;
     bool ok = fill != 0 && line != 0 && PathMakeRect(&path, &bounds) == 0;
-    if (ok) {
+    const double det = grid && placement ? double(placement->a) * placement->d -
+                                               double(placement->b) * placement->c
+                                         : 0;
+    if (ok && det != 0) {
+        const double k = std::max(units, 1);
+        for (int32_t i = 0; i < path.nPoints; ++i) {
+            SPOINT device;
+            MatrixTransformPoint(grid, &path.points[i].pt, &device);
+            const double dx = double(device.x) - placement->tx, dy = double(device.y) - placement->ty;
+            const double x = (double(placement->d) * dx - double(placement->c) * dy) * 65536.0 / det;
+            const double y = (double(placement->a) * dy - double(placement->b) * dx) * 65536.0 / det;
+            path.points[i].pt = SPOINT{static_cast<SCOORD>(std::clamp<double>(std::round(x * k), INT32_MIN, INT32_MAX)),
+                                       static_cast<SCOORD>(std::clamp<double>(std::round(y * k), INT32_MIN, INT32_MAX))};
+        }
+    } else if (ok) {
         PathTransform(&path, &m);
+    }
+    if (ok) {
         ok = ShapeAddPath(&box, &path, line, 0, 0) == 0 && ShapePathFill(&box, fill, 0) == 0 &&
              ShapeMerge(&box, out, 3) == 0;
     }
@@ -226,7 +250,7 @@ bool CPicText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATRIX* plac
     MatrixConcat(&placed, &inverse, &boxMatrix);
     const MATRIX toUnits{fixed1 * std::max(units, 1), 0, 0, fixed1 * std::max(units, 1), 0, 0};
     MatrixConcat(&boxMatrix, &toUnits, &boxMatrix);
-    const bool ok = !draw.Failed() && AddTextBox(out, visibleBounds, boxMatrix) && ShapeMerge(&glyphs, out, 3) == 0;
+    const bool ok = !draw.Failed() && AddTextBox(out, visibleBounds, boxMatrix, grid, placement, units) && ShapeMerge(&glyphs, out, 3) == 0;
     ShapeFree(&glyphs);
     return ok;
 }

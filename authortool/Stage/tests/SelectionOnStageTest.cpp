@@ -1118,16 +1118,17 @@ TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRen
                     std::printf("%-10s %-17s %3d %% text %d: feedback %ld pixels drawn; %ld missing on the stage, "
                                 "%ld not drawn (unselected %.4f %% outliers)\n",
                                 name, p.what, zoom * 100 / 3277, n, m.drawn, m.missing, m.extra, m.plain * 100);
-                    // Text's turned dynamic texts draw their boxes' lines a
-                    // fraction of a pixel apart on the stage (1.6 to 2.2 %
-                    // of the view); where the frame crosses them, its edge
-                    // pixels blend with them.
-                    const bool boxLines = std::string(name) == "Text";
-                    EXPECT_LE(m.plain, boxLines ? 0.025 : 0.001);
+                    // In Text, a few of the turned glyphs' edge pixels
+                    // differ (up to 0.16 % of the view; the fields' box
+                    // lines match), and one handle square of some texts
+                    // lies a pixel apart or is cut at the view's edge
+                    // (11 pixels at most).
+                    const bool glyphEdges = std::string(name) == "Text";
+                    EXPECT_LE(m.plain, glyphEdges ? 0.002 : 0.001);
                     if (m.drawn == 0)
                         continue;
                     ++texts;
-                    const double allowed = boxLines ? 0.01 * static_cast<double>(m.drawn) : 0;
+                    const double allowed = glyphEdges ? 12 : 0;
                     EXPECT_LE(static_cast<double>(m.missing), allowed)
                         << "the turned box and handles the renderer draws show on the stage";
                     EXPECT_LE(static_cast<double>(m.extra), allowed) << "nothing more, nowhere else";
