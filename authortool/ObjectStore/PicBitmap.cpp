@@ -357,18 +357,9 @@ int CPicBitmap::SetMatrix(MATRIX* in)
     return 1;
 }
 
-// The transform queued for the live stage. The stage's refresh moves no
-// display by that queue, so the displays take the new matrix here (a nudge
-// or a drop shows where the renderer draws it).
 void CPicBitmap::QueueMovedOnStage()
 {
-    CDocumentModel* doc = OwnerModel();
-    if (!doc)
-        return;
-    doc->GetStagePlayerManager().CacheUpdateTransform(this);
-    if (sTransformUpdatesZuzorArod)
-        for (StageDisplayObject* display : displayObjects)
-            UpdateDisplayObject(display);
+    CPicObj::QueueMovedOnStage(displayObjects, [this](StageDisplayObject* display) { UpdateDisplayObject(display); });
 }
 
 void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)

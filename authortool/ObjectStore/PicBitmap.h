@@ -142,7 +142,7 @@ private:
     // The item's bounds (twips, untransformed; empty without an item).
     SRECT DisplayBounds() const;
     void SetDisplayBounds();
-    // After a transform: queued for the live stage to show the new matrix.
+    // After a transform: queued for the live stage, its displays moved.
     void QueueMovedOnStage();
     static void MarkTransactionHoldsMedia();
 

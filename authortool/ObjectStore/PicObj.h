@@ -297,6 +297,12 @@ public:
     // An object taken out of the tree: every display object it has leaves
     // the stage (its children's inside them too).
     void RemoveStageDisplays();
+    // After a transform: the transform queued for the live stage and, with
+    // the stage's transform updates on, each of `displays` given the new
+    // matrix at once by `move`. The stage's refresh moves no display by
+    // that queue (a nudge or a drop shows where the renderer draws it).
+    void QueueMovedOnStage(const std::vector<StageDisplayObject*>& displays,
+                           const std::function<void(StageDisplayObject*)>& move);
     // Every display object of the object, then of each ancestor, is to be
     // drawn again (frame -1).
     void DirtyDisplayObjectsForAdd();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
@@ -185,6 +186,18 @@ void CPicObj::DirtyDisplayObjectsForAdd()
         for (auto& [parent, display] : object->m_displayObjects)
             if (display)
                 display->FrameNumber(-1);
+}
+
+void CPicObj::QueueMovedOnStage(const std::vector<StageDisplayObject*>& displays,
+                                const std::function<void(StageDisplayObject*)>& move)
+{
+    CDocumentModel* doc = OwnerModel();
+    if (!doc)
+        return;
+    doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    if (sTransformUpdatesZuzorArod)
+        for (StageDisplayObject* display : displays)
+            move(display);
 }
 
 void CPicObj::RemoveStageDisplays()

@@ -478,8 +478,8 @@ void CPicVideoStream::Transform(MATRIX* m, bool a, bool b, bool c)
     CPicObj::Transform(m, a, b, c);
     sInvalidateUpdatesZuzorArod = invalidate;
     sTransformUpdatesZuzorArod = transform;
-    if (CDocumentModel* doc = OwnerModel(); doc && transform)
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+    if (transform)
+        QueueMovedOnStage();
 }
 
 void CPicVideoStream::PreTransform(MATRIX* m)
@@ -492,8 +492,8 @@ void CPicVideoStream::PreTransform(MATRIX* m)
         MATRIX result;
         MatrixConcat(m, &matrix, &result);
         matrix = result;
-        if (CDocumentModel* doc = OwnerModel(); doc && transform)
-            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        if (transform)
+            QueueMovedOnStage();
     }
     sTransformUpdatesZuzorArod = false;
     CPicObj::PreTransform(m);

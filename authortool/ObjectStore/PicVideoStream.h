@@ -119,12 +119,14 @@ public:
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame);
     // The display object shows the video's selection, or none.
     void ShowStageSelection(StageDisplayObject* display);
+    // The display takes the instance matrix and shows the selection.
+    void MoveDisplay(StageDisplayObject* display);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame)
     {
         LoadDisplayObject(display, ctx, frame);
     }
     // Every display of the instance takes the frame rectangle (empty
-    // without an item) as its bounds.
+    // without an item) as its bounds, and the instance matrix.
     bool UpdateSelf(IStagePlayer* player) override;
     // Drawn on the live stage: one display per parent, showing the frame of
     // the clip at the context's frame; the displays forgotten as the stage
@@ -157,6 +159,8 @@ private:
     CPicObj* HoldingKeyframe();
     // Gives back the shared picture (unlocked and dropped).
     void DropSharedBitmap();
+    // After a transform: queued for the live stage, its displays moved.
+    void QueueMovedOnStage();
 
     CString m_name;
     int32_t m_seenRevision = 0;

@@ -103,8 +103,7 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
     GetRawBounds(&raw);
     SetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
                                 raw.m_rect);
-    display->Transform(matrix);
-    ShowStageSelection(display);
+    MoveDisplay(display);
 }
 
 void CPicVideoStream::ShowStageSelection(StageDisplayObject* display)
@@ -140,11 +139,24 @@ bool CPicVideoStream::UpdateSelf(IStagePlayer*)
         PostInit(false);
         bounds = m_frame;
     }
+    // Each display takes the instance's matrix again (moved, nudged or
+    // undone) with the selection's feedback.
     for (StageDisplayObject* display : m_displays) {
         display->Shape().SetBounds(bounds);
-        ShowStageSelection(display);
+        MoveDisplay(display);
     }
     return true;
+}
+
+void CPicVideoStream::MoveDisplay(StageDisplayObject* display)
+{
+    display->Transform(matrix);
+    ShowStageSelection(display);
+}
+
+void CPicVideoStream::QueueMovedOnStage()
+{
+    CPicObj::QueueMovedOnStage(m_displays, [this](StageDisplayObject* display) { MoveDisplay(display); });
 }
 
 StageDisplayObject* CPicVideoStream::stageDrawImpl(DrawContext* ctx, bool)

@@ -984,11 +984,20 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         const char* kind;
         const char* example;
         bool (*is)(CPicObj&);
+        // The share of outliers allowed with nothing selected, and whether
+        // the frame is matched off the device's grid too.
+        double plain = 0.0001;
+        bool framedBetweenPixels = true;
     } kinds[] = {
         {"group", "Shapes", [](CPicObj& o) { return o.IsPicShape() && static_cast<CPicShape&>(o).IsGroup(); }},
         {"symbol", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
         {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
         {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
+        // A video's picture differs by a few pixels at 200 % wherever it
+        // lies, and its frame rounds a fraction of a pixel otherwise than
+        // the renderer's: here it must move with the document and be framed
+        // on whole pixels.
+        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }, 0.001, false},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -1041,13 +1050,15 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
                             "%ld not drawn (unselected %.4f %% outliers)\n",
                             k.kind, off, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
                 EXPECT_GT(m.drawn, 0);
-                EXPECT_EQ(m.missing, 0) << "the feedback the renderer draws shows on the stage";
-                EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                if (k.framedBetweenPixels || off * zoom / 3277 % 20 == 0) {
+                    EXPECT_EQ(m.missing, 0) << "the feedback the renderer draws shows on the stage";
+                    EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                }
                 // The object itself where the renderer draws it (a compiled
                 // clip plays its movie on the stage where the renderer
                 // draws the outline of its box).
                 if (!clip) {
-                    EXPECT_LE(m.plain, 0.0001) << "moved on the stage as in the document";
+                    EXPECT_LE(m.plain, k.plain) << "moved on the stage as in the document";
                 }
             }
         }
@@ -1056,10 +1067,11 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             SCOPED_TRACE("undone");
             example.doc.Undo();
             const FeedbackMatch m = MatchFeedback(view, *object, std::string(k.kind) + "-undone");
+            // (10 twips off at 200 %: on whole pixels.)
             EXPECT_EQ(m.missing, 0);
             EXPECT_EQ(m.extra, 0);
             if (!clip) {
-                EXPECT_LE(m.plain, 0.0001);
+                EXPECT_LE(m.plain, k.plain);
             }
         }
         if (clip) {
