@@ -376,13 +376,14 @@ TEST_F(RichTextOnStage, ATurnedContainerSelectedOrEditedDrawsAsTheRendererDrawsI
 // glyphs, its box with a border, its frame, caret and range drawn on the
 // stage as the renderer draws them, at 100 and 200 %. (With the box's fills
 // placed by the shape's whole-pixel origin, not on the sub-pixels where the
-// renderer draws them, 0.5 - 1.3 % of the page differed.) Enlarged at 200 %
-// the glyphs' edges differ by up to 0.18 %. Being edited, the container is
-// drawn by the view alone: drawn on the stage too, its box's part-covered
-// edges came out twice as dark (0.11 - 0.58 %).
+// renderer draws them, 0.5 - 1.3 % of the page differed; with glyph points
+// rounded twice, enlarged glyphs' edges differed by up to 0.18 % at 200 %.)
+// Being edited, the container is drawn by the view alone: drawn on the stage
+// too, its box's part-covered edges came out twice as dark (0.11 - 0.58 %).
+// Every drawing is now the renderer's, pixel for pixel.
 TEST_F(RichTextOnStage, AScaledContainerSelectedOrEditedDrawsAsTheRendererDrawsIt)
 {
-    constexpr double kScaledGlyphEdges = 0.002, kEdited = 0.0002;
+    constexpr double kScaledGlyphEdges = 0.0, kEdited = 0.0;
     CPicVeldsparText* a = Place(SRECT{0, 4000, 0, 1400}, u"A scaled box of text");
     ASSERT_TRUE(Ready());
     a->PrepareForPlayer(player);
