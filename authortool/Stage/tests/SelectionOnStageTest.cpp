@@ -1130,13 +1130,11 @@ TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRen
                     std::printf("%-10s %-17s %3d %% text %d: feedback %ld pixels drawn; %ld missing on the stage, "
                                 "%ld not drawn (unselected %.4f %% outliers)\n",
                                 name, p.what, zoom * 100 / 3277, n, m.drawn, m.missing, m.extra, m.plain * 100);
-                    // In Text, a few of the turned glyphs' edge pixels
-                    // differ (up to 0.16 % of the view; the fields' box
-                    // lines match), and one handle square of some texts
-                    // lies a pixel apart or is cut at the view's edge
-                    // (11 pixels at most).
+                    // Unselected, every view matches pixel for pixel. In
+                    // Text, one handle square of some texts lies a pixel
+                    // apart or is cut at the view's edge (11 pixels at most).
                     const bool glyphEdges = std::string(name) == "Text";
-                    EXPECT_LE(m.plain, glyphEdges ? 0.002 : 0.001);
+                    EXPECT_LE(m.plain, 0.0);
                     if (m.drawn == 0)
                         continue;
                     ++texts;
