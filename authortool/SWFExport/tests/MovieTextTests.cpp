@@ -17,6 +17,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
@@ -1862,17 +1863,7 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
     CBitBuffer bits;
     ASSERT_TRUE(bits.CreateBits(600, 40));
     GlyphPlaceRecordingDraw draw(&bits, true, true);
-    draw.viewOptions.fullQuality = true;
-    const SRECT twips{0, 12000, 0, 800}, pixels{0, 600, 0, 40};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
-    draw.FillBackground(white);
-    t->Draw(&draw);
-    draw.DrawFlush();
+    DrawOnWhite(draw, *t, SRECT{0, 12000, 0, 800}, SRECT{0, 600, 0, 40});
     const int tx = 1020, ty = 520;
     std::vector<std::tuple<int, int, uint16_t>> stage;
     for (const auto& [x, y, code] : draw.placed)
