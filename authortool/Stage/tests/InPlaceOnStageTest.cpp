@@ -48,26 +48,11 @@ public:
     static constexpr int32_t kWidth = 640, kHeight = 480;
 };
 
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
-    bool was;
-};
+using livestagetest::ViewsOnStage;
 
 using livestagetest::Outliers;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
+using livestagetest::Copy;
 
 struct OpenExample {
     explicit OpenExample(const std::string& name)

@@ -63,26 +63,11 @@ public:
 
 // The stage movie is where the views look for it, and the switch is on
 // for the test.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
-    bool was;
-};
+using livestagetest::ViewsOnStage;
 
 using livestagetest::Outliers;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
+using livestagetest::Copy;
 
 // The whole view drawn through the stage (it must draw there) into
 // `staged`, then by the renderer, left in the view's bits.
