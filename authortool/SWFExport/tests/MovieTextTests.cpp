@@ -1489,6 +1489,21 @@ FontGlyphs ReadFontGlyphs(const SwfTag& font) {
   return out;
 }
 
+// `s` as a static text in DejaVu Sans at `size` twips, not yet laid out;
+// none where the font cannot be set.
+std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+  auto t = std::make_unique<CPicText>(0);
+  t->SetTextType(CPicText::textStatic);
+  t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+  CTextStyle apply;
+  apply.SetDefault(false);
+  if (!apply.StyleSetFont(u"DejaVu Sans"))
+    return nullptr;
+  apply.size = size;
+  t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+  return t;
+}
+
 // A glyph at its point, by the character it stands for.
 using PlacedGlyph = std::tuple<int, int, uint16_t>;
 
@@ -1671,14 +1686,8 @@ TEST_F(MovieTextTest, AMixedDirectionRowsGlyphsStandWhereTheLayoutPlacesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 800);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.paragraphDirection = c.direction;
@@ -1835,14 +1844,8 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
-    apply.size = 330;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 330);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
     for (CTextStyle& style : t->styles) {
       style.paragraphDirection = c.direction;
       style.aliasText = 1;
