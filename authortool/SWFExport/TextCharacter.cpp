@@ -379,6 +379,32 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
   }
 }
 
+// Where a static text stands: its outline bounds (none when empty) and its
+// frame's translation. Bitmap text stands on whole pixels: its bounds and its
+// translation go to the nearest.
+struct TextPlace {
+  SRECT bounds;
+  int tx;
+  int ty;
+  bool small;
+};
+
+TextPlace PlaceOf(CPicText* text) {
+  TextPlace p{};
+  text->OutlineBounds(&p.bounds);
+  if (RectIsEmpty(&p.bounds))
+    p.bounds = SRECT{0, 0, 0, 0};
+  p.small = !text->styles.empty() && text->IsSmallText();
+  p.tx = text->frameRect.xmin;
+  p.ty = text->frameRect.ymin;
+  if (p.small) {
+    SnapRect(p.bounds);
+    p.tx = Snap(p.tx);
+    p.ty = Snap(p.ty);
+  }
+  return p;
+}
+
 }  // namespace textchar
 
 void CMovieContext::DefineFontsForStaticText(MCharacter* c, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance) {
@@ -393,17 +419,7 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
   bool hasAlpha = false;
   int maxGlyph = 0, maxAdvance = 0;
   DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
-  SRECT bounds;
-  text->OutlineBounds(&bounds);
-  if (RectIsEmpty(&bounds))
-    bounds = SRECT{0, 0, 0, 0};
-  const bool small = !text->styles.empty() && text->IsSmallText();
-  int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
-  if (small) {
-    SnapRect(bounds);
-    tx = Snap(tx);
-    ty = Snap(ty);
-  }
+  const auto [bounds, tx, ty, small] = PlaceOf(text);
   const int start = recorder->GetPos();
   c->id = swfBuilder->NextId();
   recorder->StartTag(hasAlpha ? 33 : 11, 1);
@@ -481,19 +497,9 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
   for (const CTextChar& ch : text->glyphs)
     maxAdvance = std::max({maxAdvance, std::abs(ch.dx), std::abs(ch.dy)});
-  SRECT bounds;
-  text->OutlineBounds(&bounds);
-  if (RectIsEmpty(&bounds))
-    bounds = SRECT{0, 0, 0, 0};
-  // Bitmap text stands on whole pixels: its bounds, its translation and
-  // each character's step down the column, as the stage draws it.
-  const bool small = !text->styles.empty() && text->IsSmallText();
-  int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
-  if (small) {
-    SnapRect(bounds);
-    tx = Snap(tx);
-    ty = Snap(ty);
-  }
+  // Bitmap text's step down the column is a whole pixel too, as the stage
+  // draws it.
+  const auto [bounds, tx, ty, small] = PlaceOf(text);
   const int glyphBits = Recorder::CountBits(static_cast<unsigned>(maxGlyph));
   const int advanceBits = Recorder::CountBits(static_cast<unsigned>(maxAdvance)) + 1;
   // The report counts both texts, the clip and the settings tag.

@@ -162,14 +162,10 @@ TEST(ToolDoubleClickHandler, ATextTakesTheCaretUnlessOptionIsHeld)
     f.view->SetEditedText(nullptr);
 }
 
-// A symbol of one red square and its instance: a double click opens it in
-// place, one on the empty stage leaves it again.
-TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
+// `symbol`'s content made one red square 1000 twips a side, and an instance
+// of it placed on the fixture's first frame.
+CPicSymbol* RedSquareInstance(ToolFixture& f, CDocumentPage* symbol)
 {
-    ToolFixture f;
-    auto symbol = std::make_unique<CDocumentPage>(ModelOf(&f.doc.doc));
-    symbol->SetSymbolNumber(1);
-    symbol->SetLabel(u"Square");
     auto* content = new CPicPage;
     symbol->SetContent(content);
     auto* inner = new CPicLayer;
@@ -179,7 +175,19 @@ TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
     AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
     auto* instance = new CPicSymbol(false);
     f.layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
-    instance->Attach(symbol.get());
+    instance->Attach(symbol);
+    return instance;
+}
+
+// A symbol of one red square and its instance: a double click opens it in
+// place, one on the empty stage leaves it again.
+TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
+{
+    ToolFixture f;
+    auto symbol = std::make_unique<CDocumentPage>(ModelOf(&f.doc.doc));
+    symbol->SetSymbolNumber(1);
+    symbol->SetLabel(u"Square");
+    RedSquareInstance(f, symbol.get());
 
     EXPECT_EQ(DoubleClickAt(f, SPOINT{500, 500}), 1);
     EXPECT_TRUE(f.view->InSymbolInPlace());
@@ -207,16 +215,7 @@ TEST(ToolDoubleClickHandler, AStretchedSlicedClipOpensOnItsOwnTimeline)
         symbol->SetLabel(u"Panel");
         symbol->SetSymbolType(CDocumentPage::kMovieClip);
         symbol->SetScale9(true);
-        auto* content = new CPicPage;
-        symbol->SetContent(content);
-        auto* inner = new CPicLayer;
-        content->AddChild(inner, CPicObj::kLast);
-        CPicFrame* key = inner->Create();
-        key->SetDuration(1);
-        AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
-        auto* instance = new CPicSymbol(false);
-        f.layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
-        instance->Attach(symbol.get());
+        CPicSymbol* instance = RedSquareInstance(f, symbol.get());
         instance->SetBehavior(2);
         MATRIX m = turned ? MATRIX{0, fixed1, -fixed1, 0, 1000, 0} : MATRIX{2 * fixed1, 0, 0, fixed1, 0, 0};
         instance->SetMatrix(&m);

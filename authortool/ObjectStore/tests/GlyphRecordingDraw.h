@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ObjectStore/PicText.h"
 #include "Renderer/Draw.h"
 
 class GlyphRecordingDraw : public CDrawBits
@@ -21,3 +22,19 @@ public:
     // The glyph handed over for each character (0 where its own code is drawn).
     std::vector<uint32_t> drawn;
 };
+
+// `text` drawn by `draw` (over its bitmap) at full quality on white, the
+// twips `twips` mapped onto the bitmap's `pixels`.
+inline void DrawOnWhite(CDrawBits& draw, CPicText& text, const SRECT& twips, const SRECT& pixels)
+{
+    draw.viewOptions.fullQuality = true;
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    draw.Concat(&toPixels);
+    draw.SetFrame(0);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    draw.FillBackground(white);
+    text.Draw(&draw);
+    draw.DrawFlush();
+}

@@ -68,17 +68,7 @@ protected:
         CBitBuffer bits;
         EXPECT_TRUE(bits.CreateBits(300, 60));
         GlyphRecordingDraw draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        const SRECT twips{0, 6000, 0, 1200}, pixels{0, 300, 0, 60};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        draw.FillBackground(white);
-        t.Draw(&draw);
-        draw.DrawFlush();
+        DrawOnWhite(draw, t, SRECT{0, 6000, 0, 1200}, SRECT{0, 300, 0, 60});
         *glyphs = draw.drawn;
         long ink = 0;
         for (int32_t y = 0; y < bits.height(); ++y) {
@@ -116,17 +106,7 @@ protected:
     {
         ASSERT_TRUE(bits.CreateBits(400, 400));
         GlyphRecordingDraw draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        const SRECT twips{0, 8000, 0, 8000}, pixels{0, 400, 0, 400};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        draw.FillBackground(white);
-        t.Draw(&draw);
-        draw.DrawFlush();
+        DrawOnWhite(draw, t, SRECT{0, 8000, 0, 8000}, SRECT{0, 400, 0, 400});
         if (glyphs)
             *glyphs = draw.drawn;
     }

@@ -328,17 +328,7 @@ SRECT DrawnInk(CPicText& t, std::vector<SPOINT>* edges = nullptr)
     CBitBuffer bits;
     EXPECT_TRUE(bits.CreateBits(400, 400));
     GlyphRecordingDraw draw(&bits, true, true);
-    draw.viewOptions.fullQuality = true;
-    const SRECT twips{0, 8000, 0, 8000}, pixels{0, 400, 0, 400};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
-    draw.FillBackground(white);
-    t.Draw(&draw);
-    draw.DrawFlush();
+    DrawOnWhite(draw, t, SRECT{0, 8000, 0, 8000}, SRECT{0, 400, 0, 400});
     SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
     for (int32_t y = 0; y < bits.height(); ++y)
         for (int32_t x = 0; x < bits.width(); ++x)

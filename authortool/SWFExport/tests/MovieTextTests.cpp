@@ -17,6 +17,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
@@ -287,6 +288,14 @@ class MovieTextPlacer : public CPicObj {
   CPicText* text;
 };
 
+// A movie's first tag of the code, or none.
+const SwfTag* Find(const ParsedMovie& m, int code) {
+  for (const SwfTag& t : m.tags)
+    if (t.code == code)
+      return &t;
+  return nullptr;
+}
+
 class MovieTextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ObjectStoreClassInit(); }
@@ -325,12 +334,6 @@ class MovieTextTest : public ::testing::Test {
     MovieSettings settings;
     settings.version = version;
     return BuildMovie(d, {scene}, settings);
-  }
-  static const SwfTag* Find(const ParsedMovie& m, int code) {
-    for (const SwfTag& t : m.tags)
-      if (t.code == code)
-        return &t;
-    return nullptr;
   }
   fonttest::ManagedFonts fonts;
   std::vector<std::unique_ptr<MovieDocument>> published;
@@ -1486,6 +1489,55 @@ FontGlyphs ReadFontGlyphs(const SwfTag& font) {
   return out;
 }
 
+// `s` as a static text in DejaVu Sans at `size` twips, not yet laid out;
+// none where the font cannot be set.
+std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+  auto t = std::make_unique<CPicText>(0);
+  t->SetTextType(CPicText::textStatic);
+  t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+  CTextStyle apply;
+  apply.SetDefault(false);
+  if (!apply.StyleSetFont(u"DejaVu Sans"))
+    return nullptr;
+  apply.size = size;
+  t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+  return t;
+}
+
+// A glyph at its point, by the character it stands for.
+using PlacedGlyph = std::tuple<int, int, uint16_t>;
+
+// The glyphs of a movie's one static text (a row), each by its font code,
+// sorted.
+void RowGlyphsOf(const ParsedMovie& movie, std::vector<PlacedGlyph>* drawn) {
+  const SwfTag* fontTag = Find(movie, 75);
+  ASSERT_NE(fontTag, nullptr);
+  const FontGlyphs font = ReadFontGlyphs(*fontTag);
+  const SwfTag* textTag = Find(movie, 11);
+  ASSERT_NE(textTag, nullptr);
+  for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+    ASSERT_LT(size_t(g.index), font.codes.size());
+    drawn->emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
+  }
+  std::sort(drawn->begin(), drawn->end());
+}
+
+// The independent parser, where it runs, finds the glyphs `want` (sorted) at
+// their points in the movie `bytes`.
+void ExpectIndependentReaderFinds(const Bytes& bytes, const char* name, const std::vector<PlacedGlyph>& want) {
+  const std::optional<std::string> read = RunIndependentReader(bytes, name, KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
+  if (!read)
+    return;
+  EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+  std::vector<PlacedGlyph> parsed;
+  std::istringstream lines(*read);
+  int x = 0, y = 0, code = 0;
+  while (lines >> x >> y >> code)
+    parsed.emplace_back(x, y, uint16_t(code));
+  std::sort(parsed.begin(), parsed.end());
+  EXPECT_EQ(parsed, want) << *read;
+}
+
 // The movie draws what the stage lays out: each glyph the layout chose (a
 // ligature for the letters it stands for, a column's upright form, a mark
 // the font places), at the character's pen moved by the font's offsets, in
@@ -1634,14 +1686,8 @@ TEST_F(MovieTextTest, AMixedDirectionRowsGlyphsStandWhereTheLayoutPlacesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 800);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.paragraphDirection = c.direction;
@@ -1673,37 +1719,16 @@ TEST_F(MovieTextTest, AMixedDirectionRowsGlyphsStandWhereTheLayoutPlacesThem) {
     if (c.ligatureLevel) {
       ASSERT_TRUE(anyLigature) << "a right-to-left ligature";
     }
-    const ParsedMovie movie = Publish(t.get());
-    const SwfTag* fontTag = Find(movie, 75);
-    ASSERT_NE(fontTag, nullptr);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    const SwfTag* textTag = Find(movie, 11);
-    ASSERT_NE(textTag, nullptr);
-    std::vector<std::tuple<int, int, uint16_t>> drawn;
-    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
-      ASSERT_LT(size_t(g.index), font.codes.size());
-      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
-    }
+    std::vector<PlacedGlyph> drawn;
+    ASSERT_NO_FATAL_FAILURE(RowGlyphsOf(Publish(t.get()), &drawn));
     std::sort(expected.begin(), expected.end());
-    std::sort(drawn.begin(), drawn.end());
     ASSERT_EQ(drawn.size(), expected.size());
     for (size_t k = 0; k < drawn.size(); ++k) {
       SCOPED_TRACE(k);
       EXPECT_EQ(drawn[k], expected[k]);
     }
     // The independent parser finds the same glyphs at the same points.
-    const std::optional<std::string> read =
-        RunIndependentReader(BuildMovieBytes(t.get(), 10), "mixeddirection.swf", KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
-    if (!read)
-      continue;
-    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
-    std::vector<std::tuple<int, int, uint16_t>> parsed;
-    std::istringstream lines(*read);
-    int x = 0, y = 0, code = 0;
-    while (lines >> x >> y >> code)
-      parsed.emplace_back(x, y, uint16_t(code));
-    std::sort(parsed.begin(), parsed.end());
-    EXPECT_EQ(parsed, expected) << *read;
+    ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "mixeddirection.swf", expected);
   }
 }
 
@@ -1819,14 +1844,8 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(u"DejaVu Sans"));
-    apply.size = 330;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 330);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
     for (CTextStyle& style : t->styles) {
       style.paragraphDirection = c.direction;
       style.aliasText = 1;
@@ -1847,49 +1866,18 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
     CBitBuffer bits;
     ASSERT_TRUE(bits.CreateBits(600, 40));
     GlyphPlaceRecordingDraw draw(&bits, true, true);
-    draw.viewOptions.fullQuality = true;
-    const SRECT twips{0, 12000, 0, 800}, pixels{0, 600, 0, 40};
-    MATRIX toPixels;
-    MatrixMap(&twips, &pixels, &toPixels);
-    draw.Concat(&toPixels);
-    draw.SetFrame(0);
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
-    draw.FillBackground(white);
-    t->Draw(&draw);
-    draw.DrawFlush();
+    DrawOnWhite(draw, *t, SRECT{0, 12000, 0, 800}, SRECT{0, 600, 0, 40});
     const int tx = 1020, ty = 520;
     std::vector<std::tuple<int, int, uint16_t>> stage;
     for (const auto& [x, y, code] : draw.placed)
       stage.emplace_back(x - tx, y - ty, code);
     ASSERT_FALSE(stage.empty());
-    const ParsedMovie movie = Publish(t.get());
-    const SwfTag* fontTag = Find(movie, 75);
-    ASSERT_NE(fontTag, nullptr);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    const SwfTag* textTag = Find(movie, 11);
-    ASSERT_NE(textTag, nullptr);
-    std::vector<std::tuple<int, int, uint16_t>> drawn;
-    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
-      ASSERT_LT(size_t(g.index), font.codes.size());
-      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
-    }
+    std::vector<PlacedGlyph> drawn;
+    ASSERT_NO_FATAL_FAILURE(RowGlyphsOf(Publish(t.get()), &drawn));
     std::sort(stage.begin(), stage.end());
-    std::sort(drawn.begin(), drawn.end());
     EXPECT_EQ(drawn, stage);
     // The independent parser finds the same glyphs at the same points.
-    const std::optional<std::string> read =
-        RunIndependentReader(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", KESTO_YASWFP_TEXTGLYPHS_SCRIPT);
-    if (!read)
-      continue;
-    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
-    std::vector<std::tuple<int, int, uint16_t>> parsed;
-    std::istringstream lines(*read);
-    int x = 0, y = 0, code = 0;
-    while (lines >> x >> y >> code)
-      parsed.emplace_back(x, y, uint16_t(code));
-    std::sort(parsed.begin(), parsed.end());
-    EXPECT_EQ(parsed, stage) << *read;
+    ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", stage);
   }
 }
 

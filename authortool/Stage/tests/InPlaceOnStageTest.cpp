@@ -48,26 +48,11 @@ public:
     static constexpr int32_t kWidth = 640, kHeight = 480;
 };
 
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
-    bool was;
-};
+using livestagetest::ViewsOnStage;
 
 using livestagetest::Outliers;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
+using livestagetest::Copy;
 
 struct OpenExample {
     explicit OpenExample(const std::string& name)
@@ -104,6 +89,21 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
 struct ActiveView {
     explicit ActiveView(CSketchView* view) { SetActiveSketchView(view); }
     ~ActiveView() { SetActiveSketchView(nullptr); }
+};
+
+// An example opened and its first page shown in the active view, at the
+// zoom these tests draw at.
+struct ExampleInView {
+    explicit ExampleInView(const std::string& name) : example(name), active(&view)
+    {
+        if (!example.opened)
+            return;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+    }
+    OpenExample example;
+    OnStageView view;
+    ActiveView active;
 };
 
 // The view drawn through the stage into `staged`, then by the renderer
@@ -328,12 +328,9 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
                  {"Effects", true, false}, {"Media", true, true}};
     for (const auto& [name, more, others] : cases) {
         SCOPED_TRACE(name);
-        OpenExample example(name);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        ActiveView active(&view);
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleInView inView(name);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         CPicSymbol* instance = FirstInstance(view.PageObj());
         if (!instance) {
@@ -364,7 +361,7 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
         for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
             SCOPED_TRACE(quality);
             view.SetDrawMode(quality);
-            example.doc.SetDrawMode(quality);
+            inView.example.doc.SetDrawMode(quality);
             ASSERT_TRUE(view.DrawsOnStage());
             CBitBuffer shown;
             const double outliersShown = DrawBothWays(view, shown);
@@ -408,7 +405,7 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
                 ASSERT_TRUE(view.InSymbolInPlace());
                 DrawBothWays(view, staged);
                 ASSERT_EQ(StageLevels(view).size(), 1u);
-                example.doc.Undo();
+                inView.example.doc.Undo();
             } else {
                 ASSERT_TRUE(view.ExitSymbolInPlace());
             }
@@ -448,12 +445,9 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenDrawsOnTheStageAsTheRendererD
     for (const bool always : {false, true}) {
         SCOPED_TRACE(always ? "every motion path shown" : "motion paths of the current layer");
         AlwaysShowMotionPaths paths(always);
-        OpenExample example("Motion");
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        ActiveView active(&view);
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleInView inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         CPicSymbol* instance = FirstInstance(view.PageObj());
         ASSERT_TRUE(instance);
@@ -480,7 +474,7 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenDrawsOnTheStageAsTheRendererD
         for (const int quality : {int{CStageView::kDrawFull}, view.GetDrawMode()}) {
             SCOPED_TRACE(quality);
             view.SetDrawMode(quality);
-            example.doc.SetDrawMode(quality);
+            inView.example.doc.SetDrawMode(quality);
             ASSERT_TRUE(view.DrawsOnStage());
             CBitBuffer shown;
             const double outliers = DrawBothWays(view, shown);
@@ -510,12 +504,9 @@ TEST(InPlaceOnStage, ASymbolEnteredOverAMotionTweenDrawsOnTheStageAsTheRendererD
 TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     // A square on the first static keyframe, selected whole.
     CPicFrame* shapes = nullptr;
@@ -552,12 +543,9 @@ TEST(InPlaceOnStage, AGroupEditedOverAMotionTweenDrawsOnTheStageAsTheRendererDra
 TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
 {
     ViewsOnStage on;
-    OpenExample example("Tween");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     view.SetActiveFrame(6);
     view.SetOnionMarkers(2, 9);
@@ -596,26 +584,33 @@ TEST(InPlaceOnStage, ThePageAroundASymbolEnteredShowsNoOnionSkins)
 
 // The centre of the strongly coloured pixels of a drawing (view pixels);
 // false without any.
-bool ColouredCentre(CBitBuffer& bits, double& x, double& y)
+// The centre of a drawing's pixels of one colour (view pixels: blue,
+// green, red); false without any.
+template <class Colour>
+bool CentreOf(CBitBuffer& bits, Colour colour, double& x, double& y)
 {
     double sx = 0, sy = 0;
     long n = 0;
     for (int32_t row = 0; row < bits.height(); ++row) {
         const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(row));
-        for (int32_t col = 0; col < bits.width(); ++col) {
-            const int b = p[col * 4], g = p[col * 4 + 1], r = p[col * 4 + 2];
-            if (std::max({r, g, b}) - std::min({r, g, b}) > 96) {
+        for (int32_t col = 0; col < bits.width(); ++col)
+            if (colour(p[col * 4], p[col * 4 + 1], p[col * 4 + 2])) {
                 sx += col;
                 sy += row;
                 ++n;
             }
-        }
     }
     if (n == 0)
         return false;
     x = sx / static_cast<double>(n);
     y = sy / static_cast<double>(n);
     return true;
+}
+
+bool ColouredCentre(CBitBuffer& bits, double& x, double& y)
+{
+    return CentreOf(
+        bits, [](int b, int g, int r) { return std::max({r, g, b}) - std::min({r, g, b}) > 96; }, x, y);
 }
 
 // The Tween example's ball entered in place at its classic tween's
@@ -626,12 +621,9 @@ bool ColouredCentre(CBitBuffer& bits, double& x, double& y)
 TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
 {
     ViewsOnStage on;
-    OpenExample example("Tween");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CPicSymbol* instance = FirstInstance(view.PageObj());
     ASSERT_TRUE(instance);
@@ -670,29 +662,6 @@ TEST(InPlaceOnStage, ASymbolEnteredBetweenItsTweensKeyframesStaysWhereItIsShown)
     }
 }
 
-// The centre of a drawing's pixels of one colour (view pixels: blue,
-// green, red); false without any.
-template <class Colour>
-bool CentreOf(CBitBuffer& bits, Colour colour, double& x, double& y)
-{
-    double sx = 0, sy = 0;
-    long n = 0;
-    for (int32_t row = 0; row < bits.height(); ++row) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(row));
-        for (int32_t col = 0; col < bits.width(); ++col)
-            if (colour(p[col * 4], p[col * 4 + 1], p[col * 4 + 2])) {
-                sx += col;
-                sy += row;
-                ++n;
-            }
-    }
-    if (n == 0)
-        return false;
-    x = sx / static_cast<double>(n);
-    y = sy / static_cast<double>(n);
-    return true;
-}
-
 bool GreenCentre(CBitBuffer& bits, double& x, double& y)
 {
     return CentreOf(bits, [](int b, int g, int r) { return g > 150 && b < 80 && r < 80; }, x, y);
@@ -708,12 +677,9 @@ bool GreenCentre(CBitBuffer& bits, double& x, double& y)
 TEST(InPlaceOnStage, AGroupEnteredBetweenItsTweensKeyframesIsDrawnWhereItIsEdited)
 {
     ViewsOnStage on;
-    OpenExample example("Tween");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     auto* layer = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild());
     ASSERT_TRUE(layer);
@@ -800,12 +766,9 @@ TEST(TweenOnStage, AClassicTweensKeyframeHoldingMoreThanItsKeyObjectShowsTheKeyO
     ViewsOnStage on;
     for (const bool grouped : {false, true}) {
         SCOPED_TRACE(grouped ? "grouped" : "drawn");
-        OpenExample example("Tween");
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        ActiveView active(&view);
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleInView inView("Tween");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         auto* layer = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild());
         ASSERT_TRUE(layer);
@@ -865,12 +828,9 @@ TEST(TweenOnStage, AMotionTweenSpansKeyframeHoldingMoreThanItsTargetShowsTheTarg
         for (const bool current : {false, true}) {
             const std::string name = std::string(grouped ? "grouped" : "drawn") + (current ? "-current" : "");
             SCOPED_TRACE(name);
-            OpenExample example("Motion");
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            ActiveView active(&view);
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
+            ExampleInView inView("Motion");
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
             view.DeselectAll();
             CPicFrame* span = nullptr;
             for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !span; layer = layer->GetNext())
@@ -923,12 +883,9 @@ TEST(TweenOnStage, AMotionTweenSpansKeyframeHoldingMoreThanItsTargetShowsTheTarg
 TEST(InPlaceOnStage, EditInPlaceEntersAMotionTweenedInstanceSelectedAlone)
 {
     ViewsOnStage on;
-    OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     EXPECT_EQ(view.CountSelectedObjects(), 3) << "as saved";
     EXPECT_FALSE(view.CanEditInPlace());
     CPicSymbol* ball = nullptr;
@@ -972,12 +929,9 @@ TEST(InPlaceOnStage, WithoutTheSwitchLevelsEditedInPlaceAreDrawnByTheRenderer)
 {
     ViewsOnStage on;
     CStagePlayer::SetViewsOnStage(false);
-    OpenExample example("Media");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    ActiveView active(&view);
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleInView inView("Media");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     auto draw = [&](CBitBuffer& into) {
         view.InvalidateBufferRect(nullptr);
@@ -1007,12 +961,9 @@ TEST(InPlaceOnStage, ATextBeingEditedDrawsOnTheStageAsTheRendererDrawsIt)
     ViewsOnStage on;
     for (const char* name : {"Text", "TextFields", "TextTool", "Components", "Hello"}) {
         SCOPED_TRACE(name);
-        OpenExample example(name);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        ActiveView active(&view);
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleInView inView(name);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         std::vector<CPicObj*> texts;
         {

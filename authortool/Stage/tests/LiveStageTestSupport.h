@@ -3,6 +3,7 @@
 // drawing of a page with the measure the stage's pixels are held to by it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -150,6 +151,29 @@ inline double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
         }
     }
     return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+}
+
+// Editing views drawn through the live stage while it lives (the stage
+// movie's marker written and the live stage turned on first), as before
+// after.
+struct ViewsOnStage {
+    ViewsOnStage()
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        was = CStagePlayer::ViewsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+    }
+    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
+    bool was;
+};
+
+// `from`'s pixels copied into `to`, made the same size.
+inline void Copy(CBitBuffer& from, CBitBuffer& to)
+{
+    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
+    for (int32_t y = 0; y < from.height(); ++y)
+        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
 }
 
 } // namespace livestagetest

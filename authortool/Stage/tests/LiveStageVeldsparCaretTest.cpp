@@ -461,6 +461,16 @@ TEST_F(LiveStageVeldsparCaret, TheCaretGoesIntoTheLowerColumnOfAVerticalBox)
               (std::vector<int>{3 * second + 1, 3 * (second - lowerLines) + 1}));
 }
 
+// A key pressed in a text with a selection from `anchor` to `caret`, and
+// the selection it leaves.
+struct KeyMoveCase {
+    CPicVeldsparText* text;
+    int anchor, caret;
+    int16_t key;
+    bool shift;
+    int wantAnchor, wantCaret;
+};
+
 // In a row of bidirectional text Left and Right go to the caret place
 // shown next to the caret that way, not to the character before or after;
 // Shift extends; past the row's end that way the caret goes on to the row
@@ -486,13 +496,7 @@ TEST_F(LiveStageVeldsparCaret, LeftAndRightGoTheWayTheCaretPlacesStandInABidirec
     view.ActivateText(c);
     ASSERT_EQ(Starts(LaidOut(c)), (std::vector<int>{0, 4}));
 
-    struct Case {
-        CPicVeldsparText* text;
-        int anchor, caret;
-        int16_t key;
-        bool shift;
-        int wantAnchor, wantCaret;
-    };
+    using Case = KeyMoveCase;
     const Case cases[] = {
         // Left to right through "ab" and the Hebrew word shown reversed.
         {a, 1, 1, kKeyRight, false, 2, 2}, {a, 2, 2, kKeyRight, false, 5, 5}, {a, 5, 5, kKeyRight, false, 4, 4},
@@ -562,13 +566,7 @@ TEST_F(LiveStageVeldsparCaret, WordMovesGoByTheWordsOfAnyScriptInTheTextsOwnOrde
     CPicVeldsparText* c = Place(SRECT{1000, 9000, 2800, 4800}, u"e\u0301te don't 3.14 (x)|y");
     ASSERT_TRUE(ReadyInRows());
     view.SetPage(&d.scene);
-    struct Case {
-        CPicVeldsparText* text;
-        int anchor, caret;
-        int16_t key;
-        bool shift;
-        int wantAnchor, wantCaret;
-    };
+    using Case = KeyMoveCase;
     const Case cases[] = {
         {a, 0, 0, kKeyRight, false, 3, 3}, {a, 3, 3, kKeyRight, false, 7, 7}, {a, 4, 4, kKeyRight, false, 7, 7},
         {a, 2, 2, kKeyRight, false, 3, 3}, {a, 7, 7, kKeyRight, false, 9, 9}, {a, 9, 9, kKeyRight, false, 9, 9},

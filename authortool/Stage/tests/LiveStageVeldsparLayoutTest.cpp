@@ -88,6 +88,14 @@ protected:
     {
         livestagetest::DrawBothWays(player, d.content, 400, 200, staged, rendered);
     }
+    // `b` made the next container of `a`, then the page drawn both ways.
+    void LinkAndDraw(CPicVeldsparText* a, CPicVeldsparText* b, CBitBuffer& staged, CBitBuffer& rendered)
+    {
+        ASSERT_TRUE(a->SetNextConnection(b));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        DrawBoth(player, staged, rendered);
+    }
 
     fonttest::ManagedFonts fonts;
     TimelineDocument d;
@@ -159,11 +167,8 @@ TEST_F(LiveStageVeldsparLayout, WhatTheColumnsCannotHoldFlowsIntoTheNextContaine
 {
     CPicVeldsparText* a = PlaceBox(kBox, Flow(u"a|b|c|d|e|f|g|h", u"flowCode8=\"2\""));
     CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 2400, 3400}, u"<TextFlow/>");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    CStagePlayer* player = ReadyPlayer();
-    ASSERT_NE(player, nullptr);
     CBitBuffer staged, rendered;
-    DrawBoth(player, staged, rendered);
+    ASSERT_NO_FATAL_FAILURE(LinkAndDraw(a, b, staged, rendered));
     ASSERT_NE(a->StageText(), nullptr);
     ASSERT_NE(b->StageText(), nullptr);
     EXPECT_EQ(Chars(a->StageText()), u"a\rb\rc\rd\re\rf");
@@ -195,11 +200,8 @@ TEST_F(LiveStageVeldsparLayout, AConvertedBoxOfColumnsKeepsWhatItsColumnsHoldAcr
         CPicVeldsparText* a = PlaceBox(SRECT{kBox.xmin, kBox.xmax, kBox.ymin + below, kBox.ymax + below},
                                        Flow(u"a|b|c|d|e|f|g|h", std::u16string(u"flowCode8=\"2\"") + direction));
         CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 2400 + below, 3400 + below}, u"<TextFlow/>");
-        ASSERT_TRUE(a->SetNextConnection(b));
-        CStagePlayer* player = ReadyPlayer();
-        ASSERT_NE(player, nullptr);
         CBitBuffer staged, rendered;
-        DrawBoth(player, staged, rendered);
+        ASSERT_NO_FATAL_FAILURE(LinkAndDraw(a, b, staged, rendered));
         ASSERT_NE(a->StageText(), nullptr);
         ASSERT_NE(b->StageText(), nullptr);
         const std::u16string first = Chars(a->StageText()), rest = Chars(b->StageText());
@@ -236,11 +238,8 @@ TEST_F(LiveStageVeldsparLayout, AnEmptyLinkedContainerLaysWhatFlowsIntoItInItsOw
     // other five into two columns, the last at its bottom.
     CPicVeldsparText* a = PlaceBox(kBox, Flow(u"a|b|c|d|e|f|g|h"));
     CPicVeldsparText* b = PlaceBox(SRECT{1000, 7000, 2400, 3400}, u"<TextFlow flowCode8=\"2\" flowCode9=\"2\"/>");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    CStagePlayer* player = ReadyPlayer();
-    ASSERT_NE(player, nullptr);
     CBitBuffer staged, rendered;
-    DrawBoth(player, staged, rendered);
+    ASSERT_NO_FATAL_FAILURE(LinkAndDraw(a, b, staged, rendered));
     ASSERT_NE(a->StageText(), nullptr);
     CPicText* text = b->StageText();
     ASSERT_NE(text, nullptr);

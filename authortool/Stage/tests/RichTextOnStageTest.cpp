@@ -49,12 +49,7 @@ public:
 
 using livestagetest::Outliers;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
+using livestagetest::Copy;
 
 // With KESTO_RICH_TEXT_ON_STAGE_DUMP naming a folder, both drawings of a
 // case are written there (raw 32-bit rows, 480 pixels wide).

@@ -45,24 +45,9 @@ public:
     SRECT viewed{0, OnStageView::kWidth, 0, OnStageView::kHeight};
 };
 
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
-    bool was;
-};
+using livestagetest::ViewsOnStage;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
+using livestagetest::Copy;
 
 // The view drawn through the stage into `staged` and by the renderer into
 // `rendered`.

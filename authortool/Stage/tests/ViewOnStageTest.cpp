@@ -63,25 +63,24 @@ public:
 
 // The stage movie is where the views look for it, and the switch is on
 // for the test.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
-    bool was;
-};
+using livestagetest::ViewsOnStage;
 
 using livestagetest::Outliers;
 
-void Copy(CBitBuffer& from, CBitBuffer& to)
+using livestagetest::Copy;
+
+// The whole view drawn through the stage (it must draw there) into
+// `staged`, then by the renderer, left in the view's bits.
+void DrawBothWays(OnStageView& view, CBitBuffer& staged)
 {
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
+    view.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(view.UpdateBuffer());
+    ASSERT_TRUE(view.DrawsOnStage());
+    Copy(view.Bits(), staged);
+    view.SetUseZuzorArod(false);
+    view.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(view.UpdateBuffer());
+    view.SetUseZuzorArod(true);
 }
 
 struct OpenExample {
@@ -257,15 +256,8 @@ TEST(ViewOnStage, ZoomingAnOpenViewBuildsItsTextsAgainForTheNewScale)
         for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}, SFIXED{3277}, SFIXED{3 * 3277 / 2}}) {
             SCOPED_TRACE(zoom);
             view.Zoom(zoom, nullptr);
-            view.InvalidateBufferRect(nullptr);
-            ASSERT_TRUE(view.UpdateBuffer());
-            ASSERT_TRUE(view.DrawsOnStage());
             CBitBuffer staged;
-            Copy(view.Bits(), staged);
-            view.SetUseZuzorArod(false);
-            view.InvalidateBufferRect(nullptr);
-            ASSERT_TRUE(view.UpdateBuffer());
-            view.SetUseZuzorArod(true);
+            ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
             const double outliers = Outliers(view.Bits(), staged);
             std::printf("%s zoomed to %d %%: %.4f %% outliers\n", name, zoom * 100 / 3277, outliers * 100);
             EXPECT_LE(outliers, 0.001);
@@ -314,15 +306,8 @@ TEST(ViewOnStage, ATextInAnInstanceMovedOrScaledInAnOpenViewIsBuiltAgainWhereThe
         MATRIX m = placement;
         instance->SetMatrix(&m);
         view.InvalidateDocRect(nullptr, false, true);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        Copy(view.Bits(), staged);
-        view.SetUseZuzorArod(false);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        view.SetUseZuzorArod(true);
+        ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
         // Over the text's area (the rest of the view is the empty page): the
         // glyphs placed without the instance's matrix differ in about 3 %.
         const SRECT area{40, 520, 40, 130};
@@ -373,15 +358,8 @@ TEST(ViewOnStage, AMotionPathShowsItsFrameMarkersOverTheMovingObjectAsTheRendere
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         view.DeselectAll();
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        Copy(view.Bits(), staged);
-        view.SetUseZuzorArod(false);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        view.SetUseZuzorArod(true);
+        ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
         // The markers are in the layer's colour where the renderer drew them,
         // the one at the ball's centre too.
         const uint32_t red = 0xFFFF0000u;
@@ -569,15 +547,8 @@ TEST(ViewOnStage, AnInstanceTurnedInDepthIsDrawnInThePerspectiveTheStageShows)
             SCOPED_TRACE(zoom);
             view.Zoom(zoom, nullptr);
             view.InvalidateDocRect(nullptr, false, true);
-            view.InvalidateBufferRect(nullptr);
-            ASSERT_TRUE(view.UpdateBuffer());
-            ASSERT_TRUE(view.DrawsOnStage());
             CBitBuffer staged;
-            Copy(view.Bits(), staged);
-            view.SetUseZuzorArod(false);
-            view.InvalidateBufferRect(nullptr);
-            ASSERT_TRUE(view.UpdateBuffer());
-            view.SetUseZuzorArod(true);
+            ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
             long inked = 0;
             for (int32_t y = 0; y < staged.height(); ++y)
                 for (int32_t x = 0; x < staged.width(); ++x)
@@ -652,15 +623,8 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
         instance->SetMatrix3D(deep, false);
         instance->Invalidate(CPicObj::kInvalidateSelf);
         view.InvalidateDocRect(nullptr, false, true);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        Copy(view.Bits(), staged);
-        view.SetUseZuzorArod(false);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        view.SetUseZuzorArod(true);
+        ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
         // Over the text's area (the rest of the view is the empty page).
         const SRECT area{40, 520, 40, 160};
         long off = 0;
@@ -745,15 +709,8 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
         view.DeselectAll();
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
-        Copy(view.Bits(), staged);
-        view.SetUseZuzorArod(false);
-        view.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(view.UpdateBuffer());
-        view.SetUseZuzorArod(true);
+        ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
         // Something is drawn: the glow's blue round the red box.
         long blue = 0, red = 0;
         for (int32_t y = 0; y < staged.height(); ++y)
