@@ -809,6 +809,39 @@ long Unmatched(CBitBuffer& a, CBitBuffer& b, const std::vector<bool>& where)
     return misses;
 }
 
+// What selecting changed in either drawing: the pixels of the feedback the
+// renderer draws (`drawn`, against its drawing `plainDrawn` with nothing
+// selected) and the stage shows (`staged`, against `plainStaged`), and how
+// many of each are not found in the other drawing.
+struct FeedbackPixels {
+    long drawn = 0, shown = 0, missing = 0, extra = 0;
+};
+
+FeedbackPixels CompareFeedback(CBitBuffer& drawn, CBitBuffer& staged, CBitBuffer& plainDrawn,
+                               CBitBuffer& plainStaged)
+{
+    const std::vector<bool> drawnFeedback = Differences(drawn, plainDrawn);
+    const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
+    FeedbackPixels f;
+    f.drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
+    f.shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
+    f.missing = Unmatched(drawn, staged, drawnFeedback);
+    f.extra = Unmatched(staged, drawn, stagedFeedback);
+    return f;
+}
+
+// The classic (not rich) texts on the frames `view` shows.
+std::vector<CPicObj*> ClassicTexts(CSketchView& view)
+{
+    std::vector<CPicObj*> classic;
+    CViewParentIter iter(&view, 0);
+    for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
+        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicText() && !o->IsPicVeldsparText())
+                classic.push_back(o);
+    return classic;
+}
+
 // Each classic text of the examples with texts selected alone, at 100 and
 // 200 %: its selection feedback (the box and its corner handles, and the
 // side handles of an input text) shows on the stage where the renderer
@@ -828,14 +861,7 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
             view.SetPage(example.doc.GetFirstPage());
             view.Zoom(zoom, nullptr);
             view.DeselectAll();
-            std::vector<CPicObj*> classic;
-            {
-                CViewParentIter iter(&view, 0);
-                for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
-                    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
-                        if (o->IsPicText() && !o->IsPicVeldsparText())
-                            classic.push_back(o);
-            }
+            const std::vector<CPicObj*> classic = ClassicTexts(view);
             CBitBuffer plainStaged;
             ASSERT_LE(DrawBothWays(view, plainStaged), 0.001);
             CBitBuffer plainDrawn;
@@ -853,12 +879,8 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
                      staged, view.Bits());
                 // The feedback: what selecting changed in either drawing,
                 // each pixel of it found in the other drawing.
-                const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
-                const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
-                const long drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
-                const long shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
-                const long missing = Unmatched(view.Bits(), staged, drawnFeedback);
-                const long extra = Unmatched(staged, view.Bits(), stagedFeedback);
+                const auto [drawn, shown, missing, extra] =
+                    CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
                 std::printf("%-10s %3d %% text %d selected: %.4f %% outliers, feedback %ld pixels drawn, %ld on "
                             "the stage; %ld missing there, %ld not drawn\n",
                             name, zoom * 100 / 3277, n++, outliers * 100, drawn, shown, missing, extra);
@@ -919,12 +941,7 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
         CBitBuffer staged;
         DrawBothWays(view, staged);
         Dump("compiled-clip-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
-        const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
-        const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
-        const long drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
-        const long shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
-        const long missing = Unmatched(view.Bits(), staged, drawnFeedback);
-        const long extra = Unmatched(staged, view.Bits(), stagedFeedback);
+        const auto [drawn, shown, missing, extra] = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
         std::printf("compiled clip selected at %d %%: feedback %ld pixels drawn, %ld on the stage; %ld missing there, "
                     "%ld not drawn\n",
                     zoom * 100 / 3277, drawn, shown, missing, extra);
@@ -964,11 +981,10 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
     CBitBuffer staged;
     DrawBothWays(view, staged);
     Dump(name, staged, view.Bits());
-    const std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
-    const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
-    match.drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
-    match.missing = Unmatched(view.Bits(), staged, drawnFeedback);
-    match.extra = Unmatched(staged, view.Bits(), stagedFeedback);
+    const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
+    match.drawn = f.drawn;
+    match.missing = f.missing;
+    match.extra = f.extra;
     view.DeselectAll();
     return match;
 }
@@ -1104,14 +1120,7 @@ TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRen
             view.SetPage(example.doc.GetFirstPage());
             view.Zoom(SFIXED{3277}, nullptr);
             view.DeselectAll();
-            std::vector<CPicObj*> classic;
-            {
-                CViewParentIter iter(&view, 0);
-                for (CPicShape* frame = iter.NextFrame(); frame; frame = iter.NextFrame())
-                    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
-                        if (o->IsPicText() && !o->IsPicVeldsparText())
-                            classic.push_back(o);
-            }
+            const std::vector<CPicObj*> classic = ClassicTexts(view);
             for (CPicObj* text : classic) {
                 view.DeselectAll();
                 text->Select(true, false);
