@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
@@ -55,6 +56,19 @@ public:
     bool floating = false;
     int mode = 0;
     int frame = 0;
+};
+
+// A document view of `width` by `height` pixels, active, that draws into a
+// bitmap of its own.
+template <int32_t width = 640, int32_t height = 480>
+class SizedView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
+    bool IsActiveView() override { return true; }
+    CBitBuffer& Bits() { return bits_; }
+    static constexpr int32_t kWidth = width, kHeight = height;
 };
 
 // A walk over the objects given, in order.

@@ -37,15 +37,7 @@
 
 namespace richtextonstage {
 
-class OnStageView : public CSketchView
-{
-public:
-    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
-    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
-    bool IsActiveView() override { return true; }
-    CBitBuffer& Bits() { return bits_; }
-    static constexpr int32_t kWidth = 480, kHeight = 320;
-};
+using OnStageView = livestagetest::SizedView<480, 320>;
 
 using livestagetest::Outliers;
 

@@ -23,15 +23,7 @@ namespace scale9onstage {
 
 namespace fs = std::filesystem;
 
-class OnStageView : public CSketchView
-{
-public:
-    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
-    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
-    bool IsActiveView() override { return true; }
-    CBitBuffer& Bits() { return bits_; }
-    static constexpr int32_t kWidth = 640, kHeight = 480;
-};
+using OnStageView = livestagetest::SizedView<>;
 
 // A scroll view that goes wherever it is asked to.
 class FreeScroll : public SketchScrollHost

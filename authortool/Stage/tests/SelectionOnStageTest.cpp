@@ -39,15 +39,7 @@ namespace selectiononstage {
 
 namespace fs = std::filesystem;
 
-class OnStageView : public CSketchView
-{
-public:
-    SRECT GetScreenRect() override { return SRECT{0, kWidth, 0, kHeight}; }
-    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, kWidth, kHeight}; }
-    bool IsActiveView() override { return true; }
-    CBitBuffer& Bits() { return bits_; }
-    static constexpr int32_t kWidth = 640, kHeight = 480;
-};
+using OnStageView = livestagetest::SizedView<>;
 
 // Views on the stage for the test, with selections of every kind when
 // `everyKind` (else only the kinds the stage shows as the renderer does).
