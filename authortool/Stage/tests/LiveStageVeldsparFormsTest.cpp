@@ -51,6 +51,16 @@ long Ink(CBitBuffer& bits, int32_t left, int32_t top, int32_t right, int32_t bot
     return n;
 }
 
+// The stage's ink in the rectangle as much as the renderer's, to within
+// 2 % and 10 pixels, where the renderer draws more than `atLeast` pixels.
+void ExpectInkAsRendered(CBitBuffer& staged, CBitBuffer& rendered, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom, long atLeast)
+{
+    const long onStage = Ink(staged, left, top, right, bottom), byRenderer = Ink(rendered, left, top, right, bottom);
+    ASSERT_GT(byRenderer, atLeast);
+    EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+}
+
 // Pixels that differ between two bitmaps of one size in the rectangle.
 long Differing(CBitBuffer& a, CBitBuffer& b, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
@@ -174,6 +184,27 @@ std::vector<int32_t> AdvancesOf(CPicText* text)
 
 constexpr uint32_t kPart = CTextChar::kPartOfGlyph;
 
+// Texts of glyphs turned each in its own cell, and how each glyph is drawn.
+enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
+struct TurnedCase {
+    const char16_t* attributes;
+    const char16_t* text;
+    Drawn drawn;
+};
+
+// Each of `glyphs` joined to no other, and drawn as `drawn` says.
+void ExpectTurnedForms(const std::vector<uint32_t>& glyphs, Drawn drawn)
+{
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        EXPECT_NE(glyphs[i], kPart) << i;
+        if (drawn == kOwn) {
+            EXPECT_EQ(glyphs[i], 0u) << i;
+        } else if (drawn == kReplaced) {
+            EXPECT_NE(glyphs[i], 0u) << i;
+        }
+    }
+}
+
 TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTheirCharactersShareTheAdvance)
 {
     // "office st" in the fixture font: "ffi" is one of its common
@@ -244,9 +275,7 @@ TEST_F(LiveStageVeldsparForms, TheLigatureLevelJoinsTheLettersItsTablesJoinAndTh
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(k);
         const int32_t top = 10 + 60 * int32_t(k);
-        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
-        ASSERT_GT(byRenderer, 300);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, 50, top, 350, top + 60, 300));
         int32_t inkEnd = 0;
         for (int32_t x = 50; x < 350; ++x)
             if (Ink(rendered, x, top, x + 1, top + 60) > 0)
@@ -375,9 +404,7 @@ TEST_F(LiveStageVeldsparForms, DigitCaseAndWidthTakeTheFontsLiningOldStyleAndTab
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(k);
         const int32_t top = 50 * int32_t(k);
-        const long onStage = Ink(staged, 50, top, 350, top + 50), byRenderer = Ink(rendered, 50, top, 350, top + 50);
-        ASSERT_GT(byRenderer, 100);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, 50, top, 350, top + 50, 100));
     }
 }
 
@@ -420,9 +447,7 @@ TEST_F(LiveStageVeldsparForms, SmallCapitalsAreTheFontsOwnWhereItHasThem)
             EXPECT_EQ(text->StyleOf(i).size, c.sizes[size_t(i)]) << i;
         }
         const int32_t top = 60 * int32_t(k);
-        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
-        ASSERT_GT(byRenderer, 100);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, 50, top, 350, top + 60, 100));
     }
 }
 
@@ -446,9 +471,7 @@ TEST_F(LiveStageVeldsparForms, ARunLyingSidewaysInAColumnTakesItsLigaturesToo)
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         const int32_t left = 50 + 150 * k, right = left + 100;
-        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
-        ASSERT_GT(byRenderer, 300);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, left, 10, right, 290, 300));
     }
     // The renderer is handed the ligature for the sideways column.
     std::vector<uint32_t> drawn;
@@ -605,9 +628,7 @@ TEST_F(LiveStageVeldsparForms, ARunAcrossItsColumnTakesItsLigaturesToo)
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         const int32_t left = 50 + 150 * k, right = left + 100;
-        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
-        ASSERT_GT(byRenderer, 100);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, left, 10, right, 290, 100));
     }
     // The renderer is handed the ligature.
     std::vector<uint32_t> drawn;
@@ -622,13 +643,7 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
     // Glyphs of a row turned a quarter ("rotate90") or upside down: each
     // stands in its own cell, so takes a form of its own (lining figures
     // for the font's old-style ones) but joins no other.
-    enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
-    struct Case {
-        const char16_t* attributes;
-        const char16_t* text;
-        Drawn drawn;
-    };
-    const Case cases[] = {
+    const TurnedCase cases[] = {
         {u"leafCode5=\"1\"", u"1208", kOwn},
         {u"leafCode5=\"1\" leafCode8=\"1\"", u"1208", kReplaced},
         {u"leafCode5=\"3\" leafCode8=\"1\"", u"1208", kReplaced},
@@ -636,35 +651,26 @@ TEST_F(LiveStageVeldsparForms, TurnedGlyphsTakeTheFontsFiguresOneForOneAndNoLiga
     };
     std::vector<CPicVeldsparText*> placed;
     int32_t y = 0;
-    for (const Case& c : cases) {
+    for (const TurnedCase& c : cases) {
         placed.push_back(PlaceLine(y, u"EB Garamond 12", c.attributes, c.text));
         y += 1200;
     }
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const Case& c = cases[k];
+        const TurnedCase& c = cases[k];
         SCOPED_TRACE(CString(c.attributes).ToUtf8());
         CPicText* text = placed[k]->StageText();
         ASSERT_NE(text, nullptr);
         ASSERT_NE(text->StyleOf(0).glyphTurn, 0);
         const std::vector<uint32_t> glyphs = GlyphsOf(text);
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            EXPECT_NE(glyphs[i], kPart) << i;
-            if (c.drawn == kOwn) {
-                EXPECT_EQ(glyphs[i], 0u) << i;
-            } else if (c.drawn == kReplaced) {
-                EXPECT_NE(glyphs[i], 0u) << i;
-            }
-        }
+        ExpectTurnedForms(glyphs, c.drawn);
         // Each turned glyph handed to the renderer as chosen.
         std::vector<uint32_t> drawn;
         ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
         EXPECT_EQ(drawn, glyphs);
         const int32_t top = 60 * int32_t(k);
-        const long onStage = Ink(staged, 50, top, 350, top + 60), byRenderer = Ink(rendered, 50, top, 350, top + 60);
-        ASSERT_GT(byRenderer, 100);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, 50, top, 350, top + 60, 100));
     }
 }
 
@@ -690,13 +696,7 @@ TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOne
     // ("rotate180"), each glyph turned in its own cell takes a form of its
     // own (lining figures for the font's old-style ones), as in rows, but
     // joins no other.
-    enum Drawn { kOwn, kReplaced, kApart };  // by its code's glyph; another; either, none joined
-    struct Case {
-        const char16_t* attributes;
-        const char16_t* text;
-        Drawn drawn;
-    };
-    const Case cases[] = {
+    const TurnedCase cases[] = {
         {u"leafCode5=\"0\"", u"1208", kOwn},
         {u"leafCode5=\"0\" leafCode8=\"1\"", u"1208", kReplaced},
         {u"leafCode5=\"3\" leafCode8=\"1\"", u"1208", kReplaced},
@@ -718,7 +718,7 @@ TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOne
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const Case& c = cases[k];
+        const TurnedCase& c = cases[k];
         SCOPED_TRACE(CString(c.attributes).ToUtf8());
         CPicText* text = placed[k]->StageText();
         ASSERT_NE(text, nullptr);
@@ -727,23 +727,14 @@ TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOne
         ASSERT_NE(text->StyleOf(0).rotation, 0);
         const std::vector<uint32_t> glyphs = GlyphsOf(text);
         ASSERT_EQ(glyphs.size(), 4u);
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            EXPECT_NE(glyphs[i], kPart) << i;
-            if (c.drawn == kOwn) {
-                EXPECT_EQ(glyphs[i], 0u) << i;
-            } else if (c.drawn == kReplaced) {
-                EXPECT_NE(glyphs[i], 0u) << i;
-            }
-        }
+        ExpectTurnedForms(glyphs, c.drawn);
         // Each turned glyph handed to the renderer as chosen, and the stage
         // drawing as the renderer does.
         std::vector<uint32_t> drawn;
         ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
         EXPECT_EQ(drawn, glyphs);
         const int32_t left = 20 + 95 * int32_t(k), right = left + 75;
-        const long onStage = Ink(staged, left, 10, right, 290), byRenderer = Ink(rendered, left, 10, right, 290);
-        ASSERT_GT(byRenderer, 100);
-        EXPECT_LT(std::abs(onStage - byRenderer), byRenderer / 50 + 10);
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, left, 10, right, 290, 100));
     }
     // The lining figures draw otherwise than the font's own.
     EXPECT_NE(Ink(rendered, 20, 10, 95, 290), Ink(rendered, 115, 10, 190, 290));
