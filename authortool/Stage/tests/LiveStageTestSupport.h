@@ -190,4 +190,19 @@ inline void Copy(CBitBuffer& from, CBitBuffer& to)
         std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
 }
 
+// The view drawn through the stage into `staged`, then by the renderer
+// (left in the view's bits); answers the share of outliers.
+template <class View>
+double DrawBothWays(View& view, CBitBuffer& staged)
+{
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    Copy(view.Bits(), staged);
+    view.SetUseZuzorArod(false);
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    view.SetUseZuzorArod(true);
+    return Outliers(view.Bits(), staged);
+}
+
 } // namespace livestagetest

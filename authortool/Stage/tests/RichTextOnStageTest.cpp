@@ -116,17 +116,7 @@ protected:
     }
     // The view drawn through the stage into `staged`, then by the
     // renderer (left in the view's bits); answers the share of outliers.
-    double DrawBothWays(CBitBuffer& staged)
-    {
-        view.InvalidateBufferRect(nullptr);
-        EXPECT_TRUE(view.UpdateBuffer());
-        Copy(view.Bits(), staged);
-        view.SetUseZuzorArod(false);
-        view.InvalidateBufferRect(nullptr);
-        EXPECT_TRUE(view.UpdateBuffer());
-        view.SetUseZuzorArod(true);
-        return Outliers(view.Bits(), staged);
-    }
+    double DrawBothWays(CBitBuffer& staged) { return livestagetest::DrawBothWays(view, staged); }
     // The view drawn both ways before `text` is edited (the stage's drawing
     // kept in `before`, the share of outliers, within the glyphs' edges, in
     // `outliers`), then `text` made the view's text being edited, on the

@@ -108,19 +108,7 @@ struct OpenExample {
     SketchDocStagePlayerManager* manager = nullptr;
 };
 
-// The view drawn through the stage into `staged`, then by the renderer
-// (left in the view's bits); answers the share of outliers.
-double DrawBothWays(OnStageView& view, CBitBuffer& staged)
-{
-    view.InvalidateBufferRect(nullptr);
-    EXPECT_TRUE(view.UpdateBuffer());
-    Copy(view.Bits(), staged);
-    view.SetUseZuzorArod(false);
-    view.InvalidateBufferRect(nullptr);
-    EXPECT_TRUE(view.UpdateBuffer());
-    view.SetUseZuzorArod(true);
-    return Outliers(view.Bits(), staged);
-}
+using livestagetest::DrawBothWays;
 
 std::vector<std::string> ExampleNames()
 {
