@@ -46,18 +46,7 @@ using livestagetest::Outliers;
 
 using livestagetest::Copy;
 
-struct OpenExample {
-    explicit OpenExample(const std::string& name)
-    {
-        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
-        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
-        if (opened)
-            manager = &GiveLiveStage(doc);
-    }
-    CSketchDoc doc{0};
-    bool opened = false;
-    SketchDocStagePlayerManager* manager = nullptr;
-};
+using livestagetest::OpenExample;
 
 // With KESTO_IN_PLACE_ON_STAGE_DUMP naming a folder, both drawings of a
 // case are written there (raw 32-bit rows, 640 pixels wide).

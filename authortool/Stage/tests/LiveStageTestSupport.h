@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
@@ -20,6 +23,7 @@
 #include "Renderer/Draw.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -204,5 +208,22 @@ double DrawBothWays(View& view, CBitBuffer& staged)
     view.SetUseZuzorArod(true);
     return Outliers(view.Bits(), staged);
 }
+
+#ifdef KESTO_EXAMPLES_DIR
+// The example `name` (examples/<name>/<name>.xks) opened, with a live
+// stage of its own.
+struct OpenExample {
+    explicit OpenExample(const std::string& name)
+    {
+        const std::filesystem::path file = std::filesystem::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
+        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
+        if (opened)
+            manager = &GiveLiveStage(doc);
+    }
+    CSketchDoc doc{0};
+    bool opened = false;
+    SketchDocStagePlayerManager* manager = nullptr;
+};
+#endif
 
 } // namespace livestagetest

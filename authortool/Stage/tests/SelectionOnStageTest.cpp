@@ -95,18 +95,7 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
     }
 }
 
-struct OpenExample {
-    explicit OpenExample(const std::string& name)
-    {
-        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
-        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
-        if (opened)
-            manager = &GiveLiveStage(doc);
-    }
-    CSketchDoc doc{0};
-    bool opened = false;
-    SketchDocStagePlayerManager* manager = nullptr;
-};
+using livestagetest::OpenExample;
 
 using livestagetest::DrawBothWays;
 

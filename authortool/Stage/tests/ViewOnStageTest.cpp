@@ -83,18 +83,7 @@ void DrawBothWays(OnStageView& view, CBitBuffer& staged)
     view.SetUseZuzorArod(true);
 }
 
-struct OpenExample {
-    explicit OpenExample(const std::string& name)
-    {
-        const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
-        opened = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
-        if (opened)
-            manager = &GiveLiveStage(doc);
-    }
-    CSketchDoc doc{0};
-    bool opened = false;
-    SketchDocStagePlayerManager* manager = nullptr;
-};
+using livestagetest::OpenExample;
 
 TEST(ViewOnStage, TheViewsPageIsDrawnOnItsLevelAndComposedBetweenItsLayers)
 {
