@@ -46,14 +46,8 @@ using livestagetest::Copy;
 void DrawBothWays(OnStageView& view, CBitBuffer& staged, CBitBuffer& rendered)
 {
     view.SetUseZuzorArod(true);
-    view.InvalidateBufferRect(nullptr);
-    EXPECT_TRUE(view.UpdateBuffer());
-    Copy(view.Bits(), staged);
-    view.SetUseZuzorArod(false);
-    view.InvalidateBufferRect(nullptr);
-    EXPECT_TRUE(view.UpdateBuffer());
+    livestagetest::DrawBothWays(view, staged);
     Copy(view.Bits(), rendered);
-    view.SetUseZuzorArod(true);
 }
 
 // The pixels of the guides' grey (0x555555, anti-aliasing allowing a
