@@ -894,8 +894,11 @@ MATRIX Player::MarkerMatrix(const Object& object, const DisplayNode::Marker& mar
     return n && n->parent ? StageMatrix(*n->parent) : ViewMatrix();
 }
 
-SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker) const
+SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker, SPOINT* inOwn,
+                        bool* isOwn) const
 {
+    if (isOwn)
+        *isOwn = false;
     const SPOINT local{Clamp32(marker.x * 20.0), Clamp32(marker.y * 20.0)};
     MATRIX m = MarkerMatrix(object, marker);
     SPOINT at;
@@ -911,10 +914,29 @@ SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker)
         const double det = double(own.a) * own.d - double(own.b) * own.c;
         if (det != 0) {
             const double dx = double(local.x) - own.tx, dy = double(local.y) - own.ty;
-            const SPOINT inOwn{Clamp32((double(own.d) * dx - double(own.c) * dy) * 65536.0 / det),
-                               Clamp32((double(own.a) * dy - double(own.b) * dx) * 65536.0 / det)};
+            SPOINT p{Clamp32((double(own.d) * dx - double(own.c) * dy) * 65536.0 / det),
+                     Clamp32((double(own.a) * dy - double(own.b) * dx) * 65536.0 / det)};
+            // The handle's number (corners, then sides' middles) names its
+            // point on the text's own bounds: taken there, not back through
+            // the matrix from the parent's point rounded to the twip (a
+            // twip off, a pixel apart at 200 %).
+            const int index = (marker.kind >> 12) - 1;
+            if (n->hasSelectBounds && index >= 0 && index < 8) {
+                const double* b = n->selectBounds;
+                const SRECT r{Clamp32(b[0] * 20.0), Clamp32((b[0] + b[2]) * 20.0), Clamp32(b[1] * 20.0),
+                              Clamp32((b[1] + b[3]) * 20.0)};
+                const SCOORD middleX = SCOORD((int64_t(r.xmin) + r.xmax) / 2);
+                const SCOORD middleY = SCOORD((int64_t(r.ymin) + r.ymax) / 2);
+                const SPOINT points[8] = {{r.xmin, r.ymin}, {r.xmin, r.ymax},  {r.xmax, r.ymax},  {r.xmax, r.ymin},
+                                          {middleX, r.ymin}, {middleX, r.ymax}, {r.xmin, middleY}, {r.xmax, middleY}};
+                p = points[index];
+            }
             m = StageMatrix(object);
-            MatrixTransformPoint(&m, &inOwn, &at);
+            MatrixTransformPoint(&m, &p, &at);
+            if (inOwn)
+                *inOwn = p;
+            if (isOwn)
+                *isOwn = true;
             return at;
         }
     }
@@ -1199,9 +1221,28 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
     if (!RectTestIntersect(&r, &clip))
         return;
     const bool own = marker.kind < 0;
-    const SPOINT device = MarkerAt(object, marker);
+    SPOINT inOwn{0, 0};
+    bool underOwn = false;
+    const SPOINT device = MarkerAt(object, marker, &inOwn, &underOwn);
     SPOINT at{device.x * 20, device.y * 20};
+    // A handle drawn under the object's own matrix shows where the renderer
+    // lets it: its point within the clip taken back into that space (for a
+    // turned object a box wider than the clip, so a handle whose point lies
+    // just off the view still shows its part inside).
+    const SRECT saved = draw.clipRect;
+    if (underOwn) {
+        const MATRIX m = StageMatrix(object);
+        MATRIX inverse;
+        if (!MatrixInvert(&m, &inverse))
+            return;
+        SRECT ownClip;
+        MatrixTransformRect(&inverse, &clip, &ownClip);
+        if (!RectPointIn(&ownClip, &inOwn))
+            return;
+        RectUnionPoint(&at, &draw.clipRect);
+    }
     draw.DrawHandle(&at, own ? -marker.kind : marker.kind, nullptr);
+    draw.clipRect = saved;
     SRECT covered;
     if (RectIntersect(&r, &clip, &covered))
         Unite(object.node->painted, covered);

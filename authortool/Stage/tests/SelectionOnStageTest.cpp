@@ -1108,18 +1108,15 @@ TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRen
                     std::printf("%-10s %-17s %3d %% text %d: feedback %ld pixels drawn; %ld missing on the stage, "
                                 "%ld not drawn (unselected %.4f %% outliers)\n",
                                 name, p.what, zoom * 100 / 3277, n, m.drawn, m.missing, m.extra, m.plain * 100);
-                    // Unselected, every view matches pixel for pixel. In
-                    // Text, one handle square of some texts lies a pixel
-                    // apart or is cut at the view's edge (11 pixels at most).
-                    const bool glyphEdges = std::string(name) == "Text";
+                    // Every view matches pixel for pixel, unselected and
+                    // selected: handle squares cut at the view's edge and
+                    // those of texts between pixels at 200 % included.
                     EXPECT_LE(m.plain, 0.0);
                     if (m.drawn == 0)
                         continue;
                     ++texts;
-                    const double allowed = glyphEdges ? 12 : 0;
-                    EXPECT_LE(static_cast<double>(m.missing), allowed)
-                        << "the turned box and handles the renderer draws show on the stage";
-                    EXPECT_LE(static_cast<double>(m.extra), allowed) << "nothing more, nowhere else";
+                    EXPECT_EQ(m.missing, 0) << "the turned box and handles the renderer draws show on the stage";
+                    EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
                 }
                 ++n;
             }
