@@ -1171,6 +1171,28 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         } else {
             MatrixTransformRect(&m, &local, &inTwips);
         }
+    } else if (MATRIX quarter; !n.inDrag && !n.has3D && FlatChainQuarter(&object, quarter)) {
+        // No bounds given: the node's own bounds, framed under its own
+        // placement as the renderer frames an object under its matrix (a
+        // video's box), to the device pixels along the whole-pixel chain
+        // and to the sub-pixels along the chain worked out at sub-pixels,
+        // not through the placed rectangle rounded to whole pixels.
+        const SRECT local = LocalBounds(object);
+        if (!RectIsEmpty(&local)) {
+            const MATRIX placed = StageMatrix(object);
+            CDrawState state;
+            draw.Save(&state);
+            draw.viewMatrix = placed;
+            draw.lineMatrix = placed;
+            draw.viewMatrix4 = quarter;
+            draw.UpdateMat();
+            draw.DrawHighlightRect(&local, kindColour, kind);
+            draw.Restore(&state);
+            SRECT covered;
+            if (RectIntersect(&grown, &clip, &covered))
+                Unite(object.node->painted, covered);
+            return;
+        }
     }
     draw.DrawHighlightRect(&inTwips, kindColour, kind);
     SRECT covered;

@@ -979,10 +979,8 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
         {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
         // A video's picture differs by a few pixels at 200 % wherever it
-        // lies, and its frame rounds a fraction of a pixel otherwise than
-        // the renderer's: here it must move with the document and be framed
-        // on whole pixels.
-        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }, 0.001, false},
+        // lies.
+        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }, 0.001},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
