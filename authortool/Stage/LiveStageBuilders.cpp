@@ -965,7 +965,9 @@ void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap* picture)
     if (picture) {
         const SRECT r{0, picture->Width() * 20, 0, picture->Height() * 20};
         QXBitmapFillRecord record{};
-        record.type = 0x40;
+        // Clipped and smoothed, as the drawing context draws the picture: a
+        // repeating fill would smooth each edge with the opposite one.
+        record.type = 0x41;
         PutMatrix(PixelsOnto(picture->Width(), picture->Height(), r), record.matrix);
         record.bitmap = static_cast<QXBitmap*>(picture);
         QXP_BeginShape(handle, 1, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -978,9 +979,7 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         {"symbol", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
         {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
         {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
-        // A video's picture differs by a few pixels at 200 % wherever it
-        // lies.
-        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }, 0.001},
+        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -1062,6 +1061,73 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             delete clip;
         }
     }
+}
+
+// Media's video placed between device pixels, scaled, turned, skewed and
+// flipped, at 100, 149 and 200 %: its box, drawn by the renderer under the
+// video's matrix, shows on the stage pixel for pixel, and the picture where
+// the renderer draws it.
+TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {
+        {"moved a third of a pixel", MATRIX{fixed1, 0, 0, fixed1, 2007, 1513}},
+        {"scaled", MATRIX{fixed(1.5), 0, 0, fixed(0.75), 1003, 2011}},
+        {"flipped", MATRIX{-fixed1, 0, 0, fixed1, 5013, 1007}},
+        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 3005, 1007}},
+        {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 1511, 2993}},
+    };
+    int framed = 0;
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.what);
+        OpenExample example("Media");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* video = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects())
+            if (!video && o->IsPicVideoStream())
+                video = o;
+        ASSERT_TRUE(video);
+        view.DeselectAll();
+        video->Select(true, false);
+        // From where the example puts it to the placement, as a transform
+        // of the selection.
+        MATRIX was, back, to = p.m;
+        video->GetMatrix(&was);
+        ASSERT_TRUE(MatrixInvert(&was, &back));
+        MATRIX step;
+        MatrixConcat(&back, &to, &step);
+        view.TransformSelection(&step, false, false, false, false, true);
+        MATRIX now;
+        video->GetMatrix(&now);
+        ASSERT_LE(std::abs(now.tx - p.m.tx) + std::abs(now.ty - p.m.ty), 2) << "placed as asked";
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const FeedbackMatch m = MatchFeedback(view, *video, std::string("placed-video-") + p.what + "-" +
+                                                                     std::to_string(zoom * 100 / 3277));
+            std::printf("video %-24s %3d %%: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                        "(unselected %.4f %% outliers)\n",
+                        p.what, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
+            // The picture where the renderer draws it, its edges smoothed
+            // within it (the view's other outliers lie elsewhere).
+            EXPECT_LE(m.plain, 0.0001) << "the picture where the renderer draws it";
+            if (m.drawn == 0)
+                continue;
+            ++framed;
+            EXPECT_EQ(m.missing, 0) << "the box the renderer draws shows on the stage";
+            EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+        }
+    }
+    EXPECT_GE(framed, 12);
 }
 
 // Each classic text of the examples with texts, turned (and turned and
