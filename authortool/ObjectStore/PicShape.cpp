@@ -233,8 +233,8 @@ void CPicShape::FrameSelectedGroupAgain()
 {
     // A selected group's frame on the stage is placed by its matrix: moved,
     // turned or skewed, the frame follows (and those of the selected
-    // groups inside it).
-    if (!IsGroup())
+    // groups inside it); a drawing object's likewise.
+    if (!FramedWhenSelected())
         return;
     if (IsSelected())
         for (StageDisplayObject* d : StageDisplayList())

@@ -21,6 +21,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicLayer.h"
@@ -937,7 +938,7 @@ struct FeedbackMatch {
     double plain = 0;   // the share of outliers with nothing selected
 };
 
-FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::string& name)
+FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::string& name, bool staysOnStage = true)
 {
     FeedbackMatch match;
     view.DeselectAll();
@@ -947,7 +948,7 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
     Copy(view.Bits(), plainDrawn);
     Dump(name + "-plain", plainStaged, plainDrawn);
     object.Select(true, false);
-    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    EXPECT_EQ(view.DrawsOnStage(), staysOnStage) << "the view stays on the stage";
     CBitBuffer staged;
     DrawBothWays(view, staged);
     Dump(name, staged, view.Bits());
@@ -970,16 +971,40 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         const char* kind;
         const char* example;
         bool (*is)(CPicObj&);
-        // The share of outliers allowed with nothing selected, and whether
-        // the frame is matched off the device's grid too.
+        // The share of outliers allowed with nothing selected; the feedback
+        // pixels that may differ (where the stage's marks are others than
+        // the renderer's); whether the selection stays on the stage; whether
+        // the feedback is matched once the nudge is undone.
         double plain = 0.0001;
-        bool framedBetweenPixels = true;
+        long slack = 0;
+        bool selectionOnStage = true;
+        bool framedUndone = true;
     } kinds[] = {
         {"group", "Shapes", [](CPicObj& o) { return o.IsPicShape() && static_cast<CPicShape&>(o).IsGroup(); }},
         {"symbol", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
         {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
         {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
         {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }},
+        // A drawing object (Shapes' drawing made one): its frame crosses the
+        // rectangle's stroke corners, a pixel of which differs unselected a
+        // quarter pixel off.
+        {"shape", "Shapes",
+         [](CPicObj& o) { return o.IsPicShape() && !o.IsPicFrame() && !static_cast<CPicShape&>(o).IsGroup(); },
+         0.0001, 2},
+        // A script-backed object: the renderer draws no feedback for it,
+        // and the view draws through the renderer while it is selected.
+        {"script object", "Hello", [](CPicObj& o) { return o.IsPicASObj() && !o.IsPicVeldsparText(); }, 0.0001,
+         0, false},
+        // Motion's box, its tween made a 3D one: the stage shows its 3D
+        // axes where the renderer draws its centre point; once the nudge is
+        // undone the stage shows the tween's path on the layer made current,
+        // where the renderer shows none.
+        {"3D motion", "Motion",
+         [](CPicObj& o) {
+             CPicFrame* key = o.IsPicSymbol() ? o.GetFrameFromPicObj() : nullptr;
+             return key && key->IsMotionObject() && key->GetKeyObject() == &o && key->Has3DMotionProperties();
+         },
+         0.0001, 130, true, false},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -1006,6 +1031,33 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             view.SelectAll(true, false, false, nullptr, false);
             view.OnGroup();
         }
+        if (std::string(k.kind) == "shape") {
+            view.SelectAll(true, false, false, nullptr, false);
+            view.OnUnionShapes();
+        }
+        CPicASObj* scripted = nullptr;
+        if (std::string(k.kind) == "script object") {
+            const SRECT box{0, 2000, 0, 1200};
+            scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            scripted->SetMatrix(&placed);
+        }
+        if (std::string(k.kind) == "3D motion") {
+            int spans = 0;
+            for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+                CPicLayer* layer = row->GetCPicLayerPtr();
+                CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+                CPicObj* target = key && key->IsMotionObject() ? key->GetKeyObject() : nullptr;
+                if (target && target->IsPicSymbol() && std::string(layer->GetName().ToUtf8()) == "Box") {
+                    key->ConvertMotionObject2Dto3D(false);
+                    ++spans;
+                }
+            }
+            ASSERT_EQ(spans, 1);
+        }
         view.SelectAll(true, false, false, nullptr, false);
         CPicObj* object = nullptr;
         for (CPicObj* o : view.GetSelectedStageObjects())
@@ -1015,6 +1067,8 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         // Moved as the arrow keys move it, a device pixel a step at 400 %
         // (five twips).
         SCOORD at = 0;
+        CPicBounds start;
+        object->GetBounds(&start, true);
         for (const SCOORD off : {0, 10, 5, 15}) {
             SCOPED_TRACE(off);
             view.DeselectAll();
@@ -1022,20 +1076,25 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             view.Zoom(SFIXED{4 * 3277}, nullptr);
             view.NudgeSelection((off - at) / 5, (off - at) / 5);
             at = off;
+            CPicBounds now;
+            object->GetBounds(&now, true);
+            EXPECT_EQ(now.m_rect.xmin - start.m_rect.xmin, off) << "moved in the document";
+            EXPECT_EQ(now.m_rect.ymin - start.m_rect.ymin, off);
             for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
                 SCOPED_TRACE(zoom);
                 view.Zoom(zoom, nullptr);
                 const FeedbackMatch m = MatchFeedback(
                     view, *object,
-                    std::string(k.kind) + "-" + std::to_string(off) + "-" + std::to_string(zoom * 100 / 3277));
+                    std::string(k.kind) + "-" + std::to_string(off) + "-" + std::to_string(zoom * 100 / 3277),
+                    k.selectionOnStage);
                 std::printf("%-13s %2d twips off at %3d %%: feedback %ld pixels drawn; %ld missing on the stage, "
                             "%ld not drawn (unselected %.4f %% outliers)\n",
                             k.kind, off, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
-                EXPECT_GT(m.drawn, 0);
-                if (k.framedBetweenPixels || off * zoom / 3277 % 20 == 0) {
-                    EXPECT_EQ(m.missing, 0) << "the feedback the renderer draws shows on the stage";
-                    EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                if (k.selectionOnStage) {
+                    EXPECT_GT(m.drawn, 0);
                 }
+                EXPECT_LE(m.missing, k.slack) << "the feedback the renderer draws shows on the stage";
+                EXPECT_LE(m.extra, k.slack) << "nothing more, nowhere else";
                 // The object itself where the renderer draws it (a compiled
                 // clip plays its movie on the stage where the renderer
                 // draws the outline of its box).
@@ -1048,10 +1107,13 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             // The last nudge undone, the object goes back on the stage too.
             SCOPED_TRACE("undone");
             example.doc.Undo();
-            const FeedbackMatch m = MatchFeedback(view, *object, std::string(k.kind) + "-undone");
+            const FeedbackMatch m =
+                MatchFeedback(view, *object, std::string(k.kind) + "-undone", k.selectionOnStage);
             // (10 twips off at 200 %: on whole pixels.)
-            EXPECT_EQ(m.missing, 0);
-            EXPECT_EQ(m.extra, 0);
+            if (k.framedUndone) {
+                EXPECT_LE(m.missing, k.slack);
+                EXPECT_LE(m.extra, k.slack);
+            }
             if (!clip) {
                 EXPECT_LE(m.plain, k.plain);
             }
@@ -1059,6 +1121,10 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         if (clip) {
             clip->Orphan();
             delete clip;
+        }
+        if (scripted) {
+            scripted->Orphan();
+            delete scripted;
         }
     }
 }
