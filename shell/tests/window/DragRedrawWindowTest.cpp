@@ -639,4 +639,107 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneInTheDrawingAndUndoGivesI
     }
 }
 
+// One press on the circle's fill of the Shapes example, nothing selected,
+// that drags it before the release: the press selects the fill, the drag
+// moves it alone, as the renderer shows it without the live stage, and
+// the history holds the selection and the move, each taken back by one
+// Undo.
+TEST(DragRedrawWindow, APressOnAnUnselectedPartOfADrawingSelectsItAndDragsIt)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-pressed");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}};
+    constexpr int32_t kPixel = 20 << 8;
+    const SRECT circle{250 * kPixel, 1000 * kPixel, 0, 255 * kPixel};
+    QImage dragged[2];
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        h.ClickStage(empty);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+        for (const auto& frame : DrawingSelection(view))
+            ASSERT_EQ(frame[0] + frame[1] + frame[2], 0);
+        const QImage before = GrabStage(*stage);
+        const DrawingEdges edges = EdgesOf(view);
+        const SRECT outline = BoundsOfEdges(view, true, circle);
+        ASSERT_FALSE(RectIsEmpty(&outline));
+        CUndoTransaction* const newest = HistoryOf(*doc).GetCurrentUndo();
+
+        const QPoint at = AppWindowHarness::ViewportPoint(*stage, fill);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        h.Settle();
+        for (const QPoint& step : path) {
+            const QPoint to = at + step;
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            h.Settle();
+        }
+        dragged[liveStage] = GrabStage(*stage);
+        EXPECT_GT(PixelsDifferingBy(dragged[liveStage], before, 2), 1000);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + path.back());
+        h.Settle();
+
+        // The fill, selected, moved alone by the drag; nothing floats.
+        int fills = 0, lines = 0;
+        for (const auto& frame : DrawingSelection(view)) {
+            EXPECT_EQ(frame[2], 0) << "an object left in the frame";
+            lines += frame[0];
+            fills += frame[1];
+        }
+        EXPECT_GT(fills, 0);
+        EXPECT_EQ(lines, 0);
+        const SRECT strokes = BoundsOfEdges(view, true, circle);
+        EXPECT_EQ(strokes.xmax, outline.xmax);
+        EXPECT_EQ(strokes.ymin, outline.ymin);
+        const SRECT moved = BoundsOfEdges(view, false, circle);
+        ASSERT_FALSE(RectIsEmpty(&moved));
+        EXPECT_NEAR(moved.xmin - outline.xmin, -60 * kPixel, kPixel);
+        EXPECT_NEAR(moved.ymin - outline.ymin, 30 * kPixel, kPixel);
+
+        // Two steps: the move, then the selection.
+        TransactionDescriptor next;
+        ASSERT_TRUE(doc->GetNextUndoDescriptor(next));
+        EXPECT_EQ(next.GetEditType(), 175);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(EdgesOf(view), edges);
+        ASSERT_TRUE(doc->GetNextUndoDescriptor(next));
+        EXPECT_EQ(next.GetEditType(), 161);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(HistoryOf(*doc).GetCurrentUndo(), newest);
+        for (const auto& frame : DrawingSelection(view))
+            EXPECT_EQ(frame[0] + frame[1] + frame[2], 0);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), before, 2), 0);
+    }
+    // The stage shows the drag as the renderer does (the lifted fill's rim
+    // aside, as for a drag of a selected part).
+    const long pixels = static_cast<long>(dragged[0].width()) * dragged[0].height();
+    const long off = PixelsDifferingBy(dragged[true], dragged[false], 2);
+    std::printf("pressed and dragged: %ld of %ld pixels differ\n", off, pixels);
+    EXPECT_LE(off, pixels * 6 / 1000);
+}
+
 } // namespace
