@@ -377,6 +377,7 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
     const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
     DragPictures pictures[2];
     QImage before[2];
+    QImage released[2];
     EDIT_TYPE nextUndo[2]{};
     for (const bool liveStage : {true, false}) {
         SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
@@ -410,6 +411,7 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
         EXPECT_EQ(lines, 0);
         h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
         EXPECT_GT(PixelsDifferingBy(GrabStage(*stage), selected, 2), 1000);
+        released[liveStage] = GrabStage(*stage);
         view->HandleEditUndo();
         h.Settle();
         EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
@@ -427,14 +429,20 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
                     AppWindowHarness::ViewportPoint(*stage, SPOINT{498 * 20, 338 * 20}));
     const long pixels = static_cast<long>(before[0].width()) * before[0].height();
     EXPECT_LE(PixelsDifferingBy(before[true], before[false], 2), pixels / 1000);
+    // Released, the fill is merged down on the stage as in the renderer:
+    // the two draw the drawing alike again.
+    const long asOpened = PixelsDifferingBy(before[true], before[false], 2);
+    EXPECT_LE(PixelsDifferingBy(released[true], released[false], 2), asOpened);
     for (size_t i = 0; i < path.size(); ++i) {
         SCOPED_TRACE("move " + std::to_string(i));
         for (const bool liveStage : {true, false}) {
             SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
             EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
         }
-        // The lifted fill's rim and where the stroke crosses it (which the
-        // renderer's trial step merges) are drawn a little differently.
+        // The renderer's trial step merges the lifted fill down: the fill's
+        // outline is cut where the stroke crosses it, each piece on the
+        // quarter-pixel grid, and the stroke is cut at its middle line. The
+        // stage shows the fill lifted, over the whole stroke.
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
@@ -740,6 +748,114 @@ TEST(DragRedrawWindow, APressOnAnUnselectedPartOfADrawingSelectsItAndDragsIt)
     const long off = PixelsDifferingBy(dragged[true], dragged[false], 2);
     std::printf("pressed and dragged: %ld of %ld pixels differ\n", off, pixels);
     EXPECT_LE(off, pixels * 6 / 1000);
+}
+
+// The circle's fill of the Shapes example dragged on the live stage, and the
+// same moves made without it as steps of their own (the fill lifted and
+// moved by the drag's move at each point, not merged down): the renderer
+// draws each as the stage showed it, the snap mark aside.
+TEST(DragRedrawWindow, ThePartOfADrawingTheLiveStageDragsShowsAsTheRendererDrawsItLiftedAndMoved)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-lifted");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
+    auto selectFill = [&] {
+        h.ClickStage(empty);
+        h.ClickStage(fill);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+    };
+
+    selectFill();
+    ASSERT_NE(view->GetStagePlayer(false), nullptr);
+    const QImage beforeOnStage = GrabStage(*stage);
+    CUndoTransaction* const newest = HistoryOf(*doc).GetCurrentUndo();
+    std::vector<QImage> dragged;
+    std::vector<SPOINT> moves, marks;
+    std::vector<size_t> steps;
+    const QPoint at = AppWindowHarness::ViewportPoint(*stage, fill);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    for (const QPoint& step : path) {
+        const QPoint to = at + step;
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        h.Settle();
+        // The first, short move starts no drag yet.
+        auto* gesture = dynamic_cast<DragObjectsGesture*>(tools->Gesture()->GetGesture());
+        if (!gesture || !gesture->GetDragger()) {
+            continue;
+        }
+        const SPOINT d = gesture->GetDragger()->GetDelta();
+        const SPOINT grip = gesture->GetDragger()->GetGrip();
+        steps.push_back(static_cast<size_t>(&step - path.data()));
+        moves.push_back(d);
+        marks.push_back(SPOINT{grip.x + d.x, grip.y + d.y});
+        dragged.push_back(GrabStage(*stage));
+    }
+    QMouseEvent back(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &back);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    if (HistoryOf(*doc).GetCurrentUndo() != newest) {
+        view->HandleEditUndo();
+        h.Settle();
+    }
+    ASSERT_EQ(HistoryOf(*doc).GetCurrentUndo(), newest);
+    ASSERT_GE(moves.size(), path.size() - 1);
+
+    revozodod::oUTF16StringStream out;
+    ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+    h.Settle();
+    selectFill();
+    ASSERT_EQ(view->GetStagePlayer(false), nullptr);
+    // What the two draw apart before any drag.
+    const long asOpened = PixelsDifferingBy(beforeOnStage, GrabStage(*stage), 2);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(steps[i]));
+        selectFill();
+        CUndoTransaction* const selected = HistoryOf(*doc).GetCurrentUndo();
+        view->ExtractSelection(true, nullptr, false);
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = moves[i].x;
+        m.ty = moves[i].y;
+        view->TransformSelection(&m, false, false, false, true, false, false);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        QImage lifted = GrabStage(*stage);
+        QImage shown = dragged[i];
+        // The snap mark, which only the drag draws, left out of both.
+        const QPoint mark = AppWindowHarness::ViewportPoint(*stage, marks[i]);
+        const QRect around(mark - QPoint(8, 8), QSize(17, 17));
+        for (QImage* picture : {&lifted, &shown})
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if (picture->rect().contains(x, y)) {
+                        picture->setPixel(x, y, 0xff000000u);
+                    }
+        const long off = PixelsDifferingBy(shown, lifted, 2);
+        std::printf("move %zu lifted: %ld pixels differ (%ld as opened)\n", steps[i], off, asOpened);
+        EXPECT_LE(off, asOpened);
+        while (HistoryOf(*doc).GetCurrentUndo() != selected && HistoryOf(*doc).GetCurrentUndo()) {
+            view->HandleEditUndo();
+            h.Settle();
+        }
+    }
 }
 
 } // namespace
