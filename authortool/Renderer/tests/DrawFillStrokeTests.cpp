@@ -364,6 +364,34 @@ TEST(DrawStrokes, ALongDashedLineDrawsTheDashesOfAShortOneWhereItCrossesThePage)
     }
 }
 
+// A partial redraw of a long dashed line puts its dashes where the full
+// drawing has them: at 1 % a page of 220 pixels spans seven of the pieces
+// the line is walked in (none of them a whole number of twips long), and a
+// drawing bounded to a window at its right walks only the last of them.
+TEST(DrawStrokes, APartialRedrawOfALongDashedLinePutsItsDashesWhereTheFullOneDoes)
+{
+    PATH path;
+    Polygon(&path, {{-1234567, 500}, {3456789, 500}});
+    path.nPoints = 2;
+    SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 2000, 1500, 2500);
+    Page full(220, 10, 0.01);
+    full.draw->DrawPath(&path, &line, nullptr);
+    full.Flush();
+    Page part(220, 10, 0.01);
+    SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
+    part.draw->SetBounds(&window);
+    part.draw->DrawPath(&path, &line, nullptr);
+    part.Flush();
+    PathFree(&path);
+    int dashes = 0, differ = 0;
+    for (int32_t x = 152; x < 198; ++x) {
+        dashes += full.bits.Pixel(x, 0) != kWhite && full.bits.Pixel(x - 1, 0) == kWhite;
+        differ += full.bits.Pixel(x, 0) != part.bits.Pixel(x, 0);
+    }
+    EXPECT_GE(dashes, 10);
+    EXPECT_EQ(differ, 0);
+}
+
 // A zigzag across a page of 100 by 20 pixels, one row to a pixel, dashed a
 // twip on and a twip off: a thousand dashes a row, more than the 2000 marks
 // the page takes. The dashes stop there and the rest of the path is drawn
