@@ -21,16 +21,17 @@ bool cleanExactSnap = true;
 
 // The point of c nearest to p as the clean-up takes it: the curve's point at
 // the nearest 16.16 parameter (`atT`), unless that lies a grid step or more
-// from the nearest point itself along an axis, which needs a curve whose
-// control polygon spans 2^22 units or more (a parameter step covers at most
-// 1/32768 of it); then that point.
+// from the nearest point itself along an axis; then that point. Rounding the
+// parameter moves the point by at most 1/65536 of the control polygon's
+// length and the lerps' roundings, so only a curve whose polygon spans
+// almost 2^23 units needs the nearest point worked out.
 SPOINT CleanNearestOn(const CURVE& c, const SPOINT& p, const SPOINT& atT)
 {
     if (!cleanExactSnap)
         return atT;
     const int64_t span = std::llabs(int64_t{c.control.x} - c.anchor1.x) + std::llabs(int64_t{c.control.y} - c.anchor1.y) +
                          std::llabs(int64_t{c.anchor2.x} - c.control.x) + std::llabs(int64_t{c.anchor2.y} - c.control.y);
-    if (span < (int64_t{1} << 22))
+    if (span < (int64_t{shapeGrid - 2} << 16))
         return atT;
     const SPOINT exact = CurveNearestPointExact(&c, &p);
     if (std::llabs(int64_t{atT.x} - exact.x) >= shapeGrid || std::llabs(int64_t{atT.y} - exact.y) >= shapeGrid)
