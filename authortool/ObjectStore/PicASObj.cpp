@@ -283,10 +283,10 @@ void CPicASObj::TransformRect(MATRIX* m)
     if (!plainScale) {
         if (!m)
             return;
-        // The stage draws a scaled point text again, as it does a box of a
-        // new size.
-        if (pointText)
-            Invalidate(kInvalidateSelf);
+        // The stage draws the object again where it stood and where it
+        // now stands (a flip, a turn, a scaled point text), as it does a
+        // box of a new size.
+        Invalidate(kInvalidateSelf);
         SaveUndo();
         MATRIX current;
         GetMatrix(&current);
@@ -296,8 +296,7 @@ void CPicASObj::TransformRect(MATRIX* m)
         CPicObj::Transform(m, false, false, false);
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
-        if (pointText)
-            Invalidate(kInvalidateSelf);
+        Invalidate(kInvalidateSelf);
         return;
     }
     Invalidate(kInvalidateSelf);

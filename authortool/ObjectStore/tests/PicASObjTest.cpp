@@ -200,6 +200,58 @@ TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
     EXPECT_EQ(object->GetStoredMatrix().a, fixed1);
 }
 
+// A flip or a turn through the transform handles marks at once both where
+// the object stood and where it now stands for redrawing, as a resize does.
+TEST_F(PicASObjTest, AFlipOrTurnMarksTheOldAndTheNewPlaceForRedrawing)
+{
+    struct Case
+    {
+        const char* name;
+        MATRIX m;
+    };
+    const Case cases[] = {
+        {"flipped across", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}},
+        {"flipped up", MATRIX{fixed1, 0, 0, -fixed1, 0, 0}},
+        {"flipped and doubled", MATRIX{-2 * fixed1, 0, 0, fixed1, 0, 0}},
+        {"a quarter turn", MATRIX{0, fixed1, -fixed1, 0, 0, 0}},
+        {"resized", MATRIX{2 * fixed1, 0, 0, fixed1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A document of its own: nothing else on the stage is redrawn.
+        TestDocument d;
+        const SRECT box = Box(100, 300, 50, 250);
+        auto* object = new CPicASObj(&box, CString(u"state"), false);
+        object->Init(&kType, &kStage, &kRuntime, &kPreview, kPaths, 2);
+        d.keyframe->AddChild(object);
+        MATRIX placed{fixed1, 0, 0, fixed1, 1000, 2000};
+        object->SetMatrix(&placed);
+        d.Begin();  // collects what was marked so far
+        d.End();
+        CPicBounds before;
+        object->GetBounds(&before, true, true);
+        d.Begin();
+        MATRIX m = c.m;
+        object->TransformRect(&m);
+        d.End();
+        CPicBounds after;
+        object->GetBounds(&after, true, true);
+        ASSERT_FALSE(SameRect(before.m_rect, after.m_rect)) << "the object moved";
+        // What the transaction's end collected for the stage to redraw.
+        if (d.lastUpdate.IsEmpty()) {
+            ADD_FAILURE() << "nothing marked for redrawing";
+            continue;
+        }
+        const SRECT area = d.lastUpdate.GetBounds();
+        for (const SRECT& r : {before.m_rect, after.m_rect}) {
+            EXPECT_LE(area.xmin, r.xmin) << Text(area) << " holds " << Text(r);
+            EXPECT_GE(area.xmax, r.xmax) << Text(area) << " holds " << Text(r);
+            EXPECT_LE(area.ymin, r.ymin) << Text(area) << " holds " << Text(r);
+            EXPECT_GE(area.ymax, r.ymax) << Text(area) << " holds " << Text(r);
+        }
+    }
+}
+
 TEST_F(PicASObjTest, TheTargetOfAMotionTweenHandsTransformsToItUnlessItBypassesIt)
 {
     struct Tween : MotionTransform
