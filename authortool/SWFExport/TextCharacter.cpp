@@ -21,6 +21,7 @@
 #include "SWFExport/SizeReport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/TraceHost.h"
+#include "playerengine/CharMetrics.h"
 
 using moviebuild::StageObject;
 
@@ -39,6 +40,19 @@ int Snap(int v) { return v >= 0 ? (v + 10) / 20 * 20 : -((-v + 10) / 20 * 20); }
 // pixel, as the stage draws it (each step on its own, so the glyphs after
 // it stand on the stage's pixels).
 int RowStep(const CTextStyle& style, int dx) { return style.aliasText ? (dx + 19) / 20 * 20 : dx; }
+
+// The glyph a style's face gives a code of its own, from the face its
+// layout chose glyphs in: the column's face for upright characters, the
+// regular face otherwise (0: none).
+uint32_t OwnGlyph(const CTextStyle& style, bool vertical, uint16_t code) {
+  CharMetrics& metrics = CPicText::SharedCharMetrics();
+  const CString name = style.GetRealFontName(true, true, true);
+  const bool upright = vertical && style.ideographic && !style.horizontalInColumn;
+  const bool selected = upright ? metrics.SetFontName(name.GetString(), style.size, style.bold ? 700 : 400,
+                                                      style.italic != 0, true, 0)
+                                : metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+  return selected ? metrics.GlyphOf(code) : 0;
+}
 
 void SnapRect(SRECT& r) {
   r.xmin = Snap(r.xmin);
@@ -106,8 +120,11 @@ void CMovieContext::FindTextCharacter(MCharacter* c) {
       }
       if (font && ch.ch != kReturn) {
         font->AddGlyph(ch.ch);
-        // The glyph the layout chose (a form) is drawn as the stage draws it.
-        if (ch.glyph != CTextChar::kPartOfGlyph)
+        // The glyph the layout chose (a form) is drawn as the stage draws it;
+        // one that is the code's own (a base under its marks, a mark) is
+        // the code's entry.
+        if (ch.glyph != 0 && ch.glyph != CTextChar::kPartOfGlyph &&
+            ch.glyph != OwnGlyph(text->styles[size_t(current)], vertical, ch.ch))
           font->AddFormGlyph(ch.ch, ch.glyph);
       }
     }

@@ -27,6 +27,7 @@
 #include "ObjectStore/FontElem.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
+#include "Utility/Language.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
@@ -1634,6 +1635,13 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
     }
     const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[c.column == 1 ? 1 : 0]);
     ASSERT_EQ(drawn.size(), expected.size()) << "one glyph for a ligature's letters";
+    // Each glyph is in the font once: a glyph the layout kept (a base
+    // under its marks, a mark) is its code's own entry.
+    for (size_t a = 0; a < font.codes.size(); ++a)
+      for (size_t b = a + 1; b < font.codes.size(); ++b) {
+        EXPECT_FALSE(font.codes[a] == font.codes[b] && font.shapes[a] == font.shapes[b])
+            << "entries " << a << " and " << b << " repeat code " << font.codes[a];
+      }
     if (c.ligature) {
       EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Expected& e) { return e.several; }));
     }
@@ -1645,7 +1653,7 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
       const auto own = std::find(font.codes.begin(), font.codes.end(), expected[k].ch);
       ASSERT_NE(own, font.codes.end());
       const size_t ownIndex = size_t(own - font.codes.begin());
-      if (expected[k].glyph != 0) {
+      if (expected[k].glyph != 0 && c.form) {
         EXPECT_NE(size_t(drawn[k].index), ownIndex);
         if (c.form && (!c.ligature || expected[k].several)) {
           EXPECT_NE(font.shapes[size_t(drawn[k].index)], font.shapes[ownIndex]);
@@ -1656,6 +1664,129 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
       if (c.column != 2) {
         EXPECT_EQ(drawn[k].x, expected[k].x);
         EXPECT_EQ(drawn[k].y, expected[k].y);
+      }
+    }
+  }
+}
+
+// The font of a movie below player 8: DefineFont2's shapes and codes, or
+// for players 1 and 2 DefineFont's shapes with DefineFontInfo's codes.
+FontGlyphs OlderFontGlyphs(const ParsedMovie& movie) {
+  if (const SwfTag* font2 = Find(movie, 48))
+    return ReadFontGlyphs(*font2);
+  FontGlyphs out;
+  const SwfTag* font = Find(movie, 10);
+  const SwfTag* info = Find(movie, 13);
+  if (!font || !info || font->body.size() < 4 || info->body.size() < 4)
+    return out;
+  const Bytes& b = font->body;
+  auto offset = [&](size_t i) { return size_t(b[2 + 2 * i] | b[3 + 2 * i] << 8); };
+  const size_t count = offset(0) / 2;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t from = 2 + offset(i), to = i + 1 < count ? 2 + offset(i + 1) : b.size();
+    out.shapes.emplace_back(b.begin() + long(from), b.begin() + long(to));
+  }
+  const Bytes& n = info->body;
+  size_t at = 3 + size_t(n[2]);
+  const bool wide = n[at++] & 0x01;
+  for (size_t i = 0; i < count && at + (wide ? 1 : 0) < n.size(); ++i) {
+    out.codes.push_back(wide ? uint16_t(n[at] | n[at + 1] << 8) : uint16_t(n[at]));
+    at += wide ? 2 : 1;
+  }
+  return out;
+}
+
+// Older players' fonts carry the glyphs the layout chose as the newer do:
+// a ligature's or a form's glyph its own entry after the codes, drawn
+// where the newer movie draws it; a glyph the layout kept (a base under
+// its marks, a mark) its code's own entry, no glyph twice.
+TEST_F(MovieTextTest, AnOlderPlayersFontCarriesTheGlyphsTheLayoutChoseEachOnce) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint8_t ligatureLevel;
+    bool form;  // some glyph is not its code's own
+    std::vector<int> versions;
+  };
+  // Marks have no place in the code pages of players below 6.
+  const Case cases[] = {
+      {"ligature", u"office", 2, true, {2, 5, 7}},
+      {"marks", u"W\u0304q\u0323x", 0, false, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 800);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
+    for (CTextStyle& style : t->styles)
+      style.ligatureLevel = c.ligatureLevel;
+    t->frameRect = SRECT{0, 40000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    // The newest font form, as the layout has it: each glyph's point, its
+    // code and whether it is a form of it.
+    struct Reference {
+      int x, y;
+      uint16_t code;
+      bool form;
+    };
+    std::vector<Reference> reference;
+    {
+      const ParsedMovie movie = Publish(t.get(), 10);
+      const SwfTag* fontTag = Find(movie, 75);
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_TRUE(fontTag && textTag);
+      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+        ASSERT_LT(size_t(g.index), font.codes.size());
+        const uint16_t code = font.codes[size_t(g.index)];
+        const size_t own = size_t(std::find(font.codes.begin(), font.codes.end(), code) - font.codes.begin());
+        reference.push_back(Reference{g.x, g.y, code, size_t(g.index) != own});
+      }
+    }
+    ASSERT_EQ(std::any_of(reference.begin(), reference.end(), [](const Reference& r) { return r.form; }), c.form);
+    for (const int version : c.versions) {
+      SCOPED_TRACE(version);
+      const Bytes bytes = BuildMovieBytes(t.get(), version);
+      const ParsedMovie movie = Parse(bytes);
+      ASSERT_EQ(Find(movie, version < 3 ? 10 : 48) != nullptr, true) << "the font tag of the player";
+      const FontGlyphs font = OlderFontGlyphs(movie);
+      ASSERT_FALSE(font.codes.empty());
+      ASSERT_EQ(font.codes.size(), font.shapes.size());
+      for (size_t a = 0; a < font.codes.size(); ++a)
+        for (size_t b = a + 1; b < font.codes.size(); ++b) {
+          EXPECT_FALSE(font.codes[a] == font.codes[b] && font.shapes[a] == font.shapes[b])
+              << "entries " << a << " and " << b << " repeat code " << font.codes[a];
+        }
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_NE(textTag, nullptr);
+      const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*textTag);
+      ASSERT_EQ(drawn.size(), reference.size()) << "one glyph for a ligature's letters";
+      std::vector<PlacedGlyph> placed;
+      for (size_t k = 0; k < drawn.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(size_t(drawn[k].index), font.codes.size());
+        // Below player 6 codes are written in their multibyte form.
+        const Reference& want = reference[k];
+        const uint16_t code = version < 6 ? UTFMap::WideWordToMBWord(-1, want.code, false) : want.code;
+        EXPECT_EQ(font.codes[size_t(drawn[k].index)], code) << "the glyph stands for its character";
+        EXPECT_EQ(drawn[k].x, want.x);
+        EXPECT_EQ(drawn[k].y, want.y);
+        const auto own = std::find(font.codes.begin(), font.codes.end(), code);
+        ASSERT_NE(own, font.codes.end());
+        const size_t ownIndex = size_t(own - font.codes.begin());
+        if (want.form) {
+          EXPECT_NE(size_t(drawn[k].index), ownIndex) << "a form its own entry";
+          EXPECT_NE(font.shapes[size_t(drawn[k].index)], font.shapes[ownIndex]);
+        } else {
+          EXPECT_EQ(size_t(drawn[k].index), ownIndex);
+        }
+        placed.emplace_back(drawn[k].x, drawn[k].y, code);
+      }
+      // The independent parser reads the same (its DefineFont2 reader takes
+      // only 16-bit codes, which player 5 writes only for wide ones).
+      std::sort(placed.begin(), placed.end());
+      if (version != 5) {
+        ExpectIndependentReaderFinds(bytes, "olderfont.swf", placed);
       }
     }
   }
