@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <tuple>
@@ -1427,6 +1428,8 @@ struct DrawnGlyph {
   int index;
   int x;
   int y;
+  int advance = 0;  // as its record gives it
+  int font = 0;     // the id of its record's font
 };
 
 std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
@@ -1436,13 +1439,13 @@ std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
   const int glyphBits = int(r.Byte());
   const int advanceBits = int(r.Byte());
   std::vector<DrawnGlyph> out;
-  int x = 0, y = 0;
+  int x = 0, y = 0, font = 0;
   for (;;) {
     const unsigned flags = r.Byte();
     if (flags == 0)
       break;
     if (flags & 0x08)
-      r.Word();
+      font = int(r.Word());
     if (flags & 0x04)
       for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
         r.Byte();
@@ -1455,8 +1458,9 @@ std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
     const int count = int(r.Byte());
     for (int i = 0; i < count; ++i) {
       const int index = int(r.U(glyphBits));
-      out.push_back(DrawnGlyph{index, x, y});
-      x += r.S(advanceBits);
+      const int advance = r.S(advanceBits);
+      out.push_back(DrawnGlyph{index, x, y, advance, font});
+      x += advance;
     }
   }
   return out;
@@ -1927,6 +1931,7 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
       SCOPED_TRACE(k);
       EXPECT_EQ(drawn[k].x % 20, 0);
       EXPECT_EQ(drawn[k].y % 20, 0);
+      EXPECT_EQ(drawn[k].advance % 20, 0) << "the record's advance a whole pixel too";
       const int along = sideways ? drawn[k].x : drawn[k].y;
       if (sideways) {
         EXPECT_EQ(along, (down[k] + 10) / 20 * 20);
@@ -2009,6 +2014,108 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
     EXPECT_EQ(drawn, stage);
     // The independent parser finds the same glyphs at the same points.
     ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", stage);
+  }
+}
+
+// A row of bitmap and outline runs shows in the movie as on the stage:
+// each bitmap run on the whole pixel nearest its own place, each outline
+// run where it falls, not on a pixel because the text holds bitmap text;
+// a right-to-left ligature of an outline run at the leftmost of its
+// characters from its run's own start.
+TEST_F(MovieTextTest, ARowOfBitmapAndOutlineRunsStandsWhereTheStageDrawsEachRun) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int bitmapFrom, bitmapTo;  // the characters of bitmap text
+    int redFrom, redTo;        // a run of another colour
+    uint8_t ligatureLevel;
+    bool rightToLeftLigature;
+  };
+  const Case cases[] = {
+      {"bitmap then outline", u"AbCd Wave To", 0, 5, 0, 0, 0, false},
+      {"two outline runs then bitmap", u"AbCd Wave To", 9, 12, 3, 7, 0, false},
+      {"an outline right-to-left ligature between bitmap runs", u"ab \u0644\u0627 \u0633\u0644\u0645 cd", 0, 3, 0,
+       0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 330);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
+    CTextStyle bitmap = t->StyleOf(0);
+    bitmap.aliasText = 1;
+    bitmap.letterSpacing = 7;  // steps off the pixel grid
+    const uint32_t bitmapMask = CTextStyle::kAliasText | CTextStyle::kLetterSpacing;
+    t->DoApplyStyle(&bitmap, bitmapMask, c.bitmapFrom, c.bitmapTo);
+    if (c.rightToLeftLigature) {
+      t->DoApplyStyle(&bitmap, bitmapMask, int(c.text.size()) - 3, int(c.text.size()));
+    }
+    if (c.redTo > c.redFrom) {
+      CTextStyle red = t->StyleOf(0);
+      red.color.rgb.green = 0;
+      red.color.rgb.blue = 0;
+      red.color.rgb.red = 255;
+      t->DoApplyStyle(&red, CTextStyle::kColor, c.redFrom, c.redTo);
+    }
+    for (CTextStyle& style : t->styles) {
+      style.ligatureLevel = c.ligatureLevel;
+      style.paragraphDirection = CTextStyle::kLeftToRight;
+    }
+    // The line's own start on whole pixels, as the movie's rule for outline
+    // text puts it; the runs after it are what is compared.
+    t->frameRect = SRECT{1000, 41000, 500, 1500};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_EQ(t->nLines, 1);
+    const int down = (20 - (t->lines[0].y - t->frameRect.ymin) % 20) % 20;
+    t->frameRect = SRECT{1000, 41000, 500 + down, 1500 + down};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_TRUE(t->IsSmallText());
+    ASSERT_EQ(t->nLines, 1);
+    const CTextLine& line = t->lines[0];
+    const int tx = 1000, ty = (t->frameRect.ymin + 10) / 20 * 20;
+    ASSERT_EQ((line.x - tx) % 20, 0);
+    ASSERT_EQ((line.y - ty) % 20, 0);
+    bool outlineOffGrid = false, ligature = false;
+    int along = line.x;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i) {
+      const CTextChar& ch = t->glyphs[size_t(i)];
+      if (!t->StyleOf(i).aliasText && along % 20 != 0)
+        outlineOffGrid = true;
+      ligature = ligature || (ch.glyph == CTextChar::kPartOfGlyph && ch.bidiLevel % 2 == 1);
+      along += t->StyleOf(i).aliasText ? (ch.dx + 19) / 20 * 20 : ch.dx;
+    }
+    ASSERT_TRUE(outlineOffGrid || ligature) << "outline glyphs between pixels";
+    ASSERT_EQ(ligature, c.rightToLeftLigature);
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(600, 40));
+    GlyphPlaceRecordingDraw draw(&bits, true, true);
+    DrawOnWhite(draw, *t, SRECT{0, 12000, 0, 800}, SRECT{0, 600, 0, 40});
+    std::vector<std::tuple<int, int, uint16_t>> stage;
+    for (const auto& [x, y, code] : draw.placed)
+      stage.emplace_back(x - tx, y - ty, code);
+    ASSERT_FALSE(stage.empty());
+    // The movie's glyphs, each by the code of its own font's entry: bitmap
+    // and outline runs are of two fonts.
+    const ParsedMovie movie = Publish(t.get());
+    std::map<int, FontGlyphs> fonts;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == 75 && tag.body.size() > 2)
+        fonts[tag.body[0] | tag.body[1] << 8] = ReadFontGlyphs(tag);
+    EXPECT_EQ(fonts.size(), 2u);
+    const SwfTag* textTag = Find(movie, 11);
+    ASSERT_NE(textTag, nullptr);
+    std::vector<PlacedGlyph> drawn;
+    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      ASSERT_EQ(fonts.count(g.font), 1u);
+      const FontGlyphs& font = fonts[g.font];
+      ASSERT_LT(size_t(g.index), font.codes.size());
+      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(stage.begin(), stage.end());
+    EXPECT_EQ(drawn, stage);
+    ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "mixedrow.swf", stage);
   }
 }
 
