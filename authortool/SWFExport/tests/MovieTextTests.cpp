@@ -1942,6 +1942,66 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
   }
 }
 
+// A column of bitmap and outline runs snaps only its bitmap runs, as the
+// stage does each chunk by its own style: a bitmap character steps down
+// the column by whole pixels and stands on one, an outline character by
+// its own step where it falls.
+TEST_F(MovieTextTest, AColumnOfBitmapAndOutlineRunsSnapsOnlyItsBitmapRuns) {
+  for (const bool bitmapFirst : {true, false}) {
+    SCOPED_TRACE(bitmapFirst ? "bitmap first" : "outline first");
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AbCdEfGh");
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.rotation = 1;
+      style.ideographic = 0;
+      style.size = 330;
+      style.letterSpacing = 7;  // steps off the pixel grid
+    }
+    CTextStyle bitmap = column->StyleOf(0);
+    bitmap.aliasText = 1;
+    column->DoApplyStyle(&bitmap, CTextStyle::kAliasText, bitmapFirst ? 0 : 4, bitmapFirst ? 4 : 8);
+    column->frameRect = SRECT{1000, 9000, 500, 20500};
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    ASSERT_TRUE(column->IsSmallText());
+    ASSERT_EQ(column->nLines, 1);
+    const CTextLine& line = column->lines[0];
+    // Where each character stands down the column, and whether it is bitmap
+    // text.
+    std::vector<std::pair<int, bool>> down;
+    bool fractional = false;
+    int y = line.y - 500;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+      const CTextChar& ch = column->glyphs[size_t(i)];
+      const bool isBitmap = column->StyleOf(i).aliasText != 0;
+      if (ch.ch != 13)
+        down.emplace_back(isBitmap ? (y + 10) / 20 * 20 : y, isBitmap);
+      fractional = fractional || (!isBitmap && ch.dy % 20 != 0);
+      y += isBitmap ? (ch.dy + 10) / 20 * 20 : ch.dy;
+    }
+    ASSERT_TRUE(fractional) << "outline steps that are not whole pixels";
+    const ParsedMovie movie = Publish(column.get());
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& t : movie.tags)
+      if (t.code == 11)
+        texts.push_back(&t);
+    ASSERT_EQ(texts.size(), 2u);
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[1]);
+    ASSERT_EQ(drawn.size(), down.size());
+    bool anyOffPixel = false;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(drawn[k].x, down[k].first) << "down the column";
+      if (down[k].second) {
+        EXPECT_EQ(drawn[k].y % 20, 0);
+        EXPECT_EQ(drawn[k].advance % 20, 0);
+      }
+      anyOffPixel = anyOffPixel || drawn[k].x % 20 != 0;
+    }
+    EXPECT_TRUE(anyOffPixel) << "outline glyphs between pixels";
+  }
+}
+
 // A drawing into pixels that keeps where the stage puts each glyph of the
 // text it draws, in the text's own space.
 class GlyphPlaceRecordingDraw : public CDrawBits {
