@@ -1274,6 +1274,13 @@ public:
     void KeepSelectionWalksThroughOwnMove(const OwnMove& before);
     static void SetKeepsSelectionWalksThroughOwnMoves(bool on);
     static bool KeepsSelectionWalksThroughOwnMoves();
+    // Whether lifting the selected parts of the frames' drawings into
+    // objects of their own (ExtractSelection) tells the views and the live
+    // stage that each drawing changed only where its lifted parts were
+    // (true, the default), or that the drawing changed whole (false, the
+    // reference).
+    static void SetLiftRepaintsOnlyLiftedParts(bool on);
+    static bool LiftRepaintsOnlyLiftedParts();
     // The whole walks of the frames for the selected objects and their
     // marks GetSelectedStageObjects and the stage draws made since the
     // process began.

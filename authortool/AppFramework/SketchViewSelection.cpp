@@ -276,8 +276,19 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 namespace {
 bool keepsStageSelectionWalks = true;
 bool keepsSelectionWalksThroughOwnMoves = true;
+bool liftRepaintsOnlyLiftedParts = true;
 std::uint64_t stageSelectionWalks = 0;
 } // namespace
+
+void CSketchView::SetLiftRepaintsOnlyLiftedParts(bool on)
+{
+    liftRepaintsOnlyLiftedParts = on;
+}
+
+bool CSketchView::LiftRepaintsOnlyLiftedParts()
+{
+    return liftRepaintsOnlyLiftedParts;
+}
 
 void CSketchView::SetKeepsSelectionWalksThroughOwnMoves(bool on)
 {
@@ -965,11 +976,27 @@ void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* o
     if (!m_page)
         return;
     std::vector<CPicShape*> lifts;
+    // The drawings told to change only where their lifted parts were: each
+    // had nothing pending before, and its edits here change it only there.
+    // The live stage hears of it until the lift is shown.
+    IStagePlayer* stagePlayer = GetStagePlayer(false);
+    std::vector<CPicShape*> within;
+    struct EndChangeAreas {
+        IStagePlayer* player;
+        std::vector<CPicShape*>& frames;
+        ~EndChangeAreas()
+        {
+            if (player)
+                for (CPicShape* frame : frames)
+                    player->ChangesWithin(frame, nullptr);
+        }
+    } endChangeAreas{stagePlayer, within};
     RunAsUndoStep(m_page, TransactionDescriptor(kEditUndefined), [&] {
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
             if (!ShapeHasSelection(&frame->shape))
                 continue;
+            const bool quiet = LiftRepaintsOnlyLiftedParts() && !(frame->GetStateBits() & CPicObj::kSelfChanged);
             // The lifted parts stay where the frame's own drawing lies: under
             // every object of the frame, as they are drawn, saved and
             // published once merged back.
@@ -985,6 +1012,15 @@ void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* o
                 ShapeSelectAll(&frame->shape, 0);
                 ShapeSimplify(&frame->shape);
                 frame->Invalidate(CPicObj::kInvalidateSelf);
+                if (quiet) {
+                    const SRECT area = frame->PendingEditArea();
+                    if (!RectIsEmpty(&area)) {
+                        frame->InvalidateWithin(area);
+                        if (stagePlayer)
+                            stagePlayer->ChangesWithin(frame, &area);
+                        within.push_back(frame);
+                    }
+                }
             }
             ShapeSimplify(&lifted->shape);
             if (lifted->shape.nEdges == 0) {

@@ -46,7 +46,10 @@
 // before they stood through the drag's own moves; 15: every frame's
 // drawing walked at each gathering of the drag's targets, as before a
 // gathering took the unchanged drawings from what the last one (an
-// earlier drag's too) kept of them; 16: as the application draws).
+// earlier drag's too) kept of them; 16: the lift of the box out of its
+// frame's drawing repainting the whole drawing, as before it repainted only
+// where the box was and display objects told what they already were left
+// their pixels alone; 17: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -338,6 +341,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     CStagePlayer::SetDrawsDirtyParts(state.range(2) >= 14);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(state.range(2) >= 15);
     SnapSetKeepsGatheredDrawings(state.range(2) >= 16);
+    CSketchView::SetLiftRepaintsOnlyLiftedParts(state.range(2) >= 17);
+    stagecore::SetLeavesUnchangedPixels(state.range(2) >= 17);
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
     QPoint at;
@@ -398,6 +403,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     CStagePlayer::SetDrawsDirtyParts(true);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
     SnapSetKeepsGatheredDrawings(true);
+    CSketchView::SetLiftRepaintsOnlyLiftedParts(true);
+    stagecore::SetLeavesUnchangedPixels(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -489,7 +496,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -331,6 +331,83 @@ TEST(SketchViewSelection, ExtractLiftsPartsIntoAFloater)
         EXPECT_FALSE(o->IsFloater());
 }
 
+// What the frame's drawing tells the views of a lift of one of its two
+// squares: where it was and no more (the other square stays as it was), or,
+// the reference, the drawing's bounds; a later change of the drawing in
+// the same step (the drawing moved) widens it to its bounds before that
+// change.
+TEST(SketchViewSelection, ALiftTellsTheViewsTheDrawingChangedOnlyWhereThePartsWere)
+{
+    struct Heard : orrin::messaging::Listener<const CPicObj::ObjectInvalidateMessage&> {
+        SRECT area{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+        void ListenToMessage(const CPicObj::ObjectInvalidateMessage& message) override
+        {
+            const SRECT b = message.update->GetBounds();
+            if (!RectIsEmpty(&b))
+                RectUnion(&area, &b, &area);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool within;
+        bool changedAfter;
+        bool tellsLiftedOnly;
+    };
+    const Case cases[] = {
+        {"told where", true, false, true},
+        {"the reference", false, false, false},
+        {"told where, then changed again", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionScene s;
+        AddFilledRect(s.frame, SRECT{8000, 9000, 0, 1000}, 0xFF0000FFu);
+        SRECT closed;
+        ShapeCalcUpdate(&s.frame->shape, &closed);
+        s.d.content->CalcUpdate(nullptr);
+        // The square at 0..1000 selected alone.
+        SHAPE_CONTOUR_ITER contours;
+        ShapeContourIterInit(&contours, &s.frame->shape);
+        ShapeBuildContours(&s.frame->shape);
+        int selected = 0;
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours))
+            if ((contour->flags & SHAPE_CONTOUR::contourEnclosesFill) && contour->bounds.xmax <= (2000 << shapeUnitShift)) {
+                ShapeContourSelect(contour, 1);
+                ++selected;
+            }
+        ASSERT_EQ(selected, 1);
+        ShapeCalcUpdate(&s.frame->shape, &closed);
+        s.d.content->CalcUpdate(nullptr);
+        Heard heard;
+        heard.ListenTo(s.frame->GetInvalidateBroadcaster());
+        const bool was = CSketchView::LiftRepaintsOnlyLiftedParts();
+        CSketchView::SetLiftRepaintsOnlyLiftedParts(c.within);
+        if (c.changedAfter) {
+            RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                s.view.ExtractSelection(false, nullptr, false);
+                EXPECT_TRUE(s.frame->ChangedWithinArea());
+                // The drawing moved far off: where its other square was is
+                // repainted too.
+                s.frame->Invalidate(CPicObj::kInvalidateSelf);
+                s.frame->matrix.tx -= 20000;
+                EXPECT_FALSE(s.frame->ChangedWithinArea());
+            });
+        } else {
+            s.view.ExtractSelection(false, nullptr, false);
+        }
+        CSketchView::SetLiftRepaintsOnlyLiftedParts(was);
+        ASSERT_FALSE(RectIsEmpty(&heard.area));
+        EXPECT_LE(heard.area.xmin, 0);
+        EXPECT_GE(heard.area.xmax, 1000);
+        if (c.tellsLiftedOnly) {
+            EXPECT_LT(heard.area.xmax, 2000);
+        } else {
+            EXPECT_GE(heard.area.xmax, 9000);
+        }
+        EXPECT_FALSE(s.frame->ChangedWithinArea());
+    }
+}
+
 TEST(SketchViewSelection, ExtractWithoutEdgesLeavesNoEmptyShape)
 {
     SelectionScene s;
