@@ -386,6 +386,14 @@ TEST(SketchViewSelection, ALiftTellsTheViewsTheDrawingChangedOnlyWhereThePartsWe
             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
                 s.view.ExtractSelection(false, nullptr, false);
                 EXPECT_TRUE(s.frame->ChangedWithinArea());
+                // The drawing's own area, before its lifted part's joins it:
+                // the square lifted and a margin.
+                const SRECT told = s.frame->GetUpdate().GetBounds();
+                EXPECT_LE(told.xmin, 0);
+                EXPECT_GE(told.xmax, 1000);
+                EXPECT_LT(told.xmax, 2000);
+                EXPECT_LE(told.ymin, 0);
+                EXPECT_GE(told.ymax, 1000);
                 // The drawing moved far off: where its other square was is
                 // repainted too.
                 s.frame->Invalidate(CPicObj::kInvalidateSelf);
@@ -405,6 +413,49 @@ TEST(SketchViewSelection, ALiftTellsTheViewsTheDrawingChangedOnlyWhereThePartsWe
             EXPECT_GE(heard.area.xmax, 9000);
         }
         EXPECT_FALSE(s.frame->ChangedWithinArea());
+    }
+}
+
+// A lift takes the frames with selected parts from the stage selection walk
+// while it stands, walking none: it lifts what walking the frames lifts.
+// After a change of the selection, or with the reference, it walks.
+TEST(SketchViewSelection, ALiftFindsTheSelectedPartsInTheKeptWalkWhileItStands)
+{
+    struct Case {
+        const char* name;
+        bool kept;
+        bool selected;          // the square's fill selected for the lift
+        bool changedAfterWalk;  // the selection set after the walk
+        int walks;              // the lift's walks of the frames
+    };
+    const Case cases[] = {
+        {"the walk stands", true, true, false, 0},
+        {"the walk stands, nothing selected", true, false, false, 0},
+        {"selected after the walk", true, true, true, 2},
+        {"deselected after the walk", true, false, true, 1},
+        {"the reference", false, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionScene s;
+        ShapeSelectAll(&s.frame->shape, c.selected == c.changedAfterWalk ? 0 : 1);
+        s.view.GetSelectedStageObjects();
+        if (c.changedAfterWalk)
+            ShapeSelectAll(&s.frame->shape, c.selected ? 1 : 0);
+        const bool was = CSketchView::LiftFindsPartsInKeptWalk();
+        CSketchView::SetLiftFindsPartsInKeptWalk(c.kept);
+        const std::uint64_t before = CSketchView::LiftWalks();
+        const int objects = s.frame->GetNumObjectsInFrame();
+        EXPECT_EQ(s.view.HasSelectedDrawingParts(), c.selected);
+        if (c.selected)
+            s.view.ExtractSelection(true, nullptr, false);
+        EXPECT_EQ(static_cast<int>(CSketchView::LiftWalks() - before), c.walks);
+        CSketchView::SetLiftFindsPartsInKeptWalk(was);
+        // The square's fill lifted into an object of its own, the drawing
+        // left without it.
+        EXPECT_EQ(s.frame->GetNumObjectsInFrame(), objects + (c.selected ? 1 : 0));
+        EXPECT_EQ(AnyFilledEdge(&s.frame->shape), !c.selected);
+        EXPECT_FALSE(ShapeHasSelection(&s.frame->shape));
     }
 }
 
