@@ -370,11 +370,13 @@ TEST(SketchViewSelection, ALiftTellsTheViewsTheDrawingChangedOnlyWhereThePartsWe
         ShapeContourIterInit(&contours, &s.frame->shape);
         ShapeBuildContours(&s.frame->shape);
         int selected = 0;
-        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours))
-            if ((contour->flags & SHAPE_CONTOUR::contourEnclosesFill) && contour->bounds.xmax <= (2000 << shapeUnitShift)) {
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours)) {
+            const bool square = contour->bounds.xmax <= (2000 << shapeUnitShift);
+            if ((contour->flags & SHAPE_CONTOUR::contourEnclosesFill) && square) {
                 ShapeContourSelect(contour, 1);
                 ++selected;
             }
+        }
         ASSERT_EQ(selected, 1);
         ShapeCalcUpdate(&s.frame->shape, &closed);
         s.d.content->CalcUpdate(nullptr);
