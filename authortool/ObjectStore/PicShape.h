@@ -75,6 +75,9 @@ public:
     // Closes the shape's current edit: adds the changed area to the update
     // and ends the transaction's undo record.
     void CalcUpdateSelf() override;
+    // What the shape's pending edits change, in the parent's space, as the
+    // update collected now would take it in (empty when nothing is pending).
+    SRECT PendingEditArea();
 
     int GetMatrix(MATRIX* m) override;
     int SetMatrix(MATRIX* m) override;

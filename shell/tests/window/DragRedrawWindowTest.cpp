@@ -18,6 +18,7 @@
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
 #include "Stage/LiveStage.h"
+#include "Stage/core/StageCore.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -62,6 +63,9 @@ long PixelsDiffering(const QImage& a, const QImage& b, QPoint& first)
 struct DragPictures {
     std::vector<QImage> moved;
     std::vector<QImage> whole;
+    // The live stage's pixels painted by each move (the whole redraws
+    // left out).
+    std::vector<std::uint64_t> painted;
 };
 
 // A drag of the box about `middle` (twips) along `path` (viewport pixels
@@ -85,9 +89,11 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
         const QPoint to = at + step;
         QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
+        const std::uint64_t painted = CStagePlayer::PixelsPainted();
         QApplication::sendEvent(viewport, &move);
         h.Settle();
         out.moved.push_back(GrabStage(*stage));
+        out.painted.push_back(CStagePlayer::PixelsPainted() - painted);
         if (redrawWhole) {
             view->InvalidateDocRect(nullptr, false, false);
             out.whole.push_back(GrabStage(*stage));
@@ -314,6 +320,88 @@ TEST(DragRedrawWindow, TheLiveStagePaintsAMovesPartsAsTheirBoundsPaintedWholeSho
     // The guides' bounds take in much of the view: their parts far less.
     EXPECT_GT(bounds.painted, 0u);
     EXPECT_LT(parts.painted * 2, bounds.painted) << parts.painted << " of " << bounds.painted;
+}
+
+// A part of a frame's drawing dragged on the live stage: the lift of the
+// part into an object of its own repaints only where the part was, in the
+// view and in the stage core, and each move shows what the drawing
+// repainted whole at the lift shows, and what the whole view painted again
+// shows. Cases: the highest box of a document of many layers (its frame's
+// other two boxes stay), and the circle's fill of the Shapes example (its
+// stroke, and the bar of the same drawing, stay).
+TEST(DragRedrawWindow, ALiftRepaintsOnlyWhereThePartWasAndShowsWhatTheWholeDrawingRepaintedShows)
+{
+    struct Case {
+        const char* name;
+        bool layers;
+    };
+    for (const Case& c : {Case{"a box among many layers", true}, Case{"the Shapes circle's fill", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = kestotest::ScratchFolder("window-drag-lift-area");
+        constexpr int kLayers = 40;
+        fs::path document;
+        if (c.layers) {
+            document = kestotest::MakeLayersDocument(KESTO_EXAMPLES_DIR, folder / "Layers", kLayers);
+        } else {
+            fs::remove_all(folder / "Shapes");
+            fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+            document = folder / "Shapes" / "Shapes.xks";
+        }
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(document));
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->DoSetTool(tools->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        CSketchView* view = stage->GetSketchView();
+        SPOINT part{430 * 20, 160 * 20};
+        if (c.layers) {
+            bool found = false;
+            for (int index = kLayers * 3 - 1; index >= 0 && !found; --index)
+                found = PressableBox(*stage, kLayers, index, part);
+            ASSERT_TRUE(found);
+        }
+        std::vector<QPoint> path;
+        for (int i = 1; i <= 8; ++i)
+            path.emplace_back(-6 * i, 3 * i);
+        path.emplace_back(2, 1);
+        // The lift told where the drawing changed, or (the reference) the
+        // drawing changed whole and every display object told what it
+        // already was marked dirty.
+        auto drag = [&](bool within, bool redrawWhole) {
+            const bool was = CSketchView::LiftRepaintsOnlyLiftedParts();
+            const bool leaves = stagecore::LeavesUnchangedPixels();
+            CSketchView::SetLiftRepaintsOnlyLiftedParts(within);
+            stagecore::SetLeavesUnchangedPixels(within);
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+            DragPictures pictures = Drag(h, part, path, redrawWhole);
+            CSketchView::SetLiftRepaintsOnlyLiftedParts(was);
+            stagecore::SetLeavesUnchangedPixels(leaves);
+            return pictures;
+        };
+        const DragPictures whole = drag(false, false);
+        ASSERT_TRUE(view->GetStagePlayer(false));
+        const DragPictures within = drag(true, false);
+        const DragPictures redrawn = drag(true, true);
+        ASSERT_EQ(whole.moved.size(), path.size());
+        ASSERT_EQ(within.moved.size(), path.size());
+        ASSERT_EQ(redrawn.whole.size(), path.size());
+        for (size_t i = 0; i < path.size(); ++i) {
+            SCOPED_TRACE("move " + std::to_string(i));
+            QPoint first;
+            EXPECT_EQ(PixelsDiffering(within.moved[i], whole.moved[i], first), 0) << first.x() << ", " << first.y();
+            EXPECT_EQ(PixelsDiffering(within.moved[i], redrawn.whole[i], first), 0)
+                << first.x() << ", " << first.y();
+        }
+        // The first move lifts the part: repainted whole, the drawing's
+        // other parts are painted again too.
+        EXPECT_GT(within.painted[0], 0u);
+        EXPECT_LT(within.painted[0], whole.painted[0]) << within.painted[0] << " of " << whole.painted[0];
+        std::printf("%s: the lift's move painted %llu pixels, %llu repainting the drawing whole\n", c.name,
+                    static_cast<unsigned long long>(within.painted[0]),
+                    static_cast<unsigned long long>(whole.painted[0]));
+    }
 }
 
 // The count of pixels two grabs differ in by more than `by` in a channel
