@@ -113,6 +113,23 @@ TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
     EXPECT_EQ(memory->Released(3, 0, args), 1) << "no released object";
 }
 
+// A shape released with a removed view's objects and then freed by the
+// object that made it is one free shape: it serves one object, not two.
+TEST_F(LiveStageMemoryManager, AnExternalShapeFreedTwiceComesBackOnce)
+{
+    Thing a, b, c;
+    const QXAtom shape = memory->CreateExternalShapeFor(&a);
+    QXAtom args[2] = {memory->ManagerObject(), shape};
+    EXPECT_EQ(memory->Released(10, 1, args), 0);
+    memory->FreeExternalShape(shape);
+    EXPECT_EQ(memory->FreeShapes(), 1u);
+    EXPECT_EQ(memory->CreateExternalShapeFor(&b), shape);
+    EXPECT_NE(memory->CreateExternalShapeFor(&c), shape);
+    // Taken again, it may be freed again.
+    memory->FreeExternalShape(shape);
+    EXPECT_EQ(memory->FreeShapes(), 1u);
+}
+
 TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
 {
     Thing a, b;
