@@ -212,4 +212,40 @@ TEST_F(LiveStageMemoryManager, AViewLeavingThePlayerIsForgottenByTheDisplayObjec
     EXPECT_EQ(forStaying->View(), nullptr);
 }
 
+// The active view leaving while others stay hands its part to one of them
+// (one that says it is active, else the first), so the stage still
+// refreshes for the views left; another view leaving changes nothing.
+TEST_F(LiveStageMemoryManager, TheActiveViewLeavingHandsTheStageToAViewThatStays)
+{
+    struct ActiveTestView : livestagetest::TestView {
+        bool IsActiveView() override { return active; }
+        bool active = false;
+    };
+    const struct {
+        const char* name;
+        bool leavingActive;  // the view leaving is the player's active one
+        int saysActive;      // which staying view says it is active (-1 none)
+        int expected;        // the player's active view after (index; -1 the leaving one's stays)
+    } cases[] = {
+        {"the active view leaves, none says it is active", true, -1, 0},
+        {"the active view leaves, the second says it is active", true, 1, 1},
+        {"another view leaves", false, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActiveTestView leaving, staying[2];
+        player->AddView(&leaving);
+        for (ActiveTestView& view : staying)
+            player->AddView(&view);
+        if (c.saysActive >= 0)
+            staying[c.saysActive].active = true;
+        player->SetActiveView(c.leavingActive ? static_cast<CStagePlayerView*>(&leaving) : &staying[0]);
+        EXPECT_FALSE(player->RemoveView(&leaving));
+        EXPECT_EQ(player->ActiveViewOf(), c.expected >= 0 ? &staying[c.expected] : &staying[0]);
+        for (ActiveTestView& view : staying)
+            player->RemoveView(&view);
+        EXPECT_EQ(player->ActiveViewOf(), nullptr) << "no view left";
+    }
+}
+
 } // namespace
