@@ -39,9 +39,11 @@ void CMotionPathShape::BeginDrag()
     if (m_dragDisplay)
         return;
     CPicObj* parent = GetParent();
-    StageDisplayObject* parentDisplay = parent ? parent->ActiveObjectForView(nullptr) : nullptr;
+    CPicFrame* frame = parent ? parent->GetCPicFramePtr() : nullptr;
+    StageDisplayObject* parentDisplay = frame ? frame->ActiveObjectForView(nullptr) : nullptr;
     IStagePlayer* player = parentDisplay ? parentDisplay->Player() : nullptr;
-    if (!player || !parentDisplay->Shape().CheckFlag(kShowsMotionPath))
+    const std::int64_t shown = player ? frame->MotionPathShapeOn(parentDisplay) : 0;
+    if (!shown || !DisplayShape(player, shown).CheckFlag(kShowsMotionPath))
         return;
     StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayShape(this, false);
     if (!display)
