@@ -409,6 +409,10 @@ private:
 
     void StoreKeyMode(int32_t word);
 
+    // Whether `d`, drawn with the drawing flags given, shows the span's path:
+    // on the current layer (or every layer, by preference), in a drawing
+    // that shows the selection, not on a level dimmed around an edit.
+    bool MotionPathShownIn(StageDisplayObject* d, uint32_t flags);
     // Shows the span's path over what `d` shows, or shows none there.
     void ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown);
     // Takes the path shape out of `d` and frees it, when it still lies

@@ -300,9 +300,7 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
         d->FrameNumber(local);
         ShowKeyObjectAlone(d, ctx->player);
         UpdateMotionPathFromMotionObject(false, false, 1);
-        const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) &&
-                           !OnDimmedLevel(this, d);
-        ShowMotionPath(d, GetMotionPathShape(), shown);
+        ShowMotionPath(d, GetMotionPathShape(), MotionPathShownIn(d, flags));
     }
     return d;
 }
@@ -391,6 +389,11 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
     }
     CDocumentPage* page = OwnerPage();
     return base || (page && page->GetSymbolType() == kSymbolTypeAlwaysUpdated);
+}
+
+bool CPicFrame::MotionPathShownIn(StageDisplayObject* d, uint32_t flags)
+{
+    return (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) && !OnDimmedLevel(this, d);
 }
 
 std::int64_t CPicFrame::MotionPathShapeOn(const StageDisplayObject* d) const

@@ -938,55 +938,64 @@ TEST(TweenOnStage, AMotionKeyframesPathIsShownOverTheKeyframeInAViewOpenedAgain)
     }
 }
 
-// Motion's instances that move (the ball, the box turning in 3D) selected
-// one after the other in the view (each selection makes its layer the
-// current one), with the preference that shows every path off: the stage
+// Motion's instances that move (the ball, the box turning in 3D): their
+// layers made current one after the other, by selecting the instance in the
+// view, or as a click on the layer's row in the timeline does (nothing
+// selected then), with the preference that shows every path off: the stage
 // shows the path of the current layer's span alone, the earlier current
 // layer's path gone, at the keyframe and at an in-between, as the renderer
 // draws it; back to the first, its path shows again.
-TEST(TweenOnStage, AMotionPathShowsOnTheCurrentLayerAloneAsTheSelectionMovesFromLayerToLayer)
+TEST(TweenOnStage, AMotionPathShowsOnTheCurrentLayerAloneAsTheCurrentLayerChanges)
 {
     ViewsOnStage on;
     AlwaysShowMotionPaths paths(false);
-    ExampleInView inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    std::vector<CPicFrame*> spans;
-    for (const char16_t* name : {u"Ball", u"Box"})
-        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
-            if (auto* layer = static_cast<CPicLayer*>(row); layer->GetName() == CString(name))
-                if (CPicFrame* key = layer->FindFrame(0);
-                    key && key->GetSpanType() == CPicFrame::kMotionSpan && key->GetKeyObject())
-                    spans.push_back(key);
-    ASSERT_EQ(spans.size(), 2u) << "the ball's and the box's spans";
-    std::vector<CPicFrame*> order = spans;
-    order.push_back(spans.front());
-    int step = 0;
-    for (CPicFrame* span : order) {
-        ++step;
-        for (const int frame : {0, 4}) {
-            SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(frame));
-            view.SetActiveFrame(frame);
-            view.DeselectAll();
-            span->GetKeyObject()->Select(true, false);
-            ASSERT_TRUE(span->Layer()->IsCurrent());
-            CBitBuffer staged;
-            const double outliers = DrawBothWays(view, staged);
-            EXPECT_TRUE(view.DrawsOnStage()) << "the view has its live stage";
-            Dump("current-layer-" + std::to_string(step) + "-" + std::to_string(frame), staged, view.Bits());
-            std::printf("Motion, step %d (layer %s current), frame %d: %.4f %% outliers\n", step,
-                        span->Layer()->GetName().ToUtf8().c_str(), frame, outliers * 100);
-            EXPECT_LE(outliers, 0.001);
-            for (CPicFrame* other : spans) {
-                bool shown = false;
-                for (StageDisplayObject* d : other->StageDisplayList())
-                    shown = shown || other->MotionPathShapeOn(d) != 0;
-                EXPECT_EQ(shown, other == span) << "the path of the current layer's span alone";
+    for (const bool selecting : {true, false}) {
+        const std::string how = selecting ? "selected" : "row";
+        SCOPED_TRACE(selecting ? "an instance selected in the view" : "a layer's row clicked");
+        ExampleInView inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        std::vector<CPicFrame*> spans;
+        for (const char16_t* name : {u"Ball", u"Box"})
+            for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+                if (auto* layer = static_cast<CPicLayer*>(row); layer->GetName() == CString(name))
+                    if (CPicFrame* key = layer->FindFrame(0);
+                        key && key->GetSpanType() == CPicFrame::kMotionSpan && key->GetKeyObject())
+                        spans.push_back(key);
+        ASSERT_EQ(spans.size(), 2u) << "the ball's and the box's spans";
+        std::vector<CPicFrame*> order = spans;
+        order.push_back(spans.front());
+        int step = 0;
+        for (CPicFrame* span : order) {
+            ++step;
+            for (const int frame : {0, 4}) {
+                SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(frame));
+                view.SetActiveFrame(frame);
+                view.DeselectAll();
+                if (selecting)
+                    span->GetKeyObject()->Select(true, false);
+                else
+                    span->Layer()->SetCurrent();
+                ASSERT_TRUE(span->Layer()->IsCurrent());
+                CBitBuffer staged;
+                const double outliers = DrawBothWays(view, staged);
+                EXPECT_TRUE(view.DrawsOnStage()) << "the view has its live stage";
+                Dump("current-layer-" + how + "-" + std::to_string(step) + "-" + std::to_string(frame), staged,
+                     view.Bits());
+                std::printf("Motion, %s, step %d (layer %s current), frame %d: %.4f %% outliers\n", how.c_str(),
+                            step, span->Layer()->GetName().ToUtf8().c_str(), frame, outliers * 100);
+                EXPECT_LE(outliers, 0.001);
+                for (CPicFrame* other : spans) {
+                    bool shown = false;
+                    for (StageDisplayObject* d : other->StageDisplayList())
+                        shown = shown || other->MotionPathShapeOn(d) != 0;
+                    EXPECT_EQ(shown, other == span) << "the path of the current layer's span alone";
+                }
             }
         }
+        view.DeselectAll();
     }
-    view.DeselectAll();
 }
 
 // Motion opens with its three motion-tweened instances selected, as it was
