@@ -249,9 +249,9 @@ public:
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // Forgets the shape's own display objects and symbol-stage shapes (the
     // stage keeps them; the children keep theirs).
-    void ForgetStageDisplays();
+    virtual void ForgetStageDisplays();
     // Forgets one display object (the caller took it off the stage).
-    void ForgetStageDisplay(StageDisplayObject* d);
+    virtual void ForgetStageDisplay(StageDisplayObject* d);
     void ForgetActiveDisplay() { m_activeDisplay = nullptr; }
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
     void stageDrawSymbol(DrawContext* ctx);

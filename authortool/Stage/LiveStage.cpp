@@ -515,8 +515,14 @@ bool CStagePlayer::RemoveView(CStagePlayerView* view)
     }
     mViewStages.erase(view);
     mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
-    if (mActiveView == view)
+    if (mActiveView == view) {
+        // The stage goes on refreshing for a view that stays: one that says
+        // it is active, else the first.
         mActiveView = nullptr;
+        for (CStagePlayerView* other : mViews)
+            if (other && (!mActiveView || (other->IsActiveView() && !mActiveView->IsActiveView())))
+                mActiveView = other;
+    }
     if (mDisplayObjects)
         mDisplayObjects->ForgetView(view);
     return mViews.empty();
