@@ -72,8 +72,48 @@ std::vector<UBiDiLevel> LineLevels(const CPicText& text, const CTextLine& line, 
 
 } // namespace
 
-void ResolveLevels(CPicText& text)
+namespace {
+
+// Notes on leaving which characters' directions changed.
+class DirectionChanges
 {
+public:
+    DirectionChanges(const CPicText& text, int* from, int* to) : m_text(text), m_from(from), m_to(to)
+    {
+        if (!m_from && !m_to)
+            return;
+        const int length = Length(text);
+        m_odd.resize(size_t(length));
+        for (int i = 0; i < length; ++i)
+            m_odd[size_t(i)] = (text.glyphs[size_t(i)].bidiLevel & 1) != 0;
+    }
+    ~DirectionChanges()
+    {
+        int from = -1, to = -1;
+        for (size_t i = 0; i < m_odd.size(); ++i)
+            if (m_odd[i] != ((m_text.glyphs[i].bidiLevel & 1) != 0)) {
+                if (from < 0)
+                    from = int(i);
+                to = int(i) + 1;
+            }
+        if (m_from)
+            *m_from = from;
+        if (m_to)
+            *m_to = to;
+    }
+
+private:
+    const CPicText& m_text;
+    int* m_from;
+    int* m_to;
+    std::vector<bool> m_odd;
+};
+
+} // namespace
+
+void ResolveLevels(CPicText& text, int* changedFrom, int* changedTo)
+{
+    const DirectionChanges changes(text, changedFrom, changedTo);
     const int length = Length(text);
     // Only text whose paragraphs have a direction (rich text) is reordered.
     bool needed = false;
@@ -111,6 +151,26 @@ void ResolveLevels(CPicText& text)
             text.glyphs[size_t(end)].bidiLevel = base;   // the paragraph's end
         start = end + 1;
     }
+}
+
+std::vector<uint8_t> StretchLevels(const char16_t* chars, int count)
+{
+    std::vector<uint8_t> out(size_t(std::max(0, count)), 0);
+    bool any = false;
+    for (int i = 0; i < count && !any; ++i)
+        any = StrongRightToLeft(chars[i]) || u_charDirection(chars[i]) == U_ARABIC_NUMBER;
+    if (!any)
+        return out;
+    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    if (!bidi)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(chars), int32_t(count), 0, nullptr, &status);
+    const UBiDiLevel* levels = U_FAILURE(status) ? nullptr : ubidi_getLevels(bidi.get(), &status);
+    if (levels && U_SUCCESS(status))
+        for (int i = 0; i < count; ++i)
+            out[size_t(i)] = uint8_t(levels[i]);
+    return out;
 }
 
 bool LineIsReordered(const CPicText& text, const CTextLine& line)

@@ -293,8 +293,13 @@ void CPicText::Compose(bool keepScrollBox)
         return;
     }
     DoApplyFontChains();
+    // The direction each character is drawn in, before the marks are placed
+    // for it: characters whose direction changed are shaped again.
+    int turnedFrom = -1, turnedTo = -1;
+    pictext_bidi::ResolveLevels(*this, &turnedFrom, &turnedTo);
+    if (turnedFrom >= 0)
+        InvalChars(turnedFrom, turnedTo);
     UpdateCharMetrics();
-    pictext_bidi::ResolveLevels(*this);
     CalcFlexWidth();
     LayoutLines(keepScrollBox);
     linesPlaced = false;

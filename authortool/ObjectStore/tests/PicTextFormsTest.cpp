@@ -15,6 +15,7 @@
 #include "Geometry/Path.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
@@ -489,6 +490,74 @@ TEST_F(PicTextFormsTest, AMarkOfARightToLeftLetterStandsOverItInTheCharactersOwn
             ASSERT_LT(mark.xmin, mark.xmax);
             EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letterLeft + baseInk.xmax) / 2.0, 4.0);
         }
+}
+
+TEST_F(PicTextFormsTest, AMarkStandsOverItsLetterInRunsOfEitherDirectionAndOnDigits)
+{
+    // Marks on letters of both directions and on digits and the Arabic
+    // tatweel (characters common to scripts, going with the run they stand
+    // in), in classic text drawn in its own order and in rows reordered
+    // for a paragraph's direction: the pixels the mark adds lie over the
+    // middle of its base's ink, as the base stands in the row.
+    struct Case {
+        const char16_t* text;
+        uint8_t direction;  // the paragraph's (0: classic text's none)
+        std::vector<int> marks;
+    };
+    const Case cases[] = {
+        {u"x \u0640\u064E", 0, {3}},
+        {u"x \u0640\u064E", 1, {3}},
+        {u"\u05E9 5\u0305", 0, {3}},
+        {u"\u05E9 5\u0305", 2, {3}},
+        {u"\u0628 12\u0301", 2, {4}},
+        {u"\u0628 12\u0301", 1, {4}},
+        {u"x \u0661\u0651", 1, {3}},
+        {u"\u0628 \u0660\u0651", 0, {3}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 0, {3, 6}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 1, {3, 6}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 2, {3, 6}},
+    };
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases)
+            for (int markAt : c.marks) {
+                SCOPED_TRACE(CString(c.text).ToUtf8() + " direction " + std::to_string(c.direction) + " mark " +
+                             std::to_string(markAt) + " level " + std::to_string(level));
+                std::u16string without = c.text;
+                without.erase(size_t(markAt), 1);
+                auto make = [&](const std::u16string& s) {
+                    return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+                        style.ligatureLevel = level;
+                        style.paragraphDirection = c.direction;
+                    });
+                };
+                const auto base = make(without);
+                const auto marked = make(c.text);
+                ASSERT_EQ(marked->nLines, 1);
+                CBitBuffer baseBits, markedBits;
+                ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+                ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+                // The base's cell along the row, as the row places it.
+                const CTextLine& line = marked->lines[0];
+                int64_t left = line.x;
+                if (pictext_bidi::LineIsReordered(*marked, line)) {
+                    left = pictext_bidi::VisualLefts(*marked, line)[size_t(markAt - 1 - line.firstChar)];
+                } else {
+                    for (int k = 0; k < markAt - 1; ++k)
+                        left += marked->glyphs[size_t(k)].dx;
+                }
+                const int64_t right = left + marked->glyphs[size_t(markAt - 1)].dx;
+                const SRECT letter = InkIn(baseBits, SRECT{SCOORD(left / 20 - 1), SCOORD(right / 20 + 1), 0, 400});
+                ASSERT_LT(letter.xmin, letter.xmax);
+                SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+                for (int32_t y = 0; y < 400; ++y)
+                    for (int32_t x = 0; x < 400; ++x)
+                        if (Inked(markedBits, x, y) != Inked(baseBits, x, y)) {
+                            mark.xmin = std::min(mark.xmin, x);
+                            mark.xmax = std::max(mark.xmax, x + 1);
+                        }
+                ASSERT_LT(mark.xmin, mark.xmax);
+                EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letter.xmin + letter.xmax) / 2.0, 4.0);
+            }
 }
 
 } // namespace
