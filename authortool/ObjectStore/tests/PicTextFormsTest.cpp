@@ -560,4 +560,94 @@ TEST_F(PicTextFormsTest, AMarkStandsOverItsLetterInRunsOfEitherDirectionAndOnDig
             }
 }
 
+TEST_F(PicTextFormsTest, TurnedGlyphsAndRunsAcrossAColumnAreFoundWhereTheyAreDrawn)
+{
+    // Glyphs turned in rows and columns, and a run set across its column:
+    // the text's outline bounds hold the ink as drawn, a lasso around the
+    // ink's far end touches the text and one beside the ink does not, and
+    // in a row a click on the ink's far end hits.
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        bool vertical, rotation, across;
+        uint8_t glyphTurn;
+    };
+    const Case cases[] = {
+        {"row, a quarter turn", u"\u2014T", false, false, false, 2},
+        {"row, upside down", u"\u2014T", false, false, false, 3},
+        {"row, three quarters", u"\u2014T", false, false, false, 4},
+        {"column, on its head", u"T\u2014", true, false, false, 2},
+        {"column, sideways and turned", u"T\u2014", true, true, false, 1},
+        {"column, across", u"T\u2014", true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+            style.ligatureLevel = 0;
+            style.glyphTurn = c.glyphTurn;
+            if (c.vertical) {
+                style.orientation = 1;
+                style.rotation = c.rotation ? 1 : 0;
+                style.horizontalInColumn = c.across ? 1 : 0;
+            }
+        });
+        ASSERT_EQ(t->IsVertical(), c.vertical);
+        CBitBuffer bits;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*t, bits, nullptr));
+        const SRECT ink = InkIn(bits, SRECT{0, 400, 0, 400});
+        ASSERT_LT(ink.xmin, ink.xmax);
+        // A column's bounds take its cells too.
+        SRECT bounds;
+        t->OutlineBounds(&bounds);
+        EXPECT_LE(bounds.xmin / 20.0, ink.xmin + 1.5);
+        EXPECT_LE(bounds.ymin / 20.0, ink.ymin + 1.5);
+        EXPECT_GE(bounds.xmax / 20.0, ink.xmax - 1.5);
+        EXPECT_GE(bounds.ymax / 20.0, ink.ymax - 1.5);
+        if (!c.vertical) {
+            EXPECT_NEAR(bounds.xmin / 20.0, ink.xmin, 1.5);
+            EXPECT_NEAR(bounds.xmax / 20.0, ink.xmax, 1.5);
+            EXPECT_NEAR(bounds.ymin / 20.0, ink.ymin, 1.5);
+            EXPECT_NEAR(bounds.ymax / 20.0, ink.ymax, 1.5);
+        }
+        // The far end of the ink (its last quarter along the text), and a
+        // box as large standing clear beside the ink.
+        auto lasso = [&](const SRECT& r) {
+            const SRECT twips{SCOORD(r.xmin * 20), SCOORD(r.xmax * 20), SCOORD(r.ymin * 20), SCOORD(r.ymax * 20)};
+            PATH path;
+            PathMakeRect(&path, &twips);
+            const int answer = t->PathCompare(&path, 0, false);
+            PathFree(&path);
+            return answer;
+        };
+        SRECT end = ink, beside = ink;
+        if (c.vertical) {
+            end.ymin = ink.ymax - (ink.ymax - ink.ymin) / 4;
+            beside = SRECT{ink.xmax + 3, ink.xmax + 3 + (ink.xmax - ink.xmin), end.ymin, end.ymax};
+        } else {
+            end.xmin = ink.xmax - (ink.xmax - ink.xmin) / 4;
+            beside = SRECT{end.xmin, end.xmax, ink.ymax + 3, ink.ymax + 3 + (ink.ymax - ink.ymin)};
+        }
+        const SRECT endInk = InkIn(bits, end);
+        ASSERT_LT(endInk.xmin, endInk.xmax);
+        EXPECT_NE(lasso(SRECT{endInk.xmin - 1, endInk.xmax + 1, endInk.ymin - 1, endInk.ymax + 1}), 1);
+        EXPECT_EQ(lasso(beside), 1);
+        if (!c.vertical) {
+            // A click on an inked pixel of the far end.
+            int32_t px = -1, py = -1;
+            for (int32_t y = endInk.ymin; y < endInk.ymax && px < 0; ++y)
+                for (int32_t x = endInk.xmin; x < endInk.xmax && px < 0; ++x)
+                    if (Inked(bits, x, y) && Inked(bits, x - 1, y) && Inked(bits, x + 1, y) && Inked(bits, x, y - 1) &&
+                        Inked(bits, x, y + 1)) {
+                        px = x;
+                        py = y;
+                    }
+            ASSERT_GE(px, 0);
+            CPicHitTest probe;
+            probe.point = SPOINT{SCOORD(px * 20 + 10), SCOORD(py * 20 + 10)};
+            probe.tolerance = probe.tolerance2 = 10;
+            EXPECT_TRUE(t->HitTest(&probe));
+        }
+    }
+}
+
 } // namespace
