@@ -413,21 +413,6 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
         int end = i;
         while (end < to && text.glyphs[size_t(end)].styleIndex == index && text.glyphs[size_t(end)].ch != kReturn)
             ++end;
-        // The levels its characters are shaped by, each run of one
-        // direction its own way (the characters common to scripts in it,
-        // such as digits, with it): a reordered row's, which it is drawn
-        // by; a text drawn in its own order those its runs would take
-        // running left to right.
-        levels.clear();
-        if (ownOrder) {
-            chars.clear();
-            for (int k = i; k < end; ++k)
-                chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
-            levels = pictext_bidi::StretchLevels(chars.data(), end - i);
-        } else {
-            for (int k = i; k < end; ++k)
-                levels.push_back(text.glyphs[size_t(k)].bidiLevel);
-        }
         const CTextStyle& style = text.styles[size_t(index)];
         Shaping shaping = Shaping::kMarks;
         // Below the combining marks no character carries one or joins
@@ -436,9 +421,25 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
         bool plain = s_skipPlainStretches;
         for (int k = i; k < end && plain; ++k)
             plain = text.glyphs[size_t(k)].ch < 0x300;
-        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain))
+        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain)) {
+            // The levels its characters are shaped by, each run of one
+            // direction its own way (the characters common to scripts in
+            // it, such as digits, with it): a reordered row's, which it is
+            // drawn by; a text drawn in its own order those its runs would
+            // take running left to right.
+            levels.clear();
+            if (ownOrder) {
+                chars.clear();
+                for (int k = i; k < end; ++k)
+                    chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
+                levels = pictext_bidi::StretchLevels(chars.data(), end - i);
+            } else {
+                for (int k = i; k < end; ++k)
+                    levels.push_back(text.glyphs[size_t(k)].bidiLevel);
+            }
             ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
                          vertical && style.horizontalInColumn, shaping, levels.data(), ownOrder);
+        }
         i = std::max(end, i + 1);
     }
 }
