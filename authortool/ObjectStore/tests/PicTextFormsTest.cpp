@@ -631,6 +631,17 @@ TEST_F(PicTextFormsTest, TurnedGlyphsAndRunsAcrossAColumnAreFoundWhereTheyAreDra
         ASSERT_LT(endInk.xmin, endInk.xmax);
         EXPECT_NE(lasso(SRECT{endInk.xmin - 1, endInk.xmax + 1, endInk.ymin - 1, endInk.ymax + 1}), 1);
         EXPECT_EQ(lasso(beside), 1);
+        if (c.across) {
+            // A click a little past the run's cell down the column misses.
+            const CTextLine& line = t->lines[0];
+            const CTextChar& g = t->glyphs[0];
+            CPicHitTest probe;
+            probe.point = SPOINT{line.x, SCOORD(line.y + g.dy + 200)};
+            probe.tolerance = probe.tolerance2 = 10;
+            EXPECT_FALSE(t->HitTest(&probe));
+            probe.point.y = SCOORD(line.y + g.dy / 2);
+            EXPECT_TRUE(t->HitTest(&probe));
+        }
         if (!c.vertical) {
             // A click on an inked pixel of the far end.
             int32_t px = -1, py = -1;
