@@ -72,48 +72,25 @@ std::vector<UBiDiLevel> LineLevels(const CPicText& text, const CTextLine& line, 
 
 } // namespace
 
-namespace {
-
-// Notes on leaving which characters' directions changed.
-class DirectionChanges
-{
-public:
-    DirectionChanges(const CPicText& text, int* from, int* to) : m_text(text), m_from(from), m_to(to)
-    {
-        if (!m_from && !m_to)
-            return;
-        const int length = Length(text);
-        m_odd.resize(size_t(length));
-        for (int i = 0; i < length; ++i)
-            m_odd[size_t(i)] = (text.glyphs[size_t(i)].bidiLevel & 1) != 0;
-    }
-    ~DirectionChanges()
-    {
-        int from = -1, to = -1;
-        for (size_t i = 0; i < m_odd.size(); ++i)
-            if (m_odd[i] != ((m_text.glyphs[i].bidiLevel & 1) != 0)) {
-                if (from < 0)
-                    from = int(i);
-                to = int(i) + 1;
-            }
-        if (m_from)
-            *m_from = from;
-        if (m_to)
-            *m_to = to;
-    }
-
-private:
-    const CPicText& m_text;
-    int* m_from;
-    int* m_to;
-    std::vector<bool> m_odd;
-};
-
-} // namespace
-
 void ResolveLevels(CPicText& text, int* changedFrom, int* changedTo)
 {
-    const DirectionChanges changes(text, changedFrom, changedTo);
+    // Each level set, the characters whose direction turns noted.
+    int from = -1, to = -1;
+    auto set = [&](int i, uint8_t level) {
+        uint8_t& now = text.glyphs[size_t(i)].bidiLevel;
+        if (((now ^ level) & 1) != 0) {
+            if (from < 0)
+                from = i;
+            to = i + 1;
+        }
+        now = level;
+    };
+    auto report = [&] {
+        if (changedFrom)
+            *changedFrom = from;
+        if (changedTo)
+            *changedTo = to;
+    };
     const int length = Length(text);
     // Only text whose paragraphs have a direction (rich text) is reordered.
     bool needed = false;
@@ -122,13 +99,13 @@ void ResolveLevels(CPicText& text, int* changedFrom, int* changedTo)
         needed = direction == CTextStyle::kRightToLeft ||
                  (direction == CTextStyle::kLeftToRight && StrongRightToLeft(char16_t(text.glyphs[size_t(i)].ch)));
     }
-    for (int i = 0; i < length; ++i)
-        text.glyphs[size_t(i)].bidiLevel = 0;
-    if (!needed)
+    std::unique_ptr<UBiDi, BidiCloser> bidi(needed ? ubidi_open() : nullptr);
+    if (!bidi) {
+        for (int i = 0; i < length; ++i)
+            set(i, 0);
+        report();
         return;
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
-    if (!bidi)
-        return;
+    }
     std::u16string chars;
     int start = 0;
     while (start < length) {
@@ -145,12 +122,12 @@ void ResolveLevels(CPicText& text, int* changedFrom, int* changedTo)
                           nullptr, &status);
         const UBiDiLevel* levels = chars.empty() || U_FAILURE(status) ? nullptr : ubidi_getLevels(bidi.get(), &status);
         for (int i = start; i < end; ++i)
-            text.glyphs[size_t(i)].bidiLevel =
-                levels && U_SUCCESS(status) ? uint8_t(levels[i - start]) : uint8_t(base);
+            set(i, levels && U_SUCCESS(status) ? uint8_t(levels[i - start]) : uint8_t(base));
         if (end < length)
-            text.glyphs[size_t(end)].bidiLevel = base;   // the paragraph's end
+            set(end, base);   // the paragraph's end
         start = end + 1;
     }
+    report();
 }
 
 std::vector<uint8_t> StretchLevels(const char16_t* chars, int count)

@@ -398,14 +398,18 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
     int i = std::max(0, from);
     for (int k = i; k < to; ++k)
         text.glyphs[size_t(k)].offsetX = text.glyphs[size_t(k)].offsetY = 0;
-    // Whether the text is drawn in its characters' own order.
-    bool ownOrder = vertical;
-    if (!ownOrder) {
-        ownOrder = true;
-        const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
-        for (int k = 0; k < length && ownOrder; ++k)
-            ownOrder = text.glyphs[size_t(k)].bidiLevel == 0;
-    }
+    // Whether the text is drawn in its characters' own order (found once
+    // a stretch is shaped).
+    int ownOrderKnown = vertical ? 1 : -1;
+    auto ownOrder = [&] {
+        if (ownOrderKnown < 0) {
+            ownOrderKnown = 1;
+            const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
+            for (int k = 0; k < length && ownOrderKnown; ++k)
+                ownOrderKnown = text.glyphs[size_t(k)].bidiLevel == 0 ? 1 : 0;
+        }
+        return ownOrderKnown == 1;
+    };
     std::u16string chars;
     std::vector<uint8_t> levels;
     while (i < to) {
@@ -428,7 +432,8 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             // drawn by; a text drawn in its own order those its runs would
             // take running left to right.
             levels.clear();
-            if (ownOrder) {
+            const bool own = ownOrder();
+            if (own) {
                 chars.clear();
                 for (int k = i; k < end; ++k)
                     chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
@@ -438,7 +443,7 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
                     levels.push_back(text.glyphs[size_t(k)].bidiLevel);
             }
             ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
-                         vertical && style.horizontalInColumn, shaping, levels.data(), ownOrder);
+                         vertical && style.horizontalInColumn, shaping, levels.data(), own);
         }
         i = std::max(end, i + 1);
     }
