@@ -1274,6 +1274,23 @@ public:
     void KeepSelectionWalksThroughOwnMove(const OwnMove& before);
     static void SetKeepsSelectionWalksThroughOwnMoves(bool on);
     static bool KeepsSelectionWalksThroughOwnMoves();
+    // Whether lifting the selected parts of the frames' drawings into
+    // objects of their own (ExtractSelection) tells the views and the live
+    // stage that each drawing changed only where its lifted parts were
+    // (true, the default), or that the drawing changed whole (false, the
+    // reference).
+    static void SetLiftRepaintsOnlyLiftedParts(bool on);
+    static bool LiftRepaintsOnlyLiftedParts();
+    // Whether a frame of the view's drawings has selected parts: answered
+    // from the last walk of GetSelectedStageObjects while it stands, as
+    // ExtractSelection (without `out` or all layers) takes the frames to
+    // lift from; with SetLiftFindsPartsInKeptWalk(false) (the reference)
+    // each walks the frames. LiftWalks() counts the walks of the frames
+    // either made for that since the process began.
+    bool HasSelectedDrawingParts();
+    static void SetLiftFindsPartsInKeptWalk(bool on);
+    static bool LiftFindsPartsInKeptWalk();
+    static std::uint64_t LiftWalks();
     // The whole walks of the frames for the selected objects and their
     // marks GetSelectedStageObjects and the stage draws made since the
     // process began.
@@ -2591,7 +2608,13 @@ private:
         bool valid = false;
         SelectionWalkKey key;
         std::vector<CPicObj*> objects;
+        // The frames among them (their drawings' parts selected), the
+        // bottom layer's first.
+        std::vector<CPicShape*> partFrames;
     };
+    // The frames with selected parts as the kept walk found them, while it
+    // stands and lifts may take them from it; null otherwise.
+    const std::vector<CPicShape*>* KeptFramesWithSelectedParts();
     KeptStageObjects m_keptStageObjects;
     // The marks as the last stage draw left them, with what it read and
     // which of the marked are frames (their drawings' parts marked).

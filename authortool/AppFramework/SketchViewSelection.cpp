@@ -4,6 +4,7 @@
 // fill the fill handles edit.
 #include "AppFramework/SketchView.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "DrawingTools/BuiltinTools.h"
@@ -276,8 +277,56 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 namespace {
 bool keepsStageSelectionWalks = true;
 bool keepsSelectionWalksThroughOwnMoves = true;
+bool liftRepaintsOnlyLiftedParts = true;
+bool liftFindsPartsInKeptWalk = true;
+std::uint64_t liftWalks = 0;
 std::uint64_t stageSelectionWalks = 0;
 } // namespace
+
+void CSketchView::SetLiftFindsPartsInKeptWalk(bool on)
+{
+    liftFindsPartsInKeptWalk = on;
+}
+
+bool CSketchView::LiftFindsPartsInKeptWalk()
+{
+    return liftFindsPartsInKeptWalk;
+}
+
+std::uint64_t CSketchView::LiftWalks()
+{
+    return liftWalks;
+}
+
+const std::vector<CPicShape*>* CSketchView::KeptFramesWithSelectedParts()
+{
+    if (!liftFindsPartsInKeptWalk || !keepsStageSelectionWalks || !m_keptStageObjects.valid ||
+        !(m_keptStageObjects.key == CurrentSelectionWalkKey()))
+        return nullptr;
+    return &m_keptStageObjects.partFrames;
+}
+
+bool CSketchView::HasSelectedDrawingParts()
+{
+    if (const std::vector<CPicShape*>* frames = KeptFramesWithSelectedParts())
+        return !frames->empty();
+    ++liftWalks;
+    CViewParentIter drawings(this, 0);
+    while (CPicShape* frame = drawings.NextFrame())
+        if (ShapeHasSelection(&frame->shape))
+            return true;
+    return false;
+}
+
+void CSketchView::SetLiftRepaintsOnlyLiftedParts(bool on)
+{
+    liftRepaintsOnlyLiftedParts = on;
+}
+
+bool CSketchView::LiftRepaintsOnlyLiftedParts()
+{
+    return liftRepaintsOnlyLiftedParts;
+}
 
 void CSketchView::SetKeepsSelectionWalksThroughOwnMoves(bool on)
 {
@@ -360,18 +409,23 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
             return m_keptStageObjects.objects;
     }
     ++stageSelectionWalks;
+    std::vector<CPicShape*> partFrames;
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
             if (object->IsSelected())
                 out.push_back(object);
-        if (ShapeHasSelection(&frame->shape))
+        if (ShapeHasSelection(&frame->shape)) {
             out.push_back(frame);
+            partFrames.push_back(frame);
+        }
     }
     if (keepsStageSelectionWalks) {
         m_keptStageObjects.valid = true;
         m_keptStageObjects.key = key;
         m_keptStageObjects.objects = out;
+        std::reverse(partFrames.begin(), partFrames.end());
+        m_keptStageObjects.partFrames = std::move(partFrames);
     }
     return out;
 }
@@ -965,11 +1019,41 @@ void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* o
     if (!m_page)
         return;
     std::vector<CPicShape*> lifts;
+    // The drawings told to change only where their lifted parts were: each
+    // had nothing pending before, and its edits here change it only there.
+    // The live stage hears of it until the lift is shown.
+    IStagePlayer* stagePlayer = GetStagePlayer(false);
+    std::vector<CPicShape*> within;
+    struct EndChangeAreas {
+        IStagePlayer* player;
+        std::vector<CPicShape*>& frames;
+        ~EndChangeAreas()
+        {
+            if (player)
+                for (CPicShape* frame : frames)
+                    player->ChangesWithin(frame, nullptr);
+        }
+    } endChangeAreas{stagePlayer, within};
+    // The frames to lift from, as the kept walk found them while it stands
+    // (taken before the first edit moves the clock).
+    std::vector<CPicShape*> kept;
+    const std::vector<CPicShape*>* keptFrames = !out && !allLayers ? KeptFramesWithSelectedParts() : nullptr;
+    if (keptFrames)
+        kept = *keptFrames;
+    else
+        ++liftWalks;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditUndefined), [&] {
         CViewParentIter iter(this, WalkOptions(allLayers));
-        while (CPicShape* frame = iter.NextFrame()) {
+        std::size_t next = 0;
+        auto nextFrame = [&]() -> CPicShape* {
+            if (!keptFrames)
+                return iter.NextFrame();
+            return next < kept.size() ? kept[next++] : nullptr;
+        };
+        while (CPicShape* frame = nextFrame()) {
             if (!ShapeHasSelection(&frame->shape))
                 continue;
+            const bool quiet = LiftRepaintsOnlyLiftedParts() && !(frame->GetStateBits() & CPicObj::kSelfChanged);
             // The lifted parts stay where the frame's own drawing lies: under
             // every object of the frame, as they are drawn, saved and
             // published once merged back.
@@ -985,6 +1069,15 @@ void CSketchView::ExtractSelection(bool refreshStage, std::vector<CPicShape*>* o
                 ShapeSelectAll(&frame->shape, 0);
                 ShapeSimplify(&frame->shape);
                 frame->Invalidate(CPicObj::kInvalidateSelf);
+                if (quiet) {
+                    const SRECT area = frame->PendingEditArea();
+                    if (!RectIsEmpty(&area)) {
+                        frame->InvalidateWithin(area);
+                        if (stagePlayer)
+                            stagePlayer->ChangesWithin(frame, &area);
+                        within.push_back(frame);
+                    }
+                }
             }
             ShapeSimplify(&lifted->shape);
             if (lifted->shape.nEdges == 0) {

@@ -194,11 +194,7 @@ void ObjectDragger::LiftSelectedParts()
     // stays (on the live stage a frame's drawing is one display object). The
     // release merges them down again, or takes the lift back when nothing
     // moved.
-    CViewParentIter drawings(view, 0);
-    bool partsSelected = false;
-    while (CPicShape* frame = drawings.NextFrame())
-        partsSelected = partsSelected || ShapeHasSelection(&frame->shape);
-    if (!partsSelected)
+    if (!view->HasSelectedDrawingParts())
         return;
     CSketchDoc* doc = view->GetDocument();
     CUndoTransaction* before = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;

@@ -665,6 +665,24 @@ int CvListSects(const CvSect* begin, const CvSect* end, const CURVE* a, const CU
 
 } // namespace
 
+SPOINT CurveNearestPointExact(const CURVE* c, const SPOINT* p)
+{
+    if (!CvIsStraight(*c)) {
+        const CvQuad q = CvToD(*c);
+        return CvToS(q.At(CvNearestT(q, CvToD(*p))));
+    }
+    const int64_t rx = int64_t{c->anchor2.x} - c->anchor1.x, ry = int64_t{c->anchor2.y} - c->anchor1.y;
+    const int64_t wx = int64_t{p->x} - c->anchor1.x, wy = int64_t{p->y} - c->anchor1.y;
+    const __int128 len2 = static_cast<__int128>(rx) * rx + static_cast<__int128>(ry) * ry;
+    const __int128 along = static_cast<__int128>(wx) * rx + static_cast<__int128>(wy) * ry;
+    if (len2 == 0 || along <= 0)
+        return c->anchor1;
+    if (along >= len2)
+        return c->anchor2;
+    return SPOINT{CvClamp(c->anchor1.x + CvRoundDiv(along * rx, len2)),
+                  CvClamp(c->anchor1.y + CvRoundDiv(along * ry, len2))};
+}
+
 int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list, SCOORD precision)
 {
     list->count = 0;

@@ -72,6 +72,11 @@ void CurveDivide(const CURVE* c, SFIXED t, CURVE* first, CURVE* second);
 // The parameter of the point of c nearest to p, its point into `out`
 // (when not null); -1 when that point lies farther than `max` from p.
 SFIXED CurveNearestPoint(const CURVE* c, const SPOINT* p, SCOORD max, SPOINT* out);
+// The point of c nearest to p itself, to the nearest unit: exact for a
+// straight curve, else the curve's point at the nearest parameter before it
+// is rounded to 16.16. CurveNearestPoint's point lies at the rounded
+// parameter, which on a long curve may be units away from it.
+SPOINT CurveNearestPointExact(const CURVE* c, const SPOINT* p);
 // Direction of travel at t (16.16 degrees in (-180, 180]); where the curve
 // has no speed (a control point on an anchor) the direction of its chord.
 SFIXED CurveTangentAngle(const CURVE* c, SFIXED t);

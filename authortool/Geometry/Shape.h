@@ -342,6 +342,8 @@ using ShapeUndoDisabledProc = bool (*)();
 void ShapeSetUndoDisabledProc(ShapeUndoDisabledProc proc);
 // Closes the current edit: *out receives the area to redraw in twips.
 int ShapeCalcUpdate(SHAPE* shape, SRECT* out);
+// The rectangle ShapeCalcUpdate would give now, the changes left pending.
+void ShapePendingUpdate(SHAPE* shape, SRECT* out);
 
 // ---------------------------------------------------------------------------
 // Cubic curve hooks.

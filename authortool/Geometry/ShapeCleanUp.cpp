@@ -17,6 +17,28 @@
 
 namespace {
 
+bool cleanExactSnap = true;
+
+// The point of c nearest to p as the clean-up takes it: the curve's point at
+// the nearest 16.16 parameter (`atT`), unless that lies a grid step or more
+// from the nearest point itself along an axis; then that point. Rounding the
+// parameter moves the point by at most 1/65536 of the control polygon's
+// length and the lerps' roundings, so only a curve whose polygon spans
+// almost 2^23 units needs the nearest point worked out.
+SPOINT CleanNearestOn(const CURVE& c, const SPOINT& p, const SPOINT& atT)
+{
+    if (!cleanExactSnap)
+        return atT;
+    const int64_t span = std::llabs(int64_t{c.control.x} - c.anchor1.x) + std::llabs(int64_t{c.control.y} - c.anchor1.y) +
+                         std::llabs(int64_t{c.anchor2.x} - c.control.x) + std::llabs(int64_t{c.anchor2.y} - c.control.y);
+    if (span < (int64_t{shapeGrid - 2} << 16))
+        return atT;
+    const SPOINT exact = CurveNearestPointExact(&c, &p);
+    if (std::llabs(int64_t{atT.x} - exact.x) >= shapeGrid || std::llabs(int64_t{atT.y} - exact.y) >= shapeGrid)
+        return exact;
+    return atT;
+}
+
 // Adds a piece of a cut edge with both ends attached; frees it on failure.
 int CleanAddPiece(SHAPE* shape, SHAPE_EDGE* edge)
 {
@@ -42,13 +64,18 @@ int CleanDanglingEnd(SHAPE* shape, SHAPE_VERTEX* v, SHAPE_EDGE_HALF* h, SCOORD m
     SHAPE_EDGE* e2 = ShapeNearestEdge(shape, &vp, snapDist, e, nullptr);
     if (!e2)
         return 0;
-    SFIXED t = CurveNearestPoint(&e2->curve, &vp, snapDist, nullptr);
-    if (t < 0)
+    SPOINT atT;
+    SFIXED t = CurveNearestPoint(&e2->curve, &vp, INT32_MAX, &atT);
+    const SPOINT nearest = CleanNearestOn(e2->curve, vp, atT);
+    if (PointDistance(&vp, &nearest) > snapDist)
         return 0;
     CURVE first, second;
     CurveDivide(&e2->curve, t, &first, &second);
     SPOINT p = first.anchor2;
-    GridPoint(&p);
+    if (cleanExactSnap)
+        p = MergeCutPoint(p, CurveNearestPointExact(&e2->curve, &vp));
+    else
+        GridPoint(&p);
     if (p != e2->curve.anchor1 && p != e2->curve.anchor2) {
         first.anchor2 = p;
         second.anchor1 = p;
@@ -151,9 +178,9 @@ bool CleanNearer(SHAPE_EDGE* e, const SPOINT* p, SCOORD* best, SPOINT* bestPt)
     RectInset(-*best, &b);
     if (!RectPointIn(&b, p))
         return false;
-    SPOINT pt;
-    if (CurveNearestPoint(&e->curve, p, *best, &pt) < 0)
-        return false;
+    SPOINT atT;
+    CurveNearestPoint(&e->curve, p, INT32_MAX, &atT);
+    const SPOINT pt = CleanNearestOn(e->curve, *p, atT);
     SCOORD d = PointDistance(&pt, p);
     if (d >= *best)
         return false;
@@ -338,6 +365,11 @@ bool CleanNearestIndexed(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOORD m
 }
 
 } // namespace
+
+void ShapeCleanUpSetExactSnap(bool on)
+{
+    cleanExactSnap = on;
+}
 
 void ShapeCleanUpSetNearestIndex(bool on)
 {

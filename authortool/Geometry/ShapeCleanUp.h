@@ -19,3 +19,11 @@ void ShapeCleanUpSetListOrderFromLinks(bool on);
 // shape has one; off, they walk the quad-tree nodes near the point. Both
 // give the same answers and leave the tree in the same state.
 void ShapeJoinPointSetIndex(bool on);
+
+// With `on` (the default) a dangling end that the clean-up snaps onto a
+// nearby edge lands on the grid point MergeCutPoint takes from the point of
+// that edge nearest the end; off, on the grid point nearest the edge's point
+// at the nearest 16.16 parameter (the former way). The two differ only on
+// edges longer than about 2^23 units, where that parameter falls a grid step
+// or more off.
+void ShapeCleanUpSetExactSnap(bool on);

@@ -1052,26 +1052,6 @@ bool MergeParallel(const CURVE& a, const CURVE& b)
     return static_cast<__int128>(ax) * by == static_cast<__int128>(ay) * bx;
 }
 
-// The grid point the scan cuts at, from the point of the cut edge at the
-// crossing's 16.16 parameter (`atT`) and the meeting point itself (`meet`,
-// CURVE_SECT::at): the grid point nearest atT while that lies within a grid
-// step of the meeting point along each axis, else the grid point nearest the
-// meeting point. On an edge longer than 2^23 units 1/65536 of it spans more
-// than a grid step, and the point at the parameter may leave the meeting
-// point of two upright and level edges for the next grid point; shorter
-// edges keep the cuts they always had.
-SPOINT MergeCutPoint(SPOINT atT, const SPOINT& meet)
-{
-    GridPoint(&atT);
-    SPOINT nearest = meet;
-    GridPoint(&nearest);
-    if (std::abs(int64_t{atT.x} - meet.x) >= shapeGrid)
-        atT.x = nearest.x;
-    if (std::abs(int64_t{atT.y} - meet.y) >= shapeGrid)
-        atT.y = nearest.y;
-    return atT;
-}
-
 void MergeSetLine(CURVE* c)
 {
     uint8_t user = c->userFlags;
@@ -1158,6 +1138,27 @@ SHAPE_EDGE* MergeNewPiece(const SHAPE_EDGE* from, const CURVE& curve)
 }
 
 } // namespace
+
+// The grid point a cut lands on, from the point of the cut edge at the cut's
+// 16.16 parameter (`atT`) and the meeting point itself (`meet`, for the scan
+// CURVE_SECT::at): the grid point nearest atT while that lies within a grid
+// step of the meeting point along each axis, else the grid point nearest the
+// meeting point. On an edge longer than 2^23 units 1/65536 of it spans more
+// than a grid step, and the point at the parameter may leave the meeting
+// point of two upright and level edges for the next grid point; shorter
+// edges keep the cuts they always had.
+SPOINT MergeCutPoint(SPOINT atT, const SPOINT& meet)
+{
+    GridPoint(&atT);
+    SPOINT nearest = meet;
+    GridPoint(&nearest);
+    if (std::abs(int64_t{atT.x} - meet.x) >= shapeGrid)
+        atT.x = nearest.x;
+    if (std::abs(int64_t{atT.y} - meet.y) >= shapeGrid)
+        atT.y = nearest.y;
+    return atT;
+}
+
 
 void ShapeMergeSetScanCache(bool on)
 {
@@ -1942,6 +1943,17 @@ int ShapeSortVerticies(SHAPE* shape)
     return 0;
 }
 
+namespace {
+
+bool mergeExactTangentSplit = true;
+
+} // namespace
+
+void ShapeMergeSetExactTangentSplit(bool on)
+{
+    mergeExactTangentSplit = on;
+}
+
 int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b)
 {
     SHAPE_EDGE* ea = HalfEdge(a);
@@ -1968,7 +1980,16 @@ int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b)
         SPOINT control, end;
         PointAverage(&sHead.control, &lHead.control, &control);
         PointAverage(&sHead.anchor2, &lHead.anchor2, &end);
-        GridPoint(&end);
+        if (mergeExactTangentSplit) {
+            // The long curve's point at u may lie grid steps away from the
+            // point nearest the short one's end.
+            const SPOINT foot = CurveNearestPointExact(&longC, &sHead.anchor2);
+            SPOINT meet;
+            PointAverage(&sHead.anchor2, &foot, &meet);
+            end = MergeCutPoint(end, meet);
+        } else {
+            GridPoint(&end);
+        }
         CurveSet(&shortC.anchor1, &control, &end, &joint);
         joint.userFlags = 0;
         CurveSimplify(&joint);

@@ -54,6 +54,20 @@ int ShapeMergeSelf(SHAPE* shape);
 // half-edges (at most five resolving passes).
 int ShapeSortVerticies(SHAPE* shape);
 int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b);
+// With `on` (the default) the point where ShapeResolveTangency parts two
+// tangent edges is taken by MergeCutPoint from the midpoint of the short
+// edge's point and the point of the long edge nearest it; off, it is the
+// grid point nearest the midpoint of the short edge's point and the long
+// edge's point at the nearest 16.16 parameter (the former way). The two
+// differ only on long edges, where that parameter falls a grid step or more
+// off. For tests.
+void ShapeMergeSetExactTangentSplit(bool on);
+// The grid point a cut of an edge lands on: the grid point nearest `atT`
+// (the edge's point at the cut's 16.16 parameter) while it lies within a
+// grid step of `meet` (the meeting point itself) along each axis, else the
+// grid point nearest `meet`. Cuts on edges shorter than about 2^23 units
+// keep the grid point of their parameter.
+SPOINT MergeCutPoint(SPOINT atT, const SPOINT& meet);
 int ShapeAngleCompare(const SHAPE_SORT_INDEX* a, const SHAPE_SORT_INDEX* b);
 // Gives an edge's empty (or, with replace, every) side the fill, and drops
 // its line with dropLine. Nothing for a fill without index.

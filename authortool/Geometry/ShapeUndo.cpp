@@ -164,6 +164,17 @@ int ShapeUndoFree(SHAPE_UNDO* undo)
     return 0;
 }
 
+void ShapePendingUpdate(SHAPE* shape, SRECT* out)
+{
+    *out = shape->dirtyRect;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        if (edge->flags & SHAPE_EDGE::edgeChanged)
+            ShapeEdgeAddBounds(shape, edge, out);
+    RectShift(out, -shapeUnitShift);
+}
+
 int ShapeCalcUpdate(SHAPE* shape, SRECT* out)
 {
     *out = shape->dirtyRect;

@@ -27,21 +27,16 @@ CMotionPathShape::~CMotionPathShape()
 // ---------------------------------------------------------------------------
 // Drags on the live stage
 
-namespace {
-
-// The live stage's flag of a display shape that shows a motion path.
-constexpr long kShowsMotionPath = 0x400000;
-
-} // namespace
-
 void CMotionPathShape::BeginDrag()
 {
     if (m_dragDisplay)
         return;
     CPicObj* parent = GetParent();
-    StageDisplayObject* parentDisplay = parent ? parent->ActiveObjectForView(nullptr) : nullptr;
+    CPicFrame* frame = parent ? parent->GetCPicFramePtr() : nullptr;
+    StageDisplayObject* parentDisplay = frame ? frame->ActiveObjectForView(nullptr) : nullptr;
     IStagePlayer* player = parentDisplay ? parentDisplay->Player() : nullptr;
-    if (!player || !parentDisplay->Shape().CheckFlag(kShowsMotionPath))
+    // Only a keyframe display object that shows the path holds a path shape.
+    if (!player || !frame->MotionPathShapeOn(parentDisplay))
         return;
     StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayShape(this, false);
     if (!display)

@@ -58,9 +58,9 @@ public:
 
     // The path is drawn over the stage, not by the live stage: for the time
     // of a drag it is given a display shape of its own, the last child of
-    // its parent's content sprite (when that parent's display shape shows
-    // the path, flag 0x400000), released when the drag ends however it
-    // ends.
+    // its parent's content sprite (when that keyframe's display object
+    // shows the path, in a path shape of its own), released when the drag
+    // ends however it ends.
     void SetInDrag(MATRIX* m, bool dragging) override;
     void SetInTransformDrag(int mode, std::list<CPicShape*>& list) override;
     void BeginDrag();

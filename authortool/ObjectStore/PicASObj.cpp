@@ -46,6 +46,13 @@ bool RotatesOrSkews(const MATRIX& m)
     return m.b != 0 || m.c != 0;
 }
 
+// Whether a change of matrix does more than move: it scales, flips, turns
+// or skews what the object shows.
+bool ChangesLook(const MATRIX& m)
+{
+    return m.a != fixed1 || m.d != fixed1 || m.b != 0 || m.c != 0;
+}
+
 }  // namespace
 
 CPicASObj::CPicASObj(const SRECT* box, const CString& data, bool recordUndo)
@@ -244,8 +251,13 @@ void CPicASObj::Transform(MATRIX* m, bool in3D, bool b, bool c)
     sTransformUpdatesZuzorArod = false;
     CPicObj::Transform(m, in3D, b, c);
     if (switches.Transform())
-        if (CDocumentModel* doc = OwnerModel())
+        if (CDocumentModel* doc = OwnerModel()) {
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+            // A flip, turn or scale changes how the object looks, not only
+            // where it stands: the stage draws it again at once.
+            if (ChangesLook(*m))
+                doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        }
 }
 
 void CPicASObj::PreTransform(MATRIX* m)
@@ -266,8 +278,11 @@ void CPicASObj::PreTransform(MATRIX* m)
     sTransformUpdatesZuzorArod = false;
     CPicObj::PreTransform(m);
     if (switches.Transform())
-        if (CDocumentModel* doc = OwnerModel())
+        if (CDocumentModel* doc = OwnerModel()) {
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+            if (ChangesLook(*m))
+                doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        }
 }
 
 void CPicASObj::TransformRect(MATRIX* m)
@@ -283,10 +298,10 @@ void CPicASObj::TransformRect(MATRIX* m)
     if (!plainScale) {
         if (!m)
             return;
-        // The stage draws a scaled point text again, as it does a box of a
-        // new size.
-        if (pointText)
-            Invalidate(kInvalidateSelf);
+        // The stage draws the object again where it stood and where it
+        // now stands (a flip, a turn, a scaled point text), as it does a
+        // box of a new size.
+        Invalidate(kInvalidateSelf);
         SaveUndo();
         MATRIX current;
         GetMatrix(&current);
@@ -296,8 +311,7 @@ void CPicASObj::TransformRect(MATRIX* m)
         CPicObj::Transform(m, false, false, false);
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
-        if (pointText)
-            Invalidate(kInvalidateSelf);
+        Invalidate(kInvalidateSelf);
         return;
     }
     Invalidate(kInvalidateSelf);

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -289,8 +290,9 @@ public:
     // Live stage, by the span's type (the context's frame local to the span
     // for the call): a shape tween's later frames as one display shape that
     // draws the tween at the frame, a pose's and a tween's later frames with
-    // the in-between state, a motion span's path shown on the keyframe's
-    // display shape while the layer is current (or always, by preference).
+    // the in-between state, a motion span's path shown by a path shape in
+    // the keyframe's display object while the layer is current (or always,
+    // by preference).
     StageDisplayObject* stageDrawMorph(DrawContext* ctx, StageDisplayObject* d);
     StageDisplayObject* stageDrawIK(DrawContext* ctx, StageDisplayObject* d);
     StageDisplayObject* stageDrawMotion(DrawContext* ctx, StageDisplayObject* d);
@@ -320,6 +322,16 @@ public:
     // request for the path's geometry (none where the player cannot say
     // where the shape is painted).
     bool BuildMotionPathMarkers(IStagePlayer* player);
+    // The shape showing the span's motion path in one of the keyframe's
+    // display objects (its last child, so the path lies over the children
+    // while the keyframe's own drawing stays under them); 0 where that
+    // display object shows no path.
+    std::int64_t MotionPathShapeOn(const StageDisplayObject* d) const;
+    // The path shapes leave with the display objects they lie in: a display
+    // object forgotten takes its path shape off the stage and frees it; all
+    // forgotten at once (the player going) lets them go with the player.
+    void ForgetStageDisplays() override;
+    void ForgetStageDisplay(StageDisplayObject* d) override;
     int stageType() override { return 3; }
     int stageFrameType() const { return GetSpanType(); }
     // Marks the tween dirty and tells the layer the span's content changed.
@@ -397,6 +409,16 @@ private:
 
     void StoreKeyMode(int32_t word);
 
+    // Whether `d`, drawn with the drawing flags given, shows the span's path:
+    // on the current layer (or every layer, by preference), in a drawing
+    // that shows the selection, not on a level dimmed around an edit.
+    bool MotionPathShownIn(StageDisplayObject* d, uint32_t flags);
+    // Shows the span's path over what `d` shows, or shows none there.
+    void ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown);
+    // Takes the path shape out of `d` and frees it, when it still lies
+    // there (a view's removal may have released it to the player already).
+    void DropMotionPathShape(StageDisplayObject* d);
+
     int32_t m_duration = 1;
     int32_t m_frameNum = 0;
     int8_t m_acceleration = 0;
@@ -426,6 +448,8 @@ private:
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+    // The live stage's path shapes, by the keyframe display object they lie in.
+    std::map<StageDisplayObject*, std::int64_t> m_pathShapes;
 
 public:
     // ----- In-between records (see BetweenInfo.h)

@@ -2,9 +2,11 @@
 // for, the drawing of an earlier frame kept while it shows the same. A shape
 // tween's later frames are one display shape that draws the tween at the
 // frame; a classic tween, a motion span and a pose draw their content with
-// the in-between state; a motion span's path is shown through the keyframe's
-// display shape, which builds the path's edges when the player asks.
+// the in-between state; a motion span's path is shown by a shape of its own,
+// the last child of the keyframe's display object, which builds the path's
+// edges when the player asks.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "ObjectStore/BetweenInfo.h"
@@ -71,7 +73,7 @@ bool OnDimmedLevel(CPicFrame* frame, StageDisplayObject* d)
     return player && layer && player->DimsTimeline(d->View(), layer->GetParent());
 }
 
-// The path shape's bounds as the display shape shows them.
+// The path shape's bounds as its display shape shows them.
 SRECT PathBounds(CMotionPathShape* path)
 {
     if (!path->boundsValid)
@@ -88,17 +90,6 @@ SRECT PathBounds(CMotionPathShape* path)
         b.ymax += kFlatPathMargin;
     }
     return b;
-}
-
-// The keyframe's display shape shows the span's path, or shows none.
-void ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown)
-{
-    SRECT none;
-    RectSetEmpty(&none);
-    if (shown && path)
-        d->Shape().SetFlagsAndBounds(kShapeShowsPath, 0, PathBounds(path), false, static_cast<long>(d->Atom()));
-    else
-        d->Shape().SetFlagsAndBounds(0, kShapeShowsPath, none, false, static_cast<long>(d->Atom()));
 }
 
 // One frame marker of a motion path as the view draws it: a diamond of
@@ -304,14 +295,12 @@ StageDisplayObject* CPicFrame::stageDrawMotion(DrawContext* ctx, StageDisplayObj
         ApplyBetweenToKeyObject(d, ctx->player);
     }
     if (withMotion) {
-        // The frame shown is set first: showing the path builds the shape,
-        // which leaves out the keyframe's drawing at an in-between alone.
+        // The frame shown is set first: the keyframe's shape leaves out its
+        // drawing at an in-between alone; the path's shape lies over all.
         d->FrameNumber(local);
         ShowKeyObjectAlone(d, ctx->player);
         UpdateMotionPathFromMotionObject(false, false, 1);
-        const bool shown = (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) &&
-                           !OnDimmedLevel(this, d);
-        ShowMotionPath(d, GetMotionPathShape(), shown);
+        ShowMotionPath(d, GetMotionPathShape(), MotionPathShownIn(d, flags));
     }
     return d;
 }
@@ -355,8 +344,8 @@ void CPicFrame::ShowKeyObjectAlone(StageDisplayObject* d, IStagePlayer* player)
         return;
     const long local = d->FrameNumber();
     CPicObj* key = local < m_betweenCount ? GetKeyObject() : nullptr;
-    // A motion tween span's own display shape shows its path: the path
-    // sets its bounds, and its edges leave out the keyframe's drawing.
+    // A motion tween span's path has a shape of its own; the keyframe's
+    // edges leave out the keyframe's drawing.
     if (GetSpanType() != kMotionSpan) {
         SRECT none;
         RectSetEmpty(&none);
@@ -400,6 +389,89 @@ bool CPicFrame::UpdateSelf(IStagePlayer* player)
     }
     CDocumentPage* page = OwnerPage();
     return base || (page && page->GetSymbolType() == kSymbolTypeAlwaysUpdated);
+}
+
+bool CPicFrame::MotionPathShownIn(StageDisplayObject* d, uint32_t flags)
+{
+    return (AlwaysShowMotionPaths() || OnCurrentLayer(this)) && (flags & kDrawsSelection) && !OnDimmedLevel(this, d);
+}
+
+std::int64_t CPicFrame::MotionPathShapeOn(const StageDisplayObject* d) const
+{
+    auto it = m_pathShapes.find(const_cast<StageDisplayObject*>(d));
+    return it != m_pathShapes.end() ? it->second : 0;
+}
+
+namespace {
+
+// Whether `shape` is still a child of `parent`.
+bool ChildOf(IStagePlayer* player, std::int64_t shape, std::int64_t parent)
+{
+    DisplayObject holder(player, parent);
+    const long count = player->ChildCount(parent);
+    for (long i = 0; i < count; ++i)
+        if (holder.getChildAt(i) == shape)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CPicFrame::DropMotionPathShape(StageDisplayObject* d)
+{
+    auto it = m_pathShapes.find(d);
+    if (it == m_pathShapes.end())
+        return;
+    const std::int64_t shape = it->second;
+    m_pathShapes.erase(it);
+    IStagePlayer* player = d->Player();
+    // Elsewhere, the shape went with a removed view's objects and may serve
+    // another object now: it is no longer the frame's to free.
+    if (!player || !ChildOf(player, shape, d->Atom()))
+        return;
+    player->RemoveFromParent(shape);
+    player->GetMemoryManager().FreeExternalShape(shape);
+}
+
+void CPicFrame::ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bool shown)
+{
+    IStagePlayer* player = d->Player();
+    SRECT none;
+    RectSetEmpty(&none);
+    // The keyframe's own shape draws its drawing alone, under the children.
+    d->Shape().SetFlagsAndBounds(0, kShapeShowsPath, none, false, static_cast<long>(d->Atom()));
+    if (!shown || !path || !player) {
+        DropMotionPathShape(d);
+        return;
+    }
+    std::int64_t shape = MotionPathShapeOn(d);
+    if (shape && !ChildOf(player, shape, d->Atom())) {
+        DropMotionPathShape(d);
+        shape = 0;
+    }
+    if (!shape) {
+        shape = player->GetMemoryManager().CreateExternalShape(this);
+        if (!shape)
+            return;
+        m_pathShapes[d] = shape;
+    }
+    // Added again as the last child, over the children added since.
+    player->AddChildToParentAt(shape, d->Atom(), player->ChildCount(d->Atom()));
+    DisplayShape(player, shape).SetFlagsAndBounds(kShapeShowsPath, 0, PathBounds(path), false,
+                                                  static_cast<long>(d->Atom()));
+}
+
+void CPicFrame::ForgetStageDisplays()
+{
+    // The player frees its shapes with its memory.
+    m_pathShapes.clear();
+    CPicShape::ForgetStageDisplays();
+}
+
+void CPicFrame::ForgetStageDisplay(StageDisplayObject* d)
+{
+    DropMotionPathShape(d);
+    CPicShape::ForgetStageDisplay(d);
 }
 
 void CPicFrame::ShowMotionPathOnStage()
@@ -501,9 +573,9 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
     if (bits & kBuildMotionPath) {
         UpdateMotionPathFromMotionObject(false, false, 1);
         if (CMotionPathShape* path = GetMotionPathShape()) {
-            // The keyframe's own drawing under its path, where it is shown.
-            const bool own = !alone && CPicShape::BuildEdges(player, bits & ~kBuildMotionPath, target, rect);
-            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect) || own;
+            // The path's own shape: the path alone, the keyframe's drawing
+            // being in the keyframe's shape under its children.
+            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
             // The frame markers over the path, as the view draws them.
             return BuildMotionPathMarkers(player) || built;
         }

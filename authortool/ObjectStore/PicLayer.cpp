@@ -74,6 +74,16 @@ CString CleanLayerName(const CString& text)
     return name;
 }
 
+// Whether a keyframe of the layer begins a motion tween span, whose path
+// the live stage shows on the current layer.
+bool HoldsMotionSpan(CPicLayer* layer)
+{
+    for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+        if (CPicFrame* frame = key->GetCPicFramePtr(); frame && frame->GetSpanType() == CPicFrame::kMotionSpan)
+            return true;
+    return false;
+}
+
 } // namespace
 
 CPicLayer::CPicLayer() : CPicObj(true)
@@ -302,6 +312,14 @@ void CPicLayer::OnStateChange()
     }
 }
 
+void CPicLayer::TellStageCurrentChanged()
+{
+    // The stage shows the motion paths of the current layer's spans alone
+    // (unless every path is shown): the layer draws again.
+    if (IStagePlayerManager* stage = HoldsMotionSpan(this) ? StageManager() : nullptr)
+        stage->CacheChangedLayer(this);
+}
+
 void CPicLayer::TellStage(int which)
 {
     IStagePlayerManager* stage = StageManager();
@@ -412,10 +430,12 @@ void CPicLayer::SetCurrent()
             if (other && other != this && other->m_current) {
                 other->OnStateChange();
                 other->m_current = false;
+                other->TellStageCurrentChanged();
             }
         }
     }
     m_current = true;
+    TellStageCurrentChanged();
     ksadocmodel::messaging::GetLayerChangedMessageBroadcaster().BroadcastMessage({});
 }
 

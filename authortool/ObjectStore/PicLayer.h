@@ -308,6 +308,10 @@ private:
     // The layer's document's live-stage manager, or null.
     IStagePlayerManager* StageManager() const;
     void TellStage(int which);
+    // A layer that became or stopped being the current one draws again on
+    // the stage when it holds a motion span (whose path shows on the
+    // current layer).
+    void TellStageCurrentChanged();
     void LoadRecord(CArchive& ar);
     void StoreRecord(CArchive& ar);
     void ApplyToDescendants(int which, bool value, bool record);

@@ -240,6 +240,14 @@ public:
     virtual void Clear();
 
     virtual void Invalidate(int kind);
+    // The object's own change since its update was last collected, all of
+    // it, lies within `area` (the parent's space): its update holds that
+    // area instead of its bounds before and after the change. A change of
+    // the object after this widens the update to its bounds again.
+    void InvalidateWithin(const SRECT& area);
+    // Whether the object's pending update holds an area told by
+    // InvalidateWithin in place of its bounds.
+    bool ChangedWithinArea() const { return m_changedWithin; }
     virtual void InlineGraphicChanged(CPicObj* object) {}
     virtual void InvalidateAdjustBounds(SRECT& rect) {}
     virtual void CalcUpdateSelf();
@@ -684,6 +692,8 @@ protected:
     uint8_t m_stateBits = 0;
     uint8_t m_resolveBits = 0;
     bool m_marked = false;
+    // The pending update holds an area told by InvalidateWithin.
+    bool m_changedWithin = false;
     SPOINT m_center;
     // The transformation point as last read from the document folder.
     struct XKSTransformPoint

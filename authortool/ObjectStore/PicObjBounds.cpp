@@ -299,6 +299,7 @@ void CPicObj::Invalidate(int kind)
     switch (kind) {
     case kInvalidateAdded:
         m_stateBits |= kSelfChanged;
+        m_changedWithin = false;
         if (collect)
             m_update.Clear();
         if (m_parent)
@@ -314,6 +315,18 @@ void CPicObj::Invalidate(int kind)
         }
         break;
     case kInvalidateSelf:
+        if (m_changedWithin) {
+            // A change beyond the area told: what the object covered before
+            // it lies within that area and its bounds now.
+            m_changedWithin = false;
+            if (collect) {
+                CPicBounds bounds;
+                GetBounds(&bounds, true, true);
+                SRECT rect = bounds.m_rect;
+                InvalidateAdjustBounds(rect);
+                m_update.Add(&rect);
+            }
+        }
         if (!(m_stateBits & kSelfChanged)) {
             if (collect) {
                 CPicBounds bounds;
@@ -333,6 +346,26 @@ void CPicObj::Invalidate(int kind)
         break;
     default:
         return;
+    }
+    MarkNeedsResolve();
+}
+
+void CPicObj::InvalidateWithin(const SRECT& area)
+{
+    changeclock::Tick();
+    if (CollectsUpdates()) {
+        // The area alone, with the flags the update carries.
+        const uint16_t flags = m_update.GetFlags();
+        m_update.Clear();
+        m_update.AddFlags(flags);
+        m_update.Add(&area);
+    }
+    m_changedWithin = true;
+    if (!(m_stateBits & kSelfChanged)) {
+        m_stateBits |= kSelfChanged;
+        if (m_parent)
+            m_parent->Invalidate(kInvalidateChildren);
+        m_stateBits |= kChildrenChanged;
     }
     MarkNeedsResolve();
 }
@@ -358,12 +391,16 @@ void CPicObj::CalcUpdateSelf()
         m_stateBits &= static_cast<uint8_t>(~kChildrenChanged);
     }
     if (m_stateBits & kSelfChanged) {
-        CPicBounds bounds;
-        GetBounds(&bounds, true, true);
-        SRECT rect = bounds.m_rect;
-        if (!RectIsEmpty(&rect) && !IsPointRect(rect))
-            RectInset(-kUpdateMargin, &rect);
-        m_update.Add(&rect);
+        // An area told by InvalidateWithin holds all the change.
+        if (!m_changedWithin) {
+            CPicBounds bounds;
+            GetBounds(&bounds, true, true);
+            SRECT rect = bounds.m_rect;
+            if (!RectIsEmpty(&rect) && !IsPointRect(rect))
+                RectInset(-kUpdateMargin, &rect);
+            m_update.Add(&rect);
+        }
+        m_changedWithin = false;
         m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
     }
 }

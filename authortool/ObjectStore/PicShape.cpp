@@ -171,6 +171,19 @@ void CPicShape::PShapeProc(void* context)
     static_cast<CPicShape*>(context)->ShapeChanged();
 }
 
+SRECT CPicShape::PendingEditArea()
+{
+    SRECT changed;
+    ShapePendingUpdate(&shape, &changed);
+    SRECT placed;
+    RectSetEmpty(&placed);
+    if (!RectIsEmpty(&changed)) {
+        MatrixTransformRect(&matrix, &changed, &placed);
+        RectInset(-kEditUpdateMargin, &placed);
+    }
+    return placed;
+}
+
 void CPicShape::CalcUpdateSelf()
 {
     CPicObj::CalcUpdateSelf();

@@ -75,6 +75,9 @@ public:
     // Closes the shape's current edit: adds the changed area to the update
     // and ends the transaction's undo record.
     void CalcUpdateSelf() override;
+    // What the shape's pending edits change, in the parent's space, as the
+    // update collected now would take it in (empty when nothing is pending).
+    SRECT PendingEditArea();
 
     int GetMatrix(MATRIX* m) override;
     int SetMatrix(MATRIX* m) override;
@@ -246,9 +249,9 @@ public:
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // Forgets the shape's own display objects and symbol-stage shapes (the
     // stage keeps them; the children keep theirs).
-    void ForgetStageDisplays();
+    virtual void ForgetStageDisplays();
     // Forgets one display object (the caller took it off the stage).
-    void ForgetStageDisplay(StageDisplayObject* d);
+    virtual void ForgetStageDisplay(StageDisplayObject* d);
     void ForgetActiveDisplay() { m_activeDisplay = nullptr; }
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
     void stageDrawSymbol(DrawContext* ctx);

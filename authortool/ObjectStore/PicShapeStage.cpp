@@ -635,6 +635,9 @@ bool CPicShape::UpdateSelf(IStagePlayer* player)
     }
     long first = 0, second = 0x46000000L;
     bool redraw = false;
+    // Where the player was told the drawing changed (its displays placed
+    // as the shape is, each matrix cleared first).
+    const SRECT* within = player ? player->ChangeAreaOf(this) : nullptr;
     for (StageDisplayObject* d : StageDisplayList()) {
         if (d->visible() != visible)
             redraw = true;
@@ -646,8 +649,10 @@ bool CPicShape::UpdateSelf(IStagePlayer* player)
         else
             second += kWordOutline;
         DisplayShape content = d->Shape();
-        SRECT& bounds = content.IsFlattenedShape() ? full : shapeBounds;
-        content.SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->Atom()));
+        const bool flattened = content.IsFlattenedShape();
+        SRECT& bounds = flattened ? full : shapeBounds;
+        content.SetFlagsAndBounds(first, second, bounds, highlight, static_cast<long>(d->Atom()),
+                                  flattened ? nullptr : within);
     }
     if (player) {
         for (const auto& [key, handle] : symbolStageShapes) {

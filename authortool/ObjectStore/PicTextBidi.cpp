@@ -72,8 +72,25 @@ std::vector<UBiDiLevel> LineLevels(const CPicText& text, const CTextLine& line, 
 
 } // namespace
 
-void ResolveLevels(CPicText& text)
+void ResolveLevels(CPicText& text, int* changedFrom, int* changedTo)
 {
+    // Each level set, the characters whose direction turns noted.
+    int from = -1, to = -1;
+    auto set = [&](int i, uint8_t level) {
+        uint8_t& now = text.glyphs[size_t(i)].bidiLevel;
+        if (((now ^ level) & 1) != 0) {
+            if (from < 0)
+                from = i;
+            to = i + 1;
+        }
+        now = level;
+    };
+    auto report = [&] {
+        if (changedFrom)
+            *changedFrom = from;
+        if (changedTo)
+            *changedTo = to;
+    };
     const int length = Length(text);
     // Only text whose paragraphs have a direction (rich text) is reordered.
     bool needed = false;
@@ -82,13 +99,13 @@ void ResolveLevels(CPicText& text)
         needed = direction == CTextStyle::kRightToLeft ||
                  (direction == CTextStyle::kLeftToRight && StrongRightToLeft(char16_t(text.glyphs[size_t(i)].ch)));
     }
-    for (int i = 0; i < length; ++i)
-        text.glyphs[size_t(i)].bidiLevel = 0;
-    if (!needed)
+    std::unique_ptr<UBiDi, BidiCloser> bidi(needed ? ubidi_open() : nullptr);
+    if (!bidi) {
+        for (int i = 0; i < length; ++i)
+            set(i, 0);
+        report();
         return;
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
-    if (!bidi)
-        return;
+    }
     std::u16string chars;
     int start = 0;
     while (start < length) {
@@ -105,12 +122,32 @@ void ResolveLevels(CPicText& text)
                           nullptr, &status);
         const UBiDiLevel* levels = chars.empty() || U_FAILURE(status) ? nullptr : ubidi_getLevels(bidi.get(), &status);
         for (int i = start; i < end; ++i)
-            text.glyphs[size_t(i)].bidiLevel =
-                levels && U_SUCCESS(status) ? uint8_t(levels[i - start]) : uint8_t(base);
+            set(i, levels && U_SUCCESS(status) ? uint8_t(levels[i - start]) : uint8_t(base));
         if (end < length)
-            text.glyphs[size_t(end)].bidiLevel = base;   // the paragraph's end
+            set(end, base);   // the paragraph's end
         start = end + 1;
     }
+    report();
+}
+
+std::vector<uint8_t> StretchLevels(const char16_t* chars, int count)
+{
+    std::vector<uint8_t> out(size_t(std::max(0, count)), 0);
+    bool any = false;
+    for (int i = 0; i < count && !any; ++i)
+        any = StrongRightToLeft(chars[i]) || u_charDirection(chars[i]) == U_ARABIC_NUMBER;
+    if (!any)
+        return out;
+    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    if (!bidi)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(chars), int32_t(count), 0, nullptr, &status);
+    const UBiDiLevel* levels = U_FAILURE(status) ? nullptr : ubidi_getLevels(bidi.get(), &status);
+    if (levels && U_SUCCESS(status))
+        for (int i = 0; i < count; ++i)
+            out[size_t(i)] = uint8_t(levels[i]);
+    return out;
 }
 
 bool LineIsReordered(const CPicText& text, const CTextLine& line)

@@ -16,8 +16,16 @@ namespace pictext_bidi {
 
 // Sets every character's `bidiLevel`: 0 throughout unless some paragraph
 // with a direction runs right to left or holds a right-to-left character
-// (classic text has none and stays in its own order).
-void ResolveLevels(CPicText& text);
+// (classic text has none and stays in its own order). `changedFrom` and
+// `changedTo`, when given, take the characters [from, to) whose direction
+// changed (-1 both when none did).
+void ResolveLevels(CPicText& text, int* changedFrom = nullptr, int* changedTo = nullptr);
+
+// The levels the characters of a stretch without paragraph ends would take
+// in a paragraph running left to right: where a text drawn in its own order
+// (classic text, columns) holds runs of either direction, for shaping each
+// run its own way.
+std::vector<uint8_t> StretchLevels(const char16_t* chars, int count);
 
 // Whether the characters of a line stand in another order than their own.
 bool LineIsReordered(const CPicText& text, const CTextLine& line);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicText_p.h"
 #include "playerengine/CharMetrics.h"
 
@@ -41,16 +42,6 @@ bool IsLow(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Whether a character's script runs right to left, as the shaper takes it
-// (Hebrew, Arabic, Syriac, Thaana, N'Ko and their forms; those beyond the
-// basic plane in their block of scripts written that way).
-bool RightToLeft(uint32_t code)
-{
-    return (code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) ||
-           (code >= 0xFE70 && code <= 0xFEFF) || (code >= 0x10800 && code <= 0x10FFF) ||
-           (code >= 0x1E800 && code <= 0x1EFFF);
-}
-
 // What a stretch is shaped for.
 enum class Shaping {
     kForms,    // the forms its style asks for
@@ -58,6 +49,10 @@ enum class Shaping {
                // bases (and the letters it composes of a base and its marks)
     kUpright,  // standing upright in a column: the font's vertical forms,
                // one glyph for one character, each in its own cell
+    kCells,    // a letter upright or on its head in a column, drawn from
+               // the horizontal face: the forms its style asks for, one
+               // glyph for one character, each keeping its cell along the
+               // column and centred across it at its glyph's width
 };
 
 // The features that join letters or choose their forms by their
@@ -69,9 +64,11 @@ constexpr const char* kJoiningFeatures[] = {"liga", "clig", "dlig", "hlig", "cal
 // Shapes one stretch [from, to) of one style without paragraph ends
 // (`sideways`: a run lying sideways in a column, its advances along it;
 // `across`: a run standing across its column, its glyphs' widths side by
-// side, centred on the column's axis).
+// side, centred on the column's axis; `levels`: the bidirectional levels
+// of its characters it is shaped by; `ownOrder`: the text is drawn in its
+// characters' own order, left to right, else by those levels).
 void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style, int from, int to, bool deviceFonts,
-                  bool sideways, bool across, Shaping shaping)
+                  bool sideways, bool across, Shaping shaping, const uint8_t* levels, bool ownOrder)
 {
     const int n = to - from;
     if (n <= 0)
@@ -110,7 +107,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     // Turned glyphs and upright ones in a column stand each in its own
     // cell: no glyph for several characters, no kerning between cells.
     const bool upright = shaping == Shaping::kUpright;
-    const bool turned = style.glyphTurn != 0 || upright;
+    const bool cells = shaping == Shaping::kCells;
+    const bool turned = style.glyphTurn != 0 || upright || cells;
     std::vector<fontaro::FontInstance::Feature> features;
     if (shaping == Shaping::kMarks) {
         features.push_back({Tag("kern"), kern ? 1u : 0u});
@@ -133,7 +131,7 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             features.push_back({Tag("vert"), 1});
     }
     const std::vector<fontaro::FontInstance::ShapedGlyph> shaped =
-        metrics.Shape(chars.data(), chars.size(), features);
+        metrics.Shape(chars.data(), chars.size(), features, levels);
     if (shaped.empty())
         return;
     // Left to right the clusters only grow; anything else is left as
@@ -179,22 +177,32 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 text.glyphs[size_t(from) + first].glyph = shaped[at].glyph;
             continue;
         }
+        auto widen = [&](size_t t) { return widening.empty() ? 0.0 : widening[size_t(first + t)]; };
+        // A letter in its cell of a column takes its glyph's width across
+        // the column, centred on its axis as measured.
+        if (cells) {
+            CTextChar& c = text.glyphs[size_t(from) + first];
+            c.glyph = shaped[at].glyph;
+            const double width = double(shaped[at].advance) * adjusted + widen(0);
+            const int64_t w = std::isfinite(width) && width > 0 ? int64_t(width) : 0;
+            c.inkLeft = Clamp16(-(w / 2));
+            c.inkRight = Clamp16(w / 2);
+            continue;
+        }
         double total = 0;
         for (size_t k = at; k < at + glyphCount; ++k)
             total += double(shaped[k].advance) * adjusted;
-        auto widen = [&](size_t t) { return widening.empty() ? 0.0 : widening[size_t(first + t)]; };
         for (size_t t = 0; t < charCount; ++t)
             total += widen(t);
-        // A cluster of a right-to-left script drawn in the characters' own
-        // order (classic text, columns): the shaper placed its marks from
-        // pens running the other way, so each offset is moved by the
-        // advances that came before the glyph that way less those that
-        // come before it now.
-        uint32_t lead = chars[first];
-        if (charCount >= 2 && IsHigh(chars[first]) && IsLow(chars[first + 1]))
-            lead = 0x10000 + ((uint32_t(chars[first]) - 0xD800) << 10) + (uint32_t(chars[first + 1]) - 0xDC00);
-        const bool ownOrder = sideways || across || style.paragraphDirection == CTextStyle::kNoDirection;
-        const bool turnedBack = ownOrder && RightToLeft(lead) && glyphCount > 1;
+        // A cluster the shaper took the other way than it is drawn (a
+        // right-to-left script in the characters' own order, as classic
+        // text and columns draw it): its marks were placed from pens
+        // running the other way, so each offset is moved by the advances
+        // that came before the glyph that way less those that come before
+        // it now.
+        const bool drawnBack = !ownOrder && !sideways && !across && (levels[first] & 1) != 0;
+        const bool shapedBack = shaped[at].rightToLeft;
+        const bool turnedBack = glyphCount > 1 && shapedBack != drawnBack;
         auto backShift = [&](size_t t) {
             double shift = 0;
             for (size_t k = 0; k < glyphCount; ++k) {
@@ -213,7 +221,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             // its base); the engine's offsets grow upwards, ours down.
             if (t < glyphCount && !turned) {
                 c.offsetX = Clamp16(
-                    Rounded(double(shaped[at + t].xOffset) * adjusted + (turnedBack ? backShift(t) : 0.0)));
+                    Rounded(double(shaped[at + t].xOffset) * adjusted +
+                            (turnedBack ? (shapedBack ? backShift(t) : -backShift(t)) : 0.0)));
                 c.offsetY = Clamp16(Rounded(-double(shaped[at + t].yOffset) * adjusted));
             }
             // A glyph each its own advance; one glyph for several characters
@@ -320,8 +329,13 @@ bool ShapingOf(const CTextStyle& style, bool vertical, bool deviceFonts, Shaping
         shaping = Shaping::kUpright;
         return true;
     }
-    if (!AsInRows(style, vertical))
-        return false;
+    if (!AsInRows(style, vertical)) {
+        // Upright or on its head in its column, from the horizontal face.
+        if (!vertical || style.horizontalInColumn || style.rotation || style.ideographic || !style.WantsFontForms())
+            return false;
+        shaping = Shaping::kCells;
+        return true;
+    }
     if (style.WantsFontForms()) {
         shaping = Shaping::kForms;
         return true;
@@ -353,8 +367,10 @@ void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& fro
 {
     const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
     auto takes = [&](int i) {
+        Shaping shaping = Shaping::kMarks;
         return i >= 0 && i < length &&
-               TakesForms(text.styles[size_t(text.glyphs[size_t(i)].styleIndex)], vertical, deviceFonts);
+               ShapingOf(text.styles[size_t(text.glyphs[size_t(i)].styleIndex)], vertical, deviceFonts, shaping) &&
+               (shaping == Shaping::kForms || shaping == Shaping::kCells);
     };
     auto sameRun = [&](int a, int b) {
         return text.glyphs[size_t(a)].styleIndex == text.glyphs[size_t(b)].styleIndex &&
@@ -382,6 +398,20 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
     int i = std::max(0, from);
     for (int k = i; k < to; ++k)
         text.glyphs[size_t(k)].offsetX = text.glyphs[size_t(k)].offsetY = 0;
+    // Whether the text is drawn in its characters' own order (found once
+    // a stretch is shaped).
+    int ownOrderKnown = vertical ? 1 : -1;
+    auto ownOrder = [&] {
+        if (ownOrderKnown < 0) {
+            ownOrderKnown = 1;
+            const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
+            for (int k = 0; k < length && ownOrderKnown; ++k)
+                ownOrderKnown = text.glyphs[size_t(k)].bidiLevel == 0 ? 1 : 0;
+        }
+        return ownOrderKnown == 1;
+    };
+    std::u16string chars;
+    std::vector<uint8_t> levels;
     while (i < to) {
         const int index = text.glyphs[size_t(i)].styleIndex;
         int end = i;
@@ -395,9 +425,26 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
         bool plain = s_skipPlainStretches;
         for (int k = i; k < end && plain; ++k)
             plain = text.glyphs[size_t(k)].ch < 0x300;
-        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain))
+        if (end > i && ShapingOf(style, vertical, deviceFonts, shaping) && !(shaping == Shaping::kMarks && plain)) {
+            // The levels its characters are shaped by, each run of one
+            // direction its own way (the characters common to scripts in
+            // it, such as digits, with it): a reordered row's, which it is
+            // drawn by; a text drawn in its own order those its runs would
+            // take running left to right.
+            levels.clear();
+            const bool own = ownOrder();
+            if (own) {
+                chars.clear();
+                for (int k = i; k < end; ++k)
+                    chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
+                levels = pictext_bidi::StretchLevels(chars.data(), end - i);
+            } else {
+                for (int k = i; k < end; ++k)
+                    levels.push_back(text.glyphs[size_t(k)].bidiLevel);
+            }
             ShapeStretch(text, metrics, style, i, end, deviceFonts, vertical && !style.horizontalInColumn,
-                         vertical && style.horizontalInColumn, shaping);
+                         vertical && style.horizontalInColumn, shaping, levels.data(), own);
+        }
         i = std::max(end, i + 1);
     }
 }

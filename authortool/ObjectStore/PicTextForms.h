@@ -7,7 +7,9 @@
 // its pen (a mark over its base) keeps that offset. Where nothing changed
 // the characters stay as measured, each drawn by its code. Runs asking for
 // no forms are shaped for their marks alone, and characters standing
-// upright in a column take the font's forms for columns one for one.
+// upright in a column take the font's forms for columns one for one (the
+// letters drawn there from the horizontal face the forms their style asks
+// for, one for one).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,9 @@ void WidenToRuns(const CPicText& text, bool vertical, bool deviceFonts, int& fro
 // were measured (their `glyph` 0 and `advance` the character's own): the
 // forms a run asks for; a run asking for none only for the marks the font
 // places over their bases; characters upright in a column for the font's
-// forms for columns.
+// forms for columns; letters standing upright or on their heads in a
+// column for the forms their style asks for, one for one, each in its
+// cell.
 void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool deviceFonts, int from, int to);
 
 // Whether a stretch asking for no forms whose characters all lie below the

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "Renderer/Draw.h"
 #include "Utility/Language.h"
 #include "ksadocmodel/src/BreakApart.h"
@@ -110,14 +111,20 @@ SPOINT UprightColumnOrigin(const CTextStyle& style, const CTextLine& line, const
 // The box a character's glyph is drawn in, from its pen as visited: in
 // rows its ink raised by rich text's own baseline shift; in a column its
 // cell along the column, across it where its origin stands (a sideways
-// superscript's or subscript's em box at its smaller size).
-SRECT DrawnBox(CPicText& text, const CTextLine& line, const CTextChar& g, SPOINT pen, bool sideways)
+// superscript's or subscript's em box at its smaller size; a run set
+// across the column the whole run's cell).
+SRECT DrawnBox(CPicText& text, const CTextLine& line, int i, const CTextChar& g, SPOINT pen, bool sideways)
 {
     const CTextStyle& style = text.styles[size_t(g.styleIndex)];
     SRECT ink = InkBox(g, pen);
     if (!text.IsVertical()) {
         RectOffset(0, SCOORD(-style.baselineShift), &ink);
         return ink;
+    }
+    if (style.horizontalInColumn) {
+        SRECT run;
+        pictext_turn::AcrossOrigin(text, line, i, pen.y, &run);
+        return run;
     }
     unsigned short adjusted = 0;
     short shift = 0;
@@ -138,16 +145,6 @@ SRECT DrawnBox(CPicText& text, const CTextLine& line, const CTextChar& g, SPOINT
     }
     const SPOINT origin = UprightColumnOrigin(style, line, g, pen);
     return SRECT{origin.x, SCOORD(int64_t(origin.x) + g.inkRight - g.inkLeft), pen.y, SCOORD(pen.y + length)};
-}
-
-// The outline of a character lying sideways, from its origin in the
-// column: turned a quarter, its row running down the column.
-MATRIX SidewaysPlacement(const SPOINT& origin, const MATRIX& m)
-{
-    const MATRIX at{0, fixed1, -fixed1, 0, origin.x, origin.y};
-    MATRIX out;
-    MatrixConcat(&at, &m, &out);
-    return out;
 }
 
 // Calls visit(index, glyph, pen) for each visible glyph of the line, the pen
@@ -209,26 +206,33 @@ bool VisitVisibleGlyphs(CPicText& text, const CTextLine& line, Visit&& visit)
     return false;
 }
 
-// Where a visited glyph's outline starts as drawn: a row's at its pen
-// (already moved by its shifts), a column's across the column (`own` its
-// style at full size, `sized` at the size drawn); for a glyph lying
-// sideways, the origin its turned outline starts from.
-SPOINT OutlineOrigin(CPicText& text, const CTextStyle& own, const CTextStyle& sized, const CTextLine& line,
-                     const CTextChar& g, SPOINT pen, bool sideways)
+// Where a visited glyph's outline is drawn, from its own frame into the
+// text's: a row's at its pen (already moved by its shifts), a column's
+// across the column (`own` its style at full size, `sized` at the size
+// drawn); a glyph lying sideways turned a quarter from its origin there;
+// a turned glyph turned about the middle of its cell; one of a run set
+// across its column where its place in the run puts it.
+MATRIX OutlinePlacement(CPicText& text, const CTextStyle& own, const CTextStyle& sized, const CTextLine& line,
+                        int i, const CTextChar& g, SPOINT pen, bool sideways)
 {
-    if (!text.IsVertical())
-        return pen;
-    if (sideways)
-        return SidewaysOrigin(sized, line, pen);
-    if (own.glyphTurn || own.horizontalInColumn)
-        return pen;
-    return UprightColumnOrigin(own, line, g, pen);
+    const bool vertical = text.IsVertical();
+    if (own.glyphTurn && !(vertical && own.horizontalInColumn) && !sideways)
+        return pictext_turn::TurnedPlacement(text, line, g, sized, pen.x, pen.y, pen.y);
+    SPOINT origin = pen;
+    if (vertical && sideways) {
+        origin = SidewaysOrigin(sized, line, pen);
+        return MATRIX{0, fixed1, -fixed1, 0, origin.x, origin.y};
+    }
+    if (vertical && own.horizontalInColumn)
+        origin = pictext_turn::AcrossOrigin(text, line, i, pen.y);
+    else if (vertical)
+        origin = UprightColumnOrigin(own, line, g, pen);
+    return MATRIX{fixed1, 0, 0, fixed1, origin.x, origin.y};
 }
 
-// The glyph outline placed at `pen` and then by `m`.
-MATRIX GlyphPlacement(const SPOINT& pen, const MATRIX& m)
+// The glyph outline placed by `at` and then by `m`.
+MATRIX Placed(const MATRIX& at, const MATRIX& m)
 {
-    const MATRIX at{fixed1, 0, 0, fixed1, pen.x, pen.y};
     MATRIX out;
     MatrixConcat(&at, &m, &out);
     return out;
@@ -303,14 +307,21 @@ bool CPicText::HitTestText(CPicHitTest* probe, bool wholeBox)
                 break;
             }
             hit = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
-                const SRECT ink = Grown(DrawnBox(*this, line, g, pen, false), tolerance);
+                const SRECT ink = Grown(DrawnBox(*this, line, i, g, pen, false), tolerance);
                 if (RectIsEmpty(&ink) || !RectPointIn(&ink, &p))
                     return false;
                 const CTextStyle style = GlyphStyleAt(i, &pen);
                 CHitTestGlyph tester;
                 PrepareGlyph(tester, style);
                 tester.fontGlyph = g.glyph;
-                const SPOINT relative{SCOORD(int64_t(p.x) - pen.x), SCOORD(int64_t(p.y) - pen.y)};
+                // The point in the glyph's own frame (a turned glyph's
+                // turned back).
+                const MATRIX at = OutlinePlacement(*this, StyleOf(i), style, line, i, g, pen, false);
+                MATRIX back;
+                if (!MatrixInvert(&at, &back))
+                    return false;
+                SPOINT relative;
+                MatrixTransformPoint(&back, &p, &relative);
                 const bool read = tester.HitTest(g.ch, relative, tolerance);
                 return !read || tester.Hit();
             });
@@ -388,18 +399,17 @@ int CPicText::PathCompare(PATH* path, int, bool)
         }
         const bool decided = VisitVisibleGlyphs(*this, line, [&](int i, const CTextChar& g, SPOINT pen) {
             const bool sideways = LiesSideways(*this, g);
-            const SRECT ink = DrawnBox(*this, line, g, pen, sideways);
+            const SRECT ink = DrawnBox(*this, line, i, g, pen, sideways);
             if (RectIsEmpty(&ink) || (ink.xmin == ink.xmax && ink.ymin == ink.ymax))
                 return false;
             int answer = PathRectIn(path, &ink, &matrix);
             if (answer == 3) {
                 const CTextStyle style = GlyphStyleAt(i, IsVertical() ? nullptr : &pen);
-                const SPOINT origin = OutlineOrigin(*this, StyleOf(i), style, line, g, pen, sideways);
                 CCompareGlyph comparer;
                 PrepareGlyph(comparer, style);
                 comparer.fontGlyph = g.glyph;
                 const MATRIX placed =
-                    sideways ? SidewaysPlacement(origin, matrix) : GlyphPlacement(origin, matrix);
+                    Placed(OutlinePlacement(*this, StyleOf(i), style, line, i, g, pen, sideways), matrix);
                 answer = comparer.ComparePath(g.ch, path, &placed);
                 if (answer == 3)
                     return true;
@@ -427,29 +437,31 @@ void CPicText::OutlineBounds(SRECT* rect)
             if (vertical) {
                 // The cell on the column's axis; a mark lying sideways over
                 // its base takes its cluster's, reaching back from its pen.
+                // A run set across the column takes one cell together.
                 const int32_t half = line.columnWidth / 2;
                 const bool mark = sideways && (g.offsetX != 0 || g.offsetY != 0);
                 const int64_t top = mark ? int64_t(pen.y) + g.inkTop : pen.y;
-                const SRECT cell{SCOORD(int64_t(line.x) - half), SCOORD(int64_t(line.x) + half), SCOORD(top),
-                                 SCOORD(top + g.inkBottom - g.inkTop)};
+                SRECT cell{SCOORD(int64_t(line.x) - half), SCOORD(int64_t(line.x) + half), SCOORD(top),
+                           SCOORD(top + g.inkBottom - g.inkTop)};
+                if (StyleOf(i).horizontalInColumn) {
+                    SRECT run;
+                    pictext_turn::AcrossOrigin(*this, line, i, pen.y, &run);
+                    cell.ymin = run.ymin;
+                    cell.ymax = run.ymax;
+                }
                 RectUnion(rect, &cell, rect);
             }
             const CTextStyle style = GlyphStyleAt(i, vertical ? nullptr : &pen);
-            const SPOINT origin = OutlineOrigin(*this, StyleOf(i), style, line, g, pen, sideways);
+            const MATRIX at = OutlinePlacement(*this, StyleOf(i), style, line, i, g, pen, sideways);
             CGlyphBounds measure;
             PrepareGlyph(measure, style);
             measure.fontGlyph = g.glyph;
             SRECT glyph;
             if (measure.GetBounds(g.ch, &glyph) && !RectIsEmpty(&glyph)) {
-                if (sideways) {
-                    // Turned a quarter: its row down the column, its
-                    // downwards to the column's left.
-                    glyph = SRECT{SCOORD(int64_t(origin.x) - glyph.ymax), SCOORD(int64_t(origin.x) - glyph.ymin),
-                                  SCOORD(int64_t(origin.y) + glyph.xmin), SCOORD(int64_t(origin.y) + glyph.xmax)};
-                } else {
-                    RectOffset(origin.x, origin.y, &glyph);
-                }
-                RectUnion(rect, &glyph, rect);
+                // Sideways or turned glyphs turned as drawn.
+                SRECT placed;
+                MatrixTransformRect(&at, &glyph, &placed);
+                RectUnion(rect, &placed, rect);
             }
             return false;
         });

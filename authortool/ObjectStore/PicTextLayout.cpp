@@ -293,8 +293,13 @@ void CPicText::Compose(bool keepScrollBox)
         return;
     }
     DoApplyFontChains();
+    // The direction each character is drawn in, before the marks are placed
+    // for it: characters whose direction changed are shaped again.
+    int turnedFrom = -1, turnedTo = -1;
+    pictext_bidi::ResolveLevels(*this, &turnedFrom, &turnedTo);
+    if (turnedFrom >= 0)
+        InvalChars(turnedFrom, turnedTo);
     UpdateCharMetrics();
-    pictext_bidi::ResolveLevels(*this);
     CalcFlexWidth();
     LayoutLines(keepScrollBox);
     linesPlaced = false;
@@ -747,6 +752,16 @@ void CPicText::LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse)
             else
                 box = SRECT{SCOORD(x - columnWidth / 2), SCOORD(x + columnWidth / 2), SCOORD(py),
                             SCOORD(py + g.inkBottom - g.inkTop)};
+            if (vertical && run.horizontalInColumn) {
+                // A run across its column: its one cell down the column, as
+                // wide as the column or the run.
+                SRECT cell;
+                pictext_turn::AcrossOrigin(*this, *line, i, py, &cell);
+                RectOffset(SCOORD(-run.baselineShift), 0, &cell);   // shifted with the box below
+                box.ymin = cell.ymin;
+                box.ymax = cell.ymax;
+                RectUnion(&box, &cell, &box);
+            }
             if (vertical) {
                 // Drawn across the column by rich text's own shift, and a
                 // sideways superscript or subscript with its smaller em box

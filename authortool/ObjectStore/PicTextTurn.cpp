@@ -69,17 +69,47 @@ bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned sh
     return ok;
 }
 
-bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, const SPOINT& origin,
-                      int64_t penY, const SPOINT* steps, const CTextStyle& drawn, const DrawTextStyle* style)
+MATRIX TurnedPlacement(CPicText& text, const CTextLine& line, const CTextChar& g, const CTextStyle& drawn,
+                       int64_t penX, int64_t baseline, int64_t penY)
 {
-    if (!draw || !style)
-        return false;
     const bool vertical = text.IsVertical();
     const MATRIX turn = QuarterTurn(drawn.glyphTurn - 1);
     const auto unit = [](SFIXED v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
     const int a = unit(turn.a), b = unit(turn.b), c = unit(turn.c), d = unit(turn.d);
     // Half the height of the glyph's em box above its baseline's middle.
     const int64_t middle = (int64_t(drawn.ascent) - drawn.descent) / 2;
+    // The glyph's centre from its own origin, and where it goes: the
+    // middle of its cell (horizontal text: where it stands upright).
+    int64_t width = int64_t(g.inkRight) - g.inkLeft, cell = width;
+    if (vertical && drawn.rotation && !drawn.ideographic)
+        width = int64_t(g.inkBottom) - g.inkTop;
+    if (!vertical && LiesAcrossRow(drawn))
+        width = int64_t(g.inkBottom) - g.inkTop;   // the cell is its line's height
+    int64_t gx = width / 2, gy = -middle;
+    if (drawn.NeedsVerticalLayout()) {
+        gx = 0;
+        gy = drawn.size / 2;
+    }
+    int64_t px = 0, py = 0;
+    if (vertical) {
+        px = int64_t(line.x) + drawn.baselineShift;
+        py = penY + g.dy / 2;
+    } else {
+        px = penX + cell / 2;
+        py = baseline + gy;
+    }
+    MATRIX placed = turn;
+    placed.tx = SCOORD(px - (a * gx + c * gy));
+    placed.ty = SCOORD(py - (b * gx + d * gy));
+    return placed;
+}
+
+bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, const SPOINT& origin,
+                      int64_t penY, const SPOINT* steps, const CTextStyle& drawn, const DrawTextStyle* style)
+{
+    if (!draw || !style)
+        return false;
+    const bool vertical = text.IsVertical();
     int64_t penX = origin.x;
     bool ok = true;
     int k = 0;
@@ -89,29 +119,7 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
             penY += vertical ? g.dy : 0;
             continue;
         }
-        // The glyph's centre from its own origin, and where it goes: the
-        // middle of its cell (horizontal text: where it stands upright).
-        int64_t width = int64_t(g.inkRight) - g.inkLeft, cell = width;
-        if (vertical && drawn.rotation && !drawn.ideographic)
-            width = int64_t(g.inkBottom) - g.inkTop;
-        if (!vertical && LiesAcrossRow(drawn))
-            width = int64_t(g.inkBottom) - g.inkTop;   // the cell is its line's height
-        int64_t gx = width / 2, gy = -middle;
-        if (drawn.NeedsVerticalLayout()) {
-            gx = 0;
-            gy = drawn.size / 2;
-        }
-        int64_t px = 0, py = 0;
-        if (vertical) {
-            px = int64_t(line.x) + drawn.baselineShift;
-            py = penY + g.dy / 2;
-        } else {
-            px = penX + cell / 2;
-            py = int64_t(origin.y) + gy;
-        }
-        MATRIX placed = turn;
-        placed.tx = SCOORD(px - (a * gx + c * gy));
-        placed.ty = SCOORD(py - (b * gx + d * gy));
+        const MATRIX placed = TurnedPlacement(text, line, g, drawn, penX, origin.y, penY);
         CDrawState state;
         draw->Save(&state);
         draw->Concat(&placed);
@@ -198,6 +206,37 @@ void FitInlineBoxes(CPicText& text, int from, int to)
         g.inkTop = static_cast<int16_t>(-height);
         g.inkBottom = 0;
     }
+}
+
+SPOINT AcrossOrigin(const CPicText& text, const CTextLine& line, int i, int64_t penY, SRECT* run)
+{
+    if (i < 0 || i >= text.nGlyphs) {
+        if (run)
+            RectSetEmpty(run);
+        return SPOINT{line.x, SCOORD(penY)};
+    }
+    int start = i, end = i + 1;
+    while (start > 0 && Across(text, start - 1))
+        --start;
+    while (end < text.nGlyphs && Across(text, end))
+        ++end;
+    int64_t width = 0, before = 0;
+    for (int k = start; k < end; ++k) {
+        width += WidthOf(text.glyphs[size_t(k)]);
+        if (k < i)
+            before += WidthOf(text.glyphs[size_t(k)]);
+    }
+    // The run's first character steps down the whole cell, the others none.
+    const int64_t top = i == start ? penY : penY - text.glyphs[size_t(start)].dy;
+    const CTextChar& g = text.glyphs[size_t(i)];
+    const CTextStyle& style = text.styles[size_t(g.styleIndex)];
+    const int64_t left = int64_t(line.x) + style.baselineShift - width / 2;
+    if (run)
+        *run = SRECT{SCOORD(left), SCOORD(left + width), SCOORD(top),
+                     SCOORD(top + std::max<int64_t>(0, int64_t(style.ascent) + style.descent))};
+    const int64_t x = left + before + g.offsetX;
+    const int64_t y = top + style.ascent + g.offsetY;
+    return SPOINT{SCOORD(x), SCOORD(y)};
 }
 
 bool DrawHorizontalInColumn(CPicText& text, CDraw* draw, const CTextLine& line, int from, int to, int64_t penY,

@@ -12,6 +12,7 @@ class CDraw;
 class CPicText;
 struct CTextLine;
 class CTextStyle;
+struct CTextChar;
 struct DrawTextStyle;
 
 namespace pictext_turn {
@@ -33,6 +34,14 @@ void FitTurnedGlyphs(CPicText& text, int from, int to);
 bool DrawSidewaysChunk(CDraw* draw, int count, const SPOINT& origin, unsigned short* codes, SPOINT* steps,
                        const DrawTextStyle* style);
 
+// Where the glyph of a character `g` of the line that stands turned
+// (`drawn.glyphTurn`) is drawn: its outline's own frame turned about the
+// middle of its cell. In rows `penX` is its pen along the row and
+// `baseline` the baseline it would stand on upright; in columns `penY` is
+// its pen down the column.
+MATRIX TurnedPlacement(CPicText& text, const CTextLine& line, const CTextChar& g, const CTextStyle& drawn,
+                       int64_t penX, int64_t baseline, int64_t penY);
+
 // Draws the characters [from, to) of a line one by one, each turned about
 // the centre of its cell to stand (`drawn.glyphTurn` - 1) quarter turns
 // from upright. `origin` is where the chunk would be drawn upright (the
@@ -48,6 +57,13 @@ bool DrawTurnedGlyphs(CPicText& text, CDraw* draw, const CTextLine& line, int fr
 // height, the others by nothing. For the characters measured in
 // [from, to) and the runs they belong to.
 void FitHorizontalRuns(CPicText& text, int from, int to);
+
+// Where the glyph of the character at `i` of such a run is drawn from (its
+// baseline's start, moved as the font places it), `penY` its pen down the
+// column as the line's steps give it.
+// `run`, when given, takes the whole run's cell: as wide as its characters
+// side by side, as tall as its style's line.
+SPOINT AcrossOrigin(const CPicText& text, const CTextLine& line, int i, int64_t penY, SRECT* run = nullptr);
 
 // Draws the characters [from, to) of such a run (or the stretch of it a chunk
 // holds) upright and side by side, the whole run centred on the column's

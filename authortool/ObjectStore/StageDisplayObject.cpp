@@ -137,9 +137,10 @@ void DisplayShape::ShowHilightSelection(bool show)
     m_player->InvokeMethod(m_atom, "ShowHighlightSelection", 1, a);
 }
 
-void DisplayShape::SetFlagsAndBounds(long first, long second, const SRECT& b, bool highlight, long colour)
+void DisplayShape::SetFlagsAndBounds(long first, long second, const SRECT& b, bool highlight, long colour,
+                                     const SRECT* changedWithin)
 {
-    std::int64_t a[10] = {0, m_player->IntToAtom(first), m_player->IntToAtom(second)};
+    std::int64_t a[14] = {0, m_player->IntToAtom(first), m_player->IntToAtom(second)};
     const bool has = !RectIsEmpty(&b);
     a[3] = m_player->DoubleToAtom(has ? Px(b.xmin - 1) : 0.0);
     a[4] = m_player->DoubleToAtom(has ? Px(b.ymin - 1) : 0.0);
@@ -148,7 +149,17 @@ void DisplayShape::SetFlagsAndBounds(long first, long second, const SRECT& b, bo
     a[7] = m_player->BoolToAtom(has);
     a[8] = m_player->BoolToAtom(highlight);
     a[9] = m_player->IntToAtom(colour);
-    Call("SetFlagsAndBounds", 9, a);
+    if (!changedWithin) {
+        Call("SetFlagsAndBounds", 9, a);
+        return;
+    }
+    const SRECT& c = *changedWithin;
+    const bool any = !RectIsEmpty(&c);
+    a[10] = m_player->DoubleToAtom(any ? Px(c.xmin) : 0.0);
+    a[11] = m_player->DoubleToAtom(any ? Px(c.ymin) : 0.0);
+    a[12] = m_player->DoubleToAtom(any ? Px(c.xmax - c.xmin) : 0.0);
+    a[13] = m_player->DoubleToAtom(any ? Px(c.ymax - c.ymin) : 0.0);
+    Call("SetFlagsAndBounds", 13, a);
 }
 
 void DisplayShape::SetBounds(const SRECT& b)

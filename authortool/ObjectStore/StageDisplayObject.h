@@ -64,7 +64,10 @@ public:
     void ShowHilightSelection(bool show);
     // The flag words, the bounds (grown by a twip on every side; an empty
     // rectangle passes none), the highlight and a colour.
-    void SetFlagsAndBounds(long first, long second, const SRECT& bounds, bool highlight, long colour);
+    // With `changedWithin` (twips, the shape's space), the player is told
+    // that all the shape changed since it was last built lies there.
+    void SetFlagsAndBounds(long first, long second, const SRECT& bounds, bool highlight, long colour,
+                           const SRECT* changedWithin = nullptr);
     // Exact bounds with area; grown by a twip on every side when flat.
     void SetBounds(const SRECT& bounds);
     void SetSizingMode(int mode);

@@ -103,6 +103,12 @@ public:
     // refresh pass is told of.
     virtual StageMemoryManager& GetMemoryManager() = 0;
     virtual void CacheChangedObjects(CPicObj* object) = 0;
+    // While set, the updates of a shape object's display tell the player
+    // that all the shape changed lies within `area` (twips, the object's
+    // parent's space), so that it repaints no more; null ends it. The
+    // area given for an object, or null.
+    virtual void ChangesWithin(CPicObj* object, const SRECT* area) {}
+    virtual const SRECT* ChangeAreaOf(const CPicObj* object) const { return nullptr; }
     // Marks a symbol page for redrawing in the live stage.
     virtual void CacheDirtySymbol(CDocumentPage* page) = 0;
     // Folded shapes: queues a shape object whose flattened shape must be

@@ -2,6 +2,7 @@
 // again at every redraw from generators seeded with the path's start.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/Curve.h"
 #include "Renderer/Draw.h"
@@ -64,6 +65,21 @@ SHAPE_FILL StrokeFill(const SHAPE_LINE& line)
     return fill;
 }
 
+// Dashes are cut at 16.16 parameters, which on a curve of L twips lie up to
+// L / 131072 apart: a dash of 200 twips does not move on from the start of a
+// curve of 26 million. Curves longer than this are walked in halves.
+constexpr int64_t kDashWalkLength = int64_t{1} << 16;
+
+// Where the dashes stand after `length` more twips of the path.
+void DashAdvance(int64_t length, int32_t dash, int32_t gap, bool* drawing, int32_t* remaining)
+{
+    const int64_t period = int64_t{dash} + gap;
+    int64_t at = (*drawing ? dash : period) - *remaining;   // into the period
+    at = (at + length) % period;
+    *drawing = at < dash;
+    *remaining = static_cast<int32_t>(*drawing ? dash - at : period - at);
+}
+
 void Dashed(CDraw* draw, PATH* path, const SHAPE_LINE& line)
 {
     CStrokeHelper helper(draw, &line);
@@ -72,30 +88,83 @@ void Dashed(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         return;
     bool drawing = true;
     int32_t remaining = dash;
-    PATH_STEPPER st;
-    PathInitStepper(path, &st);
-    CURVE c;
-    while (PathStep(&st, &c) && !helper.Full()) {
+    // Cuts c into dashes and gaps; false, with c the part not walked, once
+    // the helper takes no more dashes.
+    auto walk = [&](CURVE* c) {
         for (int guard = 0; guard < kMaxMarks; ++guard) {
-            const SCOORD len = CurveLength(&c);
+            if (helper.Full())
+                return false;
+            const SCOORD len = CurveLength(c);
             if (len <= remaining) {
                 if (drawing && len > 0)
-                    helper.AddCurve(&c);
+                    helper.AddCurve(c);
                 remaining -= len;
                 break;
             }
-            const SFIXED t = CurveFindLength(&c, remaining);
+            const SFIXED t = CurveFindLength(c, remaining);
             CURVE first, rest;
-            CurveDivide(&c, t, &first, &rest);
+            CurveDivide(c, t, &first, &rest);
             if (drawing)
                 helper.AddCurve(&first);
-            c = rest;
+            *c = rest;
             drawing = !drawing;
             remaining = drawing ? dash : gap;
             if (drawing)
                 helper.Flush();
         }
+        return true;
+    };
+    PATH_STEPPER st;
+    PathInitStepper(path, &st);
+    CURVE c;
+    std::vector<CURVE> halves;   // of a long curve, the next last
+    bool more = true;
+    while (more && PathStep(&st, &c)) {
+        if (CurveLength(&c) <= kDashWalkLength) {
+            more = walk(&c);
+            continue;
+        }
+        halves.assign(1, c);
+        while (more && !halves.empty()) {
+            c = halves.back();
+            halves.pop_back();
+            const int64_t len = CurveLength(&c);
+            if (len > kDashWalkLength) {
+                CURVE first, second;
+                CurveDivide(&c, 0x8000, &first, &second);
+                halves.push_back(second);
+                halves.push_back(first);
+                continue;
+            }
+            // The dashes after a half stand where its length puts them,
+            // whether it is drawn or, lying beyond the drawing, passed over:
+            // a partial redraw puts them where a full one does.
+            bool drawingAfter = drawing;
+            int32_t remainingAfter = remaining;
+            DashAdvance(len, dash, gap, &drawingAfter, &remainingAfter);
+            if (helper.Reaches(c))
+                more = walk(&c);
+            else
+                helper.Flush();
+            if (more) {
+                drawing = drawingAfter;
+                remaining = remainingAfter;
+            }
+        }
     }
+    if (more)
+        return;
+    // More dashes than the drawing takes: the rest of the path is drawn as
+    // a solid line, so that the stroke goes on to its end.
+    helper.Flush();
+    CStrokeHelper solid(draw, &line);
+    solid.AddCurve(&c);
+    while (!halves.empty()) {
+        solid.AddCurve(&halves.back());
+        halves.pop_back();
+    }
+    while (PathStep(&st, &c))
+        solid.AddCurve(&c);
 }
 
 void Dotted(CDraw* draw, PATH* path, const SHAPE_LINE& line)

@@ -201,13 +201,18 @@ CStrokeHelper::~CStrokeHelper()
         ++render_->paintDepth;
 }
 
+bool CStrokeHelper::Reaches(const CURVE& c) const
+{
+    SRECT b;
+    CurveBounds(&c, &b);
+    return RectTestIntersect(&b, &reach_);
+}
+
 void CStrokeHelper::AddCurve(const CURVE* c)
 {
     if (marks_ >= limit_)
         return;
-    SRECT b;
-    CurveBounds(c, &b);
-    if (!RectTestIntersect(&b, &reach_)) {
+    if (!Reaches(*c)) {
         Flush();
         return;
     }

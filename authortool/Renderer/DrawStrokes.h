@@ -68,6 +68,9 @@ public:
 
     void AddCurve(const CURVE* curve);
     void Flush();
+    // Whether a curve can reach the drawing (AddCurve leaves out those that
+    // cannot).
+    bool Reaches(const CURVE& curve) const;
     // Changes the width of the strokes that follow (flush first).
     void SetThickness(int16_t thickness) { style_.thickness = thickness; }
     int16_t Thickness() const { return style_.thickness; }

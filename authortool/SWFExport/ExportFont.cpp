@@ -775,7 +775,10 @@ void CMovieContext::DefineFont(MFont* font) {
   font->m_id = swfBuilder->NextId();
   CTextStyle outline = font->m_style;
   outline.aliasText = 0;
-  const size_t count = font->m_codes.size();
+  // The glyphs texts chose in place of their codes' own follow the codes,
+  // each listed with the code it stands for.
+  const size_t count = font->m_codes.size() + font->m_forms.size();
+  font->m_formsWritten = !font->m_forms.empty();
   recorder->StartTag(10, 1);
   recorder->PutWord(static_cast<unsigned short>(font->m_id));
   const int tableStart = recorder->GetPos();
@@ -795,8 +798,10 @@ void CMovieContext::DefineFont(MFont* font) {
     CheckCancel();
     EdgeWriter writer(recorder, 1, 0);
     glyph.writer = &writer;
-    if (!glyph.GetOutline(font->m_codes[i]))
+    glyph.fontGlyph = font->FontGlyphAt(i);
+    if (!glyph.GetOutline(font->CodeAt(i)))
       outlineFailed = true;
+    glyph.fontGlyph = 0;
     glyph.writer = nullptr;
     writer.Finish(0);
     recorder->FlushBits();
@@ -820,7 +825,9 @@ void CMovieContext::DefineFont(MFont* font) {
   const std::string name = FontTagName(font->m_style.GetFontName());
   recorder->PutByte(static_cast<unsigned char>(name.size() + 1));
   recorder->PutData(name.c_str(), static_cast<int>(name.size() + 1));
-  const bool wide = font->m_codes.back() >= 256;
+  bool wide = font->m_codes.back() >= 256;
+  for (const auto& form : font->m_forms)
+    wide = wide || form.first >= 256;
   int flags = 0;
   if (wide)
     flags |= 0x01;
@@ -833,7 +840,8 @@ void CMovieContext::DefineFont(MFont* font) {
   if (font->m_style.charSet == 128)
     flags |= 0x10;
   recorder->PutByte(static_cast<unsigned char>(flags));
-  for (uint16_t c : font->m_codes) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t c = font->CodeAt(i);
     if (wide)
       recorder->PutWord(UTFMap::WideWordToMBWord(-1, c, false));
     else

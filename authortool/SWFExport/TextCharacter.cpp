@@ -21,6 +21,7 @@
 #include "SWFExport/SizeReport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/TraceHost.h"
+#include "playerengine/CharMetrics.h"
 
 using moviebuild::StageObject;
 
@@ -39,6 +40,23 @@ int Snap(int v) { return v >= 0 ? (v + 10) / 20 * 20 : -((-v + 10) / 20 * 20); }
 // pixel, as the stage draws it (each step on its own, so the glyphs after
 // it stand on the stage's pixels).
 int RowStep(const CTextStyle& style, int dx) { return style.aliasText ? (dx + 19) / 20 * 20 : dx; }
+
+// A step of a column's character (either of its pair) in bitmap text: to
+// the nearest whole pixel, as the stage draws it.
+int ColumnStep(const CTextStyle& style, int d) { return style.aliasText ? Snap(d) : d; }
+
+// The glyph a style's face gives a code of its own, from the face its
+// layout chose glyphs in: the column's face for upright characters, the
+// regular face otherwise (0: none).
+uint32_t OwnGlyph(const CTextStyle& style, bool vertical, uint16_t code) {
+  CharMetrics& metrics = CPicText::SharedCharMetrics();
+  const CString name = style.GetRealFontName(true, true, true);
+  const bool upright = vertical && style.ideographic && !style.horizontalInColumn;
+  const bool selected = upright ? metrics.SetFontName(name.GetString(), style.size, style.bold ? 700 : 400,
+                                                      style.italic != 0, true, 0)
+                                : metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+  return selected ? metrics.GlyphOf(code) : 0;
+}
 
 void SnapRect(SRECT& r) {
   r.xmin = Snap(r.xmin);
@@ -106,8 +124,11 @@ void CMovieContext::FindTextCharacter(MCharacter* c) {
       }
       if (font && ch.ch != kReturn) {
         font->AddGlyph(ch.ch);
-        // The glyph the layout chose (a form) is drawn as the stage draws it.
-        if (ch.glyph != CTextChar::kPartOfGlyph)
+        // The glyph the layout chose (a form) is drawn as the stage draws it;
+        // one that is the code's own (a base under its marks, a mark) is
+        // the code's entry.
+        if (ch.glyph != 0 && ch.glyph != CTextChar::kPartOfGlyph &&
+            ch.glyph != OwnGlyph(text->styles[size_t(current)], vertical, ch.ch))
           font->AddFormGlyph(ch.ch, ch.glyph);
       }
     }
@@ -284,8 +305,12 @@ struct Pen {
 // One glyph record of `count` characters from `first` (one style), at the
 // size a superscript or subscript takes. A row's record is raised or
 // lowered by the shift here; a column's records come placed across it.
+// Bitmap text's record stands on the whole pixel nearest its place, and
+// then moves along by `glyphShift` (a right-to-left ligature drawn from
+// the leftmost of its characters), as the stage moves the glyph from its
+// snapped pen.
 void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first, int count, int x, int y,
-                 bool alpha, Pen& pen, int glyphBits, int advanceBits, bool placedAcross) {
+                 bool alpha, Pen& pen, int glyphBits, int advanceBits, bool placedAcross, int glyphShift) {
   if (count <= 0)
     return;
   CTextStyle& style = text->styles[size_t(text->glyphs[size_t(first)].styleIndex)];
@@ -294,10 +319,13 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
   style.CalcAdjust(&size, &shift);
   if (!placedAcross)
     y += shift;
-  if (text->IsSmallText()) {
+  // Each run of its own style, as the stage snaps each chunk: a text of
+  // bitmap and outline runs keeps the outline runs where they fall.
+  if (style.aliasText) {
     x = Snap(x);
     y = Snap(y);
   }
+  x += glyphShift;
   MFont* font = cx.FindMFontClassic(&style, false, false);
   if (!font || font->m_id <= 0)
     return;
@@ -321,7 +349,7 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
     const CTextChar& ch = text->glyphs[size_t(i)];
     if (ch.ch == kReturn)
       continue;
-    const int step = placedAcross ? ch.dx : RowStep(style, ch.dx);
+    const int step = placedAcross ? ColumnStep(style, ch.dx) : RowStep(style, ch.dx);
     if (ch.glyph == CTextChar::kPartOfGlyph) {
       if (!placed.empty())
         placed.back().step += step;
@@ -446,8 +474,11 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
     pen.color.all = ~text->StyleOf(0).color.all;
   for (int l = 0; l < text->nLines && l < static_cast<int>(text->lines.size()); ++l) {
     const CTextLine& line = text->lines[size_t(l)];
-    const int lineX = Snap(line.x - tx);
-    int x = lineX, y = Snap(line.y - ty);
+    // The line's start on a whole pixel; a run of bitmap text goes instead
+    // to the whole pixel nearest its own place (the record snaps it), as
+    // the stage snaps each chunk of bitmap text from the line's own start.
+    const int lineX = Snap(line.x - tx), lineY = Snap(line.y - ty);
+    int along = 0;  // the run's place from the line's start
     int i = line.firstChar;
     const int end = std::min(line.firstChar + line.charCount, text->nGlyphs);
     // A line of both directions: its characters stand where the stage puts
@@ -468,18 +499,22 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
         width += RowStep(text->StyleOf(j), text->glyphs[size_t(j)].dx);
         ++j;
       }
-      // A ligature right to left stands at the leftmost of its characters.
-      // Bitmap text's run goes to the whole pixel nearest its own place (the
-      // record snaps it), not to one from the line's snapped start.
+      // A reordered run starts at its first character's place; a ligature
+      // right to left stands at the leftmost of its characters, that far
+      // from the run's snapped start.
       if (reordered)
-        x = (small ? line.x - tx : lineX) + int(pictext_bidi::GlyphLeft(*text, line, lefts, i) - line.x);
+        along = int(leftOf(i) - line.x);
+      const int glyphShift = reordered ? int(pictext_bidi::GlyphLeft(*text, line, lefts, i) - leftOf(i)) : 0;
+      const bool bitmap = text->StyleOf(i).aliasText;
+      const int x = (bitmap ? line.x - tx : lineX) + along;
+      const int y = bitmap ? line.y - ty : lineY;
       // A run of returns only holds no glyph: no record.
       // Rich text's own shift raises the run's baseline (lowers it when
       // negative), as the stage draws it.
       if (glyphs > 0)
         WriteRecord(*this, recorder, text, i, j - i, x, y - text->StyleOf(i).baselineShift, hasAlpha, pen, glyphBits,
-                    advanceBits, false);
-      x += width;
+                    advanceBits, false, glyphShift);
+      along += width;
       i = j;
     }
   }
@@ -495,8 +530,10 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   bool hasAlpha = false;
   int maxGlyph = 0, maxAdvance = 0;
   DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
-  for (const CTextChar& ch : text->glyphs)
-    maxAdvance = std::max({maxAdvance, std::abs(ch.dx), std::abs(ch.dy)});
+  for (int i = 0; i < text->nGlyphs; ++i) {
+    const CTextChar& ch = text->glyphs[size_t(i)];
+    maxAdvance = std::max({maxAdvance, std::abs(ch.dx), std::abs(ch.dy), std::abs(ColumnStep(text->StyleOf(i), ch.dx))});
+  }
   // Bitmap text's step down the column is a whole pixel too, as the stage
   // draws it.
   const auto [bounds, tx, ty, small] = PlaceOf(text);
@@ -562,9 +599,9 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
             x = y;
             gy = -across;
           }
-          WriteRecord(*this, recorder, text, i, 1, x, gy, hasAlpha, pen, glyphBits, advanceBits, true);
+          WriteRecord(*this, recorder, text, i, 1, x, gy, hasAlpha, pen, glyphBits, advanceBits, true, 0);
         }
-        y += small ? Snap(ch.dy) : ch.dy;
+        y += ColumnStep(style, ch.dy);
       }
     }
     recorder->PutByte(0);

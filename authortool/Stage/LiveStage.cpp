@@ -515,8 +515,14 @@ bool CStagePlayer::RemoveView(CStagePlayerView* view)
     }
     mViewStages.erase(view);
     mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
-    if (mActiveView == view)
+    if (mActiveView == view) {
+        // The stage goes on refreshing for a view that stays: one that says
+        // it is active, else the first.
         mActiveView = nullptr;
+        for (CStagePlayerView* other : mViews)
+            if (other && (!mActiveView || (other->IsActiveView() && !mActiveView->IsActiveView())))
+                mActiveView = other;
+    }
     if (mDisplayObjects)
         mDisplayObjects->ForgetView(view);
     return mViews.empty();
@@ -1103,6 +1109,28 @@ void CStagePlayer::CacheChangedObjects(CPicObj* object)
     mNothingQueued = false;
 }
 
+void CStagePlayer::ChangesWithin(CPicObj* object, const SRECT* area)
+{
+    auto it = std::find_if(mChangeAreas.begin(), mChangeAreas.end(),
+                           [object](const auto& entry) { return entry.first == object; });
+    if (!area) {
+        if (it != mChangeAreas.end())
+            mChangeAreas.erase(it);
+    } else if (it != mChangeAreas.end()) {
+        it->second = *area;
+    } else if (object) {
+        mChangeAreas.emplace_back(object, *area);
+    }
+}
+
+const SRECT* CStagePlayer::ChangeAreaOf(const CPicObj* object) const
+{
+    for (const auto& [shape, area] : mChangeAreas)
+        if (shape == object)
+            return &area;
+    return nullptr;
+}
+
 void CStagePlayer::CacheChangedLayer(CPicObj* layer)
 {
     if (layer)
@@ -1152,6 +1180,7 @@ long CStagePlayer::DeleteObject(CPicObj* object)
     if (!object)
         return 0;
     mTransformDragObjects.remove_if([object](CPicShape* shape) { return shape == object; });
+    ChangesWithin(object, nullptr);
     if (mFillDrag.object == object)
         mFillDrag = FillDrag{};
     if (mTree) {

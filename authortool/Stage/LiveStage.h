@@ -401,6 +401,8 @@ public:
     // ---- change queues and refreshes
     void SetObjectTree(StageObjectTree* tree) { mTree = tree; }
     void CacheChangedObjects(CPicObj* object) override;
+    void ChangesWithin(CPicObj* object, const SRECT* area) override;
+    const SRECT* ChangeAreaOf(const CPicObj* object) const override;
     void CacheChangedLayer(CPicObj* layer);
     // Appended unless present; something is queued.
     void CacheUpdateTransform(CPicObj* object);
@@ -793,6 +795,8 @@ private:
     StageObjectTree* mTree = nullptr;
     std::unique_ptr<FilterScriptPlayer> mFilterScripts;
     InsertionSet<CPicObj> mChangedObjects, mTransformChanges, mChangedLayers, mChangedConnections;
+    // The areas shape objects' displays change within (ChangesWithin).
+    std::vector<std::pair<const CPicObj*, SRECT>> mChangeAreas;
     InsertionSet<CPicObj> mChangedInlineGraphics;
     InsertionSet<CDocumentPage> mDirtySymbols;
     bool mObjectsAdded = false;

@@ -103,8 +103,7 @@ void CStagePlayerManager::ReleasePlayerForView(CStagePlayerView* view)
 {
     if (!mPlayer)
         return;
-    if (mPlayer->ActiveViewOf() == view)
-        mPlayer->SetActiveView(nullptr);
+    // The player hands the active view's part to a view that stays.
     if (mPlayer->RemoveView(view))
         ReleaseAllPlayers(false);
 }

@@ -109,6 +109,7 @@ QXAtom StageMemoryCore::CreateExternalShape(std::int64_t id)
     if (!m_freeShapes.empty()) {
         const QXAtom atom = m_freeShapes.back();
         m_freeShapes.pop_back();
+        m_freeSet.erase(atom);
         QXAtom a[3] = {m_player->Root(), atom, m_player->IntToAtom(id)};
         m_player->InvokeBoundMethod(m_player->BoundRootMethod("ReinitializeExternalShape"), 2, a);
         return atom;
@@ -121,7 +122,7 @@ QXAtom StageMemoryCore::CreateExternalShape(std::int64_t id)
 
 void StageMemoryCore::FreeExternalShape(QXAtom atom)
 {
-    if (atom)
+    if (atom && m_freeSet.insert(atom).second)
         m_freeShapes.push_back(atom);
 }
 

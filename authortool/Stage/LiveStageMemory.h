@@ -55,6 +55,8 @@ public:
     void ReturnToPool(StageDisplayObject* proxy) override;
     // An external shape for an identifier: the last released one, else new.
     QXAtom CreateExternalShape(std::int64_t id);
+    // A shape freed again while free (released with a removed view's
+    // objects, then by the object that made it) stays one free shape.
     void FreeExternalShape(QXAtom atom);
     std::size_t PoolSize(int pool) const;
     std::size_t FreeShapes() const { return m_freeShapes.size(); }
@@ -78,6 +80,7 @@ private:
     std::unordered_map<StageDisplayObject*, int> m_poolOf;
     std::set<StageDisplayObject*> m_pools[kPoolCount];
     std::vector<QXAtom> m_freeShapes;
+    std::set<QXAtom> m_freeSet;   // the same shapes, to look up
 };
 
 template <class T>

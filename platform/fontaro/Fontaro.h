@@ -418,20 +418,29 @@ public:
     };
     // One glyph of a shaped text: the font's glyph, the UTF-16 index of the
     // first character it stands for, its advance and its offset from the
-    // pen, in matrix units along the writing direction.
+    // pen, in matrix units along the writing direction, and whether its
+    // stretch was shaped right to left (its offsets placed from pens
+    // running that way).
     struct ShapedGlyph {
         uint32_t glyph = 0;
         uint32_t cluster = 0;
         float advance = 0;
         float xOffset = 0;
         float yOffset = 0;
+        bool rightToLeft = false;
     };
     // Shapes UTF-16 text with the font's tables (HarfBuzz): the features
     // asked for on top of the tables' required ones, each stretch of one
     // script in its own direction (top to bottom when vertical); the glyphs
-    // in the text's order, a right-to-left stretch's turned round. Empty
-    // for a font without outlines or a Unicode map.
-    std::vector<ShapedGlyph> Shape(const char16_t* text, size_t length, const std::vector<Feature>& features) const;
+    // in the text's order, a right-to-left stretch's turned round. With
+    // `levels` (a bidirectional level for each UTF-16 unit, odd right to
+    // left) the stretches also end where the direction does, and each runs
+    // the way its levels do where its script runs that way too (characters
+    // common to scripts alone, such as digits among right-to-left letters,
+    // take the script they stand in only then). Empty for a font without
+    // outlines or a Unicode map.
+    std::vector<ShapedGlyph> Shape(const char16_t* text, size_t length, const std::vector<Feature>& features,
+                                   const uint8_t* levels = nullptr) const;
     // Whether the font's substitution tables have the feature (`tag` as in
     // Feature).
     bool HasSubstitution(uint32_t tag) const;

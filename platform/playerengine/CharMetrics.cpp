@@ -261,12 +261,13 @@ uint32_t CharMetrics::GlyphOf(uint32_t code)
 }
 
 std::vector<fontaro::FontInstance::ShapedGlyph>
-CharMetrics::Shape(const char16_t* chars, size_t count, const std::vector<fontaro::FontInstance::Feature>& features)
+CharMetrics::Shape(const char16_t* chars, size_t count, const std::vector<fontaro::FontInstance::Feature>& features,
+                   const uint8_t* levels)
 {
     if (!m_current || !chars || count == 0)
         return {};
     try {
-        return m_current->instance->Shape(chars, count, features);
+        return m_current->instance->Shape(chars, count, features, levels);
     } catch (const fontaro::EngineException&) {
         return {};
     }

@@ -74,9 +74,11 @@ public:
     uint32_t GlyphOf(uint32_t code);
     // The selected font's glyphs for UTF-16 text shaped with its tables and
     // the features asked for (advances and offsets in fractions of the
-    // size); empty without font.
-    std::vector<fontaro::FontInstance::ShapedGlyph> Shape(const char16_t* chars, size_t count,
-                                                          const std::vector<fontaro::FontInstance::Feature>& features);
+    // size; with `levels`, each stretch the way its bidirectional levels
+    // run, as FontInstance::Shape has it); empty without font.
+    std::vector<fontaro::FontInstance::ShapedGlyph>
+    Shape(const char16_t* chars, size_t count, const std::vector<fontaro::FontInstance::Feature>& features,
+          const uint8_t* levels = nullptr);
     // Whether the selected font's substitution tables have the feature.
     bool HasSubstitution(uint32_t tag);
 

@@ -46,7 +46,12 @@
 // before they stood through the drag's own moves; 15: every frame's
 // drawing walked at each gathering of the drag's targets, as before a
 // gathering took the unchanged drawings from what the last one (an
-// earlier drag's too) kept of them; 16: as the application draws).
+// earlier drag's too) kept of them; 16: the lift of the box out of its
+// frame's drawing repainting the whole drawing, as before it repainted only
+// where the box was and display objects told what they already were left
+// their pixels alone; 17: the lift walking every frame for selected parts,
+// twice, as before it took them from the stage selection walk while that
+// stood; 18: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -55,7 +60,8 @@
 // BM_WindowDragFrame's counters "first_ms" and "second_ms" are the wall
 // clock of the drag's first and second moves alone; "painted_px" the
 // stage pixels the live stage painted per move; "walks" the whole walks
-// for the selected objects per move.
+// for the selected objects per move; "lift_walks" the walks of the frames
+// the lift made for selected parts.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -338,6 +344,10 @@ void BM_WindowDragFrame(benchmark::State& state)
     CStagePlayer::SetDrawsDirtyParts(state.range(2) >= 14);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(state.range(2) >= 15);
     SnapSetKeepsGatheredDrawings(state.range(2) >= 16);
+    CSketchView::SetLiftRepaintsOnlyLiftedParts(state.range(2) >= 17);
+    stagecore::SetLeavesUnchangedPixels(state.range(2) >= 17);
+    CSketchView::SetLiftFindsPartsInKeptWalk(state.range(2) >= 18);
+    const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
     QPoint at;
@@ -375,6 +385,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     // The whole walks for the selected objects per move.
     state.counters["walks"] = static_cast<double>(CSketchView::StageSelectionWalks() - walksBefore) /
                               static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    // The walks of the frames for selected parts the drag's lift made.
+    state.counters["lift_walks"] = static_cast<double>(CSketchView::LiftWalks() - liftWalksBefore);
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -398,6 +410,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     CStagePlayer::SetDrawsDirtyParts(true);
     CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
     SnapSetKeepsGatheredDrawings(true);
+    CSketchView::SetLiftRepaintsOnlyLiftedParts(true);
+    stagecore::SetLeavesUnchangedPixels(true);
+    CSketchView::SetLiftFindsPartsInKeptWalk(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -489,7 +504,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

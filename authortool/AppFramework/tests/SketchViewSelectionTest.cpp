@@ -331,6 +331,136 @@ TEST(SketchViewSelection, ExtractLiftsPartsIntoAFloater)
         EXPECT_FALSE(o->IsFloater());
 }
 
+// What the frame's drawing tells the views of a lift of one of its two
+// squares: where it was and no more (the other square stays as it was), or,
+// the reference, the drawing's bounds; a later change of the drawing in
+// the same step (the drawing moved) widens it to its bounds before that
+// change.
+TEST(SketchViewSelection, ALiftTellsTheViewsTheDrawingChangedOnlyWhereThePartsWere)
+{
+    struct Heard : orrin::messaging::Listener<const CPicObj::ObjectInvalidateMessage&> {
+        SRECT area{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+        void ListenToMessage(const CPicObj::ObjectInvalidateMessage& message) override
+        {
+            const SRECT b = message.update->GetBounds();
+            if (!RectIsEmpty(&b))
+                RectUnion(&area, &b, &area);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool within;
+        bool changedAfter;
+        bool tellsLiftedOnly;
+    };
+    const Case cases[] = {
+        {"told where", true, false, true},
+        {"the reference", false, false, false},
+        {"told where, then changed again", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionScene s;
+        AddFilledRect(s.frame, SRECT{8000, 9000, 0, 1000}, 0xFF0000FFu);
+        SRECT closed;
+        ShapeCalcUpdate(&s.frame->shape, &closed);
+        s.d.content->CalcUpdate(nullptr);
+        // The square at 0..1000 selected alone.
+        SHAPE_CONTOUR_ITER contours;
+        ShapeContourIterInit(&contours, &s.frame->shape);
+        ShapeBuildContours(&s.frame->shape);
+        int selected = 0;
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours)) {
+            const bool square = contour->bounds.xmax <= (2000 << shapeUnitShift);
+            if ((contour->flags & SHAPE_CONTOUR::contourEnclosesFill) && square) {
+                ShapeContourSelect(contour, 1);
+                ++selected;
+            }
+        }
+        ASSERT_EQ(selected, 1);
+        ShapeCalcUpdate(&s.frame->shape, &closed);
+        s.d.content->CalcUpdate(nullptr);
+        Heard heard;
+        heard.ListenTo(s.frame->GetInvalidateBroadcaster());
+        const bool was = CSketchView::LiftRepaintsOnlyLiftedParts();
+        CSketchView::SetLiftRepaintsOnlyLiftedParts(c.within);
+        if (c.changedAfter) {
+            RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                s.view.ExtractSelection(false, nullptr, false);
+                EXPECT_TRUE(s.frame->ChangedWithinArea());
+                // The drawing's own area, before its lifted part's joins it:
+                // the square lifted and a margin.
+                const SRECT told = s.frame->GetUpdate().GetBounds();
+                EXPECT_LE(told.xmin, 0);
+                EXPECT_GE(told.xmax, 1000);
+                EXPECT_LT(told.xmax, 2000);
+                EXPECT_LE(told.ymin, 0);
+                EXPECT_GE(told.ymax, 1000);
+                // The drawing moved far off: where its other square was is
+                // repainted too.
+                s.frame->Invalidate(CPicObj::kInvalidateSelf);
+                s.frame->matrix.tx -= 20000;
+                EXPECT_FALSE(s.frame->ChangedWithinArea());
+            });
+        } else {
+            s.view.ExtractSelection(false, nullptr, false);
+        }
+        CSketchView::SetLiftRepaintsOnlyLiftedParts(was);
+        ASSERT_FALSE(RectIsEmpty(&heard.area));
+        EXPECT_LE(heard.area.xmin, 0);
+        EXPECT_GE(heard.area.xmax, 1000);
+        if (c.tellsLiftedOnly) {
+            EXPECT_LT(heard.area.xmax, 2000);
+        } else {
+            EXPECT_GE(heard.area.xmax, 9000);
+        }
+        EXPECT_FALSE(s.frame->ChangedWithinArea());
+    }
+}
+
+// A lift takes the frames with selected parts from the stage selection walk
+// while it stands, walking none: it lifts what walking the frames lifts.
+// After a change of the selection, or with the reference, it walks.
+TEST(SketchViewSelection, ALiftFindsTheSelectedPartsInTheKeptWalkWhileItStands)
+{
+    struct Case {
+        const char* name;
+        bool kept;
+        bool selected;          // the square's fill selected for the lift
+        bool changedAfterWalk;  // the selection set after the walk
+        int walks;              // the lift's walks of the frames
+    };
+    const Case cases[] = {
+        {"the walk stands", true, true, false, 0},
+        {"the walk stands, nothing selected", true, false, false, 0},
+        {"selected after the walk", true, true, true, 2},
+        {"deselected after the walk", true, false, true, 1},
+        {"the reference", false, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionScene s;
+        ShapeSelectAll(&s.frame->shape, c.selected == c.changedAfterWalk ? 0 : 1);
+        s.view.GetSelectedStageObjects();
+        if (c.changedAfterWalk)
+            ShapeSelectAll(&s.frame->shape, c.selected ? 1 : 0);
+        const bool was = CSketchView::LiftFindsPartsInKeptWalk();
+        CSketchView::SetLiftFindsPartsInKeptWalk(c.kept);
+        const std::uint64_t before = CSketchView::LiftWalks();
+        const int objects = s.frame->GetNumObjectsInFrame();
+        EXPECT_EQ(s.view.HasSelectedDrawingParts(), c.selected);
+        if (c.selected)
+            s.view.ExtractSelection(true, nullptr, false);
+        EXPECT_EQ(static_cast<int>(CSketchView::LiftWalks() - before), c.walks);
+        CSketchView::SetLiftFindsPartsInKeptWalk(was);
+        // The square's fill lifted into an object of its own, the drawing
+        // left without it.
+        EXPECT_EQ(s.frame->GetNumObjectsInFrame(), objects + (c.selected ? 1 : 0));
+        EXPECT_EQ(AnyFilledEdge(&s.frame->shape), !c.selected);
+        EXPECT_FALSE(ShapeHasSelection(&s.frame->shape));
+    }
+}
+
 TEST(SketchViewSelection, ExtractWithoutEdgesLeavesNoEmptyShape)
 {
     SelectionScene s;

@@ -694,11 +694,12 @@ TEST(ArrowMotionPath, OnTheLiveStageADragOfThePathShowsItUntilTheDragEnds)
         f.view->SetStagePlayer(&player);
         DrawContext context;
         context.player = &player;
+        // A drawing that shows the selection shows the current layer's path.
+        context.flags = kDrawPass | kDrawViewDrawing | kDrawActiveView;
         ASSERT_NE(key->stageDraw(&context), nullptr);
         StageDisplayObject* keyDisplay = key->ActiveObjectForView(nullptr);
         ASSERT_NE(keyDisplay, nullptr);
-        // The keyframe's display shape shows the path.
-        player.SetProperty(keyDisplay->content(), "Data", player.IntToAtom(0x400000));
+        ASSERT_NE(key->MotionPathShapeOn(keyDisplay), 0) << "the keyframe shows the path";
         const std::int64_t content = keyDisplay->contentSprite();
         auto* path = key->GetMotionPathShape();
         ASSERT_NE(path, nullptr);

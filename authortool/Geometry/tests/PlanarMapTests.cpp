@@ -131,6 +131,7 @@ protected:
         ShapeMergeSetPieceLists(true);
         ShapeMergeSetStripGather(true);
         ShapeMergeSetSectionGather(true);
+        ShapeMergeSetExactTangentSplit(true);
         ChunkAlloc::SetReorderWhenEmpty(true);
     }
 };
@@ -467,6 +468,69 @@ TEST_F(PlanarMapTest, TangentEdgesAreSeparated)
     SHAPE_VERTEX* o2 = VertexAt(s.get(), 0, 0);
     ASSERT_NE(nullptr, o2);
     EXPECT_EQ(nullptr, o2->halves->next);
+}
+
+// A long edge leaving a vertex along a shorter one and passing its far end a
+// quarter of a grid step away: the two are one edge up to that end, and the
+// long one goes on from there. Across 2^30 units the long edge's point at
+// the nearest 16.16 parameter lies up to 64 grid steps from the point
+// nearest the short edge's end; the end chosen here lies 63 steps past the
+// long edge's middle, where the parameter falls back to the middle. The
+// former rule (the reference) parts the edges short of the end, again and
+// again in every pass, and leaves a spur of the short edge beside the long
+// one.
+TEST_F(PlanarMapTest, ATangentLongEdgeIsPartedAtTheEndOfTheShortOne)
+{
+    constexpr SCOORD L = SCOORD{1} << 30;
+    constexpr SCOORD x0 = (SCOORD{1} << 29) + 63 * shapeGrid;
+    struct Case {
+        const char* name;
+        SPOINT shortEnd, longEnd;
+        bool longFirst;
+    };
+    const Case cases[] = {
+        {"level", {x0, 0}, {L, shapeGrid}, false},
+        {"level, the long edge first", {x0, 0}, {L, shapeGrid}, true},
+        {"upright", {0, x0}, {shapeGrid, L}, false},
+        {"leftwards", {-x0, 0}, {-L, -shapeGrid}, false},
+        {"up and to the left", {-x0, -x0}, {-L, -L + shapeGrid}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int exact = 0; exact < 2; ++exact) {
+            SCOPED_TRACE(exact ? "exact" : "former rule");
+            ShapeMergeSetExactTangentSplit(exact != 0);
+            TestShape s;
+            const SPOINT o = {0, 0};
+            CURVE shortC, longC;
+            CurveSetLine(&o, &k.shortEnd, &shortC);
+            CurveSetLine(&o, &k.longEnd, &longC);
+            ASSERT_EQ(0, MergeCurve(s.get(), k.longFirst ? longC : shortC, 1, 0, 0));
+            ASSERT_EQ(0, MergeCurve(s.get(), k.longFirst ? shortC : longC, 1, 0, 0));
+            ASSERT_EQ(0, ShapeSortVerticies(s.get()));
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {false, true}));
+            for (SHAPE_EDGE* e : Edges(s.get())) {
+                EXPECT_NE(e->curve.anchor1, e->curve.anchor2);
+                EXPECT_TRUE(PointOnShapeGrid(e->curve.anchor1) && PointOnShapeGrid(e->curve.anchor2));
+            }
+            // Ends with one edge: the two the strokes began with, and
+            // formerly the spur's.
+            int ends = 0;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &s->qtree, 1, nullptr);
+            while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter))
+                ends += v->halves && !v->halves->next;
+            EXPECT_EQ(exact ? 2 : 3, ends);
+            SHAPE_VERTEX* v = VertexAt(s.get(), k.shortEnd.x, k.shortEnd.y);
+            ASSERT_NE(nullptr, v);
+            int ring = 0;
+            for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next)
+                ++ring;
+            // The joint edge and the long edge's rest meet at the short
+            // edge's end; formerly only the spur reached it.
+            EXPECT_EQ(exact ? 2 : 1, ring);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

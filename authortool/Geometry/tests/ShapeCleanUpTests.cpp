@@ -157,6 +157,7 @@ protected:
     {
         ShapeCleanUpSetNearestIndex(true);
         ShapeCleanUpSetListOrderFromLinks(true);
+        ShapeCleanUpSetExactSnap(true);
     }
 };
 
@@ -421,6 +422,126 @@ TEST_F(ShapeCleanUpTest, ListOrderFromTheLinksGivesTheShapeTheListWalkGives)
         EXPECT_TRUE(prints[0] == prints[1]) << "the shapes differ from character " << from << ": walked \""
                                             << prints[0].substr(from, 160) << "\", from the links \""
                                             << prints[1].substr(from, 160) << "\"";
+    }
+}
+
+// An edge whose point is wanted in shape units, with no line or fill.
+int CuInsertUnits(SHAPE* s, SPOINT a, SPOINT b)
+{
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    return mergetest::MergeCurve(s, c, 1);
+}
+
+bool CuHasVertexAt(SHAPE* s, const SPOINT& p)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if (v->pt == p && v->halves)
+            return true;
+    }
+    return false;
+}
+
+// A stroke ending a grid step or two beside a long edge is snapped onto the
+// point of the edge nearest its end. Across an edge of 2^30 units 1/65536 of
+// it is 128 grid steps, and the edge's point at the nearest 16.16 parameter
+// lies up to 64 steps along it from there: the end chosen here lies 63 steps
+// past the middle of the edge, where the parameter falls back to the middle.
+// The end lands on the grid point under it, and the edge is cut there, on
+// level, upright and diagonal edges. The former rule (the reference) takes
+// the edge's distance at the parameter, 63 steps, for too far and leaves the
+// end where it was.
+TEST_F(ShapeCleanUpTest, AnEndSnappedOntoALongEdgeLandsOnTheGridPointNearestIt)
+{
+    constexpr SCOORD L = SCOORD{1} << 30;
+    constexpr SCOORD x0 = (SCOORD{1} << 29) + 63 * shapeGrid;
+    struct Case {
+        const char* name;
+        SPOINT from, to;          // the long edge
+        SPOINT strokeFar, end;    // the stroke, its end near the long edge
+        SPOINT foot;              // where the end belongs
+    };
+    const Case cases[] = {
+        {"level", {0, 0}, {L, 0}, {x0, -1000 * shapeGrid}, {x0, -2 * shapeGrid}, {x0, 0}},
+        {"upright", {0, 0}, {0, L}, {1000 * shapeGrid, x0}, {2 * shapeGrid, x0}, {0, x0}},
+        {"level, ending below it", {-L, 5 * shapeGrid}, {0, 5 * shapeGrid}, {-x0, 1000 * shapeGrid},
+         {-x0, 6 * shapeGrid}, {-x0, 5 * shapeGrid}},
+        {"diagonal", {0, 0}, {L, L}, {x0 + 900 * shapeGrid, x0 - 900 * shapeGrid},
+         {x0 + shapeGrid, x0 - shapeGrid}, {x0, x0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int exact = 0; exact < 2; ++exact) {
+            SCOPED_TRACE(exact ? "exact" : "former rule");
+            ShapeCleanUpSetExactSnap(exact != 0);
+            CuShape s;
+            ASSERT_EQ(0, CuInsertUnits(s.get(), k.from, k.to));
+            ASSERT_EQ(0, CuInsertUnits(s.get(), k.strokeFar, k.end));
+            ASSERT_EQ(2, s->nEdges);
+            ASSERT_EQ(0, ShapeCleanUp(s.get(), 1280, 1280, 1280, nullptr));
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            const SPOINT want = exact ? k.foot : k.end;
+            EXPECT_TRUE(CuHasVertexAt(s.get(), want)) << CuFingerprint(s.get());
+            // The long edge in two pieces meeting the stroke there, or
+            // formerly nothing but the stroke there.
+            EXPECT_EQ(exact ? 3 : 2, s->nEdges);
+            int meeting = 0;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                meeting += (e->curve.anchor1 == want) + (e->curve.anchor2 == want);
+            EXPECT_EQ(exact ? 3 : 1, meeting);
+        }
+    }
+}
+
+// On ordinary drawings the snapped ends land where they always did: the
+// shapes simplify to the same edges, vertices, contours and tree under the
+// rule from the nearest point and the former rule.
+TEST_F(ShapeCleanUpTest, OrdinaryDrawingsCleanUpAlikeUnderTheExactAndTheFormerSnap)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SHAPE*)> build;
+    };
+    auto crowded = [](SHAPE* s) { CuBuildCrowded(s); };
+    auto wide = [](SHAPE* s) {
+        // Lines across a page ten thousand pixels wide, and strokes ending
+        // a few twips from them.
+        mergetest::Lcg rng{606};
+        for (int i = 0; i < 40; ++i)
+            CuInsert(s, rng.Next(2000), rng.Next(200000), 200000 - rng.Next(2000), rng.Next(200000));
+        for (int i = 0; i < 40; ++i) {
+            SCOORD x = 3000 + rng.Next(190000), y = rng.Next(200000);
+            CuInsert(s, x, y, x + 1 + rng.Next(4), y + 1 + rng.Next(4));
+            CuInsert(s, x + 3, y, x + 3 + rng.Next(300), y + rng.Next(300));
+        }
+    };
+    auto curves = [](SHAPE* s) {
+        mergetest::Lcg rng{31};
+        for (int i = 0; i < 30; ++i) {
+            SPOINT c = {rng.Next(4000), rng.Next(4000)};
+            CuInsert(s, rng.Next(4000), rng.Next(4000), rng.Next(4000), rng.Next(4000), &c);
+        }
+        for (int i = 0; i < 60; ++i) {
+            SCOORD x = rng.Next(4000), y = rng.Next(4000);
+            CuInsert(s, x, y, x + 5 + rng.Next(60), y + 5 + rng.Next(60));
+        }
+    };
+    for (const Case& k : {Case{"crowded", crowded}, Case{"wide", wide}, Case{"curves", curves}}) {
+        SCOPED_TRACE(k.name);
+        std::string prints[2];
+        for (int exact = 0; exact < 2; ++exact) {
+            ShapeCleanUpSetExactSnap(exact != 0);
+            CuShape s;
+            k.build(s.get());
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            prints[exact] = CuFingerprint(s.get());
+        }
+        EXPECT_EQ(prints[0], prints[1]);
     }
 }
 

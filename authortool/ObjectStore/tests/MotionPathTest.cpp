@@ -767,7 +767,7 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
 {
     struct Case {
         const char* name;
-        bool flagged;    // the keyframe's display shape shows the path
+        bool flagged;    // the keyframe's display object shows the path
         bool transform;  // a transform drag rather than a move
     } cases[] = {
         {"a move", true, false},
@@ -782,13 +782,15 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
         DrawContext ctx;
         ctx.player = &player;
         ctx.parentKey = 7001;
+        // A drawing that shows the selection shows the current layer's path.
+        if (c.flagged)
+            ctx.flags = kDrawPass | kDrawViewDrawing | kDrawActiveView;
         ASSERT_NE(s.d.key->stageDraw(&ctx), nullptr);
         CMotionPathShape* path = s.d.key->GetMotionPathShape();
         ASSERT_NE(path, nullptr);
         StageDisplayObject* keyDisplay = s.d.key->ActiveObjectForView(nullptr);
         ASSERT_NE(keyDisplay, nullptr);
-        if (c.flagged)
-            player.SetProperty(keyDisplay->content(), "Data", player.IntToAtom(0x400000));
+        EXPECT_EQ(s.d.key->MotionPathShapeOn(keyDisplay) != 0, c.flagged);
         const std::int64_t sprite = keyDisplay->contentSprite();
         const size_t before = player.m_children[sprite].size();
         const size_t made = player.m_memory.m_made.size();
@@ -828,11 +830,13 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
     }
 }
 
-// The keyframe's display shape shows the span's path (data word 0x400000
-// and the path's bounds, a flat path given 20 twips) while the layer is the
-// current one or paths are always shown, in drawings that show the
-// selection; a drag of the path then gives it a display shape of its own.
-TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlways)
+// The keyframe's display object shows the span's path by a path shape of
+// its own, its last child (data word 0x400000 and the path's bounds, a flat
+// path given 20 twips), while the layer is the current one or paths are
+// always shown, in drawings that show the selection; the keyframe's own
+// shape never carries the word, so its drawing stays under its children. A
+// drag of the path then gives it a display shape of its own.
+TEST(MotionPathStage, TheKeyframesPathShapeShowsThePathOnTheCurrentLayerOrAlways)
 {
     struct Case {
         const char* name;
@@ -869,9 +873,14 @@ TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlw
         ASSERT_NE(d, nullptr);
         CMotionPathShape* path = s.d.key->GetMotionPathShape();
         ASSERT_NE(path, nullptr);
-        const RecordingStagePlayer::ShapeState shape = player.ShapeOf(d);
-        EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.shown);
+        EXPECT_FALSE(d->Shape().CheckFlag(0x400000)) << "the keyframe's own shape";
+        const std::int64_t shown = s.d.key->MotionPathShapeOn(d);
+        EXPECT_EQ(shown != 0, c.shown);
         if (c.shown) {
+            ASSERT_FALSE(player.m_children[d->Atom()].empty());
+            EXPECT_EQ(player.m_children[d->Atom()].back(), shown) << "over the children";
+            EXPECT_TRUE(DisplayShape(&player, shown).CheckFlag(0x400000));
+            const RecordingStagePlayer::ShapeState shape = player.ShapeOf(shown);
             EXPECT_EQ(shape.first, 0x400000);
             SRECT expected = path->strokeBounds;
             EXPECT_FALSE(RectIsEmpty(&expected));
@@ -880,8 +889,7 @@ TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlw
             EXPECT_EQ(shape.bounds.ymax - shape.bounds.ymin,
                       c.dy == 0 ? 20 : expected.ymax - expected.ymin);
         } else {
-            EXPECT_EQ(shape.second, 0x400000);
-            EXPECT_TRUE(RectIsEmpty(&shape.bounds));
+            EXPECT_TRUE(player.m_memory.m_externalShapes.empty());
         }
 
         const size_t made = player.m_memory.m_made.size();
@@ -891,18 +899,103 @@ TEST(MotionPathStage, TheKeyframesDisplayShapeShowsThePathOnTheCurrentLayerOrAlw
         player.SetInDrag(false, {path});
         EXPECT_EQ(path->DragDisplay(), nullptr);
 
-        // The refresh of the span follows the preference and the layer.
+        // The refresh of the span follows the preference and the layer: a
+        // path no longer shown leaves the display object, freed.
         if (c.flags && c.current) {
             auto* other = new CPicLayer;
             s.d.content->AddChild(other, CPicObj::kLast);
             other->Create();
             other->SetCurrent();
             s.d.key->UpdateSelf(&player);
-            EXPECT_EQ(d->Shape().CheckFlag(0x400000), c.always != 0);
-            SRECT after = player.ShapeOf(d).bounds;
-            EXPECT_EQ(RectIsEmpty(&after), c.always == 0);
+            EXPECT_EQ(s.d.key->MotionPathShapeOn(d), c.always != 0 ? shown : 0);
+            const auto& freed = player.m_memory.m_freedShapes;
+            EXPECT_EQ(std::find(freed.begin(), freed.end(), shown) != freed.end(), c.always == 0);
+            const auto& children = player.m_children[d->Atom()];
+            EXPECT_EQ(std::find(children.begin(), children.end(), shown) != children.end(), c.always != 0);
         }
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
+    }
+}
+
+// A keyframe display object's path shape goes with it: cleared from its
+// parent, the shape leaves the stage freed; the player going, it is let go
+// without a free of its own (the player frees its memory); taken by another
+// object meanwhile (a removed view's objects are released to the player),
+// it is not freed when the path hides; drawn again, the one shape is kept
+// and put last again.
+TEST(MotionPathStage, TheKeyframesPathShapeGoesWithItsDisplayObject)
+{
+    enum class Then { kClear, kReleasePlayer, kTakenElsewhere, kDrawnAgain };
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"cleared from its parent", Then::kClear},
+        {"the player going", Then::kReleasePlayer},
+        {"taken by another object", Then::kTakenElsewhere},
+        {"drawn again", Then::kDrawnAgain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathScene s;
+        s.MoveAt(19, 400, 200);
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 7001;
+        ctx.flags = kDrawPass | kDrawViewDrawing | kDrawActiveView;
+        DrawContext again = ctx;
+        StageDisplayObject* d = s.d.key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const std::int64_t shape = s.d.key->MotionPathShapeOn(d);
+        ASSERT_NE(shape, 0);
+        const auto& freed = player.m_memory.m_freedShapes;
+        auto isFreed = [&] { return std::find(freed.begin(), freed.end(), shape) != freed.end(); };
+        auto inKeyframe = [&] {
+            const auto& children = player.m_children[d->Atom()];
+            return std::find(children.begin(), children.end(), shape) != children.end();
+        };
+        switch (c.then) {
+        case Then::kClear:
+            EXPECT_TRUE(s.d.key->ClearStage(7001, &player));
+            EXPECT_EQ(s.d.key->MotionPathShapeOn(d), 0);
+            EXPECT_TRUE(isFreed());
+            EXPECT_FALSE(inKeyframe());
+            break;
+        case Then::kReleasePlayer:
+            s.d.key->ReleaseStagePlayerDisplayObjs(&player);
+            EXPECT_EQ(s.d.key->MotionPathShapeOn(d), 0);
+            EXPECT_FALSE(isFreed());
+            break;
+        case Then::kTakenElsewhere: {
+            player.AddChildToParentAt(shape, 9001, 0);
+            auto* other = new CPicLayer;
+            s.d.content->AddChild(other, CPicObj::kLast);
+            other->Create();
+            other->SetCurrent();
+            s.d.key->UpdateSelf(&player);
+            EXPECT_EQ(s.d.key->MotionPathShapeOn(d), 0);
+            EXPECT_FALSE(isFreed());
+            ASSERT_EQ(player.m_children[9001].size(), 1u);
+            EXPECT_EQ(player.m_children[9001].front(), shape);
+            break;
+        }
+        case Then::kDrawnAgain: {
+            const size_t shapes = player.m_memory.m_externalShapes.size();
+            // Something drawn into the keyframe since lies under the path.
+            player.AddChildToParentAt(9002, d->Atom(), player.ChildCount(d->Atom()));
+            again.flags |= 0x40;  // forced
+            ASSERT_EQ(s.d.key->stageDraw(&again), d);
+            EXPECT_EQ(s.d.key->MotionPathShapeOn(d), shape);
+            EXPECT_EQ(player.m_memory.m_externalShapes.size(), shapes);
+            EXPECT_FALSE(isFreed());
+            ASSERT_FALSE(player.m_children[d->Atom()].empty());
+            EXPECT_EQ(player.m_children[d->Atom()].back(), shape);
+            break;
+        }
+        }
+        if (c.then != Then::kReleasePlayer)
+            s.d.key->ReleaseStagePlayerDisplayObjs(&player);
     }
 }
 

@@ -200,6 +200,74 @@ TEST_F(PicASObjTest, AResizeOfAnUnrotatedObjectResizesTheBoxAndUndoes)
     EXPECT_EQ(object->GetStoredMatrix().a, fixed1);
 }
 
+// A flip, a turn or a scale, through the transform handles' box or the
+// object's matrix, marks at once both where the object stood and where it
+// now stands for redrawing, and has the live stage draw it again; a move
+// leaves the live stage to move what it drew.
+TEST_F(PicASObjTest, AFlipOrTurnMarksTheOldAndTheNewPlaceForRedrawing)
+{
+    struct Case
+    {
+        const char* name;
+        MATRIX m;
+        bool byBox;  // TransformRect, else Transform
+        bool drawnAgain;
+    };
+    const Case cases[] = {
+        {"flipped across", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}, true, true},
+        {"flipped up", MATRIX{fixed1, 0, 0, -fixed1, 0, 0}, true, true},
+        {"flipped and doubled", MATRIX{-2 * fixed1, 0, 0, fixed1, 0, 0}, true, true},
+        {"a quarter turn", MATRIX{0, fixed1, -fixed1, 0, 0, 0}, true, true},
+        {"resized", MATRIX{2 * fixed1, 0, 0, fixed1, 0, 0}, true, true},
+        {"flipped across through the matrix", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}, false, true},
+        {"a quarter turn through the matrix", MATRIX{0, fixed1, -fixed1, 0, 0, 0}, false, true},
+        {"halved through the matrix", MATRIX{fixed1 / 2, 0, 0, fixed1 / 2, 0, 0}, false, true},
+        {"moved through the matrix", MATRIX{fixed1, 0, 0, fixed1, 400, 300}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A document of its own: nothing else on the stage is redrawn.
+        TestDocument d;
+        RecordingStagePlayerManager& stage = RecordStage(d.doc);
+        const SRECT box = Box(100, 300, 50, 250);
+        auto* object = new CPicASObj(&box, CString(u"state"), false);
+        object->Init(&kType, &kStage, &kRuntime, &kPreview, kPaths, 2);
+        d.keyframe->AddChild(object);
+        MATRIX placed{fixed1, 0, 0, fixed1, 1000, 2000};
+        object->SetMatrix(&placed);
+        d.Begin();  // collects what was marked so far
+        d.End();
+        stage.m_changed.clear();
+        CPicBounds before;
+        object->GetBounds(&before, true, true);
+        d.Begin();
+        MATRIX m = c.m;
+        if (c.byBox) {
+            object->TransformRect(&m);
+        } else {
+            object->Transform(&m, false, false, false);
+        }
+        d.End();
+        CPicBounds after;
+        object->GetBounds(&after, true, true);
+        ASSERT_FALSE(SameRect(before.m_rect, after.m_rect)) << "the object moved";
+        const bool drawnAgain = std::find(stage.m_changed.begin(), stage.m_changed.end(), object) != stage.m_changed.end();
+        EXPECT_EQ(drawnAgain, c.drawnAgain) << "the live stage draws it again";
+        // What the transaction's end collected for the stage to redraw.
+        if (d.lastUpdate.IsEmpty()) {
+            ADD_FAILURE() << "nothing marked for redrawing";
+            continue;
+        }
+        const SRECT area = d.lastUpdate.GetBounds();
+        for (const SRECT& r : {before.m_rect, after.m_rect}) {
+            EXPECT_LE(area.xmin, r.xmin) << Text(area) << " holds " << Text(r);
+            EXPECT_GE(area.xmax, r.xmax) << Text(area) << " holds " << Text(r);
+            EXPECT_LE(area.ymin, r.ymin) << Text(area) << " holds " << Text(r);
+            EXPECT_GE(area.ymax, r.ymax) << Text(area) << " holds " << Text(r);
+        }
+    }
+}
+
 TEST_F(PicASObjTest, TheTargetOfAMotionTweenHandsTransformsToItUnlessItBypassesIt)
 {
     struct Tween : MotionTransform

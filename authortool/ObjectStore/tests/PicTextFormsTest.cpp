@@ -15,6 +15,7 @@
 #include "Geometry/Path.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicTextForms.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
@@ -489,6 +490,175 @@ TEST_F(PicTextFormsTest, AMarkOfARightToLeftLetterStandsOverItInTheCharactersOwn
             ASSERT_LT(mark.xmin, mark.xmax);
             EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letterLeft + baseInk.xmax) / 2.0, 4.0);
         }
+}
+
+TEST_F(PicTextFormsTest, AMarkStandsOverItsLetterInRunsOfEitherDirectionAndOnDigits)
+{
+    // Marks on letters of both directions and on digits and the Arabic
+    // tatweel (characters common to scripts, going with the run they stand
+    // in), in classic text drawn in its own order and in rows reordered
+    // for a paragraph's direction: the pixels the mark adds lie over the
+    // middle of its base's ink, as the base stands in the row.
+    struct Case {
+        const char16_t* text;
+        uint8_t direction;  // the paragraph's (0: classic text's none)
+        std::vector<int> marks;
+    };
+    const Case cases[] = {
+        {u"x \u0640\u064E", 0, {3}},
+        {u"x \u0640\u064E", 1, {3}},
+        {u"\u05E9 5\u0305", 0, {3}},
+        {u"\u05E9 5\u0305", 2, {3}},
+        {u"\u0628 12\u0301", 2, {4}},
+        {u"\u0628 12\u0301", 1, {4}},
+        {u"x \u0661\u0651", 1, {3}},
+        {u"\u0628 \u0660\u0651", 0, {3}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 0, {3, 6}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 1, {3, 6}},
+        {u"a \u05E9\u05B8 \u0628\u0650 b", 2, {3, 6}},
+    };
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases)
+            for (int markAt : c.marks) {
+                SCOPED_TRACE(CString(c.text).ToUtf8() + " direction " + std::to_string(c.direction) + " mark " +
+                             std::to_string(markAt) + " level " + std::to_string(level));
+                std::u16string without = c.text;
+                without.erase(size_t(markAt), 1);
+                auto make = [&](const std::u16string& s) {
+                    return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+                        style.ligatureLevel = level;
+                        style.paragraphDirection = c.direction;
+                    });
+                };
+                const auto base = make(without);
+                const auto marked = make(c.text);
+                ASSERT_EQ(marked->nLines, 1);
+                CBitBuffer baseBits, markedBits;
+                ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+                ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+                // The base's cell along the row, as the row places it.
+                const CTextLine& line = marked->lines[0];
+                int64_t left = line.x;
+                if (pictext_bidi::LineIsReordered(*marked, line)) {
+                    left = pictext_bidi::VisualLefts(*marked, line)[size_t(markAt - 1 - line.firstChar)];
+                } else {
+                    for (int k = 0; k < markAt - 1; ++k)
+                        left += marked->glyphs[size_t(k)].dx;
+                }
+                const int64_t right = left + marked->glyphs[size_t(markAt - 1)].dx;
+                const SRECT letter = InkIn(baseBits, SRECT{SCOORD(left / 20 - 1), SCOORD(right / 20 + 1), 0, 400});
+                ASSERT_LT(letter.xmin, letter.xmax);
+                SRECT mark{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+                for (int32_t y = 0; y < 400; ++y)
+                    for (int32_t x = 0; x < 400; ++x)
+                        if (Inked(markedBits, x, y) != Inked(baseBits, x, y)) {
+                            mark.xmin = std::min(mark.xmin, x);
+                            mark.xmax = std::max(mark.xmax, x + 1);
+                        }
+                ASSERT_LT(mark.xmin, mark.xmax);
+                EXPECT_NEAR((mark.xmin + mark.xmax) / 2.0, (letter.xmin + letter.xmax) / 2.0, 4.0);
+            }
+}
+
+TEST_F(PicTextFormsTest, TurnedGlyphsAndRunsAcrossAColumnAreFoundWhereTheyAreDrawn)
+{
+    // Glyphs turned in rows and columns, and a run set across its column:
+    // the text's outline bounds hold the ink as drawn, a lasso around the
+    // ink's far end touches the text and one beside the ink does not, and
+    // in a row a click on the ink's far end hits.
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        bool vertical, rotation, across;
+        uint8_t glyphTurn;
+    };
+    const Case cases[] = {
+        {"row, a quarter turn", u"\u2014T", false, false, false, 2},
+        {"row, upside down", u"\u2014T", false, false, false, 3},
+        {"row, three quarters", u"\u2014T", false, false, false, 4},
+        {"column, on its head", u"T\u2014", true, false, false, 2},
+        {"column, sideways and turned", u"T\u2014", true, true, false, 1},
+        {"column, across", u"T\u2014", true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+            style.ligatureLevel = 0;
+            style.glyphTurn = c.glyphTurn;
+            if (c.vertical) {
+                style.orientation = 1;
+                style.rotation = c.rotation ? 1 : 0;
+                style.horizontalInColumn = c.across ? 1 : 0;
+            }
+        });
+        ASSERT_EQ(t->IsVertical(), c.vertical);
+        CBitBuffer bits;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*t, bits, nullptr));
+        const SRECT ink = InkIn(bits, SRECT{0, 400, 0, 400});
+        ASSERT_LT(ink.xmin, ink.xmax);
+        // A column's bounds take its cells too.
+        SRECT bounds;
+        t->OutlineBounds(&bounds);
+        EXPECT_LE(bounds.xmin / 20.0, ink.xmin + 1.5);
+        EXPECT_LE(bounds.ymin / 20.0, ink.ymin + 1.5);
+        EXPECT_GE(bounds.xmax / 20.0, ink.xmax - 1.5);
+        EXPECT_GE(bounds.ymax / 20.0, ink.ymax - 1.5);
+        if (!c.vertical) {
+            EXPECT_NEAR(bounds.xmin / 20.0, ink.xmin, 1.5);
+            EXPECT_NEAR(bounds.xmax / 20.0, ink.xmax, 1.5);
+            EXPECT_NEAR(bounds.ymin / 20.0, ink.ymin, 1.5);
+            EXPECT_NEAR(bounds.ymax / 20.0, ink.ymax, 1.5);
+        }
+        // The far end of the ink (its last quarter along the text), and a
+        // box as large standing clear beside the ink.
+        auto lasso = [&](const SRECT& r) {
+            const SRECT twips{SCOORD(r.xmin * 20), SCOORD(r.xmax * 20), SCOORD(r.ymin * 20), SCOORD(r.ymax * 20)};
+            PATH path;
+            PathMakeRect(&path, &twips);
+            const int answer = t->PathCompare(&path, 0, false);
+            PathFree(&path);
+            return answer;
+        };
+        SRECT end = ink, beside = ink;
+        if (c.vertical) {
+            end.ymin = ink.ymax - (ink.ymax - ink.ymin) / 4;
+            beside = SRECT{ink.xmax + 3, ink.xmax + 3 + (ink.xmax - ink.xmin), end.ymin, end.ymax};
+        } else {
+            end.xmin = ink.xmax - (ink.xmax - ink.xmin) / 4;
+            beside = SRECT{end.xmin, end.xmax, ink.ymax + 3, ink.ymax + 3 + (ink.ymax - ink.ymin)};
+        }
+        const SRECT endInk = InkIn(bits, end);
+        ASSERT_LT(endInk.xmin, endInk.xmax);
+        EXPECT_NE(lasso(SRECT{endInk.xmin - 1, endInk.xmax + 1, endInk.ymin - 1, endInk.ymax + 1}), 1);
+        EXPECT_EQ(lasso(beside), 1);
+        if (c.across) {
+            // A click a little past the run's cell down the column misses.
+            const CTextLine& line = t->lines[0];
+            const CTextChar& g = t->glyphs[0];
+            CPicHitTest probe;
+            probe.point = SPOINT{line.x, SCOORD(line.y + g.dy + 200)};
+            probe.tolerance = probe.tolerance2 = 10;
+            EXPECT_FALSE(t->HitTest(&probe));
+            probe.point.y = SCOORD(line.y + g.dy / 2);
+            EXPECT_TRUE(t->HitTest(&probe));
+        }
+        if (!c.vertical) {
+            // A click on an inked pixel of the far end.
+            int32_t px = -1, py = -1;
+            for (int32_t y = endInk.ymin; y < endInk.ymax && px < 0; ++y)
+                for (int32_t x = endInk.xmin; x < endInk.xmax && px < 0; ++x)
+                    if (Inked(bits, x, y) && Inked(bits, x - 1, y) && Inked(bits, x + 1, y) && Inked(bits, x, y - 1) &&
+                        Inked(bits, x, y + 1)) {
+                        px = x;
+                        py = y;
+                    }
+            ASSERT_GE(px, 0);
+            CPicHitTest probe;
+            probe.point = SPOINT{SCOORD(px * 20 + 10), SCOORD(py * 20 + 10)};
+            probe.tolerance = probe.tolerance2 = 10;
+            EXPECT_TRUE(t->HitTest(&probe));
+        }
+    }
 }
 
 } // namespace

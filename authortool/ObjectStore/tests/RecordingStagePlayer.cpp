@@ -429,10 +429,12 @@ SCOORD Twips(double pixels)
 
 RecordingStagePlayer::ShapeState RecordingStagePlayer::ShapeOf(StageDisplayObject* display)
 {
+    return display ? ShapeOf(display->content()) : ShapeState{};
+}
+
+RecordingStagePlayer::ShapeState RecordingStagePlayer::ShapeOf(std::int64_t shape)
+{
     ShapeState state;
-    if (!display)
-        return state;
-    const std::int64_t shape = display->content();
     for (const ScriptCall& call : CallsOn(shape)) {
         const std::vector<double> n = Numbers(&call);
         if (call.name == "SetFlagsAndBounds" && n.size() == 9) {

@@ -195,6 +195,8 @@ public:
         bool showingHighlight = false;
     };
     ShapeState ShapeOf(StageDisplayObject* display);
+    // The same of a shape object of its own (an external shape).
+    ShapeState ShapeOf(std::int64_t shape);
     // What a display object was last told: its 2D transform (identity after
     // "ClearTransform"), whether the selection sprite shows, the drag-copy
     // state, the circles and centres of rotation drawn (twips), and whether

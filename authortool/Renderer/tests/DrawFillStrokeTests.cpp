@@ -326,6 +326,162 @@ TEST(DrawStrokes, DashedLineShowsTheDashCountOfItsLengths)
     EXPECT_EQ(Runs(page.bits, 25), 10);
 }
 
+// A dashed line of 2^27 twips crossing the page, its dashes of 200 twips
+// 400 apart from its start, put where the page begins on a dash: the page
+// shows the dashes of a line of 65536 twips starting there. The former walk
+// cut its dashes at 16.16 parameters, 2048 twips apart along it, and went no
+// further than the start.
+TEST(DrawStrokes, ALongDashedLineDrawsTheDashesOfAShortOneWhereItCrossesThePage)
+{
+    constexpr SCOORD start = 100 - 65536 * 1000;   // a multiple of 400 before the page
+    struct Case {
+        const char* name;
+        SPOINT from, to;
+    };
+    const Case cases[] = {
+        {"the line of 65536 twips", {100, 500}, {100 + 65536, 500}},
+        {"a line of 2^27 twips", {start, 500}, {start + (SCOORD{1} << 27), 500}},
+        {"a line of 2^30 twips", {100 - 65536 * 8000, 500}, {100 - 65536 * 8000 + (SCOORD{1} << 30), 500}},
+    };
+    std::unique_ptr<Page> reference;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PATH path;
+        Polygon(&path, {k.from, k.to});
+        path.nPoints = 2;   // open
+        auto page = std::make_unique<Page>(220, 50);
+        SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 40, 200, 200);
+        page->draw->DrawPath(&path, &line, nullptr);
+        page->Flush();
+        PathFree(&path);
+        // Eleven dashes from x = 100 twips, the last ending at 4300.
+        EXPECT_EQ(Runs(page->bits, 25), 11);
+        if (!reference) {
+            reference = std::move(page);
+            continue;
+        }
+        EXPECT_TRUE(SameBuffers(page->bits, reference->bits));
+    }
+}
+
+// A partial redraw of a long dashed line puts its dashes where the full
+// drawing has them: at 1 % a page of 220 pixels spans seven of the pieces
+// the line is walked in (none of them a whole number of twips long), and a
+// drawing bounded to a window at its right walks only the last of them.
+TEST(DrawStrokes, APartialRedrawOfALongDashedLinePutsItsDashesWhereTheFullOneDoes)
+{
+    PATH path;
+    Polygon(&path, {{-1234567, 500}, {3456789, 500}});
+    path.nPoints = 2;
+    SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 2000, 1500, 2500);
+    Page full(220, 10, 0.01);
+    full.draw->DrawPath(&path, &line, nullptr);
+    full.Flush();
+    Page part(220, 10, 0.01);
+    SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
+    part.draw->SetBounds(&window);
+    part.draw->DrawPath(&path, &line, nullptr);
+    part.Flush();
+    PathFree(&path);
+    int dashes = 0, differ = 0;
+    for (int32_t x = 152; x < 198; ++x) {
+        dashes += full.bits.Pixel(x, 0) != kWhite && full.bits.Pixel(x - 1, 0) == kWhite;
+        differ += full.bits.Pixel(x, 0) != part.bits.Pixel(x, 0);
+    }
+    EXPECT_GE(dashes, 10);
+    EXPECT_EQ(differ, 0);
+}
+
+// A zigzag across a page of 100 by 20 pixels, one row to a pixel, dashed a
+// twip on and a twip off: a thousand dashes a row, more than the 2000 marks
+// the page takes. The dashes stop there and the rest of the path is drawn
+// solid, so every row is painted; formerly the stroke stopped after two rows.
+TEST(DrawStrokes, ADashedStrokeWithMoreDashesThanTheDrawingTakesGoesOnSolid)
+{
+    PATH path;
+    for (SCOORD row = 0; row < 20; ++row) {
+        const SCOORD y = row * 20 + 10;
+        SPOINT a{row % 2 ? 2000 : 0, y}, b{row % 2 ? 0 : 2000, y};
+        PathAddPoint(&path, &a, 0, 0, 64);
+        PathAddPoint(&path, &b, 0, 0, 64);
+    }
+    Page page(100, 20);
+    SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 4, 1, 1);
+    page.draw->DrawPath(&path, &line, nullptr);
+    page.Flush();
+    PathFree(&path);
+    for (int32_t y = 0; y < 20; ++y) {
+        int painted = 0;
+        for (int32_t x = 0; x < 100; ++x)
+            painted += page.bits.Pixel(x, y) != kWhite;
+        EXPECT_GT(painted, 90) << "row " << y;
+    }
+}
+
+// What the dashed strokes hand on without a renderer (so the lines become
+// shapes): each stroke as the run of its points, from the first to the last.
+class StrokeRecorder : public CDraw
+{
+public:
+    using CDraw::CDraw;
+    void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL*, bool) override
+    {
+        if (!line || path->nPoints < 2)
+            return;
+        strokes.push_back({path->points[0].pt, path->points[path->nPoints - 1].pt});
+    }
+    std::vector<std::pair<SPOINT, SPOINT>> strokes;
+};
+
+// Without a renderer every dash is a stroke handed on. A line of 2^23 twips
+// gives all its 104,858 dashes of 40 twips at 80 apart, to its end (the
+// former walk handed on none). With
+// drawing bounds too small for a zigzag's thousands of dashes, the dashes
+// stop at the limit and the rest of the path follows as one solid stroke to
+// its end.
+TEST(DrawStrokes, WithoutARendererALongDashedLineHandsOnEveryDashOrItsRestSolid)
+{
+    {
+        // Across the whole of a context without bounds.
+        constexpr SCOORD reach = SCOORD{1} << 22;
+        StrokeRecorder d;
+        PATH path;
+        Polygon(&path, {{-reach, 500}, {reach, 500}});
+        path.nPoints = 2;
+        SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 40, 40, 40);
+        d.DrawFancyStroke(&path, &line);
+        PathFree(&path);
+        ASSERT_EQ(d.strokes.size(), size_t{2 * reach / 80 + 1});
+        int off = 0;
+        for (size_t i = 0; i < d.strokes.size(); ++i) {
+            const SCOORD x = -reach + static_cast<SCOORD>(i) * 80;
+            off += d.strokes[i].first.x != x || d.strokes[i].second.x != std::min(x + 40, reach);
+        }
+        EXPECT_EQ(off, 0);
+    }
+    {
+        const SRECT device{0, 100, 0, 20};
+        StrokeRecorder d(&device);
+        MATRIX view{Fx(1 / 20.0), 0, 0, Fx(1 / 20.0), 0, 0};
+        d.Concat(&view);
+        PATH path;
+        for (SCOORD row = 0; row < 20; ++row) {
+            const SCOORD y = row * 20 + 10;
+            SPOINT a{row % 2 ? 2000 : 0, y}, b{row % 2 ? 0 : 2000, y};
+            PathAddPoint(&path, &a, 0, 0, 64);
+            PathAddPoint(&path, &b, 0, 0, 64);
+        }
+        SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 4, 1, 1);
+        d.DrawFancyStroke(&path, &line);
+        PathFree(&path);
+        ASSERT_EQ(d.strokes.size(), size_t{kMinMarks + 1});
+        EXPECT_EQ(d.strokes.back().second.x, 0);
+        EXPECT_EQ(d.strokes.back().second.y, 19 * 20 + 10);
+        // It starts where the last dash ended.
+        EXPECT_EQ(d.strokes.back().first, d.strokes[kMinMarks - 1].second);
+    }
+}
+
 // The farthest painted pixel from the row y, in pixels.
 double Spread(const CBitBuffer& b, double y)
 {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "ObjectStore/FontElem.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
+#include "Utility/Language.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
@@ -1426,6 +1428,8 @@ struct DrawnGlyph {
   int index;
   int x;
   int y;
+  int advance = 0;  // as its record gives it
+  int font = 0;     // the id of its record's font
 };
 
 std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
@@ -1435,13 +1439,13 @@ std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
   const int glyphBits = int(r.Byte());
   const int advanceBits = int(r.Byte());
   std::vector<DrawnGlyph> out;
-  int x = 0, y = 0;
+  int x = 0, y = 0, font = 0;
   for (;;) {
     const unsigned flags = r.Byte();
     if (flags == 0)
       break;
     if (flags & 0x08)
-      r.Word();
+      font = int(r.Word());
     if (flags & 0x04)
       for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
         r.Byte();
@@ -1454,8 +1458,9 @@ std::vector<DrawnGlyph> DrawnGlyphs(const SwfTag& tag) {
     const int count = int(r.Byte());
     for (int i = 0; i < count; ++i) {
       const int index = int(r.U(glyphBits));
-      out.push_back(DrawnGlyph{index, x, y});
-      x += r.S(advanceBits);
+      const int advance = r.S(advanceBits);
+      out.push_back(DrawnGlyph{index, x, y, advance, font});
+      x += advance;
     }
   }
   return out;
@@ -1634,6 +1639,13 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
     }
     const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[c.column == 1 ? 1 : 0]);
     ASSERT_EQ(drawn.size(), expected.size()) << "one glyph for a ligature's letters";
+    // Each glyph is in the font once: a glyph the layout kept (a base
+    // under its marks, a mark) is its code's own entry.
+    for (size_t a = 0; a < font.codes.size(); ++a)
+      for (size_t b = a + 1; b < font.codes.size(); ++b) {
+        EXPECT_FALSE(font.codes[a] == font.codes[b] && font.shapes[a] == font.shapes[b])
+            << "entries " << a << " and " << b << " repeat code " << font.codes[a];
+      }
     if (c.ligature) {
       EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Expected& e) { return e.several; }));
     }
@@ -1645,7 +1657,7 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
       const auto own = std::find(font.codes.begin(), font.codes.end(), expected[k].ch);
       ASSERT_NE(own, font.codes.end());
       const size_t ownIndex = size_t(own - font.codes.begin());
-      if (expected[k].glyph != 0) {
+      if (expected[k].glyph != 0 && c.form) {
         EXPECT_NE(size_t(drawn[k].index), ownIndex);
         if (c.form && (!c.ligature || expected[k].several)) {
           EXPECT_NE(font.shapes[size_t(drawn[k].index)], font.shapes[ownIndex]);
@@ -1656,6 +1668,129 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
       if (c.column != 2) {
         EXPECT_EQ(drawn[k].x, expected[k].x);
         EXPECT_EQ(drawn[k].y, expected[k].y);
+      }
+    }
+  }
+}
+
+// The font of a movie below player 8: DefineFont2's shapes and codes, or
+// for players 1 and 2 DefineFont's shapes with DefineFontInfo's codes.
+FontGlyphs OlderFontGlyphs(const ParsedMovie& movie) {
+  if (const SwfTag* font2 = Find(movie, 48))
+    return ReadFontGlyphs(*font2);
+  FontGlyphs out;
+  const SwfTag* font = Find(movie, 10);
+  const SwfTag* info = Find(movie, 13);
+  if (!font || !info || font->body.size() < 4 || info->body.size() < 4)
+    return out;
+  const Bytes& b = font->body;
+  auto offset = [&](size_t i) { return size_t(b[2 + 2 * i] | b[3 + 2 * i] << 8); };
+  const size_t count = offset(0) / 2;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t from = 2 + offset(i), to = i + 1 < count ? 2 + offset(i + 1) : b.size();
+    out.shapes.emplace_back(b.begin() + long(from), b.begin() + long(to));
+  }
+  const Bytes& n = info->body;
+  size_t at = 3 + size_t(n[2]);
+  const bool wide = n[at++] & 0x01;
+  for (size_t i = 0; i < count && at + (wide ? 1 : 0) < n.size(); ++i) {
+    out.codes.push_back(wide ? uint16_t(n[at] | n[at + 1] << 8) : uint16_t(n[at]));
+    at += wide ? 2 : 1;
+  }
+  return out;
+}
+
+// Older players' fonts carry the glyphs the layout chose as the newer do:
+// a ligature's or a form's glyph its own entry after the codes, drawn
+// where the newer movie draws it; a glyph the layout kept (a base under
+// its marks, a mark) its code's own entry, no glyph twice.
+TEST_F(MovieTextTest, AnOlderPlayersFontCarriesTheGlyphsTheLayoutChoseEachOnce) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint8_t ligatureLevel;
+    bool form;  // some glyph is not its code's own
+    std::vector<int> versions;
+  };
+  // Marks have no place in the code pages of players below 6.
+  const Case cases[] = {
+      {"ligature", u"office", 2, true, {2, 5, 7}},
+      {"marks", u"W\u0304q\u0323x", 0, false, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 800);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
+    for (CTextStyle& style : t->styles)
+      style.ligatureLevel = c.ligatureLevel;
+    t->frameRect = SRECT{0, 40000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    // The newest font form, as the layout has it: each glyph's point, its
+    // code and whether it is a form of it.
+    struct Reference {
+      int x, y;
+      uint16_t code;
+      bool form;
+    };
+    std::vector<Reference> reference;
+    {
+      const ParsedMovie movie = Publish(t.get(), 10);
+      const SwfTag* fontTag = Find(movie, 75);
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_TRUE(fontTag && textTag);
+      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+        ASSERT_LT(size_t(g.index), font.codes.size());
+        const uint16_t code = font.codes[size_t(g.index)];
+        const size_t own = size_t(std::find(font.codes.begin(), font.codes.end(), code) - font.codes.begin());
+        reference.push_back(Reference{g.x, g.y, code, size_t(g.index) != own});
+      }
+    }
+    ASSERT_EQ(std::any_of(reference.begin(), reference.end(), [](const Reference& r) { return r.form; }), c.form);
+    for (const int version : c.versions) {
+      SCOPED_TRACE(version);
+      const Bytes bytes = BuildMovieBytes(t.get(), version);
+      const ParsedMovie movie = Parse(bytes);
+      ASSERT_EQ(Find(movie, version < 3 ? 10 : 48) != nullptr, true) << "the font tag of the player";
+      const FontGlyphs font = OlderFontGlyphs(movie);
+      ASSERT_FALSE(font.codes.empty());
+      ASSERT_EQ(font.codes.size(), font.shapes.size());
+      for (size_t a = 0; a < font.codes.size(); ++a)
+        for (size_t b = a + 1; b < font.codes.size(); ++b) {
+          EXPECT_FALSE(font.codes[a] == font.codes[b] && font.shapes[a] == font.shapes[b])
+              << "entries " << a << " and " << b << " repeat code " << font.codes[a];
+        }
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_NE(textTag, nullptr);
+      const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*textTag);
+      ASSERT_EQ(drawn.size(), reference.size()) << "one glyph for a ligature's letters";
+      std::vector<PlacedGlyph> placed;
+      for (size_t k = 0; k < drawn.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(size_t(drawn[k].index), font.codes.size());
+        // Below player 6 codes are written in their multibyte form.
+        const Reference& want = reference[k];
+        const uint16_t code = version < 6 ? UTFMap::WideWordToMBWord(-1, want.code, false) : want.code;
+        EXPECT_EQ(font.codes[size_t(drawn[k].index)], code) << "the glyph stands for its character";
+        EXPECT_EQ(drawn[k].x, want.x);
+        EXPECT_EQ(drawn[k].y, want.y);
+        const auto own = std::find(font.codes.begin(), font.codes.end(), code);
+        ASSERT_NE(own, font.codes.end());
+        const size_t ownIndex = size_t(own - font.codes.begin());
+        if (want.form) {
+          EXPECT_NE(size_t(drawn[k].index), ownIndex) << "a form its own entry";
+          EXPECT_NE(font.shapes[size_t(drawn[k].index)], font.shapes[ownIndex]);
+        } else {
+          EXPECT_EQ(size_t(drawn[k].index), ownIndex);
+        }
+        placed.emplace_back(drawn[k].x, drawn[k].y, code);
+      }
+      // The independent parser reads the same (its DefineFont2 reader takes
+      // only 16-bit codes, which player 5 writes only for wide ones).
+      std::sort(placed.begin(), placed.end());
+      if (version != 5) {
+        ExpectIndependentReaderFinds(bytes, "olderfont.swf", placed);
       }
     }
   }
@@ -1796,6 +1931,7 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
       SCOPED_TRACE(k);
       EXPECT_EQ(drawn[k].x % 20, 0);
       EXPECT_EQ(drawn[k].y % 20, 0);
+      EXPECT_EQ(drawn[k].advance % 20, 0) << "the record's advance a whole pixel too";
       const int along = sideways ? drawn[k].x : drawn[k].y;
       if (sideways) {
         EXPECT_EQ(along, (down[k] + 10) / 20 * 20);
@@ -1803,6 +1939,66 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
         EXPECT_EQ(along, (down[k] + column->StyleOf(0).ascent + 10) / 20 * 20);
       }
     }
+  }
+}
+
+// A column of bitmap and outline runs snaps only its bitmap runs, as the
+// stage does each chunk by its own style: a bitmap character steps down
+// the column by whole pixels and stands on one, an outline character by
+// its own step where it falls.
+TEST_F(MovieTextTest, AColumnOfBitmapAndOutlineRunsSnapsOnlyItsBitmapRuns) {
+  for (const bool bitmapFirst : {true, false}) {
+    SCOPED_TRACE(bitmapFirst ? "bitmap first" : "outline first");
+    std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AbCdEfGh");
+    for (CTextStyle& style : column->styles) {
+      style.orientation = 1;
+      style.rotation = 1;
+      style.ideographic = 0;
+      style.size = 330;
+      style.letterSpacing = 7;  // steps off the pixel grid
+    }
+    CTextStyle bitmap = column->StyleOf(0);
+    bitmap.aliasText = 1;
+    column->DoApplyStyle(&bitmap, CTextStyle::kAliasText, bitmapFirst ? 0 : 4, bitmapFirst ? 4 : 8);
+    column->frameRect = SRECT{1000, 9000, 500, 20500};
+    column->InvalChars(0, 0xffff);
+    column->Compose(false);
+    ASSERT_TRUE(column->IsSmallText());
+    ASSERT_EQ(column->nLines, 1);
+    const CTextLine& line = column->lines[0];
+    // Where each character stands down the column, and whether it is bitmap
+    // text.
+    std::vector<std::pair<int, bool>> down;
+    bool fractional = false;
+    int y = line.y - 500;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < column->nGlyphs; ++i) {
+      const CTextChar& ch = column->glyphs[size_t(i)];
+      const bool isBitmap = column->StyleOf(i).aliasText != 0;
+      if (ch.ch != 13)
+        down.emplace_back(isBitmap ? (y + 10) / 20 * 20 : y, isBitmap);
+      fractional = fractional || (!isBitmap && ch.dy % 20 != 0);
+      y += isBitmap ? (ch.dy + 10) / 20 * 20 : ch.dy;
+    }
+    ASSERT_TRUE(fractional) << "outline steps that are not whole pixels";
+    const ParsedMovie movie = Publish(column.get());
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& t : movie.tags)
+      if (t.code == 11)
+        texts.push_back(&t);
+    ASSERT_EQ(texts.size(), 2u);
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[1]);
+    ASSERT_EQ(drawn.size(), down.size());
+    bool anyOffPixel = false;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(drawn[k].x, down[k].first) << "down the column";
+      if (down[k].second) {
+        EXPECT_EQ(drawn[k].y % 20, 0);
+        EXPECT_EQ(drawn[k].advance % 20, 0);
+      }
+      anyOffPixel = anyOffPixel || drawn[k].x % 20 != 0;
+    }
+    EXPECT_TRUE(anyOffPixel) << "outline glyphs between pixels";
   }
 }
 
@@ -1878,6 +2074,108 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
     EXPECT_EQ(drawn, stage);
     // The independent parser finds the same glyphs at the same points.
     ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", stage);
+  }
+}
+
+// A row of bitmap and outline runs shows in the movie as on the stage:
+// each bitmap run on the whole pixel nearest its own place, each outline
+// run where it falls, not on a pixel because the text holds bitmap text;
+// a right-to-left ligature of an outline run at the leftmost of its
+// characters from its run's own start.
+TEST_F(MovieTextTest, ARowOfBitmapAndOutlineRunsStandsWhereTheStageDrawsEachRun) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int bitmapFrom, bitmapTo;  // the characters of bitmap text
+    int redFrom, redTo;        // a run of another colour
+    uint8_t ligatureLevel;
+    bool rightToLeftLigature;
+  };
+  const Case cases[] = {
+      {"bitmap then outline", u"AbCd Wave To", 0, 5, 0, 0, 0, false},
+      {"two outline runs then bitmap", u"AbCd Wave To", 9, 12, 3, 7, 0, false},
+      {"an outline right-to-left ligature between bitmap runs", u"ab \u0644\u0627 \u0633\u0644\u0645 cd", 0, 3, 0,
+       0, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 330);
+    ASSERT_NE(t, nullptr) << "DejaVu Sans";
+    CTextStyle bitmap = t->StyleOf(0);
+    bitmap.aliasText = 1;
+    bitmap.letterSpacing = 7;  // steps off the pixel grid
+    const uint32_t bitmapMask = CTextStyle::kAliasText | CTextStyle::kLetterSpacing;
+    t->DoApplyStyle(&bitmap, bitmapMask, c.bitmapFrom, c.bitmapTo);
+    if (c.rightToLeftLigature) {
+      t->DoApplyStyle(&bitmap, bitmapMask, int(c.text.size()) - 3, int(c.text.size()));
+    }
+    if (c.redTo > c.redFrom) {
+      CTextStyle red = t->StyleOf(0);
+      red.color.rgb.green = 0;
+      red.color.rgb.blue = 0;
+      red.color.rgb.red = 255;
+      t->DoApplyStyle(&red, CTextStyle::kColor, c.redFrom, c.redTo);
+    }
+    for (CTextStyle& style : t->styles) {
+      style.ligatureLevel = c.ligatureLevel;
+      style.paragraphDirection = CTextStyle::kLeftToRight;
+    }
+    // The line's own start on whole pixels, as the movie's rule for outline
+    // text puts it; the runs after it are what is compared.
+    t->frameRect = SRECT{1000, 41000, 500, 1500};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_EQ(t->nLines, 1);
+    const int down = (20 - (t->lines[0].y - t->frameRect.ymin) % 20) % 20;
+    t->frameRect = SRECT{1000, 41000, 500 + down, 1500 + down};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_TRUE(t->IsSmallText());
+    ASSERT_EQ(t->nLines, 1);
+    const CTextLine& line = t->lines[0];
+    const int tx = 1000, ty = (t->frameRect.ymin + 10) / 20 * 20;
+    ASSERT_EQ((line.x - tx) % 20, 0);
+    ASSERT_EQ((line.y - ty) % 20, 0);
+    bool outlineOffGrid = false, ligature = false;
+    int along = line.x;
+    for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i) {
+      const CTextChar& ch = t->glyphs[size_t(i)];
+      if (!t->StyleOf(i).aliasText && along % 20 != 0)
+        outlineOffGrid = true;
+      ligature = ligature || (ch.glyph == CTextChar::kPartOfGlyph && ch.bidiLevel % 2 == 1);
+      along += t->StyleOf(i).aliasText ? (ch.dx + 19) / 20 * 20 : ch.dx;
+    }
+    ASSERT_TRUE(outlineOffGrid || ligature) << "outline glyphs between pixels";
+    ASSERT_EQ(ligature, c.rightToLeftLigature);
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(600, 40));
+    GlyphPlaceRecordingDraw draw(&bits, true, true);
+    DrawOnWhite(draw, *t, SRECT{0, 12000, 0, 800}, SRECT{0, 600, 0, 40});
+    std::vector<std::tuple<int, int, uint16_t>> stage;
+    for (const auto& [x, y, code] : draw.placed)
+      stage.emplace_back(x - tx, y - ty, code);
+    ASSERT_FALSE(stage.empty());
+    // The movie's glyphs, each by the code of its own font's entry: bitmap
+    // and outline runs are of two fonts.
+    const ParsedMovie movie = Publish(t.get());
+    std::map<int, FontGlyphs> fonts;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == 75 && tag.body.size() > 2)
+        fonts[tag.body[0] | tag.body[1] << 8] = ReadFontGlyphs(tag);
+    EXPECT_EQ(fonts.size(), 2u);
+    const SwfTag* textTag = Find(movie, 11);
+    ASSERT_NE(textTag, nullptr);
+    std::vector<PlacedGlyph> drawn;
+    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      ASSERT_EQ(fonts.count(g.font), 1u);
+      const FontGlyphs& font = fonts[g.font];
+      ASSERT_LT(size_t(g.index), font.codes.size());
+      drawn.emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(stage.begin(), stage.end());
+    EXPECT_EQ(drawn, stage);
+    ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "mixedrow.swf", stage);
   }
 }
 

@@ -466,6 +466,13 @@ public:
     // now are marked dirty.
     // `moved`: only the object's matrix changes (its own pixels stay).
     void Invalidate(Object* object, bool moved = false);
+    // A change of the object's own shape that the host says lies within
+    // `area` (twips, the object's space): only that area, as the object is
+    // placed now, is marked dirty (what else it painted stays as it was).
+    // A node placed in 3D, stretched by a scale-9 grid, or under filters or
+    // a bitmap cache (its own or a parent's), whose pixels reach past where
+    // its shape changed, is invalidated whole.
+    void InvalidateWithin(Object* object, const SRECT& area);
     void InvalidateAll();
     // Asks the host for an external shape's geometry.
     void BuildShape(Object* shape, std::uint32_t flags);
@@ -788,6 +795,13 @@ MATRIX NodeMatrix(const DisplayNode& node);
 // (false); and how many matrices it has made so far (not given again).
 void SetKeepsNodeMatrices(bool keeps);
 std::size_t NodeMatricesMade();
+// Whether a display object told what it already is (the matrix it has, no
+// mask where it has none, no colour transform where it has none) and a
+// shape whose host says where it changed mark only what changed dirty
+// (true, the default), or mark the object's whole subtree dirty each time
+// (false).
+void SetLeavesUnchangedPixels(bool leaves);
+bool LeavesUnchangedPixels();
 // The twips rectangle a subtree's visible shapes cover in its own space.
 SRECT LocalBounds(Object& object);
 // A rectangle (twips, under the render's transform) filled with `fill`.

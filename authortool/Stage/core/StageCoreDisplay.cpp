@@ -117,6 +117,7 @@ namespace {
 
 std::atomic<bool> gKeepsNodeMatrices{true};
 std::atomic<std::size_t> gNodeMatricesMade{0};
+std::atomic<bool> gLeavesUnchangedPixels{true};
 
 MATRIX MakeNodeMatrix(const DisplayNode& n)
 {
@@ -129,6 +130,16 @@ MATRIX MakeNodeMatrix(const DisplayNode& n)
 void SetKeepsNodeMatrices(bool keeps)
 {
     gKeepsNodeMatrices.store(keeps, std::memory_order_relaxed);
+}
+
+void SetLeavesUnchangedPixels(bool leaves)
+{
+    gLeavesUnchangedPixels.store(leaves, std::memory_order_relaxed);
+}
+
+bool LeavesUnchangedPixels()
+{
+    return gLeavesUnchangedPixels.load(std::memory_order_relaxed);
 }
 
 std::size_t NodeMatricesMade()
@@ -311,6 +322,35 @@ void Player::Invalidate(Object* object, bool moved)
     TakePainted(*object, m_dirty);
     if (m_pendingSet.insert(object).second)
         m_pendingShapes.push_back(object);
+}
+
+void Player::InvalidateWithin(Object* object, const SRECT& area)
+{
+    if (!object || !object->node)
+        return;
+    // Only on the drawn tree, outside every mask (a mask's change shows
+    // through what it masks, placed by that); an empty area says nothing.
+    bool whole = RectIsEmpty(&area) || !LeavesUnchangedPixels();
+    const Object* top = object;
+    for (const Object* o = object; o && o->node && !whole; o = o->node->parent) {
+        const DisplayNode& n = *o->node;
+        whole = n.has3D || n.hasScale9 || !n.filters.empty() || n.cacheAsBitmap || n.cache || n.maskOf;
+        top = o;
+    }
+    if (whole || top != drawing) {
+        Invalidate(object);
+        return;
+    }
+    ++m_generation;
+    for (Object* o = object; o && o->node; o = o->node->parent)
+        ++o->node->version;
+    // As PaintNode takes a shape's area: its device rectangle and two pixels
+    // round it.
+    const MATRIX m = StageMatrix(*object);
+    SRECT device;
+    MatrixTransformRect(&m, &area, &device);
+    RectInset(-2, &device);
+    Unite(m_dirty, device);
 }
 
 void Player::InvalidateMovie(Object* object)

@@ -127,6 +127,12 @@ std::int32_t GetMask(Player&, Object& self, const Args&, QXAtom& r)
 }
 void LinkMask(Player& p, Object& self, Object* mask)
 {
+    // No mask where there was none: nothing changes. (The same mask given
+    // again still marks the object dirty: it says the mask's content was
+    // drawn again.)
+    const bool takes = mask && mask->node && mask != &self && !mask->node->maskOf;
+    if (!takes && !self.node->mask && LeavesUnchangedPixels())
+        return;
     p.Invalidate(&self);
     if (self.node->mask)
         self.node->mask->node->maskOf = nullptr;
@@ -446,7 +452,7 @@ std::int32_t GetShowingHighlight(Player& p, Object& self, const Args&, QXAtom& r
     r = p.heap().Bool(self.node && self.node->highlightShown);
     return 0;
 }
-void ReloadShape(Player& p, Object& self);
+void ReloadShape(Player& p, Object& self, const SRECT* within = nullptr);
 std::int32_t ShowHighlightSelection(Player& p, Object& self, const Args& a, QXAtom&)
 {
     const bool shown = p.heap().ToBool(a[1]);
@@ -486,6 +492,10 @@ std::int32_t SetContent(Player& p, Object& self, const Args& a, QXAtom&)
 void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, double tx, double ty)
 {
     DisplayNode& n = *self.node;
+    // The matrix it has (and none in 3D): nothing moves.
+    if (!n.has3D && n.a == a && n.b == b && n.c == c && n.d == d && n.tx == tx && n.ty == ty &&
+        LeavesUnchangedPixels())
+        return;
     p.Invalidate(&self, true);
     n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
     n.has3D = false;
@@ -509,17 +519,37 @@ std::int32_t ApplyBlendMode(Player& p, Object& self, const Args& a, QXAtom&)
     return 0;
 }
 // The object's geometry may have changed with its flags: its own shape is
-// asked for again when next painted or tested.
-void ReloadShape(Player& p, Object& self)
+// asked for again when next painted or tested. Where the host says the
+// shape changed only within an area (twips, the object's space), only that
+// area is marked dirty.
+void ReloadShape(Player& p, Object& self, const SRECT* within)
 {
     if (self.node && self.node->shape && self.node->shape->built) {
-        p.Invalidate(&self);
+        if (within)
+            p.InvalidateWithin(&self, *within);
+        else
+            p.Invalidate(&self);
         self.node->shape->Clear();
     }
 }
+// SetFlagsAndBounds(first, second, x, y, width, height, has bounds,
+// highlight, colour[, x, y, width, height]): the flag words, the bounds
+// (pixels, the object's space) and whether the selected parts show; the
+// last four, when given, the rectangle (pixels, the object's space) that
+// holds all the shape changed since it was last built.
 std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    ReloadShape(p, self);
+    SRECT within;
+    const bool limited = a.argc >= 13;
+    if (limited) {
+        auto twips = [&](int i) {
+            const double v = Num(p, a, i) * 20.0;
+            return static_cast<SCOORD>(std::clamp(std::isfinite(v) ? v : 0.0, -1.0e9, 1.0e9));
+        };
+        const SCOORD x = twips(10), y = twips(11), w = twips(12), h = twips(13);
+        RectSet(x, y, x + std::max<SCOORD>(w, 0), y + std::max<SCOORD>(h, 0), &within);
+    }
+    ReloadShape(p, self, limited ? &within : nullptr);
     DisplayNode& n = *self.node;
     n.flag1 = Int(p, a, 1);
     n.flag2 = Int(p, a, 2);
@@ -642,7 +672,11 @@ std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXA
 }
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    self.node->selectionSprite = p.heap().ToBool(a[1]);
+    const bool show = p.heap().ToBool(a[1]);
+    // Hidden again on an object not selected: nothing shows or goes.
+    if (!show && !self.node->selectionSprite && !self.node->selected && LeavesUnchangedPixels())
+        return 0;
+    self.node->selectionSprite = show;
     // A selection no longer shown takes its decorations with it (the centre
     // of rotation and registration cross of a deselected instance); the
     // markers of an object never selected, as a bitmap's centre, stay.
@@ -964,6 +998,11 @@ std::int32_t RootClearColorTransform(Player& p, Object&, const Args& a, QXAtom&)
     DisplayNode* n = Node(p, a, 1);
     if (!n)
         return 1;
+    // None where there is none: nothing changes.
+    ColorTransform none;
+    none.Clear();
+    if (!n->hasColorTransform && !n->hasOutlineColor && n->cx.Equal(none) && LeavesUnchangedPixels())
+        return 0;
     n->cx.Clear();
     n->hasColorTransform = false;
     n->hasOutlineColor = false;

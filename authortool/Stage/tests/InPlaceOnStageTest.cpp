@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -783,65 +784,218 @@ TEST(TweenOnStage, AClassicTweensKeyframeHoldingMoreThanItsKeyObjectShowsTheKeyO
     }
 }
 
-// Motion's ball span (a motion tween) given a green square beside its ball
-// on its keyframe, left as drawn or grouped: the ball stays the span's key
-// object. At the keyframe both are drawn; at an in-between the span draws
-// its key object alone where its motion puts it, on the stage as the
-// renderer does: with the ball's layer not current, and current with the
-// ball selected (the path and its frame markers shown over the square at
-// the keyframe), also when the view comes back to the keyframe.
+// Motion's ball span (a motion tween) in the view, found by its key object.
+CPicFrame* BallSpan(OnStageView& view)
+{
+    for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer; layer = layer->GetNext())
+        if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0); key && key->IsMotionObject())
+            if (CPicObj* o = key->GetKeyObject(); o && o->IsPicSymbol() &&
+                                                  static_cast<CPicSymbol*>(o)->GetLibraryPage()->GetName() ==
+                                                      CString(u"Ball"))
+                return key;
+    return nullptr;
+}
+
+// The green square drawn on the ball span's keyframe: beside the ball, or
+// partly under it (no larger than the ball, which stays the key object).
+void AddSquare(CPicFrame* span, bool under)
+{
+    picshapetest::AddFilledRect(span, under ? SRECT{1200, 1800, 5800, 6200} : SRECT{2000, 2400, 6000, 6400},
+                                0xff00c000u);
+    span->boundsValid = false;
+}
+
+// The view at `frame`, the ball selected when `selected`, drawn both ways:
+// as the renderer draws it, and with the square at the keyframe alone.
+void ExpectBallSpanAsTheRendererDrawsIt(OnStageView& view, CPicObj* ball, bool selected, int frame,
+                                        const std::string& dump)
+{
+    view.SetActiveFrame(frame);
+    view.DeselectAll();
+    if (selected)
+        ball->Select(true, true);
+    CBitBuffer staged;
+    const double outliers = DrawBothWays(view, staged);
+    EXPECT_TRUE(view.DrawsOnStage()) << "the view has its live stage";
+    Dump(dump, staged, view.Bits());
+    std::printf("Motion, %s: %.4f %% outliers\n", dump.c_str(), outliers * 100);
+    EXPECT_LE(outliers, 0.001);
+    double x = 0, y = 0;
+    EXPECT_EQ(GreenCentre(staged, x, y), frame == 0) << "the square is drawn at the keyframe alone";
+    EXPECT_EQ(GreenCentre(view.Bits(), x, y), frame == 0);
+}
+
+// Motion's ball span (a motion tween) given a green square on its keyframe,
+// beside its ball or partly under it, left as drawn or grouped: the ball
+// stays the span's key object. At the keyframe both are drawn, the drawn
+// square under the ball; at an in-between the span draws its key object
+// alone where its motion puts it, on the stage as the renderer does: with
+// the ball's layer not current, and current with the ball selected (the
+// path and its frame markers shown over the ball and the square at the
+// keyframe), also when the view comes back to the keyframe. Every case
+// opens the example again, so what one stage left cannot reach the next.
 TEST(TweenOnStage, AMotionTweenSpansKeyframeHoldingMoreThanItsTargetShowsTheTargetAloneBetween)
 {
     ViewsOnStage on;
-    for (const bool grouped : {false, true})
-        for (const bool current : {false, true}) {
-            const std::string name = std::string(grouped ? "grouped" : "drawn") + (current ? "-current" : "");
-            SCOPED_TRACE(name);
-            ExampleInView inView("Motion");
-            ASSERT_TRUE(inView.example.opened);
-            OnStageView& view = inView.view;
-            view.DeselectAll();
-            CPicFrame* span = nullptr;
-            for (CPicObj* layer = view.PageObj()->GetFirstChild(); layer && !span; layer = layer->GetNext())
-                if (CPicFrame* key = static_cast<CPicLayer*>(layer)->FindFrame(0); key && key->IsMotionObject())
-                    if (CPicObj* o = key->GetKeyObject(); o && o->IsPicSymbol() &&
-                                                          static_cast<CPicSymbol*>(o)->GetLibraryPage()->GetName() ==
-                                                              CString(u"Ball"))
-                        span = key;
-            ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
-            if (current)
-                span->Layer()->SetCurrent();
-            CPicObj* ball = span->GetKeyObject();
-            picshapetest::AddFilledRect(span, SRECT{2000, 2400, 6000, 6400}, 0xff00c000u);
-            span->boundsValid = false;
-            if (grouped) {
-                CPicShape* group = nullptr;
-                ASSERT_NO_FATAL_FAILURE(
-                    GroupArea(view, span, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
+    for (const bool under : {false, true})
+        for (const bool grouped : {false, true})
+            for (const bool current : {false, true}) {
+                const std::string name = std::string(under ? "under" : "beside") + (grouped ? "-grouped" : "-drawn") +
+                                         (current ? "-current" : "");
+                SCOPED_TRACE(name);
+                ExampleInView inView("Motion");
+                ASSERT_TRUE(inView.example.opened);
+                OnStageView& view = inView.view;
+                view.DeselectAll();
+                CPicFrame* span = BallSpan(view);
+                ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+                if (current)
+                    span->Layer()->SetCurrent();
+                CPicObj* ball = span->GetKeyObject();
+                AddSquare(span, under);
+                if (grouped) {
+                    CPicShape* group = nullptr;
+                    ASSERT_NO_FATAL_FAILURE(
+                        GroupArea(view, span, SRECT{-(1 << 24), 1 << 24, -(1 << 24), 1 << 24}, group));
+                    view.DeselectAll();
+                }
+                span->CalcBetween();
+                ASSERT_EQ(span->GetKeyObject(), ball) << "the ball stays the key";
+                int shown = 0;
+                for (const int frame : {0, 4, 7, 0, 9}) {
+                    SCOPED_TRACE(frame);
+                    ASSERT_NO_FATAL_FAILURE(ExpectBallSpanAsTheRendererDrawsIt(
+                        view, ball, current, frame,
+                        "square-" + name + "-" + std::to_string(frame) + "-" + std::to_string(++shown)));
+                }
                 view.DeselectAll();
             }
-            span->CalcBetween();
-            ASSERT_EQ(span->GetKeyObject(), ball) << "the ball stays the key";
-            int shown = 0;
-            for (const int frame : {0, 4, 7, 0, 9}) {
-                SCOPED_TRACE(frame);
+}
+
+// An editing view of an open document, made the active one.
+struct ViewOf {
+    explicit ViewOf(CSketchDoc& doc) : active(&view)
+    {
+        view.SetPage(doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+    }
+    OnStageView view;
+    ActiveView active;
+};
+
+// Motion's ball span with a green square partly under its ball, its layer
+// current and the ball selected, so the keyframe shows its path (and, as a
+// check, not current, so it shows none): drawn in a view, then in a view
+// opened after it closed (a new live stage, whose objects may take the old
+// one's numbers), then beside a second view that closes while it stays;
+// the keyframe and the in-betweens are drawn as the renderer draws them
+// each time, the path over the ball and the square.
+TEST(TweenOnStage, AMotionKeyframesPathIsShownOverTheKeyframeInAViewOpenedAgain)
+{
+    ViewsOnStage on;
+    for (const bool path : {true, false}) {
+        const std::string name = path ? "path" : "no-path";
+        SCOPED_TRACE(name);
+        livestagetest::OpenExample example("Motion");
+        ASSERT_TRUE(example.opened);
+        auto first = std::make_unique<ViewOf>(example.doc);
+        CPicFrame* span = BallSpan(first->view);
+        ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+        if (path)
+            span->Layer()->SetCurrent();
+        CPicObj* ball = span->GetKeyObject();
+        AddSquare(span, true);
+        span->CalcBetween();
+        auto expect = [&](OnStageView& view, int frame, const std::string& when) {
+            SCOPED_TRACE(frame);
+            ExpectBallSpanAsTheRendererDrawsIt(view, ball, path, frame,
+                                               "reopen-" + name + "-" + when + "-" + std::to_string(frame));
+        };
+        {
+            SCOPED_TRACE("first view");
+            for (const int frame : {0, 4, 0})
+                ASSERT_NO_FATAL_FAILURE(expect(first->view, frame, "first"));
+        }
+        first.reset();
+        ViewOf again(example.doc);
+        {
+            SCOPED_TRACE("opened again");
+            for (const int frame : {0, 7, 0})
+                ASSERT_NO_FATAL_FAILURE(expect(again.view, frame, "again"));
+        }
+        {
+            SCOPED_TRACE("beside a second view that closes");
+            {
+                ViewOf second(example.doc);
+                ASSERT_NO_FATAL_FAILURE(expect(second.view, 0, "second"));
+                ASSERT_NO_FATAL_FAILURE(expect(again.view, 0, "both"));
+            }
+            SetActiveSketchView(&again.view);
+            for (const int frame : {0, 4, 0})
+                ASSERT_NO_FATAL_FAILURE(expect(again.view, frame, "left"));
+        }
+        again.view.DeselectAll();
+    }
+}
+
+// Motion's instances that move (the ball, the box turning in 3D): their
+// layers made current one after the other, by selecting the instance in the
+// view, or as a click on the layer's row in the timeline does (nothing
+// selected then), with the preference that shows every path off: the stage
+// shows the path of the current layer's span alone, the earlier current
+// layer's path gone, at the keyframe and at an in-between, as the renderer
+// draws it; back to the first, its path shows again.
+TEST(TweenOnStage, AMotionPathShowsOnTheCurrentLayerAloneAsTheCurrentLayerChanges)
+{
+    ViewsOnStage on;
+    AlwaysShowMotionPaths paths(false);
+    for (const bool selecting : {true, false}) {
+        const std::string how = selecting ? "selected" : "row";
+        SCOPED_TRACE(selecting ? "an instance selected in the view" : "a layer's row clicked");
+        ExampleInView inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        std::vector<CPicFrame*> spans;
+        for (const char16_t* name : {u"Ball", u"Box"})
+            for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+                if (auto* layer = static_cast<CPicLayer*>(row); layer->GetName() == CString(name))
+                    if (CPicFrame* key = layer->FindFrame(0);
+                        key && key->GetSpanType() == CPicFrame::kMotionSpan && key->GetKeyObject())
+                        spans.push_back(key);
+        ASSERT_EQ(spans.size(), 2u) << "the ball's and the box's spans";
+        std::vector<CPicFrame*> order = spans;
+        order.push_back(spans.front());
+        int step = 0;
+        for (CPicFrame* span : order) {
+            ++step;
+            for (const int frame : {0, 4}) {
+                SCOPED_TRACE("step " + std::to_string(step) + ", frame " + std::to_string(frame));
                 view.SetActiveFrame(frame);
                 view.DeselectAll();
-                if (current)
-                    ball->Select(true, true);
+                if (selecting)
+                    span->GetKeyObject()->Select(true, false);
+                else
+                    span->Layer()->SetCurrent();
+                ASSERT_TRUE(span->Layer()->IsCurrent());
                 CBitBuffer staged;
                 const double outliers = DrawBothWays(view, staged);
-                Dump("motion-beside-" + name + "-" + std::to_string(frame) + "-" + std::to_string(++shown), staged,
+                EXPECT_TRUE(view.DrawsOnStage()) << "the view has its live stage";
+                Dump("current-layer-" + how + "-" + std::to_string(step) + "-" + std::to_string(frame), staged,
                      view.Bits());
-                std::printf("Motion, square %s beside the ball, frame %d: %.4f %% outliers\n", name.c_str(), frame,
-                            outliers * 100);
+                std::printf("Motion, %s, step %d (layer %s current), frame %d: %.4f %% outliers\n", how.c_str(),
+                            step, span->Layer()->GetName().ToUtf8().c_str(), frame, outliers * 100);
                 EXPECT_LE(outliers, 0.001);
-                double x = 0, y = 0;
-                EXPECT_EQ(GreenCentre(staged, x, y), frame == 0) << "the square is drawn at the keyframe alone";
-                EXPECT_EQ(GreenCentre(view.Bits(), x, y), frame == 0);
+                for (CPicFrame* other : spans) {
+                    bool shown = false;
+                    for (StageDisplayObject* d : other->StageDisplayList())
+                        shown = shown || other->MotionPathShapeOn(d) != 0;
+                    EXPECT_EQ(shown, other == span) << "the path of the current layer's span alone";
+                }
             }
-            view.DeselectAll();
         }
+        view.DeselectAll();
+    }
 }
 
 // Motion opens with its three motion-tweened instances selected, as it was

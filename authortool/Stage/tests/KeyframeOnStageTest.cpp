@@ -1,7 +1,8 @@
-// A motion span's keyframe drawn on the stage core: its display shape
-// carries the path's data word while the layer is current, so a drag of the
-// path puts a display shape of the path last in the keyframe's content
-// sprite, gone again when the drag ends.
+// A motion span's keyframe drawn on the stage core: while the layer is
+// current its display object holds a path shape, its last child, that
+// carries the path's data word, so a drag of the path puts a display shape
+// of the path last in the keyframe's content sprite, gone again when the
+// drag ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,10 +92,17 @@ TEST_F(KeyframeOnTheCore, APathDragOfAKeyframeShowingItsPathAddsOneShapeLastInIt
     ctx.flags = kDrawPass | kDrawActiveView;
     StageDisplayObject* key = d.key->stageDraw(&ctx);
     ASSERT_NE(key, nullptr);
-    EXPECT_TRUE(key->Shape().CheckFlag(0x400000)) << "the data word the core keeps";
-    stagecore::DisplayNode* shape = Node(key->content());
+    EXPECT_FALSE(key->Shape().CheckFlag(0x400000)) << "the keyframe's own shape stays under its children";
+    const std::int64_t pathShape = d.key->MotionPathShapeOn(key);
+    ASSERT_NE(pathShape, 0);
+    stagecore::DisplayNode* shape = Node(pathShape);
     ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->flag1 & 0x400000) << "the data word the core keeps";
     EXPECT_TRUE(shape->hasBounds);
+    stagecore::DisplayNode* keyNode = Node(key->Atom());
+    ASSERT_NE(keyNode, nullptr);
+    ASSERT_FALSE(keyNode->children.empty());
+    EXPECT_EQ(keyNode->children.back()->self, pathShape) << "the path over the keyframe's children";
 
     CMotionPathShape* path = d.key->GetMotionPathShape();
     ASSERT_NE(path, nullptr);
@@ -102,6 +110,8 @@ TEST_F(KeyframeOnTheCore, APathDragOfAKeyframeShowingItsPathAddsOneShapeLastInIt
     stagecore::DisplayNode* inside = Node(sprite);
     ASSERT_NE(inside, nullptr);
     const size_t before = inside->children.size();
+    const bool pathInside = std::any_of(inside->children.begin(), inside->children.end(),
+                                        [&](const auto* child) { return child->self == pathShape; });
     MATRIX device{fixed1, 0, 0, fixed1, 0, 0};
     path->SetInDrag(&device, true);
     StageDisplayObject* dragged = path->DragDisplay();
@@ -114,17 +124,20 @@ TEST_F(KeyframeOnTheCore, APathDragOfAKeyframeShowingItsPathAddsOneShapeLastInIt
     EXPECT_EQ(path->DragDisplay(), nullptr);
     EXPECT_EQ(inside->children.size(), before);
 
-    // The path no longer shown: no data word, so no shape for a drag.
+    // The path no longer shown: no path shape, so no shape for a drag.
     auto* other = new CPicLayer;
     d.content->AddChild(other, CPicObj::kLast);
     other->Create();
     other->SetCurrent();
     ctx.flags |= 0x40;
     ASSERT_EQ(d.key->stageDraw(&ctx), key);
-    EXPECT_FALSE(key->Shape().CheckFlag(0x400000));
+    EXPECT_EQ(d.key->MotionPathShapeOn(key), 0);
+    EXPECT_TRUE(std::none_of(keyNode->children.begin(), keyNode->children.end(),
+                             [&](const auto* child) { return child->self == pathShape; }))
+        << "the path shape left the keyframe";
     path->SetInDrag(&device, true);
     EXPECT_EQ(path->DragDisplay(), nullptr);
-    EXPECT_EQ(inside->children.size(), before);
+    EXPECT_EQ(inside->children.size(), before - (pathInside ? 1 : 0));
     path->SetInDrag(&device, false);
 }
 

@@ -113,6 +113,23 @@ TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
     EXPECT_EQ(memory->Released(3, 0, args), 1) << "no released object";
 }
 
+// A shape released with a removed view's objects and then freed by the
+// object that made it is one free shape: it serves one object, not two.
+TEST_F(LiveStageMemoryManager, AnExternalShapeFreedTwiceComesBackOnce)
+{
+    Thing a, b, c;
+    const QXAtom shape = memory->CreateExternalShapeFor(&a);
+    QXAtom args[2] = {memory->ManagerObject(), shape};
+    EXPECT_EQ(memory->Released(10, 1, args), 0);
+    memory->FreeExternalShape(shape);
+    EXPECT_EQ(memory->FreeShapes(), 1u);
+    EXPECT_EQ(memory->CreateExternalShapeFor(&b), shape);
+    EXPECT_NE(memory->CreateExternalShapeFor(&c), shape);
+    // Taken again, it may be freed again.
+    memory->FreeExternalShape(shape);
+    EXPECT_EQ(memory->FreeShapes(), 1u);
+}
+
 TEST_F(LiveStageMemoryManager, AShutDownForgetsIdentifiersAndUnlocksThePools)
 {
     Thing a, b;
@@ -193,6 +210,42 @@ TEST_F(LiveStageMemoryManager, AViewLeavingThePlayerIsForgottenByTheDisplayObjec
     EXPECT_EQ(forStaying->View(), &staying);
     EXPECT_TRUE(player->RemoveView(&staying));
     EXPECT_EQ(forStaying->View(), nullptr);
+}
+
+// The active view leaving while others stay hands its part to one of them
+// (one that says it is active, else the first), so the stage still
+// refreshes for the views left; another view leaving changes nothing.
+TEST_F(LiveStageMemoryManager, TheActiveViewLeavingHandsTheStageToAViewThatStays)
+{
+    struct ActiveTestView : livestagetest::TestView {
+        bool IsActiveView() override { return active; }
+        bool active = false;
+    };
+    const struct {
+        const char* name;
+        bool leavingActive;  // the view leaving is the player's active one
+        int saysActive;      // which staying view says it is active (-1 none)
+        int expected;        // the player's active view after (index; -1 the leaving one's stays)
+    } cases[] = {
+        {"the active view leaves, none says it is active", true, -1, 0},
+        {"the active view leaves, the second says it is active", true, 1, 1},
+        {"another view leaves", false, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActiveTestView leaving, staying[2];
+        player->AddView(&leaving);
+        for (ActiveTestView& view : staying)
+            player->AddView(&view);
+        if (c.saysActive >= 0)
+            staying[c.saysActive].active = true;
+        player->SetActiveView(c.leavingActive ? static_cast<CStagePlayerView*>(&leaving) : &staying[0]);
+        EXPECT_FALSE(player->RemoveView(&leaving));
+        EXPECT_EQ(player->ActiveViewOf(), c.expected >= 0 ? &staying[c.expected] : &staying[0]);
+        for (ActiveTestView& view : staying)
+            player->RemoveView(&view);
+        EXPECT_EQ(player->ActiveViewOf(), nullptr) << "no view left";
+    }
 }
 
 } // namespace

@@ -740,4 +740,89 @@ TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOne
     EXPECT_NE(Ink(rendered, 20, 10, 95, 290), Ink(rendered, 115, 10, 190, 290));
 }
 
+TEST_F(LiveStageVeldsparForms, LettersUprightOrOnTheirHeadsInAColumnTakeTheFontsFiguresOneForOneEachInItsCell)
+{
+    if (!HasOldStyleFont())
+        GTEST_SKIP() << "font file not installed: " << kOldStyleFont;
+    // Letters standing upright in a column ("rotate270") or on their heads
+    // ("rotate90"), drawn from the font's horizontal face: each in its own
+    // cell takes a form of its own (lining figures for the font's old-style
+    // ones) but joins no other, keeps its cell's step down the column, and
+    // stands centred on the column's axis at its new glyph's width.
+    const TurnedCase cases[] = {
+        {u"leafCode5=\"4\"", u"1208", kOwn},
+        {u"leafCode5=\"4\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"1\" leafCode8=\"1\"", u"1208", kReplaced},
+        {u"leafCode5=\"4\" leafCode13=\"3\"", u"offi", kApart},
+        {u"leafCode5=\"1\" leafCode13=\"3\"", u"offi", kApart},
+    };
+    // Each in a box of columns from the right, 60 × 280 pixels from x 20
+    // pixels on.
+    std::vector<CPicVeldsparText*> placed;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const SRECT box{SCOORD(400 + 1500 * k), SCOORD(1600 + 1500 * k), 200, 5800};
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"EB Garamond 12\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
+                    std::u16string(cases[k].attributes) + u">" + cases[k].text + u"</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CBitBuffer staged, rendered;
+    DrawBoth(staged, rendered);
+    std::vector<int32_t> ownSteps;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const TurnedCase& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_EQ(text->StyleOf(0).rotation, 0);
+        ASSERT_EQ(text->StyleOf(0).ideographic, 0);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        ASSERT_EQ(glyphs.size(), 4u);
+        ExpectTurnedForms(glyphs, c.drawn);
+        // One cell down the column each, as the letters' own.
+        std::vector<int32_t> steps;
+        for (int i = 0; i < 3; ++i)
+            steps.push_back(text->glyphs[size_t(i)].dy);
+        if (k == 0)
+            ownSteps = steps;
+        if (c.text == std::u16string(u"1208")) {
+            EXPECT_EQ(steps, ownSteps);
+        }
+        // Each glyph handed to the renderer as chosen, and the stage drawing
+        // as the renderer does.
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
+        EXPECT_EQ(drawn, glyphs);
+        const int32_t left = 20 + 75 * int32_t(k), right = left + 60;
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, left, 10, right, 290, 100));
+        // Each figure's ink across the column about its axis.
+        if (c.text != std::u16string(u"1208"))
+            continue;
+        const CTextLine& line = text->lines[0];
+        const int32_t axis = (400 + int32_t(1500 * k) + line.x) / 20;
+        int64_t pen = line.y;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const CTextChar& g = text->glyphs[size_t(i)];
+            const int32_t top = int32_t((200 + 40 + pen) / 20), bottom = int32_t((200 + 40 + pen + g.dy) / 20);
+            pen += g.dy;
+            int32_t inkLeft = INT32_MAX, inkRight = INT32_MIN;
+            for (int32_t y = top; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x)
+                    if ((reinterpret_cast<const uint32_t*>(staged.Row(y))[x] & 0xFFu) < 128) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x + 1);
+                    }
+            ASSERT_LT(inkLeft, inkRight);
+            EXPECT_NEAR((inkLeft + inkRight) / 2.0, axis, 3.0);
+        }
+    }
+    // The lining figures draw otherwise than the font's own.
+    EXPECT_NE(Ink(rendered, 20, 10, 80, 290), Ink(rendered, 95, 10, 155, 290));
+}
+
 } // namespace veldsparformstest

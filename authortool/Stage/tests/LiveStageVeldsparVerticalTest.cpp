@@ -273,6 +273,89 @@ TEST_F(LiveStageVeldsparVertical, AVerticalFlowRunsOnThroughItsChainColumnByColu
     EXPECT_LE(livestagetest::Outliers(staged, rendered), 0.01);
 }
 
+// Converted to classic text, each container of a vertical chain keeps what
+// the stage shows in it, as columns from the right in its own box, drawn
+// where the stage drew it; the links are gone.
+TEST_F(LiveStageVeldsparVertical, AVerticalChainConvertsToClassicColumnsEachKeepingWhatItsContainerShows)
+{
+    // Each box wide enough for two columns of 20-pixel characters; in the
+    // second case the first box's own text runs into three columns.
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const Case cases[] = {
+        {"two paragraphs each", u"ab|cd|ef|gh", u"ab\rcd", u"ef\rgh"},
+        {"a paragraph split", u"ab|cdefghijklmnop|q", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a layer of its own.
+        if (&c != &cases[0])
+            frame = d.AddLayer({1})->GetFirstChild();
+        CPicVeldsparText* a = Place(SRECT{4000, 5000, 400, 3400}, c.text);
+        CPicVeldsparText* b = Place(SRECT{1000, 2000, 400, 3400}, u"");
+        ASSERT_TRUE(a->SetNextConnection(b));
+        CStagePlayer* player = ReadyPlayer();
+        ASSERT_NE(player, nullptr);
+        CBitBuffer staged;
+        Staged(player, staged);
+        Set(a, {{u"flow/blockProgression", u"rl"}});
+        Staged(player, staged);
+        ASSERT_NE(a->StageText(), nullptr);
+        ASSERT_NE(b->StageText(), nullptr);
+        const std::u16string first = Chars(a->StageText()), second = Chars(b->StageText());
+        const int columnsOfFirst = a->StageText()->nLines;
+        if (c.first) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(second, c.second);
+        }
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        const Ink stagedA = InkIn(staged, 150, 0, kWidth, kHeight), stagedB = InkIn(staged, 0, 0, 150, kHeight);
+        ASSERT_GT(stagedA.count, 20);
+        ASSERT_GT(stagedB.count, 20);
+
+        EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), false), 2);
+        std::vector<CPicText*> converted;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsPicText())
+                converted.push_back(static_cast<CPicText*>(child));
+        std::vector<CPicVeldsparText*> left;
+        veldspar2classic::GetAllVeldsparObjectsInDoc(ModelOf(&d.doc), left);
+        EXPECT_TRUE(left.empty());
+        ASSERT_EQ(converted.size(), 2u);
+        // In the order of the chain, each with its container's text.
+        CPicText* ca = converted[0];
+        CPicText* cb = converted[1];
+        EXPECT_EQ(Chars(ca), first);
+        EXPECT_EQ(Chars(cb), second);
+        for (CPicText* text : {ca, cb}) {
+            EXPECT_TRUE(text->IsVertical());
+            EXPECT_TRUE(text->IsFlowReversed());
+            text->Compose(false);
+            // Its columns from the right, each in its own box.
+            for (int i = 1; i < text->nLines; ++i) {
+                EXPECT_LT(text->lines[size_t(i)].x, text->lines[size_t(i - 1)].x) << "column " << i;
+            }
+        }
+        EXPECT_EQ(ca->nLines, columnsOfFirst);
+        // Drawn where the stage drew each container's text.
+        CBitBuffer rendered;
+        Rendered(rendered);
+        const Ink renderedA = InkIn(rendered, 150, 0, kWidth, kHeight), renderedB = InkIn(rendered, 0, 0, 150, kHeight);
+        for (const auto& [onStage, classic] : {std::pair{stagedA, renderedA}, std::pair{stagedB, renderedB}}) {
+            EXPECT_NEAR(classic.left, onStage.left, 2);
+            EXPECT_NEAR(classic.right, onStage.right, 2);
+            EXPECT_NEAR(classic.top, onStage.top, 2);
+            EXPECT_NEAR(classic.bottom, onStage.bottom, 2);
+            EXPECT_NEAR(double(classic.count), double(onStage.count), onStage.count / 20.0 + 10);
+        }
+    }
+}
+
 TEST_F(LiveStageVeldsparVertical, ARunsRotationTurnsEachGlyphInRowsAndInColumns)
 {
     // One dash, wide and thin as it stands upright.

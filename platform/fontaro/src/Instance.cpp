@@ -270,7 +270,8 @@ void FontInstance::MakeShaper() const
 }
 
 std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text, size_t length,
-                                                           const std::vector<Feature>& features) const
+                                                           const std::vector<Feature>& features,
+                                                           const uint8_t* levels) const
 {
     std::vector<ShapedGlyph> out;
     if (!text || length == 0 || length > (1u << 20))
@@ -284,12 +285,19 @@ std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text,
     for (const Feature& f : features)
         asked.push_back(hb_feature_t{f.tag, f.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
     // The text in stretches of one script each (characters common to
-    // scripts going with the stretch they stand in), each shaped in its
-    // script's direction and put back in the text's own order.
+    // scripts going with the stretch they stand in) and, with levels, of one
+    // direction; each shaped in its script's direction or its levels' and
+    // put back in the text's own order.
+    struct Stretch {
+        size_t from = 0, to = 0;
+        hb_script_t script = HB_SCRIPT_COMMON;   // its own characters' (common: none)
+        hb_script_t context = HB_SCRIPT_COMMON;  // of the stretch it stands in
+    };
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<std::pair<size_t, size_t>> stretches;
+    std::vector<Stretch> stretches;
     hb_script_t current = HB_SCRIPT_INVALID;
-    size_t start = 0;
+    Stretch open;
+    auto odd = [&](size_t i) { return levels && (levels[i] & 1) != 0; };
     for (size_t i = 0; i < length;) {
         uint32_t code = text[i];
         size_t units = 1;
@@ -299,27 +307,52 @@ std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text,
         }
         const hb_script_t script = hb_unicode_script(unicode, code);
         const bool common = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+        const bool turns = levels && i > open.from && odd(i) != odd(open.from) && !m_vertical;
+        const bool changes = !common && current != HB_SCRIPT_INVALID && script != current && !m_vertical;
+        if (turns || changes) {
+            open.to = i;
+            stretches.push_back(open);
+            open = Stretch{i, 0, HB_SCRIPT_COMMON, current == HB_SCRIPT_INVALID ? HB_SCRIPT_COMMON : current};
+        }
         if (!common) {
-            if (current != HB_SCRIPT_INVALID && script != current && !m_vertical) {
-                stretches.push_back({start, i});
-                start = i;
-            }
             current = script;
+            if (open.script == HB_SCRIPT_COMMON)
+                open.script = script;
         }
         i += units;
     }
-    stretches.push_back({start, length});
+    open.to = length;
+    stretches.push_back(open);
     const float scale = m_vertical ? m_matrix[3] : m_matrix[0];
     hb_buffer_t* buffer = hb_buffer_create();
-    for (const auto& [from, to] : stretches) {
+    for (const Stretch& stretch : stretches) {
         hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), unsigned(from),
-                            int(to - from));
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), int(length), unsigned(stretch.from),
+                            int(stretch.to - stretch.from));
         hb_buffer_guess_segment_properties(buffer);
+        if (levels && !m_vertical) {
+            // The way its levels run; characters common to scripts alone
+            // take the script they stand in where it runs that way too,
+            // else the script most of them are written with that way
+            // (digits and their marks Latin; the tatweel and Arabic
+            // punctuation Arabic).
+            const hb_direction_t way = odd(stretch.from) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+            if (stretch.script == HB_SCRIPT_COMMON) {
+                const bool sameWay = stretch.context != HB_SCRIPT_COMMON &&
+                                     hb_script_get_horizontal_direction(stretch.context) == way;
+                hb_buffer_set_script(buffer, sameWay                     ? stretch.context
+                                             : way == HB_DIRECTION_RTL ? HB_SCRIPT_ARABIC
+                                                                       : HB_SCRIPT_LATIN);
+                hb_buffer_set_direction(buffer, way);
+            } else if (hb_script_get_horizontal_direction(stretch.script) == way) {
+                hb_buffer_set_direction(buffer, way);
+            }
+        }
         if (m_vertical)
             hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
         hb_shape(m_face->shaper, buffer, asked.data(), unsigned(asked.size()));
-        if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer)))
+        const bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer));
+        if (backward)
             hb_buffer_reverse(buffer);
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -335,6 +368,7 @@ std::vector<FontInstance::ShapedGlyph> FontInstance::Shape(const char16_t* text,
             g.advance = along / m_face->em * scale;
             g.xOffset = float(pos[i].x_offset) / m_face->em * m_matrix[0];
             g.yOffset = float(pos[i].y_offset) / m_face->em * m_matrix[3];
+            g.rightToLeft = backward;
             out.push_back(g);
         }
     }

@@ -434,6 +434,27 @@ TEST(FontInstance, ShapesTextWithTheFeaturesAskedForInTheTextsOrder)
     // glyphs back in the text's order.
     const std::u16string mixed = u"a\u05D0\u05D1b";
     EXPECT_EQ(clusters(instance->Shape(mixed.data(), mixed.size(), {})), (std::vector<uint32_t>{0, 1, 2, 3}));
+    // Each glyph tells the way its stretch was shaped: by script, digits
+    // going with the letters they stand among; by levels, the digits among
+    // Hebrew letters left to right on their own, and the tatweel (common to
+    // scripts) right to left after Latin letters.
+    auto ways = [](const std::vector<FontInstance::ShapedGlyph>& glyphs) {
+        std::string out;
+        for (const auto& g : glyphs)
+            out += g.rightToLeft ? 'r' : 'l';
+        return out;
+    };
+    EXPECT_EQ(ways(instance->Shape(mixed.data(), mixed.size(), {})), "lrrl");
+    const std::u16string digits = u"\u05D0 12\u05D1";
+    const uint8_t digitLevels[] = {1, 1, 2, 2, 1};
+    EXPECT_EQ(ways(instance->Shape(digits.data(), digits.size(), {})), "rrrrr");
+    EXPECT_EQ(clusters(instance->Shape(digits.data(), digits.size(), {}, digitLevels)),
+              (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ways(instance->Shape(digits.data(), digits.size(), {}, digitLevels)), "rrllr");
+    const std::u16string tatweel = u"ab \u0640";
+    const uint8_t tatweelLevels[] = {0, 0, 0, 1};
+    EXPECT_EQ(ways(instance->Shape(tatweel.data(), tatweel.size(), {})), "llll");
+    EXPECT_EQ(ways(instance->Shape(tatweel.data(), tatweel.size(), {}, tatweelLevels)), "lllr");
     // Nothing to shape, and the tables' features.
     EXPECT_TRUE(instance->Shape(nullptr, 3, {}).empty());
     EXPECT_TRUE(instance->Shape(fit.data(), 0, {}).empty());

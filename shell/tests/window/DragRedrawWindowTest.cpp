@@ -18,6 +18,7 @@
 #include "Renderer/Draw.h"
 #include "Renderer/OffscreenView.h"
 #include "Stage/LiveStage.h"
+#include "Stage/core/StageCore.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -62,6 +63,9 @@ long PixelsDiffering(const QImage& a, const QImage& b, QPoint& first)
 struct DragPictures {
     std::vector<QImage> moved;
     std::vector<QImage> whole;
+    // The live stage's pixels painted by each move (the whole redraws
+    // left out).
+    std::vector<std::uint64_t> painted;
 };
 
 // A drag of the box about `middle` (twips) along `path` (viewport pixels
@@ -85,9 +89,11 @@ DragPictures Drag(AppWindowHarness& h, SPOINT middle, const std::vector<QPoint>&
         const QPoint to = at + step;
         QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
+        const std::uint64_t painted = CStagePlayer::PixelsPainted();
         QApplication::sendEvent(viewport, &move);
         h.Settle();
         out.moved.push_back(GrabStage(*stage));
+        out.painted.push_back(CStagePlayer::PixelsPainted() - painted);
         if (redrawWhole) {
             view->InvalidateDocRect(nullptr, false, false);
             out.whole.push_back(GrabStage(*stage));
@@ -316,6 +322,88 @@ TEST(DragRedrawWindow, TheLiveStagePaintsAMovesPartsAsTheirBoundsPaintedWholeSho
     EXPECT_LT(parts.painted * 2, bounds.painted) << parts.painted << " of " << bounds.painted;
 }
 
+// A part of a frame's drawing dragged on the live stage: the lift of the
+// part into an object of its own repaints only where the part was, in the
+// view and in the stage core, and each move shows what the drawing
+// repainted whole at the lift shows, and what the whole view painted again
+// shows. Cases: the highest box of a document of many layers (its frame's
+// other two boxes stay), and the circle's fill of the Shapes example (its
+// stroke, and the bar of the same drawing, stay).
+TEST(DragRedrawWindow, ALiftRepaintsOnlyWhereThePartWasAndShowsWhatTheWholeDrawingRepaintedShows)
+{
+    struct Case {
+        const char* name;
+        bool layers;
+    };
+    for (const Case& c : {Case{"a box among many layers", true}, Case{"the Shapes circle's fill", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = kestotest::ScratchFolder("window-drag-lift-area");
+        constexpr int kLayers = 40;
+        fs::path document;
+        if (c.layers) {
+            document = kestotest::MakeLayersDocument(KESTO_EXAMPLES_DIR, folder / "Layers", kLayers);
+        } else {
+            fs::remove_all(folder / "Shapes");
+            fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+            document = folder / "Shapes" / "Shapes.xks";
+        }
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(document));
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->DoSetTool(tools->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        CSketchView* view = stage->GetSketchView();
+        SPOINT part{430 * 20, 160 * 20};
+        if (c.layers) {
+            bool found = false;
+            for (int index = kLayers * 3 - 1; index >= 0 && !found; --index)
+                found = PressableBox(*stage, kLayers, index, part);
+            ASSERT_TRUE(found);
+        }
+        std::vector<QPoint> path;
+        for (int i = 1; i <= 8; ++i)
+            path.emplace_back(-6 * i, 3 * i);
+        path.emplace_back(2, 1);
+        // The lift told where the drawing changed, or (the reference) the
+        // drawing changed whole and every display object told what it
+        // already was marked dirty.
+        auto drag = [&](bool within, bool redrawWhole) {
+            const bool was = CSketchView::LiftRepaintsOnlyLiftedParts();
+            const bool leaves = stagecore::LeavesUnchangedPixels();
+            CSketchView::SetLiftRepaintsOnlyLiftedParts(within);
+            stagecore::SetLeavesUnchangedPixels(within);
+            view->InvalidateAllDocViewRects(nullptr, false, true);
+            h.Settle();
+            DragPictures pictures = Drag(h, part, path, redrawWhole);
+            CSketchView::SetLiftRepaintsOnlyLiftedParts(was);
+            stagecore::SetLeavesUnchangedPixels(leaves);
+            return pictures;
+        };
+        const DragPictures whole = drag(false, false);
+        ASSERT_TRUE(view->GetStagePlayer(false));
+        const DragPictures within = drag(true, false);
+        const DragPictures redrawn = drag(true, true);
+        ASSERT_EQ(whole.moved.size(), path.size());
+        ASSERT_EQ(within.moved.size(), path.size());
+        ASSERT_EQ(redrawn.whole.size(), path.size());
+        for (size_t i = 0; i < path.size(); ++i) {
+            SCOPED_TRACE("move " + std::to_string(i));
+            QPoint first;
+            EXPECT_EQ(PixelsDiffering(within.moved[i], whole.moved[i], first), 0) << first.x() << ", " << first.y();
+            EXPECT_EQ(PixelsDiffering(within.moved[i], redrawn.whole[i], first), 0)
+                << first.x() << ", " << first.y();
+        }
+        // The first move lifts the part: repainted whole, the drawing's
+        // other parts are painted again too.
+        EXPECT_GT(within.painted[0], 0u);
+        EXPECT_LT(within.painted[0], whole.painted[0]) << within.painted[0] << " of " << whole.painted[0];
+        std::printf("%s: the lift's move painted %llu pixels, %llu repainting the drawing whole\n", c.name,
+                    static_cast<unsigned long long>(within.painted[0]),
+                    static_cast<unsigned long long>(whole.painted[0]));
+    }
+}
+
 // The count of pixels two grabs differ in by more than `by` in a channel
 // (all of them when the sizes do).
 long PixelsDifferingBy(const QImage& a, const QImage& b, int by)
@@ -377,6 +465,7 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
     const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
     DragPictures pictures[2];
     QImage before[2];
+    QImage released[2];
     EDIT_TYPE nextUndo[2]{};
     for (const bool liveStage : {true, false}) {
         SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
@@ -410,6 +499,7 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
         EXPECT_EQ(lines, 0);
         h.DragStage(fill, SPOINT{fill.x - 60 * 20, fill.y + 30 * 20});
         EXPECT_GT(PixelsDifferingBy(GrabStage(*stage), selected, 2), 1000);
+        released[liveStage] = GrabStage(*stage);
         view->HandleEditUndo();
         h.Settle();
         EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), selected, 2), 0);
@@ -427,14 +517,20 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
                     AppWindowHarness::ViewportPoint(*stage, SPOINT{498 * 20, 338 * 20}));
     const long pixels = static_cast<long>(before[0].width()) * before[0].height();
     EXPECT_LE(PixelsDifferingBy(before[true], before[false], 2), pixels / 1000);
+    // Released, the fill is merged down on the stage as in the renderer:
+    // the two draw the drawing alike again.
+    const long asOpened = PixelsDifferingBy(before[true], before[false], 2);
+    EXPECT_LE(PixelsDifferingBy(released[true], released[false], 2), asOpened);
     for (size_t i = 0; i < path.size(); ++i) {
         SCOPED_TRACE("move " + std::to_string(i));
         for (const bool liveStage : {true, false}) {
             SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
             EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
         }
-        // The lifted fill's rim and where the stroke crosses it (which the
-        // renderer's trial step merges) are drawn a little differently.
+        // The renderer's trial step merges the lifted fill down: the fill's
+        // outline is cut where the stroke crosses it, each piece on the
+        // quarter-pixel grid, and the stroke is cut at its middle line. The
+        // stage shows the fill lifted, over the whole stroke.
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {
@@ -636,6 +732,217 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneInTheDrawingAndUndoGivesI
         h.Settle();
         EXPECT_EQ(EdgesOf(view), before);
         h.ClickStage(empty);
+    }
+}
+
+// One press on the circle's fill of the Shapes example, nothing selected,
+// that drags it before the release: the press selects the fill, the drag
+// moves it alone, as the renderer shows it without the live stage, and
+// the history holds the selection and the move, each taken back by one
+// Undo.
+TEST(DragRedrawWindow, APressOnAnUnselectedPartOfADrawingSelectsItAndDragsIt)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-pressed");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}};
+    constexpr int32_t kPixel = 20 << 8;
+    const SRECT circle{250 * kPixel, 1000 * kPixel, 0, 255 * kPixel};
+    QImage dragged[2];
+    for (const bool liveStage : {true, false}) {
+        SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
+        if (!liveStage) {
+            revozodod::oUTF16StringStream out;
+            ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+            h.Settle();
+        }
+        h.ClickStage(empty);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        ASSERT_EQ(view->GetStagePlayer(false) != nullptr, liveStage);
+        for (const auto& frame : DrawingSelection(view))
+            ASSERT_EQ(frame[0] + frame[1] + frame[2], 0);
+        const QImage before = GrabStage(*stage);
+        const DrawingEdges edges = EdgesOf(view);
+        const SRECT outline = BoundsOfEdges(view, true, circle);
+        ASSERT_FALSE(RectIsEmpty(&outline));
+        CUndoTransaction* const newest = HistoryOf(*doc).GetCurrentUndo();
+
+        const QPoint at = AppWindowHarness::ViewportPoint(*stage, fill);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        h.Settle();
+        for (const QPoint& step : path) {
+            const QPoint to = at + step;
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            h.Settle();
+        }
+        dragged[liveStage] = GrabStage(*stage);
+        EXPECT_GT(PixelsDifferingBy(dragged[liveStage], before, 2), 1000);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + path.back());
+        h.Settle();
+
+        // The fill, selected, moved alone by the drag; nothing floats.
+        int fills = 0, lines = 0;
+        for (const auto& frame : DrawingSelection(view)) {
+            EXPECT_EQ(frame[2], 0) << "an object left in the frame";
+            lines += frame[0];
+            fills += frame[1];
+        }
+        EXPECT_GT(fills, 0);
+        EXPECT_EQ(lines, 0);
+        const SRECT strokes = BoundsOfEdges(view, true, circle);
+        EXPECT_EQ(strokes.xmax, outline.xmax);
+        EXPECT_EQ(strokes.ymin, outline.ymin);
+        const SRECT moved = BoundsOfEdges(view, false, circle);
+        ASSERT_FALSE(RectIsEmpty(&moved));
+        EXPECT_NEAR(moved.xmin - outline.xmin, -60 * kPixel, kPixel);
+        EXPECT_NEAR(moved.ymin - outline.ymin, 30 * kPixel, kPixel);
+
+        // Two steps: the move, then the selection.
+        TransactionDescriptor next;
+        ASSERT_TRUE(doc->GetNextUndoDescriptor(next));
+        EXPECT_EQ(next.GetEditType(), 175);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(EdgesOf(view), edges);
+        ASSERT_TRUE(doc->GetNextUndoDescriptor(next));
+        EXPECT_EQ(next.GetEditType(), 161);
+        view->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(HistoryOf(*doc).GetCurrentUndo(), newest);
+        for (const auto& frame : DrawingSelection(view))
+            EXPECT_EQ(frame[0] + frame[1] + frame[2], 0);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        EXPECT_EQ(PixelsDifferingBy(GrabStage(*stage), before, 2), 0);
+    }
+    // The stage shows the drag as the renderer does (the lifted fill's rim
+    // aside, as for a drag of a selected part).
+    const long pixels = static_cast<long>(dragged[0].width()) * dragged[0].height();
+    const long off = PixelsDifferingBy(dragged[true], dragged[false], 2);
+    std::printf("pressed and dragged: %ld of %ld pixels differ\n", off, pixels);
+    EXPECT_LE(off, pixels * 6 / 1000);
+}
+
+// The circle's fill of the Shapes example dragged on the live stage, and the
+// same moves made without it as steps of their own (the fill lifted and
+// moved by the drag's move at each point, not merged down): the renderer
+// draws each as the stage showed it, the snap mark aside.
+TEST(DragRedrawWindow, ThePartOfADrawingTheLiveStageDragsShowsAsTheRendererDrawsItLiftedAndMoved)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-drawing-part-lifted");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    ASSERT_TRUE(doc);
+    QWidget* viewport = stage->GetScrollView()->viewport();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    const std::vector<QPoint> path{{-4, 2}, {-20, 10}, {-40, 20}, {-60, 30}, {-90, 10}};
+    auto selectFill = [&] {
+        h.ClickStage(empty);
+        h.ClickStage(fill);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+    };
+
+    selectFill();
+    ASSERT_NE(view->GetStagePlayer(false), nullptr);
+    const QImage beforeOnStage = GrabStage(*stage);
+    CUndoTransaction* const newest = HistoryOf(*doc).GetCurrentUndo();
+    std::vector<QImage> dragged;
+    std::vector<SPOINT> moves, marks;
+    std::vector<size_t> steps;
+    const QPoint at = AppWindowHarness::ViewportPoint(*stage, fill);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    for (const QPoint& step : path) {
+        const QPoint to = at + step;
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        h.Settle();
+        // The first, short move starts no drag yet.
+        auto* gesture = dynamic_cast<DragObjectsGesture*>(tools->Gesture()->GetGesture());
+        if (!gesture || !gesture->GetDragger()) {
+            continue;
+        }
+        const SPOINT d = gesture->GetDragger()->GetDelta();
+        const SPOINT grip = gesture->GetDragger()->GetGrip();
+        steps.push_back(static_cast<size_t>(&step - path.data()));
+        moves.push_back(d);
+        marks.push_back(SPOINT{grip.x + d.x, grip.y + d.y});
+        dragged.push_back(GrabStage(*stage));
+    }
+    QMouseEvent back(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &back);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    h.Settle();
+    if (HistoryOf(*doc).GetCurrentUndo() != newest) {
+        view->HandleEditUndo();
+        h.Settle();
+    }
+    ASSERT_EQ(HistoryOf(*doc).GetCurrentUndo(), newest);
+    ASSERT_GE(moves.size(), path.size() - 1);
+
+    revozodod::oUTF16StringStream out;
+    ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommandLine(u"zuzorarod.disable now", out));
+    h.Settle();
+    selectFill();
+    ASSERT_EQ(view->GetStagePlayer(false), nullptr);
+    // What the two draw apart before any drag.
+    const long asOpened = PixelsDifferingBy(beforeOnStage, GrabStage(*stage), 2);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(steps[i]));
+        selectFill();
+        CUndoTransaction* const selected = HistoryOf(*doc).GetCurrentUndo();
+        view->ExtractSelection(true, nullptr, false);
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = moves[i].x;
+        m.ty = moves[i].y;
+        view->TransformSelection(&m, false, false, false, true, false, false);
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        QImage lifted = GrabStage(*stage);
+        QImage shown = dragged[i];
+        // The snap mark, which only the drag draws, left out of both.
+        const QPoint mark = AppWindowHarness::ViewportPoint(*stage, marks[i]);
+        const QRect around(mark - QPoint(8, 8), QSize(17, 17));
+        for (QImage* picture : {&lifted, &shown})
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if (picture->rect().contains(x, y)) {
+                        picture->setPixel(x, y, 0xff000000u);
+                    }
+        const long off = PixelsDifferingBy(shown, lifted, 2);
+        std::printf("move %zu lifted: %ld pixels differ (%ld as opened)\n", steps[i], off, asOpened);
+        EXPECT_LE(off, asOpened);
+        while (HistoryOf(*doc).GetCurrentUndo() != selected && HistoryOf(*doc).GetCurrentUndo()) {
+            view->HandleEditUndo();
+            h.Settle();
+        }
     }
 }
 

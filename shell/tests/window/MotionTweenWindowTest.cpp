@@ -399,7 +399,7 @@ TEST(MotionTweenWindow, OnTheLiveStageAPathDragHasADisplayShapeUntilItsReleaseOr
     h.Settle();
     ASSERT_TRUE(view->DrawsOnStage());
     ASSERT_TRUE(key->ActiveObjectForView(nullptr));
-    EXPECT_TRUE(key->ActiveObjectForView(nullptr)->Shape().CheckFlag(0x400000)) << "the path shows";
+    EXPECT_NE(key->MotionPathShapeOn(key->ActiveObjectForView(nullptr)), 0) << "the path shows";
     ASSERT_TRUE(KeyframeContent(player, key));
     const size_t before = KeyframeContent(player, key)->children.size();
 

@@ -1360,6 +1360,70 @@ TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
     EXPECT_EQ(m_pixels.Pixel(60, 20), 0xFFFF0000u);
 }
 
+// A shape whose host says where it changed (SetFlagsAndBounds' last four
+// arguments) repaints that area alone, and a display object told the
+// matrix it has repaints nothing; each time the play step's pixels are what
+// a painting of the whole shows. The reference repaints the shape whole.
+TEST_F(StageCorePixels, AShapeToldWhereItChangedRepaintsThatAreaAloneAsAWholePaintingShows)
+{
+    struct Case {
+        const char* name;
+        bool leaves;
+        std::int64_t id;
+    };
+    for (const Case& c : {Case{"told where", true, 10}, Case{"the reference", false, 20}}) {
+        SCOPED_TRACE(c.name);
+        stagecore::SetLeavesUnchangedPixels(c.leaves);
+        const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(c.id)});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+        Shape(c.id + 1, {{0, 0, 2560, 2560, 0xFFE0E0E0u}}, group);
+        const QXAtom drawing =
+            Shape(c.id + 2, {{200, 200, 600, 600, 0xFFFF0000u}, {1200, 1200, 2000, 2000, 0xFF0000FFu}}, group);
+        Play();
+        State().invalidations.clear();
+        auto paintsAsAWhole = [&] {
+            CBitBuffer whole;
+            ASSERT_TRUE(whole.CreateBits(kSize, kSize));
+            Core()->Paint(whole, SRECT{0, kSize, 0, kSize});
+            EXPECT_EQ(WorstDifference(m_pixels, whole), 0);
+        };
+        // Told the matrix it has, twice.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(Call(Root(), "ApplyTransform", {drawing, Num(1), Num(0), Num(0), Num(1), Num(0), Num(0)}), 0);
+        Play();
+        EXPECT_EQ(State().invalidations.empty(), c.leaves);
+        paintsAsAWhole();
+        State().invalidations.clear();
+        // The red square taken out of the drawing: it lay at pixels 10..30.
+        State().shapes[c.id + 2] = {{1200, 1200, 2000, 2000, 0xFF0000FFu}};
+        ASSERT_EQ(Call(drawing, "SetFlagsAndBounds",
+                       {Int(0), Int(0), Num(10), Num(10), Num(90), Num(90), Int(1), Int(0), Int(0), Num(10), Num(10),
+                        Num(20), Num(20)}),
+                  0);
+        Play();
+        ASSERT_EQ(State().invalidations.size(), 1u);
+        const SRECT r = State().invalidations[0];
+        if (c.leaves) {
+            // The area and the two pixels round it a shape's painting takes.
+            EXPECT_EQ(r.xmin, 8);
+            EXPECT_EQ(r.xmax, 32);
+            EXPECT_EQ(r.ymin, 8);
+            EXPECT_EQ(r.ymax, 32);
+        } else {
+            EXPECT_LE(r.xmin, 8);
+            EXPECT_GE(r.xmax, 102);
+            EXPECT_GE(r.ymax, 102);
+        }
+        EXPECT_EQ(m_pixels.Pixel(20, 20), 0xFFE0E0E0u);
+        EXPECT_EQ(m_pixels.Pixel(80, 80), 0xFF0000FFu);
+        paintsAsAWhole();
+        // Out of the way of the next case.
+        ASSERT_EQ(Call(m_view, "removeChild", {group}), 0);
+        Play();
+    }
+    stagecore::SetLeavesUnchangedPixels(true);
+}
+
 // hitTestPoint answers for the shapes as painted (edges included) or, without
 // the shape flag, for the bounds; hidden objects and masks up the tree, or
 // around a child, leave points out.
