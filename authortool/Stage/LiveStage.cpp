@@ -506,6 +506,10 @@ void CStagePlayer::LoadView(CStagePlayerView* view)
 
 bool CStagePlayer::RemoveView(CStagePlayerView* view)
 {
+    // A view leaving takes back the bitmap it lent: it may be freed with
+    // the view while the player stays for the other views.
+    if (view && mBitBuffer && mDrawingView == view)
+        SetViewAndBitmap(nullptr, nullptr);
     if (auto it = mViewRoots.find(view); it != mViewRoots.end()) {
         if (it->second) {
             QXAtom a[2] = {mStagePlayerObject, it->second};
