@@ -111,9 +111,12 @@ int gcompareUTF16(const void* a, const void* b) {
 }
 
 int gcompare(const void* a, const void* b) {
-  const uint16_t x = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(a), false);
-  const uint16_t y = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(b), false);
-  return int(x) - int(y);
+  const uint16_t ca = *static_cast<const uint16_t*>(a), cb = *static_cast<const uint16_t*>(b);
+  const uint16_t x = UTFMap::WideWordToMBWord(-1, ca, false);
+  const uint16_t y = UTFMap::WideWordToMBWord(-1, cb, false);
+  // Characters of one multibyte form (all those outside the code page are
+  // 0) follow their own codes, so that each finds its own entry.
+  return x != y ? int(x) - int(y) : int(ca) - int(cb);
 }
 
 void MFont::Sort(int playerVersion) {

@@ -2305,5 +2305,40 @@ TEST_F(MovieTextTest, AFormGlyphsAlignZonesAreThoseOfItsOwnOutline) {
   }
 }
 
+// Below player 6 the font's codes are those of the code page, where every
+// combining mark is 0: each mark is still drawn with its own entry, the
+// shape the newer fonts (whose codes are the characters') draw it with.
+TEST_F(MovieTextTest, BelowPlayer6EachMarkIsDrawnWithItsOwnEntry) {
+  std::unique_ptr<CPicText> t = StaticTextInDejaVu(u"W\u0304q\u0323k\u0331y\u0330", 800);
+  ASSERT_NE(t, nullptr) << "DejaVu Sans";
+  for (CTextStyle& style : t->styles)
+    style.ligatureLevel = 0;
+  t->frameRect = SRECT{0, 40000, 0, 1000};
+  t->InvalChars(0, 0xffff);
+  t->Compose(false);
+  auto drawnShapes = [&](int version) {
+    const ParsedMovie movie = Parse(BuildMovieBytes(t.get(), version));
+    const FontGlyphs font = OlderFontGlyphs(movie);
+    std::vector<Bytes> shapes;
+    if (const SwfTag* textTag = Find(movie, 11))
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag))
+        if (size_t(g.index) < font.shapes.size())
+          shapes.push_back(font.shapes[size_t(g.index)]);
+    return shapes;
+  };
+  const std::vector<Bytes> reference = drawnShapes(7);
+  // Four letters and their marks, a letter and its mark drawn as one where
+  // the font has a glyph for the pair.
+  ASSERT_GE(reference.size(), 6u);
+  for (const int version : {2, 5}) {
+    SCOPED_TRACE(version);
+    const std::vector<Bytes> shapes = drawnShapes(version);
+    ASSERT_EQ(shapes.size(), reference.size());
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      EXPECT_EQ(shapes[k], reference[k]) << "glyph " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace movietest
