@@ -8,6 +8,9 @@
 
 #include "DrawTestSupport.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Renderer/DrawShapeLines.h"
 #include "Renderer/DrawStrokes.h"
 #include "Renderer/FancyStrokeTables.h"
 #include "Renderer/Render.h"
@@ -644,6 +647,89 @@ TEST(DrawStrokes, WithoutARendererALongHatchedLineHandsOnEveryHatch)
         off += std::llabs(centre - (-reach + static_cast<int64_t>(i) * 80)) > 1;
     }
     EXPECT_EQ(off, 0);
+}
+
+// The edges of a shape and the span of their anchors along x, in twips.
+struct EdgeSpan {
+    int edges = 0;
+    int64_t xmin = INT64_MAX, xmax = INT64_MIN;
+};
+
+EdgeSpan SpanOf(SHAPE* shape)
+{
+    EdgeSpan span;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        ++span.edges;
+        for (const SPOINT& p : {e->curve.anchor1, e->curve.anchor2}) {
+            span.xmin = std::min<int64_t>(span.xmin, p.x >> shapeUnitShift);
+            span.xmax = std::max<int64_t>(span.xmax, p.x >> shapeUnitShift);
+        }
+    }
+    return span;
+}
+
+// A shape's stroke drawn without a renderer (the movie writer's and the
+// stage's outlines) is handed on along its whole length, plain or styled:
+// near the origin, and far out, from 8,370,000 twips to 1000 short of
+// 2^23, where shape units end. The drawing used to end at 2^22 twips, leaving out the
+// strokes beyond, and it put every dot of a dotted or stippled stroke at the
+// origin, dropping the matrix that places each.
+TEST(DrawStrokes, WithoutARendererAStrokeIsHandedOnAlongItsWholeLength)
+{
+    const struct {
+        const char* name;
+        SHAPE_LINE line;
+    } kinds[] = {
+        {"solid", Line(40, kBlack)},
+        {"dashed", Artistic(SHAPE_LINE::lineDashed, 40, 400, 400)},
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, 40, 400)},
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, 40, 3, 1, 3)},
+        {"hatched", Artistic(SHAPE_LINE::lineHatched, 40, 4, 3)},
+    };
+    const struct {
+        const char* name;
+        SCOORD from, to;
+    } spans[] = {
+        {"near", 1000, 11000},
+        {"far out", 8370000, (SCOORD{1} << 23) - 1000},
+    };
+    for (const auto& span : spans) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(span.name) + " " + k.name);
+            SHAPE source, outline;
+            ASSERT_EQ(ShapeInit(&source, nullptr), 0);
+            ASSERT_EQ(ShapeInit(&outline, nullptr), 0);
+            SHAPE_LINE line = k.line;
+            const uint16_t index = ShapeFindLine(&source, &line);
+            // A line of 2000 twips upwards, then along x.
+            const SPOINT points[] = {{span.from, 2000}, {span.from, 0}, {span.to, 0}};
+            for (int i = 0; i < 2; ++i) {
+                CURVE c;
+                SPOINT a = points[i], b = points[i + 1];
+                PointShift(&a, shapeUnitShift);
+                PointShift(&b, shapeUnitShift);
+                CurveSetLine(&a, &b, &c);
+                SHAPE_EDGE* edge = nullptr;
+                ASSERT_EQ(ShapeEdgeCreate(&c, &edge), 0);
+                edge->line = index;
+                ASSERT_EQ(ShapeMergeEdge(&source, edge, 0, 3), 0);
+            }
+            {
+                CDrawShapeLines draw(&outline);
+                draw.DrawShape(&source, false);
+            }
+            const EdgeSpan got = SpanOf(&outline);
+            EXPECT_GT(got.edges, 0);
+            EXPECT_GE(got.xmin, int64_t{span.from} - 200);
+            EXPECT_LE(got.xmin, int64_t{span.from} + 40);
+            EXPECT_GE(got.xmax, int64_t{span.to} - 400);
+            EXPECT_LE(got.xmax, int64_t{span.to} + 200);
+            ShapeFree(&source);
+            ShapeFree(&outline);
+        }
+    }
 }
 
 // The farthest painted pixel from the row y, in pixels.
