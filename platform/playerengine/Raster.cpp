@@ -63,6 +63,12 @@ std::atomic<bool> g_keptHelpers{true};
 // comparisons).
 std::atomic<bool> g_foldsLeftPieces{true};
 
+// Whether a sub-scanline whose pieces all run straight down, and where
+// pieces only join or leave, walks only the stretch those pieces change
+// and takes the rest from the last walk (true), or walks every crossing
+// (the way before; for comparisons).
+std::atomic<bool> g_rewalksChangedStretch{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -249,6 +255,13 @@ public:
           plain_(paint.raster->plainSweep != 0),
           foldsLeft_(!plain_ && g_foldsLeftPieces.load(std::memory_order_relaxed))
     {
+        // Where a colour has a clip chain, what it shows may hang on a
+        // colour whose change the full walk does not look at: only the full
+        // walk then gives its answers.
+        bool clipped = false;
+        for (const ColourState& st : state_)
+            clipped |= st.involved && st.clipped;
+        rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -330,6 +343,16 @@ private:
     // The intervals of the sub-scanline whose crossings active_ holds.
     template <bool kListMode>
     void WalkCrossings(std::vector<Interval>& out);
+    // The same intervals, from those of the last sub-scanline walked
+    // (`last`), when the crossings changed_ lists (all within
+    // [changedFrom_, changedTo_]) are all that joined or left and every
+    // other crossing stays where it was: the crossings left of the stretch
+    // only set the colours' states, and when what changed adds up to
+    // nothing for every colour, the last intervals stand right of it.
+    template <bool kListMode>
+    void WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last);
+    bool ChangesCancel();
+    void ClearWalkState();
     void AssembleRow(int32_t row);
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
@@ -357,6 +380,7 @@ private:
     const int S_;
     const bool plain_;
     const bool foldsLeft_;
+    bool rewalks_ = false;
     int32_t xMinF_;
     int32_t xMaxF_;
     double scale_;   // sub-pixels to 1/256 pixel
@@ -402,6 +426,17 @@ private:
     void LeftSum(int32_t slot, int32_t winding, uint8_t parity);
     std::vector<ActiveRef> active_;
     std::vector<ActiveRef> joining_;   // pieces joined since the last walk
+    // When every piece walked last ran straight down: the crossings that
+    // joined (dir as it is) and left (dir turned) since, and the stretch
+    // they lie in. (Only kept where a sweep re-walks changed stretches.)
+    std::vector<ActiveRef> changed_;
+    int32_t changedFrom_ = 0;
+    int32_t changedTo_ = 0;
+    std::vector<int32_t> netWinding_;   // ChangesCancel's sums, by slot
+    std::vector<uint8_t> netParity_;
+    std::vector<int32_t> netSlots_;
+    std::vector<Interval> walkScratch_;
+    std::vector<int32_t> onScratch_;
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
@@ -756,6 +791,18 @@ void Sweep::WalkSubrow(int s, double y)
     ++walks_;
     bool upright = !plain_;
     double bottom = HUGE_VAL;
+    // Whether only the stretch of what joins and leaves is walked: the
+    // pieces kept then cross where they did at the last walk.
+    const bool tracks = rewalks_ && activeUpright_ && lastSubrow_ >= 0;
+    changed_.clear();
+    int32_t changedFrom = xMax;
+    int32_t changedTo = xMin;
+    auto noteChange = [&](const ActiveRef& ref, int8_t dir) {
+        changed_.push_back(ref);
+        changed_.back().dir = dir;
+        changedFrom = std::min(changedFrom, ref.x);
+        changedTo = std::max(changedTo, ref.x);
+    };
     if (activeUpright_ && y < activeBottom_) {
         // Pieces only join: the kept ones cross where they did, in the
         // same order.
@@ -765,6 +812,8 @@ void Sweep::WalkSubrow(int s, double y)
         for (const ActiveRef& ref : active_) {
             const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
             if (p.yBot <= y) {
+                if (tracks)
+                    noteChange(ref, static_cast<int8_t>(-ref.dir));
                 freePlaces_.push_back(ref.piece);
                 continue;
             }
@@ -804,7 +853,10 @@ void Sweep::WalkSubrow(int s, double y)
             }
             upright &= p.dxdy == 0.0;
             bottom = std::min(bottom, p.yBot);
-            joining_[stay++] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
+            joining_[stay] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
+            if (tracks)
+                noteChange(joining_[stay], p.dir);
+            ++stay;
         }
         joining_.resize(stay);
         joins = stay;
@@ -848,12 +900,34 @@ void Sweep::WalkSubrow(int s, double y)
         lastSubrow_ = s;
         return;
     }
-    out.clear();
-    if (listMode_)
-        WalkCrossings<true>(out);
-    else
-        WalkCrossings<false>(out);
+    if (tracks && !leftChanged && !changed_.empty()) {
+        changedFrom_ = changedFrom;
+        changedTo_ = changedTo;
+        // Into the scratch list where the last intervals are this
+        // sub-scanline's own.
+        std::vector<Interval>& into = lastSubrow_ == s ? walkScratch_ : out;
+        const std::vector<Interval>& last = intervals_[lastSubrow_];
+        into.clear();
+        if (listMode_)
+            WalkChangedStretch<true>(into, last);
+        else
+            WalkChangedStretch<false>(into, last);
+        if (&into != &out)
+            out.swap(into);
+    } else {
+        out.clear();
+        if (listMode_)
+            WalkCrossings<true>(out);
+        else
+            WalkCrossings<false>(out);
+    }
+    ClearWalkState();
+    lastSubrow_ = s;
+}
 
+void Sweep::ClearWalkState()
+{
+    ColourState* const state = state_.data();
     const bool listMode = listMode_;
     uint64_t* const onBits = onBits_.data();
     uint64_t* const onWords = onWords_.data();
@@ -870,7 +944,6 @@ void Sweep::WalkSubrow(int s, double y)
     touchedCount_ = 0;
     onSet_ = 0;
     floorRank_ = -1;
-    lastSubrow_ = s;
 }
 
 template <bool kListMode>
@@ -933,6 +1006,234 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         do {
             // Every piece has a first colour (edges without one are left
             // out when added).
+            const ActiveRef& p = act[i];
+            {
+                ColourState& st = state[static_cast<size_t>(p.c1)];
+                if (st.involved) {
+                    if (p.rule == 2)
+                        st.winding += p.dir;
+                    else
+                        st.parity ^= 1;
+                    changed |= cross(st, p.c1, p.piece, 0);
+                }
+            }
+            if (p.rule == 0 && p.c2 >= 0) {
+                ColourState& st = state[static_cast<size_t>(p.c2)];
+                if (st.involved) {
+                    st.parity ^= 1;
+                    changed |= cross(st, p.c2, p.piece, 1);
+                }
+            }
+            ++i;
+        } while (i < n && act[i].x == x);
+        if (!changed)
+            continue;
+        const int32_t next = ComputeStack();
+        if (next != current) {
+            if (current >= 0 && x > lastX)
+                out.push_back({lastX, x, current});
+            current = next;
+            lastX = x;
+        }
+    }
+    touchedCount_ = touchedCount;
+    if (current >= 0 && xMaxF_ > lastX)
+        out.push_back({lastX, xMaxF_, current});
+}
+
+// Whether the crossings in changed_ together leave every colour's state as
+// it was (a box's two sides joining or leaving together do).
+bool Sweep::ChangesCancel()
+{
+    if (netWinding_.empty()) {
+        netWinding_.assign(state_.size(), 0);
+        netParity_.assign(state_.size(), 0);
+    }
+    const ColourState* const state = state_.data();
+    netSlots_.clear();
+    auto add = [&](int32_t slot, int32_t winding, uint8_t parity) {
+        const auto k = static_cast<size_t>(slot);
+        if (netWinding_[k] == 0 && netParity_[k] == 0)
+            netSlots_.push_back(slot);
+        netWinding_[k] += winding;
+        netParity_[k] ^= parity;
+    };
+    for (const ActiveRef& p : changed_) {
+        if (state[static_cast<size_t>(p.c1)].involved) {
+            if (p.rule == 2)
+                add(p.c1, p.dir, 0);
+            else
+                add(p.c1, 0, 1);
+        }
+        if (p.rule == 0 && p.c2 >= 0 && state[static_cast<size_t>(p.c2)].involved)
+            add(p.c2, 0, 1);
+    }
+    // A slot may be listed twice (its sums came back to nothing between).
+    bool cancel = true;
+    for (const int32_t slot : netSlots_) {
+        const auto k = static_cast<size_t>(slot);
+        cancel &= netWinding_[k] == 0 && netParity_[k] == 0;
+        netWinding_[k] = 0;
+        netParity_[k] = 0;
+    }
+    return cancel;
+}
+
+template <bool kListMode>
+void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last)
+{
+    ColourState* const state = state_.data();
+    const ActiveRef* const act = active_.data();
+    const size_t n = active_.size();
+    int32_t* const touched = touched_.data();
+    size_t touchedCount = touchedCount_;
+    uint64_t* const onBits = kListMode ? onBits_.data() : nullptr;
+    uint64_t* const onWords = kListMode ? onWords_.data() : nullptr;
+    const int32_t from = changedFrom_;
+    const int32_t to = changedTo_;
+    const bool cancel = ChangesCancel();
+    auto touch = [&](ColourState& st, int32_t slot) __attribute__((always_inline)) {
+        if (!st.touched) {
+            st.touched = 1;
+            touched[touchedCount++] = slot;
+        }
+    };
+    auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
+        touch(st, slot);
+        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
+        if (on == st.on)
+            return false;
+        st.on = on;
+        if constexpr (kListMode) {
+            if (on)
+                SetOn(onBits, onWords, st.rank);
+            else
+                SetOff(onBits, onWords, st.rank);
+            return !st.paintable || st.rank >= floorRank_;
+        } else {
+            UpdateSet(slot, on, place, side);
+            return true;
+        }
+    };
+    // The walk's own answers, where the last intervals do not bear out
+    // what the states give.
+    auto walkAll = [&]() {
+        touchedCount_ = touchedCount;
+        ClearWalkState();
+        out.clear();
+        WalkCrossings<kListMode>(out);
+    };
+    int32_t current = -1;
+    int32_t lastX = xMinF_;
+    bool leftChanged = false;
+    size_t i = 0;
+    if (from > xMinF_) {
+        // Left of the stretch: the states alone, and the last intervals.
+        for (const int32_t slot : leftColours_) {
+            ColourState& st = state[static_cast<size_t>(slot)];
+            st.winding += leftWinding_[static_cast<size_t>(slot)];
+            st.parity ^= leftParity_[static_cast<size_t>(slot)];
+            touch(st, slot);
+        }
+        for (; i < n && act[i].x < from; ++i) {
+            const ActiveRef& p = act[i];
+            ColourState& st = state[static_cast<size_t>(p.c1)];
+            if (st.involved) {
+                if (p.rule == 2)
+                    st.winding += p.dir;
+                else
+                    st.parity ^= 1;
+                touch(st, p.c1);
+            }
+            if (p.rule == 0 && p.c2 >= 0) {
+                ColourState& st2 = state[static_cast<size_t>(p.c2)];
+                if (st2.involved) {
+                    st2.parity ^= 1;
+                    touch(st2, p.c2);
+                }
+            }
+        }
+        if constexpr (!kListMode)
+            onScratch_.clear();
+        for (size_t t = 0; t < touchedCount; ++t) {
+            const int32_t slot = touched[t];
+            ColourState& st = state[static_cast<size_t>(slot)];
+            st.on = (st.parity || st.winding != 0) ? 1 : 0;
+            if (!st.on)
+                continue;
+            if constexpr (kListMode)
+                SetOn(onBits, onWords, st.rank);
+            else
+                onScratch_.push_back(slot);
+        }
+        if constexpr (!kListMode) {
+            // The set inside, highest order first.
+            std::sort(onScratch_.begin(), onScratch_.end(), [state](int32_t a, int32_t b) {
+                return state[static_cast<size_t>(a)].rank > state[static_cast<size_t>(b)].rank;
+            });
+            uint64_t hash = 0;
+            for (const int32_t slot : onScratch_)
+                hash ^= SlotKey(slot);
+            onSet_ = FindOrAddSet(hash, onScratch_.data(), static_cast<int32_t>(onScratch_.size()));
+        }
+        current = ComputeStack();
+        size_t k = 0;
+        while (k < last.size() && last[k].xa < from)
+            ++k;
+        out.assign(last.begin(), last.begin() + static_cast<ptrdiff_t>(k));
+        if (current >= 0) {
+            // The interval reaching the stretch goes on in it.
+            if (out.empty() || out.back().stack != current || out.back().xb < from) {
+                walkAll();
+                return;
+            }
+            lastX = out.back().xa;
+            out.pop_back();
+        } else {
+            if (!out.empty() && out.back().xb >= from) {
+                walkAll();
+                return;
+            }
+            lastX = from;
+        }
+    } else {
+        for (const int32_t slot : leftColours_) {
+            ColourState& st = state[static_cast<size_t>(slot)];
+            st.winding += leftWinding_[static_cast<size_t>(slot)];
+            st.parity ^= leftParity_[static_cast<size_t>(slot)];
+            leftChanged |= cross(st, slot, -1, 0);
+        }
+        if (leftChanged && (n == 0 || act[0].x != xMinF_)) {
+            current = ComputeStack();
+            leftChanged = false;
+        }
+    }
+    while (i < n) {
+        const int32_t x = act[i].x;
+        if (cancel && x > to) {
+            // Every colour's state is now what it was at this place in the
+            // last walk: so is every stack from here on.
+            size_t k = 0;
+            while (k < last.size() && last[k].xb <= to)
+                ++k;
+            if (current >= 0) {
+                if (k == last.size() || last[k].xa > to || last[k].stack != current) {
+                    walkAll();
+                    return;
+                }
+                out.push_back({lastX, last[k].xb, current});
+                ++k;
+            } else if (k < last.size() && last[k].xa <= to) {
+                walkAll();
+                return;
+            }
+            out.insert(out.end(), last.begin() + static_cast<ptrdiff_t>(k), last.end());
+            touchedCount_ = touchedCount;
+            return;
+        }
+        bool changed = leftChanged;
+        leftChanged = false;
+        do {
             const ActiveRef& p = act[i];
             {
                 ColourState& st = state[static_cast<size_t>(p.c1)];
@@ -2153,6 +2454,16 @@ void CRaster::SetFoldsPiecesLeftOfClip(bool on)
 bool CRaster::FoldsPiecesLeftOfClip()
 {
     return g_foldsLeftPieces.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetRewalksChangedStretch(bool on)
+{
+    g_rewalksChangedStretch.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::RewalksChangedStretch()
+{
+    return g_rewalksChangedStretch.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)
