@@ -276,7 +276,7 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
-        touched_.resize(state_.size());
+        touched_.resize(state_.size() + 1);   // one more: a walk may write a slot it then does not count
         const std::vector<RColor*>& colours = paint.colours;
         sets_.push_back({0, 0, 0, -2, -2});
         singleStack_.assign(colours.size(), -1);
@@ -353,6 +353,11 @@ private:
     void WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last);
     bool ChangesCancel();
     void ClearWalkState();
+    // WalkSubrow where every piece walked last ran straight down: what
+    // leaves and joins is taken out of and put into active_ in place, and
+    // only the stretch they change is walked.
+    void WalkUprightChanges(int s, double y);
+    void KeepBottoms();
     void AssembleRow(int32_t row);
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
@@ -435,8 +440,41 @@ private:
     std::vector<int32_t> netWinding_;   // ChangesCancel's sums, by slot
     std::vector<uint8_t> netParity_;
     std::vector<int32_t> netSlots_;
+    size_t lastCrossings_ = 0;   // how many crossings the last walk had
+    // While every active piece runs straight down: their bottoms, a heap
+    // (the highest bottom first), and whether it holds every one.
+    struct Bottom {
+        double yBot;
+        int32_t place;
+    };
+    static bool LaterBottom(const Bottom& a, const Bottom& b) { return a.yBot > b.yBot; }
+    std::vector<Bottom> bottoms_;
+    bool bottomsKept_ = false;
     std::vector<Interval> walkScratch_;
     std::vector<int32_t> onScratch_;
+    // Every kMarkEvery crossings or so of the last walk, at the start of a
+    // group of crossings at one place: the states of the colours inside
+    // there (those not nothing), from which a walk of a stretch right of it
+    // starts instead of from the left side. (Only kept where a sweep
+    // re-walks changed stretches.)
+    static constexpr size_t kMarkEvery = 32;
+    static constexpr size_t kMostMarkStates = size_t{1} << 16;
+    struct Mark {
+        int32_t index;    // of the group's first crossing
+        int32_t x;
+        int32_t offset;   // into the states
+        int32_t count;
+    };
+    struct MarkState {
+        int32_t slot;
+        int32_t winding;
+        uint8_t parity;
+    };
+    std::vector<Mark> marks_;
+    std::vector<MarkState> markStates_;
+    std::vector<Mark> marksScratch_;
+    std::vector<MarkState> markStatesScratch_;
+    void AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const;
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
@@ -772,6 +810,11 @@ void Sweep::WalkSubrow(int s, double y)
         AddLeft(leftEnds_.back(), -1);
         leftEnds_.pop_back();
     }
+    if (rewalks_ && activeUpright_ && bottomsKept_ && lastSubrow_ >= 0) {
+        ++walks_;
+        WalkUprightChanges(s, y);
+        return;
+    }
     size_t joins = joining_.size();
     fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
@@ -791,18 +834,6 @@ void Sweep::WalkSubrow(int s, double y)
     ++walks_;
     bool upright = !plain_;
     double bottom = HUGE_VAL;
-    // Whether only the stretch of what joins and leaves is walked: the
-    // pieces kept then cross where they did at the last walk.
-    const bool tracks = rewalks_ && activeUpright_ && lastSubrow_ >= 0;
-    changed_.clear();
-    int32_t changedFrom = xMax;
-    int32_t changedTo = xMin;
-    auto noteChange = [&](const ActiveRef& ref, int8_t dir) {
-        changed_.push_back(ref);
-        changed_.back().dir = dir;
-        changedFrom = std::min(changedFrom, ref.x);
-        changedTo = std::max(changedTo, ref.x);
-    };
     if (activeUpright_ && y < activeBottom_) {
         // Pieces only join: the kept ones cross where they did, in the
         // same order.
@@ -812,8 +843,6 @@ void Sweep::WalkSubrow(int s, double y)
         for (const ActiveRef& ref : active_) {
             const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
             if (p.yBot <= y) {
-                if (tracks)
-                    noteChange(ref, static_cast<int8_t>(-ref.dir));
                 freePlaces_.push_back(ref.piece);
                 continue;
             }
@@ -853,10 +882,7 @@ void Sweep::WalkSubrow(int s, double y)
             }
             upright &= p.dxdy == 0.0;
             bottom = std::min(bottom, p.yBot);
-            joining_[stay] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
-            if (tracks)
-                noteChange(joining_[stay], p.dir);
-            ++stay;
+            joining_[stay++] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         joining_.resize(stay);
         joins = stay;
@@ -886,6 +912,8 @@ void Sweep::WalkSubrow(int s, double y)
         bottom = std::min(bottom, leftEnds_.front().yBot);
     activeUpright_ = upright;
     activeBottom_ = bottom;
+    if (rewalks_)
+        KeepBottoms();
     const bool leftChanged = leftChanged_;
     leftChanged_ = false;
 
@@ -900,28 +928,121 @@ void Sweep::WalkSubrow(int s, double y)
         lastSubrow_ = s;
         return;
     }
-    if (tracks && !leftChanged && !changed_.empty()) {
-        changedFrom_ = changedFrom;
-        changedTo_ = changedTo;
+    out.clear();
+    if (listMode_)
+        WalkCrossings<true>(out);
+    else
+        WalkCrossings<false>(out);
+    ClearWalkState();
+    lastSubrow_ = s;
+}
+
+void Sweep::KeepBottoms()
+{
+    bottoms_.clear();
+    bottomsKept_ = activeUpright_;
+    if (!bottomsKept_)
+        return;
+    for (const ActiveRef& ref : active_)
+        bottoms_.push_back({pool_[static_cast<size_t>(ref.piece)].yBot, ref.piece});
+    std::make_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+}
+
+void Sweep::WalkUprightChanges(int s, double y)
+{
+    // The pieces that leave and join change active_ where they cross; the
+    // others stay where they are.
+    lastCrossings_ = active_.size();
+    changed_.clear();
+    int32_t from = xMaxF_;
+    int32_t to = xMinF_;
+    auto note = [&](const ActiveRef& ref, int8_t dir) {
+        changed_.push_back(ref);
+        changed_.back().dir = dir;
+        from = std::min(from, ref.x);
+        to = std::max(to, ref.x);
+    };
+    auto byX = [](const ActiveRef& a, int32_t x) { return a.x < x; };
+    while (!bottoms_.empty() && bottoms_.front().yBot <= y) {
+        std::pop_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+        const int32_t place = bottoms_.back().place;
+        bottoms_.pop_back();
+        const int32_t x = pool_[static_cast<size_t>(place)].uprightX;
+        auto at = std::lower_bound(active_.begin(), active_.end(), x, byX);
+        while (at != active_.end() && at->piece != place)
+            ++at;
+        if (at == active_.end())
+            continue;   // not there: never so
+        note(*at, static_cast<int8_t>(-at->dir));
+        active_.erase(at);
+        freePlaces_.push_back(place);
+    }
+    bool upright = true;
+    auto laterEnd = [](const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; };
+    for (const ActiveRef& ref : joining_) {
+        ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+        p.uprightX = ToFixed(p.x + (y - p.yTop) * p.dxdy);
+        // As the walk of every crossing takes them (WalkSubrow).
+        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMaxF_) {
+            freePlaces_.push_back(ref.piece);
+            continue;
+        }
+        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMinF_) {
+            const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
+            AddLeft(left, 1);
+            leftEnds_.push_back(left);
+            std::push_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
+            freePlaces_.push_back(ref.piece);
+            continue;
+        }
+        upright &= p.dxdy == 0.0;
+        const ActiveRef c{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
+        auto at = std::upper_bound(active_.begin(), active_.end(), c.x,
+                                   [](int32_t x, const ActiveRef& a) { return x < a.x; });
+        active_.insert(at, c);
+        note(c, p.dir);
+        bottoms_.push_back({p.yBot, ref.piece});
+        std::push_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+    }
+    joining_.clear();
+    double bottom = bottoms_.empty() ? HUGE_VAL : bottoms_.front().yBot;
+    if (!leftEnds_.empty())
+        bottom = std::min(bottom, leftEnds_.front().yBot);
+    activeUpright_ = upright;
+    activeBottom_ = bottom;
+    bottomsKept_ = upright;
+    if (!upright)
+        bottoms_.clear();
+    const bool leftChanged = leftChanged_;
+    leftChanged_ = false;
+
+    std::vector<Interval>& out = intervals_[s];
+    if (!leftChanged && changed_.empty()) {
+        // Only pieces past the right side came: the same crossings.
+        if (lastSubrow_ != s)
+            out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+    } else if (!leftChanged) {
+        changedFrom_ = from;
+        changedTo_ = to;
         // Into the scratch list where the last intervals are this
         // sub-scanline's own.
         std::vector<Interval>& into = lastSubrow_ == s ? walkScratch_ : out;
-        const std::vector<Interval>& last = intervals_[lastSubrow_];
         into.clear();
         if (listMode_)
-            WalkChangedStretch<true>(into, last);
+            WalkChangedStretch<true>(into, intervals_[lastSubrow_]);
         else
-            WalkChangedStretch<false>(into, last);
+            WalkChangedStretch<false>(into, intervals_[lastSubrow_]);
         if (&into != &out)
             out.swap(into);
+        ClearWalkState();
     } else {
         out.clear();
         if (listMode_)
             WalkCrossings<true>(out);
         else
             WalkCrossings<false>(out);
+        ClearWalkState();
     }
-    ClearWalkState();
     lastSubrow_ = s;
 }
 
@@ -999,8 +1120,16 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         leftChanged = false;
     }
     size_t i = 0;
+    const bool marks = rewalks_;
+    size_t nextMark = kMarkEvery;
+    marks_.clear();
+    markStates_.clear();
     while (i < n) {
         const int32_t x = act[i].x;
+        if (marks && i >= nextMark) {
+            AddMark(static_cast<int32_t>(i), x, marks_, markStates_);
+            nextMark = i + kMarkEvery;
+        }
         bool changed = leftChanged;
         leftChanged = false;
         do {
@@ -1039,6 +1168,29 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)
         out.push_back({lastX, xMaxF_, current});
+}
+
+void Sweep::AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const
+{
+    const auto offset = static_cast<int32_t>(states.size());
+    auto add = [&](int32_t slot) {
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        states.push_back({slot, st.winding, st.parity});
+    };
+    if (listMode_) {
+        for (size_t sw = 0; sw < onWords_.size(); ++sw) {
+            for (uint64_t words = onWords_[sw]; words != 0; words &= words - 1) {
+                const size_t w = (sw << 6) | static_cast<size_t>(__builtin_ctzll(words));
+                for (uint64_t bits = onBits_[w]; bits != 0; bits &= bits - 1)
+                    add(byRank_[(w << 6) | static_cast<size_t>(__builtin_ctzll(bits))]);
+            }
+        }
+    } else {
+        const OnSet& set = sets_[static_cast<size_t>(onSet_)];
+        for (int32_t k = 0; k < set.count; ++k)
+            add(setSlots_[static_cast<size_t>(set.offset + k)]);
+    }
+    marks.push_back({index, x, offset, static_cast<int32_t>(states.size()) - offset});
 }
 
 // Whether the crossings in changed_ together leave every colour's state as
@@ -1093,10 +1245,9 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
     const int32_t to = changedTo_;
     const bool cancel = ChangesCancel();
     auto touch = [&](ColourState& st, int32_t slot) __attribute__((always_inline)) {
-        if (!st.touched) {
-            st.touched = 1;
-            touched[touchedCount++] = slot;
-        }
+        touched[touchedCount] = slot;
+        touchedCount += st.touched ^ 1u;
+        st.touched = 1;
     };
     auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
         touch(st, slot);
@@ -1127,13 +1278,59 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
     int32_t lastX = xMinF_;
     bool leftChanged = false;
     size_t i = 0;
+    // The marks of this walk: the last one's left of the stretch (the
+    // crossings there are where they were), then its own in the stretch,
+    // then the last one's right of it, where the states are again theirs.
+    // (The states of marks no longer kept stay in markStates_ until it
+    // grows large, and are then left out.)
+    std::vector<Mark>& marks = marksScratch_;
+    marks.clear();
+    if (markStates_.size() > kMostMarkStates) {
+        markStatesScratch_.clear();
+        for (Mark& m : marks_) {
+            const auto offset = static_cast<int32_t>(markStatesScratch_.size());
+            markStatesScratch_.insert(markStatesScratch_.end(), markStates_.begin() + m.offset,
+                                      markStates_.begin() + m.offset + m.count);
+            m.offset = offset;
+        }
+        markStates_.swap(markStatesScratch_);
+    }
+    std::vector<MarkState>& markStates = markStates_;
+    const auto markAt = static_cast<size_t>(
+        std::upper_bound(marks_.begin(), marks_.end(), from, [](int32_t v, const Mark& m) { return v < m.x; }) -
+        marks_.begin());
+    size_t nextMark = kMarkEvery;
+    // This walk's marks: the last one's up to `end`, then those made in
+    // the stretch, then (where the states came back to the last walk's)
+    // the last one's from `right` on.
+    auto takeMarks = [&](size_t right) {
+        const int32_t shift = static_cast<int32_t>(active_.size()) - static_cast<int32_t>(lastCrossings_);
+        for (size_t k = right; k < marks_.size(); ++k)
+            marks_[k].index += shift;
+        marks_.erase(marks_.begin() + static_cast<ptrdiff_t>(markAt), marks_.begin() + static_cast<ptrdiff_t>(right));
+        marks_.insert(marks_.begin() + static_cast<ptrdiff_t>(markAt), marks.begin(), marks.end());
+    };
     if (from > xMinF_) {
-        // Left of the stretch: the states alone, and the last intervals.
-        for (const int32_t slot : leftColours_) {
-            ColourState& st = state[static_cast<size_t>(slot)];
-            st.winding += leftWinding_[static_cast<size_t>(slot)];
-            st.parity ^= leftParity_[static_cast<size_t>(slot)];
-            touch(st, slot);
+        // Left of the stretch: the states alone, from the last mark there
+        // (or the left side), and the last intervals.
+        if (markAt > 0) {
+            const Mark& m = marks_[markAt - 1];
+            for (int32_t k = 0; k < m.count; ++k) {
+                const MarkState& ms = markStates_[static_cast<size_t>(m.offset + k)];
+                ColourState& st = state[static_cast<size_t>(ms.slot)];
+                st.winding = ms.winding;
+                st.parity = ms.parity;
+                touch(st, ms.slot);
+            }
+            i = static_cast<size_t>(m.index);
+            nextMark = i + kMarkEvery;
+        } else {
+            for (const int32_t slot : leftColours_) {
+                ColourState& st = state[static_cast<size_t>(slot)];
+                st.winding += leftWinding_[static_cast<size_t>(slot)];
+                st.parity ^= leftParity_[static_cast<size_t>(slot)];
+                touch(st, slot);
+            }
         }
         for (; i < n && act[i].x < from; ++i) {
             const ActiveRef& p = act[i];
@@ -1229,7 +1426,14 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
             }
             out.insert(out.end(), last.begin() + static_cast<ptrdiff_t>(k), last.end());
             touchedCount_ = touchedCount;
+            takeMarks(static_cast<size_t>(
+                std::upper_bound(marks_.begin(), marks_.end(), to, [](int32_t v, const Mark& m) { return v < m.x; }) -
+                marks_.begin()));
             return;
+        }
+        if (i >= nextMark && x > from) {
+            AddMark(static_cast<int32_t>(i), x, marks, markStates);
+            nextMark = i + kMarkEvery;
         }
         bool changed = leftChanged;
         leftChanged = false;
@@ -1267,6 +1471,7 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
     touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)
         out.push_back({lastX, xMaxF_, current});
+    takeMarks(marks_.size());
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
