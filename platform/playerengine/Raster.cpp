@@ -369,6 +369,7 @@ private:
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
+    bool EmitSolidCell(int32_t b, int32_t row, int32_t stack, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
     // A new stack of the colours `slots` (from the top down).
@@ -1633,6 +1634,35 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
     Blend(b, row, n, px);
 }
 
+// EmitPixel for pixel b where every sub-scanline is covered whole by
+// `stack` (-1: none) and in part by the cells, when every stack is plain
+// solid (false, nothing painted, otherwise).
+bool Sweep::EmitSolidCell(int32_t b, int32_t row, int32_t stack, const Cell* cells, int nCells)
+{
+    uint32_t acc[4] = {0, 0, 0, 0};
+    auto add = [&acc](uint32_t v, uint32_t weight) {
+        acc[0] += (v >> 24) * weight;
+        acc[1] += ((v >> 16) & 255) * weight;
+        acc[2] += ((v >> 8) & 255) * weight;
+        acc[3] += (v & 255) * weight;
+    };
+    for (int c = 0; c < nCells; ++c) {
+        if (!stacks_[cells[c].stack].solid)
+            return false;
+    }
+    if (stack >= 0)
+        add(stacks_[stack].value, 256u * static_cast<uint32_t>(S_));
+    for (int c = 0; c < nCells; ++c)
+        add(stacks_[cells[c].stack].value, static_cast<uint32_t>(cells[c].weight));
+    const uint32_t den = static_cast<uint32_t>(S_) * 256;
+    const uint32_t half = den / 2;
+    uint32_t* d = target_.At(b, row);
+    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
+                                       (acc[3] + half) / den),
+                        *d);
+    return true;
+}
+
 // EmitGeneral for the one pixel b.
 void Sweep::EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells)
 {
@@ -1838,11 +1868,15 @@ void Sweep::AssembleRow(int32_t row)
             if (breaks.empty() || breaks.back() < b)
                 breaks.push_back(b);
         };
+        // At most two cells an interval, written through a pointer (a
+        // push_back is left as a call here).
+        cells.resize(intervals_[s].size() * 2);
+        Cell* cell = cells.data();
         for (const Interval& iv : intervals_[s]) {
             const int32_t pa = iv.xa >> 8;
             const int32_t pb = iv.xb >> 8;
             if (pa == pb) {
-                cells.push_back({pa, iv.stack, iv.xb - iv.xa});
+                *cell++ = {pa, iv.stack, iv.xb - iv.xa};
                 addBreak(pa);
                 addBreak(pa + 1);
                 continue;
@@ -1852,7 +1886,7 @@ void Sweep::AssembleRow(int32_t row)
                 // The cell's pixel is closed here: the interval may end at
                 // the next pixel's start (the right side of the target) with
                 // nothing after it.
-                cells.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
+                *cell++ = {pa, iv.stack, 256 - (iv.xa & 255)};
                 addBreak(pa);
                 addBreak(pa + 1);
                 p0 = pa + 1;
@@ -1866,22 +1900,27 @@ void Sweep::AssembleRow(int32_t row)
                 addBreak(pb);
             }
             if (iv.xb & 255) {
-                cells.push_back({pb, iv.stack, iv.xb & 255});
+                *cell++ = {pb, iv.stack, iv.xb & 255};
                 addBreak(pb);
                 addBreak(pb + 1);
             }
         }
+        cells.resize(static_cast<size_t>(cell - cells.data()));
         cursor_[s] = 0;
     }
     if (alike) {
-        for (int s = 1; s < S_; ++s) {
-            runs_[s].assign(runs_[0].begin(), runs_[0].end());
-            cursor_[s] = 0;
+        if (plain_) {
+            for (int s = 1; s < S_; ++s) {
+                runs_[s].assign(runs_[0].begin(), runs_[0].end());
+                cursor_[s] = 0;
+            }
         }
-        cells_.assign(cellLists_[0].begin(), cellLists_[0].end());
+        // (EmitRow reads only the first sub-scanline's runs when every one
+        // has them.)
+        cells_.swap(cellLists_[0]);
         for (Cell& c : cells_)
             c.weight *= S_;
-        breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        breaks_.swap(breakLists_[0]);
         if (!plain_)
             listsWalks_ = walks_;
         if (breaks_.empty())
@@ -1909,6 +1948,23 @@ void Sweep::EmitRow(int32_t row, bool alike)
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
             const int32_t stack = (cur < runs.size() && runs[cur].p0 <= b) ? runs[cur].stack : -1;
+            if (!plain_ && (stack < 0 || stacks_[stack].solid)) {
+                // Every sub-scanline the same, of a plain solid stack or
+                // none: the sums EmitPixel and EmitUniform make, at once.
+                if (ci < cells_.size() && cells_[ci].px == b) {
+                    size_t cj = ci;
+                    while (cj < cells_.size() && cells_[cj].px == b)
+                        ++cj;
+                    if (EmitSolidCell(b, row, stack, &cells_[ci], static_cast<int>(cj - ci))) {
+                        ci = cj;
+                        continue;
+                    }
+                } else {
+                    if (stack >= 0)
+                        BlendConstant(b, row, e - b, stacks_[stack].value);
+                    continue;
+                }
+            }
             std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
             any = stack >= 0;
         }
