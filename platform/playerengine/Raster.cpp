@@ -369,7 +369,7 @@ private:
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
-    bool EmitSolidCell(int32_t b, int32_t row, int32_t stack, const Cell* cells, int nCells);
+    bool EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
     // A new stack of the colours `slots` (from the top down).
@@ -1634,10 +1634,9 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
     Blend(b, row, n, px);
 }
 
-// EmitPixel for pixel b where every sub-scanline is covered whole by
-// `stack` (-1: none) and in part by the cells, when every stack is plain
-// solid (false, nothing painted, otherwise).
-bool Sweep::EmitSolidCell(int32_t b, int32_t row, int32_t stack, const Cell* cells, int nCells)
+// EmitPixel for pixel b covered by the cells alone, when all their stacks
+// are plain solid (false, nothing painted, otherwise).
+bool Sweep::EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells)
 {
     uint32_t acc[4] = {0, 0, 0, 0};
     auto add = [&acc](uint32_t v, uint32_t weight) {
@@ -1650,8 +1649,6 @@ bool Sweep::EmitSolidCell(int32_t b, int32_t row, int32_t stack, const Cell* cel
         if (!stacks_[cells[c].stack].solid)
             return false;
     }
-    if (stack >= 0)
-        add(stacks_[stack].value, 256u * static_cast<uint32_t>(S_));
     for (int c = 0; c < nCells; ++c)
         add(stacks_[cells[c].stack].value, static_cast<uint32_t>(cells[c].weight));
     const uint32_t den = static_cast<uint32_t>(S_) * 256;
@@ -1951,11 +1948,12 @@ void Sweep::EmitRow(int32_t row, bool alike)
             if (!plain_ && (stack < 0 || stacks_[stack].solid)) {
                 // Every sub-scanline the same, of a plain solid stack or
                 // none: the sums EmitPixel and EmitUniform make, at once.
+                // (A pixel with cells has no run of the same sub-scanline.)
                 if (ci < cells_.size() && cells_[ci].px == b) {
                     size_t cj = ci;
                     while (cj < cells_.size() && cells_[cj].px == b)
                         ++cj;
-                    if (EmitSolidCell(b, row, stack, &cells_[ci], static_cast<int>(cj - ci))) {
+                    if (stack < 0 && EmitSolidCells(b, row, &cells_[ci], static_cast<int>(cj - ci))) {
                         ci = cj;
                         continue;
                     }

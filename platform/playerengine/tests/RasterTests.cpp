@@ -1315,6 +1315,7 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
         bool lone;         // some edges without a partner
         bool clips;        // some shapes shown only inside a clip colour
         bool curves;       // some shapes with curved sides
+        int32_t widest = 50;   // pixels
     };
     const StretchCase cases[] = {
         {"opaque-rectangles", 61, 160, 100, true, 1, 0, false, false, false, false, false},
@@ -1329,6 +1330,10 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
         {"clip-colours", 70, 100, 70, true, 1, 0, false, false, false, true, false},
         {"clip-inside-the-page", 71, 160, 80, true, 2, 20, false, true, true, false, false},
         {"many-on-threads", 72, 3000, 80, true, 2, 0, false, false, false, false, false},
+        // Many crossings in every sub-scanline, each box changing a short
+        // stretch among them: walks start from the kept states.
+        {"crowded-narrow", 73, 700, 90, true, 1, 0, false, false, false, false, false, 6},
+        {"crowded-narrow-half-transparent", 74, 700, 20, true, 1, 0, false, false, false, false, false, 6},
     };
     const int W = 96, H = 64;
     for (const StretchCase& sc : cases) {
@@ -1346,7 +1351,7 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
             const int S = cv.S();
             std::mt19937 rng(sc.seed);
             std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S),
-                width(1, 50 * S), height(1, 30 * S);
+                width(1, sc.widest * S), height(1, 30 * S);
             std::uniform_int_distribution<uint32_t> channel(0, 255);
             auto snap = [&](int32_t v) { return v / sc.grid * sc.grid; };
             RColor* clipColour = nullptr;
