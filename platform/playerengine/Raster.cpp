@@ -475,7 +475,12 @@ private:
     std::vector<MarkState> markStates_;
     std::vector<Mark> marksScratch_;
     std::vector<MarkState> markStatesScratch_;
-    void AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const;
+    // Adds a mark; how many states it holds.
+    size_t AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const;
+    // Crossings to the next mark after one of `count` states: at least
+    // kMarkEvery, and twice as many as it holds, so that keeping marks costs
+    // less than half a state a crossing however many colours lie inside.
+    static size_t MarkSpacing(size_t count) { return std::max(kMarkEvery, 2 * count); }
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
@@ -1128,8 +1133,7 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     while (i < n) {
         const int32_t x = act[i].x;
         if (marks && i >= nextMark) {
-            AddMark(static_cast<int32_t>(i), x, marks_, markStates_);
-            nextMark = i + kMarkEvery;
+            nextMark = i + MarkSpacing(AddMark(static_cast<int32_t>(i), x, marks_, markStates_));
         }
         bool changed = leftChanged;
         leftChanged = false;
@@ -1171,7 +1175,7 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         out.push_back({lastX, xMaxF_, current});
 }
 
-void Sweep::AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const
+size_t Sweep::AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const
 {
     const auto offset = static_cast<int32_t>(states.size());
     auto add = [&](int32_t slot) {
@@ -1192,6 +1196,7 @@ void Sweep::AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vec
             add(setSlots_[static_cast<size_t>(set.offset + k)]);
     }
     marks.push_back({index, x, offset, static_cast<int32_t>(states.size()) - offset});
+    return static_cast<size_t>(marks.back().count);
 }
 
 // Whether the crossings in changed_ together leave every colour's state as
@@ -1324,7 +1329,7 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
                 touch(st, ms.slot);
             }
             i = static_cast<size_t>(m.index);
-            nextMark = i + kMarkEvery;
+            nextMark = i + MarkSpacing(static_cast<size_t>(m.count));
         } else {
             for (const int32_t slot : leftColours_) {
                 ColourState& st = state[static_cast<size_t>(slot)];
@@ -1433,8 +1438,7 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
             return;
         }
         if (i >= nextMark && x > from) {
-            AddMark(static_cast<int32_t>(i), x, marks, markStates);
-            nextMark = i + kMarkEvery;
+            nextMark = i + MarkSpacing(AddMark(static_cast<int32_t>(i), x, marks, markStates));
         }
         bool changed = leftChanged;
         leftChanged = false;
