@@ -453,7 +453,7 @@ private:
     bool bottomsKept_ = false;
     std::vector<Interval> walkScratch_;
     std::vector<int32_t> onScratch_;
-    // Every kMarkEvery crossings or so of the last walk, at the start of a
+    // Every MarkSpacing crossings or so of the last walk, at the start of a
     // group of crossings at one place: the states of the colours inside
     // there (those not nothing), from which a walk of a stretch right of it
     // starts instead of from the left side. (Only kept where a sweep
