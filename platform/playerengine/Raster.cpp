@@ -426,8 +426,12 @@ private:
     std::vector<uint8_t> leftParity_;
     std::vector<int32_t> leftAt_;
     std::vector<int32_t> leftColours_;
-    // Whether a left piece joined or left since the last walk.
+    // Whether a left piece joined or left since the last walk; and (where a
+    // sweep re-walks changed stretches) each such change, as a crossing at
+    // the left side, and whether the walk now made has them.
     bool leftChanged_ = false;
+    std::vector<ActiveRef> leftChanges_;
+    bool leftSumsChanged_ = false;
     void AddLeft(const LeftPiece& p, int32_t sign);
     void LeftSum(int32_t slot, int32_t winding, uint8_t parity);
     std::vector<ActiveRef> active_;
@@ -922,6 +926,7 @@ void Sweep::WalkSubrow(int s, double y)
         KeepBottoms();
     const bool leftChanged = leftChanged_;
     leftChanged_ = false;
+    leftChanges_.clear();
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
@@ -1021,13 +1026,21 @@ void Sweep::WalkUprightChanges(int s, double y)
         bottoms_.clear();
     const bool leftChanged = leftChanged_;
     leftChanged_ = false;
+    if (leftChanged) {
+        // What the left pieces add up to changed: as crossings at the left
+        // side.
+        changed_.insert(changed_.end(), leftChanges_.begin(), leftChanges_.end());
+        from = std::min(from, xMinF_);
+    }
+    leftChanges_.clear();
+    leftSumsChanged_ = leftChanged;
 
     std::vector<Interval>& out = intervals_[s];
     if (!leftChanged && changed_.empty()) {
         // Only pieces past the right side came: the same crossings.
         if (lastSubrow_ != s)
             out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
-    } else if (!leftChanged) {
+    } else if (!changed_.empty()) {
         changedFrom_ = from;
         changedTo_ = to;
         // Into the scratch list where the last intervals are this
@@ -1302,9 +1315,13 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
         markStates_.swap(markStatesScratch_);
     }
     std::vector<MarkState>& markStates = markStates_;
-    const auto markAt = static_cast<size_t>(
-        std::upper_bound(marks_.begin(), marks_.end(), from, [](int32_t v, const Mark& m) { return v < m.x; }) -
-        marks_.begin());
+    // (Marks at the left side hold the left sums of the last walk.)
+    const auto markAt = leftSumsChanged_ ? size_t{0}
+                                         : static_cast<size_t>(std::upper_bound(marks_.begin(), marks_.end(), from,
+                                                                                [](int32_t v, const Mark& m) {
+                                                                                    return v < m.x;
+                                                                                }) -
+                                                               marks_.begin());
     size_t nextMark = kMarkEvery;
     // This walk's marks: the last one's up to `end`, then those made in
     // the stretch, then (where the states came back to the last walk's)
@@ -2025,6 +2042,8 @@ void Sweep::AddLeft(const LeftPiece& p, int32_t sign)
         leftAt_.assign(state_.size(), -1);
     }
     leftChanged_ = true;
+    if (rewalks_)
+        leftChanges_.push_back(ActiveRef{xMinF_, -1, p.c1, p.c2, static_cast<int8_t>(sign * p.dir), p.rule});
     if (state_[static_cast<size_t>(p.c1)].involved) {
         if (p.rule == 2)
             LeftSum(p.c1, sign * p.dir, 0);

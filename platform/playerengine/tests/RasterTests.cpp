@@ -1329,6 +1329,9 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
         {"lone-edges", 69, 40, 50, true, 4, 0, false, false, true, false, false},
         {"clip-colours", 70, 100, 70, true, 1, 0, false, false, false, true, false},
         {"clip-inside-the-page", 71, 160, 80, true, 2, 20, false, true, true, false, false},
+        // Pieces folded at the clip's left side in the same sub-scanlines as
+        // boxes inside (corners on a coarse grid).
+        {"lone-edges-left-of-a-clip", 75, 300, 70, true, 16, 20, false, false, true, false, false},
         {"many-on-threads", 72, 3000, 80, true, 2, 0, false, false, false, false, false},
         // Many crossings in every sub-scanline, each box changing a short
         // stretch among them: walks start from the kept states.
