@@ -12,6 +12,11 @@ struct SHAPE;
 // the same tree; tests compare them.
 void ShapeContourSetNestingIndex(bool on);
 
+// On (the default), a build that sets a node's count of edges to the length
+// of its list takes the length the tree keeps; off, it walks the list (once
+// a node in each build). Both give the same counts; tests compare them.
+void ShapeContourSetNodeLengthsFromTree(bool on);
+
 // About the memory the indexes of the last indexed contour build took when
 // it ended (sibling lists' bounds indexes and long loops' band tables); they
 // only grow while a build runs and go when it ends.

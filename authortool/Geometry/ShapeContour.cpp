@@ -577,6 +577,7 @@ struct ContourNestIndex {
 };
 
 ContourNestIndex* contourNestActive = nullptr;
+bool contourNodeLengthsFromTree = true;
 bool contourMarkOneFill = false;   // while ShapeBuildContoursMarkingOneFill runs
 
 static_assert((shapeContourOneFillLoop & (SHAPE_CONTOUR::contourEnclosesFill | SHAPE_CONTOUR::contourDegenerate |
@@ -734,6 +735,10 @@ void ContourRecountNode(ContourNestIndex* nest, QTREE_NODE* node)
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node)
 {
+    // The tree keeps the length of each node's list as items come and go,
+    // so the list (whose edges lie all over memory) need not be walked.
+    if (contourNodeLengthsFromTree)
+        return static_cast<uint16_t>(node->listLength);
     const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
     if (const uint16_t* known = nest->nodeEdges.find(key))
         return *known;
@@ -1118,6 +1123,11 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 void ShapeContourSetNestingIndex(bool on)
 {
     contourNestIndexOn = on;
+}
+
+void ShapeContourSetNodeLengthsFromTree(bool on)
+{
+    contourNodeLengthsFromTree = on;
 }
 
 size_t ShapeContourNestingBytes()

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,61 @@ double ThreadMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
 }
+
+// The clean-up of N random long lines with the nodes' list lengths taken
+// from the tree and with the lists walked, in turn within each round (the
+// first one changing from round to round): the counters give the median
+// clean-up times of each and the first over the second. A round whose two
+// shapes differ stops the benchmark.
+void BM_SimplifyNodeLengthsFromTree(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> times[2];
+    uint32_t digests[2] = {0, 0};
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const int fromTree = (round % 2 == 0) == (k == 0) ? 1 : 0;
+            SHAPE s;
+            InitStyles(&s);
+            mergetest::Lcg rng{2024};
+            for (int i = 0; i < n; ++i)
+                AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH),
+                        1, 0, 0);
+            ShapeContourSetNodeLengthsFromTree(fromTree != 0);
+            const double t0 = ThreadMs();
+            ShapeSimplify(&s);
+            const double t1 = ThreadMs();
+            ShapeContourSetNodeLengthsFromTree(true);
+            digests[fromTree] = mergetest::EdgeDigest(&s);
+            ShapeFree(&s);
+            times[fromTree].push_back(t1 - t0);
+        }
+        if (digests[0] != digests[1]) {
+            state.SkipWithError("the two ways of counting made different shapes");
+            break;
+        }
+        ++round;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+    };
+    const double fromTree = median(times[1]), walked = median(times[0]);
+    state.counters["tree_simplify_ms"] = fromTree;
+    state.counters["walked_simplify_ms"] = walked;
+    state.counters["tree_over_walked"] = walked > 0 ? fromTree / walked : 0;
+    state.counters["simplified_digest"] = digests[1];
+}
+BENCHMARK(BM_SimplifyNodeLengthsFromTree)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+
 
 void BM_LongLinesChain(benchmark::State& state)
 {

@@ -371,6 +371,43 @@ TEST(ContourNestingTest, BuildsOfSmallChangesLeaveTheCountsOfTheWalksAlongTheirR
     EXPECT_EQ("", NestFirstDifference(nodes[0], nodes[1]));
 }
 
+// A build that sets a node's count to the length of its list takes the
+// length the tree keeps instead of walking the list: the nodes' counts, the
+// trees and the contours after each step must be those the walks give, for
+// every case, with the index and with the sibling scan, and through the
+// builds of small changes whose rays recount nodes the builds never walk.
+TEST(ContourNestingTest, NodeLengthsFromTheTreeCountAsWalkingTheLists)
+{
+    struct Restore {
+        ~Restore() { ShapeContourSetNodeLengthsFromTree(true); }
+    } restore;
+    for (const NestCase& c : NestCases()) {
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            SCOPED_TRACE(testing::Message() << c.name << (indexed ? ", indexed" : ", scanned"));
+            std::string prints[2];
+            int longest[2] = {0, 0};
+            for (int fromTree = 0; fromTree < 2; ++fromTree) {
+                ShapeContourSetNodeLengthsFromTree(fromTree != 0);
+                prints[fromTree] = NestRun(c.build, indexed != 0, &longest[fromTree]);
+            }
+            EXPECT_EQ(longest[0], longest[1]);
+            EXPECT_EQ("", NestFirstDifference(prints[0], prints[1]));
+        }
+    }
+    std::string nodes[2];
+    for (int fromTree = 0; fromTree < 2; ++fromTree) {
+        ShapeContourSetNodeLengthsFromTree(fromTree != 0);
+        SHAPE s;
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 3, 0xff102030u);
+        mergetest::AddPlainLine(&s, 20);
+        NestLocalChanges(&s, &nodes[fromTree]);
+        ShapeFree(&s);
+    }
+    EXPECT_FALSE(nodes[0].empty());
+    EXPECT_EQ("", NestFirstDifference(nodes[0], nodes[1]));
+}
+
 TEST(ContourNestingTest, CasesNestAndHaveSiblingListsLongEnoughForTheIndex)
 {
     // The comparison above only means something when sibling lists are
