@@ -732,4 +732,40 @@ TEST_F(PicTextFormsTest, AnEditThatTurnsANeighboursDirectionShapesItAgain)
     }
 }
 
+TEST_F(PicTextFormsTest, ABracketShapedWithItsMarkFacesTheWayItIsDrawn)
+{
+    // Between right-to-left letters a bracket is shaped right to left, and
+    // the shaper mirrors it. Drawn that way (a row reordered by its
+    // levels) it shows mirrored; drawn in the characters' own order, left
+    // to right (classic text), it faces as typed, with or without a mark
+    // over it and whatever forms the style asks for.
+    struct Case {
+        const char* name;
+        std::u16string text;  // the bracket third
+        uint8_t direction, ligatureLevel;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"own order, marked", u"\u05D0 (\u0301 \u05D1", CTextStyle::kNoDirection, 0, false},
+        {"own order, marked, with forms", u"\u05D0 (\u0301 \u05D1", CTextStyle::kNoDirection, 2, false},
+        {"own order, alone, with forms", u"\u05D0 ( \u05D1", CTextStyle::kNoDirection, 2, false},
+        {"own order, marked, among Latin", u"a (\u0301 b", CTextStyle::kNoDirection, 0, false},
+        {"reordered, marked", u"\u05D0 (\u0301 \u05D1", CTextStyle::kLeftToRight, 0, true},
+        {"reordered, with forms", u"\u05D0 ( \u05D1", CTextStyle::kLeftToRight, 2, true},
+        {"reordered, marked, among Latin", u"a (\u0301 b", CTextStyle::kRightToLeft, 0, false},
+    };
+    const uint32_t own = CodeGlyph(u"DejaVu Sans", u'(', false), mirror = CodeGlyph(u"DejaVu Sans", u')', false);
+    ASSERT_NE(own, mirror);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+            style.ligatureLevel = c.ligatureLevel;
+            style.paragraphDirection = c.direction;
+        });
+        const uint32_t glyph = t->glyphs[2].glyph;
+        const uint32_t shown = glyph == 0 ? own : glyph;
+        EXPECT_EQ(shown, c.mirrored ? mirror : own) << "glyph " << glyph;
+    }
+}
+
 } // namespace
