@@ -765,6 +765,11 @@ TEST_F(PicTextFormsTest, ABracketShapedWithItsMarkFacesTheWayItIsDrawn)
         const uint32_t glyph = t->glyphs[2].glyph;
         const uint32_t shown = glyph == 0 ? own : glyph;
         EXPECT_EQ(shown, c.mirrored ? mirror : own) << "glyph " << glyph;
+        // And the renderer is handed that glyph.
+        CBitBuffer bits;
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*t, bits, &drawn));
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), mirror), c.mirrored ? 1 : 0);
     }
 }
 
