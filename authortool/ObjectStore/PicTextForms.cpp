@@ -9,6 +9,8 @@
 #include "ObjectStore/PicText_p.h"
 #include "playerengine/CharMetrics.h"
 
+#include <unicode/uchar.h>
+
 using namespace pictext_detail;
 
 namespace pictext_forms {
@@ -60,6 +62,22 @@ enum class Shaping {
 // they are, joined to nothing).
 constexpr const char* kJoiningFeatures[] = {"liga", "clig", "dlig", "hlig", "calt", "rlig",
                                             "init", "medi", "fina", "isol", "med2", "fin2", "fin3"};
+
+// The glyph of a character the shaper took the other way than it is
+// drawn: a bracket it mirrored for the way it shaped (`glyph` is the plain
+// glyph of its mirror) faces the way it is drawn instead.
+uint32_t FacingAsDrawn(CharMetrics& metrics, char16_t ch, uint32_t glyph, bool shapedBack, bool drawnBack)
+{
+    if (shapedBack == drawnBack)
+        return glyph;
+    const UChar32 mirror = u_charMirror(UChar32(ch));
+    if (mirror == UChar32(ch) || mirror > 0xFFFF)
+        return glyph;
+    if (glyph != metrics.GlyphOf(shapedBack ? uint32_t(mirror) : uint32_t(ch)))
+        return glyph;
+    const uint32_t drawn = metrics.GlyphOf(drawnBack ? uint32_t(mirror) : uint32_t(ch));
+    return drawn ? drawn : glyph;
+}
 
 // Shapes one stretch [from, to) of one style without paragraph ends
 // (`sideways`: a run lying sideways in a column, its advances along it;
@@ -217,6 +235,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
+            if (t < glyphCount && glyphCount == charCount)
+                c.glyph = FacingAsDrawn(metrics, chars[first + t], c.glyph, shapedBack, drawnBack);
             // Where the font places the glyph from its pen (a mark over
             // its base); the engine's offsets grow upwards, ours down.
             if (t < glyphCount && !turned) {

@@ -661,4 +661,116 @@ TEST_F(PicTextFormsTest, TurnedGlyphsAndRunsAcrossAColumnAreFoundWhereTheyAreDra
     }
 }
 
+TEST_F(PicTextFormsTest, AnEditThatTurnsANeighboursDirectionShapesItAgain)
+{
+    // A bracket with its mark between two letters takes their direction:
+    // between two right-to-left letters it is shaped right to left (the
+    // font's mirrored bracket, its mark placed for that way). An edit of the
+    // letter after it, in a run of its own colour, turns the bracket without
+    // touching it; what the edit leaves is what the text composed afresh
+    // shows.
+    struct Case {
+        const char* name;
+        std::u16string text;  // the letter edited last
+        std::u16string after;
+    };
+    const Case cases[] = {
+        {"a bracket turned left to right", u"\u05D0 (\u0301 \u05D1", u"b"},
+        {"a bracket turned right to left", u"\u05D0 (\u0301 b", u"\u05D1"},
+        {"an angle bracket turned right to left, after a digit", u"\u05D0 7\u0301 <\u0323 b", u"\u05D2"},
+    };
+    auto composed = [](const std::u16string& s) {
+        auto t = Composed(s, u"DejaVu Sans", 800, [](CTextStyle& style) {
+            style.ligatureLevel = 0;
+            style.paragraphDirection = CTextStyle::kLeftToRight;
+        });
+        const int last = t->nGlyphs - 2;
+        CTextStyle red = t->StyleOf(last);
+        red.color.all = 0xFFFF0000u;
+        t->DoApplyStyle(&red, CTextStyle::kColor, last, last + 1);
+        t->InvalChars(0, 0xffff);
+        t->Compose(false);
+        return t;
+    };
+    struct Shape {
+        uint32_t glyph;
+        int dx, offsetX, offsetY;
+        int rightToLeft;
+        bool operator==(const Shape&) const = default;
+    };
+    auto shapes = [](const CPicText& t) {
+        std::vector<Shape> out;
+        for (int i = 0; i + 2 < t.nGlyphs; ++i) {
+            const CTextChar& c = t.glyphs[size_t(i)];
+            out.push_back(Shape{c.glyph, c.dx, c.offsetX, c.offsetY, c.bidiLevel & 1});
+        }
+        return out;
+    };
+    auto print = [](const std::vector<Shape>& v) {
+        std::string s;
+        for (const Shape& x : v)
+            s += "(" + std::to_string(x.glyph) + " " + std::to_string(x.dx) + " " + std::to_string(x.offsetX) + "," +
+                 std::to_string(x.offsetY) + (x.rightToLeft ? " rtl" : "") + ") ";
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = composed(c.text);
+        std::u16string afterwards = c.text;
+        afterwards.back() = c.after[0];
+        const auto fresh = composed(afterwards);
+        const std::vector<Shape> was = shapes(*edited), want = shapes(*fresh);
+        ASSERT_NE(was, want) << "the bracket is shaped apart in either direction: " << print(was);
+        const int last = edited->nGlyphs - 2;
+        const int red = edited->glyphs[size_t(last)].styleIndex;
+        edited->DeleteText(last, 1);
+        edited->SetSelection(last, last);
+        edited->InsertValidWideChars(c.after.c_str(), 1, red);
+        edited->Compose(false);
+        ASSERT_EQ(edited->nGlyphs, fresh->nGlyphs);
+        EXPECT_TRUE(shapes(*edited) == want) << "edited " << print(shapes(*edited)) << "\nafresh " << print(want);
+    }
+}
+
+TEST_F(PicTextFormsTest, ABracketShapedWithItsMarkFacesTheWayItIsDrawn)
+{
+    // Between right-to-left letters a bracket is shaped right to left, and
+    // the shaper mirrors it. Drawn that way (a row reordered by its
+    // levels) it shows mirrored; drawn in the characters' own order, left
+    // to right (classic text), it faces as typed, with or without a mark
+    // over it and whatever forms the style asks for.
+    struct Case {
+        const char* name;
+        std::u16string text;  // the bracket third
+        uint8_t direction, ligatureLevel;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"own order, marked", u"\u05D0 (\u0301 \u05D1", CTextStyle::kNoDirection, 0, false},
+        {"own order, marked, with forms", u"\u05D0 (\u0301 \u05D1", CTextStyle::kNoDirection, 2, false},
+        {"own order, alone, with forms", u"\u05D0 ( \u05D1", CTextStyle::kNoDirection, 2, false},
+        {"own order, marked, among Latin", u"a (\u0301 b", CTextStyle::kNoDirection, 0, false},
+        {"reordered, marked", u"\u05D0 (\u0301 \u05D1", CTextStyle::kLeftToRight, 0, true},
+        {"reordered, with forms", u"\u05D0 ( \u05D1", CTextStyle::kLeftToRight, 2, true},
+        {"reordered, marked, among Latin", u"a (\u0301 b", CTextStyle::kRightToLeft, 0, false},
+    };
+    const uint32_t own = CodeGlyph(u"DejaVu Sans", u'(', false), mirror = CodeGlyph(u"DejaVu Sans", u')', false);
+    ASSERT_NE(own, mirror);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = Composed(c.text, u"DejaVu Sans", 800, [&](CTextStyle& style) {
+            style.ligatureLevel = c.ligatureLevel;
+            style.paragraphDirection = c.direction;
+        });
+        const uint32_t glyph = t->glyphs[2].glyph;
+        const uint32_t shown = glyph == 0 ? own : glyph;
+        EXPECT_EQ(shown, c.mirrored ? mirror : own) << "glyph " << glyph;
+        // And the renderer is handed that glyph.
+        CBitBuffer bits;
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*t, bits, &drawn));
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), mirror), c.mirrored ? 1 : 0);
+    }
+}
+
 } // namespace

@@ -300,6 +300,7 @@ const SwfTag* Find(const ParsedMovie& m, int code) {
 
 class MovieTextTest : public ::testing::Test {
  protected:
+  explicit MovieTextTest(const std::vector<std::string>& files = fonttest::StandardFonts()) : fonts(files) {}
   static void SetUpTestSuite() { ObjectStoreClassInit(); }
   void SetUp() override {
     if (!fonts.Complete())
@@ -2074,6 +2075,158 @@ TEST_F(MovieTextTest, ABitmapRowsGlyphsStandWhereTheStageDrawsThem) {
     EXPECT_EQ(drawn, stage);
     // The independent parser finds the same glyphs at the same points.
     ExpectIndependentReaderFinds(BuildMovieBytes(t.get(), 10), "bitmaprow.swf", stage);
+  }
+}
+
+// A drawing that keeps, besides each glyph's place, the glyph the stage
+// hands over for it (0 where the code's own is drawn).
+class GlyphChoiceRecordingDraw : public GlyphPlaceRecordingDraw {
+ public:
+  using GlyphPlaceRecordingDraw::GlyphPlaceRecordingDraw;
+  bool DrawTextChunk(int count, SPOINT* origin, unsigned short* codes, SPOINT* advances,
+                     const DrawTextStyle* style) override {
+    for (int k = 0; k < count; ++k) {
+      const uint32_t glyph = style && style->glyphIds ? style->glyphIds[k] : 0;
+      if (glyph != DrawTextStyle::kNoGlyph)
+        glyphs.push_back(glyph);
+    }
+    return GlyphPlaceRecordingDraw::DrawTextChunk(count, origin, codes, advances, style);
+  }
+  std::vector<uint32_t> glyphs;  // in the order of `placed`
+};
+
+class MovieColumnFormsTest : public MovieTextTest {
+ protected:
+  MovieColumnFormsTest() : MovieTextTest(WithOldStyleFigures()) {}
+  static std::vector<std::string> WithOldStyleFigures() {
+    std::vector<std::string> files = fonttest::StandardFonts();
+    files.push_back("EBGaramond12-Regular.otf");
+    return files;
+  }
+  // `s` in a font that draws old-style figures unasked, asking for lining
+  // ones, in a row or in columns of letters standing upright, each style
+  // then changed by `change`.
+  template <class Change>
+  static std::unique_ptr<CPicText> LiningFigures(const std::u16string& s, bool column, Change&& change) {
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    if (!apply.StyleSetFont(u"EB Garamond 12"))
+      return nullptr;
+    apply.size = 800;
+    apply.orientation = column ? 1 : 0;
+    apply.rotation = 0;
+    const uint32_t mask = CTextStyle::kFont | CTextStyle::kSize | CTextStyle::kOrientation | CTextStyle::kRotation;
+    t->DoApplyStyle(&apply, mask, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.digitCase = 1;
+      change(style);
+    }
+    t->frameRect = SRECT{0, column ? 4000 : 40000, 0, column ? 8000 : 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    return t;
+  }
+};
+
+// Letters standing upright in a column take their forms from the
+// horizontal face, as they do in a row: the movie draws each of them with
+// the horizontal face's own shape of the glyph chosen, where the stage
+// draws it: in one column or two, bold, or raised as a superscript.
+TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFacesFormsWhereTheStageDrawsThem) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint8_t bold, position;  // the style's, a superscript's or subscript's
+  };
+  const Case cases[] = {
+      {"one column", u"1208", 0, 0},
+      {"bold", u"1208", 1, 0},
+      {"superscript", u"1208", 0, 1},
+      {"two columns", u"12\r08", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto change = [&](CTextStyle& style) {
+      style.bold = c.bold;
+      style.characterPosition = c.position;
+    };
+    // The row's lining figures: each code's form and its shape.
+    std::unique_ptr<CPicText> row = LiningFigures(c.text, false, change);
+    ASSERT_NE(row, nullptr) << "EB Garamond 12";
+    std::map<uint16_t, std::pair<uint32_t, Bytes>> rowForms;
+    {
+      const ParsedMovie movie = Publish(row.get());
+      const SwfTag* fontTag = Find(movie, 75);
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_TRUE(fontTag && textTag);
+      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      size_t k = 0;
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+        while (k < c.text.size() && c.text[k] == u'\r')
+          ++k;
+        ASSERT_LT(k, c.text.size());
+        ASSERT_LT(size_t(g.index), font.codes.size());
+        ASSERT_EQ(font.codes[size_t(g.index)], c.text[k]);
+        const uint32_t glyph = row->glyphs[k].glyph;
+        ASSERT_TRUE(glyph != 0 && glyph != CTextChar::kPartOfGlyph) << "a lining figure in the row, at " << k;
+        rowForms[c.text[k]] = {glyph, font.shapes[size_t(g.index)]};
+        ++k;
+      }
+      ASSERT_EQ(rowForms.size(), 4u);
+    }
+    std::unique_ptr<CPicText> t = LiningFigures(c.text, true, change);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->IsVertical());
+    ASSERT_EQ(t->nLines, c.text.find(u'\r') == std::u16string::npos ? 1 : 2);
+    for (size_t k = 0; k < c.text.size(); ++k) {
+      if (c.text[k] != u'\r') {
+        ASSERT_EQ(t->glyphs[k].glyph, rowForms[c.text[k]].first) << "the row's form, at " << k;
+      }
+    }
+    // Where the stage draws each glyph, in the text's space.
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(200, 400));
+    GlyphChoiceRecordingDraw draw(&bits, true, true);
+    DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
+    ASSERT_EQ(draw.placed.size(), 4u);
+    ASSERT_EQ(draw.glyphs.size(), 4u);
+    std::vector<PlacedGlyph> stage;
+    for (size_t k = 0; k < draw.placed.size(); ++k) {
+      const auto& [x, y, code] = draw.placed[k];
+      stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
+      EXPECT_EQ(draw.glyphs[k], rowForms[code].first) << "the stage draws the chosen glyph, at " << k;
+    }
+    // The movie's upright text: each glyph by its entry's code and shape.
+    const Bytes bytes = BuildMovieBytes(t.get(), 10);
+    const ParsedMovie movie = Parse(bytes);
+    const SwfTag* fontTag = Find(movie, 75);
+    ASSERT_NE(fontTag, nullptr);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    std::vector<const SwfTag*> texts;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == 11)
+        texts.push_back(&tag);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+    ASSERT_EQ(drawn.size(), 4u);
+    std::vector<PlacedGlyph> inMovie;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_LT(size_t(drawn[k].index), font.codes.size());
+      const uint16_t code = font.codes[size_t(drawn[k].index)];
+      ASSERT_EQ(rowForms.count(code), 1u);
+      inMovie.emplace_back(drawn[k].x, drawn[k].y, code);
+      EXPECT_TRUE(font.shapes[size_t(drawn[k].index)] == rowForms[code].second)
+          << "the horizontal face's lining figure, as in the row";
+    }
+    std::sort(stage.begin(), stage.end());
+    std::sort(inMovie.begin(), inMovie.end());
+    EXPECT_EQ(inMovie, stage);
+    ExpectIndependentReaderFinds(bytes, "columnforms.swf", stage);
   }
 }
 
