@@ -506,6 +506,10 @@ void CStagePlayer::LoadView(CStagePlayerView* view)
 
 bool CStagePlayer::RemoveView(CStagePlayerView* view)
 {
+    // The view's levels are cleared first, so that the document's objects
+    // let go of the display objects they hold for it before its tree goes.
+    if (auto stage = mViewStages.find(view); stage != mViewStages.end() && stage->second)
+        stage->second->SetPage(nullptr);
     if (auto it = mViewRoots.find(view); it != mViewRoots.end()) {
         if (it->second) {
             QXAtom a[2] = {mStagePlayerObject, it->second};

@@ -938,6 +938,91 @@ TEST(TweenOnStage, AMotionKeyframesPathIsShownOverTheKeyframeInAViewOpenedAgain)
     }
 }
 
+// The views' level sprites of a page: where its display objects lie.
+std::vector<std::int64_t> LevelSprites(OnStageView& view)
+{
+    std::vector<std::int64_t> sprites;
+    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+    if (const ViewStage* stage = player ? player->ViewStageOf(&view) : nullptr)
+        for (const ViewStage::Level& level : stage->Levels())
+            sprites.push_back(level.sprite);
+    return sprites;
+}
+
+// How many display objects the page's keyframes hold for a view that is
+// not among `open`.
+int DisplaysOfClosedViews(CPicPage* page, const std::vector<CStagePlayerView*>& open)
+{
+    int stale = 0;
+    for (CPicObj* layer = page->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            if (CPicFrame* frame = key->GetCPicFramePtr())
+                for (StageDisplayObject* d : frame->StageDisplayList())
+                    stale += std::find(open.begin(), open.end(), d->View()) == open.end();
+    return stale;
+}
+
+// Motion in two views, the ball selected with its path shown: the second
+// view closes while the first stays, and the page's objects let go of
+// every display object they held for it (none left under its level, none
+// of the keyframes' for a view no longer open). The first goes on drawing
+// as the renderer draws it, at the keyframe and an in-between, with the
+// ball moved and its tween's frames worked out again; a view opened after
+// it draws so too.
+TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
+{
+    ViewsOnStage on;
+    livestagetest::OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    ViewOf first(example.doc);
+    CPicFrame* span = BallSpan(first.view);
+    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+    span->Layer()->SetCurrent();
+    CPicObj* ball = span->GetKeyObject();
+    CPicPage* page = first.view.PageObj();
+    auto expect = [&](OnStageView& view, int frame, const std::string& when) {
+        SCOPED_TRACE(when + ", frame " + std::to_string(frame));
+        SetActiveSketchView(&view);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        ball->Select(true, true);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        EXPECT_TRUE(view.DrawsOnStage());
+        Dump("closing-" + when + "-" + std::to_string(frame), staged, view.Bits());
+        std::printf("Motion, %s, frame %d: %.4f %% outliers\n", when.c_str(), frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+    };
+    expect(first.view, 0, "first");
+    std::vector<std::int64_t> closedLevels;
+    {
+        ViewOf second(example.doc);
+        expect(second.view, 4, "second");
+        closedLevels = LevelSprites(second.view);
+        ASSERT_FALSE(closedLevels.empty());
+        ASSERT_TRUE(page->DisplayObjectUnder(closedLevels.front())) << "the page lay in the second view";
+        EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view, &second.view}), 0);
+    }
+    SetActiveSketchView(&first.view);
+    for (const std::int64_t sprite : closedLevels)
+        EXPECT_FALSE(page->DisplayObjectUnder(sprite)) << "nothing left under the closed view's level";
+    EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view}), 0) << "no keyframe holds one for the closed view";
+    for (const int frame : {0, 4})
+        expect(first.view, frame, "left");
+    // The ball moved at its keyframe: its tween is worked out again.
+    first.view.SetActiveFrame(0);
+    MATRIX moved = picshapetest::Translation(30 * 20, 40 * 20);
+    ball->Transform(&moved);
+    ball->Invalidate(CPicObj::kInvalidateSelf);
+    for (const int frame : {0, 4, 7})
+        expect(first.view, frame, "moved");
+    ViewOf again(example.doc);
+    for (const int frame : {0, 7})
+        expect(again.view, frame, "opened again");
+    EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view, &again.view}), 0);
+    first.view.DeselectAll();
+}
+
 // Motion's instances that move (the ball, the box turning in 3D): their
 // layers made current one after the other, by selecting the instance in the
 // view, or as a click on the layer's row in the timeline does (nothing
