@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/MotionPathsShown.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Tool.h"
@@ -1080,6 +1081,55 @@ TEST(TweenOnStage, AMotionPathShowsOnTheCurrentLayerAloneAsTheCurrentLayerChange
             }
         }
         view.DeselectAll();
+    }
+}
+
+// Motion in a view with the ball's layer current and the preference that
+// shows every path off, then on, then off again, each change told to the
+// view as the Properties panel's command tells it: the stage shows the
+// paths of every span that moves while it is on, the current layer's alone
+// while it is off, at the keyframe and an in-between, as the renderer draws
+// them.
+TEST(TweenOnStage, MotionPathsShowOnTheStageAsThePreferenceThatShowsThemAllChanges)
+{
+    ViewsOnStage on;
+    AlwaysShowMotionPaths paths(false);
+    ExampleInView inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    CPicFrame* ball = BallSpan(view);
+    ASSERT_TRUE(ball);
+    ball->Layer()->SetCurrent();
+    CPicFrame* box = nullptr;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+        if (auto* layer = static_cast<CPicLayer*>(row); layer->GetName() == CString(u"Box"))
+            box = layer->FindFrame(0);
+    ASSERT_TRUE(box && box->GetSpanType() == CPicFrame::kMotionSpan);
+    auto shown = [](CPicFrame* span) {
+        bool any = false;
+        for (StageDisplayObject* d : span->StageDisplayList())
+            any = any || span->MotionPathShapeOn(d) != 0;
+        return any;
+    };
+    for (const int frame : {0, 4}) {
+        view.SetActiveFrame(frame);
+        int step = 0;
+        for (const bool always : {false, true, false}) {
+            ++step;
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", step " + std::to_string(step));
+            kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", always ? 1 : 0);
+            ShowMotionPathsAgain(view);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            EXPECT_TRUE(view.DrawsOnStage());
+            Dump("always-" + std::to_string(frame) + "-" + std::to_string(step), staged, view.Bits());
+            std::printf("Motion, frame %d, every path %s (step %d): %.4f %% outliers\n", frame, always ? "on" : "off",
+                        step, outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+            EXPECT_TRUE(shown(ball)) << "the current layer's path";
+            EXPECT_EQ(shown(box), always) << "the box's path while every path shows";
+        }
     }
 }
 
