@@ -1005,8 +1005,9 @@ TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
         EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view, &second.view}), 0);
     }
     SetActiveSketchView(&first.view);
-    for (const std::int64_t sprite : closedLevels)
+    for (const std::int64_t sprite : closedLevels) {
         EXPECT_FALSE(page->DisplayObjectUnder(sprite)) << "nothing left under the closed view's level";
+    }
     EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view}), 0) << "no keyframe holds one for the closed view";
     for (const int frame : {0, 4})
         expect(first.view, frame, "left");
