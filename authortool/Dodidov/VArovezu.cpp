@@ -117,6 +117,7 @@ ADFPath* VArovezu::GetFontOutlinesCB(ADFSystem, void* context, unsigned charCode
     if (!record)
         return nullptr;
     VArovezuGlyph glyph;
+    glyph.fontGlyph = record->fontGlyph;
     glyph.GenerateADFPath(record->path, record->style, charCode);
     return &record->path;
 }
@@ -249,27 +250,32 @@ bool VArovezu::GetTypesetAttrs(const MATRIX* matrix, unsigned charCode, float x,
     return true;
 }
 
-unsigned VArovezu::GetZones(unsigned charCode, unsigned& zonePositions, unsigned& zoneSizes)
+unsigned VArovezu::GetZones(unsigned charCode, unsigned& zonePositions, unsigned& zoneSizes, uint32_t fontGlyph)
 {
     zonePositions = zoneSizes = 0;
     LazyStart();
     if (!style)
         return 0;
-    TDodidovHashKeyData key;
-    unsigned char glyphDigest[20];
-    GenImAdfSha(nullptr, glyphDigest, key, style, nullptr, charCode, 0, 0, nullptr, 2, false);
-    if (ADFGlyph* adf = GetADF(glyphDigest, key, charCode, false)) {
-        ADFPath packed;
-        ADFPackAlgnZones(adf, &packed);
-        zonePositions = packed.zonePositions;
-        zoneSizes = packed.zoneSizes;
-        return packed.zoneFlags;
+    // The cached fields are the codes' own glyphs: a form is always found
+    // from its outline.
+    if (fontGlyph == 0) {
+        TDodidovHashKeyData key;
+        unsigned char glyphDigest[20];
+        GenImAdfSha(nullptr, glyphDigest, key, style, nullptr, charCode, 0, 0, nullptr, 2, false);
+        if (ADFGlyph* adf = GetADF(glyphDigest, key, charCode, false)) {
+            ADFPath packed;
+            ADFPackAlgnZones(adf, &packed);
+            zonePositions = packed.zonePositions;
+            zoneSizes = packed.zoneSizes;
+            return packed.zoneFlags;
+        }
     }
     InitZones();
     if (!system || !zoneDetector)
         return 0;
     OutlineContext context;
     context.style = style;
+    context.fontGlyph = fontGlyph;
     ADFPath* path = GetFontOutlinesCB(system, &context, charCode);
     ADFDetectAlgnZones(system, zoneDetector, path);
     std::free(path->cmds);

@@ -54,8 +54,10 @@ public:
                          unsigned gridFitType, ADFTypesetAttrs& attrs);
     // The zone flags of a character of the current style; the references
     // receive the packed position and size words (all 0 when none are known).
-    // Puts no field into the caches.
-    unsigned GetZones(unsigned charCode, unsigned& zonePositions, unsigned& zoneSizes);
+    // Puts no field into the caches. With `fontGlyph` set the zones are those
+    // of that glyph of the font (a form the layout chose for the character,
+    // whose class of zones it keeps), found from its own outline.
+    unsigned GetZones(unsigned charCode, unsigned& zonePositions, unsigned& zoneSizes, uint32_t fontGlyph = 0);
 
     // Forgets every cached field (the installed fonts or their substitutions
     // changed). Before the first glyph request there are no caches to clear.
@@ -80,9 +82,11 @@ public:
 
     // The outline callback of the generator and the zone detector: `context`
     // is an OutlineContext; the returned path is its own (the caller frees
-    // its command block).
+    // its command block). The path keeps the character's code even when a
+    // form's glyph gives the outline.
     struct OutlineContext {
         CTextStyle* style = nullptr;
+        uint32_t fontGlyph = 0;  // a form's glyph instead of the code's own
         ADFPath path;
     };
     static ADFPath* GetFontOutlinesCB(ADFSystem system, void* context, unsigned charCode);

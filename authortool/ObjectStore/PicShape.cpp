@@ -34,6 +34,16 @@ private:
     bool m_saved;
 };
 
+// A drawing's edges stand on the stage as its matrix (and those of the
+// groups holding it) placed them: after a transform the drawing and every
+// object inside it are built again, not only once the selection changes.
+void QueueRedrawnAfterTransform(IStagePlayerManager& stage, CPicObj* object)
+{
+    stage.CacheChangedObjects(object, true);
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        QueueRedrawnAfterTransform(stage, child);
+}
+
 } // namespace
 
 CPicShape::CPicShape(bool recordUndo) : CPicObj(recordUndo)
@@ -236,8 +246,10 @@ void CPicShape::Transform(MATRIX* m, bool a, bool b, bool c)
         transformFlag = transformScope.Saved();
     }
     if (transformFlag) {
-        if (CDocumentModel* doc = OwnerModel())
+        if (CDocumentModel* doc = OwnerModel()) {
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+            QueueRedrawnAfterTransform(doc->GetStagePlayerManager(), this);
+        }
         FrameSelectedGroupAgain();
     }
 }
@@ -246,8 +258,8 @@ void CPicShape::FrameSelectedGroupAgain()
 {
     // A selected group's frame on the stage is placed by its matrix: moved,
     // turned or skewed, the frame follows (and those of the selected
-    // groups inside it).
-    if (!IsGroup())
+    // groups inside it); a drawing object's likewise.
+    if (!FramedWhenSelected())
         return;
     if (IsSelected())
         for (StageDisplayObject* d : StageDisplayList())
@@ -274,8 +286,10 @@ void CPicShape::PreTransform(MATRIX* m)
         transformFlag = transformScope.Saved();
     }
     if (transformFlag) {
-        if (CDocumentModel* doc = OwnerModel())
+        if (CDocumentModel* doc = OwnerModel()) {
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
+            QueueRedrawnAfterTransform(doc->GetStagePlayerManager(), this);
+        }
         FrameSelectedGroupAgain();
     }
 }

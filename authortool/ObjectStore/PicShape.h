@@ -279,8 +279,13 @@ public:
     // object it is drawn into (CPicObj's, in the order of the parents'
     // identifiers). Owned by the live stage.
     std::vector<StageDisplayObject*> StageDisplayList() const;
-    // A selected group's frame on the stage placed again by its matrix.
+    // A selected group's (or drawing object's) frame on the stage placed
+    // again by its matrix.
     void FrameSelectedGroupAgain();
+    // Framed round its keylines when selected, as the renderer frames it: a
+    // group or a drawing object (not a frame's drawing, a floater or a
+    // primitive, which shows its own handles).
+    bool FramedWhenSelected() const;
 
 protected:
     // What the primitives share. The element attributes (instance name,

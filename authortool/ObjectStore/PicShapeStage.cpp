@@ -531,6 +531,11 @@ bool CPicShape::ComputeHighlight(StageDisplayObject* d, IStagePlayer* player, bo
            ShapeHasSelection(&shape);
 }
 
+bool CPicShape::FramedWhenSelected() const
+{
+    return IsGroup() || (!IsPicFrame() && !IsFloater() && !IsPicOval() && !IsPicRect() && GetObjectBits() != 0);
+}
+
 bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
 {
     if (!d)
@@ -538,12 +543,13 @@ bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
     // A selected group is framed round its members' keylines in the
     // group's highlight colour, as the renderer frames it; its display
     // lies unmoved, so the frame is placed by the group's matrix, along
-    // its sides when the group is turned or skewed. A group being edited
-    // in place (its display held on the level entered) shows no frame, as
-    // the renderer draws none round the group it edits.
+    // its sides when the group is turned or skewed. A drawing object is
+    // framed so round its own keylines. A group being edited in place (its
+    // display held on the level entered) shows no frame, as the renderer
+    // draws none round the group it edits.
     IStagePlayer* player = d->Player();
     CStagePlayerView* view = d->View();
-    if (IsGroup() && IsSelected() && !IsFloater() && player && view && !player->ViewHidesEdges(view) &&
+    if (FramedWhenSelected() && IsSelected() && !IsFloater() && player && view && !player->ViewHidesEdges(view) &&
         !player->SuppressesSelectionFeedback() && player->DrawsSelections() &&
         !(d->Flags() & StageDisplayObject::kHiddenForInPlaceEdit)) {
         SRECT keyline;

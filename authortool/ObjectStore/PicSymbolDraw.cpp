@@ -550,7 +550,13 @@ void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
     CPicPage* symbol = WalkSymbol();
     if (!symbol)
         return;
-    const MATRIX placed = DrawnPlacement(this, m_matrix, m_matrix3D);
+    // Drawn into the copy of its turned plane, it is in its symbol's space
+    // already.
+    MATRIX placed;
+    if (g_flatPlane == this)
+        MatrixIdentity(&placed);
+    else
+        placed = DrawnPlacement(this, m_matrix, m_matrix3D);
     draw->Concat(&placed);
     WalkScope walk(m_walkDepth);
     symbol->Draw(draw);
@@ -732,7 +738,13 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
 
 void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
 {
-    if (Has3DInside(true, false)) {
+    // Drawn into the copy of its turned plane, its contents lie in its
+    // symbol's space, under the outer matrix only. The projected corners
+    // carry no filter's reach: with a filter inside, the contents' effect
+    // bounds are projected instead (else the effect bitmap cuts the glow
+    // or blur off).
+    const bool intoPlane = g_flatPlane == this;
+    if (Has3DInside(true, false) && !intoPlane && !HasFilterInside()) {
         CPicBounds projected;
         if (Get3DBoundByStagePlayer(&projected)) {
             SRECT r = projected.m_rect;
@@ -749,10 +761,13 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     RectSetEmpty(&result);
     // A 3D instance's contents are placed by its own matrix, then by its 3D
     // matrix, then by the outer matrix asked for.
-    const bool threeD = HasMatrix3D();
-    MATRIX placement = m_matrix;
+    const bool threeD = HasMatrix3D() && !intoPlane;
+    MATRIX own = m_matrix;
+    if (intoPlane)
+        MatrixIdentity(&own);
+    MATRIX placement = own;
     if (matrix && !threeD)
-        MatrixConcat(&m_matrix, matrix, &placement);
+        MatrixConcat(&own, matrix, &placement);
     if (symbol && MappedRange(bounds, first, last)) {
         if (first == 0 && FirstFrameEmpty()) {
             const SPOINT origin{0, 0};

@@ -140,8 +140,12 @@ void CPicText::Transform(MATRIX* m, bool a, bool b, bool c)
     CPicObj::Transform(m, a, b, c);
     Invalidate(1);
     held.Restore();
-    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod)
+    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod) {
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        // The stage lays the text out through its matrix: moved, turned or
+        // flipped, it is loaded again at once, not when the selection changes.
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    }
 }
 
 void CPicText::PreTransform(MATRIX* m)
@@ -160,8 +164,12 @@ void CPicText::PreTransform(MATRIX* m)
     CPicObj::PreTransform(m);
     Invalidate(1);
     held.Restore();
-    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod)
+    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod) {
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        // The stage lays the text out through its matrix: moved, turned or
+        // flipped, it is loaded again at once, not when the selection changes.
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    }
 }
 
 void CPicText::TransformRect(MATRIX* m)

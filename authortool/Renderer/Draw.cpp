@@ -30,6 +30,8 @@ OutlineContextFactory g_outlineFactory = nullptr;
 // units: 160 twips) are drawn.
 constexpr SCOORD kContourMargin = 160 << shapeUnitShift;
 
+static_assert(CDraw::kWholeReach == (INT32_MAX >> shapeUnitShift));
+
 bool HugeRect(const SRECT& r)
 {
     return r.xmin <= -coordHuge && r.xmax >= coordHuge && r.ymin <= -coordHuge && r.ymax >= coordHuge;
@@ -586,7 +588,7 @@ void CDraw::UpdateMat()
     if (!MatrixInvert(&viewMatrix, &invViewMatrix))
         MatrixIdentity(&invViewMatrix);
     if (HugeRect(deviceBounds))
-        RectSetHuge(&clipRect);
+        clipRect = SRECT{-kWholeReach, kWholeReach, -kWholeReach, kWholeReach};
     else
         MatrixTransformRect(&invViewMatrix, &deviceBounds, &clipRect);
     if (renderer)

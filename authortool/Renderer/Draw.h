@@ -264,10 +264,12 @@ public:
     MATRIX invViewMatrix{fixed1, 0, 0, fixed1, 0, 0};
     MATRIX lineMatrix{fixed1, 0, 0, fixed1, 0, 0};
     MATRIX geomMatrix{fixed1, 0, 0, fixed1, 0, 0};
-    SRECT deviceBounds{-coordHuge, coordHuge, -coordHuge, coordHuge};
+    // Without bounds a drawing reaches as far as shape units go.
+    static constexpr SCOORD kWholeReach = 0x7fffff;   // twips: INT32_MAX in shape units
+    SRECT deviceBounds{-kWholeReach, kWholeReach, -kWholeReach, kWholeReach};
     // The document bounds: the area that must be drawn, twips in the space
     // of the object drawn.
-    SRECT clipRect{-coordHuge, coordHuge, -coordHuge, coordHuge};
+    SRECT clipRect{-kWholeReach, kWholeReach, -kWholeReach, kWholeReach};
     SRECT dirtyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     uint8_t geomFlag = 0;
     ColorTransform colorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};

@@ -65,11 +65,6 @@ SHAPE_FILL StrokeFill(const SHAPE_LINE& line)
     return fill;
 }
 
-// Dashes are cut at 16.16 parameters, which on a curve of L twips lie up to
-// L / 131072 apart: a dash of 200 twips does not move on from the start of a
-// curve of 26 million. Curves longer than this are walked in halves.
-constexpr int64_t kDashWalkLength = int64_t{1} << 16;
-
 // Where the dashes stand after `length` more twips of the path.
 void DashAdvance(int64_t length, int32_t dash, int32_t gap, bool* drawing, int32_t* remaining)
 {
@@ -114,42 +109,27 @@ void Dashed(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         }
         return true;
     };
-    PATH_STEPPER st;
-    PathInitStepper(path, &st);
+    CWalkSteps steps(path);
     CURVE c;
-    std::vector<CURVE> halves;   // of a long curve, the next last
     bool more = true;
-    while (more && PathStep(&st, &c)) {
-        if (CurveLength(&c) <= kDashWalkLength) {
+    while (more && steps.Next(&c)) {
+        if (!steps.Halved()) {
             more = walk(&c);
             continue;
         }
-        halves.assign(1, c);
-        while (more && !halves.empty()) {
-            c = halves.back();
-            halves.pop_back();
-            const int64_t len = CurveLength(&c);
-            if (len > kDashWalkLength) {
-                CURVE first, second;
-                CurveDivide(&c, 0x8000, &first, &second);
-                halves.push_back(second);
-                halves.push_back(first);
-                continue;
-            }
-            // The dashes after a half stand where its length puts them,
-            // whether it is drawn or, lying beyond the drawing, passed over:
-            // a partial redraw puts them where a full one does.
-            bool drawingAfter = drawing;
-            int32_t remainingAfter = remaining;
-            DashAdvance(len, dash, gap, &drawingAfter, &remainingAfter);
-            if (helper.Reaches(c))
-                more = walk(&c);
-            else
-                helper.Flush();
-            if (more) {
-                drawing = drawingAfter;
-                remaining = remainingAfter;
-            }
+        // The dashes after a half stand where its length puts them,
+        // whether it is drawn or, lying beyond the drawing, passed over:
+        // a partial redraw puts them where a full one does.
+        bool drawingAfter = drawing;
+        int32_t remainingAfter = remaining;
+        DashAdvance(CurveLength(&c), dash, gap, &drawingAfter, &remainingAfter);
+        if (helper.Reaches(c))
+            more = walk(&c);
+        else
+            helper.Flush();
+        if (more) {
+            drawing = drawingAfter;
+            remaining = remainingAfter;
         }
     }
     if (more)
@@ -159,12 +139,7 @@ void Dashed(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     helper.Flush();
     CStrokeHelper solid(draw, &line);
     solid.AddCurve(&c);
-    while (!halves.empty()) {
-        solid.AddCurve(&halves.back());
-        halves.pop_back();
-    }
-    while (PathStep(&st, &c))
-        solid.AddCurve(&c);
+    steps.StrokeRest(&solid);
 }
 
 void Dotted(CDraw* draw, PATH* path, const SHAPE_LINE& line)
@@ -180,6 +155,9 @@ void Dotted(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     RectInset(-r, &grown);
     CPathMover mover(path);
     for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
+        mover.PassOver(grown, spacing);
+        if (mover.done)
+            break;
         const SPOINT pos = mover.Position();
         if (RectPointIn(&grown, &pos)) {
             MATRIX m{fixed1, 0, 0, fixed1, pos.x, pos.y};
@@ -188,12 +166,14 @@ void Dotted(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         mover.Move(spacing);
     }
     helper.Flush();
+    mover.StrokeRest(draw, line);
 }
 
 void Ragged(CDraw* draw, PATH* path, const SHAPE_LINE& line)
 {
     CPathMover mover(path);
     Randomizer random(&path->points[0].pt);
+    int32_t seeded = 0;   // the halves of a long curve the generator was seeded for
     CStrokeHelper helper(draw, &line);
     const int32_t f = CheckRange(20, line.thickness, 4000);
     const uint32_t* pattern = kPatterns[CheckRange(0, line.param1, 6)];
@@ -213,7 +193,22 @@ void Ragged(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         helper.AddCurve(&c);
         pending = false;
     };
+    SRECT near = draw->clipRect;
+    RectInset(-(amplitude + period + line.thickness), &near);
     for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
+        if (mover.Halves() != 0) {
+            // A run of the stroke ends where it leaves the drawing.
+            if (mover.Beyond(near)) {
+                finish(end);
+                mover.PassOver(near, 1);
+                if (mover.done)
+                    break;
+            }
+            if (mover.Halves() != seeded) {
+                seeded = mover.Halves();
+                random = Randomizer(&mover.HalfStart());
+            }
+        }
         if (remaining <= period) {
             // The next dash of the pattern.
             remaining = 0;
@@ -282,6 +277,8 @@ void Ragged(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         remaining -= step;
     }
     finish(mover.Position());
+    helper.Flush();
+    mover.StrokeRest(draw, line);
 }
 
 void Stipple(CDraw* draw, PATH* path, const SHAPE_LINE& line)
@@ -301,7 +298,20 @@ void Stipple(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     CFillPathHelper helper(draw, &fill);
     CPathMover mover(path);
     int count = 0;
+    int32_t seeded = 0;   // the halves of a long curve the generator was seeded for
+    SRECT near = draw->clipRect;
+    RectInset(-(scatter + 2 * top + a), &near);
     for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
+        if (mover.Halves() != 0) {
+            mover.PassOver(near, step);
+            if (mover.done)
+                break;
+            if (mover.Halves() != seeded) {
+                seeded = mover.Halves();
+                random = Randomizer(&mover.HalfStart());
+                count = 0;
+            }
+        }
         const int s = random.Normal(sizeSpread) + size;
         if (s > 4) {
             SPOINT pos = mover.Position();
@@ -313,11 +323,14 @@ void Stipple(CDraw* draw, PATH* path, const SHAPE_LINE& line)
                 MATRIX m{k, 0, 0, k, pos.x, pos.y};
                 helper.DrawPath(&blobs[count & 3], &m);
                 ++count;
+            } else if (seeded != 0) {
+                ++count;   // on a half, the blobs go by the steps along it
             }
         }
         mover.Move(step);
     }
     helper.Flush();
+    mover.StrokeRest(draw, line);
 }
 
 void Hatched(CDraw* draw, PATH* path, const SHAPE_LINE& line)
@@ -332,8 +345,20 @@ void Hatched(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     const int bend = CheckRange(0, h * line.param5 / 3, h);
     const int lengthSpread = CheckRange(0, h * line.param6 / 3, h);
     Randomizer random(&path->points[0].pt);
+    int32_t seeded = 0;   // the halves of a long curve the generator was seeded for
+    SRECT near = draw->clipRect;
+    RectInset(-(2 * h + posJiggle + bend + mark.thickness), &near);
     CPathMover mover(path);
     for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
+        if (mover.Halves() != 0) {
+            mover.PassOver(near, spacing);
+            if (mover.done)
+                break;
+            if (mover.Halves() != seeded) {
+                seeded = mover.Halves();
+                random = Randomizer(&mover.HalfStart());
+            }
+        }
         const double chord = Chord(mover.current);
         const SFIXED direction = (chord > 19 || chord >= Chord(mover.passed)) ? CurveTangentAngle(&mover.current, 0)
                                                                                 : CurveTangentAngle(&mover.passed, 0x10000);
@@ -358,6 +383,8 @@ void Hatched(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         helper.AddCurve(&c);
         mover.Move(spacing);
     }
+    helper.Flush();
+    mover.StrokeRest(draw, line);
 }
 
 } // namespace

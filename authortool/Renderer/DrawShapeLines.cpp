@@ -21,7 +21,9 @@ void CDrawShapeLines::DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fi
     PATH placed;
     if (PathCopy(path, &placed) != 0)
         return;
-    PathTransform(&placed, &geomMatrix);
+    // The marks a styled stroke lays one by one (dots, stipples) come under
+    // the matrix that places each.
+    PathTransform(&placed, Geometry() ? &geomMatrix : &viewMatrix);
 
     if (!firstPath || fill) {
         SHAPE own;

@@ -22,7 +22,8 @@ public:
     // the path becomes a shape of its own (stroked with the line, its inside
     // filled with the fill), merged into the target with the new edges
     // winning, and the target is simplified. Both go through the geometry
-    // transform.
+    // transform, or without one through the drawing's matrix (which places
+    // the dots and blobs of styled strokes).
     void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool flag) override;
     // The shape's strokes only (its fills are not wanted here).
     void DrawShape(SHAPE* shape, bool showSelection) override;

@@ -139,17 +139,86 @@ SFIXED CurveFindLengthX(const CURVE* c, int distance, int* length)
 // ---------------------------------------------------------------------------
 // Movers.
 
-CPathMover::CPathMover(PATH* path)
+CWalkSteps::CWalkSteps(PATH* path)
+{
+    if (path && path->nPoints >= 2)
+        PathInitStepper(path, &stepper_);
+    else
+        ended_ = true;
+}
+
+bool CWalkSteps::Next(CURVE* c)
+{
+    if (halves_.empty()) {
+        halved_ = false;
+        if (ended_ || !PathStep(&stepper_, c)) {
+            ended_ = true;
+            return false;
+        }
+        if (CurveLength(c) <= kWalkLength)
+            return true;
+        halves_.assign(1, *c);
+    }
+    halved_ = true;
+    for (;;) {
+        *c = halves_.back();
+        halves_.pop_back();
+        if (CurveLength(c) <= kWalkLength)
+            return true;
+        CURVE first, second;
+        CurveDivide(c, 0x8000, &first, &second);
+        halves_.push_back(second);
+        halves_.push_back(first);
+    }
+}
+
+void CWalkSteps::StrokeRest(CStrokeHelper* helper)
+{
+    while (!halves_.empty()) {
+        helper->AddCurve(&halves_.back());
+        halves_.pop_back();
+    }
+    CURVE c;
+    while (!ended_ && PathStep(&stepper_, &c))
+        helper->AddCurve(&c);
+    ended_ = true;
+}
+
+CPathMover::CPathMover(PATH* path) : steps_(path)
 {
     if (!path || path->nPoints < 2) {
         done = true;
         return;
     }
-    PathInitStepper(path, &stepper_);
-    if (!PathStep(&stepper_, &current))
+    if (!steps_.Next(&current))
         done = true;
+    else
+        Enter();
     passed = current;
     CurveSetLine(&current.anchor1, &current.anchor1, &passed);
+}
+
+void CPathMover::Enter()
+{
+    if (!steps_.Halved())
+        return;
+    ++halves_;
+    halfStart_ = current.anchor1;
+    CurveFindLengthX(&current, 0, &halfLength_);
+    along_ = 0;
+}
+
+bool CPathMover::StepOn()
+{
+    CURVE next;
+    if (!steps_.Next(&next)) {
+        done = true;
+        CurveSetLine(&current.anchor2, &current.anchor2, &current);
+        return false;
+    }
+    current = next;
+    Enter();
+    return true;
 }
 
 void CPathMover::Move(int d)
@@ -157,25 +226,68 @@ void CPathMover::Move(int d)
     while (d > 0 && !done) {
         int len = 0;
         const SFIXED t = CurveFindLengthX(&current, d, &len);
+        if (steps_.Halved()) {
+            // Within a half, by what is left of its whole length.
+            const int64_t left = halfLength_ - along_;
+            if (d < left) {
+                CURVE first, rest;
+                CurveDivide(&current, t, &first, &rest);
+                passed = first;
+                current = rest;
+                along_ += d;
+                return;
+            }
+            passed = current;
+            d -= static_cast<int>(std::max<int64_t>(left, 0));
+            if (!StepOn())
+                return;
+            continue;
+        }
         if (t < 0x10000) {
             CURVE first, rest;
             CurveDivide(&current, t, &first, &rest);
             passed = first;
             current = rest;
-            if (t == 0)
-                return;
             return;
         }
         passed = current;
         d -= std::max(len, 1);
-        CURVE next;
-        if (!PathStep(&stepper_, &next)) {
-            done = true;
-            CurveSetLine(&current.anchor2, &current.anchor2, &current);
+        if (!StepOn())
             return;
-        }
-        current = next;
     }
+}
+
+bool CPathMover::Beyond(const SRECT& reach) const
+{
+    if (done || !steps_.Halved())
+        return false;
+    SRECT b;
+    CurveBounds(&current, &b);
+    return !RectTestIntersect(&b, &reach);
+}
+
+void CPathMover::PassOver(const SRECT& reach, int step)
+{
+    while (step > 0 && Beyond(reach)) {
+        // Whole steps across the rest of the half carry this far into the
+        // next curve.
+        const int64_t left = std::max<int64_t>(halfLength_ - along_, 0);
+        const int64_t over = (left + step - 1) / step * step - left;
+        passed = current;
+        if (!StepOn())
+            return;
+        Move(static_cast<int>(over));
+    }
+}
+
+void CPathMover::StrokeRest(CDraw* draw, const SHAPE_LINE& line)
+{
+    if (done)
+        return;
+    CStrokeHelper solid(draw, &line);
+    solid.AddCurve(&current);
+    steps_.StrokeRest(&solid);
+    done = true;
 }
 
 // ---------------------------------------------------------------------------

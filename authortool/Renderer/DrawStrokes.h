@@ -36,21 +36,70 @@ int CheckRange(int low, int value, int high);
 // length (lines exact, curves by 16 chords).
 SFIXED CurveFindLengthX(const CURVE* curve, int distance, int* length);
 
+// Lengths along a curve are cut at 16.16 parameters, which on a curve of L
+// twips lie up to L / 131072 apart: a step of 200 twips does not move on
+// from the start of a curve of 26 million. Curves longer than this are
+// walked in halves.
+inline constexpr int64_t kWalkLength = int64_t{1} << 16;
+
+class CStrokeHelper;
+
+// Steps a path curve by curve, a curve longer than kWalkLength in halves
+// (of halves) of at most that length, in order.
+class CWalkSteps
+{
+public:
+    explicit CWalkSteps(PATH* path);
+    bool Next(CURVE* curve);
+    // Whether the last curve handed on is a half of a longer one.
+    bool Halved() const { return halved_; }
+    // Hands the curves not yet stepped to the helper.
+    void StrokeRest(CStrokeHelper* helper);
+
+private:
+    PATH_STEPPER stepper_{};
+    std::vector<CURVE> halves_;   // of a long curve, the next last
+    bool halved_ = false;
+    bool ended_ = false;
+};
+
 // Walks a path by length: the passed part of the current segment and the
-// rest of it (whose start is the mover's position).
+// rest of it (whose start is the mover's position). A long curve is walked
+// in halves (see CWalkSteps); the distance carried from one half into the
+// next is worked out from the half's whole length, so that it is the same
+// whether the half was walked or passed over.
 class CPathMover
 {
 public:
     explicit CPathMover(PATH* path);
     void Move(int distance);
     const SPOINT& Position() const { return current.anchor1; }
+    // Passes over the halves ahead that cannot reach `reach`, by whole
+    // `step`s: the mover stands where stepping across them puts it. Does
+    // nothing on a curve that is not halved.
+    void PassOver(const SRECT& reach, int step);
+    // Whether the mover stands on a half that cannot reach `reach`.
+    bool Beyond(const SRECT& reach) const;
+    // Counts the halves entered (0 on a path of short curves), and the
+    // start of the last one entered.
+    int32_t Halves() const { return halves_; }
+    const SPOINT& HalfStart() const { return halfStart_; }
+    // Draws what the mover has not passed as a plain stroke of `line`.
+    void StrokeRest(CDraw* draw, const SHAPE_LINE& line);
 
     CURVE passed{};
     CURVE current{};
     bool done = false;
 
 private:
-    PATH_STEPPER stepper_{};
+    bool StepOn();
+    void Enter();
+
+    CWalkSteps steps_;
+    int32_t halves_ = 0;
+    SPOINT halfStart_{0, 0};
+    int halfLength_ = 0;    // of the half being walked
+    int64_t along_ = 0;     // moved along it
 };
 
 // Collects curves into strokes with round caps and joins, all one drawn

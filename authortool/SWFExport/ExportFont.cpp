@@ -111,9 +111,12 @@ int gcompareUTF16(const void* a, const void* b) {
 }
 
 int gcompare(const void* a, const void* b) {
-  const uint16_t x = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(a), false);
-  const uint16_t y = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(b), false);
-  return int(x) - int(y);
+  const uint16_t ca = *static_cast<const uint16_t*>(a), cb = *static_cast<const uint16_t*>(b);
+  const uint16_t x = UTFMap::WideWordToMBWord(-1, ca, false);
+  const uint16_t y = UTFMap::WideWordToMBWord(-1, cb, false);
+  // Characters of one multibyte form (all those outside the code page are
+  // 0) follow their own codes, so that each finds its own entry.
+  return x != y ? int(x) - int(y) : int(ca) - int(cb);
 }
 
 void MFont::Sort(int playerVersion) {
@@ -614,13 +617,14 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     const int thickness = CFontThickness::GetThickness(&font->m_style);
     tags.PutByte(static_cast<unsigned char>((thickness == 2 ? 2 : thickness != 0 ? 1 : 0) << 6));
     // Each glyph's alignment zones from the distance-field renderer: the
-    // packed position and size words and the low byte of the flags.
+    // packed position and size words and the low byte of the flags. A form
+    // written after the codes has the zones of its own outline.
     VArovezu& renderer = VArovezu::GetInstance();
     CTextStyle zoneStyle = font->m_style;
     for (size_t i = 0; i < count; ++i) {
       renderer.SetStyle(&zoneStyle);
       unsigned positions = 0, sizes = 0;
-      const unsigned zoneFlags = renderer.GetZones(font->CodeAt(i), positions, sizes);
+      const unsigned zoneFlags = renderer.GetZones(font->CodeAt(i), positions, sizes, font->FontGlyphAt(i));
       tags.PutByte(2);
       tags.PutDWord(positions);
       tags.PutDWord(sizes);

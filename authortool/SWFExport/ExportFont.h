@@ -91,7 +91,7 @@ class MFont {
 };
 
 // Glyph order comparators: code units, and (below player 6) their
-// multibyte form in the system code page.
+// multibyte form in the system code page, then their code units.
 int gcompareUTF16(const void* a, const void* b);
 int gcompare(const void* a, const void* b);
 

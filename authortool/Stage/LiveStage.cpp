@@ -506,7 +506,11 @@ void CStagePlayer::LoadView(CStagePlayerView* view)
 
 bool CStagePlayer::RemoveView(CStagePlayerView* view)
 {
-    // The view's levels are cleared first, so that the document's objects
+    // A view leaving takes back the bitmap it lent: it may be freed with
+    // the view while the player stays for the other views.
+    if (view && mBitBuffer && mDrawingView == view)
+        SetViewAndBitmap(nullptr, nullptr);
+    // The view's levels are cleared next, so that the document's objects
     // let go of the display objects they hold for it before its tree goes.
     if (auto stage = mViewStages.find(view); stage != mViewStages.end() && stage->second)
         stage->second->SetPage(nullptr);

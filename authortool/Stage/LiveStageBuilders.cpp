@@ -125,9 +125,7 @@ QXEdgePoint Midpoint(const QXEdgePoint& a, const QXEdgePoint& b)
                        static_cast<std::int32_t>((std::int64_t{a.y} + b.y) >> 1)};
 }
 
-// The areas a shape's strokes cover, merged into a target shape. The marks
-// a decorated stroke lays one by one (dots, stipples) come under the matrix
-// that places each, which the plain expansion would drop.
+// The areas a shape's strokes cover, merged into a target shape.
 // With `specialOnly`, plain solid strokes are left out.
 class StrokeAreas : public CDrawShapeLines
 {
@@ -146,16 +144,7 @@ public:
     {
         if (m_specialOnly && m_fancy == 0 && !fill)
             return;
-        if (!path || Geometry() || MatrixIsIdentity(&viewMatrix)) {
-            CDrawShapeLines::DrawPathPlain(path, line, fill, flag);
-            return;
-        }
-        PATH placed;
-        if (PathCopy(path, &placed) != 0)
-            return;
-        PathTransform(&placed, &viewMatrix);
-        CDrawShapeLines::DrawPathPlain(&placed, line, fill, flag);
-        PathFree(&placed);
+        CDrawShapeLines::DrawPathPlain(path, line, fill, flag);
     }
 
 private:
@@ -965,7 +954,9 @@ void CStagePlayer::BuildVideo(CPicObj* object, SharedQXBitmap* picture)
     if (picture) {
         const SRECT r{0, picture->Width() * 20, 0, picture->Height() * 20};
         QXBitmapFillRecord record{};
-        record.type = 0x40;
+        // Clipped and smoothed, as the drawing context draws the picture: a
+        // repeating fill would smooth each edge with the opposite one.
+        record.type = 0x41;
         PutMatrix(PixelsOnto(picture->Width(), picture->Height(), r), record.matrix);
         record.bitmap = static_cast<QXBitmap*>(picture);
         QXP_BeginShape(handle, 1, 0);

@@ -63,6 +63,12 @@ std::atomic<bool> g_keptHelpers{true};
 // comparisons).
 std::atomic<bool> g_foldsLeftPieces{true};
 
+// Whether a sub-scanline whose pieces all run straight down, and where
+// pieces only join or leave, walks only the stretch those pieces change
+// and takes the rest from the last walk (true), or walks every crossing
+// (the way before; for comparisons).
+std::atomic<bool> g_rewalksChangedStretch{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -249,6 +255,13 @@ public:
           plain_(paint.raster->plainSweep != 0),
           foldsLeft_(!plain_ && g_foldsLeftPieces.load(std::memory_order_relaxed))
     {
+        // Where a colour has a clip chain, what it shows may hang on a
+        // colour whose change the full walk does not look at: only the full
+        // walk then gives its answers.
+        bool clipped = false;
+        for (const ColourState& st : state_)
+            clipped |= st.involved && st.clipped;
+        rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -263,7 +276,7 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
-        touched_.resize(state_.size());
+        touched_.resize(state_.size() + 1);   // one more: a walk may write a slot it then does not count
         const std::vector<RColor*>& colours = paint.colours;
         sets_.push_back({0, 0, 0, -2, -2});
         singleStack_.assign(colours.size(), -1);
@@ -330,6 +343,21 @@ private:
     // The intervals of the sub-scanline whose crossings active_ holds.
     template <bool kListMode>
     void WalkCrossings(std::vector<Interval>& out);
+    // The same intervals, from those of the last sub-scanline walked
+    // (`last`), when the crossings changed_ lists (all within
+    // [changedFrom_, changedTo_]) are all that joined or left and every
+    // other crossing stays where it was: the crossings left of the stretch
+    // only set the colours' states, and when what changed adds up to
+    // nothing for every colour, the last intervals stand right of it.
+    template <bool kListMode>
+    void WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last);
+    bool ChangesCancel();
+    void ClearWalkState();
+    // WalkSubrow where every piece walked last ran straight down: what
+    // leaves and joins is taken out of and put into active_ in place, and
+    // only the stretch they change is walked.
+    void WalkUprightChanges(int s, double y);
+    void KeepBottoms();
     void AssembleRow(int32_t row);
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
@@ -341,6 +369,7 @@ private:
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
+    bool EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
     // A new stack of the colours `slots` (from the top down).
@@ -357,6 +386,7 @@ private:
     const int S_;
     const bool plain_;
     const bool foldsLeft_;
+    bool rewalks_ = false;
     int32_t xMinF_;
     int32_t xMaxF_;
     double scale_;   // sub-pixels to 1/256 pixel
@@ -396,12 +426,65 @@ private:
     std::vector<uint8_t> leftParity_;
     std::vector<int32_t> leftAt_;
     std::vector<int32_t> leftColours_;
-    // Whether a left piece joined or left since the last walk.
+    // Whether a left piece joined or left since the last walk; and (where a
+    // sweep re-walks changed stretches) each such change, as a crossing at
+    // the left side, and whether the walk now made has them.
     bool leftChanged_ = false;
+    std::vector<ActiveRef> leftChanges_;
+    bool leftSumsChanged_ = false;
     void AddLeft(const LeftPiece& p, int32_t sign);
     void LeftSum(int32_t slot, int32_t winding, uint8_t parity);
     std::vector<ActiveRef> active_;
     std::vector<ActiveRef> joining_;   // pieces joined since the last walk
+    // When every piece walked last ran straight down: the crossings that
+    // joined (dir as it is) and left (dir turned) since, and the stretch
+    // they lie in. (Only kept where a sweep re-walks changed stretches.)
+    std::vector<ActiveRef> changed_;
+    int32_t changedFrom_ = 0;
+    int32_t changedTo_ = 0;
+    std::vector<int32_t> netWinding_;   // ChangesCancel's sums, by slot
+    std::vector<uint8_t> netParity_;
+    std::vector<int32_t> netSlots_;
+    size_t lastCrossings_ = 0;   // how many crossings the last walk had
+    // While every active piece runs straight down: their bottoms, a heap
+    // (the highest bottom first), and whether it holds every one.
+    struct Bottom {
+        double yBot;
+        int32_t place;
+    };
+    static bool LaterBottom(const Bottom& a, const Bottom& b) { return a.yBot > b.yBot; }
+    std::vector<Bottom> bottoms_;
+    bool bottomsKept_ = false;
+    std::vector<Interval> walkScratch_;
+    std::vector<int32_t> onScratch_;
+    // Every MarkSpacing crossings or so of the last walk, at the start of a
+    // group of crossings at one place: the states of the colours inside
+    // there (those not nothing), from which a walk of a stretch right of it
+    // starts instead of from the left side. (Only kept where a sweep
+    // re-walks changed stretches.)
+    static constexpr size_t kMarkEvery = 32;
+    static constexpr size_t kMostMarkStates = size_t{1} << 16;
+    struct Mark {
+        int32_t index;    // of the group's first crossing
+        int32_t x;
+        int32_t offset;   // into the states
+        int32_t count;
+    };
+    struct MarkState {
+        int32_t slot;
+        int32_t winding;
+        uint8_t parity;
+    };
+    std::vector<Mark> marks_;
+    std::vector<MarkState> markStates_;
+    std::vector<Mark> marksScratch_;
+    std::vector<MarkState> markStatesScratch_;
+    // Adds a mark; how many states it holds.
+    size_t AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const;
+    // Crossings to the next mark after one of `count` states: at least
+    // kMarkEvery, and twice as many as it holds, so that keeping marks costs
+    // less than half a state a crossing however many colours lie inside.
+    static size_t MarkSpacing(size_t count) { return std::max(kMarkEvery, 2 * count); }
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
@@ -737,6 +820,11 @@ void Sweep::WalkSubrow(int s, double y)
         AddLeft(leftEnds_.back(), -1);
         leftEnds_.pop_back();
     }
+    if (rewalks_ && activeUpright_ && bottomsKept_ && lastSubrow_ >= 0) {
+        ++walks_;
+        WalkUprightChanges(s, y);
+        return;
+    }
     size_t joins = joining_.size();
     fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
@@ -834,8 +922,11 @@ void Sweep::WalkSubrow(int s, double y)
         bottom = std::min(bottom, leftEnds_.front().yBot);
     activeUpright_ = upright;
     activeBottom_ = bottom;
+    if (rewalks_)
+        KeepBottoms();
     const bool leftChanged = leftChanged_;
     leftChanged_ = false;
+    leftChanges_.clear();
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
@@ -853,7 +944,130 @@ void Sweep::WalkSubrow(int s, double y)
         WalkCrossings<true>(out);
     else
         WalkCrossings<false>(out);
+    ClearWalkState();
+    lastSubrow_ = s;
+}
 
+void Sweep::KeepBottoms()
+{
+    bottoms_.clear();
+    bottomsKept_ = activeUpright_;
+    if (!bottomsKept_)
+        return;
+    for (const ActiveRef& ref : active_)
+        bottoms_.push_back({pool_[static_cast<size_t>(ref.piece)].yBot, ref.piece});
+    std::make_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+}
+
+void Sweep::WalkUprightChanges(int s, double y)
+{
+    // The pieces that leave and join change active_ where they cross; the
+    // others stay where they are.
+    lastCrossings_ = active_.size();
+    changed_.clear();
+    int32_t from = xMaxF_;
+    int32_t to = xMinF_;
+    auto note = [&](const ActiveRef& ref, int8_t dir) {
+        changed_.push_back(ref);
+        changed_.back().dir = dir;
+        from = std::min(from, ref.x);
+        to = std::max(to, ref.x);
+    };
+    auto byX = [](const ActiveRef& a, int32_t x) { return a.x < x; };
+    while (!bottoms_.empty() && bottoms_.front().yBot <= y) {
+        std::pop_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+        const int32_t place = bottoms_.back().place;
+        bottoms_.pop_back();
+        const int32_t x = pool_[static_cast<size_t>(place)].uprightX;
+        auto at = std::lower_bound(active_.begin(), active_.end(), x, byX);
+        while (at != active_.end() && at->piece != place)
+            ++at;
+        if (at == active_.end())
+            continue;   // not there: never so
+        note(*at, static_cast<int8_t>(-at->dir));
+        active_.erase(at);
+        freePlaces_.push_back(place);
+    }
+    bool upright = true;
+    auto laterEnd = [](const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; };
+    for (const ActiveRef& ref : joining_) {
+        ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+        p.uprightX = ToFixed(p.x + (y - p.yTop) * p.dxdy);
+        // As the walk of every crossing takes them (WalkSubrow).
+        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMaxF_) {
+            freePlaces_.push_back(ref.piece);
+            continue;
+        }
+        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMinF_) {
+            const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
+            AddLeft(left, 1);
+            leftEnds_.push_back(left);
+            std::push_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
+            freePlaces_.push_back(ref.piece);
+            continue;
+        }
+        upright &= p.dxdy == 0.0;
+        const ActiveRef c{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
+        auto at = std::upper_bound(active_.begin(), active_.end(), c.x,
+                                   [](int32_t x, const ActiveRef& a) { return x < a.x; });
+        active_.insert(at, c);
+        note(c, p.dir);
+        bottoms_.push_back({p.yBot, ref.piece});
+        std::push_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
+    }
+    joining_.clear();
+    double bottom = bottoms_.empty() ? HUGE_VAL : bottoms_.front().yBot;
+    if (!leftEnds_.empty())
+        bottom = std::min(bottom, leftEnds_.front().yBot);
+    activeUpright_ = upright;
+    activeBottom_ = bottom;
+    bottomsKept_ = upright;
+    if (!upright)
+        bottoms_.clear();
+    const bool leftChanged = leftChanged_;
+    leftChanged_ = false;
+    if (leftChanged) {
+        // What the left pieces add up to changed: as crossings at the left
+        // side.
+        changed_.insert(changed_.end(), leftChanges_.begin(), leftChanges_.end());
+        from = std::min(from, xMinF_);
+    }
+    leftChanges_.clear();
+    leftSumsChanged_ = leftChanged;
+
+    std::vector<Interval>& out = intervals_[s];
+    if (!leftChanged && changed_.empty()) {
+        // Only pieces past the right side came: the same crossings.
+        if (lastSubrow_ != s)
+            out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+    } else if (!changed_.empty()) {
+        changedFrom_ = from;
+        changedTo_ = to;
+        // Into the scratch list where the last intervals are this
+        // sub-scanline's own.
+        std::vector<Interval>& into = lastSubrow_ == s ? walkScratch_ : out;
+        into.clear();
+        if (listMode_)
+            WalkChangedStretch<true>(into, intervals_[lastSubrow_]);
+        else
+            WalkChangedStretch<false>(into, intervals_[lastSubrow_]);
+        if (&into != &out)
+            out.swap(into);
+        ClearWalkState();
+    } else {
+        out.clear();
+        if (listMode_)
+            WalkCrossings<true>(out);
+        else
+            WalkCrossings<false>(out);
+        ClearWalkState();
+    }
+    lastSubrow_ = s;
+}
+
+void Sweep::ClearWalkState()
+{
+    ColourState* const state = state_.data();
     const bool listMode = listMode_;
     uint64_t* const onBits = onBits_.data();
     uint64_t* const onWords = onWords_.data();
@@ -870,7 +1084,6 @@ void Sweep::WalkSubrow(int s, double y)
     touchedCount_ = 0;
     onSet_ = 0;
     floorRank_ = -1;
-    lastSubrow_ = s;
 }
 
 template <bool kListMode>
@@ -926,8 +1139,15 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         leftChanged = false;
     }
     size_t i = 0;
+    const bool marks = rewalks_;
+    size_t nextMark = kMarkEvery;
+    marks_.clear();
+    markStates_.clear();
     while (i < n) {
         const int32_t x = act[i].x;
+        if (marks && i >= nextMark) {
+            nextMark = i + MarkSpacing(AddMark(static_cast<int32_t>(i), x, marks_, markStates_));
+        }
         bool changed = leftChanged;
         leftChanged = false;
         do {
@@ -966,6 +1186,314 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)
         out.push_back({lastX, xMaxF_, current});
+}
+
+size_t Sweep::AddMark(int32_t index, int32_t x, std::vector<Mark>& marks, std::vector<MarkState>& states) const
+{
+    const auto offset = static_cast<int32_t>(states.size());
+    auto add = [&](int32_t slot) {
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        states.push_back({slot, st.winding, st.parity});
+    };
+    if (listMode_) {
+        for (size_t sw = 0; sw < onWords_.size(); ++sw) {
+            for (uint64_t words = onWords_[sw]; words != 0; words &= words - 1) {
+                const size_t w = (sw << 6) | static_cast<size_t>(__builtin_ctzll(words));
+                for (uint64_t bits = onBits_[w]; bits != 0; bits &= bits - 1)
+                    add(byRank_[(w << 6) | static_cast<size_t>(__builtin_ctzll(bits))]);
+            }
+        }
+    } else {
+        const OnSet& set = sets_[static_cast<size_t>(onSet_)];
+        for (int32_t k = 0; k < set.count; ++k)
+            add(setSlots_[static_cast<size_t>(set.offset + k)]);
+    }
+    marks.push_back({index, x, offset, static_cast<int32_t>(states.size()) - offset});
+    return static_cast<size_t>(marks.back().count);
+}
+
+// Whether the crossings in changed_ together leave every colour's state as
+// it was (a box's two sides joining or leaving together do).
+bool Sweep::ChangesCancel()
+{
+    if (netWinding_.empty()) {
+        netWinding_.assign(state_.size(), 0);
+        netParity_.assign(state_.size(), 0);
+    }
+    const ColourState* const state = state_.data();
+    netSlots_.clear();
+    auto add = [&](int32_t slot, int32_t winding, uint8_t parity) {
+        const auto k = static_cast<size_t>(slot);
+        if (netWinding_[k] == 0 && netParity_[k] == 0)
+            netSlots_.push_back(slot);
+        netWinding_[k] += winding;
+        netParity_[k] ^= parity;
+    };
+    for (const ActiveRef& p : changed_) {
+        if (state[static_cast<size_t>(p.c1)].involved) {
+            if (p.rule == 2)
+                add(p.c1, p.dir, 0);
+            else
+                add(p.c1, 0, 1);
+        }
+        if (p.rule == 0 && p.c2 >= 0 && state[static_cast<size_t>(p.c2)].involved)
+            add(p.c2, 0, 1);
+    }
+    // A slot may be listed twice (its sums came back to nothing between).
+    bool cancel = true;
+    for (const int32_t slot : netSlots_) {
+        const auto k = static_cast<size_t>(slot);
+        cancel &= netWinding_[k] == 0 && netParity_[k] == 0;
+        netWinding_[k] = 0;
+        netParity_[k] = 0;
+    }
+    return cancel;
+}
+
+template <bool kListMode>
+void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last)
+{
+    ColourState* const state = state_.data();
+    const ActiveRef* const act = active_.data();
+    const size_t n = active_.size();
+    int32_t* const touched = touched_.data();
+    size_t touchedCount = touchedCount_;
+    uint64_t* const onBits = kListMode ? onBits_.data() : nullptr;
+    uint64_t* const onWords = kListMode ? onWords_.data() : nullptr;
+    const int32_t from = changedFrom_;
+    const int32_t to = changedTo_;
+    const bool cancel = ChangesCancel();
+    auto touch = [&](ColourState& st, int32_t slot) __attribute__((always_inline)) {
+        touched[touchedCount] = slot;
+        touchedCount += st.touched ^ 1u;
+        st.touched = 1;
+    };
+    auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
+        touch(st, slot);
+        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
+        if (on == st.on)
+            return false;
+        st.on = on;
+        if constexpr (kListMode) {
+            if (on)
+                SetOn(onBits, onWords, st.rank);
+            else
+                SetOff(onBits, onWords, st.rank);
+            return !st.paintable || st.rank >= floorRank_;
+        } else {
+            UpdateSet(slot, on, place, side);
+            return true;
+        }
+    };
+    // The walk's own answers, where the last intervals do not bear out
+    // what the states give.
+    auto walkAll = [&]() {
+        touchedCount_ = touchedCount;
+        ClearWalkState();
+        out.clear();
+        WalkCrossings<kListMode>(out);
+    };
+    int32_t current = -1;
+    int32_t lastX = xMinF_;
+    bool leftChanged = false;
+    size_t i = 0;
+    // The marks of this walk: the last one's left of the stretch (the
+    // crossings there are where they were), then its own in the stretch,
+    // then the last one's right of it, where the states are again theirs.
+    // (The states of marks no longer kept stay in markStates_ until it
+    // grows large, and are then left out.)
+    std::vector<Mark>& marks = marksScratch_;
+    marks.clear();
+    if (markStates_.size() > kMostMarkStates) {
+        markStatesScratch_.clear();
+        for (Mark& m : marks_) {
+            const auto offset = static_cast<int32_t>(markStatesScratch_.size());
+            markStatesScratch_.insert(markStatesScratch_.end(), markStates_.begin() + m.offset,
+                                      markStates_.begin() + m.offset + m.count);
+            m.offset = offset;
+        }
+        markStates_.swap(markStatesScratch_);
+    }
+    std::vector<MarkState>& markStates = markStates_;
+    // (Marks at the left side hold the left sums of the last walk.)
+    const auto markAt = leftSumsChanged_ ? size_t{0}
+                                         : static_cast<size_t>(std::upper_bound(marks_.begin(), marks_.end(), from,
+                                                                                [](int32_t v, const Mark& m) {
+                                                                                    return v < m.x;
+                                                                                }) -
+                                                               marks_.begin());
+    size_t nextMark = kMarkEvery;
+    // This walk's marks: the last one's up to `end`, then those made in
+    // the stretch, then (where the states came back to the last walk's)
+    // the last one's from `right` on.
+    auto takeMarks = [&](size_t right) {
+        const int32_t shift = static_cast<int32_t>(active_.size()) - static_cast<int32_t>(lastCrossings_);
+        for (size_t k = right; k < marks_.size(); ++k)
+            marks_[k].index += shift;
+        marks_.erase(marks_.begin() + static_cast<ptrdiff_t>(markAt), marks_.begin() + static_cast<ptrdiff_t>(right));
+        marks_.insert(marks_.begin() + static_cast<ptrdiff_t>(markAt), marks.begin(), marks.end());
+    };
+    if (from > xMinF_) {
+        // Left of the stretch: the states alone, from the last mark there
+        // (or the left side), and the last intervals.
+        if (markAt > 0) {
+            const Mark& m = marks_[markAt - 1];
+            for (int32_t k = 0; k < m.count; ++k) {
+                const MarkState& ms = markStates_[static_cast<size_t>(m.offset + k)];
+                ColourState& st = state[static_cast<size_t>(ms.slot)];
+                st.winding = ms.winding;
+                st.parity = ms.parity;
+                touch(st, ms.slot);
+            }
+            i = static_cast<size_t>(m.index);
+            nextMark = i + MarkSpacing(static_cast<size_t>(m.count));
+        } else {
+            for (const int32_t slot : leftColours_) {
+                ColourState& st = state[static_cast<size_t>(slot)];
+                st.winding += leftWinding_[static_cast<size_t>(slot)];
+                st.parity ^= leftParity_[static_cast<size_t>(slot)];
+                touch(st, slot);
+            }
+        }
+        for (; i < n && act[i].x < from; ++i) {
+            const ActiveRef& p = act[i];
+            ColourState& st = state[static_cast<size_t>(p.c1)];
+            if (st.involved) {
+                if (p.rule == 2)
+                    st.winding += p.dir;
+                else
+                    st.parity ^= 1;
+                touch(st, p.c1);
+            }
+            if (p.rule == 0 && p.c2 >= 0) {
+                ColourState& st2 = state[static_cast<size_t>(p.c2)];
+                if (st2.involved) {
+                    st2.parity ^= 1;
+                    touch(st2, p.c2);
+                }
+            }
+        }
+        if constexpr (!kListMode)
+            onScratch_.clear();
+        for (size_t t = 0; t < touchedCount; ++t) {
+            const int32_t slot = touched[t];
+            ColourState& st = state[static_cast<size_t>(slot)];
+            st.on = (st.parity || st.winding != 0) ? 1 : 0;
+            if (!st.on)
+                continue;
+            if constexpr (kListMode)
+                SetOn(onBits, onWords, st.rank);
+            else
+                onScratch_.push_back(slot);
+        }
+        if constexpr (!kListMode) {
+            // The set inside, highest order first.
+            std::sort(onScratch_.begin(), onScratch_.end(), [state](int32_t a, int32_t b) {
+                return state[static_cast<size_t>(a)].rank > state[static_cast<size_t>(b)].rank;
+            });
+            uint64_t hash = 0;
+            for (const int32_t slot : onScratch_)
+                hash ^= SlotKey(slot);
+            onSet_ = FindOrAddSet(hash, onScratch_.data(), static_cast<int32_t>(onScratch_.size()));
+        }
+        current = ComputeStack();
+        size_t k = 0;
+        while (k < last.size() && last[k].xa < from)
+            ++k;
+        out.assign(last.begin(), last.begin() + static_cast<ptrdiff_t>(k));
+        if (current >= 0) {
+            // The interval reaching the stretch goes on in it.
+            if (out.empty() || out.back().stack != current || out.back().xb < from) {
+                walkAll();
+                return;
+            }
+            lastX = out.back().xa;
+            out.pop_back();
+        } else {
+            if (!out.empty() && out.back().xb >= from) {
+                walkAll();
+                return;
+            }
+            lastX = from;
+        }
+    } else {
+        for (const int32_t slot : leftColours_) {
+            ColourState& st = state[static_cast<size_t>(slot)];
+            st.winding += leftWinding_[static_cast<size_t>(slot)];
+            st.parity ^= leftParity_[static_cast<size_t>(slot)];
+            leftChanged |= cross(st, slot, -1, 0);
+        }
+        if (leftChanged && (n == 0 || act[0].x != xMinF_)) {
+            current = ComputeStack();
+            leftChanged = false;
+        }
+    }
+    while (i < n) {
+        const int32_t x = act[i].x;
+        if (cancel && x > to) {
+            // Every colour's state is now what it was at this place in the
+            // last walk: so is every stack from here on.
+            size_t k = 0;
+            while (k < last.size() && last[k].xb <= to)
+                ++k;
+            if (current >= 0) {
+                if (k == last.size() || last[k].xa > to || last[k].stack != current) {
+                    walkAll();
+                    return;
+                }
+                out.push_back({lastX, last[k].xb, current});
+                ++k;
+            } else if (k < last.size() && last[k].xa <= to) {
+                walkAll();
+                return;
+            }
+            out.insert(out.end(), last.begin() + static_cast<ptrdiff_t>(k), last.end());
+            touchedCount_ = touchedCount;
+            takeMarks(static_cast<size_t>(
+                std::upper_bound(marks_.begin(), marks_.end(), to, [](int32_t v, const Mark& m) { return v < m.x; }) -
+                marks_.begin()));
+            return;
+        }
+        if (i >= nextMark && x > from) {
+            nextMark = i + MarkSpacing(AddMark(static_cast<int32_t>(i), x, marks, markStates));
+        }
+        bool changed = leftChanged;
+        leftChanged = false;
+        do {
+            const ActiveRef& p = act[i];
+            {
+                ColourState& st = state[static_cast<size_t>(p.c1)];
+                if (st.involved) {
+                    if (p.rule == 2)
+                        st.winding += p.dir;
+                    else
+                        st.parity ^= 1;
+                    changed |= cross(st, p.c1, p.piece, 0);
+                }
+            }
+            if (p.rule == 0 && p.c2 >= 0) {
+                ColourState& st = state[static_cast<size_t>(p.c2)];
+                if (st.involved) {
+                    st.parity ^= 1;
+                    changed |= cross(st, p.c2, p.piece, 1);
+                }
+            }
+            ++i;
+        } while (i < n && act[i].x == x);
+        if (!changed)
+            continue;
+        const int32_t next = ComputeStack();
+        if (next != current) {
+            if (current >= 0 && x > lastX)
+                out.push_back({lastX, x, current});
+            current = next;
+            lastX = x;
+        }
+    }
+    touchedCount_ = touchedCount;
+    if (current >= 0 && xMaxF_ > lastX)
+        out.push_back({lastX, xMaxF_, current});
+    takeMarks(marks_.size());
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
@@ -1125,6 +1653,32 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
                                (acc[i * 4 + 2] + half) / den, (acc[i * 4 + 3] + half) / den);
     }
     Blend(b, row, n, px);
+}
+
+// EmitPixel for pixel b covered by the cells alone, when all their stacks
+// are plain solid (false, nothing painted, otherwise).
+bool Sweep::EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells)
+{
+    uint32_t acc[4] = {0, 0, 0, 0};
+    auto add = [&acc](uint32_t v, uint32_t weight) {
+        acc[0] += (v >> 24) * weight;
+        acc[1] += ((v >> 16) & 255) * weight;
+        acc[2] += ((v >> 8) & 255) * weight;
+        acc[3] += (v & 255) * weight;
+    };
+    for (int c = 0; c < nCells; ++c) {
+        if (!stacks_[cells[c].stack].solid)
+            return false;
+    }
+    for (int c = 0; c < nCells; ++c)
+        add(stacks_[cells[c].stack].value, static_cast<uint32_t>(cells[c].weight));
+    const uint32_t den = static_cast<uint32_t>(S_) * 256;
+    const uint32_t half = den / 2;
+    uint32_t* d = target_.At(b, row);
+    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
+                                       (acc[3] + half) / den),
+                        *d);
+    return true;
 }
 
 // EmitGeneral for the one pixel b.
@@ -1332,11 +1886,15 @@ void Sweep::AssembleRow(int32_t row)
             if (breaks.empty() || breaks.back() < b)
                 breaks.push_back(b);
         };
+        // At most two cells an interval, written through a pointer (a
+        // push_back is left as a call here).
+        cells.resize(intervals_[s].size() * 2);
+        Cell* cell = cells.data();
         for (const Interval& iv : intervals_[s]) {
             const int32_t pa = iv.xa >> 8;
             const int32_t pb = iv.xb >> 8;
             if (pa == pb) {
-                cells.push_back({pa, iv.stack, iv.xb - iv.xa});
+                *cell++ = {pa, iv.stack, iv.xb - iv.xa};
                 addBreak(pa);
                 addBreak(pa + 1);
                 continue;
@@ -1346,7 +1904,7 @@ void Sweep::AssembleRow(int32_t row)
                 // The cell's pixel is closed here: the interval may end at
                 // the next pixel's start (the right side of the target) with
                 // nothing after it.
-                cells.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
+                *cell++ = {pa, iv.stack, 256 - (iv.xa & 255)};
                 addBreak(pa);
                 addBreak(pa + 1);
                 p0 = pa + 1;
@@ -1360,22 +1918,27 @@ void Sweep::AssembleRow(int32_t row)
                 addBreak(pb);
             }
             if (iv.xb & 255) {
-                cells.push_back({pb, iv.stack, iv.xb & 255});
+                *cell++ = {pb, iv.stack, iv.xb & 255};
                 addBreak(pb);
                 addBreak(pb + 1);
             }
         }
+        cells.resize(static_cast<size_t>(cell - cells.data()));
         cursor_[s] = 0;
     }
     if (alike) {
-        for (int s = 1; s < S_; ++s) {
-            runs_[s].assign(runs_[0].begin(), runs_[0].end());
-            cursor_[s] = 0;
+        if (plain_) {
+            for (int s = 1; s < S_; ++s) {
+                runs_[s].assign(runs_[0].begin(), runs_[0].end());
+                cursor_[s] = 0;
+            }
         }
-        cells_.assign(cellLists_[0].begin(), cellLists_[0].end());
+        // (EmitRow reads only the first sub-scanline's runs when every one
+        // has them.)
+        cells_.swap(cellLists_[0]);
         for (Cell& c : cells_)
             c.weight *= S_;
-        breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        breaks_.swap(breakLists_[0]);
         if (!plain_)
             listsWalks_ = walks_;
         if (breaks_.empty())
@@ -1403,6 +1966,24 @@ void Sweep::EmitRow(int32_t row, bool alike)
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
             const int32_t stack = (cur < runs.size() && runs[cur].p0 <= b) ? runs[cur].stack : -1;
+            if (!plain_ && (stack < 0 || stacks_[stack].solid)) {
+                // Every sub-scanline the same, of a plain solid stack or
+                // none: the sums EmitPixel and EmitUniform make, at once.
+                // (A pixel with cells has no run of the same sub-scanline.)
+                if (ci < cells_.size() && cells_[ci].px == b) {
+                    size_t cj = ci;
+                    while (cj < cells_.size() && cells_[cj].px == b)
+                        ++cj;
+                    if (stack < 0 && EmitSolidCells(b, row, &cells_[ci], static_cast<int>(cj - ci))) {
+                        ci = cj;
+                        continue;
+                    }
+                } else {
+                    if (stack >= 0)
+                        BlendConstant(b, row, e - b, stacks_[stack].value);
+                    continue;
+                }
+            }
             std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
             any = stack >= 0;
         }
@@ -1461,6 +2042,8 @@ void Sweep::AddLeft(const LeftPiece& p, int32_t sign)
         leftAt_.assign(state_.size(), -1);
     }
     leftChanged_ = true;
+    if (rewalks_)
+        leftChanges_.push_back(ActiveRef{xMinF_, -1, p.c1, p.c2, static_cast<int8_t>(sign * p.dir), p.rule});
     if (state_[static_cast<size_t>(p.c1)].involved) {
         if (p.rule == 2)
             LeftSum(p.c1, sign * p.dir, 0);
@@ -2153,6 +2736,16 @@ void CRaster::SetFoldsPiecesLeftOfClip(bool on)
 bool CRaster::FoldsPiecesLeftOfClip()
 {
     return g_foldsLeftPieces.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetRewalksChangedStretch(bool on)
+{
+    g_rewalksChangedStretch.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::RewalksChangedStretch()
+{
+    return g_rewalksChangedStretch.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

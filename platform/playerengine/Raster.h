@@ -214,6 +214,13 @@ public:
     // comparisons, as above. The plain sweep walks them.
     static void SetFoldsPiecesLeftOfClip(bool on);
     static bool FoldsPiecesLeftOfClip();
+    // Whether a sub-scanline where every piece runs straight down, and
+    // where pieces only join or leave, walks only the stretch they change
+    // (on by default), or walks every crossing; for comparisons, as above.
+    // The plain sweep, and a sweep of colours with clip chains, walk every
+    // crossing.
+    static void SetRewalksChangedStretch(bool on);
+    static bool RewalksChangedStretch();
 
     CRaster();
     ~CRaster();

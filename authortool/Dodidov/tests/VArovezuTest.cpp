@@ -10,7 +10,9 @@
 #include "Dodidov/VArovezuGlyph.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
+#include "playerengine/CharMetrics.h"
 
 namespace {
 
@@ -148,6 +150,35 @@ TEST_F(VArovezuTest, SizesShareOneFieldUntilALevelSevenReplacesIt)
     EXPECT_EQ(r.LargeCache()->elementCount, 0u);
     ASSERT_TRUE(Typeset(small, u'n'));
     EXPECT_EQ(r.SmallCache()->elementCount, 1u);
+}
+
+// The zones of a glyph the layout chose for a character come from that
+// glyph's outline, never from the character's own glyph or its cached field.
+TEST_F(VArovezuTest, ZonesOfAChosenGlyphAreThoseOfItsOutline)
+{
+    VArovezu& r = VArovezu::GetInstance();
+    CTextStyle style = Style(u"DejaVu Sans", 12);
+    CharMetrics& metrics = CPicText::SharedCharMetrics();
+    const CString name = style.GetRealFontName(true, true, true);
+    ASSERT_TRUE(metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0));
+    const uint32_t glyphN = metrics.GlyphOf(u'n'), glyphM = metrics.GlyphOf(u'm');
+    ASSERT_TRUE(glyphN != 0 && glyphM != 0 && glyphN != glyphM);
+    ASSERT_TRUE(Typeset(style, u'n')) << "the field of n is cached";
+    r.SetStyle(&style);
+    unsigned positions = 0, sizes = 0;
+    const unsigned flags = r.GetZones(u'n', positions, sizes);
+    ASSERT_EQ(flags, 3u);
+    const size_t cached = r.SmallCache()->elementCount + r.LargeCache()->elementCount;
+    // The character's own glyph named gives its own zones.
+    unsigned ownPositions = 0, ownSizes = 0;
+    EXPECT_EQ(r.GetZones(u'n', ownPositions, ownSizes, glyphN), flags);
+    EXPECT_EQ(ownPositions, positions);
+    EXPECT_EQ(ownSizes, sizes);
+    // Another glyph for "n" (three stems, not two) gives zones of its own.
+    unsigned otherPositions = 0, otherSizes = 0;
+    EXPECT_EQ(r.GetZones(u'n', otherPositions, otherSizes, glyphM), 3u);
+    EXPECT_NE(otherSizes & 0xFFFF, sizes & 0xFFFF) << "the distance between the first two stems";
+    EXPECT_EQ(r.SmallCache()->elementCount + r.LargeCache()->elementCount, cached) << "no field is cached";
 }
 
 TEST_F(VArovezuTest, ZonesForExport)

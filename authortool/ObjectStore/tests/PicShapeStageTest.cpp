@@ -3,6 +3,7 @@
 // the calls the live stage receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -659,6 +660,70 @@ TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
     object->RemoveFromStage();
     EXPECT_FALSE(object->HasStagePresence());
     t.doc.SetStagePlayer(nullptr);
+}
+
+// A drawing object or a group moved, flipped, turned or scaled through its
+// matrix has the live stage build it again at once, with everything inside
+// it: its edges stand where the matrices put them, and the stage would
+// otherwise show the old drawing until the selection changed.
+TEST(PicShapeStageTest, ATransformHasTheLiveStageBuildTheDrawingAndWhatItHoldsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        MATRIX m;
+        bool group;
+        bool pre;  // PreTransform, else Transform
+    };
+    const Case cases[] = {
+        {"a drawing flipped across", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}, false, false},
+        {"a drawing turned a quarter", MATRIX{0, fixed1, -fixed1, 0, 0, 0}, false, false},
+        {"a drawing flipped up from within", MATRIX{fixed1, 0, 0, -fixed1, 0, 0}, false, true},
+        {"a drawing moved", Translation(400, 300), false, false},
+        {"a group flipped across", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}, true, false},
+        {"a group halved from within", MATRIX{fixed1 / 2, 0, 0, fixed1 / 2, 0, 0}, true, true},
+        {"a group moved", Translation(400, 300), true, false},
+    };
+    SHAPE_FILL red{};
+    red.style = SHAPE_FILL::fillSolid;
+    red.color.all = 0xffcc2222u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDocument d;
+        RecordingStagePlayerManager& stage = RecordStage(d.doc);
+        auto* drawing = new CPicShape(false);
+        drawing->SetFloater(true);
+        AddFilledSquare(*drawing, 0, 0, 2000, 1000, red);
+        CPicShape* moved = drawing;
+        if (c.group) {
+            moved = new CPicShape(false);
+            d.keyframe->AddChild(moved);
+            moved->AddChild(drawing);
+        } else {
+            d.keyframe->AddChild(drawing);
+        }
+        MATRIX placed = Translation(1000, 2000);
+        moved->SetMatrix(&placed);
+        ASSERT_EQ(moved->IsGroup(), c.group);
+        d.Begin();
+        d.End();
+        stage.m_changed.clear();
+        stage.m_transformed.clear();
+        d.Begin();
+        MATRIX m = c.m;
+        if (c.pre) {
+            moved->PreTransform(&m);
+        } else {
+            moved->Transform(&m, false, false, false);
+        }
+        d.End();
+        auto queued = [&](CPicObj* o) {
+            return std::find(stage.m_changed.begin(), stage.m_changed.end(), o) != stage.m_changed.end();
+        };
+        EXPECT_TRUE(queued(moved)) << "the live stage builds it again";
+        EXPECT_TRUE(queued(drawing)) << "and the drawing it holds";
+        EXPECT_NE(std::find(stage.m_transformed.begin(), stage.m_transformed.end(), moved), stage.m_transformed.end());
+    }
 }
 
 TEST(PicShapeStageTest, BuildingEdgesChoosesTheShapeAndThePart)

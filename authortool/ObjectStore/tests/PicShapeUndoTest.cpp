@@ -213,7 +213,9 @@ TEST_F(PicShapeUndoTest, TransformKeepsTheLiveStageFlagsAndQueuesTheNewMatrix)
         t.End();
         EXPECT_TRUE(CPicObj::sInvalidateUpdatesZuzorArod);
         EXPECT_EQ(CPicObj::sTransformUpdatesZuzorArod, transformUpdates);
-        EXPECT_FALSE(Contains(stage.m_changed, object));
+        // Its edges stand where its matrix puts them: the live stage builds
+        // it again, unless the caller holds the stage's reports back.
+        EXPECT_EQ(Contains(stage.m_changed, object), transformUpdates);
         EXPECT_EQ(Contains(stage.m_transformed, object), transformUpdates);
         CPicObj::sTransformUpdatesZuzorArod = true;
     }

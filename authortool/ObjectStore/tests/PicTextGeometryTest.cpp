@@ -3,6 +3,7 @@
 // side, positioning, and the filters kept by undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/XKSGraphicEffects.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
 #include "XKS/XKSAttributeRecords.h"
 
@@ -326,6 +328,48 @@ TEST_F(PicTextGeometryTest, UndoGivesBackTheFilters)
     doc.Redo();
     ASSERT_NE(t->GetFilters(), nullptr);
     EXPECT_EQ(t->GetFilters()->GetCount(), source.GetFilters()->GetCount());
+}
+
+// A text moved, flipped, turned or scaled through its matrix has the live
+// stage lay it out again at once, not when the selection changes.
+TEST_F(PicTextGeometryTest, ATransformHasTheLiveStageLoadTheTextAgain)
+{
+    struct Case
+    {
+        const char* name;
+        MATRIX m;
+        bool pre;  // PreTransform, else Transform
+    };
+    const Case cases[] = {
+        {"flipped across", MATRIX{-fixed1, 0, 0, fixed1, 0, 0}, false},
+        {"a quarter turn", MATRIX{0, fixed1, -fixed1, 0, 0, 0}, false},
+        {"doubled", MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, false},
+        {"moved", MATRIX{fixed1, 0, 0, fixed1, 400, 300}, false},
+        {"flipped up from within", MATRIX{fixed1, 0, 0, -fixed1, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDocument doc;
+        RecordingStagePlayerManager& stage = RecordStage(doc.doc);
+        auto* t = new CPicText;
+        Make(*t, CPicText::textStatic);
+        doc.keyframe->AddChild(t);
+        doc.Begin();
+        doc.End();
+        stage.m_changed.clear();
+        stage.m_transformed.clear();
+        doc.Begin();
+        MATRIX m = c.m;
+        if (c.pre) {
+            t->PreTransform(&m);
+        } else {
+            t->Transform(&m, false, false, false);
+        }
+        doc.End();
+        EXPECT_NE(std::find(stage.m_changed.begin(), stage.m_changed.end(), t), stage.m_changed.end())
+            << "the live stage loads it again";
+        EXPECT_NE(std::find(stage.m_transformed.begin(), stage.m_transformed.end(), t), stage.m_transformed.end());
+    }
 }
 
 } // namespace

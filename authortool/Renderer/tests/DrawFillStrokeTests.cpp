@@ -8,6 +8,9 @@
 
 #include "DrawTestSupport.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Renderer/DrawShapeLines.h"
 #include "Renderer/DrawStrokes.h"
 #include "Renderer/FancyStrokeTables.h"
 #include "Renderer/Render.h"
@@ -479,6 +482,253 @@ TEST(DrawStrokes, WithoutARendererALongDashedLineHandsOnEveryDashOrItsRestSolid)
         EXPECT_EQ(d.strokes.back().second.y, 19 * 20 + 10);
         // It starts where the last dash ended.
         EXPECT_EQ(d.strokes.back().first, d.strokes[kMinMarks - 1].second);
+    }
+}
+
+// The strokes laid mark by mark, each with its widths and spacing.
+struct MarkedKind {
+    const char* name;
+    SHAPE_LINE line;
+};
+
+std::vector<MarkedKind> MarkedKinds(int16_t thickness)
+{
+    SHAPE_LINE hatched = Artistic(SHAPE_LINE::lineHatched, thickness, 4, 3, 1);
+    return {
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, thickness, 3 * thickness)},
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, thickness, 3, 1, 3)},
+        {"hatched", hatched},
+        {"ragged", Artistic(SHAPE_LINE::lineRagged, thickness, 2, 3, 1)},
+    };
+}
+
+// Painted pixels in the columns from x0 up to x1.
+int PaintedColumns(const CBitBuffer& b, int32_t x0, int32_t x1)
+{
+    int n = 0;
+    for (int32_t x = x0; x < x1; ++x) {
+        bool any = false;
+        for (int32_t y = 0; y < b.height(); ++y)
+            any = any || b.Pixel(x, y) != kWhite;
+        n += any;
+    }
+    return n;
+}
+
+// A long line of marks crossing a page of 220 by 50 pixels shows its marks
+// there as a line of 65536 twips starting on the page does: the former
+// movers cut their steps at 16.16 parameters, which on a line of 2^27 twips
+// do not move on from its start, so they spun through their steps and drew
+// nothing on the page.
+TEST(DrawStrokes, ALongLineOfMarksDrawsItsMarksWhereItCrossesThePage)
+{
+    constexpr SCOORD start = 100 - 65536 * 1000;
+    for (const MarkedKind& kind : MarkedKinds(80)) {
+        SCOPED_TRACE(kind.name);
+        int reference = -1, referenceRuns = 0;
+        for (SCOORD length : {SCOORD{65536}, SCOORD{1} << 27}) {
+            SCOPED_TRACE(length);
+            const SCOORD from = length == 65536 ? 100 : start;
+            PATH path;
+            Polygon(&path, {{from, 500}, {from + length, 500}});
+            path.nPoints = 2;
+            Page page(220, 50);
+            SHAPE_LINE line = kind.line;
+            page.draw->DrawPath(&path, &line, nullptr);
+            page.Flush();
+            PathFree(&path);
+            const int columns = PaintedColumns(page.bits, 10, 210);
+            if (reference < 0) {
+                reference = columns;
+                referenceRuns = Runs(page.bits, 25);
+                EXPECT_GT(columns, 40);
+                continue;
+            }
+            EXPECT_NEAR(columns, reference, reference / 10);
+            if (std::string(kind.name) == "dotted") {
+                // Fourteen dots 16 pixels apart from x = 5, as on the short line.
+                EXPECT_EQ(referenceRuns, 14);
+                EXPECT_EQ(Runs(page.bits, 25), referenceRuns);
+            }
+        }
+    }
+}
+
+// A partial redraw of a long line of marks puts them where the full drawing
+// has them: at 1 % the page spans twelve of the halves the line is walked
+// in, and a drawing bounded to a window at its right passes over the rest.
+// The seeded strokes seed their generator afresh at each half, so that what
+// a half shows does not hang on the halves before it. (A ragged line's runs
+// carry on from half to half, so it is left out.)
+TEST(DrawStrokes, APartialRedrawOfALongLineOfMarksPutsThemWhereTheFullOneDoes)
+{
+    PATH path;
+    Polygon(&path, {{-1234567, 500}, {3456789, 500}});
+    path.nPoints = 2;
+    for (const MarkedKind& kind : MarkedKinds(2000)) {
+        if (std::string(kind.name) == "ragged")
+            continue;
+        SCOPED_TRACE(kind.name);
+        SHAPE_LINE line = kind.line;
+        Page full(220, 100, 0.01);
+        full.draw->DrawPath(&path, &line, nullptr);
+        full.Flush();
+        Page part(220, 100, 0.01);
+        SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
+        part.draw->SetBounds(&window);
+        part.draw->DrawPath(&path, &line, nullptr);
+        part.Flush();
+        int painted = 0, differ = 0;
+        for (int32_t y = 0; y < 10; ++y) {
+            for (int32_t x = 153; x < 197; ++x) {
+                painted += full.bits.Pixel(x, y) != kWhite;
+                differ += full.bits.Pixel(x, y) != part.bits.Pixel(x, y);
+            }
+        }
+        EXPECT_GE(painted, 20);
+        EXPECT_EQ(differ, 0);
+    }
+    PathFree(&path);
+}
+
+// A zigzag of 20 rows across a page of 100 by 20 pixels at 1/8 zoom, with
+// more marks (or steps) than the page takes: where the marks stop, the rest
+// of the path is drawn solid, so every row is painted. Formerly the stroke
+// stopped there.
+TEST(DrawStrokes, AStrokeOfMoreMarksThanTheDrawingTakesGoesOnSolid)
+{
+    PATH path;
+    for (SCOORD row = 0; row < 20; ++row) {
+        const SCOORD y = row * 160 + 80;
+        SPOINT a{row % 2 ? 16000 : 0, y}, b{row % 2 ? 0 : 16000, y};
+        PathAddPoint(&path, &a, 0, 0, 64);
+        PathAddPoint(&path, &b, 0, 0, 64);
+    }
+    const MarkedKind kinds[] = {
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, 80)},
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, 80)},
+        {"hatched", Artistic(SHAPE_LINE::lineHatched, 80, 4)},
+        {"ragged", Artistic(SHAPE_LINE::lineRagged, 20, 1)},
+    };
+    for (const MarkedKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Page page(100, 20, 0.125);
+        SHAPE_LINE line = kind.line;
+        page.draw->DrawPath(&path, &line, nullptr);
+        page.Flush();
+        for (int32_t y = 0; y < 20; ++y) {
+            int painted = 0;
+            for (int32_t x = 0; x < 100; ++x)
+                painted += page.bits.Pixel(x, y) != kWhite;
+            EXPECT_GT(painted, 90) << "row " << y;
+        }
+    }
+    PathFree(&path);
+}
+
+// Without a renderer every hatch is a stroke handed on: a line of 2^23
+// twips hatched 80 twips apart gives all its 104,858 hatches, the last at
+// its end, each 80 twips on from the one before. The former mover stepped
+// 128 twips at a time there (a step of one 16.16 unit).
+TEST(DrawStrokes, WithoutARendererALongHatchedLineHandsOnEveryHatch)
+{
+    constexpr SCOORD reach = SCOORD{1} << 22;
+    StrokeRecorder d;
+    PATH path;
+    Polygon(&path, {{-reach, 500}, {reach, 500}});
+    path.nPoints = 2;
+    SHAPE_LINE line = Artistic(SHAPE_LINE::lineHatched, 40, 4, 3);
+    d.DrawFancyStroke(&path, &line);
+    PathFree(&path);
+    ASSERT_EQ(d.strokes.size(), size_t{2 * reach / 80 + 1});
+    int off = 0;
+    for (size_t i = 0; i < d.strokes.size(); ++i) {
+        const int64_t centre = (int64_t{d.strokes[i].first.x} + d.strokes[i].second.x) / 2;
+        off += std::llabs(centre - (-reach + static_cast<int64_t>(i) * 80)) > 1;
+    }
+    EXPECT_EQ(off, 0);
+}
+
+// The edges of a shape and the span of their anchors along x, in twips.
+struct EdgeSpan {
+    int edges = 0;
+    int64_t xmin = INT64_MAX, xmax = INT64_MIN;
+};
+
+EdgeSpan SpanOf(SHAPE* shape)
+{
+    EdgeSpan span;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        ++span.edges;
+        for (const SPOINT& p : {e->curve.anchor1, e->curve.anchor2}) {
+            span.xmin = std::min<int64_t>(span.xmin, p.x >> shapeUnitShift);
+            span.xmax = std::max<int64_t>(span.xmax, p.x >> shapeUnitShift);
+        }
+    }
+    return span;
+}
+
+// A shape's stroke drawn without a renderer (the movie writer's and the
+// stage's outlines) is handed on along its whole length, plain or styled:
+// near the origin, and far out, from 8,370,000 twips to 1000 short of
+// 2^23, where shape units end. The drawing used to end at 2^22 twips, leaving out the
+// strokes beyond, and it put every dot of a dotted or stippled stroke at the
+// origin, dropping the matrix that places each.
+TEST(DrawStrokes, WithoutARendererAStrokeIsHandedOnAlongItsWholeLength)
+{
+    const struct {
+        const char* name;
+        SHAPE_LINE line;
+    } kinds[] = {
+        {"solid", Line(40, kBlack)},
+        {"dashed", Artistic(SHAPE_LINE::lineDashed, 40, 400, 400)},
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, 40, 400)},
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, 40, 3, 1, 3)},
+        {"hatched", Artistic(SHAPE_LINE::lineHatched, 40, 4, 3)},
+    };
+    const struct {
+        const char* name;
+        SCOORD from, to;
+    } spans[] = {
+        {"near", 1000, 11000},
+        {"far out", 8370000, (SCOORD{1} << 23) - 1000},
+    };
+    for (const auto& span : spans) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(span.name) + " " + k.name);
+            SHAPE source, outline;
+            ASSERT_EQ(ShapeInit(&source, nullptr), 0);
+            ASSERT_EQ(ShapeInit(&outline, nullptr), 0);
+            SHAPE_LINE line = k.line;
+            const uint16_t index = ShapeFindLine(&source, &line);
+            // A line of 2000 twips upwards, then along x.
+            const SPOINT points[] = {{span.from, 2000}, {span.from, 0}, {span.to, 0}};
+            for (int i = 0; i < 2; ++i) {
+                CURVE c;
+                SPOINT a = points[i], b = points[i + 1];
+                PointShift(&a, shapeUnitShift);
+                PointShift(&b, shapeUnitShift);
+                CurveSetLine(&a, &b, &c);
+                SHAPE_EDGE* edge = nullptr;
+                ASSERT_EQ(ShapeEdgeCreate(&c, &edge), 0);
+                edge->line = index;
+                ASSERT_EQ(ShapeMergeEdge(&source, edge, 0, 3), 0);
+            }
+            {
+                CDrawShapeLines draw(&outline);
+                draw.DrawShape(&source, false);
+            }
+            const EdgeSpan got = SpanOf(&outline);
+            EXPECT_GT(got.edges, 0);
+            EXPECT_GE(got.xmin, int64_t{span.from} - 200);
+            EXPECT_LE(got.xmin, int64_t{span.from} + 40);
+            EXPECT_GE(got.xmax, int64_t{span.to} - 400);
+            EXPECT_LE(got.xmax, int64_t{span.to} + 200);
+            ShapeFree(&source);
+            ShapeFree(&outline);
+        }
     }
 }
 

@@ -2181,3 +2181,164 @@ TEST_F(MovieTextTest, ARowOfBitmapAndOutlineRunsStandsWhereTheStageDrawsEachRun)
 
 }  // namespace
 }  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// Each glyph of the font has the alignment zones of its own outline: a form
+// the layout chose (a ligature, a column's upright form) those of its shape,
+// not its code's, as both our reader and the independent parser read them.
+TEST_F(MovieTextTest, AFormGlyphsAlignZonesAreThoseOfItsOwnOutline) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    const char16_t* family;
+    uint8_t ligatureLevel;
+    bool column;  // upright in a column
+    // Whether a form's zones differ from its code's: those of characters
+    // above code 511 read no stems or heights from the outline, only the
+    // font's own measures.
+    bool zonesOfTheirOwn;
+  };
+  const Case cases[] = {
+      {"ligatures in a row", u"office fluff", u"DejaVu Sans", 2, false, true},
+      {"upright forms in a column", u"\u300C\u7E26\u300D\u3001", u"Droid Sans Fallback", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    ASSERT_TRUE(apply.StyleSetFont(c.family));
+    apply.size = 800;
+    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.ligatureLevel = c.ligatureLevel;
+      style.orientation = c.column ? 1 : 0;
+      style.ideographic = c.column ? 1 : 0;
+    }
+    t->frameRect = SRECT{0, 40000, 0, c.column ? 40000 : 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    // The layout's glyphs in the order they are drawn: the character and the
+    // glyph chosen for it (0 for the code's own).
+    std::vector<std::pair<uint16_t, uint32_t>> laid;
+    for (int i = 0; i < t->nGlyphs; ++i) {
+      const CTextChar& ch = t->glyphs[size_t(i)];
+      if (ch.ch != 13 && ch.ch != u' ' && ch.glyph != CTextChar::kPartOfGlyph)
+        laid.emplace_back(ch.ch, ch.glyph);
+    }
+    const Bytes bytes = BuildMovieBytes(t.get(), 8);
+    const ParsedMovie movie = Parse(bytes);
+    const SwfTag* fontTag = Find(movie, 75);
+    const SwfTag* zones = Find(movie, 73);
+    ASSERT_TRUE(fontTag && zones);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    ASSERT_EQ(zones->body.size(), 3 + 10 * font.codes.size());
+    std::vector<DrawnGlyph> drawn;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == 11)
+        for (const DrawnGlyph& g : DrawnGlyphs(tag))
+          if (font.codes[size_t(g.index)] != u' ')
+            drawn.push_back(g);
+    ASSERT_EQ(drawn.size(), laid.size());
+    auto word = [&](size_t at) {
+      return unsigned(zones->body[at]) | unsigned(zones->body[at + 1]) << 8 | unsigned(zones->body[at + 2]) << 16 |
+             unsigned(zones->body[at + 3]) << 24;
+    };
+    CTextStyle style = t->styles[size_t(t->glyphs[0].styleIndex)];
+    VArovezu& renderer = VArovezu::GetInstance();
+    int forms = 0, unlikeTheirCode = 0;
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      SCOPED_TRACE(k);
+      const size_t entry = size_t(drawn[k].index);
+      const auto [code, glyph] = laid[k];
+      ASSERT_EQ(font.codes[entry], code);
+      const size_t own = size_t(std::find(font.codes.begin(), font.codes.end(), code) - font.codes.begin());
+      const bool form = entry != own;
+      ASSERT_TRUE(!form || glyph != 0) << "a form entry for a glyph the layout chose";
+      renderer.SetStyle(&style);
+      unsigned positions = 0, sizes = 0;
+      const unsigned flags = renderer.GetZones(code, positions, sizes, form ? glyph : 0);
+      const size_t at = 3 + 10 * entry;
+      EXPECT_EQ(word(at + 1), positions);
+      EXPECT_EQ(word(at + 5), sizes);
+      EXPECT_EQ(zones->body[at + 9], flags & 0xFF);
+      if (form) {
+        ++forms;
+        const size_t ownAt = 3 + 10 * own;
+        unlikeTheirCode += word(at + 1) != word(ownAt + 1) || word(at + 5) != word(ownAt + 5);
+      }
+    }
+    EXPECT_GT(forms, 0);
+    EXPECT_EQ(unlikeTheirCode > 0, c.zonesOfTheirOwn);
+
+    // The independent parser reads the same values for every glyph.
+    const std::optional<std::string> read = RunIndependentReader(bytes, "formzones.swf", KESTO_YASWFP_ZONES_SCRIPT);
+    if (!read)
+      continue;
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::istringstream lines(*read);
+    std::string line;
+    size_t records = 0;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string head;
+      int fontId = 0;
+      size_t index = 0;
+      if (!(fields >> head >> fontId >> index) || head != "data")
+        continue;
+      ASSERT_LT(index, font.codes.size());
+      SCOPED_TRACE(index);
+      const size_t at = 3 + 10 * index;
+      const unsigned halves[4] = {word(at + 1) & 0xFFFF, word(at + 1) >> 16, word(at + 5) & 0xFFFF, word(at + 5) >> 16};
+      for (unsigned half : halves) {
+        double value = 0;
+        ASSERT_TRUE(bool(fields >> value)) << line;
+        EXPECT_NEAR(value, ADFUnpackF32(half), 1e-6) << line;
+      }
+      ++records;
+    }
+    EXPECT_EQ(records, font.codes.size()) << *read;
+  }
+}
+
+// Below player 6 the font's codes are those of the code page, where every
+// combining mark is 0: each mark is still drawn with its own entry, the
+// shape the newer fonts (whose codes are the characters') draw it with.
+TEST_F(MovieTextTest, BelowPlayer6EachMarkIsDrawnWithItsOwnEntry) {
+  std::unique_ptr<CPicText> t = StaticTextInDejaVu(u"W\u0304q\u0323k\u0331y\u0330", 800);
+  ASSERT_NE(t, nullptr) << "DejaVu Sans";
+  for (CTextStyle& style : t->styles)
+    style.ligatureLevel = 0;
+  t->frameRect = SRECT{0, 40000, 0, 1000};
+  t->InvalChars(0, 0xffff);
+  t->Compose(false);
+  auto drawnShapes = [&](int version) {
+    const ParsedMovie movie = Parse(BuildMovieBytes(t.get(), version));
+    const FontGlyphs font = OlderFontGlyphs(movie);
+    std::vector<Bytes> shapes;
+    if (const SwfTag* textTag = Find(movie, 11))
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag))
+        if (size_t(g.index) < font.shapes.size())
+          shapes.push_back(font.shapes[size_t(g.index)]);
+    return shapes;
+  };
+  const std::vector<Bytes> reference = drawnShapes(7);
+  // Four letters and their marks, a letter and its mark drawn as one where
+  // the font has a glyph for the pair.
+  ASSERT_GE(reference.size(), 6u);
+  for (const int version : {2, 5}) {
+    SCOPED_TRACE(version);
+    const std::vector<Bytes> shapes = drawnShapes(version);
+    ASSERT_EQ(shapes.size(), reference.size());
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      EXPECT_EQ(shapes[k], reference[k]) << "glyph " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace movietest

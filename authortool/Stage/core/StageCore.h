@@ -537,6 +537,10 @@ public:
     // parent's plane, which paints through its flat matrix. With
     // `toDevice` false the map ends in the root's space (pixels).
     bool Projection(const Object& object, double h[9], bool toDevice = true) const;
+    // A node placed in 3D facing the eye: its placement in its parent's
+    // space (twips) as the renderer takes it, the corners of a square of
+    // 16000 twips projected and rounded to twips. False for any other node.
+    bool FacingPlacement(const Object& object, MATRIX& out) const;
     // The device rectangle a subtree covers under `m` (its space to device).
     SRECT DeviceBounds(Object& object, const MATRIX& m);
     // Whether the point (pixels, in the root's space) lies on the subtree:

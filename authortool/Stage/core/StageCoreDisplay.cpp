@@ -1211,6 +1211,28 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         } else {
             MatrixTransformRect(&m, &local, &inTwips);
         }
+    } else if (MATRIX quarter; !n.inDrag && !n.has3D && FlatChainQuarter(&object, quarter)) {
+        // No bounds given: the node's own bounds, framed under its own
+        // placement as the renderer frames an object under its matrix (a
+        // video's box), to the device pixels along the whole-pixel chain
+        // and to the sub-pixels along the chain worked out at sub-pixels,
+        // not through the placed rectangle rounded to whole pixels.
+        const SRECT local = LocalBounds(object);
+        if (!RectIsEmpty(&local)) {
+            const MATRIX placed = StageMatrix(object);
+            CDrawState state;
+            draw.Save(&state);
+            draw.viewMatrix = placed;
+            draw.lineMatrix = placed;
+            draw.viewMatrix4 = quarter;
+            draw.UpdateMat();
+            draw.DrawHighlightRect(&local, kindColour, kind);
+            draw.Restore(&state);
+            SRECT covered;
+            if (RectIntersect(&grown, &clip, &covered))
+                Unite(object.node->painted, covered);
+            return;
+        }
     }
     draw.DrawHighlightRect(&inTwips, kindColour, kind);
     SRECT covered;
@@ -1639,74 +1661,122 @@ void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTra
     render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
 }
 
+bool Player::FacingPlacement(const Object& object, MATRIX& out) const
+{
+    double h[9];
+    if (!Projection(object, h, false) || h[6] != 0 || h[7] != 0 || !(h[8] > 1e-9))
+        return false;
+    // The map ends in the root's pixels through a twentieth as the view
+    // matrices round it; taken back to twips, then into the parent's space.
+    const double k = Fixed(1 / 20.0) / 65536.0;
+    MATRIX r;
+    MatrixIdentity(&r);
+    for (const Object* o = object.node->parent; o && o->node; o = o->node->parent) {
+        const MATRIX own = NodeMatrix(*o->node);
+        MatrixConcat(&r, &own, &r);
+    }
+    const double ra = r.a / 65536.0, rb = r.b / 65536.0, rc = r.c / 65536.0, rd = r.d / 65536.0;
+    const double det = ra * rd - rb * rc;
+    if (!(std::abs(det) > 1e-12))
+        return false;
+    constexpr double kSide = 16000;
+    double c[3][2];
+    const double at[3][2] = {{0, 0}, {0, kSide}, {kSide, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const double x = (h[0] * at[i][0] + h[1] * at[i][1] + h[2]) / h[8] / k - r.tx;
+        const double y = (h[3] * at[i][0] + h[4] * at[i][1] + h[5]) / h[8] / k - r.ty;
+        c[i][0] = std::round((rd * x - rc * y) / det);
+        c[i][1] = std::round((ra * y - rb * x) / det);
+    }
+    out = MATRIX{Fixed((c[2][0] - c[0][0]) / kSide), Fixed((c[2][1] - c[0][1]) / kSide),
+                 Fixed((c[1][0] - c[0][0]) / kSide), Fixed((c[1][1] - c[0][1]) / kSide), Clamp32(c[0][0]),
+                 Clamp32(c[0][1])};
+    return true;
+}
+
 void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const
 {
     // In the offscreen copy of a filtered node, the renderer's effect
     // bitmap scales: its drawing space is the device in twips (the whole-
-    // pixel matrix of the space the node lies in, or of a node placed in
-    // 3D itself, times 20), taken to pixels at the twentieth 0xCCD a twip
-    // and on to four sub-pixels a pixel, then the matrices under it, each
+    // pixel matrix of the space the node lies in, times 20), taken to
+    // pixels at the twentieth 0xCCD a twip and on to four sub-pixels a
+    // pixel, then the node's placement (a node facing the eye in 3D: its
+    // projected placement; one turned in depth is drawn into its plane's
+    // copy, whose matrix is that space) and the matrices under it, each
     // concatenated as the renderer concatenates them. That is a hair more
-    // than four sub-pixels a device pixel; an edge on a sub-pixel row takes
-    // that row or not by it. The translation stays where the view puts it.
+    // than four sub-pixels a device pixel: an edge on a sub-pixel row takes
+    // that row or not by it, and an offset lands on the sub-pixel that
+    // scale gives it (the bitmap's corner lies on a whole pixel).
     const auto at = std::find(chain.begin(), chain.end(), m_offscreen);
     if (!m_offscreen || at == chain.end())
         return;
-    // A node placed in 3D is drawn under its own placement flattened.
-    const bool facing = m_offscreen == m_projecting || m_offscreen->node->has3D;
+    // Placed in 3D out of its parent's plane (a node in its parent's plane
+    // is placed by its flat matrix, as a flat one).
+    double h[9];
+    const bool threeD = m_offscreen == m_projecting || Projection(*m_offscreen, h);
     bool flat = true;
     for (auto o = chain.begin(); o != at; ++o)
         flat = flat && !(*o)->node->has3D;
     if (!flat)
         return;
-    MATRIX space;
-    auto below = std::make_reverse_iterator(at + 1);
-    // The renderer draws the copy's subtree under the whole-pixel placement
-    // of the space the node lies in, and on the sub-pixels from there down:
-    // where that space lies between pixels (the node in a symbol placed at
-    // a fraction of a pixel, a filtered node in another one's copy) the
-    // subtree lies apart from the view's sub-pixel chain by that fraction.
-    const MATRIX view = ViewMatrix();
-    MATRIX fromView{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
-    if (facing) {
-        space = StageMatrix(*m_offscreen);
-        ++below;
-    } else {
-        space = view;
-        for (auto o = chain.rbegin(); o != below; ++o) {
-            if ((*o)->node->has3D)
-                return;
-            const MATRIX own = NodeMatrix(*(*o)->node);
-            MatrixConcat(&own, &space, &space);
-            MatrixConcat(&own, &fromView, &fromView);
-        }
-        MATRIX fromSpace{space.a * 4, space.b * 4, space.c * 4, space.d * 4, space.tx * 4, space.ty * 4};
-        for (auto o = below; o != chain.rend(); ++o) {
-            const MATRIX own = NodeMatrix(*(*o)->node);
-            MatrixConcat(&own, &fromSpace, &fromSpace);
-            MatrixConcat(&own, &fromView, &fromView);
-        }
-        auto shifted = [](SCOORD at, SCOORD to, SCOORD from) {
-            return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{at} + to - from, INT32_MIN, INT32_MAX));
-        };
-        sub.tx = shifted(sub.tx, fromSpace.tx, fromView.tx);
-        sub.ty = shifted(sub.ty, fromSpace.ty, fromView.ty);
-    }
     auto twenty = [](SCOORD v) {
         return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));
     };
     constexpr SFIXED kTwentieth = 0xCCD;
-    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
     const MATRIX toPixels{kTwentieth, 0, 0, kTwentieth, 0, 0};
+    // From the node down; `placed` stands for the node's own matrix.
+    const auto below = std::make_reverse_iterator(at + 1);
+    // The space the node lies in as the renderer's drawing context holds
+    // it (device pixels): from the view down to the node's parent, each
+    // level placed as the renderer places it (one facing the eye in 3D by
+    // its projected placement), and within a filtered level's own effect
+    // bitmap, that bitmap's drawing space (the level's space in twips, to
+    // pixels at 0xCCD). Under a level turned in depth the view keeps its
+    // chain.
+    auto above = [&](MATRIX& out) {
+        out = ViewMatrix();
+        for (auto o = chain.rbegin(); o != below; ++o) {
+            const DisplayNode& n = *(*o)->node;
+            MATRIX own = NodeMatrix(n);
+            if (n.has3D && !FacingPlacement(**o, own) && Projection(**o, h))
+                return false;
+            if (!n.filters.empty() || n.cacheAsBitmap) {
+                const MATRIX drawing{twenty(out.a), twenty(out.b), twenty(out.c), twenty(out.d), twenty(out.tx),
+                                     twenty(out.ty)};
+                MatrixConcat(&drawing, &toPixels, &out);
+            }
+            MatrixConcat(&own, &out, &out);
+        }
+        return true;
+    };
+    MATRIX space;
+    MATRIX placed = NodeMatrix(*m_offscreen->node);
+    if (threeD && !FacingPlacement(*m_offscreen, placed)) {
+        // Turned in depth: drawn into its plane's copy, whose matrix is
+        // the space.
+        space = StageMatrix(*m_offscreen);
+        MatrixIdentity(&placed);
+    } else if (!above(space)) {
+        return;
+    }
+    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
     MatrixConcat(&toPixels, &copy, &copy);
-    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), 0, 0};
+    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), twenty(space.tx),
+                         twenty(space.ty)};
     MatrixConcat(&inTwips, &copy, &copy);
-    for (auto o = below; o != chain.rend(); ++o) {
-        MATRIX own = NodeMatrix(*(*o)->node);
-        own.tx = own.ty = 0;
+    MatrixConcat(&placed, &copy, &copy);
+    for (auto o = below + 1; o != chain.rend(); ++o) {
+        const MATRIX own = NodeMatrix(*(*o)->node);
         MatrixConcat(&own, &copy, &copy);
     }
-    sub.a = copy.a, sub.b = copy.b, sub.c = copy.c, sub.d = copy.d;
+    // `sub` lies where the view's chain at sub-pixels puts the node (or
+    // whole pixels from there): moved by what the copy's scale makes of it.
+    const MATRIX fromView = StageMatrixQuarter(*chain.front());
+    auto shifted = [](SCOORD at, SCOORD to, SCOORD from) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{at} + to - from, INT32_MIN, INT32_MAX));
+    };
+    sub = MATRIX{copy.a, copy.b, copy.c, copy.d, shifted(sub.tx, copy.tx, fromView.tx),
+                 shifted(sub.ty, copy.ty, fromView.ty)};
 }
 
 void Player::SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,

@@ -735,8 +735,9 @@ TEST_F(LiveStageBuilders, ABitmapInstancePaintsItsPixelsOverItsBoundsOrItsOutlin
     doc.ReleasePlayerForView(&view);
 }
 
-// A video frame picture fills the video's pixel rectangle (type 0x40),
-// locked for the stage while its shape holds it.
+// A video frame picture fills the video's pixel rectangle, clipped and
+// smoothed (type 0x41) as the drawing context draws it, locked for the
+// stage while its shape holds it.
 TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHoldsIt)
 {
     SBitmap pixels;
@@ -750,7 +751,7 @@ TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHold
     const stagecore::ExternalShape& video = BuiltWith(display, square, 0);
     player->buildEdgesHook = nullptr;
     ASSERT_EQ(video.fills.size(), 1u);
-    EXPECT_EQ(video.fills[0].style, 0x40);
+    EXPECT_EQ(video.fills[0].style, 0x41);
     EXPECT_EQ(video.fills[0].matrix.a, 20 << 16);
     ASSERT_EQ(video.edges.size(), 4u);
     EXPECT_EQ(video.edges[1].start.x, 60);

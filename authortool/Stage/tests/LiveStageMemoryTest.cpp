@@ -248,4 +248,24 @@ TEST_F(LiveStageMemoryManager, TheActiveViewLeavingHandsTheStageToAViewThatStays
     }
 }
 
+// A view leaving while others stay takes back the bitmap it lent the
+// player (it goes with the view); a bitmap lent by a view that stays is kept.
+TEST_F(LiveStageMemoryManager, AViewLeavingThePlayerTakesBackTheBitmapItLent)
+{
+    for (const bool leavingLent : {true, false}) {
+        SCOPED_TRACE(leavingLent ? "the leaving view lent the bitmap" : "the staying view lent it");
+        livestagetest::TestView leaving, staying;
+        player->AddView(&leaving);
+        player->AddView(&staying);
+        CBitBuffer bits;
+        ASSERT_TRUE(bits.CreateBits(64, 64));
+        player->SetViewAndBitmap(leavingLent ? &leaving : &staying, &bits);
+        ASSERT_EQ(player->GetBitmap(), &bits);
+        EXPECT_FALSE(player->RemoveView(&leaving));
+        EXPECT_EQ(player->GetBitmap(), leavingLent ? nullptr : &bits);
+        player->SetViewAndBitmap(nullptr, nullptr);
+        player->RemoveView(&staying);
+    }
+}
+
 } // namespace

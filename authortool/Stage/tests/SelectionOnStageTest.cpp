@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicLayer.h"
@@ -936,7 +938,7 @@ struct FeedbackMatch {
     double plain = 0;   // the share of outliers with nothing selected
 };
 
-FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::string& name)
+FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::string& name, bool staysOnStage = true)
 {
     FeedbackMatch match;
     view.DeselectAll();
@@ -946,7 +948,9 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
     Copy(view.Bits(), plainDrawn);
     Dump(name + "-plain", plainStaged, plainDrawn);
     object.Select(true, false);
-    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    if (staysOnStage) {
+        EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    }
     CBitBuffer staged;
     DrawBothWays(view, staged);
     Dump(name, staged, view.Bits());
@@ -969,20 +973,40 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         const char* kind;
         const char* example;
         bool (*is)(CPicObj&);
-        // The share of outliers allowed with nothing selected, and whether
-        // the frame is matched off the device's grid too.
+        // The share of outliers allowed with nothing selected; the feedback
+        // pixels that may differ (where the stage's marks are others than
+        // the renderer's); whether the selection stays on the stage; whether
+        // the feedback is matched once the nudge is undone.
         double plain = 0.0001;
-        bool framedBetweenPixels = true;
+        long slack = 0;
+        bool selectionOnStage = true;
+        bool framedUndone = true;
     } kinds[] = {
         {"group", "Shapes", [](CPicObj& o) { return o.IsPicShape() && static_cast<CPicShape&>(o).IsGroup(); }},
         {"symbol", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
         {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
         {"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
-        // A video's picture differs by a few pixels at 200 % wherever it
-        // lies, and its frame rounds a fraction of a pixel otherwise than
-        // the renderer's: here it must move with the document and be framed
-        // on whole pixels.
-        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }, 0.001, false},
+        {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }},
+        // A drawing object (Shapes' drawing made one): its frame crosses the
+        // rectangle's stroke corners, a pixel of which differs unselected a
+        // quarter pixel off.
+        {"shape", "Shapes",
+         [](CPicObj& o) { return o.IsPicShape() && !o.IsPicFrame() && !static_cast<CPicShape&>(o).IsGroup(); },
+         0.0001, 2},
+        // A script-backed object: the renderer draws no feedback for it,
+        // and the view may draw through the renderer while it is selected.
+        {"script object", "Hello", [](CPicObj& o) { return o.IsPicASObj() && !o.IsPicVeldsparText(); }, 0.0001,
+         0, false},
+        // Motion's box, its tween made a 3D one: the stage shows its 3D
+        // axes where the renderer draws its centre point; once the nudge is
+        // undone the stage shows the tween's path on the layer made current,
+        // where the renderer shows none.
+        {"3D motion", "Motion",
+         [](CPicObj& o) {
+             CPicFrame* key = o.IsPicSymbol() ? o.GetFrameFromPicObj() : nullptr;
+             return key && key->IsMotionObject() && key->GetKeyObject() == &o && key->Has3DMotionProperties();
+         },
+         0.0001, 130, true, false},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -1009,6 +1033,33 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             view.SelectAll(true, false, false, nullptr, false);
             view.OnGroup();
         }
+        if (std::string(k.kind) == "shape") {
+            view.SelectAll(true, false, false, nullptr, false);
+            view.OnUnionShapes();
+        }
+        CPicASObj* scripted = nullptr;
+        if (std::string(k.kind) == "script object") {
+            const SRECT box{0, 2000, 0, 1200};
+            scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            scripted->SetMatrix(&placed);
+        }
+        if (std::string(k.kind) == "3D motion") {
+            int spans = 0;
+            for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+                CPicLayer* layer = row->GetCPicLayerPtr();
+                CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+                CPicObj* target = key && key->IsMotionObject() ? key->GetKeyObject() : nullptr;
+                if (target && target->IsPicSymbol() && std::string(layer->GetName().ToUtf8()) == "Box") {
+                    key->ConvertMotionObject2Dto3D(false);
+                    ++spans;
+                }
+            }
+            ASSERT_EQ(spans, 1);
+        }
         view.SelectAll(true, false, false, nullptr, false);
         CPicObj* object = nullptr;
         for (CPicObj* o : view.GetSelectedStageObjects())
@@ -1018,6 +1069,8 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         // Moved as the arrow keys move it, a device pixel a step at 400 %
         // (five twips).
         SCOORD at = 0;
+        CPicBounds start;
+        object->GetBounds(&start, true);
         for (const SCOORD off : {0, 10, 5, 15}) {
             SCOPED_TRACE(off);
             view.DeselectAll();
@@ -1025,20 +1078,25 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             view.Zoom(SFIXED{4 * 3277}, nullptr);
             view.NudgeSelection((off - at) / 5, (off - at) / 5);
             at = off;
+            CPicBounds now;
+            object->GetBounds(&now, true);
+            EXPECT_EQ(now.m_rect.xmin - start.m_rect.xmin, off) << "moved in the document";
+            EXPECT_EQ(now.m_rect.ymin - start.m_rect.ymin, off);
             for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
                 SCOPED_TRACE(zoom);
                 view.Zoom(zoom, nullptr);
                 const FeedbackMatch m = MatchFeedback(
                     view, *object,
-                    std::string(k.kind) + "-" + std::to_string(off) + "-" + std::to_string(zoom * 100 / 3277));
+                    std::string(k.kind) + "-" + std::to_string(off) + "-" + std::to_string(zoom * 100 / 3277),
+                    k.selectionOnStage);
                 std::printf("%-13s %2d twips off at %3d %%: feedback %ld pixels drawn; %ld missing on the stage, "
                             "%ld not drawn (unselected %.4f %% outliers)\n",
                             k.kind, off, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
-                EXPECT_GT(m.drawn, 0);
-                if (k.framedBetweenPixels || off * zoom / 3277 % 20 == 0) {
-                    EXPECT_EQ(m.missing, 0) << "the feedback the renderer draws shows on the stage";
-                    EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                if (k.selectionOnStage) {
+                    EXPECT_GT(m.drawn, 0);
                 }
+                EXPECT_LE(m.missing, k.slack) << "the feedback the renderer draws shows on the stage";
+                EXPECT_LE(m.extra, k.slack) << "nothing more, nowhere else";
                 // The object itself where the renderer draws it (a compiled
                 // clip plays its movie on the stage where the renderer
                 // draws the outline of its box).
@@ -1051,10 +1109,13 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             // The last nudge undone, the object goes back on the stage too.
             SCOPED_TRACE("undone");
             example.doc.Undo();
-            const FeedbackMatch m = MatchFeedback(view, *object, std::string(k.kind) + "-undone");
+            const FeedbackMatch m =
+                MatchFeedback(view, *object, std::string(k.kind) + "-undone", k.selectionOnStage);
             // (10 twips off at 200 %: on whole pixels.)
-            EXPECT_EQ(m.missing, 0);
-            EXPECT_EQ(m.extra, 0);
+            if (k.framedUndone) {
+                EXPECT_LE(m.missing, k.slack);
+                EXPECT_LE(m.extra, k.slack);
+            }
             if (!clip) {
                 EXPECT_LE(m.plain, k.plain);
             }
@@ -1063,7 +1124,78 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             clip->Orphan();
             delete clip;
         }
+        if (scripted) {
+            scripted->Orphan();
+            delete scripted;
+        }
     }
+}
+
+// Media's video placed between device pixels, scaled, turned, skewed and
+// flipped, at 100, 149 and 200 %: its box, drawn by the renderer under the
+// video's matrix, shows on the stage pixel for pixel, and the picture where
+// the renderer draws it.
+TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererFramesIt)
+{
+    ViewsOnStage on(false);
+    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {
+        {"moved a third of a pixel", MATRIX{fixed1, 0, 0, fixed1, 2007, 1513}},
+        {"scaled", MATRIX{fixed(1.5), 0, 0, fixed(0.75), 1003, 2011}},
+        {"flipped", MATRIX{-fixed1, 0, 0, fixed1, 5013, 1007}},
+        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 3005, 1007}},
+        {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 1511, 2993}},
+    };
+    int framed = 0;
+    for (const auto& p : placements) {
+        SCOPED_TRACE(p.what);
+        OpenExample example("Media");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* video = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects())
+            if (!video && o->IsPicVideoStream())
+                video = o;
+        ASSERT_TRUE(video);
+        view.DeselectAll();
+        video->Select(true, false);
+        // From where the example puts it to the placement, as a transform
+        // of the selection.
+        MATRIX was, back, to = p.m;
+        video->GetMatrix(&was);
+        ASSERT_TRUE(MatrixInvert(&was, &back));
+        MATRIX step;
+        MatrixConcat(&back, &to, &step);
+        view.TransformSelection(&step, false, false, false, false, true);
+        MATRIX now;
+        video->GetMatrix(&now);
+        ASSERT_LE(std::abs(now.tx - p.m.tx) + std::abs(now.ty - p.m.ty), 2) << "placed as asked";
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const FeedbackMatch m = MatchFeedback(view, *video, std::string("placed-video-") + p.what + "-" +
+                                                                     std::to_string(zoom * 100 / 3277));
+            std::printf("video %-24s %3d %%: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                        "(unselected %.4f %% outliers)\n",
+                        p.what, zoom * 100 / 3277, m.drawn, m.missing, m.extra, m.plain * 100);
+            // The picture where the renderer draws it, its edges smoothed
+            // within it (the view's other outliers lie elsewhere).
+            EXPECT_LE(m.plain, 0.0001) << "the picture where the renderer draws it";
+            if (m.drawn == 0)
+                continue;
+            ++framed;
+            EXPECT_EQ(m.missing, 0) << "the box the renderer draws shows on the stage";
+            EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+        }
+    }
+    EXPECT_GE(framed, 12);
 }
 
 // Each classic text of the examples with texts, turned (and turned and

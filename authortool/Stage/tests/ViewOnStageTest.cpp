@@ -632,16 +632,13 @@ TEST(ViewOnStage, ATextInAnInstanceMovedInDepthIsBuiltAgainWhereTheRendererPutsI
     }
 }
 
-// Filters' blurred box inside a symbol that is filtered itself (a glow),
-// placed a fraction of a pixel off the grid: drawn at 100, 149 and 200 %, the
-// inner copy painted inside the outer one as the renderer paints it.
-TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+// Filters' example copied to `folder` (named `name`.xks there) with its
+// blurred box's instance inside a new symbol, a fraction of a pixel off;
+// the scene's instance is of the new symbol, glowing when `outerGlows`.
+void WriteNestedFilters(const fs::path& folder, const std::string& name, bool outerGlows)
 {
-    ViewsOnStage on;
-    const fs::path from = fs::path(KESTO_EXAMPLES_DIR) / "Filters";
-    const fs::path folder = fs::temp_directory_path() / ("nested-filters-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    fs::copy(from, folder, fs::copy_options::recursive);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Filters", folder, fs::copy_options::recursive);
     auto read = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -661,7 +658,7 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
     ASSERT_TRUE(begin != std::string::npos && end != std::string::npos);
     // The box's instance, as the example places it, inside the new symbol
     // a fraction of a pixel off; the scene's instance is of the new symbol,
-    // glowing.
+    // glowing or not.
     std::string inner = document.substr(begin, end + 20 - begin);
     replace(inner, "tx=\"275\" ty=\"200\"", "tx=\"0.35\" ty=\"0.6\"");
     std::string box = read(folder / "LIBRARY" / "Box.xml");
@@ -679,14 +676,26 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
     const std::size_t filters = scene.find("<filters>"), filtersEnd = scene.find("</filters>");
     ASSERT_TRUE(filters != std::string::npos && filtersEnd != std::string::npos);
     scene.replace(filters, filtersEnd + 10 - filters,
-                  "<filters><GlowFilter blurX=\"6\" blurY=\"6\" quality=\"1\" knockout=\"false\" strength=\"1\" "
-                  "enabled=\"true\" color=\"#3366FF\" alpha=\"1\" inner=\"false\"/></filters>");
+                  outerGlows ? "<filters><GlowFilter blurX=\"6\" blurY=\"6\" quality=\"1\" knockout=\"false\" "
+                               "strength=\"1\" enabled=\"true\" color=\"#3366FF\" alpha=\"1\" "
+                               "inner=\"false\"/></filters>"
+                             : "");
     document.replace(begin, end + 20 - begin, scene);
     replace(document, "<Include href=\"Box.xml\"",
             "<Include href=\"Outer.xml\" itemType=\"2\" loadImmediate=\"false\" itemID=\"6b3470be-00000009\" "
             "lastModified=\"1798598846\"/><Include href=\"Box.xml\"");
     write(folder / "DOMDocument.xml", document);
-    fs::rename(folder / "Filters.xks", folder / ("nested-filters-" + std::to_string(::getpid()) + ".xks"));
+    fs::rename(folder / "Filters.xks", folder / (name + ".xks"));
+}
+
+// Filters' blurred box inside a symbol that is filtered itself (a glow),
+// placed a fraction of a pixel off the grid: drawn at 100, 149 and 200 %, the
+// inner copy painted inside the outer one as the renderer paints it.
+TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    const fs::path folder = fs::temp_directory_path() / ("nested-filters-" + std::to_string(::getpid()));
+    ASSERT_NO_FATAL_FAILURE(WriteNestedFilters(folder, "nested-filters-" + std::to_string(::getpid()), true));
 
     CSketchDoc doc{0};
     const fs::path file = folder / ("nested-filters-" + std::to_string(::getpid()) + ".xks");
@@ -726,6 +735,104 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
         EXPECT_LE(outliers, 0.001);
     }
     fs::remove_all(folder);
+}
+
+// Filters' blurred box a fraction of a pixel off the grid, flat, placed in
+// 3D facing the eye or turned in depth, and inside an instance so placed
+// (glowing itself or not), at 100, 149 and 200 %: the offscreen copies are
+// painted at the scale and on the sub-pixels the renderer's effect bitmaps
+// give them (a fraction of a pixel apart before, 0.4-2.5 % of the view),
+// and the renderer draws a filtered plane turned in depth (nothing before)
+// and a glow round a 3D instance uncut.
+TEST(ViewOnStage, AFilteredInstancePlacedIn3DOrInsideOneDrawsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    enum class Holder { none, glowing, plain };
+    enum class Placed { flat, facing, turned };
+    const struct {
+        const char* what;
+        Holder holder;   // the instance placed: the box's own, or one holding it
+        Placed placed;
+    } cases[] = {
+        {"filtered, flat", Holder::none, Placed::flat},
+        {"filtered, facing the eye", Holder::none, Placed::facing},
+        {"filtered, turned in depth", Holder::none, Placed::turned},
+        {"in a glowing instance facing the eye", Holder::glowing, Placed::facing},
+        {"in a glowing instance turned in depth", Holder::glowing, Placed::turned},
+        {"in a plain instance facing the eye", Holder::plain, Placed::facing},
+        {"in a plain instance turned in depth", Holder::plain, Placed::turned},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "filters-in-3d-" + std::to_string(::getpid()) + "-" + std::to_string(n++);
+        const fs::path folder = fs::temp_directory_path() / name;
+        if (c.holder == Holder::none) {
+            fs::remove_all(folder);
+            fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Filters", folder, fs::copy_options::recursive);
+            fs::rename(folder / "Filters.xks", folder / (name + ".xks"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(WriteNestedFilters(folder, name, c.holder == Holder::glowing));
+        }
+        CSketchDoc doc{0};
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8((folder / (name + ".xks")).string()).GetString()));
+        GiveLiveStage(doc);
+        CPicSymbol* instance = nullptr;
+        CPicPage* page = doc.GetFirstPage()->GetContent();
+        for (CPicObj* row = page->GetFirstChild(); row && !instance; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+            for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o && !instance; o = o->GetNext())
+                if (o->IsPicSymbol())
+                    instance = static_cast<CPicSymbol*>(o);
+        }
+        ASSERT_NE(instance, nullptr);
+        // A fraction of a pixel off the grid; in 3D 40 pixels deep.
+        MATRIX placed;
+        instance->GetMatrix(&placed);
+        placed.tx += 7;
+        placed.ty += 13;
+        instance->SetMatrix(&placed);
+        if (c.placed != Placed::flat) {
+            Matrix3D deep(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+            deep.m[14] = 40 * 20;
+            if (c.placed == Placed::turned)
+                deep.preRotateAboutAxis(1, 0.5f);
+            instance->SetMatrix3D(deep, false);
+        }
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+        OnStageView view;
+        view.SetPage(doc.GetFirstPage());
+        view.DeselectAll();
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            view.InvalidateDocRect(nullptr, false, true);
+            CBitBuffer staged;
+            ASSERT_NO_FATAL_FAILURE(DrawBothWays(view, staged));
+            long red = 0;
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x) {
+                    const uint32_t p = view.Bits().Row(y)[x];
+                    red += ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+                }
+            if (const char* dump = std::getenv("KESTO_VIEW_ON_STAGE_DUMP")) {
+                for (auto [bits, kind] : {std::pair{&staged, "stage"}, std::pair{&view.Bits(), "draw"}}) {
+                    std::ofstream out(std::string(dump) + "/filters-in-3d-" + std::to_string(n - 1) + "-" +
+                                          std::to_string(zoom * 100 / 3277) + "-" + kind + ".raw",
+                                      std::ios::binary);
+                    for (int32_t y = 0; y < bits->height(); ++y)
+                        out.write(reinterpret_cast<const char*>(bits->Row(y)), 4 * bits->width());
+                }
+            }
+            const double outliers = Outliers(view.Bits(), staged);
+            std::printf("%-38s at %3d %%: %.4f %% outliers (%ld red pixels)\n", c.what, zoom * 100 / 3277,
+                        outliers * 100, red);
+            EXPECT_GT(red, 100) << "the box is drawn";
+            EXPECT_LE(outliers, 0.0001);
+        }
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace viewonstage

@@ -5,9 +5,11 @@
 // handed to the raster as a renderer that culls nothing does (the boxes
 // left of the rectangle still decide what lies inside it). Argument
 // "folds" 0: each piece left of the rectangle walked at every sub-scanline,
-// as before a sweep kept them as what they add up to for each colour. The
-// time is the wall clock of a paint; the counter "cpu_ms" the process's
-// processor time in it (all threads).
+// as before a sweep kept them as what they add up to for each colour.
+// Argument "rewalks" 0: every crossing walked at each sub-scanline where
+// pieces join or leave, as before a sweep walked only the stretch they
+// change. The time is the wall clock of a paint; the counter "cpu_ms" the
+// process's processor time in it (all threads).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -99,6 +101,7 @@ void BM_RasterDirtyRect(benchmark::State& state)
     static Boxes opaque(5000, false), half(5000, true);
     Boxes& b = state.range(0) != 0 ? half : opaque;
     CRaster::SetFoldsPiecesLeftOfClip(state.range(1) != 0);
+    CRaster::SetRewalksChangedStretch(state.range(2) != 0);
     double cpu = 0;
     for (auto _ : state) {
         const double start = ProcessMs();
@@ -109,13 +112,14 @@ void BM_RasterDirtyRect(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     CRaster::SetFoldsPiecesLeftOfClip(true);
+    CRaster::SetRewalksChangedStretch(true);
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 } // namespace
 
 BENCHMARK(BM_RasterDirtyRect)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"half", "folds"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"half", "folds", "rewalks"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

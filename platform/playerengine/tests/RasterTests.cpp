@@ -1299,3 +1299,111 @@ TEST(Raster, PiecesLeftOfTheClipAddUpAsWalkingEachOne)
         ExpectImage(folded.bits, FromBuffer(plain.bits), 0, std::string("left-plain-") + lc.name);
     }
 }
+
+TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
+{
+    struct StretchCase {
+        const char* name;
+        uint32_t seed;
+        int shapes;
+        int opaquePercent;
+        bool antialias;
+        int32_t grid;      // corners on multiples of this many sub-pixels: shared sides and rows
+        int32_t clipLeft;  // pixels
+        bool slanted;      // some shapes with sloped sides
+        bool twoColours;   // some edges with a colour on each side
+        bool lone;         // some edges without a partner
+        bool clips;        // some shapes shown only inside a clip colour
+        bool curves;       // some shapes with curved sides
+        int32_t widest = 50;   // pixels
+    };
+    const StretchCase cases[] = {
+        {"opaque-rectangles", 61, 160, 100, true, 1, 0, false, false, false, false, false},
+        {"opaque-on-a-grid", 62, 160, 100, true, 8, 0, false, false, false, false, false},
+        {"half-transparent", 63, 160, 0, true, 1, 0, false, false, false, false, false},
+        {"half-transparent-on-a-grid", 64, 160, 30, true, 4, 0, false, false, false, false, false},
+        {"mixed-aliased", 65, 160, 60, false, 1, 0, false, false, false, false, false},
+        {"two-colour-edges", 66, 120, 70, true, 2, 0, false, true, false, false, false},
+        {"slanted-among-upright", 67, 120, 60, true, 1, 0, true, false, false, false, false},
+        {"curved-among-upright", 68, 80, 60, true, 4, 0, false, false, false, false, true},
+        {"lone-edges", 69, 40, 50, true, 4, 0, false, false, true, false, false},
+        {"clip-colours", 70, 100, 70, true, 1, 0, false, false, false, true, false},
+        {"clip-inside-the-page", 71, 160, 80, true, 2, 20, false, true, true, false, false},
+        // Pieces folded at the clip's left side in the same sub-scanlines as
+        // boxes inside (corners on a coarse grid).
+        {"lone-edges-left-of-a-clip", 75, 300, 70, true, 16, 20, false, false, true, false, false},
+        {"many-on-threads", 72, 3000, 80, true, 2, 0, false, false, false, false, false},
+        // Many crossings in every sub-scanline, each box changing a short
+        // stretch among them: walks start from the kept states.
+        {"crowded-narrow", 73, 700, 90, true, 1, 0, false, false, false, false, false, 6},
+        {"crowded-narrow-half-transparent", 74, 700, 20, true, 1, 0, false, false, false, false, false, 6},
+    };
+    const int W = 96, H = 64;
+    for (const StretchCase& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        const SRECT clip{sc.clipLeft, W - (sc.clipLeft ? 9 : 0), sc.clipLeft ? 5 : 0, H - (sc.clipLeft ? 4 : 0)};
+        auto paint = [&](Canvas& cv, bool rewalks, bool plain) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    cv.bits.Row(y)[x] = Pattern(x, y);
+            cv.raster.Attach(&cv.bits, &clip, sc.antialias ? 4 : 1);
+            cv.raster.keepExistingPixels = 1;
+            cv.raster.plainSweep = plain ? 1 : 0;
+            CRaster::SetRewalksChangedStretch(rewalks);
+            Scene scene(cv.raster);
+            const int S = cv.S();
+            std::mt19937 rng(sc.seed);
+            std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S),
+                width(1, sc.widest * S), height(1, 30 * S);
+            std::uniform_int_distribution<uint32_t> channel(0, 255);
+            auto snap = [&](int32_t v) { return v / sc.grid * sc.grid; };
+            RColor* clipColour = nullptr;
+            if (sc.clips) {
+                clipColour = scene.Clip(1);
+                scene.Rect(clipColour, 1, 10 * S, 8 * S, 60 * S, (H - 12) * S);
+            }
+            for (int k = 0; k < sc.shapes; ++k) {
+                const bool opaque = static_cast<int>(rng() % 100) < sc.opaquePercent;
+                const uint32_t alpha = opaque ? 255 : channel(rng) % 254 + 1;
+                auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+                const uint32_t value = Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng)));
+                RColor* c = scene.Solid(value, static_cast<uint32_t>(10 + k),
+                                        clipColour && k % 4 == 1 ? clipColour : nullptr);
+                const int32_t x0 = snap(px(rng)), y0 = snap(py(rng));
+                const int32_t x1 = x0 + std::max(sc.grid, snap(width(rng)));
+                const int32_t y1 = y0 + std::max(sc.grid, snap(height(rng)));
+                const int rule = k % 5 == 4 ? 2 : 1;
+                if (sc.lone && k % 3 == 0) {
+                    scene.Edge(c, nullptr, rule, x0, y0, x0, y1);
+                } else if (sc.slanted && k % 4 == 0) {
+                    scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
+                } else if (sc.curves && k % 3 == 0) {
+                    scene.CurvedPolygon(c, 1, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 3 * S);
+                } else if (sc.twoColours && k % 3 == 1) {
+                    // Two colours on one edge list, each side of the other.
+                    RColor* inner = scene.Solid(Argb(255, 0, channel(rng), 0), static_cast<uint32_t>(10 + k));
+                    const int32_t xm = snap((x0 + x1) / 2);
+                    scene.Edge(c, nullptr, 0, x0, y0, x0, y1);
+                    scene.Edge(c, inner, 0, xm, y0, xm, y1);
+                    scene.Edge(inner, nullptr, 0, x1, y0, x1, y1);
+                    scene.Edge(c, nullptr, 0, x0, y0, x1, y0);
+                    scene.Edge(c, nullptr, 0, x0, y1, x1, y1);
+                } else if (k % 6 == 5) {
+                    // The same colour twice, overlapping: winding 2 inside both.
+                    scene.Rect(c, rule, x0, y0, x1, y1);
+                    scene.Rect(c, rule, snap((x0 + x1) / 2), snap((y0 + y1) / 2), x1 + 6 * S, y1 + 4 * S);
+                } else {
+                    scene.Rect(c, rule, x0, y0, x1, y1);
+                }
+            }
+            scene.Paint();
+        };
+        Canvas stretches(W, H, sc.antialias), walked(W, H, sc.antialias), plain(W, H, sc.antialias);
+        paint(stretches, true, false);
+        paint(walked, false, false);
+        paint(plain, true, true);
+        CRaster::SetRewalksChangedStretch(true);
+        ExpectImage(stretches.bits, FromBuffer(walked.bits), 0, std::string("stretch-walked-") + sc.name);
+        ExpectImage(stretches.bits, FromBuffer(plain.bits), 0, std::string("stretch-plain-") + sc.name);
+    }
+}
