@@ -489,14 +489,17 @@ void CPicSymbol::Draw(CDraw* draw)
 
     if (g_flatPlane != this && IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
         // In the selection's own colours, whatever colour a tween's
-        // in-between gives the instance.
+        // in-between gives the instance: the renderer is handed the plain
+        // colours too, as it paints with the ones it was last given.
         const ColorTransform tinted = draw->colorTransform;
         draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+        draw->UpdateMat();
         SRECT placed = DrawnSelectionRect(shown);
         DrawHighlightRect(draw, &placed, false);
         DrawCenterPoint(draw);
         DrawRegPoint(draw);
         draw->colorTransform = tinted;
+        draw->UpdateMat();
     }
     draw->SetFrame(parentFrame);
 }

@@ -510,6 +510,10 @@ bool CStagePlayer::RemoveView(CStagePlayerView* view)
     // the view while the player stays for the other views.
     if (view && mBitBuffer && mDrawingView == view)
         SetViewAndBitmap(nullptr, nullptr);
+    // The view's levels are cleared next, so that the document's objects
+    // let go of the display objects they hold for it before its tree goes.
+    if (auto stage = mViewStages.find(view); stage != mViewStages.end() && stage->second)
+        stage->second->SetPage(nullptr);
     if (auto it = mViewRoots.find(view); it != mViewRoots.end()) {
         if (it->second) {
             QXAtom a[2] = {mStagePlayerObject, it->second};

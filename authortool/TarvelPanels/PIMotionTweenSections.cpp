@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AppFramework/MotionPathsShown.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
@@ -612,28 +613,8 @@ void PIMotionTweenOptionsController::OnAlwaysShowMotionPaths()
     const bool on = !OnUpdateAlwaysShowMotionPaths();
     kestoprocore::KSPreferences::WriteProfileInt(kMotionSettings, kAlwaysShowMotionPaths, on ? 1 : 0);
     kestopro::App* app = kestopro::App::GetApp();
-    CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
-    if (!view)
-        return;
-    CPicPage* page = view->PageObj();
-    CSketchDoc* document = view->GetDocument();
-    if (page && document) {
-        for (CPicObj* child = page->GetFirstChild(); child; child = child->GetNext()) {
-            CPicLayer* layer = child->GetCPicLayerPtr();
-            // The current layer shows its paths whatever the preference.
-            const bool layerShows = layer && (layer->IsCurrent() || page->GetCurrentLayer() == layer);
-            for (CPicObj* item = layer ? layer->GetFirstChild() : nullptr; item; item = item->GetNext()) {
-                CPicFrame* frame = item->GetCPicFramePtr();
-                if (!frame || !frame->IsMotionObject(true) || !frame->HasStagePresence())
-                    continue;
-                CMotionPathShape* path = on || layerShows ? frame->GetMotionPathShape() : nullptr;
-                PlayersOf(*document).GetStagePlayerManager().CacheChangedObjects(frame, true);
-                if (path)
-                    path->ShapeChanged();
-            }
-        }
-    }
-    view->InvalidateMotionObjectPath(nullptr);
+    if (CSketchView* view = app ? app->GetActiveSketchView() : nullptr)
+        ShowMotionPathsAgain(*view);
 }
 
 PIMotionTweenOptionsSection::~PIMotionTweenOptionsSection() = default;

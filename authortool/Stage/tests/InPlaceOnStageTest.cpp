@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/MotionPathsShown.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Tool.h"
@@ -938,6 +939,92 @@ TEST(TweenOnStage, AMotionKeyframesPathIsShownOverTheKeyframeInAViewOpenedAgain)
     }
 }
 
+// The views' level sprites of a page: where its display objects lie.
+std::vector<std::int64_t> LevelSprites(OnStageView& view)
+{
+    std::vector<std::int64_t> sprites;
+    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+    if (const ViewStage* stage = player ? player->ViewStageOf(&view) : nullptr)
+        for (const ViewStage::Level& level : stage->Levels())
+            sprites.push_back(level.sprite);
+    return sprites;
+}
+
+// How many display objects the page's keyframes hold for a view that is
+// not among `open`.
+int DisplaysOfClosedViews(CPicPage* page, const std::vector<CStagePlayerView*>& open)
+{
+    int stale = 0;
+    for (CPicObj* layer = page->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            if (CPicFrame* frame = key->GetCPicFramePtr())
+                for (StageDisplayObject* d : frame->StageDisplayList())
+                    stale += std::find(open.begin(), open.end(), d->View()) == open.end();
+    return stale;
+}
+
+// Motion in two views, the ball selected with its path shown: the second
+// view closes while the first stays, and the page's objects let go of
+// every display object they held for it (none left under its level, none
+// of the keyframes' for a view no longer open). The first goes on drawing
+// as the renderer draws it, at the keyframe and an in-between, with the
+// ball moved and its tween's frames worked out again; a view opened after
+// it draws so too.
+TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
+{
+    ViewsOnStage on;
+    livestagetest::OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    ViewOf first(example.doc);
+    CPicFrame* span = BallSpan(first.view);
+    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+    span->Layer()->SetCurrent();
+    CPicObj* ball = span->GetKeyObject();
+    CPicPage* page = first.view.PageObj();
+    auto expect = [&](OnStageView& view, int frame, const std::string& when) {
+        SCOPED_TRACE(when + ", frame " + std::to_string(frame));
+        SetActiveSketchView(&view);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        ball->Select(true, true);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        EXPECT_TRUE(view.DrawsOnStage());
+        Dump("closing-" + when + "-" + std::to_string(frame), staged, view.Bits());
+        std::printf("Motion, %s, frame %d: %.4f %% outliers\n", when.c_str(), frame, outliers * 100);
+        EXPECT_LE(outliers, 0.001);
+    };
+    expect(first.view, 0, "first");
+    std::vector<std::int64_t> closedLevels;
+    {
+        ViewOf second(example.doc);
+        expect(second.view, 4, "second");
+        closedLevels = LevelSprites(second.view);
+        ASSERT_FALSE(closedLevels.empty());
+        ASSERT_TRUE(page->DisplayObjectUnder(closedLevels.front())) << "the page lay in the second view";
+        EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view, &second.view}), 0);
+    }
+    SetActiveSketchView(&first.view);
+    for (const std::int64_t sprite : closedLevels) {
+        EXPECT_FALSE(page->DisplayObjectUnder(sprite)) << "nothing left under the closed view's level";
+    }
+    EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view}), 0) << "no keyframe holds one for the closed view";
+    for (const int frame : {0, 4})
+        expect(first.view, frame, "left");
+    // The ball moved at its keyframe: its tween is worked out again.
+    first.view.SetActiveFrame(0);
+    MATRIX moved = picshapetest::Translation(30 * 20, 40 * 20);
+    ball->Transform(&moved);
+    ball->Invalidate(CPicObj::kInvalidateSelf);
+    for (const int frame : {0, 4, 7})
+        expect(first.view, frame, "moved");
+    ViewOf again(example.doc);
+    for (const int frame : {0, 7})
+        expect(again.view, frame, "opened again");
+    EXPECT_EQ(DisplaysOfClosedViews(page, {&first.view, &again.view}), 0);
+    first.view.DeselectAll();
+}
+
 // Motion's instances that move (the ball, the box turning in 3D): their
 // layers made current one after the other, by selecting the instance in the
 // view, or as a click on the layer's row in the timeline does (nothing
@@ -995,6 +1082,55 @@ TEST(TweenOnStage, AMotionPathShowsOnTheCurrentLayerAloneAsTheCurrentLayerChange
             }
         }
         view.DeselectAll();
+    }
+}
+
+// Motion in a view with the ball's layer current and the preference that
+// shows every path off, then on, then off again, each change told to the
+// view as the Properties panel's command tells it: the stage shows the
+// paths of every span that moves while it is on, the current layer's alone
+// while it is off, at the keyframe and an in-between, as the renderer draws
+// them.
+TEST(TweenOnStage, MotionPathsShowOnTheStageAsThePreferenceThatShowsThemAllChanges)
+{
+    ViewsOnStage on;
+    AlwaysShowMotionPaths paths(false);
+    ExampleInView inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    CPicFrame* ball = BallSpan(view);
+    ASSERT_TRUE(ball);
+    ball->Layer()->SetCurrent();
+    CPicFrame* box = nullptr;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+        if (auto* layer = static_cast<CPicLayer*>(row); layer->GetName() == CString(u"Box"))
+            box = layer->FindFrame(0);
+    ASSERT_TRUE(box && box->GetSpanType() == CPicFrame::kMotionSpan);
+    auto shown = [](CPicFrame* span) {
+        bool any = false;
+        for (StageDisplayObject* d : span->StageDisplayList())
+            any = any || span->MotionPathShapeOn(d) != 0;
+        return any;
+    };
+    for (const int frame : {0, 4}) {
+        view.SetActiveFrame(frame);
+        int step = 0;
+        for (const bool always : {false, true, false}) {
+            ++step;
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", step " + std::to_string(step));
+            kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", always ? 1 : 0);
+            ShowMotionPathsAgain(view);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            EXPECT_TRUE(view.DrawsOnStage());
+            Dump("always-" + std::to_string(frame) + "-" + std::to_string(step), staged, view.Bits());
+            std::printf("Motion, frame %d, every path %s (step %d): %.4f %% outliers\n", frame, always ? "on" : "off",
+                        step, outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+            EXPECT_TRUE(shown(ball)) << "the current layer's path";
+            EXPECT_EQ(shown(box), always) << "the box's path while every path shows";
+        }
     }
 }
 

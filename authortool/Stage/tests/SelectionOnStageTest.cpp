@@ -1258,3 +1258,58 @@ TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRen
 }
 
 } // namespace selectiononstage
+
+namespace selectiononstage {
+
+// The pixels of `bits` in the grey of an instance's selection frame.
+long FramePixels(CBitBuffer& bits)
+{
+    long grey = 0;
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x)
+            grey += (bits.Row(y)[x] & 0xFFFFFFu) == 0x878787u;
+    return grey;
+}
+
+// Each of Motion's tweened instances selected alone (the others' layers
+// hidden), at its span's keyframe and at in-betweens where the Glow's tween
+// tints it halfway and more: the frame, the centre and
+// registration marks show on the stage as the renderer draws them, the
+// frame in the selection's own grey in both, never in the tween's tint.
+TEST(SelectionOnStage, ATweenedInstanceTintedBetweenItsKeyframesIsFramedInItsOwnColoursAsOnTheStage)
+{
+    ViewsOnStage on(false);
+    for (const char* layer : {"Ball", "Box", "Glow"}) {
+        SCOPED_TRACE(layer);
+        OpenExample example("Motion");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        ShowOnly(view.PageObj(), {layer});
+        CPicObj* instance = TweenedInstance(view.PageObj(), layer);
+        ASSERT_TRUE(instance && instance->IsPicSymbol());
+        CBitBuffer opened;
+        ASSERT_LE(DrawBothWays(view, opened), 0.001);
+        for (const int frame : {0, 4, 7}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            view.DeselectAll();
+            instance->Select(true, false);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            ASSERT_TRUE(view.DrawsOnStage());
+            const long drawnGrey = FramePixels(view.Bits()), stagedGrey = FramePixels(staged);
+            std::printf("Motion %-4s selected, frame %d: %.4f %% outliers; frame pixels %ld drawn, %ld on the stage\n",
+                        layer, frame, outliers * 100, drawnGrey, stagedGrey);
+            Dump(std::string("tinted-") + layer + "-" + std::to_string(frame), staged, view.Bits());
+            EXPECT_LE(outliers, 0.001);
+            EXPECT_GT(stagedGrey, 100) << "the frame shows on the stage in its own grey";
+            EXPECT_GE(drawnGrey, stagedGrey * 9 / 10) << "and so in the renderer";
+            EXPECT_LE(drawnGrey, stagedGrey * 11 / 10);
+        }
+    }
+}
+
+} // namespace selectiononstage
