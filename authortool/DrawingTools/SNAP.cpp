@@ -582,11 +582,19 @@ void SnapWalkDrawings(const std::vector<SHAPE*>& shapes, std::vector<SnapDrawing
 {
     walks->assign(shapes.size(), SnapDrawingWalk{});
     const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads =
+    std::size_t threads =
         shapes.size() < std::max<std::size_t>(1, gHelperWalksFrom)
             ? 1
             : std::min<std::size_t>(
                   {4, hardware, std::max<std::size_t>(1, shapes.size() * 4 / std::max<std::size_t>(4, gHelperWalksFrom))});
+    // A drawing met twice (the walk recounts its nodes) is never walked on
+    // two threads at once: then the calling thread walks them all.
+    if (threads > 1) {
+        std::vector<SHAPE*> sorted(shapes);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            threads = 1;
+    }
     // A stretch that failed (out of memory on a helper) is walked again on
     // the calling thread once the helpers are done.
     std::vector<char> failed(threads, 0);
