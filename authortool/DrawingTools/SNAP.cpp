@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <thread>
 #include <unordered_map>
 #include <cstdlib>
 
@@ -460,6 +461,8 @@ bool gCullGatheredParts = true;
 bool gKeepGatheredThroughMoves = true;
 bool gIndexPartsAtSecondQuery = true;
 bool gKeepGatheredDrawings = true;
+bool gWalkDrawingsOnHelpers = true;
+std::size_t gHelperWalksFrom = 512;
 
 // What the last gathering for a view found in each frame's drawing, kept
 // by the frame and the drawing's edge stamp, so that the next gathering
@@ -504,6 +507,135 @@ SnapKeptDrawings& SnapKept()
 {
     static SnapKeptDrawings kept;
     return kept;
+}
+
+// What a gathering finds in one frame's drawing: the reach of its points
+// and each part (edge or lone vertex) in twips, walked as the shape's
+// vertex and edge iterators walk it. The edge walk keeps the nodes' edge
+// counts as ShapeEdgeIterNext does; whether it recounted a node is told
+// instead of noted, so that drawings may be walked on several threads at
+// once (each tree's nodes are its own) and the note made once after.
+struct SnapDrawingWalk {
+    SRECT reach{};
+    bool hasPoints = false;
+    bool recounted = false;
+    uint32_t stretch = 0;     // the buffer its parts went into
+    uint32_t firstPart = 0;   // and where in it
+    uint32_t partCount = 0;
+};
+
+void SnapWalkDrawing(SHAPE* shape, SnapDrawingWalk* out, std::vector<SRECT>* partsOut)
+{
+    std::vector<SRECT>& partList = *partsOut;
+    out->firstPart = static_cast<uint32_t>(partList.size());
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    auto take = [&](const SPOINT& p) {
+        x0 = std::min<int64_t>(x0, p.x);
+        y0 = std::min<int64_t>(y0, p.y);
+        x1 = std::max<int64_t>(x1, p.x);
+        y1 = std::max<int64_t>(y1, p.y);
+    };
+    auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
+        partList.push_back(SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
+                                   ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)});
+    };
+    QTREE_ITER qi;
+    QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
+        take(v->pt);
+        if (!v->halves)
+            part(v->pt.x, v->pt.x, v->pt.y, v->pt.y);
+    }
+    QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
+    for (;;) {
+        if (!qi.link) {
+            if (!QTreeIterNext(&qi))
+                break;
+            continue;
+        }
+        auto* e = static_cast<SHAPE_EDGE*>(qi.link);
+        if (qi.node && qi.node->list[0] == e) {
+            qi.node->edgeCount = 0;
+            out->recounted = true;
+        }
+        qi.link = e->link.next;
+        if (qi.node)
+            ++qi.node->edgeCount;
+        const CURVE& k = e->curve;
+        take(k.anchor1);
+        take(k.control);
+        take(k.anchor2);
+        part(std::min({k.anchor1.x, k.control.x, k.anchor2.x}), std::max({k.anchor1.x, k.control.x, k.anchor2.x}),
+             std::min({k.anchor1.y, k.control.y, k.anchor2.y}), std::max({k.anchor1.y, k.control.y, k.anchor2.y}));
+    }
+    out->partCount = static_cast<uint32_t>(partList.size()) - out->firstPart;
+    out->hasPoints = x0 <= x1;
+    if (out->hasPoints)
+        out->reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
+                           ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
+}
+
+// Walks the drawings on the calling thread and up to three helpers, each
+// a stretch of them in turn.
+void SnapWalkDrawings(const std::vector<SHAPE*>& shapes, std::vector<SnapDrawingWalk>* walks,
+                      std::vector<std::vector<SRECT>>* stretchParts)
+{
+    walks->assign(shapes.size(), SnapDrawingWalk{});
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t threads =
+        shapes.size() < std::max<std::size_t>(1, gHelperWalksFrom)
+            ? 1
+            : std::min<std::size_t>(
+                  {4, hardware, std::max<std::size_t>(1, shapes.size() * 4 / std::max<std::size_t>(4, gHelperWalksFrom))});
+    // A drawing met twice (the walk recounts its nodes) is never walked on
+    // two threads at once: then the calling thread walks them all.
+    if (threads > 1) {
+        std::vector<SHAPE*> sorted(shapes);
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            threads = 1;
+    }
+    // A stretch that failed (out of memory on a helper) is walked again on
+    // the calling thread once the helpers are done.
+    std::vector<char> failed(threads, 0);
+    stretchParts->assign(threads, {});
+    auto walkStretch = [&](std::size_t t) {
+        const std::size_t from = shapes.size() * t / threads, to = shapes.size() * (t + 1) / threads;
+        std::vector<SRECT>& into = (*stretchParts)[t];
+        into.clear();
+        for (std::size_t i = from; i < to; ++i) {
+            (*walks)[i] = SnapDrawingWalk{};
+            (*walks)[i].stretch = static_cast<uint32_t>(t);
+            SnapWalkDrawing(shapes[i], &(*walks)[i], &into);
+        }
+    };
+    auto stretch = [&](std::size_t t) {
+        try {
+            walkStretch(t);
+        } catch (...) {
+            failed[t] = 1;
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(stretch, t);
+    } catch (...) {
+        // No helper to be had: the calling thread walks their stretches.
+    }
+    stretch(0);
+    for (std::size_t t = helpers.size() + 1; t < threads; ++t)
+        stretch(t);
+    for (std::thread& h : helpers)
+        h.join();
+    for (std::size_t t = 0; t < threads; ++t)
+        if (failed[t])
+            walkStretch(t);
+    for (const SnapDrawingWalk& w : *walks)
+        if (w.recounted) {
+            QTreeNoteRecount();
+            break;
+        }
 }
 
 } // namespace
@@ -560,6 +692,12 @@ void SnapSetKeepsGatheredDrawings(bool on)
     gKeepGatheredDrawings = on;
 }
 
+void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from)
+{
+    gWalkDrawingsOnHelpers = on;
+    gHelperWalksFrom = from;
+}
+
 void SnapGatheredTargets::Queried()
 {
     if (!m_partsIndexed && ++m_queries >= 2)
@@ -591,6 +729,13 @@ void SnapGatheredTargets::Clear()
     m_state = State{};
 }
 
+namespace {
+uint32_t SnapGatherWalkingOnHelpers(SnapGatheredTargets& g, CSketchView* view, bool keeping,
+                                    std::vector<SnapKeptFrame>* keptNow);
+uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keeping,
+                           std::vector<SnapKeptFrame>* keptNow);
+} // namespace
+
 bool SnapGatheredTargets::Refresh(CSketchView* view)
 {
     if (Holds(view))
@@ -614,6 +759,124 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
     std::vector<SnapKeptFrame> keptNow;
     if (keeping)
         keptNow.reserve(keptDrawings.frames.size());
+    m_drawingsWalked = gWalkDrawingsOnHelpers ? SnapGatherWalkingOnHelpers(*this, view, keeping, &keptNow)
+                                              : SnapGatherWalking(*this, view, keeping, &keptNow);
+    // What this gathering met is kept for the next; frames it did not meet
+    // (deleted, on a hidden layer) are forgotten.
+    if (keeping) {
+        keptDrawings.frames.swap(keptNow);
+        keptDrawings.parts.resize(parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            keptDrawings.parts[i] = parts[i].rect;
+        keptDrawings.index.clear();
+        keptDrawings.indexed = false;
+    }
+    if (!gIndexPartsAtSecondQuery)
+        IndexParts();
+    return true;
+}
+
+namespace {
+
+void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTargets::Frame* f)
+{
+    std::vector<SnapGatheredTargets::Object>& objects = g.objects;
+    using Object = SnapGatheredTargets::Object;
+    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
+        Object entry{o, SPOINT{0, 0}, SRECT{}};
+        RectSetEmpty(&entry.bounds);
+        CPicBounds bounds;
+        o->GetBounds(&bounds);
+        if (!bounds.IsEmpty()) {
+            entry.bounds = bounds.m_rect;
+            o->GetCenter(&entry.centre);
+        }
+        objects.push_back(entry);
+    }
+    f->objectCount = static_cast<uint32_t>(objects.size()) - f->firstObject;
+}
+
+uint32_t SnapGatherWalkingOnHelpers(SnapGatheredTargets& g, CSketchView* view, bool keeping,
+                                    std::vector<SnapKeptFrame>* keptNow)
+{
+    using Frame = SnapGatheredTargets::Frame;
+    using Part = SnapGatheredTargets::Part;
+    std::vector<Frame>& frames = g.frames;
+    std::vector<Part>& parts = g.parts;
+    SnapKeptDrawings& keptDrawings = SnapKept();
+    // Each frame's parts: from what was kept (its first part there), or
+    // from a walk (its number among the walks, with kFromWalk).
+    constexpr uint32_t kFromWalk = 0x80000000u;
+    struct Source {
+        uint32_t at;
+        uint32_t count;
+        std::array<uint64_t, 6> stamp;
+    };
+    std::vector<Source> sources;
+    std::vector<SHAPE*> toWalk;
+    CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = iter.NextFrame()) {
+        Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
+        SnapGatherObjects(g, frame, &f);
+        const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(&frame->shape);
+        Source source{};
+        std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), source.stamp.begin());
+        const SnapKeptFrame* kept = keeping ? keptDrawings.Find(frame) : nullptr;
+        if (kept && kept->stamp == source.stamp) {
+            f.hasPoints = kept->hasPoints;
+            f.reach = kept->reach;
+            source.at = kept->firstPart;
+            source.count = kept->partCount;
+        } else {
+            source.at = kFromWalk | static_cast<uint32_t>(toWalk.size());
+            toWalk.push_back(&frame->shape);
+        }
+        sources.push_back(source);
+        frames.push_back(f);
+    }
+    std::vector<SnapDrawingWalk> walks;
+    std::vector<std::vector<SRECT>> walkedParts;
+    SnapWalkDrawings(toWalk, &walks, &walkedParts);
+    std::size_t total = 0;
+    for (const Source& source : sources)
+        total += (source.at & kFromWalk) ? walks[source.at & ~kFromWalk].partCount : source.count;
+    parts.reserve(total);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Frame& f = frames[i];
+        const Source& source = sources[i];
+        const auto frameIndex = static_cast<uint32_t>(i);
+        const auto firstPart = static_cast<uint32_t>(parts.size());
+        if (source.at & kFromWalk) {
+            const SnapDrawingWalk& walk = walks[source.at & ~kFromWalk];
+            f.hasPoints = walk.hasPoints;
+            f.reach = walk.reach;
+            const std::vector<SRECT>& from = walkedParts[walk.stretch];
+            for (uint32_t k = 0; k < walk.partCount; ++k)
+                parts.push_back(Part{from[walk.firstPart + k], frameIndex});
+        } else {
+            for (uint32_t k = 0; k < source.count; ++k)
+                parts.push_back(Part{keptDrawings.parts[source.at + k], frameIndex});
+        }
+        if (keeping)
+            keptNow->push_back(SnapKeptFrame{f.frame, source.stamp, f.reach, f.hasPoints, firstPart,
+                                             static_cast<uint32_t>(parts.size()) - firstPart});
+    }
+    return static_cast<uint32_t>(toWalk.size());
+}
+
+// The reference: every frame met and walked in turn.
+uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keeping,
+                           std::vector<SnapKeptFrame>* keptNowOut)
+{
+    using Frame = SnapGatheredTargets::Frame;
+    using Part = SnapGatheredTargets::Part;
+    using Object = SnapGatheredTargets::Object;
+    std::vector<Frame>& frames = g.frames;
+    std::vector<Part>& parts = g.parts;
+    std::vector<Object>& objects = g.objects;
+    uint32_t walked = 0;
+    SnapKeptDrawings& keptDrawings = SnapKept();
+    std::vector<SnapKeptFrame>& keptNow = *keptNowOut;
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
@@ -659,7 +922,7 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
                 continue;
             }
         }
-        ++m_drawingsWalked;
+        ++walked;
         auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
             parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
                                        ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
@@ -691,20 +954,10 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
                                             static_cast<uint32_t>(parts.size()) - firstPart});
         frames.push_back(f);
     }
-    // What this gathering met is kept for the next; frames it did not meet
-    // (deleted, on a hidden layer) are forgotten.
-    if (keeping) {
-        keptDrawings.frames.swap(keptNow);
-        keptDrawings.parts.resize(parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            keptDrawings.parts[i] = parts[i].rect;
-        keptDrawings.index.clear();
-        keptDrawings.indexed = false;
-    }
-    if (!gIndexPartsAtSecondQuery)
-        IndexParts();
-    return true;
+    return walked;
 }
+
+} // namespace
 
 void SnapGatheredTargets::IndexParts()
 {

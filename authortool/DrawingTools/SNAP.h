@@ -8,6 +8,7 @@
 // pixel snapping (SnapRecord, ObjectStore/DrawContext.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -180,6 +181,10 @@ void SnapSetIndexesGatheredPartsAtSecondQuery(bool on);
 // stamp) from what the last gathering kept of it (on by default); off,
 // every drawing is walked.
 void SnapSetKeepsGatheredDrawings(bool on);
+// Whether a gathering walks the drawings it must walk on helper threads
+// beside its own when there are `from` of them or more (on, from 512, by
+// default); off, it meets and walks the frames one by one on its own.
+void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from = 512);
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

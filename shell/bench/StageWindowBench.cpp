@@ -51,7 +51,9 @@
 // where the box was and display objects told what they already were left
 // their pixels alone; 17: the lift walking every frame for selected parts,
 // twice, as before it took them from the stage selection walk while that
-// stood; 18: as the application draws).
+// stood; 18: a gathering walking the drawings it must walk one by one, as
+// before helper threads walked them beside it; 19: as the application
+// draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -347,6 +349,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetLiftRepaintsOnlyLiftedParts(state.range(2) >= 17);
     stagecore::SetLeavesUnchangedPixels(state.range(2) >= 17);
     CSketchView::SetLiftFindsPartsInKeptWalk(state.range(2) >= 18);
+    SnapSetWalksDrawingsOnHelpers(state.range(2) >= 19);
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
@@ -413,6 +416,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetLiftRepaintsOnlyLiftedParts(true);
     stagecore::SetLeavesUnchangedPixels(true);
     CSketchView::SetLiftFindsPartsInKeptWalk(true);
+    SnapSetWalksDrawingsOnHelpers(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -504,7 +508,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

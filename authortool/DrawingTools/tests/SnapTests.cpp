@@ -15,6 +15,7 @@
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
+#include "Geometry/QTree.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -765,6 +766,100 @@ TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAn
 // gathering (an earlier drag's) from what that one kept, and walks only the
 // changed drawings: the targets equal those of walking every drawing, part
 // by part, and answer as walking the frames, after each change of a table.
+TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    // Enough layers that each of four helpers walks a stretch of them; some
+    // drawings of two overlapping squares, one drawing empty.
+    std::vector<CPicLayer*> layers{f.layer};
+    for (int i = 0; i < 39; ++i)
+        layers.push_back(f.doc.AddLayer({10}));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (i == 7)
+            continue;
+        const SCOORD x = 2000 + static_cast<SCOORD>(i % 8) * 1300, y = 2000 + static_cast<SCOORD>(i / 8) * 1100;
+        CPicShape* frame = layers[i]->FindFrame(0);
+        AddFilledRect(frame, SRECT{x, x + 900, y, y + 600 + 37 * static_cast<SCOORD>(i)}, kRed);
+        if (i % 3 == 0)
+            AddFilledRect(frame, SRECT{x + 300, x + 1200, y + 300, y + 800}, kRed);
+    }
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    auto text = [](const SRECT& r) {
+        return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
+               std::to_string(r.ymax);
+    };
+    auto gatheredText = [&](const SnapGatheredTargets& g) {
+        std::string out;
+        for (const SnapGatheredTargets::Frame& fr : g.frames)
+            out += "frame " + std::to_string(reinterpret_cast<uintptr_t>(fr.frame)) + " " + text(fr.reach) +
+                   (fr.hasPoints ? " points " : " none ") + std::to_string(fr.firstObject) + "+" +
+                   std::to_string(fr.objectCount) + "\n";
+        for (const SnapGatheredTargets::Part& p : g.parts)
+            out += "part " + text(p.rect) + " of " + std::to_string(p.frame) + "\n";
+        for (const SnapGatheredTargets::Object& o : g.objects)
+            out += "object " + text(o.bounds) + "\n";
+        return out;
+    };
+    // The nodes' edge counts the walks leave behind.
+    auto counts = [&] {
+        std::string out;
+        for (CPicLayer* layer : layers) {
+            QTREE_ITER qi;
+            QTreeIterInit(&qi, &layer->FindFrame(0)->shape.qtree, 0, nullptr);
+            if (qi.node && qi.link)
+                out += std::to_string(qi.node->edgeCount) + " ";
+            while (QTreeIterNext(&qi))
+                out += std::to_string(qi.node->edgeCount) + " ";
+            out += "| ";
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keeping;
+        int walked;   // -1: every drawing
+    };
+    const std::vector<Case> cases = {
+        {"the first drag", nullptr, true, -1},
+        {"a square added to one drawing",
+         [&] {
+             f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+             AddFilledRect(layers[12]->FindFrame(0), SRECT{2100, 2500, 9000, 9400}, kRed);
+             f.doc.scene.EndTransaction();
+             f.doc.content->CalcUpdate(nullptr);
+         },
+         true, 1},
+        {"the keeping off", nullptr, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        // Helpers from one drawing on, against the reference.
+        SnapSetKeepsGatheredDrawings(c.keeping);
+        SnapSetWalksDrawingsOnHelpers(true, 1);
+        SnapGatheredTargets onHelpers;
+        EXPECT_TRUE(onHelpers.Refresh(f.view.get()));
+        const std::string countsOnHelpers = counts();
+        EXPECT_EQ(static_cast<int>(onHelpers.DrawingsWalked()),
+                  c.walked < 0 ? static_cast<int>(onHelpers.frames.size()) : c.walked);
+        SnapSetKeepsGatheredDrawings(false);
+        SnapSetWalksDrawingsOnHelpers(false);
+        SnapGatheredTargets walked;
+        EXPECT_TRUE(walked.Refresh(f.view.get()));
+        SnapSetKeepsGatheredDrawings(true);
+        SnapSetWalksDrawingsOnHelpers(true);
+        EXPECT_EQ(walked.frames.size(), layers.size());
+        EXPECT_GT(walked.parts.size(), 4 * layers.size());
+        EXPECT_EQ(gatheredText(onHelpers), gatheredText(walked));
+        // The walks leave the nodes counted as the edge iterator does.
+        EXPECT_EQ(countsOnHelpers, counts());
+    }
+}
+
 TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
 {
     SnapFixture f;
