@@ -1,7 +1,8 @@
 // Speed of the drawing context: special fill 0x20 (hatching) over a
 // 1920 x 1080 view; dashed and ragged polylines of 2,500 to 10,000
 // segments (with their scaling); a shape of about 20,000 stroked edges drawn
-// at 1920 x 1080 and into a 64 x 64 dirty rectangle.
+// at 1920 x 1080 and into a 64 x 64 dirty rectangle; a dotted stroke of
+// 1,000 to 16,000 dots drawn into an outline shape without a renderer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "Renderer/Draw.h"
+#include "Renderer/DrawShapeLines.h"
 #include "Renderer/Render.h"
 #include "playerengine/BitBuffer.h"
 
@@ -142,5 +144,43 @@ void BM_DrawShape20kEdges(benchmark::State& state)
     state.counters["edges"] = shape->nEdges;
 }
 BENCHMARK(BM_DrawShape20kEdges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A dotted stroke of `marks` dots 100 twips apart (40 wide, 60 between),
+// drawn without a renderer into an outline shape, as the movie writer does.
+void BM_DottedStrokeOutline(benchmark::State& state)
+{
+    const int marks = static_cast<int>(state.range(0));
+    SHAPE source;
+    ShapeInit(&source, nullptr);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;
+    line.style = SHAPE_LINE::lineDotted;
+    line.param1 = 60;
+    line.fill.color.all = 0xff000000u;
+    PATH path;
+    const SPOINT from{0, 0}, to{marks * 100, 0};
+    PathAddPoint(&path, &from, 0, 0, 2);
+    PathAddPoint(&path, &to, 0, 0, 2);
+    ShapeAddPath(&source, &path, ShapeFindLine(&source, &line), 0, 0);
+    int32_t edges = 0;
+    for (auto _ : state) {
+        SHAPE outline;
+        ShapeInit(&outline, nullptr);
+        {
+            CDrawShapeLines draw(&outline);
+            draw.DrawShape(&source, false);
+        }
+        edges = outline.nEdges;
+        ShapeFree(&outline);
+    }
+    state.counters["edges"] = edges;
+    ShapeFree(&source);
+}
+BENCHMARK(BM_DottedStrokeOutline)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
