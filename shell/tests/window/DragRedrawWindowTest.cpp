@@ -946,4 +946,61 @@ TEST(DragRedrawWindow, ThePartOfADrawingTheLiveStageDragsShowsAsTheRendererDraws
     }
 }
 
+// A symbol instance made and selected with the arrow, then scaled by a
+// corner handle of the free transform tool on the live stage: the stage
+// shows what the same instance selected afresh with the tool shows (no
+// mark left at the old transformation point); Undo shows it as it was and
+// Redo as scaled.
+TEST(DragRedrawWindow, AFreeTransformHandleDragOnAnInstanceLeavesNoMarkAtTheOldCentre)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-free-transform-centre");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    h.ClickStage(empty);
+    h.ClickStage(fill);
+    CString name;
+    ASSERT_NE(view->DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr), nullptr);
+    h.Settle();
+    ASSERT_NE(view->GetStagePlayer(false), nullptr);
+    auto shown = [&] {
+        view->InvalidateAllDocViewRects(nullptr, false, true);
+        h.Settle();
+        return GrabStage(*stage);
+    };
+    auto selectAfresh = [&](SPOINT at) {
+        h.ClickStage(empty);
+        h.ClickStage(at);
+        view->UpdateHandles();
+        h.Settle();
+    };
+    h.Key(Qt::Key_Q);
+    ASSERT_EQ(view->GetMode(), 7);
+    view->UpdateHandles();
+    h.Settle();
+    const SRECT box = view->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&box));
+    const QImage before = shown();
+    h.DragStage(SPOINT{box.xmax, box.ymax}, SPOINT{box.xmax + 1600, box.ymax + 1000});
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Scale");
+    const QImage scaled = shown();
+    EXPECT_GT(PixelsDifferingBy(scaled, before, 2), 1000);
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
+    EXPECT_EQ(PixelsDifferingBy(shown(), before, 2), 0);
+    ASSERT_TRUE(h.Choose({"Edit", "Redo Scale"}));
+    EXPECT_EQ(PixelsDifferingBy(shown(), scaled, 2), 0);
+    const SRECT after = view->GetHandleRect();
+    selectAfresh(SPOINT{(after.xmin + after.xmax) / 2, (after.ymin + after.ymax) / 2});
+    EXPECT_EQ(PixelsDifferingBy(scaled, shown(), 2), 0);
+    tools->DoSetTool(tools->Gesture());
+}
+
 } // namespace
