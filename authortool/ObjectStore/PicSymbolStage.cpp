@@ -222,6 +222,10 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         display->SetSelectionFrame(&frame);
         display->Select(true, display->OutlineColor(), &framed, true);
         if (player->ViewInTransformMode(view)) {
+            // The tool draws the transformation point itself: a centre of
+            // rotation drawn while another tool had the instance selected
+            // would stay behind at the old point once a drag moves it.
+            display->ClearCenterOfRotation();
             SPOINT axis[4];
             if (Get3DTranslationAxisPts(axis) == 4)
                 display->Draw3DAxis(axis);

@@ -502,6 +502,12 @@ void StageDisplayObject::DrawCenterOfRotation(double x, double y)
     Invoke("DrawCenterOfRotation", 2, a);
 }
 
+void StageDisplayObject::ClearCenterOfRotation()
+{
+    std::int64_t a[1] = {0};
+    Invoke("ClearCenterOfRotation", 0, a);
+}
+
 void StageDisplayObject::DrawRegistrationCross(double x, double y, bool on)
 {
     std::int64_t a[4] = {0, m_player->DoubleToAtom(x), m_player->DoubleToAtom(y), m_player->BoolToAtom(on)};

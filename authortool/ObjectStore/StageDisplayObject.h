@@ -183,6 +183,7 @@ public:
     // read, keep several handles of one object apart.
     void drawFilledRectangle(double x, double y, int kind);
     void DrawCenterOfRotation(double x, double y);
+    void ClearCenterOfRotation();
     void DrawRegistrationCross(double x, double y, bool on);
     void Draw3DAxis(const SPOINT points[4]);
     void TabOrder(int number, const SRECT& bounds);

@@ -296,6 +296,12 @@ std::int32_t DrawCenterOfRotation(Player& p, Object& self, const Args& a, QXAtom
     p.SetMarker(self, 134, true, Num(p, a, 1), Num(p, a, 2));
     return 0;
 }
+// The centre of rotation taken away (a transform tool draws its own).
+std::int32_t ClearCenterOfRotation(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.SetMarker(self, 134, false, 0, 0);
+    return 0;
+}
 std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAtom&)
 {
     p.SetMarker(self, 4, p.heap().ToBool(a[3]), Num(p, a, 1), Num(p, a, 2));
@@ -1333,6 +1339,7 @@ void AddProxyMembers(Class& c)
     c.methods["IndexInParent"] = IndexInParent;
     c.methods["tabOrder"] = TabOrder;
     c.methods["DrawCenterOfRotation"] = DrawCenterOfRotation;
+    c.methods["ClearCenterOfRotation"] = ClearCenterOfRotation;
     c.methods["DrawRegistrationCross"] = DrawRegistrationCross;
     c.methods["drawFilledCircle"] = DrawFilledCircle;
     c.methods["drawFilledRectangle"] = DrawFilledRectangle;

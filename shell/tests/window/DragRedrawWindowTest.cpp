@@ -946,4 +946,80 @@ TEST(DragRedrawWindow, ThePartOfADrawingTheLiveStageDragsShowsAsTheRendererDraws
     }
 }
 
+// A symbol instance made and selected with the arrow, then scaled by a
+// corner handle of the free transform tool on the live stage: the stage
+// shows what the same instance selected afresh with the tool shows (no
+// mark left at the old transformation point), and back with the arrow
+// what the arrow's selection shows; Undo shows it as it was and Redo as
+// scaled.
+TEST(DragRedrawWindow, AFreeTransformHandleDragOnAnInstanceLeavesNoMarkAtTheOldCentre)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-drag-free-transform-centre");
+    fs::remove_all(folder / "Shapes");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", folder / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Shapes" / "Shapes.xks"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    const SPOINT fill{430 * 20, 160 * 20};
+    const SPOINT empty{530 * 20, 380 * 20};
+    h.ClickStage(empty);
+    h.ClickStage(fill);
+    CString name;
+    ASSERT_NE(view->DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr), nullptr);
+    h.Settle();
+    ASSERT_NE(view->GetStagePlayer(false), nullptr);
+    // The whole view painted again (the stage's objects as they are, not
+    // built again).
+    auto shown = [&] {
+        h.Settle();
+        view->InvalidateDocRect(nullptr, false, false);
+        return GrabStage(*stage);
+    };
+    auto selectAfresh = [&](SPOINT at) {
+        h.ClickStage(empty);
+        h.ClickStage(at);
+        view->UpdateHandles();
+        h.Settle();
+    };
+    h.Key(Qt::Key_Q);
+    ASSERT_EQ(view->GetMode(), 7);
+    view->UpdateHandles();
+    h.Settle();
+    const SRECT box = view->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&box));
+    const QImage before = shown();
+    h.DragStage(SPOINT{box.xmax, box.ymax}, SPOINT{box.xmax + 1600, box.ymax + 1000});
+    ASSERT_EQ(h.UndoText().toStdString(), "Undo Scale");
+    const QImage scaled = shown();
+    EXPECT_GT(PixelsDifferingBy(scaled, before, 2), 1000);
+    const SRECT after = view->GetHandleRect();
+    const SPOINT moved{(after.xmin + after.xmax) / 2, (after.ymin + after.ymax) / 2};
+    // Back to the arrow, the instance shows its centre of rotation where it
+    // is now, as when the arrow selects it.
+    h.Key(Qt::Key_V);
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
+    const QImage arrow = shown();
+    EXPECT_GT(PixelsDifferingBy(arrow, scaled, 2), 0);
+    selectAfresh(moved);
+    EXPECT_EQ(PixelsDifferingBy(arrow, shown(), 2), 0);
+    h.Key(Qt::Key_Q);
+    ASSERT_EQ(view->GetMode(), 7);
+    EXPECT_EQ(PixelsDifferingBy(scaled, shown(), 2), 0);
+    selectAfresh(moved);
+    EXPECT_EQ(PixelsDifferingBy(scaled, shown(), 2), 0);
+    while (h.UndoText().toStdString() != "Undo Scale" && !h.UndoText().isEmpty()) {
+        view->HandleEditUndo();
+        h.Settle();
+    }
+    ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
+    EXPECT_EQ(PixelsDifferingBy(shown(), before, 2), 0);
+    ASSERT_TRUE(h.Choose({"Edit", "Redo Scale"}));
+    EXPECT_EQ(PixelsDifferingBy(shown(), scaled, 2), 0);
+    tools->DoSetTool(tools->Gesture());
+}
+
 } // namespace
