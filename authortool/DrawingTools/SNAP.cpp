@@ -870,40 +870,16 @@ uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keepi
 {
     using Frame = SnapGatheredTargets::Frame;
     using Part = SnapGatheredTargets::Part;
-    using Object = SnapGatheredTargets::Object;
     std::vector<Frame>& frames = g.frames;
     std::vector<Part>& parts = g.parts;
-    std::vector<Object>& objects = g.objects;
     uint32_t walked = 0;
     SnapKeptDrawings& keptDrawings = SnapKept();
     std::vector<SnapKeptFrame>& keptNow = *keptNowOut;
+    std::vector<SRECT> walkedParts;
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
-        Frame f{frame, SRECT{}, false, static_cast<uint32_t>(objects.size()), 0};
-        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
-            Object entry{o, SPOINT{0, 0}, SRECT{}};
-            RectSetEmpty(&entry.bounds);
-            CPicBounds bounds;
-            o->GetBounds(&bounds);
-            if (!bounds.IsEmpty()) {
-                entry.bounds = bounds.m_rect;
-                o->GetCenter(&entry.centre);
-            }
-            objects.push_back(entry);
-        }
-        f.objectCount = static_cast<uint32_t>(objects.size()) - f.firstObject;
-        // The drawing's points in shape units; its reach in twips holds
-        // them with a twip to spare either way.
-        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
-        auto take = [&](const SPOINT& p) {
-            x0 = std::min<int64_t>(x0, p.x);
-            y0 = std::min<int64_t>(y0, p.y);
-            x1 = std::max<int64_t>(x1, p.x);
-            y1 = std::max<int64_t>(y1, p.y);
-        };
-        // Each part's reach as the frame's is made: an edge with the points
-        // its curve lies within (its vertices among them), or a vertex on
-        // no edge.
+        Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
+        SnapGatherObjects(g, frame, &f);
         const auto frameIndex = static_cast<uint32_t>(frames.size());
         SHAPE* shape = &frame->shape;
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);
@@ -923,32 +899,15 @@ uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keepi
             }
         }
         ++walked;
-        auto part = [&](int64_t px0, int64_t px1, int64_t py0, int64_t py1) {
-            parts.push_back(Part{SRECT{ClampToInt((px0 >> shapeUnitShift) - 1), ClampToInt((px1 >> shapeUnitShift) + 1),
-                                       ClampToInt((py0 >> shapeUnitShift) - 1), ClampToInt((py1 >> shapeUnitShift) + 1)},
-                                 frameIndex});
-        };
-        QTREE_ITER qi;
-        QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&qi)) {
-            take(v->pt);
-            if (!v->halves)
-                part(v->pt.x, v->pt.x, v->pt.y, v->pt.y);
-        }
-        QTreeIterInit(&qi, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&qi)) {
-            const CURVE& k = e->curve;
-            take(k.anchor1);
-            take(k.control);
-            take(k.anchor2);
-            part(std::min({k.anchor1.x, k.control.x, k.anchor2.x}), std::max({k.anchor1.x, k.control.x, k.anchor2.x}),
-                 std::min({k.anchor1.y, k.control.y, k.anchor2.y}), std::max({k.anchor1.y, k.control.y, k.anchor2.y}));
-        }
-        if (x0 <= x1) {
-            f.hasPoints = true;
-            f.reach = SRECT{ClampToInt((x0 >> shapeUnitShift) - 1), ClampToInt((x1 >> shapeUnitShift) + 1),
-                            ClampToInt((y0 >> shapeUnitShift) - 1), ClampToInt((y1 >> shapeUnitShift) + 1)};
-        }
+        SnapDrawingWalk walk;
+        walkedParts.clear();
+        SnapWalkDrawing(shape, &walk, &walkedParts);
+        if (walk.recounted)
+            QTreeNoteRecount();
+        for (const SRECT& r : walkedParts)
+            parts.push_back(Part{r, frameIndex});
+        f.hasPoints = walk.hasPoints;
+        f.reach = walk.reach;
         if (keeping)
             keptNow.push_back(SnapKeptFrame{frame, stamp, f.reach, f.hasPoints, firstPart,
                                             static_cast<uint32_t>(parts.size()) - firstPart});

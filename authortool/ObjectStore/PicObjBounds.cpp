@@ -296,6 +296,15 @@ void CPicObj::Invalidate(int kind)
 {
     changeclock::Tick();
     const bool collect = CollectsUpdates();
+    // Adds what the object covers now (grown as any invalidation grows it)
+    // to the area to repaint.
+    const auto addCurrentBounds = [this] {
+        CPicBounds bounds;
+        GetBounds(&bounds, true, true);
+        SRECT rect = bounds.m_rect;
+        InvalidateAdjustBounds(rect);
+        m_update.Add(&rect);
+    };
     switch (kind) {
     case kInvalidateAdded:
         m_stateBits |= kSelfChanged;
@@ -319,22 +328,12 @@ void CPicObj::Invalidate(int kind)
             // A change beyond the area told: what the object covered before
             // it lies within that area and its bounds now.
             m_changedWithin = false;
-            if (collect) {
-                CPicBounds bounds;
-                GetBounds(&bounds, true, true);
-                SRECT rect = bounds.m_rect;
-                InvalidateAdjustBounds(rect);
-                m_update.Add(&rect);
-            }
+            if (collect)
+                addCurrentBounds();
         }
         if (!(m_stateBits & kSelfChanged)) {
-            if (collect) {
-                CPicBounds bounds;
-                GetBounds(&bounds, true, true);
-                SRECT rect = bounds.m_rect;
-                InvalidateAdjustBounds(rect);
-                m_update.Add(&rect);
-            }
+            if (collect)
+                addCurrentBounds();
             m_stateBits |= kSelfChanged;
             if (m_parent)
                 m_parent->Invalidate(kInvalidateChildren);

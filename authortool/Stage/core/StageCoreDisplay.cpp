@@ -1163,6 +1163,24 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
     const DisplayNode& n = *object.node;
     const bool kindColour = n.inDrag || !n.hasSelectBounds || n.selectionKind > 0;
     const int kind = n.hasSelectBounds && !n.inDrag ? n.selectionKind : 0;
+    const auto markPainted = [&] {
+        SRECT covered;
+        if (RectIntersect(&grown, &clip, &covered))
+            Unite(object.node->painted, covered);
+    };
+    // The rectangle drawn under a placement: to the device pixels by
+    // `view`, to the sub-pixels by `quarter`.
+    const auto drawFramed = [&](const MATRIX& view, const MATRIX& quarter, const SRECT& local) {
+        CDrawState state;
+        draw.Save(&state);
+        draw.viewMatrix = view;
+        draw.lineMatrix = view;
+        draw.viewMatrix4 = quarter;
+        draw.UpdateMat();
+        draw.DrawHighlightRect(&local, kindColour, kind);
+        draw.Restore(&state);
+        markPainted();
+    };
     const MATRIX twenty{20 << 16, 0, 0, 20 << 16, 0, 0};
     MATRIX framed;
     if (n.hasSelectBounds && !n.inDrag) {
@@ -1182,17 +1200,7 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
                                    Clamp32(f[5] * 20.0)};
                 MatrixConcat(&frame, &sub, &quarter);
             }
-            CDrawState state;
-            draw.Save(&state);
-            draw.viewMatrix = framed;
-            draw.lineMatrix = framed;
-            draw.viewMatrix4 = quarter;
-            draw.UpdateMat();
-            draw.DrawHighlightRect(&local, kindColour, kind);
-            draw.Restore(&state);
-            SRECT covered;
-            if (RectIntersect(&grown, &clip, &covered))
-                Unite(object.node->painted, covered);
+            drawFramed(framed, quarter, local);
             return;
         }
         MATRIX m = StageMatrix(object);
@@ -1220,24 +1228,12 @@ void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect,
         const SRECT local = LocalBounds(object);
         if (!RectIsEmpty(&local)) {
             const MATRIX placed = StageMatrix(object);
-            CDrawState state;
-            draw.Save(&state);
-            draw.viewMatrix = placed;
-            draw.lineMatrix = placed;
-            draw.viewMatrix4 = quarter;
-            draw.UpdateMat();
-            draw.DrawHighlightRect(&local, kindColour, kind);
-            draw.Restore(&state);
-            SRECT covered;
-            if (RectIntersect(&grown, &clip, &covered))
-                Unite(object.node->painted, covered);
+            drawFramed(placed, quarter, local);
             return;
         }
     }
     draw.DrawHighlightRect(&inTwips, kindColour, kind);
-    SRECT covered;
-    if (RectIntersect(&grown, &clip, &covered))
-        Unite(object.node->painted, covered);
+    markPainted();
 }
 
 void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
