@@ -304,6 +304,21 @@ void CSketchView::ActivateView(bool activate)
         ActivateText(nullptr);
     if (!activate)
         return;
+    if (IStagePlayer* player = GetStagePlayer(false)) {
+        // The player's stage follows the view the user works in: this view
+        // owns editing, and the player draws into its buffer from now on.
+        player->MakeActiveView(this);
+        if (bits_.BitsValid()) {
+            player->SetBusy(true);
+            player->SetViewAndBitmap(this, &bits_);
+            MATRIX m;
+            DocToDevice(&m, false, true);
+            const MATRIX twips{0x140000, 0, 0, 0x140000, 0, 0};
+            MatrixConcat(&m, &twips, &m);
+            player->SetScrollMatrix(this, &m, m_drawMode);
+            player->SetBusy(false);
+        }
+    }
     CSketchDoc* doc = GetDocument();
     if (doc)
         doc->SetDrawMode(static_cast<uint8_t>(m_drawMode));

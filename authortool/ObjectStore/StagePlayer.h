@@ -281,6 +281,9 @@ public:
     // False when the bitmap is the current one.
     virtual bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) = 0;
     virtual void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) = 0;
+    // The view becomes the one that owns editing (its stage draws as the
+    // active view's).
+    virtual void MakeActiveView(CStagePlayerView* view) = 0;
     virtual void DrawToBitmap() = 0;
     virtual void DrawStage(CStagePlayerView* view, int page, int frame) = 0;
 

@@ -286,6 +286,7 @@ public:
     // (its scale the view's screen scale). False when the buffer is the
     // current one; without a buffer only the drawing view changes.
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer) override;
+    void MakeActiveView(CStagePlayerView* view) override { ActiveView(view); }
     void DrawingView(CStagePlayerView* view);
     CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
     // The player's bitmap description filled from the buffer (its pixels,

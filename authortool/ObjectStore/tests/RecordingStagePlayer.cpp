@@ -736,6 +736,12 @@ void RecordingStagePlayer::SetScrollMatrix(CStagePlayerView*, const MATRIX* matr
     m_log.push_back("SetScrollMatrix" + BusyMark(m_busy));
 }
 
+void RecordingStagePlayer::MakeActiveView(CStagePlayerView* view)
+{
+    m_activeView = view;
+    m_log.push_back("MakeActiveView" + BusyMark(m_busy));
+}
+
 void RecordingStagePlayer::DrawToBitmap()
 {
     m_log.push_back("DrawToBitmap" + BusyMark(m_busy));

@@ -356,6 +356,8 @@ public:
     bool m_pagesOnStage = true;
     bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap) override;
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
+    void MakeActiveView(CStagePlayerView* view) override;
+    CStagePlayerView* m_activeView = nullptr;
     void DrawToBitmap() override;
     void DrawStage(CStagePlayerView* view, int, int) override;
     // A drag on the live stage is under way; the player's drawing mode (0

@@ -1025,6 +1025,52 @@ TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
     first.view.DeselectAll();
 }
 
+// Two views of Motion, the ball's layer current and the ball selected: the
+// view activated (as its document tab becoming current does) becomes the
+// player's active view, whichever loaded last, and draws its stage as the
+// renderer draws it, the ball's path included, at the keyframe and at an
+// in-between; activated in turn, each does.
+TEST(TweenOnStage, TheViewActivatedBecomesTheStagesActiveViewAndDrawsItsPathsAsTheRendererDoes)
+{
+    ViewsOnStage on;
+    livestagetest::OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    ViewOf first(example.doc);
+    CPicFrame* span = BallSpan(first.view);
+    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
+    span->Layer()->SetCurrent();
+    CPicObj* ball = span->GetKeyObject();
+    ViewOf second(example.doc);
+    for (OnStageView* view : {&first.view, &second.view}) {
+        // Each view draws once, so that it has its player (the second loads
+        // last).
+        SetActiveSketchView(view);
+        CBitBuffer staged;
+        DrawBothWays(*view, staged);
+    }
+    for (OnStageView* view : {&first.view, &second.view, &first.view}) {
+        const std::string which = view == &first.view ? "first" : "second";
+        SetActiveSketchView(view);
+        view->ActivateView(true);
+        auto* player = dynamic_cast<CStagePlayer*>(view->GetStagePlayer(false));
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->ActiveViewOf(), view) << which;
+        for (const int frame : {0, 4}) {
+            SCOPED_TRACE(which + ", frame " + std::to_string(frame));
+            view->SetActiveFrame(frame);
+            view->DeselectAll();
+            ball->Select(true, true);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(*view, staged);
+            EXPECT_TRUE(view->DrawsOnStage());
+            std::printf("Motion, %s view activated, frame %d: %.4f %% outliers\n", which.c_str(), frame,
+                        outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+        }
+    }
+    first.view.DeselectAll();
+}
+
 // Motion's instances that move (the ball, the box turning in 3D): their
 // layers made current one after the other, by selecting the instance in the
 // view, or as a click on the layer's row in the timeline does (nothing
