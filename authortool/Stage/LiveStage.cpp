@@ -599,10 +599,18 @@ void CStagePlayer::DrawingView(CStagePlayerView* view)
 
 void CStagePlayer::ActiveView(CStagePlayerView* view, std::int64_t pageId)
 {
-    if (view != mActiveView)
+    if (view != mActiveView) {
         mActiveView = view;
+        // The view's current timeline marks its active objects.
+        if (auto stage = mViewStages.find(view); view && stage != mViewStages.end() && stage->second)
+            stage->second->SetActiveObjects();
+    }
     if (!view)
         return;
+    // The page shown: the one the in-place levels stand on, else the view's.
+    if (pageId == 0)
+        if (CPicObj* page = view->InPlaceRootPage())
+            pageId = page->GetStagePlayerId();
     QXAtom a[3] = {mStagePlayerObject, ViewRoot(view), IntToAtom(pageId)};
     InvokeBoundMethod(BoundRootMethod("ActiveView"), 2, a);
 }

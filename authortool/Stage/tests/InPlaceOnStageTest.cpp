@@ -1051,10 +1051,23 @@ TEST(TweenOnStage, TheViewActivatedBecomesTheStagesActiveViewAndDrawsItsPathsAsT
     for (OnStageView* view : {&first.view, &second.view, &first.view}) {
         const std::string which = view == &first.view ? "first" : "second";
         SetActiveSketchView(view);
-        view->ActivateView(true);
         auto* player = dynamic_cast<CStagePlayer*>(view->GetStagePlayer(false));
         ASSERT_TRUE(player);
+        ViewStage* stage = player->ViewStageOf(view);
+        ASSERT_TRUE(stage);
+        int marked = 0;
+        stage->setActiveObjects = [&marked](CPicObj* timeline, DrawContext& context) {
+            ++marked;
+            timeline->stageSetActiveObjects(&context);
+        };
+        const bool wasActive = player->ActiveViewOf() == view;
+        view->ActivateView(true);
+        stage->setActiveObjects = nullptr;
         EXPECT_EQ(player->ActiveViewOf(), view) << which;
+        EXPECT_EQ(marked, wasActive ? 0 : 1) << "the timeline marks its active objects when the view becomes active";
+        EXPECT_EQ(player->GetProperty(player->Root(), "activePage"),
+                  player->IntToAtom(view->PageObj()->GetStagePlayerId()))
+            << "the stage is told the page shown";
         for (const int frame : {0, 4}) {
             SCOPED_TRACE(which + ", frame " + std::to_string(frame));
             view->SetActiveFrame(frame);
