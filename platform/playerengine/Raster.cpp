@@ -353,6 +353,17 @@ private:
     void WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last);
     bool ChangesCancel();
     void ClearWalkState();
+    // Every crossing walked into `out` (emptied first), in the colours'
+    // mode; the walk's state cleared after.
+    void WalkEveryCrossing(std::vector<Interval>& out)
+    {
+        out.clear();
+        if (listMode_)
+            WalkCrossings<true>(out);
+        else
+            WalkCrossings<false>(out);
+        ClearWalkState();
+    }
     // WalkSubrow where every piece walked last ran straight down: what
     // leaves and joins is taken out of and put into active_ in place, and
     // only the stretch they change is walked.
@@ -404,6 +415,109 @@ private:
         int8_t dir;
         uint8_t rule;
     };
+    // The steps both walks of a sub-scanline's crossings take.
+    // Notes a colour touched in this walk (touched_ has room for one more
+    // slot than it counts, so the slot is written either way).
+    [[gnu::always_inline]] static void Touch(ColourState& st, int32_t slot, int32_t* touched, size_t& touchedCount)
+    {
+        touched[touchedCount] = slot;
+        touchedCount += st.touched ^ 1u;
+        st.touched = 1;
+    }
+    // A colour's sums changed: where that turns it on or off, the set
+    // inside (or the bits by rank) follows. Whether the stack shown may
+    // change.
+    template <bool kListMode>
+    [[gnu::always_inline]] bool TurnColour(ColourState& st, int32_t slot, int32_t place, int side, uint64_t* onBits,
+                                           uint64_t* onWords)
+    {
+        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
+        if (on == st.on)
+            return false;
+        st.on = on;
+        if constexpr (kListMode) {
+            if (on)
+                SetOn(onBits, onWords, st.rank);
+            else
+                SetOff(onBits, onWords, st.rank);
+            return !st.paintable || st.rank >= floorRank_;
+        } else {
+            UpdateSet(slot, on, place, side);
+            return true;
+        }
+    }
+    // The left pieces' sums added to their colours; `f(st, slot)` follows
+    // each. Whether any `f` said the stack may change.
+    template <class F>
+    [[gnu::always_inline]] bool AddLeftSums(F&& f)
+    {
+        bool changed = false;
+        for (const int32_t slot : leftColours_) {
+            ColourState& st = state_[static_cast<size_t>(slot)];
+            st.winding += leftWinding_[static_cast<size_t>(slot)];
+            st.parity ^= leftParity_[static_cast<size_t>(slot)];
+            changed |= f(st, slot);
+        }
+        return changed;
+    }
+    // One crossing on the sums of the colours its piece bounds that take
+    // part; `f(st, slot, side)` follows each. Whether any `f` said the
+    // stack may change. (Every piece has a first colour: edges without one
+    // are left out when added.)
+    template <class F>
+    [[gnu::always_inline]] static bool CrossPiece(ColourState* state, const ActiveRef& p, F&& f)
+    {
+        bool changed = false;
+        {
+            ColourState& st = state[static_cast<size_t>(p.c1)];
+            if (st.involved) {
+                if (p.rule == 2)
+                    st.winding += p.dir;
+                else
+                    st.parity ^= 1;
+                changed |= f(st, p.c1, 0);
+            }
+        }
+        if (p.rule == 0 && p.c2 >= 0) {
+            ColourState& st = state[static_cast<size_t>(p.c2)];
+            if (st.involved) {
+                st.parity ^= 1;
+                changed |= f(st, p.c2, 1);
+            }
+        }
+        return changed;
+    }
+    // Every crossing at active_[i].x, through `cross(st, slot, place,
+    // side)`; the index past them. `changed` gains whether the stack may
+    // change.
+    template <class F>
+    [[gnu::always_inline]] size_t CrossPlace(size_t i, bool& changed, F&& cross)
+    {
+        const ActiveRef* const act = active_.data();
+        const size_t n = active_.size();
+        ColourState* const state = state_.data();
+        const int32_t x = act[i].x;
+        do {
+            const ActiveRef& p = act[i];
+            changed |= CrossPiece(state, p, [&](ColourState& st, int32_t slot, int side) {
+                return cross(st, slot, p.piece, side);
+            });
+            ++i;
+        } while (i < n && act[i].x == x);
+        return i;
+    }
+    // The stack from x on: where it is not `current`, the interval up to
+    // x goes out and a new one starts at x.
+    void StackFrom(int32_t x, int32_t& current, int32_t& lastX, std::vector<Interval>& out)
+    {
+        const int32_t next = ComputeStack();
+        if (next != current) {
+            if (current >= 0 && x > lastX)
+                out.push_back({lastX, x, current});
+            current = next;
+            lastX = x;
+        }
+    }
     std::vector<ActivePiece> pool_;
     std::vector<int32_t> freePlaces_;
     // The pieces running straight down at the left side of the target
@@ -422,6 +536,30 @@ private:
         uint8_t rule;
     };
     std::vector<LeftPiece> leftEnds_;
+    static bool LaterEnd(const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; }
+    // A joining piece that runs straight down at the right side (xMax) or
+    // the left side (xMin) of the target, where those are folded: it is
+    // not made active. At the right it only ends the last interval where
+    // the walk ends it; at the left only its sums count, until its
+    // bottom. Whether it was folded (its place is then free).
+    [[gnu::always_inline]] bool FoldsAtSide(const ActivePiece& p, int32_t place, int32_t xMin, int32_t xMax)
+    {
+        if (!foldsLeft_ || p.dxdy != 0.0)
+            return false;
+        if (p.uprightX >= xMax) {
+            freePlaces_.push_back(place);
+            return true;
+        }
+        if (p.uprightX <= xMin) {
+            const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
+            AddLeft(left, 1);
+            leftEnds_.push_back(left);
+            std::push_heap(leftEnds_.begin(), leftEnds_.end(), LaterEnd);
+            freePlaces_.push_back(place);
+            return true;
+        }
+        return false;
+    }
     std::vector<int32_t> leftWinding_;
     std::vector<uint8_t> leftParity_;
     std::vector<int32_t> leftAt_;
@@ -814,9 +952,8 @@ void Sweep::WalkSubrow(int s, double y)
         lastSubrow_ = s;
         return;
     }
-    auto laterEnd = [](const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; };
     while (!leftEnds_.empty() && leftEnds_.front().yBot <= y) {
-        std::pop_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
+        std::pop_heap(leftEnds_.begin(), leftEnds_.end(), LaterEnd);
         AddLeft(leftEnds_.back(), -1);
         leftEnds_.pop_back();
     }
@@ -876,20 +1013,8 @@ void Sweep::WalkSubrow(int s, double y)
         for (ActiveRef& ref : joining_) {
             ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
             p.uprightX = fixed(p);
-            if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMax) {
-                // Crossing at the right side at every sub-scanline, it
-                // only ends the last interval where the walk ends it.
-                freePlaces_.push_back(ref.piece);
+            if (FoldsAtSide(p, ref.piece, xMin, xMax))
                 continue;
-            }
-            if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMin) {
-                const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
-                AddLeft(left, 1);
-                leftEnds_.push_back(left);
-                std::push_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
-                freePlaces_.push_back(ref.piece);
-                continue;
-            }
             upright &= p.dxdy == 0.0;
             bottom = std::min(bottom, p.yBot);
             joining_[stay++] = ActiveRef{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
@@ -939,12 +1064,7 @@ void Sweep::WalkSubrow(int s, double y)
         lastSubrow_ = s;
         return;
     }
-    out.clear();
-    if (listMode_)
-        WalkCrossings<true>(out);
-    else
-        WalkCrossings<false>(out);
-    ClearWalkState();
+    WalkEveryCrossing(out);
     lastSubrow_ = s;
 }
 
@@ -989,23 +1109,12 @@ void Sweep::WalkUprightChanges(int s, double y)
         freePlaces_.push_back(place);
     }
     bool upright = true;
-    auto laterEnd = [](const LeftPiece& a, const LeftPiece& b) { return a.yBot > b.yBot; };
     for (const ActiveRef& ref : joining_) {
         ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
         p.uprightX = ToFixed(p.x + (y - p.yTop) * p.dxdy);
         // As the walk of every crossing takes them (WalkSubrow).
-        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX >= xMaxF_) {
-            freePlaces_.push_back(ref.piece);
+        if (FoldsAtSide(p, ref.piece, xMinF_, xMaxF_))
             continue;
-        }
-        if (foldsLeft_ && p.dxdy == 0.0 && p.uprightX <= xMinF_) {
-            const LeftPiece left{p.yBot, p.c1, p.c2, p.dir, p.rule};
-            AddLeft(left, 1);
-            leftEnds_.push_back(left);
-            std::push_heap(leftEnds_.begin(), leftEnds_.end(), laterEnd);
-            freePlaces_.push_back(ref.piece);
-            continue;
-        }
         upright &= p.dxdy == 0.0;
         const ActiveRef c{p.uprightX, ref.piece, p.c1, p.c2, p.dir, p.rule};
         auto at = std::upper_bound(active_.begin(), active_.end(), c.x,
@@ -1055,12 +1164,7 @@ void Sweep::WalkUprightChanges(int s, double y)
             out.swap(into);
         ClearWalkState();
     } else {
-        out.clear();
-        if (listMode_)
-            WalkCrossings<true>(out);
-        else
-            WalkCrossings<false>(out);
-        ClearWalkState();
+        WalkEveryCrossing(out);
     }
     lastSubrow_ = s;
 }
@@ -1094,7 +1198,6 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     // show. What the loop reads on every crossing is held in locals (see
     // WalkSubrow); floorRank_ and onSet_ stay members, as the stack's
     // workings read and write them.
-    ColourState* const state = state_.data();
     const ActiveRef* const act = active_.data();
     const size_t n = active_.size();
     int32_t* const touched = touched_.data();
@@ -1104,36 +1207,14 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
     // Whether the colour's change of state changed the set inside, and may
     // change the stack shown.
     auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
-        if (!st.touched) {
-            st.touched = 1;
-            touched[touchedCount++] = slot;
-        }
-        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
-        if (on == st.on)
-            return false;
-        st.on = on;
-        if constexpr (kListMode) {
-            if (on)
-                SetOn(onBits, onWords, st.rank);
-            else
-                SetOff(onBits, onWords, st.rank);
-            return !st.paintable || st.rank >= floorRank_;
-        } else {
-            UpdateSet(slot, on, place, side);
-            return true;
-        }
+        Touch(st, slot, touched, touchedCount);
+        return TurnColour<kListMode>(st, slot, place, side, onBits, onWords);
     };
     int32_t current = -1;
     int32_t lastX = xMinF_;
     // The left pieces' sums first, at xMinF_: with any active piece
     // crossing there, as one change of what shows.
-    bool leftChanged = false;
-    for (const int32_t slot : leftColours_) {
-        ColourState& st = state[static_cast<size_t>(slot)];
-        st.winding += leftWinding_[static_cast<size_t>(slot)];
-        st.parity ^= leftParity_[static_cast<size_t>(slot)];
-        leftChanged |= cross(st, slot, -1, 0);
-    }
+    bool leftChanged = AddLeftSums([&](ColourState& st, int32_t slot) { return cross(st, slot, -1, 0); });
     if (leftChanged && (n == 0 || act[0].x != xMinF_)) {
         current = ComputeStack();
         leftChanged = false;
@@ -1150,38 +1231,9 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         }
         bool changed = leftChanged;
         leftChanged = false;
-        do {
-            // Every piece has a first colour (edges without one are left
-            // out when added).
-            const ActiveRef& p = act[i];
-            {
-                ColourState& st = state[static_cast<size_t>(p.c1)];
-                if (st.involved) {
-                    if (p.rule == 2)
-                        st.winding += p.dir;
-                    else
-                        st.parity ^= 1;
-                    changed |= cross(st, p.c1, p.piece, 0);
-                }
-            }
-            if (p.rule == 0 && p.c2 >= 0) {
-                ColourState& st = state[static_cast<size_t>(p.c2)];
-                if (st.involved) {
-                    st.parity ^= 1;
-                    changed |= cross(st, p.c2, p.piece, 1);
-                }
-            }
-            ++i;
-        } while (i < n && act[i].x == x);
-        if (!changed)
-            continue;
-        const int32_t next = ComputeStack();
-        if (next != current) {
-            if (current >= 0 && x > lastX)
-                out.push_back({lastX, x, current});
-            current = next;
-            lastX = x;
-        }
+        i = CrossPlace(i, changed, cross);
+        if (changed)
+            StackFrom(x, current, lastX, out);
     }
     touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)
@@ -1263,27 +1315,17 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
     const int32_t from = changedFrom_;
     const int32_t to = changedTo_;
     const bool cancel = ChangesCancel();
+    // Only notes a colour touched; never a change of what shows.
     auto touch = [&](ColourState& st, int32_t slot) __attribute__((always_inline)) {
-        touched[touchedCount] = slot;
-        touchedCount += st.touched ^ 1u;
-        st.touched = 1;
+        Touch(st, slot, touched, touchedCount);
+        return false;
+    };
+    auto touchSide = [&](ColourState& st, int32_t slot, int) __attribute__((always_inline)) {
+        return touch(st, slot);
     };
     auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
-        touch(st, slot);
-        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
-        if (on == st.on)
-            return false;
-        st.on = on;
-        if constexpr (kListMode) {
-            if (on)
-                SetOn(onBits, onWords, st.rank);
-            else
-                SetOff(onBits, onWords, st.rank);
-            return !st.paintable || st.rank >= floorRank_;
-        } else {
-            UpdateSet(slot, on, place, side);
-            return true;
-        }
+        Touch(st, slot, touched, touchedCount);
+        return TurnColour<kListMode>(st, slot, place, side, onBits, onWords);
     };
     // The walk's own answers, where the last intervals do not bear out
     // what the states give.
@@ -1348,31 +1390,10 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
             i = static_cast<size_t>(m.index);
             nextMark = i + MarkSpacing(static_cast<size_t>(m.count));
         } else {
-            for (const int32_t slot : leftColours_) {
-                ColourState& st = state[static_cast<size_t>(slot)];
-                st.winding += leftWinding_[static_cast<size_t>(slot)];
-                st.parity ^= leftParity_[static_cast<size_t>(slot)];
-                touch(st, slot);
-            }
+            AddLeftSums(touch);
         }
-        for (; i < n && act[i].x < from; ++i) {
-            const ActiveRef& p = act[i];
-            ColourState& st = state[static_cast<size_t>(p.c1)];
-            if (st.involved) {
-                if (p.rule == 2)
-                    st.winding += p.dir;
-                else
-                    st.parity ^= 1;
-                touch(st, p.c1);
-            }
-            if (p.rule == 0 && p.c2 >= 0) {
-                ColourState& st2 = state[static_cast<size_t>(p.c2)];
-                if (st2.involved) {
-                    st2.parity ^= 1;
-                    touch(st2, p.c2);
-                }
-            }
-        }
+        for (; i < n && act[i].x < from; ++i)
+            CrossPiece(state, act[i], touchSide);
         if constexpr (!kListMode)
             onScratch_.clear();
         for (size_t t = 0; t < touchedCount; ++t) {
@@ -1417,12 +1438,7 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
             lastX = from;
         }
     } else {
-        for (const int32_t slot : leftColours_) {
-            ColourState& st = state[static_cast<size_t>(slot)];
-            st.winding += leftWinding_[static_cast<size_t>(slot)];
-            st.parity ^= leftParity_[static_cast<size_t>(slot)];
-            leftChanged |= cross(st, slot, -1, 0);
-        }
+        leftChanged = AddLeftSums([&](ColourState& st, int32_t slot) { return cross(st, slot, -1, 0); });
         if (leftChanged && (n == 0 || act[0].x != xMinF_)) {
             current = ComputeStack();
             leftChanged = false;
@@ -1459,36 +1475,9 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
         }
         bool changed = leftChanged;
         leftChanged = false;
-        do {
-            const ActiveRef& p = act[i];
-            {
-                ColourState& st = state[static_cast<size_t>(p.c1)];
-                if (st.involved) {
-                    if (p.rule == 2)
-                        st.winding += p.dir;
-                    else
-                        st.parity ^= 1;
-                    changed |= cross(st, p.c1, p.piece, 0);
-                }
-            }
-            if (p.rule == 0 && p.c2 >= 0) {
-                ColourState& st = state[static_cast<size_t>(p.c2)];
-                if (st.involved) {
-                    st.parity ^= 1;
-                    changed |= cross(st, p.c2, p.piece, 1);
-                }
-            }
-            ++i;
-        } while (i < n && act[i].x == x);
-        if (!changed)
-            continue;
-        const int32_t next = ComputeStack();
-        if (next != current) {
-            if (current >= 0 && x > lastX)
-                out.push_back({lastX, x, current});
-            current = next;
-            lastX = x;
-        }
+        i = CrossPlace(i, changed, cross);
+        if (changed)
+            StackFrom(x, current, lastX, out);
     }
     touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)

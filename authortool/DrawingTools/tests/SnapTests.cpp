@@ -642,6 +642,39 @@ void MeasuredThereAndBack(CPicObj* object, SCOORD dx, SCOORD dy)
     object->Transform(&back);
 }
 
+// The fixture's layer and `more` layers added above it, in order.
+std::vector<CPicLayer*> LayersWithMore(SnapFixture& f, int more)
+{
+    std::vector<CPicLayer*> layers{f.layer};
+    for (int i = 0; i < more; ++i)
+        layers.push_back(f.doc.AddLayer({10}));
+    return layers;
+}
+
+// A case of gathering again: a change (or none), the keeping of drawings
+// on or off, and how many drawings the gathering walks.
+struct GatheringCase {
+    const char* what;
+    std::function<void()> change;
+    bool keeping;
+    int walked;   // -1: every drawing
+};
+
+// Everything a gathering holds, in order: its frames, parts and objects.
+std::string GatheredText(const SnapGatheredTargets& g)
+{
+    std::string out;
+    for (const SnapGatheredTargets::Frame& fr : g.frames)
+        out += "frame " + std::to_string(reinterpret_cast<uintptr_t>(fr.frame)) + " " + Text(fr.reach) +
+               (fr.hasPoints ? " points " : " none ") + std::to_string(fr.firstObject) + "+" +
+               std::to_string(fr.objectCount) + "\n";
+    for (const SnapGatheredTargets::Part& p : g.parts)
+        out += "part " + Text(p.rect) + " of " + std::to_string(p.frame) + "\n";
+    for (const SnapGatheredTargets::Object& o : g.objects)
+        out += "object " + Text(o.bounds) + "\n";
+    return out;
+}
+
 } // namespace
 
 // What a drag gathered stands through its own moves (the panels' measuring
@@ -772,9 +805,7 @@ TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
     StageOf(f.doc.doc).SnapToObjects(true);
     // Enough layers that each of four helpers walks a stretch of them; some
     // drawings of two overlapping squares, one drawing empty.
-    std::vector<CPicLayer*> layers{f.layer};
-    for (int i = 0; i < 39; ++i)
-        layers.push_back(f.doc.AddLayer({10}));
+    const std::vector<CPicLayer*> layers = LayersWithMore(f, 39);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (i == 7)
             continue;
@@ -786,22 +817,6 @@ TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
     }
     f.doc.content->Resolve();
     f.doc.content->CalcUpdate(nullptr);
-    auto text = [](const SRECT& r) {
-        return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
-               std::to_string(r.ymax);
-    };
-    auto gatheredText = [&](const SnapGatheredTargets& g) {
-        std::string out;
-        for (const SnapGatheredTargets::Frame& fr : g.frames)
-            out += "frame " + std::to_string(reinterpret_cast<uintptr_t>(fr.frame)) + " " + text(fr.reach) +
-                   (fr.hasPoints ? " points " : " none ") + std::to_string(fr.firstObject) + "+" +
-                   std::to_string(fr.objectCount) + "\n";
-        for (const SnapGatheredTargets::Part& p : g.parts)
-            out += "part " + text(p.rect) + " of " + std::to_string(p.frame) + "\n";
-        for (const SnapGatheredTargets::Object& o : g.objects)
-            out += "object " + text(o.bounds) + "\n";
-        return out;
-    };
     // The nodes' edge counts the walks leave behind.
     auto counts = [&] {
         std::string out;
@@ -816,13 +831,7 @@ TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
         }
         return out;
     };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        bool keeping;
-        int walked;   // -1: every drawing
-    };
-    const std::vector<Case> cases = {
+    const std::vector<GatheringCase> cases = {
         {"the first drag", nullptr, true, -1},
         {"a square added to one drawing",
          [&] {
@@ -834,7 +843,7 @@ TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
          true, 1},
         {"the keeping off", nullptr, false, -1},
     };
-    for (const Case& c : cases) {
+    for (const GatheringCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.change)
             c.change();
@@ -854,7 +863,7 @@ TEST(Snap, DrawingsWalkedOnHelperThreadsGatherAsTheWalkOfOneFrameAfterAnother)
         SnapSetWalksDrawingsOnHelpers(true);
         EXPECT_EQ(walked.frames.size(), layers.size());
         EXPECT_GT(walked.parts.size(), 4 * layers.size());
-        EXPECT_EQ(gatheredText(onHelpers), gatheredText(walked));
+        EXPECT_EQ(GatheredText(onHelpers), GatheredText(walked));
         // The walks leave the nodes counted as the edge iterator does.
         EXPECT_EQ(countsOnHelpers, counts());
     }
@@ -864,9 +873,7 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
 {
     SnapFixture f;
     StageOf(f.doc.doc).SnapToObjects(true);
-    std::vector<CPicLayer*> layers{f.layer};
-    for (int i = 0; i < 3; ++i)
-        layers.push_back(f.doc.AddLayer({10}));
+    const std::vector<CPicLayer*> layers = LayersWithMore(f, 3);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const SCOORD x = 2500 + static_cast<SCOORD>(i) * 1600;
         AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
@@ -882,23 +889,6 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         f.doc.scene.EndTransaction();
         f.doc.content->CalcUpdate(nullptr);
     };
-    auto text = [](const SRECT& r) {
-        return std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
-               std::to_string(r.ymax);
-    };
-    // Everything gathered, in order.
-    auto gatheredText = [&](const SnapGatheredTargets& g) {
-        std::string out;
-        for (const SnapGatheredTargets::Frame& fr : g.frames)
-            out += "frame " + std::to_string(reinterpret_cast<uintptr_t>(fr.frame)) + " " + text(fr.reach) +
-                   (fr.hasPoints ? " points " : " none ") + std::to_string(fr.firstObject) + "+" +
-                   std::to_string(fr.objectCount) + "\n";
-        for (const SnapGatheredTargets::Part& p : g.parts)
-            out += "part " + text(p.rect) + " of " + std::to_string(p.frame) + "\n";
-        for (const SnapGatheredTargets::Object& o : g.objects)
-            out += "object " + text(o.bounds) + "\n";
-        return out;
-    };
     auto answersAsTheWalk = [&](SnapGatheredTargets& g) {
         for (SCOORD x = 2000; x < 9000; x += 89) {
             SPOINT target{x, 2380 + (x % 11) * 73};
@@ -912,13 +902,7 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         }
         return std::string();
     };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        bool keeping;
-        int walked;   // -1: every drawing
-    };
-    const std::vector<Case> cases = {
+    const std::vector<GatheringCase> cases = {
         {"the first drag", nullptr, true, -1},
         {"nothing changed", nullptr, true, 0},
         {"a square added to one drawing",
@@ -940,7 +924,7 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         {"the keeping off", nullptr, false, -1},
         {"the keeping on again, nothing changed", nullptr, true, 0},
     };
-    for (const Case& c : cases) {
+    for (const GatheringCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.change)
             c.change();
@@ -954,7 +938,7 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         EXPECT_TRUE(walked.Refresh(f.view.get()));
         SnapSetKeepsGatheredDrawings(true);
         EXPECT_EQ(walked.DrawingsWalked(), walked.frames.size());
-        EXPECT_EQ(gatheredText(kept), gatheredText(walked));
+        EXPECT_EQ(GatheredText(kept), GatheredText(walked));
         EXPECT_EQ(answersAsTheWalk(kept), "");
     }
 }

@@ -367,6 +367,18 @@ TEST(DrawStrokes, ALongDashedLineDrawsTheDashesOfAShortOneWhereItCrossesThePage)
     }
 }
 
+// `path` drawn with `line` on the whole of `full`, and on `part` bounded
+// to a window at its right (pixels 150 to 200 at 1 %, its first ten rows).
+void DrawWholeAndInWindow(PATH* path, SHAPE_LINE line, Page& full, Page& part)
+{
+    full.draw->DrawPath(path, &line, nullptr);
+    full.Flush();
+    SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
+    part.draw->SetBounds(&window);
+    part.draw->DrawPath(path, &line, nullptr);
+    part.Flush();
+}
+
 // A partial redraw of a long dashed line puts its dashes where the full
 // drawing has them: at 1 % a page of 220 pixels spans seven of the pieces
 // the line is walked in (none of them a whole number of twips long), and a
@@ -376,15 +388,8 @@ TEST(DrawStrokes, APartialRedrawOfALongDashedLinePutsItsDashesWhereTheFullOneDoe
     PATH path;
     Polygon(&path, {{-1234567, 500}, {3456789, 500}});
     path.nPoints = 2;
-    SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 2000, 1500, 2500);
-    Page full(220, 10, 0.01);
-    full.draw->DrawPath(&path, &line, nullptr);
-    full.Flush();
-    Page part(220, 10, 0.01);
-    SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
-    part.draw->SetBounds(&window);
-    part.draw->DrawPath(&path, &line, nullptr);
-    part.Flush();
+    Page full(220, 10, 0.01), part(220, 10, 0.01);
+    DrawWholeAndInWindow(&path, Artistic(SHAPE_LINE::lineDashed, 2000, 1500, 2500), full, part);
     PathFree(&path);
     int dashes = 0, differ = 0;
     for (int32_t x = 152; x < 198; ++x) {
@@ -395,6 +400,30 @@ TEST(DrawStrokes, APartialRedrawOfALongDashedLinePutsItsDashesWhereTheFullOneDoe
     EXPECT_EQ(differ, 0);
 }
 
+// A zigzag of 20 rows `rowHeight` twips apart, each 100 times that wide,
+// from the left to the right and back, through the middle of its rows.
+void AddZigzag(PATH* path, SCOORD rowHeight)
+{
+    const SCOORD width = 100 * rowHeight;
+    for (SCOORD row = 0; row < 20; ++row) {
+        const SCOORD y = row * rowHeight + rowHeight / 2;
+        SPOINT a{row % 2 ? width : 0, y}, b{row % 2 ? 0 : width, y};
+        PathAddPoint(path, &a, 0, 0, 64);
+        PathAddPoint(path, &b, 0, 0, 64);
+    }
+}
+
+// Each of the page's rows nearly all painted.
+void ExpectEveryRowPainted(const CBitBuffer& bits)
+{
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        int painted = 0;
+        for (int32_t x = 0; x < bits.width(); ++x)
+            painted += bits.Pixel(x, y) != kWhite;
+        EXPECT_GT(painted, bits.width() * 9 / 10) << "row " << y;
+    }
+}
+
 // A zigzag across a page of 100 by 20 pixels, one row to a pixel, dashed a
 // twip on and a twip off: a thousand dashes a row, more than the 2000 marks
 // the page takes. The dashes stop there and the rest of the path is drawn
@@ -402,23 +431,13 @@ TEST(DrawStrokes, APartialRedrawOfALongDashedLinePutsItsDashesWhereTheFullOneDoe
 TEST(DrawStrokes, ADashedStrokeWithMoreDashesThanTheDrawingTakesGoesOnSolid)
 {
     PATH path;
-    for (SCOORD row = 0; row < 20; ++row) {
-        const SCOORD y = row * 20 + 10;
-        SPOINT a{row % 2 ? 2000 : 0, y}, b{row % 2 ? 0 : 2000, y};
-        PathAddPoint(&path, &a, 0, 0, 64);
-        PathAddPoint(&path, &b, 0, 0, 64);
-    }
+    AddZigzag(&path, 20);
     Page page(100, 20);
     SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 4, 1, 1);
     page.draw->DrawPath(&path, &line, nullptr);
     page.Flush();
     PathFree(&path);
-    for (int32_t y = 0; y < 20; ++y) {
-        int painted = 0;
-        for (int32_t x = 0; x < 100; ++x)
-            painted += page.bits.Pixel(x, y) != kWhite;
-        EXPECT_GT(painted, 90) << "row " << y;
-    }
+    ExpectEveryRowPainted(page.bits);
 }
 
 // What the dashed strokes hand on without a renderer (so the lines become
@@ -436,6 +455,22 @@ public:
     std::vector<std::pair<SPOINT, SPOINT>> strokes;
 };
 
+// Half the length of the long lines drawn without a renderer: they run
+// from -kLongReach to kLongReach, 2^23 twips, at y = 500.
+constexpr SCOORD kLongReach = SCOORD{1} << 22;
+
+// The strokes a long line drawn with `line` hands on without a renderer.
+std::vector<std::pair<SPOINT, SPOINT>> StrokesOfALongLine(SHAPE_LINE line)
+{
+    StrokeRecorder d;
+    PATH path;
+    Polygon(&path, {{-kLongReach, 500}, {kLongReach, 500}});
+    path.nPoints = 2;
+    d.DrawFancyStroke(&path, &line);
+    PathFree(&path);
+    return d.strokes;
+}
+
 // Without a renderer every dash is a stroke handed on. A line of 2^23 twips
 // gives all its 104,858 dashes of 40 twips at 80 apart, to its end (the
 // former walk handed on none). With
@@ -446,19 +481,12 @@ TEST(DrawStrokes, WithoutARendererALongDashedLineHandsOnEveryDashOrItsRestSolid)
 {
     {
         // Across the whole of a context without bounds.
-        constexpr SCOORD reach = SCOORD{1} << 22;
-        StrokeRecorder d;
-        PATH path;
-        Polygon(&path, {{-reach, 500}, {reach, 500}});
-        path.nPoints = 2;
-        SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 40, 40, 40);
-        d.DrawFancyStroke(&path, &line);
-        PathFree(&path);
-        ASSERT_EQ(d.strokes.size(), size_t{2 * reach / 80 + 1});
+        const auto strokes = StrokesOfALongLine(Artistic(SHAPE_LINE::lineDashed, 40, 40, 40));
+        ASSERT_EQ(strokes.size(), size_t{2 * kLongReach / 80 + 1});
         int off = 0;
-        for (size_t i = 0; i < d.strokes.size(); ++i) {
-            const SCOORD x = -reach + static_cast<SCOORD>(i) * 80;
-            off += d.strokes[i].first.x != x || d.strokes[i].second.x != std::min(x + 40, reach);
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            const SCOORD x = -kLongReach + static_cast<SCOORD>(i) * 80;
+            off += strokes[i].first.x != x || strokes[i].second.x != std::min(x + 40, kLongReach);
         }
         EXPECT_EQ(off, 0);
     }
@@ -468,12 +496,7 @@ TEST(DrawStrokes, WithoutARendererALongDashedLineHandsOnEveryDashOrItsRestSolid)
         MATRIX view{Fx(1 / 20.0), 0, 0, Fx(1 / 20.0), 0, 0};
         d.Concat(&view);
         PATH path;
-        for (SCOORD row = 0; row < 20; ++row) {
-            const SCOORD y = row * 20 + 10;
-            SPOINT a{row % 2 ? 2000 : 0, y}, b{row % 2 ? 0 : 2000, y};
-            PathAddPoint(&path, &a, 0, 0, 64);
-            PathAddPoint(&path, &b, 0, 0, 64);
-        }
+        AddZigzag(&path, 20);
         SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 4, 1, 1);
         d.DrawFancyStroke(&path, &line);
         PathFree(&path);
@@ -569,15 +592,8 @@ TEST(DrawStrokes, APartialRedrawOfALongLineOfMarksPutsThemWhereTheFullOneDoes)
         if (std::string(kind.name) == "ragged")
             continue;
         SCOPED_TRACE(kind.name);
-        SHAPE_LINE line = kind.line;
-        Page full(220, 100, 0.01);
-        full.draw->DrawPath(&path, &line, nullptr);
-        full.Flush();
-        Page part(220, 100, 0.01);
-        SRECT window{150 * 2000, 200 * 2000, 0, 10 * 2000};
-        part.draw->SetBounds(&window);
-        part.draw->DrawPath(&path, &line, nullptr);
-        part.Flush();
+        Page full(220, 100, 0.01), part(220, 100, 0.01);
+        DrawWholeAndInWindow(&path, kind.line, full, part);
         int painted = 0, differ = 0;
         for (int32_t y = 0; y < 10; ++y) {
             for (int32_t x = 153; x < 197; ++x) {
@@ -598,12 +614,7 @@ TEST(DrawStrokes, APartialRedrawOfALongLineOfMarksPutsThemWhereTheFullOneDoes)
 TEST(DrawStrokes, AStrokeOfMoreMarksThanTheDrawingTakesGoesOnSolid)
 {
     PATH path;
-    for (SCOORD row = 0; row < 20; ++row) {
-        const SCOORD y = row * 160 + 80;
-        SPOINT a{row % 2 ? 16000 : 0, y}, b{row % 2 ? 0 : 16000, y};
-        PathAddPoint(&path, &a, 0, 0, 64);
-        PathAddPoint(&path, &b, 0, 0, 64);
-    }
+    AddZigzag(&path, 160);
     const MarkedKind kinds[] = {
         {"dotted", Artistic(SHAPE_LINE::lineDotted, 80)},
         {"stipple", Artistic(SHAPE_LINE::lineStipple, 80)},
@@ -616,12 +627,7 @@ TEST(DrawStrokes, AStrokeOfMoreMarksThanTheDrawingTakesGoesOnSolid)
         SHAPE_LINE line = kind.line;
         page.draw->DrawPath(&path, &line, nullptr);
         page.Flush();
-        for (int32_t y = 0; y < 20; ++y) {
-            int painted = 0;
-            for (int32_t x = 0; x < 100; ++x)
-                painted += page.bits.Pixel(x, y) != kWhite;
-            EXPECT_GT(painted, 90) << "row " << y;
-        }
+        ExpectEveryRowPainted(page.bits);
     }
     PathFree(&path);
 }
@@ -632,19 +638,12 @@ TEST(DrawStrokes, AStrokeOfMoreMarksThanTheDrawingTakesGoesOnSolid)
 // 128 twips at a time there (a step of one 16.16 unit).
 TEST(DrawStrokes, WithoutARendererALongHatchedLineHandsOnEveryHatch)
 {
-    constexpr SCOORD reach = SCOORD{1} << 22;
-    StrokeRecorder d;
-    PATH path;
-    Polygon(&path, {{-reach, 500}, {reach, 500}});
-    path.nPoints = 2;
-    SHAPE_LINE line = Artistic(SHAPE_LINE::lineHatched, 40, 4, 3);
-    d.DrawFancyStroke(&path, &line);
-    PathFree(&path);
-    ASSERT_EQ(d.strokes.size(), size_t{2 * reach / 80 + 1});
+    const auto strokes = StrokesOfALongLine(Artistic(SHAPE_LINE::lineHatched, 40, 4, 3));
+    ASSERT_EQ(strokes.size(), size_t{2 * kLongReach / 80 + 1});
     int off = 0;
-    for (size_t i = 0; i < d.strokes.size(); ++i) {
-        const int64_t centre = (int64_t{d.strokes[i].first.x} + d.strokes[i].second.x) / 2;
-        off += std::llabs(centre - (-reach + static_cast<int64_t>(i) * 80)) > 1;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const int64_t centre = (int64_t{strokes[i].first.x} + strokes[i].second.x) / 2;
+        off += std::llabs(centre - (-kLongReach + static_cast<int64_t>(i) * 80)) > 1;
     }
     EXPECT_EQ(off, 0);
 }
