@@ -963,6 +963,22 @@ int DisplaysOfClosedViews(CPicPage* page, const std::vector<CStagePlayerView*>& 
     return stale;
 }
 
+// Motion opened in a view, the ball's motion span's layer made current; the
+// ball is null when the example or its span is missing.
+struct MotionBallCurrent {
+    MotionBallCurrent() : example("Motion"), first(example.doc)
+    {
+        CPicFrame* span = example.opened ? BallSpan(first.view) : nullptr;
+        if (!span || span->GetSpanType() != CPicFrame::kMotionSpan)
+            return;
+        span->Layer()->SetCurrent();
+        ball = span->GetKeyObject();
+    }
+    livestagetest::OpenExample example;
+    ViewOf first;
+    CPicObj* ball = nullptr;
+};
+
 // Motion in two views, the ball selected with its path shown: the second
 // view closes while the first stays, and the page's objects let go of
 // every display object they held for it (none left under its level, none
@@ -973,13 +989,11 @@ int DisplaysOfClosedViews(CPicPage* page, const std::vector<CStagePlayerView*>& 
 TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
 {
     ViewsOnStage on;
-    livestagetest::OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    ViewOf first(example.doc);
-    CPicFrame* span = BallSpan(first.view);
-    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
-    span->Layer()->SetCurrent();
-    CPicObj* ball = span->GetKeyObject();
+    MotionBallCurrent motion;
+    ASSERT_TRUE(motion.ball);
+    livestagetest::OpenExample& example = motion.example;
+    ViewOf& first = motion.first;
+    CPicObj* ball = motion.ball;
     CPicPage* page = first.view.PageObj();
     auto expect = [&](OnStageView& view, int frame, const std::string& when) {
         SCOPED_TRACE(when + ", frame " + std::to_string(frame));
@@ -1033,13 +1047,11 @@ TEST(TweenOnStage, AViewClosingBesideAnotherLeavesNoDisplayObjectsOnThePage)
 TEST(TweenOnStage, TheViewActivatedBecomesTheStagesActiveViewAndDrawsItsPathsAsTheRendererDoes)
 {
     ViewsOnStage on;
-    livestagetest::OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    ViewOf first(example.doc);
-    CPicFrame* span = BallSpan(first.view);
-    ASSERT_TRUE(span && span->GetSpanType() == CPicFrame::kMotionSpan);
-    span->Layer()->SetCurrent();
-    CPicObj* ball = span->GetKeyObject();
+    MotionBallCurrent motion;
+    ASSERT_TRUE(motion.ball);
+    livestagetest::OpenExample& example = motion.example;
+    ViewOf& first = motion.first;
+    CPicObj* ball = motion.ball;
     ViewOf second(example.doc);
     for (OnStageView* view : {&first.view, &second.view}) {
         // Each view draws once, so that it has its player (the second loads
