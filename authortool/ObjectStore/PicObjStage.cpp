@@ -256,9 +256,13 @@ bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
         bool flag = false;
         GetSelectionBounds(display->FrameNumber(), rect, flag);
         display->Select(true, stageOutlineColor(), &rect, flag);
-        // The transform tools draw their own handles over the selection.
+        // The transform tools draw their own handles and transformation
+        // point over the selection: a centre drawn under another tool
+        // would stay behind at the old point.
         if (!player->ViewInTransformMode(view))
             DrawSelectionDecorators(nullptr, rect);
+        else
+            display->ClearCenterOfRotation();
         return true;
     }
     display->ShowSelectionSprite(false);

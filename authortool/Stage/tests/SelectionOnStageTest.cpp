@@ -28,10 +28,12 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSwf.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
@@ -927,6 +929,90 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
     }
     clip->Orphan();
     delete clip;
+}
+
+// A transform tool draws the transformation point itself: an object
+// selected with the arrow and then under the tool keeps no centre of
+// rotation on the stage, or the mark stays at the old point once a handle
+// drag moves the object.
+TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotationDrawnUnderTheArrow)
+{
+    ViewsOnStage on(false);
+    constexpr int kCentreOfRotation = 134;
+    const struct {
+        const char* kind;
+        const char* example;
+    } kinds[] = {{"compiled clip", "Hello"}, {"bitmap", "Bitmap"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        OpenExample example(k.example);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        CPicObj* object = nullptr;
+        CPicSwf* clip = nullptr;
+        if (std::string(k.kind) == "compiled clip") {
+            auto* item = new CSwfPage;
+            item->Create(&example.doc, true);
+            item->SetLabel(u"Clip");
+            item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+            clip = item->MakeInstance();
+            ASSERT_TRUE(clip);
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(clip, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            clip->SetMatrix(&placed);
+            object = clip;
+        } else {
+            view.SelectAll(true, false, false, nullptr, false);
+            for (CPicObj* o : view.GetSelectedStageObjects())
+                if (!object && o->IsPicBitmap())
+                    object = o;
+        }
+        ASSERT_TRUE(object);
+        // A centre set away from the middle, as a drag of the tool's point
+        // leaves it.
+        const SPOINT centre{3400, 2300};
+        object->SetCenter(&centre);
+        ASSERT_TRUE(object->HasCenter());
+        view.DeselectAll();
+        CStagePlayer* player = nullptr;
+        auto centres = [&] {
+            int found = 0;
+            for (const auto& [parent, display] : object->StageDisplays()) {
+                const stagecore::DisplayNode* node =
+                    display ? stagecore::Player::Of(player->GetPlayer())->NodeOf(display->Atom()) : nullptr;
+                if (node)
+                    found += static_cast<int>(std::count_if(node->markers.begin(), node->markers.end(),
+                                                            [](const auto& m) { return m.kind == kCentreOfRotation; }));
+            }
+            return found;
+        };
+        CBitBuffer staged;
+        object->Select(true, false);
+        DrawBothWays(view, staged);
+        player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+        ASSERT_NE(player, nullptr);
+        EXPECT_GT(centres(), 0) << "the arrow shows the centre of rotation";
+        view.SetMode(1);
+        ASSERT_TRUE(view.InATransformMode());
+        DrawBothWays(view, staged);
+        EXPECT_EQ(centres(), 0) << "no centre of rotation left under the transform tool";
+        view.DeselectAll();
+        object->Select(true, false);
+        DrawBothWays(view, staged);
+        EXPECT_EQ(centres(), 0) << "nor when selected again under it";
+        view.SetMode(0);
+        DrawBothWays(view, staged);
+        EXPECT_GT(centres(), 0) << "the arrow shows it again";
+        view.DeselectAll();
+        if (clip) {
+            clip->Orphan();
+            delete clip;
+        }
+    }
 }
 
 
