@@ -139,12 +139,8 @@ bool CPicSwf::PrepareSelectionFeedback(StageDisplayObject* display)
     if (!CPicObj::PrepareSelectionFeedback(display))
         return false;
     IStagePlayer* player = display->Player();
-    if (player && player->ViewInTransformMode(display->View())) {
-        // The tool draws the transformation point itself: a centre drawn
-        // under another tool would stay behind at the old point.
-        display->ClearCenterOfRotation();
-        return true;
-    }
+    if (player && player->ViewInTransformMode(display->View()))
+        return true;   // the shared step took the centre away
     // The marks lie in the parent's space: the centre of rotation first,
     // the registration cross (the matrix's origin) over it.
     if (!HasCenter())
