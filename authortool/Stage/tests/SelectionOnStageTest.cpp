@@ -931,6 +931,9 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
     delete clip;
 }
 
+// The stage core's marker kind of a centre of rotation.
+constexpr int kCentreOfRotation = 134;
+
 // A transform tool draws the transformation point itself: an object
 // selected with the arrow and then under the tool keeps no centre of
 // rotation on the stage, or the mark stays at the old point once a handle
@@ -938,7 +941,6 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
 TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotationDrawnUnderTheArrow)
 {
     ViewsOnStage on(false);
-    constexpr int kCentreOfRotation = 134;
     const struct {
         const char* kind;
         const char* example;
