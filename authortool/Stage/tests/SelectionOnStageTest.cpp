@@ -931,6 +931,24 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
     delete clip;
 }
 
+// A compiled clip of a new library item, placed at (150, 100) px on the
+// first keyframe of the view's page; null when it cannot be made.
+CPicSwf* PlaceCompiledClip(CSketchDoc& doc, OnStageView& view)
+{
+    auto* item = new CSwfPage;
+    item->Create(&doc, true);
+    item->SetLabel(u"Clip");
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = item->MakeInstance();
+    CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+    if (!clip || !key)
+        return nullptr;
+    key->AddChild(clip, CPicObj::kLast);
+    MATRIX placed = picshapetest::Translation(3000, 2000);
+    clip->SetMatrix(&placed);
+    return clip;
+}
+
 // The stage core's marker kind of a centre of rotation.
 constexpr int kCentreOfRotation = 134;
 
@@ -955,17 +973,8 @@ TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotatio
         CPicObj* object = nullptr;
         CPicSwf* clip = nullptr;
         if (std::string(k.kind) == "compiled clip") {
-            auto* item = new CSwfPage;
-            item->Create(&example.doc, true);
-            item->SetLabel(u"Clip");
-            item->SetMovieRect(SRECT{0, 2000, 0, 1000});
-            clip = item->MakeInstance();
+            clip = PlaceCompiledClip(example.doc, view);
             ASSERT_TRUE(clip);
-            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-            ASSERT_TRUE(key);
-            key->AddChild(clip, CPicObj::kLast);
-            MATRIX placed = picshapetest::Translation(3000, 2000);
-            clip->SetMatrix(&placed);
             object = clip;
         } else {
             view.SelectAll(true, false, false, nullptr, false);
@@ -1105,17 +1114,8 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         view.Zoom(SFIXED{3277}, nullptr);
         CPicSwf* clip = nullptr;
         if (std::string(k.kind) == "compiled clip") {
-            auto* item = new CSwfPage;
-            item->Create(&example.doc, true);
-            item->SetLabel(u"Clip");
-            item->SetMovieRect(SRECT{0, 2000, 0, 1000});
-            clip = item->MakeInstance();
+            clip = PlaceCompiledClip(example.doc, view);
             ASSERT_TRUE(clip);
-            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-            ASSERT_TRUE(key);
-            key->AddChild(clip, CPicObj::kLast);
-            MATRIX placed = picshapetest::Translation(3000, 2000);
-            clip->SetMatrix(&placed);
         }
         if (std::string(k.kind) == "group") {
             view.SelectAll(true, false, false, nullptr, false);
