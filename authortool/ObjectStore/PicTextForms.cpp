@@ -295,6 +295,49 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     }
 }
 
+// A character that takes its direction from its neighbours (white space,
+// punctuation, brackets, separators), not a letter, digit or mark.
+bool Neutral(char16_t c)
+{
+    switch (u_charDirection(UChar32(c))) {
+    case U_WHITE_SPACE_NEUTRAL:
+    case U_OTHER_NEUTRAL:
+    case U_COMMON_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_TERMINATOR:
+    case U_SEGMENT_SEPARATOR:
+    case U_BLOCK_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text drawn in its characters' own order draws a neutral character with
+// its marks left to right, whatever letters stand around it: such a cluster
+// that its neighbours turned right to left is shaped left to right, so its
+// marks stand over it as the font places them among Latin letters (a font
+// gives such characters no anchors for either way, and its marks are drawn
+// back over the glyph before them). A neutral character alone keeps its
+// neighbours' direction, shaped with them.
+void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels)
+{
+    const size_t n = levels.size();
+    for (size_t k = 0; k < n; ++k) {
+        if ((levels[k] & 1) == 0 || !Neutral(chars[k]))
+            continue;
+        size_t end = k + 1;
+        while (end < n && u_charDirection(UChar32(chars[end])) == U_DIR_NON_SPACING_MARK)
+            ++end;
+        if (end == k + 1)
+            continue;
+        const uint8_t drawn = uint8_t(levels[k] + 1);
+        for (size_t t = k; t < end; ++t)
+            levels[t] = drawn;
+        k = end - 1;
+    }
+}
+
 } // namespace
 
 std::vector<fontaro::FontInstance::Feature> FeaturesOf(const CTextStyle& style, bool kern)
@@ -450,7 +493,8 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
             // direction its own way (the characters common to scripts in
             // it, such as digits, with it): a reordered row's, which it is
             // drawn by; a text drawn in its own order those its runs would
-            // take running left to right.
+            // take running left to right, a neutral character with its
+            // marks left to right, as it is drawn.
             levels.clear();
             const bool own = ownOrder();
             if (own) {
@@ -458,6 +502,7 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
                 for (int k = i; k < end; ++k)
                     chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
                 levels = pictext_bidi::StretchLevels(chars.data(), end - i);
+                NeutralClustersAsDrawn(chars.data(), levels);
             } else {
                 for (int k = i; k < end; ++k)
                     levels.push_back(text.glyphs[size_t(k)].bidiLevel);

@@ -773,4 +773,92 @@ TEST_F(PicTextFormsTest, ABracketShapedWithItsMarkFacesTheWayItIsDrawn)
     }
 }
 
+TEST_F(PicTextFormsTest, AMarkOnABracketStandsOverItAsAmongLatinLettersWhateverLettersStandAround)
+{
+    // Classic text draws its characters in their own order, left to right:
+    // a bracket with an acute between Hebrew or Arabic letters is drawn as
+    // it is between Latin ones, facing as typed, the acute over it where
+    // the font puts it there, with and without forms asked for.
+    struct Case {
+        const char* name;
+        char16_t before, after;
+    };
+    const Case cases[] = {
+        {"Latin", u'a', u'b'},
+        {"Hebrew", u'\u05D0', u'\u05D1'},
+        {"Arabic", u'\u0628', u'\u0633'},
+    };
+    struct Placed {
+        uint32_t bracket = 0, mark = 0;  // the glyphs shown
+        int offsetX = 0, offsetY = 0;    // the mark's
+        double middle = 0;               // of the mark's ink, from the bracket's pen, in pixels
+    };
+    auto placed = [&](char16_t bracket, const Case& c, uint8_t level, Placed* out) {
+        auto make = [&](bool marked) {
+            std::u16string s{c.before, u' ', bracket};
+            if (marked)
+                s += u'\u0301';
+            s += {u' ', c.after};
+            return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) { style.ligatureLevel = level; });
+        };
+        const auto base = make(false);
+        const auto marked = make(true);
+        ASSERT_EQ(marked->nLines, 1);
+        const CTextChar& b = marked->glyphs[2];
+        const CTextChar& m = marked->glyphs[3];
+        out->bracket = b.glyph ? b.glyph : CodeGlyph(u"DejaVu Sans", bracket, false);
+        out->mark = m.glyph ? m.glyph : CodeGlyph(u"DejaVu Sans", u'\u0301', false);
+        out->offsetX = m.offsetX;
+        out->offsetY = m.offsetY;
+        CBitBuffer baseBits, markedBits;
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*base, baseBits, nullptr));
+        ASSERT_NO_FATAL_FAILURE(DrawnInto(*marked, markedBits, nullptr));
+        const CTextLine& line = marked->lines[0];
+        int64_t pen = line.x;
+        for (int k = 0; k < 2; ++k)
+            pen += marked->glyphs[size_t(k)].dx;
+        // The ink the mark adds, weighed by how much darker it makes each
+        // pixel (where it crosses the bracket's stroke it adds little).
+        double weight = 0, moment = 0;
+        for (int32_t y = 0; y < 400; ++y) {
+            const auto* with = reinterpret_cast<const uint32_t*>(markedBits.Row(y));
+            const auto* without = reinterpret_cast<const uint32_t*>(baseBits.Row(y));
+            for (int32_t x = 0; x < 400; ++x) {
+                const double darker = double(without[x] & 0xFFu) - double(with[x] & 0xFFu);
+                if (darker > 0) {
+                    weight += darker;
+                    moment += darker * (x + 0.5);
+                }
+            }
+        }
+        ASSERT_GT(weight, 0);
+        out->middle = moment / weight - double(pen) / 20.0;
+        // Over the bracket's ink, not beside it.
+        const SRECT ink = InkIn(baseBits, SRECT{SCOORD(pen / 20), SCOORD((pen + b.dx) / 20 + 1), 0, 400});
+        ASSERT_LT(ink.xmin, ink.xmax);
+        EXPECT_GT(moment / weight, double(ink.xmin));
+        EXPECT_LT(moment / weight, double(ink.xmax));
+    };
+    for (char16_t bracket : {u'(', u'['})
+        for (uint8_t level : {uint8_t(0), uint8_t(2)}) {
+            const std::string asked = std::string(1, char(bracket)) + " level " + std::to_string(level);
+            Placed latin;
+            {
+                SCOPED_TRACE(asked + " Latin");
+                ASSERT_NO_FATAL_FAILURE(placed(bracket, cases[0], level, &latin));
+            }
+            EXPECT_EQ(latin.bracket, CodeGlyph(u"DejaVu Sans", bracket, false)) << asked;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(asked + " " + c.name);
+                Placed p;
+                ASSERT_NO_FATAL_FAILURE(placed(bracket, c, level, &p));
+                EXPECT_EQ(p.bracket, latin.bracket) << "the bracket faces as typed";
+                EXPECT_EQ(p.mark, latin.mark);
+                EXPECT_EQ(p.offsetX, latin.offsetX);
+                EXPECT_EQ(p.offsetY, latin.offsetY);
+                EXPECT_NEAR(p.middle, latin.middle, 0.75);
+            }
+        }
+}
+
 } // namespace
