@@ -2493,5 +2493,83 @@ TEST_F(MovieTextTest, BelowPlayer6EachMarkIsDrawnWithItsOwnEntry) {
   }
 }
 
+// A bracket with an acute in classic text is drawn in the movie as among
+// Latin letters whatever letters stand around it: the bracket facing as
+// typed, the acute at the same point from it, each where the layout puts
+// it, with and without forms asked for.
+TEST_F(MovieTextTest, AMarkOnABracketStandsOverItAsAmongLatinLettersWhateverLettersStandAround) {
+  struct Case {
+    const char* name;
+    std::u16string text;  // the bracket third, its mark fourth
+  };
+  const Case cases[] = {
+      {"Latin", u"a (\u0301 b"},
+      {"Hebrew", u"\u05D0 (\u0301 \u05D1"},
+      {"Arabic", u"\u0628 (\u0301 \u0633"},
+  };
+  for (const uint8_t level : {uint8_t(0), uint8_t(2)}) {
+    // The Latin movie's shapes of the bracket and the acute, and the
+    // acute's point from the bracket's.
+    std::map<uint16_t, Bytes> latinShapes;
+    std::pair<int, int> latinStep{0, 0};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+      std::unique_ptr<CPicText> t = StaticTextInDejaVu(c.text, 800);
+      ASSERT_NE(t, nullptr) << "DejaVu Sans";
+      for (CTextStyle& style : t->styles)
+        style.ligatureLevel = level;
+      t->frameRect = SRECT{0, 40000, 0, 1000};
+      t->InvalChars(0, 0xffff);
+      t->Compose(false);
+      ASSERT_EQ(t->nLines, 1);
+      const CTextLine& line = t->lines[0];
+      const int lineX = (line.x - t->frameRect.xmin + 10) / 20 * 20;
+      const int lineY = (line.y - t->frameRect.ymin + 10) / 20 * 20;
+      std::vector<PlacedGlyph> expected;
+      int along = lineX;
+      for (int i = line.firstChar; i < line.firstChar + line.charCount && i < t->nGlyphs; ++i) {
+        const CTextChar& ch = t->glyphs[size_t(i)];
+        if (ch.ch != 13 && ch.glyph != CTextChar::kPartOfGlyph)
+          expected.emplace_back(along + ch.offsetX, lineY + ch.offsetY, ch.ch);
+        along += ch.dx;
+      }
+      const Bytes bytes = BuildMovieBytes(t.get(), 10);
+      const ParsedMovie movie = Parse(bytes);
+      const SwfTag* fontTag = Find(movie, 75);
+      const SwfTag* textTag = Find(movie, 11);
+      ASSERT_TRUE(fontTag && textTag);
+      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      std::vector<PlacedGlyph> drawn;
+      std::map<uint16_t, Bytes> shapes;
+      std::map<uint16_t, std::pair<int, int>> points;
+      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+        ASSERT_LT(size_t(g.index), font.codes.size());
+        const uint16_t code = font.codes[size_t(g.index)];
+        drawn.emplace_back(g.x, g.y, code);
+        shapes[code] = font.shapes[size_t(g.index)];
+        points[code] = {g.x, g.y};
+      }
+      std::sort(drawn.begin(), drawn.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(drawn, expected) << "each glyph where the layout puts it";
+      ASSERT_EQ(points.count(u'('), 1u);
+      ASSERT_EQ(points.count(u'\u0301'), 1u);
+      const std::pair<int, int> step{points[u'\u0301'].first - points[u'('].first,
+                                     points[u'\u0301'].second - points[u'('].second};
+      EXPECT_EQ(std::count(font.codes.begin(), font.codes.end(), u'('), 1) << "no form of the bracket";
+      if (latinShapes.empty()) {
+        latinShapes = {{u'(', shapes[u'(']}, {u'\u0301', shapes[u'\u0301']}};
+        latinStep = step;
+      } else {
+        EXPECT_TRUE(shapes[u'('] == latinShapes[u'(']) << "the bracket faces as typed";
+        EXPECT_TRUE(shapes[u'\u0301'] == latinShapes[u'\u0301']);
+        EXPECT_EQ(step, latinStep) << "the acute " << step.first << " from the bracket, among Latin letters "
+                                   << latinStep.first;
+      }
+      ExpectIndependentReaderFinds(bytes, "markedbracket.swf", expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace movietest
