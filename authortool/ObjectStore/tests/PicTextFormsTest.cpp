@@ -861,4 +861,59 @@ TEST_F(PicTextFormsTest, AMarkOnABracketStandsOverItAsAmongLatinLettersWhateverL
         }
 }
 
+TEST_F(PicTextFormsTest, AnEditBesideAMarkedBracketInOwnOrderTextLeavesItAsComposedAfresh)
+{
+    // Classic text shapes a bracket with its mark as it is drawn whatever
+    // letters stand around it: an edit of the letter after it, which the
+    // bracket is not measured again for, leaves what the text composed
+    // afresh shows, with and without forms asked for.
+    struct Case {
+        const char* name;
+        std::u16string text;  // the letter edited last
+        char16_t after;
+    };
+    const Case cases[] = {
+        {"Hebrew to Latin", u"\u05D0 (\u0301 \u05D1", u'b'},
+        {"Latin to Hebrew", u"\u05D0 (\u0301 b", u'\u05D1'},
+        {"Arabic to Latin", u"\u0628 [\u0301 \u0633", u'c'},
+    };
+    struct Shape {
+        uint32_t glyph;
+        int dx, offsetX, offsetY;
+        bool operator==(const Shape&) const = default;
+    };
+    auto shapes = [](const CPicText& t) {
+        std::vector<Shape> out;
+        for (int i = 0; i + 2 < t.nGlyphs; ++i) {
+            const CTextChar& c = t.glyphs[size_t(i)];
+            out.push_back(Shape{c.glyph, c.dx, c.offsetX, c.offsetY});
+        }
+        return out;
+    };
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            auto composed = [&](const std::u16string& s) {
+                return Composed(s, u"DejaVu Sans", 800, [&](CTextStyle& style) { style.ligatureLevel = level; });
+            };
+            auto edited = composed(c.text);
+            std::u16string afterwards = c.text;
+            afterwards.back() = c.after;
+            const auto fresh = composed(afterwards);
+            const int last = edited->nGlyphs - 2;
+            edited->DeleteText(last, 1);
+            edited->SetSelection(last, last);
+            edited->InsertValidWideChars(&c.after, 1, edited->glyphs[size_t(last)].styleIndex);
+            edited->Compose(false);
+            ASSERT_EQ(edited->nGlyphs, fresh->nGlyphs);
+            const std::vector<Shape> got = shapes(*edited), want = shapes(*fresh);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_TRUE(got[k] == want[k]) << "at " << k << ": glyph " << got[k].glyph << " offset "
+                                               << got[k].offsetX << " against " << want[k].glyph << " offset "
+                                               << want[k].offsetX;
+            }
+        }
+}
+
 } // namespace
