@@ -1319,7 +1319,10 @@ public:
     // platform names otherwise gets them rewritten and is drawn again.
     void OnStageMovieLoaded() override;
     void SetDisplayBezierCurveHandles(bool on) override;
-    void RefreshSelectionHandles() override {}
+    // The selected objects of the editable frames (and a selected frame)
+    // prepare their selection feedback on this view's stage again, as the
+    // current mode has it.
+    void RefreshSelectionHandles() override;
     // Escape: playback stops; text editing ends, or the selection is
     // cleared and "Edit.DeselectAll" runs through the command chain.
     virtual void OnCancelEdit();

@@ -201,20 +201,10 @@ void CSketchView::SetMode(int mode)
         m_editFillShapeLink.Unlink();
     }
     RectSetEmpty(&m_handleRect);
-    const bool wasTransforming = InATransformMode();
     m_handleMode = mode;
-    // The live stage draws a selected instance's centre of rotation only
-    // outside the transform modes (their handles draw it): shown or taken
-    // away as the mode goes in or out of them.
-    if (wasTransforming != InATransformMode() && GetStagePlayer(false)) {
-        CViewParentIter iter(this, 0);
-        while (CPicShape* frame = iter.NextFrame())
-            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
-                if (object->IsSelected())
-                    for (const auto& [parent, display] : object->StageDisplays())
-                        if (display)
-                            object->PrepareSelectionFeedback(display);
-    }
+    // The handles' update prepares the selection on the live stage again:
+    // a selected instance's centre of rotation shows only outside the
+    // transform modes, whose handles draw the transformation point.
     UpdateHandles();
 }
 

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "playerengine/Bitmap.h"
@@ -497,6 +498,26 @@ void CSketchView::LiftForFirstTransformHandles()
             ExtractSelection(true, nullptr, false);
             return;
         }
+}
+
+void CSketchView::RefreshSelectionHandles()
+{
+    if (!GetStagePlayer(false))
+        return;
+    CStagePlayerView* self = this;
+    auto prepare = [self](CPicObj* object) {
+        if (!object->IsSelected())
+            return;
+        for (const auto& [parent, display] : object->StageDisplays())
+            if (display && display->View() == self)
+                object->PrepareSelectionFeedback(display);
+    };
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        prepare(frame);
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            prepare(object);
+    }
 }
 
 void CSketchView::UpdateHandles()

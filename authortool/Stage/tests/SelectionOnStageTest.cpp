@@ -955,14 +955,18 @@ constexpr int kCentreOfRotation = 134;
 // A transform tool draws the transformation point itself: an object
 // selected with the arrow and then under the tool keeps no centre of
 // rotation on the stage, or the mark stays at the old point once a handle
-// drag moves the object.
+// drag moves the object. The change of tool alone takes the centre away,
+// and going back to the arrow shows it again.
 TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotationDrawnUnderTheArrow)
 {
     ViewsOnStage on(false);
     const struct {
         const char* kind;
         const char* example;
-    } kinds[] = {{"compiled clip", "Hello"}, {"bitmap", "Bitmap"}};
+        bool (*is)(CPicObj&);
+    } kinds[] = {{"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
+                 {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
+                 {"symbol instance", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         OpenExample example(k.example);
@@ -979,7 +983,7 @@ TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotatio
         } else {
             view.SelectAll(true, false, false, nullptr, false);
             for (CPicObj* o : view.GetSelectedStageObjects())
-                if (!object && o->IsPicBitmap())
+                if (!object && k.is(*o))
                     object = o;
         }
         ASSERT_TRUE(object);
@@ -1007,17 +1011,32 @@ TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotatio
         player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
         ASSERT_NE(player, nullptr);
         EXPECT_GT(centres(), 0) << "the arrow shows the centre of rotation";
+        // The tool changes and the view is drawn through the stage alone
+        // (turning the stage off and on again would draw everything anew).
+        auto onStage = [&] {
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+        };
+        for (const int mode : {1, 2, 7, 8, 9}) {
+            SCOPED_TRACE(mode);
+            view.SetMode(mode);
+            ASSERT_TRUE(view.InATransformMode());
+            onStage();
+            EXPECT_EQ(centres(), 0) << "no centre of rotation left under the transform tool";
+            view.SetMode(0);
+            onStage();
+            EXPECT_GT(centres(), 0) << "the arrow shows it again";
+        }
         view.SetMode(1);
-        ASSERT_TRUE(view.InATransformMode());
         DrawBothWays(view, staged);
-        EXPECT_EQ(centres(), 0) << "no centre of rotation left under the transform tool";
+        EXPECT_EQ(centres(), 0) << "nor drawn anew under it";
         view.DeselectAll();
         object->Select(true, false);
         DrawBothWays(view, staged);
         EXPECT_EQ(centres(), 0) << "nor when selected again under it";
         view.SetMode(0);
         DrawBothWays(view, staged);
-        EXPECT_GT(centres(), 0) << "the arrow shows it again";
+        EXPECT_GT(centres(), 0) << "the arrow shows it again when drawn anew";
         view.DeselectAll();
         if (clip) {
             clip->Orphan();
