@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <cstdlib>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -25,6 +26,7 @@
 #include "ObjectStore/PicShapeObj.h"
 #include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
+#include "orrin/IdleTasks.h"
 
 using namespace nubraui::ui;
 
@@ -463,6 +465,10 @@ bool gIndexPartsAtSecondQuery = true;
 bool gKeepGatheredDrawings = true;
 bool gWalkDrawingsOnHelpers = true;
 std::size_t gHelperWalksFrom = 512;
+bool gGatherAfterPress = true;
+// The view last pressed, while its gathering waits for idle time.
+CSketchView* gPressedView = nullptr;
+bool gPressGatheringQueued = false;
 
 // What the last gathering for a view found in each frame's drawing, kept
 // by the frame and the drawing's edge stamp, so that the next gathering
@@ -696,6 +702,50 @@ void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from)
 {
     gWalkDrawingsOnHelpers = on;
     gHelperWalksFrom = from;
+}
+
+void SnapSetGathersAfterPress(bool on)
+{
+    gGatherAfterPress = on;
+}
+
+bool SnapGathersAfterPress()
+{
+    return gGatherAfterPress;
+}
+
+void SnapForgetKeptDrawings()
+{
+    SnapKept() = SnapKeptDrawings{};
+}
+
+void SnapKeepDrawingsOf(CSketchView* view)
+{
+    if (!view || !gUseGathered || !gKeepGatheredDrawings || !view->GetPage())
+        return;
+    // A gathering of its own, dropped: the kept drawings are what stays.
+    SnapGatheredTargets scratch;
+    scratch.Refresh(view);
+}
+
+void SnapGatherAfterPress(CSketchView* view)
+{
+    if (!view || !gGatherAfterPress || !gUseGathered || !gKeepGatheredDrawings)
+        return;
+    if (!SnapOn() && !DoSnapAlign(view) && !ShowSnapAlignGuides(view))
+        return;
+    gPressedView = view;
+    if (gPressGatheringQueued)
+        return;
+    gPressGatheringQueued = true;
+    // The view is only compared until then: it may have gone, and is
+    // gathered only while it is the active view.
+    orrin::uisupport::IdleTaskQueue::Get().Post([] {
+        gPressGatheringQueued = false;
+        CSketchView* pressed = std::exchange(gPressedView, nullptr);
+        if (pressed && pressed == GetActiveSketchView())
+            SnapKeepDrawingsOf(pressed);
+    });
 }
 
 void SnapGatheredTargets::Queried()
