@@ -469,6 +469,7 @@ bool gGatherAfterPress = true;
 // The view last pressed, while its gathering waits for idle time.
 CSketchView* gPressedView = nullptr;
 bool gPressGatheringQueued = false;
+uint64_t gDrawingsWalkedInAll = 0;
 
 // What the last gathering for a view found in each frame's drawing, kept
 // by the frame and the drawing's edge stamp, so that the next gathering
@@ -714,6 +715,11 @@ bool SnapGathersAfterPress()
     return gGatherAfterPress;
 }
 
+uint64_t SnapDrawingsWalkedInAll()
+{
+    return gDrawingsWalkedInAll;
+}
+
 void SnapForgetKeptDrawings()
 {
     SnapKept() = SnapKeptDrawings{};
@@ -811,6 +817,7 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         keptNow.reserve(keptDrawings.frames.size());
     m_drawingsWalked = gWalkDrawingsOnHelpers ? SnapGatherWalkingOnHelpers(*this, view, keeping, &keptNow)
                                               : SnapGatherWalking(*this, view, keeping, &keptNow);
+    gDrawingsWalkedInAll += m_drawingsWalked;
     // What this gathering met is kept for the next; frames it did not meet
     // (deleted, on a hidden layer) are forgotten.
     if (keeping) {

@@ -203,6 +203,9 @@ bool SnapGathersAfterPress();
 // Forgets the kept drawings, as a process starting does: the next
 // gathering walks every drawing.
 void SnapForgetKeptDrawings();
+// The drawings every gathering of the process has walked (benchmarks count
+// a move's).
+uint64_t SnapDrawingsWalkedInAll();
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);
