@@ -469,6 +469,8 @@ bool gGatherAfterPress = true;
 // The view last pressed, while its gathering waits for idle time.
 CSketchView* gPressedView = nullptr;
 bool gPressGatheringQueued = false;
+// Off while a gathering is made only for the drawings it keeps.
+bool gGatheringObjects = true;
 uint64_t gDrawingsWalkedInAll = 0;
 
 // What the last gathering for a view found in each frame's drawing, kept
@@ -729,9 +731,12 @@ void SnapKeepDrawingsOf(CSketchView* view)
 {
     if (!view || !gUseGathered || !gKeepGatheredDrawings || !view->GetPage())
         return;
-    // A gathering of its own, dropped: the kept drawings are what stays.
+    // A gathering of its own, dropped, and without the frames' objects:
+    // the kept drawings are what stays.
+    gGatheringObjects = false;
     SnapGatheredTargets scratch;
     scratch.Refresh(view);
+    gGatheringObjects = true;
 }
 
 void SnapGatherAfterPress(CSketchView* view)
@@ -749,7 +754,10 @@ void SnapGatherAfterPress(CSketchView* view)
     orrin::uisupport::IdleTaskQueue::Get().Post([] {
         gPressGatheringQueued = false;
         CSketchView* pressed = std::exchange(gPressedView, nullptr);
-        if (pressed && pressed == GetActiveSketchView())
+        // Not after a click: only while the press still holds the view.
+        const InputCapture* capture = UI_NodeManager::Get(false)->GetInputCapture();
+        if (pressed && pressed == GetActiveSketchView() && capture && !capture->HasBeenCancelled() &&
+            capture->GetNode() == static_cast<UI_Node*>(pressed))
             SnapKeepDrawingsOf(pressed);
     });
 }
@@ -839,7 +847,7 @@ void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTar
 {
     std::vector<SnapGatheredTargets::Object>& objects = g.objects;
     using Object = SnapGatheredTargets::Object;
-    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
+    for (CPicObj* o = gGatheringObjects ? frame->GetFirstChild() : nullptr; o; o = o->GetNext()) {
         Object entry{o, SPOINT{0, 0}, SRECT{}};
         RectSetEmpty(&entry.bounds);
         CPicBounds bounds;

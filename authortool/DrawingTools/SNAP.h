@@ -187,11 +187,12 @@ void SnapSetKeepsGatheredDrawings(bool on);
 void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from = 512);
 // A press of the selection arrow on a view queues, for the next idle time,
 // a gathering of the view's snap targets whose only lasting work is the
-// kept drawings it leaves (SnapKeepDrawingsOf): the press's drag, if one
-// follows, then walks at its first move only the drawings changed since
-// (the lift's), as a later drag does. Nothing while the gathered targets
-// or the keeping of drawings are off, or while neither snapping nor snap
-// align is on.
+// kept drawings it leaves (SnapKeepDrawingsOf), made while the press still
+// holds the view (not after a click): the press's drag, if one follows,
+// then walks at its first move only the drawings changed since (the
+// lift's), as a later drag does. Nothing while the gathered targets or the
+// keeping of drawings are off, or while neither snapping nor snap align
+// is on.
 void SnapGatherAfterPress(CSketchView* view);
 // Brings the kept drawings up to date for the view as a gathering for it
 // leaves them (nothing while the gathered targets or the keeping are off).

@@ -947,8 +947,9 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
 // A press of the selection arrow gathers the view's snap targets at the
 // next idle time: the gathering of the drag's first move then walks only
 // the drawings changed since the press, and holds what walking every
-// drawing holds. With the gathering after the press off, or with nothing
-// to snap to, the first move walks every drawing, as before.
+// drawing holds. With the gathering after the press off, with nothing to
+// snap to, or after a click (released before the idle time), the first
+// move walks every drawing, as before.
 TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSince)
 {
     SnapFixture f;
@@ -976,6 +977,7 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
         bool snapping;
         std::function<void()> betweenPressAndMove;
         int walked;
+        bool click = false;   // released before the idle time
     };
     const std::vector<Case> cases = {
         {"nothing changed after the press", true, true, nullptr, 0},
@@ -1003,6 +1005,7 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
         {"the layer shown again", true, true, [&] { layers[3]->SetHidden(false, false); }, 1},
         {"the gathering after the press off", false, true, nullptr, all},
         {"nothing to snap to", true, false, nullptr, all},
+        {"a click", true, true, nullptr, all, true},
     };
     auto& idle = orrin::uisupport::IdleTaskQueue::Get();
     for (const Case& c : cases) {
@@ -1014,6 +1017,8 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
         f.Manager()->DoSetTool(f.Manager()->Gesture());
         EXPECT_TRUE(f.Manager()->Gesture()->UI_DoMouseEvent(
             f.view.get(), MouseEvent(MouseEvent::kPress, 1, 1, PointF{40, 40}, 0)));
+        if (c.click)
+            UI_NodeManager::Get(false)->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, PointF{40, 40}, 0));
         idle.RunAll();
         if (c.betweenPressAndMove)
             c.betweenPressAndMove();
