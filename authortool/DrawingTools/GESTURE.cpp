@@ -8,6 +8,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/FreeXformTool.h"
+#include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/TextTool.h"
@@ -481,9 +482,15 @@ void GESTURE::OnToolDblClk()
 
 bool GESTURE::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
 {
-    if (event.GetAction() == MouseEvent::kPress && event.GetButton() == 1)
+    const bool press = event.GetAction() == MouseEvent::kPress && event.GetButton() == 1;
+    if (press)
         DeactivateActiveText();
-    return KestoTOOL::UI_DoMouseEvent(node, event);
+    const bool handled = KestoTOOL::UI_DoMouseEvent(node, event);
+    // A drag may follow: what it snaps to is gathered while the hand is
+    // still, before its first move.
+    if (press && handled && UI_NodeManager::Get(false)->GetInputCapture())
+        SnapGatherAfterPress(dynamic_cast<CSketchView*>(node));
+    return handled;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <cstdlib>
 
 #include "AppFramework/SketchDocHistory.h"
@@ -25,6 +26,7 @@
 #include "ObjectStore/PicShapeObj.h"
 #include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
+#include "orrin/IdleTasks.h"
 
 using namespace nubraui::ui;
 
@@ -463,6 +465,13 @@ bool gIndexPartsAtSecondQuery = true;
 bool gKeepGatheredDrawings = true;
 bool gWalkDrawingsOnHelpers = true;
 std::size_t gHelperWalksFrom = 512;
+bool gGatherAfterPress = true;
+// The view last pressed, while its gathering waits for idle time.
+CSketchView* gPressedView = nullptr;
+bool gPressGatheringQueued = false;
+// Off while a gathering is made only for the drawings it keeps.
+bool gGatheringObjects = true;
+uint64_t gDrawingsWalkedInAll = 0;
 
 // What the last gathering for a view found in each frame's drawing, kept
 // by the frame and the drawing's edge stamp, so that the next gathering
@@ -698,6 +707,61 @@ void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from)
     gHelperWalksFrom = from;
 }
 
+void SnapSetGathersAfterPress(bool on)
+{
+    gGatherAfterPress = on;
+}
+
+bool SnapGathersAfterPress()
+{
+    return gGatherAfterPress;
+}
+
+uint64_t SnapDrawingsWalkedInAll()
+{
+    return gDrawingsWalkedInAll;
+}
+
+void SnapForgetKeptDrawings()
+{
+    SnapKept() = SnapKeptDrawings{};
+}
+
+void SnapKeepDrawingsOf(CSketchView* view)
+{
+    if (!view || !gUseGathered || !gKeepGatheredDrawings || !view->GetPage())
+        return;
+    // A gathering of its own, dropped, and without the frames' objects:
+    // the kept drawings are what stays.
+    gGatheringObjects = false;
+    SnapGatheredTargets scratch;
+    scratch.Refresh(view);
+    gGatheringObjects = true;
+}
+
+void SnapGatherAfterPress(CSketchView* view)
+{
+    if (!view || !gGatherAfterPress || !gUseGathered || !gKeepGatheredDrawings)
+        return;
+    if (!SnapOn() && !DoSnapAlign(view) && !ShowSnapAlignGuides(view))
+        return;
+    gPressedView = view;
+    if (gPressGatheringQueued)
+        return;
+    gPressGatheringQueued = true;
+    // The view is only compared until then: it may have gone, and is
+    // gathered only while it is the active view.
+    orrin::uisupport::IdleTaskQueue::Get().Post([] {
+        gPressGatheringQueued = false;
+        CSketchView* pressed = std::exchange(gPressedView, nullptr);
+        // Not after a click: only while the press still holds the view.
+        const InputCapture* capture = UI_NodeManager::Get(false)->GetInputCapture();
+        if (pressed && pressed == GetActiveSketchView() && capture && !capture->HasBeenCancelled() &&
+            capture->GetNode() == static_cast<UI_Node*>(pressed))
+            SnapKeepDrawingsOf(pressed);
+    });
+}
+
 void SnapGatheredTargets::Queried()
 {
     if (!m_partsIndexed && ++m_queries >= 2)
@@ -761,6 +825,7 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         keptNow.reserve(keptDrawings.frames.size());
     m_drawingsWalked = gWalkDrawingsOnHelpers ? SnapGatherWalkingOnHelpers(*this, view, keeping, &keptNow)
                                               : SnapGatherWalking(*this, view, keeping, &keptNow);
+    gDrawingsWalkedInAll += m_drawingsWalked;
     // What this gathering met is kept for the next; frames it did not meet
     // (deleted, on a hidden layer) are forgotten.
     if (keeping) {
@@ -782,7 +847,7 @@ void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTar
 {
     std::vector<SnapGatheredTargets::Object>& objects = g.objects;
     using Object = SnapGatheredTargets::Object;
-    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
+    for (CPicObj* o = gGatheringObjects ? frame->GetFirstChild() : nullptr; o; o = o->GetNext()) {
         Object entry{o, SPOINT{0, 0}, SRECT{}};
         RectSetEmpty(&entry.bounds);
         CPicBounds bounds;

@@ -185,6 +185,28 @@ void SnapSetKeepsGatheredDrawings(bool on);
 // beside its own when there are `from` of them or more (on, from 512, by
 // default); off, it meets and walks the frames one by one on its own.
 void SnapSetWalksDrawingsOnHelpers(bool on, std::size_t from = 512);
+// A press of the selection arrow on a view queues, for the next idle time,
+// a gathering of the view's snap targets whose only lasting work is the
+// kept drawings it leaves (SnapKeepDrawingsOf), made while the press still
+// holds the view (not after a click): the press's drag, if one follows,
+// then walks at its first move only the drawings changed since (the
+// lift's), as a later drag does. Nothing while the gathered targets or the
+// keeping of drawings are off, or while neither snapping nor snap align
+// is on.
+void SnapGatherAfterPress(CSketchView* view);
+// Brings the kept drawings up to date for the view as a gathering for it
+// leaves them (nothing while the gathered targets or the keeping are off).
+void SnapKeepDrawingsOf(CSketchView* view);
+// Whether a press queues that gathering (on by default; off, the first
+// drag of a view walks every drawing at its first move).
+void SnapSetGathersAfterPress(bool on);
+bool SnapGathersAfterPress();
+// Forgets the kept drawings, as a process starting does: the next
+// gathering walks every drawing.
+void SnapForgetKeptDrawings();
+// The drawings every gathering of the process has walked (benchmarks count
+// a move's).
+uint64_t SnapDrawingsWalkedInAll();
 void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
 void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);

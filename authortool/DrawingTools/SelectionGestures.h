@@ -58,6 +58,8 @@ public:
     SPOINT GetDelta() const { return delta; }
     SPOINT GetGrip() const { return grip; }
     bool GripSnapped() const { return gripSnapped; }
+    // What the moves snap to, as last gathered.
+    const SnapGatheredTargets& GatheredSnap() const { return gatheredSnap; }
     // The move of `bounds` by `d` kept within the coordinate limit (an empty
     // rectangle: each coordinate of `d` within it). Sums in 64 bits.
     static SPOINT ClampDelta(const SRECT& bounds, SPOINT d);

@@ -52,8 +52,9 @@
 // their pixels alone; 17: the lift walking every frame for selected parts,
 // twice, as before it took them from the stage selection walk while that
 // stood; 18: a gathering walking the drawings it must walk one by one, as
-// before helper threads walked them beside it; 19: as the application
-// draws).
+// before helper threads walked them beside it; 19: a process's first drag
+// walking every drawing at its first move, as before a press gathered the
+// snap targets at the next idle time; 20: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -63,7 +64,8 @@
 // clock of the drag's first and second moves alone; "painted_px" the
 // stage pixels the live stage painted per move; "walks" the whole walks
 // for the selected objects per move; "lift_walks" the walks of the frames
-// the lift made for selected parts.
+// the lift made for selected parts; "first_walked" the drawings the
+// first move's gathering of snap targets walked.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -350,6 +352,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     stagecore::SetLeavesUnchangedPixels(state.range(2) >= 17);
     CSketchView::SetLiftFindsPartsInKeptWalk(state.range(2) >= 18);
     SnapSetWalksDrawingsOnHelpers(state.range(2) >= 19);
+    SnapSetGathersAfterPress(state.range(2) >= 20);
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
@@ -364,24 +367,28 @@ void BM_WindowDragFrame(benchmark::State& state)
     if (core)
         core->SetKeepsChildReaches(state.range(2) >= 10);
     int step = 0;
-    double first = 0, second = 0;
+    double first = 0, second = 0, firstWalked = 0;
     {
         StepTimer timer(state);
         for (auto _ : state) {
             ++step;
             const QPoint to = at + QPoint((step % 20) * 2 + 4, (step % 20) + 2);
+            const std::uint64_t walkedBefore = SnapDrawingsWalkedInAll();
             const auto t0 = Clock::now();
             timer.Start();
             MoveTo(h, viewport, to);
             timer.Stop();
             if (step <= 2)
                 (step == 1 ? first : second) = Seconds(t0, Clock::now());
+            if (step == 1)
+                firstWalked = static_cast<double>(SnapDrawingsWalkedInAll() - walkedBefore);
         }
     }
     // The drag's first move (where it gathers what it snaps to) and its
     // second.
     state.counters["first_ms"] = first * 1000.0;
     state.counters["second_ms"] = second * 1000.0;
+    state.counters["first_walked"] = firstWalked;
     // The stage pixels painted per move.
     state.counters["painted_px"] = static_cast<double>(CStagePlayer::PixelsPainted() - paintedBefore) /
                                    static_cast<double>(std::max<int64_t>(1, state.iterations()));
@@ -417,6 +424,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     stagecore::SetLeavesUnchangedPixels(true);
     CSketchView::SetLiftFindsPartsInKeptWalk(true);
     SnapSetWalksDrawingsOnHelpers(true);
+    SnapSetGathersAfterPress(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -508,7 +516,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
+#include "orrin/IdleTasks.h"
 
 namespace {
 
@@ -941,4 +942,99 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         EXPECT_EQ(GatheredText(kept), GatheredText(walked));
         EXPECT_EQ(answersAsTheWalk(kept), "");
     }
+}
+
+// A press of the selection arrow gathers the view's snap targets at the
+// next idle time: the gathering of the drag's first move then walks only
+// the drawings changed since the press, and holds what walking every
+// drawing holds. With the gathering after the press off, with nothing to
+// snap to, or after a click (released before the idle time), the first
+// move walks every drawing, as before.
+TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSince)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    const std::vector<CPicLayer*> layers = LayersWithMore(f, 5);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const SCOORD x = 2500 + static_cast<SCOORD>(i) * 1400;
+        AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
+        auto* object = new CPicShape(false);
+        AddFilledRect(object, SRECT{x + 200, x + 700, 4000, 4600}, kRed);
+        layers[i]->FindFrame(0)->AddChild(object, CPicObj::kLast);
+    }
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    auto inStep = [&](const std::function<void()>& change) {
+        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+        change();
+        f.doc.scene.EndTransaction();
+        f.doc.content->CalcUpdate(nullptr);
+    };
+    const int all = static_cast<int>(layers.size());
+    struct Case {
+        const char* what;
+        bool afterPress;
+        bool snapping;
+        std::function<void()> betweenPressAndMove;
+        int walked;
+        bool click = false;   // released before the idle time
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed after the press", true, true, nullptr, 0},
+        {"a drawing edited after the press",
+         true,
+         true,
+         [&] { inStep([&] { AddFilledRect(layers[2]->FindFrame(0), SRECT{5300, 5700, 5200, 5600}, kRed); }); },
+         1},
+        {"two drawings edited after the press",
+         true,
+         true,
+         [&] {
+             inStep([&] {
+                 for (const int i : {1, 4}) {
+                     CPicShape* frame = layers[i]->FindFrame(0);
+                     frame->SaveUndo();
+                     MATRIX shift = picshapetest::Translation(130, -70);
+                     ShapeTransform(&frame->shape, &shift, true);
+                     frame->Invalidate(CPicObj::kInvalidateSelf);
+                 }
+             });
+         },
+         2},
+        {"a layer hidden after the press", true, true, [&] { layers[3]->SetHidden(true, false); }, 0},
+        {"the layer shown again", true, true, [&] { layers[3]->SetHidden(false, false); }, 1},
+        {"the gathering after the press off", false, true, nullptr, all},
+        {"nothing to snap to", true, false, nullptr, all},
+        {"a click", true, true, nullptr, all, true},
+    };
+    auto& idle = orrin::uisupport::IdleTaskQueue::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As a process starting: nothing kept.
+        SnapForgetKeptDrawings();
+        SnapSetGathersAfterPress(c.afterPress);
+        StageOf(f.doc.doc).SnapToObjects(c.snapping);
+        f.Manager()->DoSetTool(f.Manager()->Gesture());
+        EXPECT_TRUE(f.Manager()->Gesture()->UI_DoMouseEvent(
+            f.view.get(), MouseEvent(MouseEvent::kPress, 1, 1, PointF{40, 40}, 0)));
+        if (c.click)
+            UI_NodeManager::Get(false)->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, PointF{40, 40}, 0));
+        idle.RunAll();
+        if (c.betweenPressAndMove)
+            c.betweenPressAndMove();
+        // The drag's first move.
+        SnapGatheredTargets first;
+        EXPECT_TRUE(first.Refresh(f.view.get()));
+        EXPECT_EQ(static_cast<int>(first.DrawingsWalked()), c.walked);
+        UI_NodeManager::Get(false)->EndInputCapture(true);
+        SnapSetKeepsGatheredDrawings(false);
+        SnapGatheredTargets walked;
+        EXPECT_TRUE(walked.Refresh(f.view.get()));
+        SnapSetKeepsGatheredDrawings(true);
+        EXPECT_GE(static_cast<int>(walked.frames.size()), all - 1);
+        EXPECT_GT(walked.parts.size(), 4 * walked.frames.size());
+        EXPECT_EQ(GatheredText(first), GatheredText(walked));
+    }
+    SnapSetGathersAfterPress(true);
+    StageOf(f.doc.doc).SnapToObjects(false);
 }
