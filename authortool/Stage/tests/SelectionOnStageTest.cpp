@@ -1593,4 +1593,89 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
     EXPECT_EQ(framed, 48);
 }
 
+// The editing border of each dynamic and input text without a border of
+// its own (TextFields', TextTool's), turned, turned a fraction of a pixel
+// off, and turned and skewed, at 100, 149 and 200 %, with nothing selected
+// (selected, the frame lies over it): the stage draws the border along the
+// text's turned sides where the renderer draws it, pixel for pixel (the
+// pixels it takes are those the stage leaves when it hides the border).
+TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        MATRIX m;
+        SCOORD dx, dy;   // then moved by
+    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}, 0, 0},
+                      {"turned between pixels", MATRIX{56756, 32768, -32768, 56756, 0, 0}, 7, 13},
+                      {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}, 0, 0}};
+    int bordered = 0;
+    for (const char* name : {"TextFields", "TextTool"}) {
+        SCOPED_TRACE(name);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            OpenExample example(name);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            view.DeselectAll();
+            std::vector<CPicObj*> borderless;
+            for (CPicObj* o : ClassicTexts(view))
+                if (auto* t = dynamic_cast<CPicText*>(o); t && t->stageNeedsBorder())
+                    borderless.push_back(o);
+            ASSERT_FALSE(borderless.empty());
+            for (CPicObj* text : borderless) {
+                view.DeselectAll();
+                text->Select(true, false);
+                MATRIX turn = p.m;
+                view.TransformSelection(&turn, true, false, false, false, true);
+                MATRIX move{fixed1, 0, 0, fixed1, p.dx, p.dy};
+                view.TransformSelection(&move, false, false, false, false, true);
+            }
+            view.DeselectAll();
+            for (CPicObj* text : borderless) {
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    CBitBuffer staged;
+                    const double outliers = DrawBothWays(view, staged);
+                    ASSERT_TRUE(view.DrawsOnStage());
+                    // The stage's drawing with the border hidden.
+                    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+                    ASSERT_NE(player, nullptr);
+                    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+                    std::vector<stagecore::Object*> shown;
+                    for (const auto& [parent, display] : text->StageDisplays())
+                        if (stagecore::Object* o = display ? core->heap().ObjectOf(display->Atom()) : nullptr)
+                            shown.push_back(o);
+                    ASSERT_FALSE(shown.empty());
+                    for (stagecore::Object* o : shown)
+                        core->ShowTextOutline(*o, false);
+                    view.InvalidateBufferRect(nullptr);
+                    EXPECT_TRUE(view.UpdateBuffer());
+                    CBitBuffer unbordered;
+                    Copy(view.Bits(), unbordered);
+                    for (stagecore::Object* o : shown)
+                        core->ShowTextOutline(*o, true);
+                    const std::vector<bool> border = Differences(staged, unbordered);
+                    const long pixels = std::count(border.begin(), border.end(), true);
+                    CBitBuffer drawn;
+                    DrawBothWays(view, drawn);
+                    const long apart = Unmatched(staged, view.Bits(), border);
+                    std::printf("%-10s %-21s %3d %%: border %ld pixels on the stage, %ld of them apart from "
+                                "the renderer's; %.4f %% outliers\n",
+                                name, p.what, zoom * 100 / 3277, pixels, apart, outliers * 100);
+                    EXPECT_GT(pixels, 100) << "the border shows";
+                    EXPECT_EQ(apart, 0) << "where the renderer draws it";
+                    EXPECT_EQ(outliers, 0.0) << "and the renderer draws nothing the stage does not";
+                    ++bordered;
+                }
+            }
+            view.DeselectAll();
+        }
+    }
+    EXPECT_EQ(bordered, 18);
+}
+
 } // namespace selectiononstage
