@@ -49,6 +49,20 @@ struct ScratchShape {
     ScratchShape& operator=(const ScratchShape&) = delete;
 };
 
+// A primitive's handles on the stage: a round handle in the highlight
+// colour at each control point. The points stay in the shape's own space
+// (pixels): the stage places the marks of an object framed under its own
+// placement by that placement, as the renderer draws the handles under the
+// shape's matrix. The bits from 0x1000 up number the handles.
+void DrawStagePrimitiveHandles(CPicShape& primitive, StageDisplayObject& display)
+{
+    constexpr int kColouredCircle = 0x802;
+    SPOINT points[CPicShape::kMaxPrimitiveControlPts];
+    const int n = std::min(primitive.GetPrimitiveControlPts(points), CPicShape::kMaxPrimitiveControlPts);
+    for (int i = 0; i < n; ++i)
+        display.drawFilledCircle(points[i].x / 20.0, points[i].y / 20.0, kColouredCircle | ((i + 1) << 12));
+}
+
 template <class F>
 void ForEachEdge(SHAPE* shape, F f)
 {
@@ -558,6 +572,10 @@ bool CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
             d->SetSelectionKind(GetHiliteCategory());
             d->SetSelectionFrame(&matrix);
             d->Select(true, stageOutlineColor(), &keyline, true);
+            // A primitive shows its handles over the frame, placed by it,
+            // under every tool, as the renderer draws them.
+            if (IsPicOval() || IsPicRect())
+                DrawStagePrimitiveHandles(*this, *d);
             return true;
         }
     }

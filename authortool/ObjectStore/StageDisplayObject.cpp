@@ -484,6 +484,12 @@ void StageDisplayObject::drawFilledCircle(double x, double y)
     Invoke("drawFilledCircle", 2, a);
 }
 
+void StageDisplayObject::drawFilledCircle(double x, double y, int kind)
+{
+    std::int64_t a[4] = {0, m_player->DoubleToAtom(x), m_player->DoubleToAtom(y), m_player->IntToAtom(kind)};
+    Invoke("drawFilledCircle", 3, a);
+}
+
 void StageDisplayObject::drawFilledRectangle(double x, double y)
 {
     std::int64_t a[3] = {0, m_player->DoubleToAtom(x), m_player->DoubleToAtom(y)};

@@ -182,6 +182,8 @@ public:
     // parent's space); the bits from 0x1000 up, which the handles do not
     // read, keep several handles of one object apart.
     void drawFilledRectangle(double x, double y, int kind);
+    // The same for a round handle of the drawing context's kind.
+    void drawFilledCircle(double x, double y, int kind);
     void DrawCenterOfRotation(double x, double y);
     void ClearCenterOfRotation();
     void DrawRegistrationCross(double x, double y, bool on);

@@ -463,13 +463,18 @@ void PIPositionController::SyncXYWH(bool useToolRectangle, bool applyLiveMatrix)
     if (!m_model || !m_model->GetManager())
         return;
     PIPositionModel& model = *m_model;
-    CPicObj* obj = model.GetSelectedObj();
+    // While a tool draws an object the fields show the rectangle it spans;
+    // the selection held here is left unread (a primitive tool selects each
+    // object it draws and takes it back at the next move, before the
+    // selection held here follows).
+    const bool toolRectangle = useToolRectangle && !RectIsEmpty(&m_toolRect);
+    CPicObj* obj = toolRectangle ? nullptr : model.GetSelectedObj();
     const int n = model.SelectionCount();
-    SRECT r = (useToolRectangle && !RectIsEmpty(&m_toolRect)) ? m_toolRect : model.GetSelectedFrame();
+    SRECT r = toolRectangle ? m_toolRect : model.GetSelectedFrame();
     // The inspected frame of selected drawing parts carries the selection
     // handles' room round them; the fields show the parts' own bounds, the
     // ones the correction after a size edit compares with.
-    if (n > 0 && !applyLiveMatrix && !(useToolRectangle && !RectIsEmpty(&m_toolRect)))
+    if (n > 0 && !applyLiveMatrix && !toolRectangle)
         if (CSketchView* view = model.GetSketchView()) {
             SRECT own;
             view->SelectionBounds(&own, false);

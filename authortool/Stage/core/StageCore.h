@@ -527,9 +527,10 @@ public:
     bool FlatChainQuarter(const Object* from, MATRIX& sub) const;
     // Where a marker's point lands on the device (pixels).
     // With own given: whether the marker is drawn under the object's own
-    // matrix, and then its point in that space (twips) in inOwn.
+    // matrix (or the placement of its frame), then its point in that space
+    // (twips) in inOwn and, with under given, that space to the device.
     SPOINT MarkerAt(const Object& object, const DisplayNode::Marker& marker, SPOINT* inOwn = nullptr,
-                    bool* own = nullptr) const;
+                    bool* own = nullptr, MATRIX* under = nullptr) const;
     // A node placed in 3D out of its parent's plane: the map of its plane
     // (twips) onto the device (pixels) in perspective, toward the vanishing
     // point with the field of view, as the rows of a 3 × 3 matrix

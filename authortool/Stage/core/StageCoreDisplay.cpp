@@ -15,6 +15,7 @@
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "Renderer/ShapeDraw.h"
+#include "Utility/Colors.h"
 #include "playerengine/Bitmap.h"
 
 namespace stagecore {
@@ -935,7 +936,7 @@ MATRIX Player::MarkerMatrix(const Object& object, const DisplayNode::Marker& mar
 }
 
 SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker, SPOINT* inOwn,
-                        bool* isOwn) const
+                        bool* isOwn, MATRIX* under) const
 {
     if (isOwn)
         *isOwn = false;
@@ -977,10 +978,24 @@ SPOINT Player::MarkerAt(const Object& object, const DisplayNode::Marker& marker,
                 *inOwn = p;
             if (isOwn)
                 *isOwn = true;
+            if (under)
+                *under = m;
             return at;
         }
     }
     MatrixTransformPoint(&m, &local, &at);
+    // A primitive's round handles lie in its frame's space and are drawn by
+    // the renderer under the shape's matrix: shown there as far as the
+    // clip taken into that space reaches.
+    constexpr int kColouredCircle = 0x802;
+    if (marker.kind > 0 && (marker.kind & 0xFFF) == kColouredCircle && n && n->hasSelectFrame) {
+        if (inOwn)
+            *inOwn = local;
+        if (isOwn)
+            *isOwn = true;
+        if (under)
+            *under = m;
+    }
     return at;
 }
 
@@ -1281,7 +1296,9 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
     const bool own = marker.kind < 0;
     SPOINT inOwn{0, 0};
     bool underOwn = false;
-    const SPOINT device = MarkerAt(object, marker, &inOwn, &underOwn);
+    MATRIX under;
+    MatrixIdentity(&under);
+    const SPOINT device = MarkerAt(object, marker, &inOwn, &underOwn, &under);
     SPOINT at{device.x * 20, device.y * 20};
     // A handle drawn under the object's own matrix shows where the renderer
     // lets it: its point within the clip taken back into that space (for a
@@ -1289,9 +1306,8 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
     // just off the view still shows its part inside).
     const SRECT saved = draw.clipRect;
     if (underOwn) {
-        const MATRIX m = StageMatrix(object);
         MATRIX inverse;
-        if (!MatrixInvert(&m, &inverse))
+        if (!MatrixInvert(&under, &inverse))
             return;
         SRECT ownClip;
         MatrixTransformRect(&inverse, &clip, &ownClip);
@@ -1299,7 +1315,20 @@ void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker&
             return;
         RectUnionPoint(&at, &draw.clipRect);
     }
-    draw.DrawHandle(&at, own ? -marker.kind : marker.kind, nullptr);
+    // A primitive's round handles take the highlight colour the renderer
+    // gives them: the default one (or the current layer's), whatever kind
+    // of object the last frame was drawn for.
+    constexpr int kColouredCircle = 0x802;
+    SRGB colour{};
+    SRGB* given = nullptr;
+    if (!own && (marker.kind & 0xFFF) == kColouredCircle) {
+        const int kindWas = CDrawSelectionBits::s_objectType;
+        CDrawSelectionBits::s_objectType = 0;
+        colour = CDrawSelectionBits::GetDefaultHiliteColor();
+        CDrawSelectionBits::s_objectType = kindWas;
+        given = &colour;
+    }
+    draw.DrawHandle(&at, own ? -marker.kind : marker.kind, given);
     draw.clipRect = saved;
     SRECT covered;
     if (RectIntersect(&r, &clip, &covered))

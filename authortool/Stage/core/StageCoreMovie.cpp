@@ -307,9 +307,18 @@ std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAto
     p.SetMarker(self, 4, p.heap().ToBool(a[3]), Num(p, a, 1), Num(p, a, 2));
     return 0;
 }
+// drawFilledCircle(x, y[, kind]): a round handle; with `kind`, drawn as
+// the drawing context draws that handle kind, kept apart from the object's
+// other handles as drawFilledRectangle's are.
 std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    p.SetMarker(self, 2, true, Num(p, a, 1), Num(p, a, 2));
+    std::int64_t kind = 2;
+    if (a.argc >= 3) {
+        kind = Int(p, a, 3);
+        if (kind <= 0 || kind > 0x7fffffff)
+            return 1;
+    }
+    p.SetMarker(self, static_cast<int>(kind), true, Num(p, a, 1), Num(p, a, 2));
     return 0;
 }
 std::int32_t DrawEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)

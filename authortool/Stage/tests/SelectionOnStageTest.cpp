@@ -24,6 +24,9 @@
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -1078,6 +1081,75 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
     return match;
 }
 
+// The three types of classic text.
+enum ClassicTextType { kStaticText, kDynamicText, kInputText };
+
+// Whether `o` is a classic text of `type` lying where a 640 by 480 view
+// shows it at 200 % (its top left within the view's top left 150 by 100
+// pixels).
+bool IsClassicTextOfType(CPicObj& o, ClassicTextType type)
+{
+    auto* text = o.IsPicText() && !o.IsPicVeldsparText() ? dynamic_cast<CPicText*>(&o) : nullptr;
+    if (!text)
+        return false;
+    const bool editable = (text->editFlags & CPicText::kEditable) != 0;
+    const bool readOnly = (text->editFlags & CPicText::kReadOnly) != 0;
+    const ClassicTextType is = !editable ? kStaticText : readOnly ? kDynamicText : kInputText;
+    CPicBounds b;
+    o.GetBounds(&b, true);
+    return is == type && b.m_rect.xmin < 3000 && b.m_rect.ymin < 2000;
+}
+
+SHAPE_LINE PrimitiveStroke()
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color.all = 0xFF204080u;
+    return line;
+}
+
+SHAPE_FILL PrimitiveFill()
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xFFE0A030u;
+    return fill;
+}
+
+// An oval primitive and a rectangle primitive (rounded corners) over `r`,
+// as the tools make them.
+CPicOval* MakeOval(SRECT r)
+{
+    auto* oval = new CPicOval;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->rect = r;
+    oval->startAngle = 30;
+    oval->endAngle = 300;
+    oval->innerRadius = 40;
+    oval->closePath = true;
+    oval->stroke = PrimitiveStroke();
+    oval->fill = PrimitiveFill();
+    oval->UpdatePrimitiveShape();
+    return oval;
+}
+
+CPicRect* MakeRectangle(SRECT r)
+{
+    auto* rectangle = new CPicRect;
+    rectangle->SetObjectBits(CPicShape::kRectangleObject);
+    rectangle->keyline = r;
+    rectangle->topLeftRadius = 200;
+    rectangle->bottomLeftRadius = 300;
+    rectangle->topRightRadius = 100;
+    rectangle->bottomRightRadius = 0;
+    rectangle->stroke = PrimitiveStroke();
+    rectangle->fill = PrimitiveFill();
+    rectangle->UpdatePrimitiveShape();
+    return rectangle;
+}
+
 // An object of each kind selected alone and nudged a whole, a half and a
 // quarter pixel off the device's grid, at 100 and 200 %: it is drawn on
 // the stage where the renderer draws it, and its frame and marks show
@@ -1123,6 +1195,14 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
              return key && key->IsMotionObject() && key->GetKeyObject() == &o && key->Has3DMotionProperties();
          },
          0.0001, 130, true, false},
+        // A classic text of each type, one that shows in the view at 200 %.
+        {"static text", "Text", [](CPicObj& o) { return IsClassicTextOfType(o, kStaticText); }},
+        {"dynamic text", "TextFields", [](CPicObj& o) { return IsClassicTextOfType(o, kDynamicText); }},
+        {"input text", "TextTool", [](CPicObj& o) { return IsClassicTextOfType(o, kInputText); }},
+        // An oval and a rectangle primitive added to Hello: framed round
+        // their keylines with their handles.
+        {"oval", "Hello", [](CPicObj& o) { return o.IsPicOval(); }},
+        {"rectangle", "Hello", [](CPicObj& o) { return o.IsPicRect(); }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -1153,6 +1233,14 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             key->AddChild(scripted, CPicObj::kLast);
             MATRIX placed = picshapetest::Translation(3000, 2000);
             scripted->SetMatrix(&placed);
+        }
+        if (std::string(k.kind) == "oval" || std::string(k.kind) == "rectangle") {
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            const SRECT over{3000, 5400, 2000, 3600};
+            CPicObj* primitive = std::string(k.kind) == "oval" ? static_cast<CPicObj*>(MakeOval(over))
+                                                               : static_cast<CPicObj*>(MakeRectangle(over));
+            key->AddChild(primitive, CPicObj::kLast);
         }
         if (std::string(k.kind) == "3D motion") {
             int spans = 0;
@@ -1417,6 +1505,196 @@ TEST(SelectionOnStage, ATweenedInstanceTintedBetweenItsKeyframesIsFramedInItsOwn
             EXPECT_LE(drawnGrey, stagedGrey * 11 / 10);
         }
     }
+}
+
+} // namespace selectiononstage
+
+namespace selectiononstage {
+
+// The feedback of `object` selected alone in `view`, as MatchFeedback
+// finds it, leaving out the pixels where the drawings differ at all with
+// nothing selected (where a frame or handle crosses an edge drawn apart,
+// its blend differs too).
+FeedbackMatch MatchFeedbackWhereDrawnAlike(OnStageView& view, CPicObj& object, const std::string& name)
+{
+    FeedbackMatch match;
+    view.DeselectAll();
+    CBitBuffer plainStaged;
+    match.plain = DrawBothWays(view, plainStaged);
+    CBitBuffer plainDrawn;
+    Copy(view.Bits(), plainDrawn);
+    object.Select(true, false);
+    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    CBitBuffer staged;
+    DrawBothWays(view, staged);
+    Dump(name, staged, view.Bits());
+    Dump(name + "-plain", plainStaged, plainDrawn);
+    const std::vector<bool> apart = Differences(plainDrawn, plainStaged, 0);
+    std::vector<bool> drawnFeedback = Differences(view.Bits(), plainDrawn);
+    std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
+    for (std::size_t i = 0; i < apart.size(); ++i)
+        if (apart[i])
+            drawnFeedback[i] = stagedFeedback[i] = false;
+    match.drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
+    match.missing = Unmatched(view.Bits(), staged, drawnFeedback);
+    match.extra = Unmatched(staged, view.Bits(), stagedFeedback);
+    view.DeselectAll();
+    return match;
+}
+
+// An oval and a rectangle primitive on Hello's page, moved a quarter pixel,
+// scaled, turned, and turned and skewed, each selected alone at 100, 149
+// and 200 %, under the arrow and under the free transform tool: its frame
+// round the keyline and its round handles at the control points show on
+// the stage where the renderer draws them, pixel for pixel.
+TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {
+        {"moved a quarter pixel", MATRIX{fixed1, 0, 0, fixed1, 5, 15}},
+        {"scaled", MATRIX{fixed(1.5), 0, 0, fixed(0.75), -1000, 520}},
+        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 2000, -1000}},
+        {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 520, 300}},
+    };
+    int framed = 0;
+    for (const char* kind : {"oval", "rectangle"}) {
+        SCOPED_TRACE(kind);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            OpenExample example("Hello");
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            const SRECT over{3000, 5400, 2000, 3600};
+            CPicObj* primitive = std::string(kind) == "oval" ? static_cast<CPicObj*>(MakeOval(over))
+                                                             : static_cast<CPicObj*>(MakeRectangle(over));
+            key->AddChild(primitive, CPicObj::kLast);
+            view.DeselectAll();
+            primitive->Select(true, false);
+            MATRIX step = p.m;
+            view.TransformSelection(&step, false, false, false, false, true);
+            for (const int mode : {0, 1}) {
+                view.SetMode(mode);
+                ASSERT_EQ(view.InATransformMode(), mode == 1);
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    const std::string tool = mode ? "free transform" : "arrow";
+                    const FeedbackMatch m = MatchFeedbackWhereDrawnAlike(
+                        view, *primitive,
+                        std::string("placed-") + kind + "-" + p.what + "-" + tool + "-" +
+                            std::to_string(zoom * 100 / 3277));
+                    std::printf("%-9s %-21s %-14s %3d %%: feedback %ld pixels drawn; %ld missing on the stage, %ld "
+                                "not drawn (unselected %.4f %% outliers)\n",
+                                kind, p.what, tool.c_str(), zoom * 100 / 3277, m.drawn, m.missing, m.extra,
+                                m.plain * 100);
+                    // The primitive's edges between device pixels are drawn
+                    // a blend apart on the stage where the renderer puts
+                    // them at finer fractions (up to 0.34 % of the view).
+                    EXPECT_LE(m.plain, 0.005);
+                    ASSERT_GT(m.drawn, 0);
+                    ++framed;
+                    EXPECT_EQ(m.missing, 0) << "the frame and handles the renderer draws show on the stage";
+                    EXPECT_EQ(m.extra, 0) << "nothing more, nowhere else";
+                }
+            }
+            view.SetMode(0);
+        }
+    }
+    EXPECT_EQ(framed, 48);
+}
+
+// The editing border of each dynamic and input text without a border of
+// its own (TextFields', TextTool's), turned, turned a fraction of a pixel
+// off, and turned and skewed, at 100, 149 and 200 %, with nothing selected
+// (selected, the frame lies over it): the stage draws the border along the
+// text's turned sides where the renderer draws it, pixel for pixel (the
+// pixels it takes are those the stage leaves when it hides the border).
+TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        MATRIX m;
+        SCOORD dx, dy;   // then moved by
+    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}, 0, 0},
+                      {"turned between pixels", MATRIX{56756, 32768, -32768, 56756, 0, 0}, 7, 13},
+                      {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}, 0, 0}};
+    int bordered = 0;
+    for (const char* name : {"TextFields", "TextTool"}) {
+        SCOPED_TRACE(name);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            OpenExample example(name);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            view.DeselectAll();
+            std::vector<CPicObj*> borderless;
+            for (CPicObj* o : ClassicTexts(view))
+                if (auto* t = dynamic_cast<CPicText*>(o); t && t->stageNeedsBorder())
+                    borderless.push_back(o);
+            ASSERT_FALSE(borderless.empty());
+            for (CPicObj* text : borderless) {
+                view.DeselectAll();
+                text->Select(true, false);
+                MATRIX turn = p.m;
+                view.TransformSelection(&turn, true, false, false, false, true);
+                MATRIX move{fixed1, 0, 0, fixed1, p.dx, p.dy};
+                view.TransformSelection(&move, false, false, false, false, true);
+            }
+            view.DeselectAll();
+            for (CPicObj* text : borderless) {
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    CBitBuffer staged;
+                    const double outliers = DrawBothWays(view, staged);
+                    ASSERT_TRUE(view.DrawsOnStage());
+                    // The stage's drawing with the border hidden.
+                    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+                    ASSERT_NE(player, nullptr);
+                    stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
+                    std::vector<stagecore::Object*> shown;
+                    for (const auto& [parent, display] : text->StageDisplays())
+                        if (stagecore::Object* o = display ? core->heap().ObjectOf(display->Atom()) : nullptr)
+                            shown.push_back(o);
+                    ASSERT_FALSE(shown.empty());
+                    for (stagecore::Object* o : shown)
+                        core->ShowTextOutline(*o, false);
+                    view.InvalidateBufferRect(nullptr);
+                    EXPECT_TRUE(view.UpdateBuffer());
+                    CBitBuffer unbordered;
+                    Copy(view.Bits(), unbordered);
+                    for (stagecore::Object* o : shown)
+                        core->ShowTextOutline(*o, true);
+                    const std::vector<bool> border = Differences(staged, unbordered);
+                    const long pixels = std::count(border.begin(), border.end(), true);
+                    CBitBuffer drawn;
+                    DrawBothWays(view, drawn);
+                    const long apart = Unmatched(staged, view.Bits(), border);
+                    std::printf("%-10s %-21s %3d %%: border %ld pixels on the stage, %ld of them apart from "
+                                "the renderer's; %.4f %% outliers\n",
+                                name, p.what, zoom * 100 / 3277, pixels, apart, outliers * 100);
+                    EXPECT_GT(pixels, 100) << "the border shows";
+                    EXPECT_EQ(apart, 0) << "where the renderer draws it";
+                    EXPECT_EQ(outliers, 0.0) << "and the renderer draws nothing the stage does not";
+                    ++bordered;
+                }
+            }
+            view.DeselectAll();
+        }
+    }
+    EXPECT_EQ(bordered, 18);
 }
 
 } // namespace selectiononstage

@@ -8,6 +8,7 @@
 
 #include "AppFramework/bench/BenchStage.h"
 #include "Geometry/Curve.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicText.h"
@@ -266,6 +267,42 @@ TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
         record->m_matrix.ty = -200;
         record->m_bounds = SRECT{2600, 4600, 800, 1800};
         pos.section->GetPositionController()->SyncXYWH(false, false);
+        EXPECT_DOUBLE_EQ(pos.model.x, c.x);
+        EXPECT_DOUBLE_EQ(pos.model.y, c.y);
+        EXPECT_DOUBLE_EQ(pos.model.width, c.width);
+        EXPECT_DOUBLE_EQ(pos.model.height, c.height);
+    }
+    pos.manager.GetSelection().objects.clear();
+}
+
+// While a tool draws an object the fields show the rectangle it spans,
+// whatever the selection held here names: a primitive tool selects each
+// object it draws and takes it back at the next move, so what is held may
+// be gone (reading it stopped the program during an oval primitive drag).
+TEST(PIPositionSync, WhileAToolDrawsTheFieldsShowItsRectangleAndNotTheSelection)
+{
+    symboltest::SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    MATRIX own;
+    MatrixIdentity(&own);
+    own.tx = 2000;
+    own.ty = 1000;
+    instance->SetMatrix(&own);
+    PosSyncSection pos;
+    pos.manager.GetSelection().objects = {instance};
+    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    const struct {
+        const char* what;
+        SRECT spans;
+        double x, y, width, height; // points (no document units)
+    } cases[] = {
+        {"a rectangle spanned", SRECT{4000, 6000, 1000, 3000}, 200, 50, 100, 100},
+        {"another, away from the selection", SRECT{-400, 600, 3000, 3100}, -20, 150, 50, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pos.section->GetPositionController()->ListenToMessage(
+            kestopro::messaging::ToolCreatingObjectMessage{c.spans, SPOINT{c.spans.xmax, c.spans.ymax}});
         EXPECT_DOUBLE_EQ(pos.model.x, c.x);
         EXPECT_DOUBLE_EQ(pos.model.y, c.y);
         EXPECT_DOUBLE_EQ(pos.model.width, c.width);
