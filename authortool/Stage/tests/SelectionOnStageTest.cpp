@@ -1186,15 +1186,14 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         {"script object", "Hello", [](CPicObj& o) { return o.IsPicASObj() && !o.IsPicVeldsparText(); }, 0.0001,
          0, false},
         // Motion's box, its tween made a 3D one: the stage shows its 3D
-        // axes where the renderer draws its centre point; once the nudge is
-        // undone the stage shows the tween's path on the layer made current,
-        // where the renderer shows none.
+        // axes where the renderer draws its centre point, and once the
+        // nudge is undone no more than that.
         {"3D motion", "Motion",
          [](CPicObj& o) {
              CPicFrame* key = o.IsPicSymbol() ? o.GetFrameFromPicObj() : nullptr;
              return key && key->IsMotionObject() && key->GetKeyObject() == &o && key->Has3DMotionProperties();
          },
-         0.0001, 130, true, false},
+         0.0001, 130},
         // A classic text of each type, one that shows in the view at 200 %.
         {"static text", "Text", [](CPicObj& o) { return IsClassicTextOfType(o, kStaticText); }},
         {"dynamic text", "TextFields", [](CPicObj& o) { return IsClassicTextOfType(o, kDynamicText); }},
