@@ -117,8 +117,9 @@ public:
     // (-1 without an item or in outline colours), its outline colour and
     // the frame rectangle, and the instance matrix as its transform.
     void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame);
-    // The display object shows the video's selection, or none.
-    void ShowStageSelection(StageDisplayObject* display);
+    // The display object shows the video's selection, or none: its frame,
+    // and its centre of rotation unless a transform tool draws its own.
+    bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     // The display takes the instance matrix and shows the selection.
     void MoveDisplay(StageDisplayObject* display);
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame)

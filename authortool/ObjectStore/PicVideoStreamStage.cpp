@@ -106,18 +106,26 @@ void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext
     MoveDisplay(display);
 }
 
-void CPicVideoStream::ShowStageSelection(StageDisplayObject* display)
+bool CPicVideoStream::PrepareSelectionFeedback(StageDisplayObject* display)
 {
     // Selected, the video is framed round its own bounds in the highlight
     // colour, its centre marked, as the renderer shows it.
+    if (!display)
+        return false;
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
     if (!player || !view || player->ViewHidesEdges(view) || player->SuppressesSelectionFeedback() || !IsSelected() ||
         !player->DrawsSelections()) {
         display->ShowSelectionSprite(false);
-        return;
+        return false;
     }
     display->Select(true, stageOutlineColor(), nullptr, true);
+    // The transform tools draw their own transformation point: a centre
+    // drawn under them would stay behind at the old point.
+    if (player->ViewInTransformMode(view)) {
+        display->ClearCenterOfRotation();
+        return true;
+    }
     if (!HasCenter()) {
         // Set while drawing: the stage is told of no change.
         const StageUpdateSwitches kept;
@@ -129,6 +137,7 @@ void CPicVideoStream::ShowStageSelection(StageDisplayObject* display)
         GetCenter(&centre);
         display->DrawCenterOfRotation(centre.x / 20.0, centre.y / 20.0);
     }
+    return true;
 }
 
 bool CPicVideoStream::UpdateSelf(IStagePlayer*)
@@ -151,7 +160,7 @@ bool CPicVideoStream::UpdateSelf(IStagePlayer*)
 void CPicVideoStream::MoveDisplay(StageDisplayObject* display)
 {
     display->Transform(matrix);
-    ShowStageSelection(display);
+    PrepareSelectionFeedback(display);
 }
 
 void CPicVideoStream::QueueMovedOnStage()

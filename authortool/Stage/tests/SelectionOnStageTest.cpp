@@ -969,7 +969,8 @@ TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotatio
         bool (*is)(CPicObj&);
     } kinds[] = {{"compiled clip", "Hello", [](CPicObj& o) { return o.IsPicSwf(); }},
                  {"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
-                 {"symbol instance", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }}};
+                 {"symbol instance", "Tween", [](CPicObj& o) { return o.IsPicSymbol(); }},
+                 {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         OpenExample example(k.example);
@@ -1694,6 +1695,85 @@ TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRenderer
         }
     }
     EXPECT_EQ(bordered, 18);
+}
+
+// A selected video under the arrow and under each transform tool, at 100
+// and 200 %: the stage frames it as the renderer does. Under the arrow its
+// centre of rotation shows where the renderer draws it; under a transform
+// tool, which draws its own transformation point, the stage leaves the
+// centre out and differs from the renderer nowhere else.
+TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheArrowAlone)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Media");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.SelectAll(true, false, false, nullptr, false);
+    CPicObj* video = nullptr;
+    for (CPicObj* o : view.GetSelectedStageObjects())
+        if (!video && o->IsPicVideoStream())
+            video = o;
+    ASSERT_TRUE(video);
+    // A centre inside the picture, away from its middle, as a drag of the
+    // tool's point leaves it.
+    const SPOINT centre{400, 300};
+    video->SetCenter(&centre);
+    ASSERT_TRUE(video->HasCenter());
+    MATRIX placed;
+    video->GetMatrix(&placed);
+    SPOINT at = centre;
+    MatrixTransformPoint(&placed, &at, &at);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        // The centre's pixel in the view, and the square its mark lies in.
+        const double px = at.x / 20.0 * zoom / 3277, py = at.y / 20.0 * zoom / 3277;
+        auto nearCentre = [&](int32_t x, int32_t y) { return std::abs(x - px) <= 6 && std::abs(y - py) <= 6; };
+        for (const int mode : {0, 1, 2, 7, 8, 9, 0}) {
+            SCOPED_TRACE(mode);
+            view.SetMode(mode);
+            view.DeselectAll();
+            CBitBuffer plainStaged, plainDrawn, staged;
+            DrawBothWays(view, plainStaged);
+            Copy(view.Bits(), plainDrawn);
+            video->Select(true, false);
+            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+            DrawBothWays(view, staged);
+            CBitBuffer& drawn = view.Bits();
+            const std::vector<bool> frame = Differences(drawn, plainDrawn);
+            const std::vector<bool> apart = Differences(drawn, staged);
+            long framed = 0, mark = 0, elsewhere = 0, shownMark = 0;
+            const std::vector<bool> stagedMarks = Differences(staged, plainStaged);
+            for (int32_t y = 0; y < drawn.height(); ++y)
+                for (int32_t x = 0; x < drawn.width(); ++x) {
+                    const std::size_t i =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.width()) + static_cast<std::size_t>(x);
+                    const bool there = nearCentre(x, y);
+                    framed += frame[i] && !there;
+                    mark += frame[i] && there;
+                    // (Among the feedback's pixels: the picture itself lies a
+                    // few pixels apart at 100 %, outside the frame.)
+                    elsewhere += apart[i] && (frame[i] || stagedMarks[i]) && !there;
+                    shownMark += stagedMarks[i] && there;
+                }
+            std::printf("video under tool %d at %3d %%: frame %ld pixels, the renderer's centre %ld; the stage's "
+                        "centre %ld, %ld pixels apart elsewhere\n",
+                        mode, zoom * 100 / 3277, framed, mark, shownMark, elsewhere);
+            EXPECT_GT(framed, 0) << "the renderer frames the video";
+            EXPECT_GT(mark, 20) << "and marks its centre under every tool";
+            EXPECT_EQ(elsewhere, 0) << "the stage's frame lies where the renderer's does";
+            if (mode == 0) {
+                EXPECT_EQ(shownMark, mark) << "the arrow shows the centre as the renderer draws it";
+                EXPECT_EQ(Unmatched(drawn, staged, frame), 0);
+            } else {
+                EXPECT_EQ(shownMark, 0) << "no centre under a transform tool";
+            }
+        }
+    }
+    view.DeselectAll();
+    view.SetMode(0);
 }
 
 } // namespace selectiononstage
