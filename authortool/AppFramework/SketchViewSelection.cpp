@@ -469,8 +469,10 @@ bool CSketchView::SelectionDrawsOnStage(IStagePlayer* player)
     for (CPicObj* object : GetSelectedStageObjects()) {
         if (object->IsPicFrame() || object->IsPicText() || object->IsPicBitmap() || object->IsPicVideoStream())
             continue;
-        // A rich text container: its box is framed on the stage.
-        if (object->IsPicVeldsparText())
+        // A rich text container: its box is framed on the stage. Any other
+        // script-backed object too, round its box, with its 3D axes when it
+        // is placed in 3D; only the stage draws what its script shows.
+        if (object->IsPicASObj())
             continue;
         // An instance is framed where the renderer frames it: at a tween's
         // in-between placement, turned or skewed with it, and round where

@@ -33,6 +33,16 @@ CPicASObj* ScriptObjectForId(IStagePlayer* player, std::int64_t id)
     return mivrel::DynamicDowncast<CPicASObj>(object);
 }
 
+// A turned or skewed object's selection frame runs along its box's sides,
+// under the placement it is shown at; an upright one's round its placed
+// box, and one placed in 3D round where it is drawn (no placement). A rich
+// text container frames itself.
+void FrameAlongSides(CPicASObj* object, StageDisplayObject* display, const MATRIX* placed)
+{
+    if (!object->IsPicVeldsparText())
+        display->SetSelectionFrame(placed && (placed->b != 0 || placed->c != 0) ? placed : nullptr);
+}
+
 // The display objects as the preview takes them.
 std::map<long long, StageDisplayObject*> PreviewInstances(const std::map<std::int64_t, StageDisplayObject*>& displays)
 {
@@ -254,15 +264,20 @@ void CPicASObj::UpdateDisplayObject(StageDisplayObject* display, DrawContext* co
         MATRIX placed;
         MatrixConcat(&m, &between, &placed);
         Matrix3D placed3D;
-        if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true))
+        if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true)) {
             display->Transform(placed3D);
-        else
+            FrameAlongSides(this, display, nullptr);
+        } else {
             display->Transform(placed);
+            FrameAlongSides(this, display, &placed);
+        }
     } else {
         applyLook(GetFilters(), &GetColorEffect());
         if (IsMatrix3DIdentity()) {
             display->Transform(m);
+            FrameAlongSides(this, display, &m);
         } else {
+            FrameAlongSides(this, display, nullptr);
             Matrix3D adjusted;
             GetAdjustedMatrix3D(&adjusted, true);
             display->Transform(adjusted);

@@ -1182,10 +1182,6 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         {"shape", "Shapes",
          [](CPicObj& o) { return o.IsPicShape() && !o.IsPicFrame() && !static_cast<CPicShape&>(o).IsGroup(); },
          0.0001, 2},
-        // A script-backed object: the renderer draws no feedback for it,
-        // and the view may draw through the renderer while it is selected.
-        {"script object", "Hello", [](CPicObj& o) { return o.IsPicASObj() && !o.IsPicVeldsparText(); }, 0.0001,
-         0, false},
         // Motion's box, its tween made a 3D one: the stage shows its 3D
         // axes where the renderer draws its centre point, and once the
         // nudge is undone no more than that.
@@ -1223,16 +1219,6 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         if (std::string(k.kind) == "shape") {
             view.SelectAll(true, false, false, nullptr, false);
             view.OnUnionShapes();
-        }
-        CPicASObj* scripted = nullptr;
-        if (std::string(k.kind) == "script object") {
-            const SRECT box{0, 2000, 0, 1200};
-            scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
-            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-            ASSERT_TRUE(key);
-            key->AddChild(scripted, CPicObj::kLast);
-            MATRIX placed = picshapetest::Translation(3000, 2000);
-            scripted->SetMatrix(&placed);
         }
         if (std::string(k.kind) == "oval" || std::string(k.kind) == "rectangle") {
             CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
@@ -1318,10 +1304,6 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
         if (clip) {
             clip->Orphan();
             delete clip;
-        }
-        if (scripted) {
-            scripted->Orphan();
-            delete scripted;
         }
     }
 }
@@ -1774,6 +1756,135 @@ TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheA
     }
     view.DeselectAll();
     view.SetMode(0);
+}
+
+// A script-backed object selected alone, placed a whole, a half and a
+// quarter pixel off the device's grid and turned, then nudged by the arrow
+// keys and the nudge undone, at 100 and 200 %: the view stays on the stage,
+// which alone draws what the script shows; the object is drawn there where
+// the renderer draws its box, and the frame the stage gives it runs along
+// that box, all round and nowhere else. (The renderer draws no feedback
+// for it.)
+TEST(SelectionOnStage, ASelectedScriptObjectIsFramedRoundItsBoxOnTheStage)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
+    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
+    // The share of outliers allowed with nothing selected: turned, the
+    // placeholder's hairline diagonals (drawn while no script shows the
+    // object) are shaded a step apart at 200 %.
+    const struct {
+        const char* what;
+        MATRIX m;
+        double plain = 0.0001;
+    } placements[] = {
+        {"on whole pixels", MATRIX{fixed1, 0, 0, fixed1, 3000, 2000}},
+        {"half a pixel off", MATRIX{fixed1, 0, 0, fixed1, 3010, 2010}},
+        {"a quarter pixel off", MATRIX{fixed1, 0, 0, fixed1, 3005, 2015}},
+        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 3005, 1007}, 0.002},
+    };
+    const SRECT box{0, 2000, 0, 1200};
+    auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    int framed = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(zoom, nullptr);
+        if (!scripted->GetParent()) {
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+        }
+        // Selected where it lies now: framed along its box.
+        auto frameMatches = [&](const std::string& name, double plainAllowed) {
+            MATRIX placed;
+            scripted->GetMatrix(&placed);
+            view.DeselectAll();
+            CBitBuffer plainStaged;
+            const double plain = DrawBothWays(view, plainStaged);
+            Dump(name + "-plain", plainStaged, view.Bits());
+            EXPECT_LE(plain, plainAllowed) << "drawn on the stage where the renderer draws its box";
+            scripted->Select(true, false);
+            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+            CBitBuffer staged;
+            DrawBothWays(view, staged);
+            Dump(name, staged, view.Bits());
+            // The box's corners in the view's pixels, and each pixel's
+            // distance from its outline.
+            const double scale = zoom / 3277.0 / 20.0;
+            SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+            double cx[4], cy[4];
+            for (int i = 0; i < 4; ++i) {
+                MatrixTransformPoint(&placed, &corners[i], &corners[i]);
+                cx[i] = corners[i].x * scale;
+                cy[i] = corners[i].y * scale;
+            }
+            auto fromSide = [&](int side, double x, double y) {
+                const double ax = cx[side], ay = cy[side], bx = cx[(side + 1) % 4], by = cy[(side + 1) % 4];
+                const double dx = bx - ax, dy = by - ay;
+                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                return std::hypot(x - ax - t * dx, y - ay - t * dy);
+            };
+            const std::vector<bool> frame = Differences(staged, plainStaged);
+            long pixels = 0, astray = 0;
+            long along[4] = {0, 0, 0, 0};
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x) {
+                    if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                               static_cast<std::size_t>(x)])
+                        continue;
+                    ++pixels;
+                    double nearest = 1e9;
+                    for (int side = 0; side < 4; ++side) {
+                        const double d = fromSide(side, x + 0.5, y + 0.5);
+                        nearest = std::min(nearest, d);
+                        along[side] += d <= 2.5;
+                    }
+                    astray += nearest > 2.5;
+                }
+            std::printf("%-34s: frame %ld pixels on the stage, %ld off the box's outline; %ld %ld %ld %ld along "
+                        "its sides (unselected %.4f %% outliers)\n",
+                        name.c_str(), pixels, astray, along[0], along[1], along[2], along[3], plain * 100);
+            EXPECT_EQ(astray, 0) << "the frame runs along the box";
+            for (int side = 0; side < 4; ++side) {
+                const double length = std::hypot(cx[(side + 1) % 4] - cx[side], cy[(side + 1) % 4] - cy[side]);
+                EXPECT_GE(static_cast<double>(along[side]), length) << "framed along side " << side;
+            }
+            ++framed;
+        };
+        const std::string at = std::to_string(zoom * 100 / 3277);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            MATRIX placed = p.m;
+            scripted->SetMatrix(&placed);
+            frameMatches(std::string("script-object-") + p.what + "-" + at, p.plain);
+        }
+        // Nudged a device pixel at 400 % (five twips) and the nudge undone.
+        SCOPED_TRACE("nudged");
+        MATRIX placed = placements[2].m, now;
+        scripted->SetMatrix(&placed);
+        view.DeselectAll();
+        scripted->Select(true, false);
+        view.Zoom(SFIXED{4 * 3277}, nullptr);
+        view.NudgeSelection(1, 1);
+        view.Zoom(zoom, nullptr);
+        scripted->GetMatrix(&now);
+        EXPECT_EQ(now.tx - placed.tx, 5) << "moved in the document";
+        EXPECT_EQ(now.ty - placed.ty, 5);
+        frameMatches("script-object-nudged-" + at, 0.0001);
+        example.doc.Undo();
+        scripted->GetMatrix(&now);
+        EXPECT_EQ(now.tx, placed.tx) << "back in the document";
+        EXPECT_EQ(now.ty, placed.ty);
+        frameMatches("script-object-undone-" + at, 0.0001);
+        view.DeselectAll();
+    }
+    EXPECT_EQ(framed, 12);
+    scripted->Orphan();
+    delete scripted;
 }
 
 } // namespace selectiononstage
