@@ -1887,4 +1887,62 @@ TEST(SelectionOnStage, ASelectedScriptObjectIsFramedRoundItsBoxOnTheStage)
     delete scripted;
 }
 
+// A script-backed object placed in 3D, selected: the stage shows its 3D
+// axes with their origin at the middle of its selection's rectangle, flat
+// or turned in depth, and none once it is deselected.
+TEST(SelectionOnStage, AScriptObjectPlacedIn3DShowsItsAxesOnTheStageAtItsMiddle)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    const SRECT box{0, 2000, 0, 1200};
+    auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+    ASSERT_TRUE(key);
+    key->AddChild(scripted, CPicObj::kLast);
+    MATRIX placed = picshapetest::Translation(3000, 2000);
+    scripted->SetMatrix(&placed);
+    for (const float turn : {0.0f, 0.5f}) {
+        SCOPED_TRACE(turn);
+        Matrix3D deep(placed);
+        deep.preRotateAboutAxis(1, turn);
+        deep.m[14] = 40 * 20;
+        scripted->SetMatrix3D(deep, false);
+        ASSERT_TRUE(scripted->HasMatrix3D());
+        view.DeselectAll();
+        scripted->Select(true, false);
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+        auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+        ASSERT_NE(player, nullptr);
+        SRECT selection;
+        bool flag = false;
+        scripted->GetSelectionBounds(-1, selection, flag);
+        int withAxes = 0;
+        for (const auto& [parent, display] : scripted->StageDisplays()) {
+            const stagecore::DisplayNode* node =
+                display ? stagecore::Player::Of(player->GetPlayer())->NodeOf(display->Atom()) : nullptr;
+            if (!node || !node->hasAxes)
+                continue;
+            ++withAxes;
+            EXPECT_NEAR(node->axes[0], (selection.xmin + selection.xmax) / 40.0, 0.1) << "at the middle";
+            EXPECT_NEAR(node->axes[1], (selection.ymin + selection.ymax) / 40.0, 0.1);
+        }
+        EXPECT_EQ(withAxes, 1) << "the axes show on the stage";
+        view.DeselectAll();
+        DrawBothWays(view, staged);
+        for (const auto& [parent, display] : scripted->StageDisplays()) {
+            const stagecore::DisplayNode* node =
+                display ? stagecore::Player::Of(player->GetPlayer())->NodeOf(display->Atom()) : nullptr;
+            EXPECT_FALSE(node && node->selected && node->hasAxes) << "none left once deselected";
+        }
+    }
+    scripted->Orphan();
+    delete scripted;
+}
+
 } // namespace selectiononstage
