@@ -99,6 +99,11 @@ void ShapeMergeSetStripGather(bool on);
 // edge at once with a margin that holds what the pieces of its later cuts
 // may meet (false). Both give the same shape. For tests and measurements.
 void ShapeMergeSetSectionGather(bool on);
+// Whether ShapeMerge, for a shape merged in whose bounds hold no edge of
+// the target, finds the target's areas around its edges by the loops whose
+// bounds hold each point (true, the default) or by ShapeFindArea's walk
+// (false). Both give the same shape. For tests and measurements.
+void ShapeMergeSetApartAmongLoops(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -129,6 +134,15 @@ int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
 int ShapeBuildAreas(SHAPE* shape);
 int ShapeFreeAreas(SHAPE* shape);
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
+// Whether ShapeFindArea passes over the edges whose control hulls cannot
+// meet its ray (true, the default) or crosses every edge it meets (false).
+// Both find the same area. For tests and measurements.
+void ShapeFindAreaSetHullCheck(bool on);
+// ShapeFindArea for a shape whose areas were built and whose edges holding
+// an area have not changed since: the same area, and the tree left as that
+// walk leaves it, found by crossing the ray with the edges of the loops
+// whose bounds hold p alone.
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p);
 
 // ---------------------------------------------------------------------------
 // Clean-up and simplification.
