@@ -1752,7 +1752,19 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         // of the target has changed, and each area is found by the target's
         // loops around the point alone.
         const bool apart = mergeApartAmongLoops && MergeTouchesNone(covered, mergeId, b);
+        // A target's edge holding an area whose hull misses the bounds of
+        // every outer loop of the shape merged in lies in none of them.
+        SRECT loops;
+        RectSetEmpty(&loops);
+        for (SHAPE_CONTOUR* k = from->contours; k; k = k->next)
+            RectUnion(&loops, &k->bounds, &loops);
         for (SHAPE_EDGE* e : covered) {
+            if (mergeApartAmongLoops && e->half[0].area && static_cast<uint32_t>(e->half[0].visit) != mergeId) {
+                SRECT hull;
+                CurveBounds(&e->curve, &hull);
+                if (!RectTestIntersect(&hull, &loops))
+                    continue;
+            }
             SPOINT m;
             CurveCalcPoint(&e->curve, 0x8000, &m);
             if (static_cast<uint32_t>(e->half[0].visit) != mergeId) {

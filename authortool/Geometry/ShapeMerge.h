@@ -101,8 +101,10 @@ void ShapeMergeSetStripGather(bool on);
 void ShapeMergeSetSectionGather(bool on);
 // Whether ShapeMerge, for a shape merged in whose bounds hold no edge of
 // the target, finds the target's areas around its edges by the loops whose
-// bounds hold each point (true, the default) or by ShapeFindArea's walk
-// (false). Both give the same shape. For tests and measurements.
+// bounds hold each point, and passes over the target's edges that lie
+// outside the loops merged in without looking them up (true, the default),
+// or looks up every edge it gathered by the plain walks (false). Both give
+// the same shape. For tests and measurements.
 void ShapeMergeSetApartAmongLoops(bool on);
 
 // ---------------------------------------------------------------------------
