@@ -1423,7 +1423,18 @@ void AreaPassRay(SHAPE* shape, const SPOINT* p)
 
 } // namespace
 
-SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p)
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out)
+{
+    out->clear();
+    SHAPE_CONTOUR_ITER loops;
+    loops.next = shape->contours;
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&loops)) {
+        if (RectTestIntersect(&c->bounds, r))
+            out->push_back(c);
+    }
+}
+
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near)
 {
     // A loop whose bounds miss the point crosses the ray an even number of
     // times (none, or every one of its crossings when it lies wholly to the
@@ -1439,8 +1450,9 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p)
     bool plain = false;
     SHAPE_CONTOUR_ITER loops;
     loops.next = shape->contours;
+    size_t nearAt = 0;
     while (!plain) {
-        SHAPE_CONTOUR* c = ShapeContourIterNext(&loops);
+        SHAPE_CONTOUR* c = near ? (nearAt < near->size() ? (*near)[nearAt++] : nullptr) : ShapeContourIterNext(&loops);
         if (!c)
             break;
         if (!RectPointIn(&c->bounds, p) || (c->flags & SHAPE_CONTOUR::contourDegenerate))

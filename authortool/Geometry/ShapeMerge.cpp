@@ -1752,6 +1752,9 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         // of the target has changed, and each area is found by the target's
         // loops around the point alone.
         const bool apart = mergeApartAmongLoops && MergeTouchesNone(covered, mergeId, b);
+        std::vector<SHAPE_CONTOUR*> near;
+        if (apart)
+            ShapeLoopsMeeting(to, &b, &near);
         // A target's edge holding an area whose hull misses the bounds of
         // every outer loop of the shape merged in lies in none of them.
         SRECT loops;
@@ -1774,7 +1777,7 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
             }
             if (!e->half[0].area) {
-                if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m) : ShapeFindArea(to, &m))
+                if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m, &near) : ShapeFindArea(to, &m))
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }
         }

@@ -143,8 +143,13 @@ void ShapeFindAreaSetHullCheck(bool on);
 // ShapeFindArea for a shape whose areas were built and whose edges holding
 // an area have not changed since: the same area, and the tree left as that
 // walk leaves it, found by crossing the ray with the edges of the loops
-// whose bounds hold p alone.
-SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p);
+// whose bounds hold p alone. With `near`, the loops looked at are those
+// (ShapeLoopsMeeting of a rectangle holding p, the loops unchanged since).
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
+                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr);
+// The shape's contours whose bounds meet `r`, in the order of a walk of the
+// contour tree (the contours as they are: none is built).
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out);
 
 // ---------------------------------------------------------------------------
 // Clean-up and simplification.

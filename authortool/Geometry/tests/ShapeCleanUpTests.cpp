@@ -741,7 +741,8 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 // Over a drawing of filled squares with holes and islands, rows of round
 // loops and a bent blob, the lookup among the loops finds, at points inside,
 // outside, on edges and on the rows of vertices, the area the walk finds,
-// and leaves the tree's counts as the walk leaves them.
+// and leaves the tree's counts as the walk leaves them, looking at every
+// loop or only at those near the point.
 TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
 {
     auto build = [](SHAPE* s) {
@@ -768,6 +769,7 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
         return -1;
     };
     int inside = 0;
+    std::vector<SHAPE_CONTOUR*> near;
     for (SCOORD y = -100; y <= 3700; y += 100) {
         for (SCOORD x = -300; x <= 5100; x += 50) {
             for (SCOORD dy : {0, 20}) {
@@ -775,9 +777,16 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
                 SCOPED_TRACE(CuPoint(p));
                 SHAPE_AREA* a = ShapeFindArea(walked.get(), &p);
                 SHAPE_AREA* b = ShapeFindAreaAmongLoops(among.get(), &p);
+                // The loops meeting a small square round the point suffice.
+                SRECT around;
+                RectSetPoint(&p, &around);
+                RectInset(-40 * cuTwip, &around);
+                ShapeLoopsMeeting(among.get(), &around, &near);
+                SHAPE_AREA* c = ShapeFindAreaAmongLoops(among.get(), &p, &near);
                 ASSERT_NE(nullptr, a);
                 ASSERT_NE(nullptr, b);
                 EXPECT_EQ(placeOf(walked.get(), a), placeOf(among.get(), b));
+                EXPECT_EQ(b, c);
                 inside += a->level != 0;
             }
         }
