@@ -156,12 +156,13 @@ TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTw
 
 // The Shapes example as opened, at 100 %: the stage draws it as the renderer
 // does but at the corners of the red rectangle's outline. That outline is one
-// closed run of four edges, which the stage is given from the bottom left
-// corner on (its edges in loop order) and the renderer strokes from the top
-// left corner the other way round (its chain walked to its end and back);
-// lines along an axis are moved onto the stroke's sub-pixel rows, so the
-// run's two ends no longer meet and each side caps its own first corner
-// round. Every differing pixel lies within the stroke's reach of a corner.
+// closed run of four edges, which the stage is given in loop order (from the
+// bottom left corner on) and the renderer strokes the other way round (its
+// chain walked to its end and back, from the top left corner). Lines along
+// an axis are moved onto the stroke's sub-pixel rows, so the corners are
+// joined round about the start of the side that follows, which the two ways
+// round put apart by a sub-pixel. Every differing pixel lies within the
+// stroke's reach of a corner.
 TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
 {
     ViewsOnStage on;
@@ -175,7 +176,7 @@ TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
     DrawBothWays(view, staged);
     const std::vector<SPOINT> off = Differing(view.Bits(), staged);
     std::printf("Shapes as opened: %zu pixels differ\n", off.size());
-    EXPECT_LE(off.size(), 24u);
+    EXPECT_LE(off.size(), 12u);
     // The rectangle's corners, in pixels; its stroke is 3 pixels wide.
     const SPOINT corners[4] = {{40, 40}, {240, 40}, {240, 160}, {40, 160}};
     for (const SPOINT& p : off) {
