@@ -711,6 +711,15 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     return transaction->m_id;
 }
 
+namespace {
+std::uint64_t endedSteps = 0;
+} // namespace
+
+std::uint64_t CDocumentPage::EndedSteps()
+{
+    return endedSteps;
+}
+
 void CDocumentPage::EndDocTransaction()
 {
     if (m_temporary)
@@ -732,6 +741,7 @@ void CDocumentPage::EndDocTransaction()
     if (--m_depth > 0)
         return;
 
+    ++endedSteps;
     CollectUpdate();
     m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
     if (m_selectionChangedPending) {

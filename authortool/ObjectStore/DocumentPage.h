@@ -373,6 +373,11 @@ public:
     // The edit type of the transaction open on the page (0 when none).
     int GetCurrentEditType() const { return m_currentEditType; }
     int GetTransactionCount() const { return m_transactionCount; }
+    // The outermost steps of any page whose end has begun: it moves as a
+    // step's end starts telling the panels of its changes, before the first
+    // of them hears, and only then. A panel refreshed while it still reads
+    // what it read at the end's notice has seen that step whole.
+    static std::uint64_t EndedSteps();
     bool HasType261() const { return m_type261; }
     void ClearType261() { m_type261 = false; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }
