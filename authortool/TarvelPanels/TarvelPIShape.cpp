@@ -7,6 +7,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Dialogs/LineStyleIlskDialog.h"
+#include "Geometry/ChangeClock.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "nubraui/controls/Slider.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -136,7 +137,10 @@ void PIShapeModel::UpdateModel()
     if (!view)
         return;
     ColorManager& colours = theColorManager();
-    const ColorManager::SelectionPaint paint = colours.GetSelectedPaint(view);
+    paint = colours.GetSelectedPaint(view);
+    paintRefresh = PropertyInspector::RefreshUnderway();
+    paintView = view;
+    paintClock = changeclock::Now();
     const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.GetStrokeStyle();
     currentStroke = line;
     strokeColor = line.fill;
@@ -149,6 +153,14 @@ void PIShapeModel::UpdateModel()
     const double limit = (currentStroke.miterLimit & SHAPE_LINE::miterLimitMask) / 256.0;
     miterLimit = std::trunc(100 * limit + 0.5) / 100;
     strokeSize = currentStroke.thickness / double{kTwipsPerPixel};
+}
+
+ColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
+{
+    if (PropertyInspector::SectionsShareModelReads() && paintRefresh != 0 &&
+        paintRefresh == PropertyInspector::RefreshUnderway() && paintView == view && paintClock == changeclock::Now())
+        return paint;
+    return theColorManager().GetSelectedPaint(view);
 }
 
 void PIShapeModel::OnSelChangeStrokeStyle(SHAPE_LINE line)
@@ -279,11 +291,11 @@ void PIShapeDrawingController::SetColorsFromSelection()
         return;
     PIShapeModel& model = *m_model;
     CSketchView* view = model.GetSketchView();
-    ColorManager& colours = theColorManager();
     m_joinMixed = false;
 
-    // The fill and stroke queries of the selection, answered by one walk.
-    const ColorManager::SelectionPaint paint = view ? colours.GetSelectedPaint(view) : ColorManager::SelectionPaint{};
+    // The fill and stroke queries of the selection, answered by one walk
+    // (or by the model's, made in the same refresh).
+    const ColorManager::SelectionPaint paint = view ? model.SelectedPaint(view) : ColorManager::SelectionPaint{};
     const bool hasFill = paint.hasFill;
     CColorDef fillColour;
     if (paint.hasFill)
