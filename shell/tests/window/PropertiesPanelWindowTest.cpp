@@ -10,11 +10,13 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
+#include "TarvelPanels/TarvelPIShape.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/Slider.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/pellow/PanelManager.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +340,52 @@ TEST(PropertiesPanelWindow, ALiftsStepRefreshesThePanelOnceAndItShowsWhatASecond
         EXPECT_EQ(redone[skips], moved[skips]);
     }
     EXPECT_EQ(moved[true], moved[false]);
+}
+
+// The fill and stroke section asked outside a refresh (as a refused
+// stroke size has it show its settings again) after the selection changed
+// while the panel stood still: it shows the paint of the selection now, not
+// what its model read in the refresh before, as it does asking the
+// document itself.
+TEST(PropertiesPanelWindow, TheFillSectionAskedOutsideARefreshShowsThePaintSelectedNow)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    PanelShortcutsBack back;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = OpenExample(h, "Shapes", "window-properties-outside");
+    ASSERT_TRUE(view);
+    tarvel::PropertyInspector* inspector = Inspector();
+    ASSERT_TRUE(inspector);
+    auto fillShown = [&] {
+        auto section = std::dynamic_pointer_cast<tarvel::PIShapeDrawingSection>(
+            inspector->AcquireInspectorSection(tarvel::PIShapeDrawingSection::kSectionType));
+        auto* controller = section ? dynamic_cast<tarvel::PIShapeDrawingController*>(section->GetController()) : nullptr;
+        if (!controller || !section->fillColor)
+            return std::string("none");
+        controller->PutSettingsToUI();
+        const auto& c = section->fillColor->GetValue();
+        char rgba[64];
+        std::snprintf(rgba, sizeof rgba, "%.4f,%.4f,%.4f,%.4f", c.red, c.green, c.blue, c.alpha);
+        return std::string(rgba);
+    };
+    h.ClickStage(kCircleFill);
+    SettlePanel(h);
+    ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeShape);
+    const std::string circle = fillShown();
+    // The bar's fill selected while the panel holds still.
+    inspector->SetUpdatesSuspended(true);
+    const std::uint64_t refreshes = inspector->Refreshes();
+    h.ClickStage(SPOINT{270 * 20, 300 * 20});
+    SettlePanel(h);
+    EXPECT_EQ(inspector->Refreshes(), refreshes);
+    std::string bar[2];
+    for (const bool share : {true, false}) {
+        tarvel::PropertyInspector::SetSectionsShareModelReads(share);
+        bar[share] = fillShown();
+    }
+    inspector->SetUpdatesSuspended(false);
+    EXPECT_NE(bar[false], circle);
+    EXPECT_EQ(bar[true], bar[false]);
 }
 
 } // namespace propertiespaneltest
