@@ -250,7 +250,8 @@ TEST(PropertiesPanelWindow, SectionsTakingWhatTheirModelsReadShowWhatAskingTheDo
 
 // The circle's fill of the Shapes example dragged: the lift's step ends
 // with the selection broadcast that refreshes the panel once; as the panel
-// asks for no second refresh it shows, move by move, what it shows
+// asks for no second refresh, the X and Y of the first move stay shown
+// while the mouse holds still, and later moves show what the panel shows
 // refreshed again. The released move, undone and redone, shows the fill's
 // X and Y before and after it either way.
 TEST(PropertiesPanelWindow, ALiftsStepRefreshesThePanelOnceAndItShowsWhatASecondRefreshShows)
@@ -296,9 +297,19 @@ TEST(PropertiesPanelWindow, ALiftsStepRefreshesThePanelOnceAndItShowsWhatASecond
         // The lift is a step of its own, whose end refreshed the panel.
         EXPECT_GT(CDocumentPage::EndedSteps(), steps);
         EXPECT_GE(inspector->Refreshes(), refreshes + 1);
-        EXPECT_EQ(Properties()->IsSelectionTimerPending(), !skips);
+        // The X and Y of the part where the move has it.
+        const std::pair<double, double> live = position();
+        EXPECT_NE(live, before[skips]);
+        if (skips) {
+            EXPECT_FALSE(Properties()->IsSelectionTimerPending());
+        }
         SettlePanel(h);
         EXPECT_EQ(inspector->Refreshes(), refreshes + (skips ? 1 : 2));
+        // Held still, the panel keeps showing them (refreshed again, it
+        // showed where the lifted part was until the next move).
+        if (skips) {
+            EXPECT_EQ(position(), live);
+        }
         for (size_t i = 1; i < path.size(); ++i) {
             moveTo(at + path[i]);
             SettlePanel(h);
