@@ -408,7 +408,7 @@ void PIManager::ListenToMessage(const SelectionOrFocusChangedMessage& message)
     const std::uint64_t refreshes = inspector.Refreshes();
     inspector.UpdateInspector();
     if (inspector.Refreshes() != refreshes)
-        m_refreshedAtEndedSteps = CDocumentPage::EndedSteps();
+        m_refreshedInStepEnd = CDocumentPage::StepEndBeingTold();
 }
 
 namespace {
@@ -427,10 +427,11 @@ bool PIManager::SkipsRequestAfterStepRefresh()
 
 void PIManager::ListenToMessage(const ksadocmodel::messaging::SelectionDirtyMessage&)
 {
-    // The step's end that sent the notice refreshed the inspector with its
+    // The step's end that sends the notice refreshed the inspector with its
     // selection broadcast: asking again would refresh it once more with
-    // what it shows (only the step's end moves the count).
-    if (skipsRequestAfterStepRefresh && m_refreshedAtEndedSteps == CDocumentPage::EndedSteps())
+    // what it shows. A notice sent outside a step's end always asks.
+    if (skipsRequestAfterStepRefresh && m_refreshedInStepEnd != 0 &&
+        m_refreshedInStepEnd == CDocumentPage::StepEndBeingTold())
         return;
     if (auto* panel = dynamic_cast<PIPanel*>(m_panel))
         panel->DirtySelection(false);

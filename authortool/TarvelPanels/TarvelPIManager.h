@@ -191,9 +191,9 @@ private:
     std::unique_ptr<PISelection> m_selection;
     bool m_suspended = false;
     bool m_busy = false;
-    // CDocumentPage::EndedSteps() when a selection broadcast last refreshed
-    // the inspector.
-    std::uint64_t m_refreshedAtEndedSteps = ~std::uint64_t{0};
+    // The step's end being told when a selection broadcast last refreshed
+    // the inspector (CDocumentPage::StepEndBeingTold(), 0: none).
+    std::uint64_t m_refreshedInStepEnd = 0;
 };
 
 } // namespace tarvel
