@@ -155,11 +155,18 @@ void PIShapeModel::UpdateModel()
     strokeSize = currentStroke.thickness / double{kTwipsPerPixel};
 }
 
-ColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
+const ColorManager::SelectionPaint* PIShapeModel::KeptPaint(CSketchView* view) const
 {
     if (PropertyInspector::SectionsShareModelReads() && paintRefresh != 0 &&
         paintRefresh == PropertyInspector::RefreshUnderway() && paintView == view && paintClock == changeclock::Now())
-        return paint;
+        return &paint;
+    return nullptr;
+}
+
+ColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
+{
+    if (const ColorManager::SelectionPaint* kept = KeptPaint(view))
+        return *kept;
     return theColorManager().GetSelectedPaint(view);
 }
 
@@ -458,7 +465,9 @@ bool PIShapeDrawingController::ShouldEnableStrokeItems()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
-    return theColorManager().GetSelectedStroke(view, nullptr) ||
+    // A selected stroke is what the paint read in this refresh has one of.
+    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasStroke : theColorManager().GetSelectedStroke(view, nullptr)) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 
@@ -467,7 +476,8 @@ bool PIShapeDrawingController::ShouldEnableFillItems()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
-    return theColorManager().GetSelectedFill(view, nullptr) ||
+    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasFill : theColorManager().GetSelectedFill(view, nullptr)) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 

@@ -84,8 +84,10 @@ public:
     std::uint64_t paintRefresh = 0;
     CSketchView* paintView = nullptr;
     std::uint64_t paintClock = 0;
-    // The paint of the selection of `view`: the one read in the refresh
-    // under way while nothing changed since, else read now.
+    // The paint of the selection of `view` read in the refresh under way,
+    // while nothing changed since (null: none).
+    const ColorManager::SelectionPaint* KeptPaint(CSketchView* view) const;
+    // That paint, else the one read now.
     ColorManager::SelectionPaint SelectedPaint(CSketchView* view) const;
 };
 
