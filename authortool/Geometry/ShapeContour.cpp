@@ -59,6 +59,7 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 // sequence number keeps the list order.
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
+constexpr int contourNestScansBeforeIndex = 16;   // contours a build places into a list before indexing it
 // The finest cells are 64 twips wide. A query looks up its cells at every
 // level, and levels finer than that held too few loops to be worth their
 // look-ups: with them the nesting of 2,000 random lines took about a fifth
@@ -557,6 +558,7 @@ struct ContourNestIndex {
     SRECT walked{};     // the rectangle whose edges the build walks
     uint64_t nextSeq = 0;
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourNestList>> lists;
+    std::unordered_map<SHAPE_CONTOUR*, int> scans;   // contours placed into a list not indexed yet
     std::vector<ContourNestEntry> found;
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
@@ -593,6 +595,21 @@ ContourNestList* ContourNestFind(SHAPE* shape, SHAPE_CONTOUR* parent)
     return it == contourNestActive->lists.end() ? nullptr : it->second.get();
 }
 
+// Whether the sibling chain from `head` comes back to a contour it has
+// passed (two walkers, one twice as fast as the other, meet).
+bool ContourChainLoops(const SHAPE_CONTOUR* head)
+{
+    const SHAPE_CONTOUR* slow = head;
+    const SHAPE_CONTOUR* fast = head;
+    while (fast && fast->next) {
+        slow = slow->next;
+        fast = fast->next->next;
+        if (slow == fast)
+            return true;
+    }
+    return false;
+}
+
 // The list's index, built when the list is long enough to need one.
 ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* head)
 {
@@ -604,6 +621,16 @@ ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTO
     for (SHAPE_CONTOUR* k = head; k && n < contourNestIndexMin; k = k->next)
         ++n;
     if (n < contourNestIndexMin)
+        return nullptr;
+    // A build that places a few contours into a long list (a mark merged
+    // into a drawing of many) scans it for those: the index, which takes
+    // every member in, pays only once the list has been scanned a few times.
+    // A chain that comes back on itself is cut by the index build below,
+    // so the first scan of a build looks for that first.
+    int& scans = contourNestActive->scans[parent];
+    if (++scans == 1 && ContourChainLoops(head))
+        scans = contourNestScansBeforeIndex + 1;
+    if (scans <= contourNestScansBeforeIndex)
         return nullptr;
     auto list = std::make_unique<ContourNestList>();
     for (SHAPE_CONTOUR* k = head, *before = nullptr; k; before = k, k = k->next) {
@@ -1298,6 +1325,34 @@ int ShapeFreeAreas(SHAPE* shape)
     return 0;
 }
 
+namespace {
+
+// Whether ShapeFindArea passes over, without working out its crossings, an
+// edge whose control hull lies wholly left of the point or wholly above or
+// below its row (such an edge cannot cross the ray). Off, every edge the
+// walk meets is crossed the plain way.
+bool areaRayHullCheck = true;
+
+// True when the hull of `c` lies a whole unit or more left of `p`, or a
+// whole unit or more above or below it: CurveXRaySect then gives 0 (its
+// points in double precision stay within far less than a unit of the hull).
+inline bool AreaRayMisses(const CURVE& c, const SPOINT& p)
+{
+    const SCOORD xmax = std::max({c.anchor1.x, c.control.x, c.anchor2.x});
+    if (xmax < p.x)
+        return true;
+    const SCOORD ymin = std::min({c.anchor1.y, c.control.y, c.anchor2.y});
+    const SCOORD ymax = std::max({c.anchor1.y, c.control.y, c.anchor2.y});
+    return ymin > p.y || ymax < p.y;
+}
+
+} // namespace
+
+void ShapeFindAreaSetHullCheck(bool on)
+{
+    areaRayHullCheck = on;
+}
+
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
 {
     SRECT ray = {p->x, 0x1fffffff, p->y, p->y};
@@ -1315,7 +1370,7 @@ SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, &ray);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (!e->half[0].area)
+        if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
             continue;
         int n = CurveXRaySect(&e->curve, p, 0);
         if (n == 0)
@@ -1337,4 +1392,115 @@ SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
     while (root && root->next)
         root = root->next;
     return root;
+}
+
+namespace {
+
+// The area a lookup finds when none counts the point as inside: the root
+// area, the oldest on the list.
+SHAPE_AREA* AreaRoot(SHAPE* shape)
+{
+    SHAPE_AREA* root = shape->areas;
+    while (root && root->next)
+        root = root->next;
+    return root;
+}
+
+// What the walk of ShapeFindArea along the ray from `p` leaves in the tree:
+// every node it visits holding edges has counted its whole list afresh.
+void AreaPassRay(SHAPE* shape, const SPOINT* p)
+{
+    SRECT ray = {p->x, 0x1fffffff, p->y, p->y};
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
+    do {
+        if (iter.link && iter.node) {
+            iter.node->edgeCount = static_cast<uint16_t>(iter.node->listLength);
+            QTreeNoteRecount();
+        }
+    } while (QTreeIterNext(&iter));
+}
+
+} // namespace
+
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out)
+{
+    out->clear();
+    SHAPE_CONTOUR_ITER loops;
+    loops.next = shape->contours;
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&loops)) {
+        if (RectTestIntersect(&c->bounds, r))
+            out->push_back(c);
+    }
+}
+
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near)
+{
+    // A loop whose bounds miss the point crosses the ray an even number of
+    // times (none, or every one of its crossings when it lies wholly to the
+    // right), so it leaves the oddness of every area as it is. Only the
+    // loops whose bounds hold the point are crossed. A loop whose halves do
+    // not all hold one area, or two areas of one level both counting the
+    // point as inside, leave the answer to the walk.
+    struct Odd {
+        SHAPE_AREA* area;
+        uint32_t crossings;
+    };
+    std::vector<Odd> counted;
+    bool plain = false;
+    SHAPE_CONTOUR_ITER loops;
+    loops.next = shape->contours;
+    size_t nearAt = 0;
+    while (!plain) {
+        SHAPE_CONTOUR* c = near ? (nearAt < near->size() ? (*near)[nearAt++] : nullptr) : ShapeContourIterNext(&loops);
+        if (!c)
+            break;
+        if (!RectPointIn(&c->bounds, p) || (c->flags & SHAPE_CONTOUR::contourDegenerate))
+            continue;
+        SHAPE_EDGE_HALF* start = c->firstHalf;
+        SHAPE_AREA* area = start ? start->area : nullptr;
+        uint32_t sum = 0;
+        SHAPE_EDGE_HALF* h = start;
+        int32_t left = c->nHalves;
+        while (h && left-- > 0) {
+            const SHAPE_EDGE* e = HalfEdge(h);
+            if (h->area != area || h->contour != c || (area && !e->half[0].area)) {
+                plain = true;
+                break;
+            }
+            if (area && !AreaRayMisses(e->curve, *p))
+                sum += static_cast<uint32_t>(CurveXRaySect(&e->curve, p, 0));
+            h = ShapeLoopNext(h);
+        }
+        if (plain || h != start) {
+            plain = true;
+            break;
+        }
+        if (!area || sum == 0)
+            continue;
+        auto at = std::find_if(counted.begin(), counted.end(), [area](const Odd& o) { return o.area == area; });
+        if (at == counted.end())
+            counted.push_back({area, sum});
+        else
+            at->crossings += sum;
+    }
+    SHAPE_AREA* best = nullptr;
+    bool tied = false;
+    if (!plain) {
+        for (const Odd& o : counted) {
+            if (!(o.crossings & 1))
+                continue;
+            if (!best || o.area->level > best->level) {
+                best = o.area;
+                tied = false;
+            } else if (o.area->level == best->level) {
+                tied = true;
+            }
+        }
+    }
+    if (plain || tied)
+        return ShapeFindArea(shape, p);
+    AreaPassRay(shape, p);
+    ++shapeTime;
+    return best ? best : AreaRoot(shape);
 }

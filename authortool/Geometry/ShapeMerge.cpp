@@ -1652,6 +1652,26 @@ int ShapeCoverEdge(SHAPE* shape, SHAPE_EDGE* edge, signed char replace, signed c
 
 namespace {
 
+// Whether ShapeMerge finds the areas around a shape merged in apart from
+// every edge of the target through the target's loops (true) or by the walk
+// along each ray (false).
+bool mergeApartAmongLoops = true;
+
+// True when every edge of `covered` that was not merged in by `mergeId`, or
+// that holds an area, lies with its control hull outside `b`.
+bool MergeTouchesNone(const std::vector<SHAPE_EDGE*>& covered, uint32_t mergeId, const SRECT& b)
+{
+    for (const SHAPE_EDGE* e : covered) {
+        if (static_cast<uint32_t>(e->half[0].visit) == mergeId && !e->half[0].area && !e->half[1].area)
+            continue;
+        SRECT hull;
+        CurveBounds(&e->curve, &hull);
+        if (RectTestIntersect(&hull, &b))
+            return false;
+    }
+    return true;
+}
+
 // Frees the areas of a shape when the merge that built them ends, however it ends.
 struct MergeAreaGuard {
     SHAPE* shape;
@@ -1728,7 +1748,26 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
             while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
                 covered.push_back(e);
         }
+        // When no edge of the target lies near the shape merged in, nothing
+        // of the target has changed, and each area is found by the target's
+        // loops around the point alone.
+        const bool apart = mergeApartAmongLoops && MergeTouchesNone(covered, mergeId, b);
+        std::vector<SHAPE_CONTOUR*> near;
+        if (apart)
+            ShapeLoopsMeeting(to, &b, &near);
+        // A target's edge holding an area whose hull misses the bounds of
+        // every outer loop of the shape merged in lies in none of them.
+        SRECT loops;
+        RectSetEmpty(&loops);
+        for (SHAPE_CONTOUR* k = from->contours; k; k = k->next)
+            RectUnion(&loops, &k->bounds, &loops);
         for (SHAPE_EDGE* e : covered) {
+            if (mergeApartAmongLoops && e->half[0].area && static_cast<uint32_t>(e->half[0].visit) != mergeId) {
+                SRECT hull;
+                CurveBounds(&e->curve, &hull);
+                if (!RectTestIntersect(&hull, &loops))
+                    continue;
+            }
             SPOINT m;
             CurveCalcPoint(&e->curve, 0x8000, &m);
             if (static_cast<uint32_t>(e->half[0].visit) != mergeId) {
@@ -1738,7 +1777,7 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
             }
             if (!e->half[0].area) {
-                if (SHAPE_AREA* a = ShapeFindArea(to, &m))
+                if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m, &near) : ShapeFindArea(to, &m))
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }
         }
@@ -1746,6 +1785,11 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
     if (listChanged)
         to->bezierList->RevalidateCurveList(2, to, 1);
     return 0;
+}
+
+void ShapeMergeSetApartAmongLoops(bool on)
+{
+    mergeApartAmongLoops = on;
 }
 
 int ShapeMergeSelf(SHAPE* shape)

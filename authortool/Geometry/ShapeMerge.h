@@ -99,6 +99,13 @@ void ShapeMergeSetStripGather(bool on);
 // edge at once with a margin that holds what the pieces of its later cuts
 // may meet (false). Both give the same shape. For tests and measurements.
 void ShapeMergeSetSectionGather(bool on);
+// Whether ShapeMerge, for a shape merged in whose bounds hold no edge of
+// the target, finds the target's areas around its edges by the loops whose
+// bounds hold each point, and passes over the target's edges that lie
+// outside the loops merged in without looking them up (true, the default),
+// or looks up every edge it gathered by the plain walks (false). Both give
+// the same shape. For tests and measurements.
+void ShapeMergeSetApartAmongLoops(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -129,6 +136,20 @@ int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
 int ShapeBuildAreas(SHAPE* shape);
 int ShapeFreeAreas(SHAPE* shape);
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
+// Whether ShapeFindArea passes over the edges whose control hulls cannot
+// meet its ray (true, the default) or crosses every edge it meets (false).
+// Both find the same area. For tests and measurements.
+void ShapeFindAreaSetHullCheck(bool on);
+// ShapeFindArea for a shape whose areas were built and whose edges holding
+// an area have not changed since: the same area, and the tree left as that
+// walk leaves it, found by crossing the ray with the edges of the loops
+// whose bounds hold p alone. With `near`, the loops looked at are those
+// (ShapeLoopsMeeting of a rectangle holding p, the loops unchanged since).
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
+                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr);
+// The shape's contours whose bounds meet `r`, in the order of a walk of the
+// contour tree (the contours as they are: none is built).
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out);
 
 // ---------------------------------------------------------------------------
 // Clean-up and simplification.

@@ -711,6 +711,36 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     return transaction->m_id;
 }
 
+namespace {
+
+std::uint64_t endedSteps = 0;
+std::uint64_t stepEndBeingTold = 0;
+
+// Numbers a step's end while it tells the panels of its changes, and gives
+// an end it interrupted its number back after.
+class StepEndTelling {
+public:
+    StepEndTelling() : m_outer(stepEndBeingTold) { stepEndBeingTold = ++endedSteps; }
+    ~StepEndTelling() { stepEndBeingTold = m_outer; }
+    StepEndTelling(const StepEndTelling&) = delete;
+    StepEndTelling& operator=(const StepEndTelling&) = delete;
+
+private:
+    std::uint64_t m_outer;
+};
+
+} // namespace
+
+std::uint64_t CDocumentPage::EndedSteps()
+{
+    return endedSteps;
+}
+
+std::uint64_t CDocumentPage::StepEndBeingTold()
+{
+    return stepEndBeingTold;
+}
+
 void CDocumentPage::EndDocTransaction()
 {
     if (m_temporary)
@@ -732,13 +762,16 @@ void CDocumentPage::EndDocTransaction()
     if (--m_depth > 0)
         return;
 
-    CollectUpdate();
-    m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
-    if (m_selectionChangedPending) {
-        m_selectionChangedPending = false;
-        ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({this, nullptr});
+    {
+        const StepEndTelling telling;
+        CollectUpdate();
+        m_model->GetPageChangedBroadcaster().BroadcastMessage({this});
+        if (m_selectionChangedPending) {
+            m_selectionChangedPending = false;
+            ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({this, nullptr});
+        }
+        ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
     }
-    ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
 
     CUndoTransaction* head = m_model->GetCurrentUndo();
     // An edit step that recorded nothing changed nothing: it is dropped, and

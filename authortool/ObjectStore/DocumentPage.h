@@ -373,6 +373,14 @@ public:
     // The edit type of the transaction open on the page (0 when none).
     int GetCurrentEditType() const { return m_currentEditType; }
     int GetTransactionCount() const { return m_transactionCount; }
+    // The outermost steps of any page whose end has begun telling the
+    // panels of its changes.
+    static std::uint64_t EndedSteps();
+    // The number of the step whose end tells the panels of its changes now
+    // (from before the views collect them to after the selection-dirty
+    // notice), 0 when none: a panel refreshed while the same number is told
+    // has seen that step whole. Each end has a number of its own.
+    static std::uint64_t StepEndBeingTold();
     bool HasType261() const { return m_type261; }
     void ClearType261() { m_type261 = false; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }

@@ -377,10 +377,14 @@ bool AsInRows(const CTextStyle& style, bool vertical)
            (style.rotation && !style.ideographic && !style.horizontalInColumn);
 }
 
-// Whether a style's characters stand upright in a column, each in its cell.
+// Whether a style's characters stand upright in a column, each in its cell
+// (or on their heads there): not side by side across it, nor turned a
+// quarter to lie sideways, where they stand as in a row turned with the
+// glyphs rows have.
 bool UprightInColumn(const CTextStyle& style, bool vertical)
 {
-    return vertical && style.ideographic && !style.horizontalInColumn;
+    return vertical && style.ideographic && !style.horizontalInColumn && style.glyphTurn != 2 &&
+           style.glyphTurn != 4;
 }
 
 // How a style's characters are shaped, if at all.
@@ -393,7 +397,8 @@ bool ShapingOf(const CTextStyle& style, bool vertical, bool deviceFonts, Shaping
         return true;
     }
     if (!AsInRows(style, vertical)) {
-        // Upright or on its head in its column, from the horizontal face.
+        // Upright or on its head in its column, from the horizontal face
+        // (an ideograph lying sideways keeps its code's glyph, turned).
         if (!vertical || style.horizontalInColumn || style.rotation || style.ideographic || !style.WantsFontForms())
             return false;
         shaping = Shaping::kCells;

@@ -258,6 +258,8 @@ private:
     CURVE curLeft_{}, curRight_{}, prevLeft_{}, prevRight_{}, firstLeft_{}, firstRight_{};
     SPOINT firstStartL_{}, firstStartC_{}, firstStartR_{};
     SPOINT prevEndL_{}, prevEndC_{}, prevEndR_{};
+    // Where the stroke began, as transformed (before a line's snapping).
+    SPOINT strokeFrom_{};
 
     ChunkAlloc edgePool_;
     ChunkAlloc colorPool_;

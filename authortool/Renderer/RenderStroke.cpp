@@ -413,6 +413,7 @@ bool CRender::BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart)
     }
     if (start)
         Transform(start, &pen);
+    strokeFrom_ = pen;
     joinedStart_ = joinedStart;
     joinedEnd_ = false;
     return strokeMode != 0;
@@ -904,13 +905,18 @@ void CRender::EndStroke(bool joinedEnd)
     const bool thinPlain = strokeMode == 1 && !(lineFlags & 0x01);
     if (!strokeStarted) {
         StrokeDot();
-    } else if (prevEndC_ == firstStartC_) {
+    } else if (prevEndC_ == firstStartC_ || pen == strokeFrom_) {
+        // Closed: the last end is the first start, or the pen came back to
+        // where the stroke began and lines along an axis were moved apart
+        // onto the stroke's rows. Ends moved apart are joined round, as a
+        // segment that does not start where the previous one ended is.
         SPOINT centre = firstStartC_;
         const uint8_t join = lineFlags & 0x30;
+        const bool apart = !(prevEndC_ == firstStartC_);
         if (thinPlain) {
             AddLineEdge(prevEndR_, firstStartR_);
             AddLineEdge(firstStartL_, prevEndL_);
-        } else if (joinedStart_ || join == 0x00) {
+        } else if (joinedStart_ || join == 0x00 || apart) {
             StrokeJoinImpl(prevEndR_, firstStartR_, centre, false);
             StrokeJoinImpl(firstStartL_, prevEndL_, centre, false);
         } else if (join == 0x10) {

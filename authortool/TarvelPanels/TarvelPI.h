@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -339,6 +340,18 @@ public:
     int GetSelectionType() const { return m_selectionType; }
     void UpdateControlsContainer(int type);
     void UpdateInspector();
+    // The refreshes of the sections' values UpdateInspector made (not those
+    // it left out while the stage plays, updates are suspended or a drag
+    // holds the panel still).
+    std::uint64_t Refreshes() const { return m_refreshes; }
+    // The refresh of any inspector under way now, 0 when none: a section
+    // may take what its model read in the same refresh instead of asking
+    // the document again. Each refresh has a number of its own.
+    static std::uint64_t RefreshUnderway();
+    // Whether sections take what their models read in the refresh under way
+    // (on by default); off, each asks the document itself. For comparisons.
+    static void SetSectionsShareModelReads(bool on);
+    static bool SectionsShareModelReads();
     bool IsIdle() const { return m_idle; }
     bool UpdatesSuspended() const { return m_updatesSuspended; }
     void SetUpdatesSuspended(bool suspended) { m_updatesSuspended = suspended; }
@@ -390,6 +403,17 @@ public:
     bool UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const override;
 
 private:
+    class RefreshScope {
+    public:
+        RefreshScope();
+        ~RefreshScope();
+        RefreshScope(const RefreshScope&) = delete;
+        RefreshScope& operator=(const RefreshScope&) = delete;
+
+    private:
+        std::uint64_t m_outer;
+    };
+
     SectionGroup* FindGroup(int id) const;
     void LayoutContentGroup();
 
@@ -406,6 +430,7 @@ private:
     int m_selectionType = 0;
     bool m_idle = false;
     bool m_updatesSuspended = false;
+    std::uint64_t m_refreshes = 0;
     float m_headerHeight = 0;
     nubraui::ui::PointF m_layoutSize;
     ui::SectionView::OpenStateCallbackP m_openChanged;

@@ -802,6 +802,41 @@ void PropertyInspector::SetSectionName(nubraui::ui::UI_NodeBuilder&, PISection& 
         section.SetLabel(u"default section name");
 }
 
+namespace {
+
+std::uint64_t refreshesNumbered = 0;
+std::uint64_t refreshUnderway = 0;
+bool sectionsShareModelReads = true;
+
+} // namespace
+
+// Numbers a refresh for as long as it runs and gives the one it
+// interrupted its number back after.
+PropertyInspector::RefreshScope::RefreshScope() : m_outer(refreshUnderway)
+{
+    refreshUnderway = ++refreshesNumbered;
+}
+
+PropertyInspector::RefreshScope::~RefreshScope()
+{
+    refreshUnderway = m_outer;
+}
+
+std::uint64_t PropertyInspector::RefreshUnderway()
+{
+    return refreshUnderway;
+}
+
+void PropertyInspector::SetSectionsShareModelReads(bool on)
+{
+    sectionsShareModelReads = on;
+}
+
+bool PropertyInspector::SectionsShareModelReads()
+{
+    return sectionsShareModelReads;
+}
+
 void PropertyInspector::UpdateInspector()
 {
     kestopro::App* app = kestopro::App::GetApp();
@@ -814,6 +849,8 @@ void PropertyInspector::UpdateInspector()
         if (TOOL* tool = tools->GetActiveTool(); tool && tool->DragInProgress(view) && tool->DragInProgressSuppressesPI(view))
             return;
     m_idle = !view || m_selectionType == kSelectionTypeNone;
+    ++m_refreshes;
+    const RefreshScope refresh;
     PIModel* headerModel = m_headerGroup ? m_headerGroup->UpdateModels(nullptr) : nullptr;
     if (m_contentGroup)
         m_contentGroup->UpdateModels(headerModel);

@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -404,11 +405,34 @@ void PIManager::ListenToMessage(const SelectionOrFocusChangedMessage& message)
     _SetPIType(&type);
     PropertyInspector& inspector = GetOrCreateInspector();
     inspector.SetSelectionType(type);
+    const std::uint64_t refreshes = inspector.Refreshes();
     inspector.UpdateInspector();
+    if (inspector.Refreshes() != refreshes)
+        m_refreshedInStepEnd = CDocumentPage::StepEndBeingTold();
+}
+
+namespace {
+bool skipsRequestAfterStepRefresh = true;
+} // namespace
+
+void PIManager::SetSkipsRequestAfterStepRefresh(bool on)
+{
+    skipsRequestAfterStepRefresh = on;
+}
+
+bool PIManager::SkipsRequestAfterStepRefresh()
+{
+    return skipsRequestAfterStepRefresh;
 }
 
 void PIManager::ListenToMessage(const ksadocmodel::messaging::SelectionDirtyMessage&)
 {
+    // The step's end that sends the notice refreshed the inspector with its
+    // selection broadcast: asking again would refresh it once more with
+    // what it shows. A notice sent outside a step's end always asks.
+    if (skipsRequestAfterStepRefresh && m_refreshedInStepEnd != 0 &&
+        m_refreshedInStepEnd == CDocumentPage::StepEndBeingTold())
+        return;
     if (auto* panel = dynamic_cast<PIPanel*>(m_panel))
         panel->DirtySelection(false);
 }

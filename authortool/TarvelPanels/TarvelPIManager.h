@@ -4,6 +4,7 @@
 // inspector's sections and hands it to the one PropertyInspector.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -167,6 +168,13 @@ public:
     }
     static bool TimelinePlays(CSketchView* view) { return TimelinePlayingTest() && TimelinePlayingTest()(view); }
 
+    // Whether the selection-dirty notice of a step's end leaves the panel
+    // asking for the selection again when the end's own selection broadcast
+    // has refreshed the inspector already (on by default): that refresh saw
+    // all the step changed. Off, every notice asks again. For comparisons.
+    static void SetSkipsRequestAfterStepRefresh(bool on);
+    static bool SkipsRequestAfterStepRefresh();
+
     // ----- messages
     void ListenToMessage(const SelectionOrFocusChangedMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::SelectionDirtyMessage& message) override;
@@ -183,6 +191,9 @@ private:
     std::unique_ptr<PISelection> m_selection;
     bool m_suspended = false;
     bool m_busy = false;
+    // The step's end being told when a selection broadcast last refreshed
+    // the inspector (CDocumentPage::StepEndBeingTold(), 0: none).
+    std::uint64_t m_refreshedInStepEnd = 0;
 };
 
 } // namespace tarvel

@@ -7,6 +7,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Dialogs/LineStyleIlskDialog.h"
+#include "Geometry/ChangeClock.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "nubraui/controls/Slider.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -136,7 +137,10 @@ void PIShapeModel::UpdateModel()
     if (!view)
         return;
     ColorManager& colours = theColorManager();
-    const ColorManager::SelectionPaint paint = colours.GetSelectedPaint(view);
+    paint = colours.GetSelectedPaint(view);
+    paintRefresh = PropertyInspector::RefreshUnderway();
+    paintView = view;
+    paintClock = changeclock::Now();
     const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.GetStrokeStyle();
     currentStroke = line;
     strokeColor = line.fill;
@@ -149,6 +153,21 @@ void PIShapeModel::UpdateModel()
     const double limit = (currentStroke.miterLimit & SHAPE_LINE::miterLimitMask) / 256.0;
     miterLimit = std::trunc(100 * limit + 0.5) / 100;
     strokeSize = currentStroke.thickness / double{kTwipsPerPixel};
+}
+
+const ColorManager::SelectionPaint* PIShapeModel::KeptPaint(CSketchView* view) const
+{
+    if (PropertyInspector::SectionsShareModelReads() && paintRefresh != 0 &&
+        paintRefresh == PropertyInspector::RefreshUnderway() && paintView == view && paintClock == changeclock::Now())
+        return &paint;
+    return nullptr;
+}
+
+ColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
+{
+    if (const ColorManager::SelectionPaint* kept = KeptPaint(view))
+        return *kept;
+    return theColorManager().GetSelectedPaint(view);
 }
 
 void PIShapeModel::OnSelChangeStrokeStyle(SHAPE_LINE line)
@@ -279,11 +298,11 @@ void PIShapeDrawingController::SetColorsFromSelection()
         return;
     PIShapeModel& model = *m_model;
     CSketchView* view = model.GetSketchView();
-    ColorManager& colours = theColorManager();
     m_joinMixed = false;
 
-    // The fill and stroke queries of the selection, answered by one walk.
-    const ColorManager::SelectionPaint paint = view ? colours.GetSelectedPaint(view) : ColorManager::SelectionPaint{};
+    // The fill and stroke queries of the selection, answered by one walk
+    // (or by the model's, made in the same refresh).
+    const ColorManager::SelectionPaint paint = view ? model.SelectedPaint(view) : ColorManager::SelectionPaint{};
     const bool hasFill = paint.hasFill;
     CColorDef fillColour;
     if (paint.hasFill)
@@ -446,7 +465,9 @@ bool PIShapeDrawingController::ShouldEnableStrokeItems()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
-    return theColorManager().GetSelectedStroke(view, nullptr) ||
+    // A selected stroke is what the paint read in this refresh has one of.
+    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasStroke : theColorManager().GetSelectedStroke(view, nullptr)) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 
@@ -455,7 +476,8 @@ bool PIShapeDrawingController::ShouldEnableFillItems()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
-    return theColorManager().GetSelectedFill(view, nullptr) ||
+    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasFill : theColorManager().GetSelectedFill(view, nullptr)) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 

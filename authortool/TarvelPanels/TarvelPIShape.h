@@ -6,6 +6,7 @@
 // section follows the manager's messages while it is shown.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,17 @@ public:
     double miterLimit = 3.0;
     SHAPE_LINE currentStroke{};
     SHAPE_FILL strokeColor{};
+    // The paint of the selection UpdateModel read, with the inspector
+    // refresh it read it in (0: none), the view and the change count then.
+    ColorManager::SelectionPaint paint{};
+    std::uint64_t paintRefresh = 0;
+    CSketchView* paintView = nullptr;
+    std::uint64_t paintClock = 0;
+    // The paint of the selection of `view` read in the refresh under way,
+    // while nothing changed since (null: none).
+    const ColorManager::SelectionPaint* KeptPaint(CSketchView* view) const;
+    // That paint, else the one read now.
+    ColorManager::SelectionPaint SelectedPaint(CSketchView* view) const;
 };
 
 class PIShapeDrawingSection;

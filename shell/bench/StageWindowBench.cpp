@@ -54,7 +54,12 @@
 // stood; 18: a gathering walking the drawings it must walk one by one, as
 // before helper threads walked them beside it; 19: a process's first drag
 // walking every drawing at its first move, as before a press gathered the
-// snap targets at the next idle time; 20: as the application draws).
+// snap targets at the next idle time; 20: the lift's step refreshing the
+// Properties panel twice, the selection broadcast of its end and the
+// panel's request for the selection again, and the shape sections reading
+// the selection's paint twice in each refresh, as before the end's refresh
+// answered the request and a section took what its model read; 21: as the
+// application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -65,7 +70,8 @@
 // stage pixels the live stage painted per move; "walks" the whole walks
 // for the selected objects per move; "lift_walks" the walks of the frames
 // the lift made for selected parts; "first_walked" the drawings the
-// first move's gathering of snap targets walked.
+// first move's gathering of snap targets walked; "panel_refreshes" the
+// refreshes of the Properties panel's values in the drag.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -86,6 +92,9 @@
 #include "Stage/LiveStage.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPIManager.h"
+#include "TarvelPanels/TarvelPIPanel.h"
 #include "playerengine/Raster.h"
 #include "revozodod/Console.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -324,6 +333,15 @@ void MoveTo(AppWindowHarness& h, QWidget* viewport, QPoint at)
     Repaint(h);
 }
 
+// The refreshes of the Properties panel's values so far (0 without it).
+std::uint64_t PanelRefreshes()
+{
+    auto* properties =
+        dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    tarvel::PropertyInspector* inspector = properties ? properties->GetInspector() : nullptr;
+    return inspector ? inspector->Refreshes() : 0;
+}
+
 void BM_WindowDragFrame(benchmark::State& state)
 {
     OpenedDocument& o = Open(static_cast<int>(state.range(0)));
@@ -353,11 +371,14 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetLiftFindsPartsInKeptWalk(state.range(2) >= 18);
     SnapSetWalksDrawingsOnHelpers(state.range(2) >= 19);
     SnapSetGathersAfterPress(state.range(2) >= 20);
+    tarvel::PIManager::SetSkipsRequestAfterStepRefresh(state.range(2) >= 21);
+    tarvel::PropertyInspector::SetSectionsShareModelReads(state.range(2) >= 21);
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
     QPoint at;
     QWidget* viewport = PressOnBox(h, o, at);
+    const std::uint64_t panelRefreshesBefore = PanelRefreshes();
     // Whether the live stage shows the drag (the document untouched till the
     // release) or, without its player, trial steps move the box at each move.
     SketchViewPanel* stage = h.ActiveStage();
@@ -397,6 +418,8 @@ void BM_WindowDragFrame(benchmark::State& state)
                               static_cast<double>(std::max<int64_t>(1, state.iterations()));
     // The walks of the frames for selected parts the drag's lift made.
     state.counters["lift_walks"] = static_cast<double>(CSketchView::LiftWalks() - liftWalksBefore);
+    // The refreshes of the Properties panel's values in the drag.
+    state.counters["panel_refreshes"] = static_cast<double>(PanelRefreshes() - panelRefreshesBefore);
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -425,6 +448,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     CSketchView::SetLiftFindsPartsInKeptWalk(true);
     SnapSetWalksDrawingsOnHelpers(true);
     SnapSetGathersAfterPress(true);
+    tarvel::PIManager::SetSkipsRequestAfterStepRefresh(true);
+    tarvel::PropertyInspector::SetSectionsShareModelReads(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -516,7 +541,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -4,8 +4,11 @@
 // as the walk does, and so give the same shape after ShapeSimplify.
 #include "Geometry/ShapeCleanUp.h"
 
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
@@ -13,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -589,6 +594,207 @@ TEST(ShapeSimplifyFillTest, LoopsOfOneFillTakeTheFillOfTheFaceAroundThem)
         EXPECT_EQ(4, outer);
         EXPECT_EQ(4, inner);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Marks merged one by one into a drawing, as a stroke of dots, stipples or
+// hatches is drawn into an outline shape: each mark is a filled path of its
+// own, simplified, merged in and the drawing simplified again.
+
+// A filled path, given in twips, merged into `target` as one mark.
+void MkMergeMark(SHAPE* target, PATH* path, uint32_t color)
+{
+    SHAPE own;
+    ShapeInit(&own, nullptr);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = color;
+    if (ShapeAddPath(&own, path, 0, 0, 0) == 0) {
+        ShapePathFill(&own, ShapeFindFill(&own, &fill), 0);
+        ShapeSimplify(&own);
+        ShapeMerge(&own, target, 3);
+        ShapeSimplify(target);
+    }
+    ShapeFree(&own);
+    PathFree(path);
+}
+
+// A round mark of eight bent curves.
+void MkDot(SHAPE* target, SCOORD cx, SCOORD cy, SCOORD r, uint32_t color)
+{
+    PATH path;
+    PathInit(&path);
+    const double k = 1.0 / std::cos(M_PI / 8);
+    for (int i = 0; i <= 8; ++i) {
+        const double a = i * M_PI / 4;
+        const SPOINT on{cx + static_cast<SCOORD>(std::lround(r * std::cos(a))),
+                        cy + static_cast<SCOORD>(std::lround(r * std::sin(a)))};
+        PathAddPoint(&path, &on, 0, 0, 17);
+        if (i < 8) {
+            const double m = a + M_PI / 8;
+            const SPOINT ctl{cx + static_cast<SCOORD>(std::lround(r * k * std::cos(m))),
+                             cy + static_cast<SCOORD>(std::lround(r * k * std::sin(m)))};
+            PathAddPoint(&path, &ctl, 1, 0, 17);
+        }
+    }
+    MkMergeMark(target, &path, color);
+}
+
+// A straight-sided mark through the given corners (closed for it).
+void MkPolygon(SHAPE* target, std::initializer_list<SPOINT> corners, uint32_t color)
+{
+    PATH path;
+    PathInit(&path);
+    for (const SPOINT& q : corners)
+        PathAddPoint(&path, &q, 0, 0, 8);
+    PathAddPoint(&path, corners.begin(), 0, 0, 8);
+    MkMergeMark(target, &path, color);
+}
+
+// The switches of the lookups behind the merging of marks, all on by default.
+struct MkLookups {
+    bool apartAmongLoops = true;
+    bool hullCheck = true;
+    bool nestingIndex = true;
+};
+
+void MkSetLookups(const MkLookups& l)
+{
+    ShapeMergeSetApartAmongLoops(l.apartAmongLoops);
+    ShapeFindAreaSetHullCheck(l.hullCheck);
+    ShapeContourSetNestingIndex(l.nestingIndex);
+}
+
+class ShapeMarkMergeTest : public ::testing::Test {
+protected:
+    void TearDown() override { MkSetLookups({}); }
+};
+
+// Rows of dots (apart, drawn from right to left along the axis, over a
+// filled square and a stroke), dots that overlap along a diagonal, stipples
+// of every size over a ring, and hatches across a curved stroke: the
+// drawing comes out the same, edge for edge, vertex for vertex, in the same
+// contours and the same tree, whether the areas around a mark are found by
+// the loops around each point, without the hull check, without the nesting
+// index, or all by the plain walk.
+TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SHAPE*)> build;
+    };
+    auto dottedRow = [](SHAPE* s) {
+        MkPolygon(s, {{1000, -600}, {3000, -600}, {3000, 600}, {1000, 600}}, 0xff2060a0u);
+        CuInsert(s, 3500, 0, 5200, 0);
+        for (int i = 59; i >= 0; --i)
+            MkDot(s, 100 * i, 0, 20, 0xff000000u);
+    };
+    auto dottedOverlapping = [](SHAPE* s) {
+        MkPolygon(s, {{0, 0}, {1500, 0}, {1500, 1500}, {0, 1500}}, 0xff30a050u);
+        for (int i = 0; i < 50; ++i)
+            MkDot(s, 35 * i - 100, 30 * i - 50, 20, 0xff000000u);
+    };
+    auto stippled = [](SHAPE* s) {
+        MkDot(s, 800, 800, 700, 0xff806040u);
+        MkDot(s, 800, 800, 300, 0xffffffffu);
+        mergetest::Lcg rng{150};
+        for (int i = 0; i < 90; ++i)
+            MkDot(s, rng.Next(1800) - 100, rng.Next(1800) - 100, 5 + rng.Next(40), 0xff000000u + (i % 3));
+    };
+    auto hatched = [](SHAPE* s) {
+        const SPOINT bend{1200, 2400};
+        CuInsert(s, 0, 200, 2400, 400, &bend);
+        MkPolygon(s, {{1500, 1500}, {2600, 1500}, {2600, 2600}, {1500, 2600}}, 0xffa02020u);
+        for (int i = 0; i < 60; ++i) {
+            const SCOORD x = 40 * i, y = 300 + 20 * i;
+            MkPolygon(s, {{x, y}, {x + 12, y}, {x + 52, y + 160}, {x + 40, y + 160}}, 0xff000000u);
+        }
+    };
+    const struct {
+        const char* name;
+        MkLookups lookups;
+    } fastPaths[] = {
+        {"every fast path", {}},
+        {"walk for marks apart", {false, true, true}},
+        {"no hull check", {true, false, true}},
+        {"no nesting index", {true, true, false}},
+    };
+    for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
+                          Case{"stippled", stippled}, Case{"hatched", hatched}}) {
+        SCOPED_TRACE(k.name);
+        MkSetLookups({false, false, false});
+        CuShape plain;
+        k.build(plain.get());
+        EXPECT_EQ("", PlanarMapCheck(plain.get()));
+        const std::string expected = CuFingerprint(plain.get());
+        EXPECT_GT(plain->nEdges, 100);
+        for (const auto& f : fastPaths) {
+            SCOPED_TRACE(f.name);
+            MkSetLookups(f.lookups);
+            CuShape s;
+            k.build(s.get());
+            EXPECT_EQ(expected, CuFingerprint(s.get()));
+        }
+    }
+}
+
+// Over a drawing of filled squares with holes and islands, rows of round
+// loops and a bent blob, the lookup among the loops finds, at points inside,
+// outside, on edges and on the rows of vertices, the area the walk finds,
+// and leaves the tree's counts as the walk leaves them, looking at every
+// loop or only at those near the point.
+TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
+{
+    auto build = [](SHAPE* s) {
+        MkPolygon(s, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0xff102030u);
+        MkPolygon(s, {{400, 400}, {1600, 400}, {1600, 1600}, {400, 1600}}, 0xffffffffu);
+        MkPolygon(s, {{700, 700}, {1300, 700}, {1000, 1300}}, 0xff405060u);
+        for (int i = 0; i < 40; ++i)
+            MkDot(s, 2400 + 60 * i, 1000, 20, 0xff000000u);
+        MkDot(s, 1000, 3000, 600, 0xff708090u);
+        CuInsert(s, -200, 2600, 5000, 2600);
+    };
+    CuShape walked, among;
+    build(walked.get());
+    build(among.get());
+    ASSERT_EQ(CuFingerprint(walked.get()), CuFingerprint(among.get()));
+    ASSERT_EQ(0, ShapeBuildAreas(walked.get()));
+    ASSERT_EQ(0, ShapeBuildAreas(among.get()));
+    auto placeOf = [](SHAPE* s, SHAPE_AREA* a) {
+        int n = 0;
+        for (SHAPE_AREA* k = s->areas; k; k = k->next, ++n) {
+            if (k == a)
+                return n;
+        }
+        return -1;
+    };
+    int inside = 0;
+    std::vector<SHAPE_CONTOUR*> near;
+    for (SCOORD y = -100; y <= 3700; y += 100) {
+        for (SCOORD x = -300; x <= 5100; x += 50) {
+            for (SCOORD dy : {0, 20}) {
+                const SPOINT p = mergetest::PointTw(x, y + dy);
+                SCOPED_TRACE(CuPoint(p));
+                SHAPE_AREA* a = ShapeFindArea(walked.get(), &p);
+                SHAPE_AREA* b = ShapeFindAreaAmongLoops(among.get(), &p);
+                // The loops meeting a small square round the point suffice.
+                SRECT around;
+                RectSetPoint(&p, &around);
+                RectInset(-40 * cuTwip, &around);
+                ShapeLoopsMeeting(among.get(), &around, &near);
+                SHAPE_AREA* c = ShapeFindAreaAmongLoops(among.get(), &p, &near);
+                ASSERT_NE(nullptr, a);
+                ASSERT_NE(nullptr, b);
+                EXPECT_EQ(placeOf(walked.get(), a), placeOf(among.get(), b));
+                EXPECT_EQ(b, c);
+                inside += a->level != 0;
+            }
+        }
+        ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(among.get()));
+    }
+    EXPECT_GT(inside, 1000);
+    ShapeFreeAreas(walked.get());
+    ShapeFreeAreas(among.get());
 }
 
 } // namespace shape_clean_up_tests

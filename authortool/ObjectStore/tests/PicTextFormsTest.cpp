@@ -25,14 +25,31 @@
 
 namespace {
 
+// A Japanese font with a sound table of forms for columns (the standard
+// fixture's has none); the install script brings it.
+const std::string kColumnFormsFont = "ipag.ttf";
+
+std::vector<std::string> FormsFonts()
+{
+    std::vector<std::string> files = fonttest::StandardFonts();
+    files.push_back(kColumnFormsFont);
+    return files;
+}
+
 class PicTextFormsTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ObjectStoreClassInit(); }
     void SetUp() override
     {
-        if (!fonts.Complete())
-            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        for (const std::string& missing : fonts.Missing())
+            if (missing != kColumnFormsFont)
+                GTEST_SKIP() << "font file not installed: " << missing;
+    }
+    bool HasColumnFormsFont() const
+    {
+        const auto& m = fonts.Missing();
+        return std::find(m.begin(), m.end(), kColumnFormsFont) == m.end();
     }
     // "office" at 40 points in the fixture font, with a ligature level and
     // the style's bold and italic.
@@ -145,7 +162,7 @@ protected:
         return metrics.GlyphOf(c);
     }
 
-    fonttest::ManagedFonts fonts;
+    fonttest::ManagedFonts fonts{FormsFonts()};
 };
 
 constexpr uint32_t kPart = CTextChar::kPartOfGlyph;
@@ -323,6 +340,71 @@ TEST_F(PicTextFormsTest, UprightCharactersOfAColumnTakeTheFontsVerticalForms)
             const SRECT around = InkIn(bits, SRECT{cell.xmin - 10, cell.xmax + 10, cell.ymin, cell.ymax});
             EXPECT_EQ(around.xmin, ink.xmin);
             EXPECT_EQ(around.xmax, ink.xmax);
+        }
+    }
+}
+
+TEST_F(PicTextFormsTest, UprightCharactersOfAColumnStandWhereASoundTableOfFormsPutsThem)
+{
+    ASSERT_TRUE(HasColumnFormsFont()) << "font file " << kColumnFormsFont
+                                      << " not found: install the package fonts-ipafont-gothic (scripts/install-deps does)";
+    // In a font whose forms for columns are sound, each form is drawn in
+    // its cell where the form puts it: an opening bracket turned below the
+    // middle of its cell, next to what it opens, a closing one above it,
+    // the stops in the upper right, the long vowel mark turned down the
+    // column; drawn with the codes' own glyphs they stand as in rows.
+    enum Place { kBelow, kAbove, kUpperRight, kDown };
+    struct Case {
+        char16_t ch;
+        Place place;
+    };
+    const Case cases[] = {{u'\u300C', kBelow}, {u'\u300D', kAbove}, {u'\u3001', kUpperRight},
+                          {u'\u3002', kUpperRight}, {u'\u30FC', kDown}, {u'\uFF08', kBelow}, {u'\uFF09', kAbove}};
+    std::u16string s;
+    for (const Case& c : cases)
+        s.push_back(c.ch);
+    const char16_t* family = u"IPAGothic";
+    auto column = Composed(s, family, 800, [&](CTextStyle& style) {
+        style.orientation = 1;
+        style.ideographic = 1;
+    });
+    ASSERT_TRUE(column->IsVertical());
+    ASSERT_EQ(column->nLines, 1);
+    CBitBuffer bits;
+    ASSERT_NO_FATAL_FAILURE(DrawnInto(*column, bits, nullptr));
+    const CTextLine& line = column->lines[0];
+    for (size_t i = 0; i < s.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const CTextChar& g = column->glyphs[i];
+        EXPECT_NE(g.glyph, 0u);
+        EXPECT_NE(g.glyph, CodeGlyph(family, c.ch, true));
+        EXPECT_EQ(g.advance, 800);
+        const int32_t top = (line.y + 800 * int32_t(i)) / 20;
+        const SRECT cell{(line.x - 400) / 20, (line.x + 400) / 20, top, top + 40};
+        const SRECT ink = InkIn(bits, SRECT{cell.xmin - 10, cell.xmax + 10, cell.ymin, cell.ymax});
+        ASSERT_LT(ink.xmin, ink.xmax);
+        EXPECT_GE(ink.xmin, cell.xmin);
+        EXPECT_LE(ink.xmax, cell.xmax);
+        const double across = (ink.xmin + ink.xmax) / 2.0 - cell.xmin, down = (ink.ymin + ink.ymax) / 2.0 - top;
+        const int32_t wide = ink.xmax - ink.xmin, tall = ink.ymax - ink.ymin;
+        switch (c.place) {
+        case kBelow:
+            EXPECT_GT(down, 26.0);
+            EXPECT_GT(wide, 2 * tall);
+            break;
+        case kAbove:
+            EXPECT_LT(down, 14.0);
+            EXPECT_GT(wide, 2 * tall);
+            break;
+        case kUpperRight:
+            EXPECT_LT(down, 14.0);
+            EXPECT_GT(across, 26.0);
+            break;
+        case kDown:
+            EXPECT_GT(tall, 4 * wide);
+            EXPECT_NEAR(across, 20.0, 2.0);
+            break;
         }
     }
 }

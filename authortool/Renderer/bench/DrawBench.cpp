@@ -2,7 +2,8 @@
 // 1920 x 1080 view; dashed and ragged polylines of 2,500 to 10,000
 // segments (with their scaling); a shape of about 20,000 stroked edges drawn
 // at 1920 x 1080 and into a 64 x 64 dirty rectangle; a dotted stroke of
-// 1,000 to 16,000 dots drawn into an outline shape without a renderer.
+// 1,000 to 16,000 dots drawn into an outline shape without a renderer, along
+// a straight line and along a zigzag within a page.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -178,6 +179,52 @@ void BM_DottedStrokeOutline(benchmark::State& state)
     ShapeFree(&source);
 }
 BENCHMARK(BM_DottedStrokeOutline)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same dots on a zigzag of rows 12,000 twips long and 110 apart, so that
+// the marks lie within the bounds an outline shape's tree starts with (the
+// straight stroke above leaves most of them outside, in its root).
+void BM_DottedZigzagOutline(benchmark::State& state)
+{
+    const int marks = static_cast<int>(state.range(0));
+    SHAPE source;
+    ShapeInit(&source, nullptr);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;
+    line.style = SHAPE_LINE::lineDotted;
+    line.param1 = 60;
+    line.fill.color.all = 0xff000000u;
+    const uint16_t lineIndex = ShapeFindLine(&source, &line);
+    constexpr int perRow = 120;
+    const int rows = (marks + perRow - 1) / perRow;
+    PATH path;
+    for (int r = 0; r < rows; ++r) {
+        const SCOORD y = 200 + r * 110;
+        const SPOINT a{r % 2 ? 12200 : 200, y}, b{r % 2 ? 200 : 12200, y};
+        if (r == 0)
+            PathAddPoint(&path, &a, 0, 0, 2 * rows);
+        PathAddPoint(&path, &b, 0, 0, 2 * rows);
+    }
+    ShapeAddPath(&source, &path, lineIndex, 0, 0);
+    int32_t edges = 0;
+    for (auto _ : state) {
+        SHAPE outline;
+        ShapeInit(&outline, nullptr);
+        {
+            CDrawShapeLines draw(&outline);
+            draw.DrawShape(&source, false);
+        }
+        edges = outline.nEdges;
+        ShapeFree(&outline);
+    }
+    state.counters["edges"] = edges;
+    ShapeFree(&source);
+}
+BENCHMARK(BM_DottedZigzagOutline)
     ->Arg(1000)
     ->Arg(4000)
     ->Arg(16000)

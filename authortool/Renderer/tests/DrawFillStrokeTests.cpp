@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/ShapeLeak.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Renderer/DrawShapeLines.h"
@@ -728,6 +730,77 @@ TEST(DrawStrokes, WithoutARendererAStrokeIsHandedOnAlongItsWholeLength)
             ShapeFree(&source);
             ShapeFree(&outline);
         }
+    }
+}
+
+// The edges of an outline shape in the walk's order: curves, line and fills.
+std::string OutlineEdges(SHAPE* shape)
+{
+    std::string out = std::to_string(shape->nEdges) + ":";
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        for (const SPOINT& q : {c.anchor1, c.control, c.anchor2})
+            out += std::to_string(q.x) + "," + std::to_string(q.y) + " ";
+        out += "l" + std::to_string(e->line) + " f" + std::to_string(e->half[0].fill) + "/" +
+               std::to_string(e->half[1].fill) + ";";
+    }
+    return out;
+}
+
+// Dotted, stipple, hatched and ragged strokes round a filled square and
+// across it, drawn without a renderer into an outline shape: the outline has
+// the same edges, lines and fills whether the merge finds the areas round a
+// mark apart from the rest by the loops round each point, with the other
+// lookups of the merge and the contour nesting, or by the plain walks.
+TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
+{
+    const struct {
+        const char* name;
+        SHAPE_LINE line;
+    } kinds[] = {
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, 40, 60)},
+        {"dotted close", Artistic(SHAPE_LINE::lineDotted, 40, 10)},
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, 60, 3, 1, 3)},
+        {"hatched", Artistic(SHAPE_LINE::lineHatched, 60, 4, 3)},
+        {"ragged", Artistic(SHAPE_LINE::lineRagged, 40, 2, 3, 1)},
+    };
+    auto draw = [](const SHAPE_LINE& style, bool fast) {
+        ShapeMergeSetApartAmongLoops(fast);
+        ShapeFindAreaSetHullCheck(fast);
+        ShapeContourSetNestingIndex(fast);
+        SHAPE source, outline;
+        ShapeInit(&source, nullptr);
+        ShapeInit(&outline, nullptr);
+        SHAPE_LINE line = style;
+        const uint16_t lineIndex = ShapeFindLine(&source, &line);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillSolid;
+        fill.color.all = 0xff3080c0u;
+        PATH square, across;
+        Polygon(&square, {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {0, 0}});
+        Polygon(&across, {{-500, 3500}, {4500, -500}});
+        ShapeAddPath(&source, &square, lineIndex, 0, 0);
+        ShapePathFill(&source, ShapeFindFill(&source, &fill), 0);
+        ShapeAddPath(&source, &across, lineIndex, 0, 0);
+        ShapeSimplify(&source);
+        {
+            CDrawShapeLines into(&outline);
+            into.DrawShape(&source, false);
+        }
+        std::string edges = OutlineEdges(&outline);
+        const long count = outline.nEdges;
+        ShapeFree(&source);
+        ShapeFree(&outline);
+        return std::pair<std::string, long>{edges, count};
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const auto plain = draw(k.line, false);
+        const auto fast = draw(k.line, true);
+        EXPECT_GT(plain.second, 200);
+        EXPECT_EQ(plain.first, fast.first);
     }
 }
 

@@ -210,6 +210,48 @@ TEST(RenderStrokes, MiterJoinsAreCutAtHalfTheLimit)
     }
 }
 
+// A closed rectangle along the axes, 3 pixels wide, whose corners lie off the
+// stroke's sub-pixel rows: its sides are moved onto those rows, so its last
+// end no longer is its first start, but the pen came back to where it
+// began. Its first corner is joined as the others are, whatever the caps
+// and joins: stroked from any of its corners (either way round), it paints
+// the same pixels. (Capped there, its first corner would show a notch
+// without caps and a bump with round or square caps.)
+TEST(RenderStrokes, AClosedRectangleMovedOntoTheStrokesRowsIsJoinedAtItsFirstCorner)
+{
+    // Twips: the rectangle (10, 10)-(40, 40) pixels.
+    const std::vector<SPOINT> corners = {{200, 200}, {200, 800}, {800, 800}, {800, 200}};
+    for (const uint8_t caps : {capNone, capRound, capSquare})
+        for (const uint8_t joins : {joinMiter, joinRound, joinBevel})
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE("caps " + std::to_string(caps) + ", joins " + std::to_string(joins) +
+                             (reversed ? ", the other way round" : ""));
+                std::vector<std::vector<uint32_t>> pictures;
+                for (size_t first = 0; first < corners.size(); ++first) {
+                    Stage st(50, 50, true, kWhite, 20.0);
+                    SHAPE_LINE line = Style(60, caps, joins);
+                    std::vector<SPOINT> loop;
+                    for (size_t i = 0; i <= corners.size(); ++i) {
+                        const size_t k = first + (reversed ? corners.size() - i : i);
+                        loop.push_back(corners[k % corners.size()]);
+                    }
+                    Stroke(*st.render, &line, loop);
+                    st.Paint();
+                    std::vector<uint32_t> pixels;
+                    for (int32_t y = 0; y < 50; ++y)
+                        for (int32_t x = 0; x < 50; ++x)
+                            pixels.push_back(st.bits.Pixel(x, y));
+                    pictures.push_back(pixels);
+                }
+                for (size_t first = 1; first < pictures.size(); ++first) {
+                    long off = 0;
+                    for (size_t i = 0; i < pictures[0].size(); ++i)
+                        off += pictures[first][i] != pictures[0][i];
+                    EXPECT_EQ(off, 0) << "from corner " << first << " against corner 0";
+                }
+            }
+}
+
 TEST(RenderStrokes, DotsOfZeroLength)
 {
     struct Case {

@@ -1073,7 +1073,13 @@ std::unique_ptr<SurfaceFilter> MakeFilter(Player& p, Object& f, std::string& nam
     const std::string& cls = f.cls->name;
     name = cls.substr(cls.rfind('.') + 1);
     const auto quality = [&](int i) { return static_cast<int>(std::clamp(arg(i, 1), 1.0, 15.0)); };
-    const auto strength = [&](int i) { return static_cast<int>(std::lround(std::clamp(arg(i, 1), 0.0, 255.0) * 256)); };
+    // The strength as the 8.8 value the renderer's filter takes: the
+    // percentage times 256 over 100, the fraction cut off (a strength of
+    // 1.66 is 424, not 425). The hair added keeps a product that falls a
+    // rounding short of a whole number on it.
+    const auto strength = [&](int i) {
+        return static_cast<int>(std::floor(std::clamp(arg(i, 1), 0.0, 255.0) * 256 + 1e-7));
+    };
     const auto colour = [&](int ci, int ai) {
         const auto rgb = static_cast<std::uint32_t>(static_cast<std::int64_t>(arg(ci, 0))) & 0xFFFFFF;
         const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(arg(ai, 1), 0.0, 1.0) * 255));

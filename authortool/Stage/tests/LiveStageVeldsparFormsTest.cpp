@@ -31,11 +31,17 @@
 namespace veldsparformstest {
 
 const std::string kOldStyleFont = "EBGaramond12-Regular.otf";
+// A Japanese font whose table of forms for columns turns brackets and the
+// long vowel mark and moves stops to the cell's upper right (the fixture's
+// other Japanese font has no sound one); the install script brings it.
+const std::string kColumnFormsFont = "ipag.ttf";
+const char* const kColumnFormsPackage = "fonts-ipafont-gothic";
 
 std::vector<std::string> Fonts()
 {
     std::vector<std::string> files = fonttest::StandardFonts();
     files.push_back(kOldStyleFont);
+    files.push_back(kColumnFormsFont);
     return files;
 }
 
@@ -81,16 +87,17 @@ protected:
     void SetUp() override
     {
         for (const std::string& missing : fonts.Missing())
-            if (missing != kOldStyleFont)
+            if (missing != kOldStyleFont && missing != kColumnFormsFont)
                 GTEST_SKIP() << "font file not installed: " << missing;
         ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
     }
-    bool HasOldStyleFont() const
+    bool HasOldStyleFont() const { return Has(kOldStyleFont); }
+    bool Has(const std::string& file) const
     {
         const auto& m = fonts.Missing();
-        return std::find(m.begin(), m.end(), kOldStyleFont) == m.end();
+        return std::find(m.begin(), m.end(), file) == m.end();
     }
     // A container of one paragraph, one span with `attributes`, at `y`
     // twips from the top: 300 × 60 pixels from x 50 pixels.
@@ -823,6 +830,146 @@ TEST_F(LiveStageVeldsparForms, LettersUprightOrOnTheirHeadsInAColumnTakeTheFonts
     }
     // The lining figures draw otherwise than the font's own.
     EXPECT_NE(Ink(rendered, 20, 10, 80, 290), Ink(rendered, 95, 10, 155, 290));
+}
+
+TEST_F(LiveStageVeldsparForms, PunctuationInAColumnTakesTheFontsFormsForColumnsWhereItStandsAlongTheColumn)
+{
+    ASSERT_TRUE(Has(kColumnFormsFont)) << "font file " << kColumnFormsFont << " not found: install the package "
+                                       << kColumnFormsPackage << " (scripts/install-deps does)";
+    // Brackets, stops and the long vowel mark standing upright in a column
+    // take the glyphs the font's table of forms for columns gives them, one
+    // for one, while the ideograph and the same characters in a row keep
+    // their codes' glyphs: each form is drawn in its own cell where the form
+    // puts it (an opening bracket turned below the middle of its cell, next
+    // to what it opens, a closing one above it, the stops in the upper
+    // right, the long vowel mark turned down the column). On its head
+    // ("rotate90") a character takes the same forms, turned over with it.
+    // Lying sideways ("rotate0", "rotate180") it stands as in a row turned
+    // a quarter, and keeps its code's glyph: turned, the brackets and the
+    // long vowel mark come to stand much as the forms do, and the stops lie
+    // in the corner the turn takes them to.
+    enum Place { kBelow, kAbove, kUpperRight, kUpperLeft, kLowerRight, kLowerLeft, kDown, kOwnGlyph };
+    const std::u16string s = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09";
+    struct Case {
+        const char16_t* attributes;
+        bool forms;              // the forms for columns, else each its code's glyph
+        Place places[8];         // where each character's ink stands in its cell
+    };
+    const Case cases[] = {
+        {u"", true, {kBelow, kOwnGlyph, kAbove, kUpperRight, kUpperRight, kDown, kBelow, kAbove}},
+        {u"leafCode5=\"1\"", true, {kAbove, kOwnGlyph, kBelow, kLowerLeft, kLowerLeft, kDown, kAbove, kBelow}},
+        {u"leafCode5=\"0\"", false, {kBelow, kOwnGlyph, kAbove, kUpperLeft, kUpperLeft, kDown, kBelow, kAbove}},
+        {u"leafCode5=\"3\"", false, {kAbove, kOwnGlyph, kBelow, kLowerRight, kLowerRight, kDown, kAbove, kBelow}},
+    };
+    const char16_t* family = u"IPAGothic";
+    // Each in a box of columns from the right, 90 × 380 pixels from x 10
+    // pixels on, and the same text in a row below the page.
+    std::vector<CPicVeldsparText*> placed;
+    std::vector<SRECT> boxes;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        boxes.push_back(SRECT{SCOORD(200 + 2000 * k), SCOORD(2000 + 2000 * k), 200, 7800});
+        auto* container = new CPicVeldsparText(
+            &boxes.back(),
+            CString(u"<TextFlow fontFamily=\"" + std::u16string(family) + u"\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
+                    cases[k].attributes + u">" + s + u"</span></p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        placed.push_back(container);
+    }
+    CPicVeldsparText* row = PlaceLine(8400, family, u"", s);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    livestagetest::DrawBothWays(player, d.content, 400, 400, staged, rendered);
+    ASSERT_NE(row->StageText(), nullptr);
+    ASSERT_EQ(row->StageText()->GetLength(), int(s.size()) + 1);
+    EXPECT_EQ(GlyphsOf(row->StageText()), std::vector<uint32_t>(s.size(), 0u));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(CString(c.attributes).ToUtf8());
+        CPicText* text = placed[k]->StageText();
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsVertical());
+        ASSERT_EQ(text->nLines, 1);
+        ASSERT_EQ(text->GetLength(), int(s.size()) + 1);
+        const std::vector<uint32_t> glyphs = GlyphsOf(text);
+        std::vector<uint32_t> drawn;
+        ASSERT_NO_FATAL_FAILURE(HandedToRenderer(placed[k], drawn));
+        EXPECT_EQ(drawn, glyphs);
+        const int32_t boxLeft = boxes[k].xmin / 20;
+        ASSERT_NO_FATAL_FAILURE(ExpectInkAsRendered(staged, rendered, boxLeft, 10, boxLeft + 90, 390, 500));
+        // The line's place is the container's inside, 2 pixels in.
+        const CTextLine& line = text->lines[0];
+        const int32_t axis = (boxes[k].xmin + 40 + line.x) / 20;
+        int64_t pen = line.y;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const Place place = c.places[i];
+            SCOPED_TRACE(CString(std::u16string(1, s[i])).ToUtf8());
+            const CTextChar& g = text->glyphs[i];
+            ASSERT_NE(text->StyleOf(int(i)).ideographic, 0);
+            EXPECT_EQ(g.advance, 800);
+            if (c.forms && place != kOwnGlyph) {
+                EXPECT_NE(g.glyph, 0u);
+                EXPECT_NE(g.glyph, CodeGlyph(family, s[i]));
+            } else {
+                EXPECT_EQ(g.glyph, 0u);
+            }
+            // The cell, 40 × 40 pixels centred on the axis, and the ink in
+            // it; nothing drawn just outside it across the column.
+            const int32_t top = int32_t((boxes[k].ymin + 40 + pen) / 20);
+            ASSERT_EQ(g.dy, 800);
+            pen += g.dy;
+            const int32_t left = axis - 20;
+            int32_t inkLeft = INT32_MAX, inkRight = INT32_MIN, inkTop = INT32_MAX, inkBottom = INT32_MIN;
+            for (int32_t y = top; y < top + 40; ++y)
+                for (int32_t x = left - 10; x < left + 50; ++x)
+                    if ((reinterpret_cast<const uint32_t*>(staged.Row(y))[x] & 0xFFu) < 128) {
+                        inkLeft = std::min(inkLeft, x - left);
+                        inkRight = std::max(inkRight, x + 1 - left);
+                        inkTop = std::min(inkTop, y - top);
+                        inkBottom = std::max(inkBottom, y + 1 - top);
+                    }
+            ASSERT_LT(inkLeft, inkRight);
+            EXPECT_GE(inkLeft, 0);
+            EXPECT_LE(inkRight, 40);
+            const double across = (inkLeft + inkRight) / 2.0, down = (inkTop + inkBottom) / 2.0;
+            const int32_t wide = inkRight - inkLeft, tall = inkBottom - inkTop;
+            switch (place) {
+            case kBelow:
+            case kAbove:
+                EXPECT_GT(wide, 2 * tall);
+                if (place == kBelow) {
+                    EXPECT_GT(down, 26.0);
+                } else {
+                    EXPECT_LT(down, 14.0);
+                }
+                break;
+            case kUpperRight:
+            case kUpperLeft:
+            case kLowerRight:
+            case kLowerLeft:
+                if (place == kUpperRight || place == kUpperLeft) {
+                    EXPECT_LT(down, 14.0);
+                } else {
+                    EXPECT_GT(down, 26.0);
+                }
+                if (place == kUpperRight || place == kLowerRight) {
+                    EXPECT_GT(across, 26.0);
+                } else {
+                    EXPECT_LT(across, 14.0);
+                }
+                break;
+            case kDown:
+                EXPECT_GT(tall, 4 * wide);
+                EXPECT_NEAR(across, 20.0, 2.0);
+                break;
+            case kOwnGlyph:
+                EXPECT_GT(wide, 30);
+                EXPECT_GT(tall, 30);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace veldsparformstest

@@ -527,10 +527,15 @@ TEST(DragRedrawWindow, APartOfADrawingDraggedMovesAloneOnTheLiveStageAsInTheRend
             SCOPED_TRACE(liveStage ? "live stage" : "no live stage");
             EXPECT_EQ(PixelsDifferingBy(pictures[liveStage].moved[i].copy(bar), before[liveStage].copy(bar), 0), 0);
         }
-        // The renderer's trial step merges the lifted fill down: the fill's
-        // outline is cut where the stroke crosses it, each piece on the
-        // quarter-pixel grid, and the stroke is cut at its middle line. The
-        // stage shows the fill lifted, over the whole stroke.
+        // Where the two differ, each shows what its drag is to show. On the
+        // live stage the document is untouched until the release: the
+        // lifted fill's display objects are only moved by the drag's
+        // matrix, so the stage shows the fill lifted, over the whole stroke.
+        // Without it, every move applies the move as a trial step, which
+        // merges the lifted fill down: the fill's outline is cut where the
+        // stroke crosses it, each piece on the quarter-pixel grid, and the
+        // stroke is cut at its middle line. The bound is what that merge
+        // changes (at most 823 of 140,400 pixels, at the last move).
         const long off = PixelsDifferingBy(pictures[true].moved[i], pictures[false].moved[i], 2);
         std::printf("move %zu: %ld of %ld pixels differ\n", i, off, pixels);
         if (const char* dump = std::getenv("KESTO_DRAG_PART_DUMP")) {

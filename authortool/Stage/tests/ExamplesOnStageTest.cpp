@@ -1,0 +1,190 @@
+// What the live stage's core makes of filters and strokes, held to what the
+// renderer makes of them: a filter's strength as the core's filter takes it,
+// and examples drawn in a view through the stage and by the renderer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/GraphicEffect.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "Stage/LiveStage.h"
+#include "Stage/core/StageCore.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
+#include "mivrel/Collections.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/SurfaceFilters.h"
+
+namespace examplesonstage {
+
+using livestagetest::DrawBothWays;
+using livestagetest::OpenExample;
+using livestagetest::TestDocument;
+using livestagetest::TestView;
+using livestagetest::ViewsOnStage;
+using OnStageView = livestagetest::SizedView<>;
+
+// The 8.8 strength a filter of the player engine was made with (-1 for a
+// kind without one).
+int StrengthOf(const SurfaceFilter& f)
+{
+    switch (f.Kind()) {
+    case SurfaceFilterKind::kDropShadow:
+        return static_cast<const DropShadowFilter&>(f).strength;
+    case SurfaceFilterKind::kGlow:
+        return static_cast<const GlowFilter&>(f).strength;
+    case SurfaceFilterKind::kBevel:
+        return static_cast<const BevelFilter&>(f).strength;
+    default:
+        return -1;
+    }
+}
+
+// A drop shadow's, a glow's and a bevel's strength, set in percent, reaches
+// the stage core's filter as the 8.8 value the renderer's own filter is made
+// with: the percentage times 256 over 100, the fraction cut off, at whole
+// values (multiples of 25) and between them (166 % is 424, not 425; the
+// tween of Motion's Glow gives 144, 166 and 255 %).
+TEST(FilterStrengthOnStage, AFiltersStrengthReachesTheStageAsTheRenderersFilterTakesIt)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    PlayerManager manager;
+    TestView view;
+    TestDocument doc;
+    CStagePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    QXAtom args[2] = {0, player.IntToAtom(4)};
+    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    ASSERT_NE(shape, 0);
+    for (const int percent : {0, 1, 10, 25, 29, 100, 144, 166, 255, 278, 1000, 25500}) {
+        SCOPED_TRACE(percent);
+        CDropShadowEffect shadow;
+        CGlowEffect glow;
+        CBevelEffect bevel;
+        for (CDropShadowEffect* effect : {&shadow, static_cast<CDropShadowEffect*>(&glow),
+                                          static_cast<CDropShadowEffect*>(&bevel)}) {
+            effect->SetStrength(percent);
+            CObList list;
+            list.AddTail(effect);
+            ASSERT_TRUE(player.ApplyFilters(shape, &list));
+            list.RemoveAll();
+            const stagecore::DisplayNode* node = stagecore::Player::Of(player.GetPlayer())->NodeOf(shape);
+            ASSERT_TRUE(node);
+            ASSERT_EQ(node->filters.size(), 1u);
+            const std::unique_ptr<SurfaceFilter> drawn(effect->NewSurfaceFilterFromEffect());
+            ASSERT_TRUE(drawn);
+            SCOPED_TRACE(static_cast<int>(drawn->Kind()));
+            EXPECT_GE(StrengthOf(*drawn), 0);
+            EXPECT_EQ(StrengthOf(*node->filters[0]), StrengthOf(*drawn));
+        }
+    }
+}
+
+// Only the layer named stays shown.
+void ShowOnly(CPicPage* page, const char* name)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            layer->SetHidden(layer->GetName().ToUtf8() != name, false);
+}
+
+// The pixels of `a` and `b` (of one size) more than 2 apart in a channel.
+std::vector<SPOINT> Differing(CBitBuffer& a, CBitBuffer& b)
+{
+    std::vector<SPOINT> out;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&a.Row(y)[x]);
+            const auto* q = reinterpret_cast<const uint8_t*>(&b.Row(y)[x]);
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[c]} - int{q[c]}) > 2;
+            if (differs)
+                out.push_back(SPOINT{x, y});
+        }
+    return out;
+}
+
+// Motion's Glow alone, unselected, at every frame of its tween (blurred,
+// glowing more and more, skewed and tinted): the stage draws it as the
+// renderer does, filter values and all. At two in-betweens the tweened
+// placement lands a quarter pixel apart in the filters' copy, which the blur
+// shows along the slanted sides: the stage is given the instance's matrix
+// followed by the in-between's as one matrix in whole twips, the renderer
+// concatenates the in-between's onto its drawing matrix and the instance's
+// own inside it. That happens in the view as it opens (the page fitted to
+// it, at 116 %), at frames 3 and 8, not at 100 %; there the share is held
+// to what that quarter pixel gives.
+TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTween)
+{
+    ViewsOnStage on;
+    for (const bool zoomed : {false, true}) {
+        SCOPED_TRACE(zoomed ? "at 100 %" : "fitted, at 116 %");
+        OpenExample example("Motion");
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        if (zoomed)
+            view.Zoom(SFIXED{3277}, nullptr);
+        ShowOnly(view.PageObj(), "Glow");
+        MATRIX device;
+        view.DocToDevice(&device, false, true);
+        for (int frame = 0; frame < 10; ++frame) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            view.DeselectAll();
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            std::printf("Motion's Glow, view %d at %d, %d pixels, at frame %d: %.4f %% outliers\n", device.a, device.tx, device.ty,
+                        frame, outliers * 100);
+            const bool quarterApart = !zoomed && (frame == 3 || frame == 8);
+            EXPECT_LE(outliers, quarterApart ? 0.007 : 0.0001);
+        }
+    }
+}
+
+// The Shapes example as opened, at 100 %: the stage draws it as the renderer
+// does but at the corners of the red rectangle's outline. That outline is one
+// closed run of four edges, which the stage is given in loop order (from the
+// bottom left corner on) and the renderer strokes the other way round (its
+// chain walked to its end and back, from the top left corner). Lines along
+// an axis are moved onto the stroke's sub-pixel rows, so the corners are
+// joined round about the start of the side that follows, which the two ways
+// round put apart by a sub-pixel. Every differing pixel lies within the
+// stroke's reach of a corner.
+TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
+{
+    ViewsOnStage on;
+    OpenExample example("Shapes");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    view.DeselectAll();
+    CBitBuffer staged;
+    DrawBothWays(view, staged);
+    const std::vector<SPOINT> off = Differing(view.Bits(), staged);
+    std::printf("Shapes as opened: %zu pixels differ\n", off.size());
+    EXPECT_LE(off.size(), 12u);
+    // The rectangle's corners, in pixels; its stroke is 3 pixels wide.
+    const SPOINT corners[4] = {{40, 40}, {240, 40}, {240, 160}, {40, 160}};
+    for (const SPOINT& p : off) {
+        const bool nearCorner = std::any_of(std::begin(corners), std::end(corners), [&](const SPOINT& c) {
+            return std::abs(p.x - c.x) <= 3 && std::abs(p.y - c.y) <= 3;
+        });
+        EXPECT_TRUE(nearCorner) << p.x << ", " << p.y;
+    }
+}
+
+} // namespace examplesonstage
