@@ -1596,10 +1596,8 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
                                 "not drawn (unselected %.4f %% outliers)\n",
                                 kind, p.what, tool.c_str(), zoom * 100 / 3277, m.drawn, m.missing, m.extra,
                                 m.plain * 100);
-                    // The primitive's edges between device pixels are drawn
-                    // a blend apart on the stage where the renderer puts
-                    // them at finer fractions (up to 0.34 % of the view).
-                    EXPECT_LE(m.plain, 0.005);
+                    // The primitive itself where the renderer draws it.
+                    EXPECT_LE(m.plain, 0.0001);
                     ASSERT_GT(m.drawn, 0);
                     ++framed;
                     EXPECT_EQ(m.missing, 0) << "the frame and handles the renderer draws show on the stage";
@@ -1695,6 +1693,76 @@ TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRenderer
         }
     }
     EXPECT_EQ(bordered, 18);
+}
+
+
+// Shapes' loose drawing, the same made a drawing object and grouped, and a
+// primitive added to Hello, each moved at once by whole twips that are no
+// whole quarter pixel (1, 2, 3, 7 and 13; the arrow keys move five): with
+// nothing selected, the stage draws each edge at 100 and 200 % where the
+// renderer draws it, not a sub-pixel apart.
+TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStageWhereTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        const char* example;
+    } kinds[] = {
+        {"loose drawing", "Shapes"}, {"drawing object", "Shapes"}, {"group", "Shapes"},
+        {"oval", "Hello"},           {"rectangle", "Hello"},
+    };
+    int compared = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string kind = k.kind;
+        for (const SCOORD by : {1, 2, 3, 7, 13}) {
+            SCOPED_TRACE(by);
+            OpenExample example(k.example);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            if (kind == "oval" || kind == "rectangle") {
+                CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+                ASSERT_TRUE(key);
+                const SRECT over{3000, 5400, 2000, 3600};
+                CPicObj* primitive = kind == "oval" ? static_cast<CPicObj*>(MakeOval(over))
+                                                    : static_cast<CPicObj*>(MakeRectangle(over));
+                key->AddChild(primitive, CPicObj::kLast);
+                view.DeselectAll();
+                primitive->Select(true, false);
+            } else {
+                view.SelectAll(true, false, false, nullptr, false);
+                if (kind == "drawing object") {
+                    view.OnUnionShapes();
+                } else if (kind == "group") {
+                    view.OnGroup();
+                }
+            }
+            SRECT before;
+            view.SelectionBounds(&before, false);
+            MATRIX move = picshapetest::Translation(by, by);
+            view.TransformSelection(&move, false, false, false, true, true);
+            SRECT after;
+            view.SelectionBounds(&after, false);
+            EXPECT_EQ(after.xmin - before.xmin, by) << "moved in the document";
+            view.DeselectAll();
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged;
+                const double apart = DrawBothWays(view, staged);
+                Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
+                     view.Bits());
+                std::printf("%-14s moved %2d twips at %3d %%: %.4f %% outliers\n", k.kind, by, zoom * 100 / 3277,
+                            apart * 100);
+                EXPECT_TRUE(view.DrawsOnStage());
+                EXPECT_LE(apart, 0.0001) << "each edge where the renderer draws it";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 50);
 }
 
 } // namespace selectiononstage
