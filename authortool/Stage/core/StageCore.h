@@ -314,6 +314,11 @@ struct DisplayNode {
     // The kind of object whose highlight colour frames the given selection
     // bounds (0: they are framed grey).
     int selectionKind = 0;
+    // A layer's colour (its word as the document keeps it), given to the
+    // layer's node: with the default highlight colour turned off, the
+    // selections within it are framed and marked in it.
+    bool hasLayerColour = false;
+    std::uint32_t layerColour = 0;
     // Given selection bounds framed along a placement of their own: they
     // lie in a space this matrix (a, b, c, d, then tx, ty in pixels)
     // carries into the parent's, and the frame is their rectangle carried

@@ -34,6 +34,34 @@ SFIXED Fixed(double v)
     return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL));
 }
 
+// While it lives, the highlight colour of a layer (the renderer's current
+// one) is that of the layer `object` lies in, when the default highlight
+// colour is off and the object lies in a layer whose colour was given: the
+// renderer sets it layer by layer as it draws them.
+struct InLayerColour {
+    explicit InLayerColour(const Object& object)
+    {
+        if (CDrawSelectionBits::s_UseDefaultHiliteColor)
+            return;
+        for (const Object* o = &object; o && o->node; o = o->node->parent)
+            if (o->node->hasLayerColour) {
+                set = true;
+                was = CDrawSelectionBits::s_currentLayerColor;
+                CDrawSelectionBits::s_currentLayerColor.all = o->node->layerColour;
+                return;
+            }
+    }
+    ~InLayerColour()
+    {
+        if (set)
+            CDrawSelectionBits::s_currentLayerColor = was;
+    }
+    InLayerColour(const InLayerColour&) = delete;
+    InLayerColour& operator=(const InLayerColour&) = delete;
+    bool set = false;
+    SRGB was{};
+};
+
 void Unite(SRECT& into, const SRECT& r)
 {
     if (RectIsEmpty(&r))
@@ -1169,6 +1197,7 @@ void Player::InvalidateSnapPoint()
 
 void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect, const SRECT& clip)
 {
+    const InLayerColour layerColour(object);
     SRECT grown = rect;
     RectInset(-2, &grown);
     if (!RectTestIntersect(&grown, &clip))
@@ -1294,6 +1323,7 @@ void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
 
 void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip)
 {
+    const InLayerColour layerColour(object);
     const SRECT r = MarkerRect(object, marker);
     if (!RectTestIntersect(&r, &clip))
         return;

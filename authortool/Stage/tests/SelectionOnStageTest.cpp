@@ -39,6 +39,7 @@
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -1763,6 +1764,65 @@ TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStage
         }
     }
     EXPECT_EQ(compared, 50);
+}
+
+
+// With the default highlight colour turned off, every layer of Import and
+// Welcome given a colour of its own, an oval primitive added to each layer
+// that can take one and everything on the frame selected: each oval's frame
+// and round handles show on the stage in its own layer's colour, as the
+// renderer draws them layer by layer, not all in the colour the last layer
+// drawn left behind.
+TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInItsLayersColour)
+{
+    ViewsOnStage on(false);
+    struct DefaultColourOff {
+        DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = false; }
+        ~DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } off;
+    // Four colours apart (the layer's words).
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    for (const char* name : {"Import", "Welcome"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        int layers = 0, ovals = 0;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            if (!layer)
+                continue;
+            layer->SetLayerColor(colours[layers++ % 4]);
+            CPicFrame* key = layer->FindFrame(0);
+            if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
+                continue;
+            const SCOORD x = 600 + ovals * 2600;
+            key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
+            ++ovals;
+        }
+        ASSERT_GE(ovals, 2) << "ovals on several layers";
+        view.DeselectAll();
+        CBitBuffer plainStaged;
+        DrawBothWays(view, plainStaged);
+        CBitBuffer plainDrawn;
+        Copy(view.Bits(), plainDrawn);
+        view.SelectAll(true, false, false, nullptr, false);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump(std::string(name) + "-layer-colours", staged, view.Bits());
+        const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
+        std::printf("%-8s %d layers, %d ovals: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                    "(%.4f %% outliers)\n",
+                    name, layers, ovals, f.drawn, f.missing, f.extra, outliers * 100);
+        EXPECT_GT(f.drawn, 400 * ovals) << "each oval framed";
+        EXPECT_EQ(f.missing, 0) << "each frame and handle in its layer's colour";
+        EXPECT_EQ(f.extra, 0);
+        EXPECT_LE(outliers, 0.001);
+    }
 }
 
 } // namespace selectiononstage
