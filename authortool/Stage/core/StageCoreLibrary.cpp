@@ -542,6 +542,11 @@ std::int32_t SetEdgeMatrix(QXP* handle, void* shape, const QXShapeMatrix* m)
         return 0;
     }
     const MATRIX given{m->a, m->b, m->c, m->d, m->tx, m->ty};
+    // Under no matrix at all the edges are in the shape's space already.
+    if (MatrixIsIdentity(&given)) {
+        s->edgeMatrix = -1;
+        return 0;
+    }
     if (s->innerMatrices.empty() || !MatrixEqual(&s->innerMatrices.back(), &given))
         s->innerMatrices.push_back(given);
     s->edgeMatrix = static_cast<std::int32_t>(s->innerMatrices.size()) - 1;
