@@ -190,6 +190,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
                              : stageIsVisible((ctx->flags & kForExport) != 0);
     display->visible(visible);
     display->SetDrawContext(ctx, false);
+    display->SetLayerColour(m_layerColor);
     if (!visible && !(ctx->flags & kKeepOutlineOrForceDraw)) {
         *ctx = saved;
         return;

@@ -311,6 +311,11 @@ void StageDisplayObject::SetSelectionKind(int kind)
     m_player->SetProperty(m_atom, "selectionKind", m_player->IntToAtom(kind));
 }
 
+void StageDisplayObject::SetLayerColour(std::uint32_t colour)
+{
+    m_player->SetProperty(m_atom, "layerColour", m_player->IntToAtom(static_cast<std::int64_t>(colour)));
+}
+
 void StageDisplayObject::SetSelectionFrame(const MATRIX* frame)
 {
     std::int64_t a[7] = {0};

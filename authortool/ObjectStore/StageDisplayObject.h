@@ -150,6 +150,10 @@ public:
     // The kind of object (its highlight category) whose colour frames the
     // selection bounds given to Select; 0 frames them grey.
     void SetSelectionKind(int kind);
+    // The colour of the layer this object shows (the layer's word): with
+    // the default highlight colour off, the selections within it are
+    // framed in it.
+    void SetLayerColour(std::uint32_t colour);
     // The selection bounds given to Select lie in a space `frame` carries
     // into the parent's (twips), and are framed along it, turned or skewed
     // as it is; null: they lie in the object's own space.

@@ -730,6 +730,12 @@ std::int32_t CStagePlayer::QXP_SetShapeUnits(void* shape, std::int32_t units)
     return f ? f(m_player, shape, units) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetEdgeMatrix(void* shape, const QXShapeMatrix* m)
+{
+    auto f = Slot<qxp::SetEdgeMatrix>(kQXP_SetEdgeMatrix);
+    return f ? f(m_player, shape, m) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;

@@ -211,6 +211,11 @@ struct CStagePlayer::EdgeRun {
     void* handle;
     const MATRIX& m;
     std::uint32_t flags;
+    // The edges go to the core in the object's space, under `m` (which the
+    // core puts on the device's matrix as the renderer does), rather than
+    // taken through `m` here (a move of an odd twip would land its edges a
+    // sub-pixel from the renderer's).
+    bool underMatrix = false;
 
     void Emit(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s)
     {
@@ -227,8 +232,9 @@ struct CStagePlayer::EdgeRun {
         }
         CurveShift(&c, -shapeUnitShift);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
-        for (SPOINT& q : p)
-            MatrixTransformPoint(&m, &q, &q);
+        if (!underMatrix)
+            for (SPOINT& q : p)
+                MatrixTransformPoint(&m, &q, &q);
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
         const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
@@ -289,6 +295,19 @@ struct CStagePlayer::EdgeRun {
     // or ends. An edge the builder does not take ends the path.
     template <class StylesOf>
     void Walk(SHAPE* shape, bool walkBack, StylesOf stylesOf)
+    {
+        // Bent edges (distorted, enveloped) are placed here as before.
+        const bool bent = (flags & kDistortBit) || ((flags & kEnvelopeBit) && player.mHasEnvelope);
+        const QXShapeMatrix own{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        underMatrix = !bent && player.QXP_SetEdgeMatrix(handle, &own) == 0;
+        WalkEdges(shape, walkBack, stylesOf);
+        if (underMatrix)
+            player.QXP_SetEdgeMatrix(handle, nullptr);
+        underMatrix = false;
+    }
+
+    template <class StylesOf>
+    void WalkEdges(SHAPE* shape, bool walkBack, StylesOf stylesOf)
     {
         ShapeBuildContours(shape);
         const std::int32_t back = walkBack ? ++shapeTime : 0;

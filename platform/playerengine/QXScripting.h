@@ -205,6 +205,14 @@ enum QXPScriptingSlot : std::size_t {
     // the shape's edge points count `units` to the twip (1 to 256; 1 when
     // not given). Its line widths and style matrices stay in twips.
     kQXP_SetShapeUnits = 155,
+    // (void* shape, const QXShapeMatrix* m), inside QXA_BuildEdges: the
+    // edges added after it are given in a space that `m` (its first six
+    // words) maps into the shape's, and are painted as the renderer draws
+    // an object under its own matrix: `m` concatenated onto the device
+    // matrix and each point taken through that once (not first rounded to
+    // the shape's twips). Null: the edges are in the shape's space again.
+    // Non-zero inside a shape whose points count more than one to the twip.
+    kQXP_SetEdgeMatrix = 156,
 };
 
 namespace qxp {
@@ -230,6 +238,7 @@ using GetShapeMatrices = std::int32_t (*)(QXP*, void* shape, QXShapeMatrix* matr
 using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t line, std::int32_t pattern,
                                              std::int32_t lineFlags);
 using SetShapeUnits = std::int32_t (*)(QXP*, void* shape, std::int32_t units);
+using SetEdgeMatrix = std::int32_t (*)(QXP*, void* shape, const QXShapeMatrix* m);
 } // namespace qxp
 
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in

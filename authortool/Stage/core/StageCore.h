@@ -91,6 +91,16 @@ struct ExternalShape {
     };
     std::int32_t units = 1;
     std::vector<FineEdge> fine;
+    // Edges given under a matrix of their own (an object's, whose edges the
+    // renderer takes through that matrix concatenated onto the device's):
+    // `edges` hold them taken through it (bounds, hit tests), `inner` as
+    // given, with `innerOf` the index of their matrix in `innerMatrices`
+    // (-1 for an edge given in the shape's own space); empty when no edge
+    // had one.
+    std::vector<MATRIX> innerMatrices;
+    std::vector<FineEdge> inner;
+    std::vector<std::int32_t> innerOf;
+    std::int32_t edgeMatrix = -1;            // the one edges are given under now
     void Clear();
     // Set when the host asked, while building it, where the shape is
     // painted: the matrices it was told (its node's and its parents') and
@@ -304,6 +314,11 @@ struct DisplayNode {
     // The kind of object whose highlight colour frames the given selection
     // bounds (0: they are framed grey).
     int selectionKind = 0;
+    // A layer's colour (its word as the document keeps it), given to the
+    // layer's node: with the default highlight colour turned off, the
+    // selections within it are framed and marked in it.
+    bool hasLayerColour = false;
+    std::uint32_t layerColour = 0;
     // Given selection bounds framed along a placement of their own: they
     // lie in a space this matrix (a, b, c, d, then tx, ty in pixels)
     // carries into the parent's, and the frame is their rectangle carried

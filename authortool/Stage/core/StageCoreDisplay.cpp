@@ -34,6 +34,34 @@ SFIXED Fixed(double v)
     return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL));
 }
 
+// While it lives, the highlight colour of a layer (the renderer's current
+// one) is that of the layer `object` lies in, when the default highlight
+// colour is off and the object lies in a layer whose colour was given: the
+// renderer sets it layer by layer as it draws them.
+struct InLayerColour {
+    explicit InLayerColour(const Object& object)
+    {
+        if (CDrawSelectionBits::s_UseDefaultHiliteColor)
+            return;
+        for (const Object* o = &object; o && o->node; o = o->node->parent)
+            if (o->node->hasLayerColour) {
+                set = true;
+                was = CDrawSelectionBits::s_currentLayerColor;
+                CDrawSelectionBits::s_currentLayerColor.all = o->node->layerColour;
+                return;
+            }
+    }
+    ~InLayerColour()
+    {
+        if (set)
+            CDrawSelectionBits::s_currentLayerColor = was;
+    }
+    InLayerColour(const InLayerColour&) = delete;
+    InLayerColour& operator=(const InLayerColour&) = delete;
+    bool set = false;
+    SRGB was{};
+};
+
 void Unite(SRECT& into, const SRECT& r)
 {
     if (RectIsEmpty(&r))
@@ -247,6 +275,10 @@ void ExternalShape::Clear()
     lines.clear();
     edges.clear();
     fine.clear();
+    innerMatrices.clear();
+    inner.clear();
+    innerOf.clear();
+    edgeMatrix = -1;
     units = 1;
     fillBase = lineBase = 0;
     sections = 0;
@@ -1165,6 +1197,7 @@ void Player::InvalidateSnapPoint()
 
 void Player::PaintSelectionFrame(CDraw& draw, Object& object, const SRECT& rect, const SRECT& clip)
 {
+    const InLayerColour layerColour(object);
     SRECT grown = rect;
     RectInset(-2, &grown);
     if (!RectTestIntersect(&grown, &clip))
@@ -1290,6 +1323,7 @@ void Player::PaintTextOutline(CDraw& draw, Object& object, const SRECT& clip)
 
 void Player::PaintMarker(CDraw& draw, Object& object, const DisplayNode::Marker& marker, const SRECT& clip)
 {
+    const InLayerColour layerColour(object);
     const SRECT r = MarkerRect(object, marker);
     if (!RectTestIntersect(&r, &clip))
         return;
@@ -1598,6 +1632,12 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
                                    [](const SHAPE_LINE& l) { return l.fill.style == SHAPE_FILL::fillSolid; });
     std::vector<ShapeEdge> onDevice;
     const MATRIX placedBy = render.deviceMatrix;
+    // Edges given under a matrix of their own are placed on the device
+    // below (the render then holds no transform while they are added; the
+    // styles are still set up under the shape's placement).
+    const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
+                               shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
+    const MATRIX onDeviceAlready{fixed1, 0, 0, fixed1, 0, 0};
     if (shape.units > 1 && shape.fine.size() == shape.edges.size() && plain && !render.RecordingCalls()) {
         const double k = 1.0 / (65536.0 * shape.units);
         const MATRIX& dm = placedBy;
@@ -1616,7 +1656,49 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             onDevice[i].end = land(f.end);
         }
         render.deviceMatrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+    } else if (innerOnDevice) {
+        // Edges given under a matrix of their own go to the device's
+        // sub-pixels as the renderer takes an object's: that matrix on the
+        // device's (its offset there rounded once, to a sub-pixel), and
+        // each point through the two at once.
+        std::vector<MATRIX> through(shape.innerMatrices.size());
+        for (std::size_t k = 0; k < through.size(); ++k)
+            MatrixConcat(&shape.innerMatrices[k], &placedBy, &through[k]);
+        onDevice = shape.edges;
+        for (std::size_t i = 0; i < onDevice.size(); ++i) {
+            const std::int32_t k = shape.innerOf[i];
+            const bool own = k >= 0 && static_cast<std::size_t>(k) < through.size();
+            const MATRIX& dm = own ? through[static_cast<std::size_t>(k)] : placedBy;
+            const ExternalShape::FineEdge given =
+                own ? shape.inner[i] : ExternalShape::FineEdge{shape.edges[i].start, shape.edges[i].control,
+                                                               shape.edges[i].end};
+            MatrixTransformPoint(&dm, &given.start, &onDevice[i].start);
+            MatrixTransformPoint(&dm, &given.control, &onDevice[i].control);
+            MatrixTransformPoint(&dm, &given.end, &onDevice[i].end);
+        }
+        render.deviceMatrix = onDeviceAlready;
     }
+    // A path's styles set up under the shape's placement, its first point
+    // given on the device.
+    const bool stylesPlaced = innerOnDevice && !onDevice.empty();
+    auto beginFill = [&](SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start) {
+        if (!stylesPlaced)
+            return render.BeginFill(left, right, start, 0);
+        render.deviceMatrix = placedBy;
+        const bool begun = render.BeginFill(left, right, nullptr, 0);
+        render.deviceMatrix = onDeviceAlready;
+        render.pen = *start;
+        return begun;
+    };
+    auto beginStroke = [&](SHAPE_LINE* style, SPOINT* start) {
+        if (!stylesPlaced)
+            return render.BeginStroke(style, start, false);
+        render.deviceMatrix = placedBy;
+        const bool begun = render.BeginStroke(style, nullptr, false);
+        render.deviceMatrix = onDeviceAlready;
+        render.pen = *start;
+        return begun;
+    };
     std::vector<ShapeEdge>& edges = onDevice.empty() ? shape.edges : onDevice;
     // A later section's fills lie over an earlier one's.
     bool open = false;
@@ -1633,7 +1715,7 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             open = false;
         }
         if (!open || e.fill0 != f0 || e.fill1 != f1 || e.newPath || e.start.x != pen.x || e.start.y != pen.y) {
-            open = render.BeginFill(fillOf(e.fill0), fillOf(e.fill1), &e.start, 0);
+            open = beginFill(fillOf(e.fill0), fillOf(e.fill1), &e.start);
             f0 = e.fill0;
             f1 = e.fill1;
         }
@@ -1657,7 +1739,7 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         if (!joined) {
             if (stroking)
                 render.EndStroke(false);
-            stroking = style && render.BeginStroke(style, &e.start, false);
+            stroking = style && beginStroke(style, &e.start);
             line = e.line;
         }
         if (stroking) {

@@ -532,6 +532,27 @@ std::int32_t SetShapeUnits(QXP* handle, void* shape, std::int32_t units)
     return 0;
 }
 
+std::int32_t SetEdgeMatrix(QXP* handle, void* shape, const QXShapeMatrix* m)
+{
+    auto* s = Building(handle, shape);
+    if (!s || s->units > 1)
+        return 1;
+    if (!m) {
+        s->edgeMatrix = -1;
+        return 0;
+    }
+    const MATRIX given{m->a, m->b, m->c, m->d, m->tx, m->ty};
+    // Under no matrix at all the edges are in the shape's space already.
+    if (MatrixIsIdentity(&given)) {
+        s->edgeMatrix = -1;
+        return 0;
+    }
+    if (s->innerMatrices.empty() || !MatrixEqual(&s->innerMatrices.back(), &given))
+        s->innerMatrices.push_back(given);
+    s->edgeMatrix = static_cast<std::int32_t>(s->innerMatrices.size()) - 1;
+    return 0;
+}
+
 std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
                                  std::int32_t lineFlags)
 {
@@ -736,7 +757,26 @@ std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* 
     e.start = pt(*start);
     e.end = pt(*end);
     e.control = straight ? mid(e.start, e.end) : pt(*control);
-    if (s->units > 1) {
+    if (s->edgeMatrix >= 0 || !s->inner.empty()) {
+        // Kept as given for painting; taken through their matrix for the
+        // rest.
+        s->inner.resize(s->edges.size());
+        s->innerOf.resize(s->edges.size(), -1);
+        s->innerOf.push_back(s->edgeMatrix);
+        s->inner.push_back({e.start, e.control, e.end});
+        if (s->edgeMatrix >= 0) {
+            const MATRIX& m = s->innerMatrices[static_cast<std::size_t>(s->edgeMatrix)];
+            MatrixTransformPoint(&m, &e.start, &e.start);
+            MatrixTransformPoint(&m, &e.end, &e.end);
+            if (straight)
+                e.control = mid(e.start, e.end);
+            else
+                MatrixTransformPoint(&m, &e.control, &e.control);
+            e.start = pt(QXEdgePoint{e.start.x, e.start.y});
+            e.end = pt(QXEdgePoint{e.end.x, e.end.y});
+            e.control = pt(QXEdgePoint{e.control.x, e.control.y});
+        }
+    } else if (s->units > 1) {
         // Kept as given for painting; in twips (halves away from zero) for
         // the rest.
         s->fine.push_back({e.start, e.control, e.end});
@@ -826,5 +866,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_TakeViewsChanged] = QXSlotOf(&TakeViewsChanged);
     s[kQXP_SetLastStylePattern] = QXSlotOf(&SetLastStylePattern);
     s[kQXP_SetShapeUnits] = QXSlotOf(&SetShapeUnits);
+    s[kQXP_SetEdgeMatrix] = QXSlotOf(&SetEdgeMatrix);
     return 0;
 }

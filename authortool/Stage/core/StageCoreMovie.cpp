@@ -654,6 +654,21 @@ std::int32_t SetSelectionKind(Player& p, Object& self, const Args& a, QXAtom&)
     p.Invalidate(&self);
     return 0;
 }
+// The colour of the layer this node shows (the document's word for it):
+// the selections within it are framed in it while the default highlight
+// colour is off.
+std::int32_t SetLayerColour(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const auto colour = static_cast<std::uint32_t>(static_cast<std::int64_t>(Num(p, a, 1)));
+    if (self.node->hasLayerColour && self.node->layerColour == colour)
+        return 0;
+    self.node->hasLayerColour = true;
+    self.node->layerColour = colour;
+    p.InvalidateAll();
+    return 0;
+}
 // SelectionFrame(a, b, c, d, tx, ty): the given selection bounds lie in a
 // space this matrix (translation in pixels) carries into the parent's, and
 // are framed along it; SelectionFrame() puts them back in the object's own
@@ -1345,6 +1360,7 @@ void AddProxyMembers(Class& c)
     c.setters["SelectionSpriteVisible"] = ShowSelectionSprite;
     c.getters["SelectionSpriteVisible"] = GetSelectionSpriteVisible;
     c.setters["selectionKind"] = SetSelectionKind;
+    c.setters["layerColour"] = SetLayerColour;
     c.methods["SelectionFrame"] = SetSelectionFrame;
     c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
     c.methods["SetBoundsDirect"] = SetBoundsDirect;

@@ -39,6 +39,7 @@
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -1578,10 +1579,8 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
                                 "not drawn (unselected %.4f %% outliers)\n",
                                 kind, p.what, tool.c_str(), zoom * 100 / 3277, m.drawn, m.missing, m.extra,
                                 m.plain * 100);
-                    // The primitive's edges between device pixels are drawn
-                    // a blend apart on the stage where the renderer puts
-                    // them at finer fractions (up to 0.34 % of the view).
-                    EXPECT_LE(m.plain, 0.005);
+                    // The primitive itself where the renderer draws it.
+                    EXPECT_LE(m.plain, 0.0001);
                     ASSERT_GT(m.drawn, 0);
                     ++framed;
                     EXPECT_EQ(m.missing, 0) << "the frame and handles the renderer draws show on the stage";
@@ -1943,6 +1942,134 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DShowsItsAxesOnTheStageAtItsMiddle)
     }
     scripted->Orphan();
     delete scripted;
+}
+
+// Shapes' loose drawing, the same made a drawing object and grouped, and a
+// primitive added to Hello, each moved at once by whole twips that are no
+// whole quarter pixel (1, 2, 3, 7 and 13; the arrow keys move five): with
+// nothing selected, the stage draws each edge at 100 and 200 % where the
+// renderer draws it, not a sub-pixel apart.
+TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStageWhereTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        const char* example;
+    } kinds[] = {
+        {"loose drawing", "Shapes"}, {"drawing object", "Shapes"}, {"group", "Shapes"},
+        {"oval", "Hello"},           {"rectangle", "Hello"},
+    };
+    int compared = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string kind = k.kind;
+        for (const SCOORD by : {1, 2, 3, 7, 13}) {
+            SCOPED_TRACE(by);
+            OpenExample example(k.example);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            if (kind == "oval" || kind == "rectangle") {
+                CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+                ASSERT_TRUE(key);
+                const SRECT over{3000, 5400, 2000, 3600};
+                CPicObj* primitive = kind == "oval" ? static_cast<CPicObj*>(MakeOval(over))
+                                                    : static_cast<CPicObj*>(MakeRectangle(over));
+                key->AddChild(primitive, CPicObj::kLast);
+                view.DeselectAll();
+                primitive->Select(true, false);
+            } else {
+                view.SelectAll(true, false, false, nullptr, false);
+                if (kind == "drawing object") {
+                    view.OnUnionShapes();
+                } else if (kind == "group") {
+                    view.OnGroup();
+                }
+            }
+            SRECT before;
+            view.SelectionBounds(&before, false);
+            MATRIX move = picshapetest::Translation(by, by);
+            view.TransformSelection(&move, false, false, false, true, true);
+            SRECT after;
+            view.SelectionBounds(&after, false);
+            EXPECT_EQ(after.xmin - before.xmin, by) << "moved in the document";
+            view.DeselectAll();
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged;
+                const double apart = DrawBothWays(view, staged);
+                Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
+                     view.Bits());
+                std::printf("%-14s moved %2d twips at %3d %%: %.4f %% outliers\n", k.kind, by, zoom * 100 / 3277,
+                            apart * 100);
+                EXPECT_TRUE(view.DrawsOnStage());
+                EXPECT_LE(apart, 0.0001) << "each edge where the renderer draws it";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 50);
+}
+
+
+// With the default highlight colour turned off, every layer of Import and
+// Welcome given a colour of its own, an oval primitive added to each layer
+// that can take one and everything on the frame selected: each oval's frame
+// and round handles show on the stage in its own layer's colour, as the
+// renderer draws them layer by layer, not all in the colour the last layer
+// drawn left behind.
+TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInItsLayersColour)
+{
+    ViewsOnStage on(false);
+    struct DefaultColourOff {
+        DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = false; }
+        ~DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } off;
+    // Four colours apart (the layer's words).
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    for (const char* name : {"Import", "Welcome"}) {
+        SCOPED_TRACE(name);
+        OpenExample example(name);
+        ASSERT_TRUE(example.opened);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        int layers = 0, ovals = 0;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            if (!layer)
+                continue;
+            layer->SetLayerColor(colours[layers++ % 4]);
+            CPicFrame* key = layer->FindFrame(0);
+            if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
+                continue;
+            const SCOORD x = 600 + ovals * 2600;
+            key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
+            ++ovals;
+        }
+        ASSERT_GE(ovals, 2) << "ovals on several layers";
+        view.DeselectAll();
+        CBitBuffer plainStaged;
+        DrawBothWays(view, plainStaged);
+        CBitBuffer plainDrawn;
+        Copy(view.Bits(), plainDrawn);
+        view.SelectAll(true, false, false, nullptr, false);
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        Dump(std::string(name) + "-layer-colours", staged, view.Bits());
+        const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
+        std::printf("%-8s %d layers, %d ovals: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                    "(%.4f %% outliers)\n",
+                    name, layers, ovals, f.drawn, f.missing, f.extra, outliers * 100);
+        EXPECT_GT(f.drawn, 400 * ovals) << "each oval framed";
+        EXPECT_EQ(f.missing, 0) << "each frame and handle in its layer's colour";
+        EXPECT_EQ(f.extra, 0);
+        EXPECT_LE(outliers, 0.001);
+    }
 }
 
 } // namespace selectiononstage

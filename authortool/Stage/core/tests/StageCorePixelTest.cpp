@@ -1584,6 +1584,121 @@ TEST_F(StageCorePixels, AShapeGivenFinerThanTwipsPaintsAsTheSameShapeInTwips)
     EXPECT_EQ(differ, 0);
 }
 
+// A red shape of two straight edges and a curve given under a matrix of
+// its own (kQXP_SetEdgeMatrix), or taken through it by the host first
+// (`baked`); with `units`, the shape's points counted finer first, where
+// the matrix is refused. The answers of the matrix and of its end.
+struct UnderMatrixHost {
+    MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+    bool baked = false;
+    std::int32_t units = 1;
+    std::vector<std::int32_t> answers;
+};
+UnderMatrixHost& UnderMatrix()
+{
+    static UnderMatrixHost host;
+    return host;
+}
+
+void BuildUnderMatrix(QXP* handle, void*, unsigned long, void* shape)
+{
+    QXPFunctionTable* t = State().player;
+    UnderMatrixHost& h = UnderMatrix();
+    if (h.units > 1) {
+        QXSlotAs<qxp::SetShapeUnits>(t->entries[kQXP_SetShapeUnits])(handle, shape, h.units);
+    }
+    auto under = QXSlotAs<qxp::SetEdgeMatrix>(t->entries[kQXP_SetEdgeMatrix]);
+    const QXShapeMatrix given{h.m.a, h.m.b, h.m.c, h.m.d, h.m.tx, h.m.ty};
+    h.answers.clear();
+    if (!h.baked) {
+        h.answers.push_back(under(handle, shape, &given));
+    }
+    QXSlotAs<qxp::BeginShape>(t->entries[kQXP_BeginShape])(handle, shape, 1, 0);
+    const QXColorRecord red{255, 0, 0, 255};
+    QXSlotAs<qxp::AddSolidFill>(t->entries[kQXP_AddSolidFill])(handle, shape, &red);
+    SPOINT p[4] = {{413, 407}, {1911, 702}, {1503, 1811}, {606, 1508}};
+    if (h.baked) {
+        for (SPOINT& q : p)
+            MatrixTransformPoint(&h.m, &q, &q);
+    }
+    const std::int32_t k = h.units;
+    auto at = [k](const SPOINT& q) { return QXEdgePoint{q.x * k, q.y * k}; };
+    const QXEdgePoint a = at(p[0]), b = at(p[1]), c = at(p[2]), d = at(p[3]);
+    auto edge = QXSlotAs<qxp::AddEdge>(t->entries[kQXP_AddEdge]);
+    edge(handle, shape, true, &a, nullptr, &b, true, 0, 1, 0);
+    edge(handle, shape, false, &b, &c, &d, false, 0, 1, 0);
+    edge(handle, shape, false, &d, nullptr, &a, true, 0, 1, 0);
+    if (!h.baked) {
+        h.answers.push_back(under(handle, shape, nullptr));
+    }
+}
+
+// A shape given under a matrix of its own, moved by odd twips or turned
+// and moved, paints as the renderer draws an object under its matrix: the
+// matrix put on the device's, each point taken through the two at once
+// (the same points taken through the matrix to twips first land a
+// sub-pixel apart); a shape whose points count finer than twips refuses it.
+TEST_F(StageCorePixels, AShapeGivenUnderItsOwnMatrixPaintsAsTheRendererDrawsAnObjectUnderItsMatrix)
+{
+    const struct {
+        const char* what;
+        MATRIX m;
+        bool bakedApart;   // whether taking the points to twips first shows
+    } cases[] = {
+        {"moved 7 and 13 twips", MATRIX{fixed1, 0, 0, fixed1, 7, 13}, true},
+        {"moved 1 and 3 twips", MATRIX{fixed1, 0, 0, fixed1, 1, 3}, false},
+        {"turned and moved 17 and 9 twips", MATRIX{56756, 32768, -32768, 56756, 917, -391}, false},
+    };
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildUnderMatrix);
+    std::int64_t id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBitBuffer expected;
+        White(expected);
+        {
+            CRender r(&expected, nullptr, nullptr, 1, 1);
+            r.keepExistingPixels = 1;
+            SetView(r);
+            MATRIX placed;
+            MatrixConcat(&c.m, &r.deviceMatrix, &placed);
+            r.deviceMatrix = placed;
+            SHAPE_FILL red = Solid(0xFFFF0000u);
+            SPOINT a{413, 407}, b{1911, 702}, control{1503, 1811}, d{606, 1508};
+            ASSERT_TRUE(r.BeginFill(nullptr, &red, &a, 0));
+            r.AddFillLine(&b);
+            r.AddFillCurve(&control, &d);
+            r.AddFillLine(&a);
+            r.Paint();
+        }
+        for (const bool baked : {false, true}) {
+            SCOPED_TRACE(baked ? "taken to twips by the host" : "under its matrix");
+            UnderMatrix() = UnderMatrixHost{c.m, baked};
+            const QXAtom shape = New("authoring.authExternalShape", {Int(++id)});
+            ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+            Play();
+            const int worst = WorstDifference(m_pixels, expected);
+            if (!baked) {
+                EXPECT_EQ(UnderMatrix().answers, (std::vector<std::int32_t>{0, 0}));
+                EXPECT_EQ(worst, 0) << "where the renderer draws it";
+                int red = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        red += m_pixels.Pixel(x, y) == 0xFFFF0000u;
+                EXPECT_GT(red, 1000) << "the shape is painted";
+            } else if (c.bakedApart) {
+                EXPECT_GT(worst, 2) << "the case tells the two apart";
+            }
+            ASSERT_EQ(Call(Root(), "RemoveFromParent", {shape}), 0);
+        }
+    }
+    // Finer points refuse a matrix (their painting already rounds once).
+    UnderMatrix() = UnderMatrixHost{cases[0].m, false, 16};
+    const QXAtom fine = New("authoring.authExternalShape", {Int(++id)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {fine, m_view, Int(-1)}), 0);
+    Play();
+    EXPECT_EQ(UnderMatrix().answers, (std::vector<std::int32_t>{1, 1}));
+}
+
 TEST_F(StageCorePixels, ABitmapFillPaintsTheHostsSharedPixelsAndGivesThemBackWithItsStyles)
 {
     std::uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80000000u};
