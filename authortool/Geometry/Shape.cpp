@@ -266,6 +266,8 @@ int ShapeEdgeAdd(SHAPE* shape, SHAPE_EDGE* edge)
     // A split that ran short of nodes keeps its items in the splitting node:
     // the edge is in the tree either way.
     edge->flags |= SHAPE_EDGE::edgeChanged;
+    if (edge->curve.userFlags & (SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd))
+        shape->flags |= SHAPE::shapeMayHoldJoinFlags;
     edge->undoStamp = static_cast<int16_t>(shape->editStamp);
     edge->redoStamp = 0;
     ++shape->nEdges;

@@ -157,6 +157,8 @@ struct SHAPE {
         shapeHasSelection = 0x8,      // cached answer of ShapeHasSelection
         shapeSelectionValid = 0x10,   // that answer is valid
         shapePlainAdd = 0x20,         // merges add edges without cutting them
+        shapeMayHoldJoinFlags = 0x40, // some edge may carry join flags (set as such an edge is added,
+                                      // cleared when the join check clears every edge's)
     };
 
     QTREE qtree;                 // list 0 edges, list 1 vertices

@@ -565,6 +565,34 @@ bool IsMultipleJoinPoint(SHAPE* shape, const SPOINT* pt)
     return JoinPointWithin(shape, pt, JoinWidestLine(shape));
 }
 
+namespace {
+
+// Whether the join check passes over a shape none of whose edges can carry
+// join flags when no stroke has caps; a test switches it off.
+bool joinSkipsUnflagged = true;
+
+// What the join check's walk of every edge leaves in the tree when it
+// changes no edge: each node holding edges has its count of edges recounted
+// (as ShapeEdgeIterNext does at the head of a list), node by node.
+void JoinRecountNodes(QTREE_NODE* node)
+{
+    if (node->list[0]) {
+        node->edgeCount = CleanListLength(node);
+        QTreeNoteRecount();
+    }
+    for (QTREE_NODE* c : node->child) {
+        if (c)
+            JoinRecountNodes(c);
+    }
+}
+
+} // namespace
+
+void ShapeJoinSetSkipsUnflagged(bool on)
+{
+    joinSkipsUnflagged = on;
+}
+
 void CheckShapeMultipleJoin(SHAPE* shape)
 {
     if (!shape)
@@ -573,6 +601,14 @@ void CheckShapeMultipleJoin(SHAPE* shape)
     for (uint16_t i = 0; i < shape->nLines; ++i) {
         if (shape->lines[i].capType != 1)
             anyCap = true;
+    }
+    // Without caps the walk below only clears flags. When no edge can hold
+    // one, it would change nothing but the nodes' counts, and those need no
+    // visit to the edges.
+    if (!anyCap && joinSkipsUnflagged && !(shape->flags & SHAPE::shapeMayHoldJoinFlags)) {
+        if (shape->qtree.root)
+            JoinRecountNodes(shape->qtree.root);
+        return;
     }
     // One walk clears the flags of every edge (and keeps the edges when
     // some stroke has caps) before any is set again.
@@ -586,6 +622,7 @@ void CheckShapeMultipleJoin(SHAPE* shape)
         if (anyCap)
             edges.push_back(e);
     }
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeMayHoldJoinFlags);
     if (!anyCap)
         return;
     const SCOORD widest = JoinWidestLine(shape);
@@ -593,9 +630,13 @@ void CheckShapeMultipleJoin(SHAPE* shape)
         uint16_t index = e->line & styleIndexMask;
         if (index == 0 || index > shape->nLines || shape->lines[index - 1].capType == 1)
             continue;
-        if (!(e->curve.userFlags & SHAPE_EDGE::joinStart) && JoinPointWithin(shape, &e->curve.anchor1, widest))
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinStart) && JoinPointWithin(shape, &e->curve.anchor1, widest)) {
             e->curve.userFlags |= SHAPE_EDGE::joinStart;
-        if (!(e->curve.userFlags & SHAPE_EDGE::joinEnd) && JoinPointWithin(shape, &e->curve.anchor2, widest))
+            shape->flags |= SHAPE::shapeMayHoldJoinFlags;
+        }
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinEnd) && JoinPointWithin(shape, &e->curve.anchor2, widest)) {
             e->curve.userFlags |= SHAPE_EDGE::joinEnd;
+            shape->flags |= SHAPE::shapeMayHoldJoinFlags;
+        }
     }
 }

@@ -20,6 +20,13 @@ void ShapeCleanUpSetListOrderFromLinks(bool on);
 // give the same answers and leave the tree in the same state.
 void ShapeJoinPointSetIndex(bool on);
 
+// With `on` (the default) CheckShapeMultipleJoin, when no stroke has caps,
+// passes over a shape whose edges have carried no join flags since it last
+// cleared them (SHAPE::shapeMayHoldJoinFlags clear) and only recounts the
+// nodes' edges; off, it walks every edge to clear their flags. Both leave
+// the edges and the tree the same.
+void ShapeJoinSetSkipsUnflagged(bool on);
+
 // With `on` (the default) a dangling end that the clean-up snaps onto a
 // nearby edge lands on the grid point MergeCutPoint takes from the point of
 // that edge nearest the end; off, on the grid point nearest the edge's point

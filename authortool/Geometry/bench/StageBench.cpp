@@ -1,8 +1,10 @@
 // What the stage asks of shapes, at scale: stroking a long polyline into
 // filled outlines (round joins; miter joins with square caps), hit tests in
-// a shape of 20,000 edges at zoom 1 and 0.05, and the join flags of a
-// lattice of square-capped strokes with and without the edge index. N
-// doubles from run to run; the complexity fit gives the scaling exponent.
+// a shape of 20,000 edges at zoom 1 and 0.05, the join flags of a lattice
+// of square-capped strokes with and without the edge index, and the
+// simplify of random long lines with the join check passing over edges that
+// can carry no join flags and walking them. N doubles from run to run; the
+// complexity fit gives the scaling exponent.
 #include "Geometry/Path.h"
 #include "Geometry/ShapeCleanUp.h"
 #include "Geometry/ShapeHitTest.h"
@@ -12,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -159,5 +163,165 @@ void BM_JoinFlagsWalked(benchmark::State& state)
 
 BENCHMARK(BM_JoinFlagsIndexed)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_JoinFlagsWalked)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond)->Complexity();
+
+double StageThreadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
+
+double StageMedianMs(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+// The simplify of the planar map benchmarks' N random long lines (no stroke
+// has caps), with the join check passing over a shape whose edges carry no
+// join flags and with it walking every edge, in turn within each round (the
+// first one changing from round to round); then the join check once more
+// on its own. Thread processor time; the counters give the medians and the
+// first over the second. A round whose two shapes differ stops the
+// benchmark.
+void BM_SimplifyJoinCheckPassesOver(benchmark::State& state)
+{
+    constexpr SCOORD stageW = 12000, stageH = 12000;
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> simplify[2], check[2];
+    uint32_t digests[2] = {0, 0};
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const int passes = (round % 2 == 0) == (k == 0) ? 1 : 0;
+            SHAPE s;
+            ShapeInit(&s, nullptr);
+            mergetest::AddPlainLine(&s, 20);
+            mergetest::Lcg rng{2024};
+            for (int i = 0; i < n; ++i) {
+                const SCOORD x1 = rng.Next(stageW / 4), y1 = rng.Next(stageH);
+                const SCOORD x2 = stageW - rng.Next(stageW / 4), y2 = rng.Next(stageH);
+                mergetest::MergeLineTw(&s, x1, y1, x2, y2, 1, 0, 0);
+            }
+            ShapeJoinSetSkipsUnflagged(passes != 0);
+            const double t0 = StageThreadMs();
+            ShapeSimplify(&s);
+            const double t1 = StageThreadMs();
+            CheckShapeMultipleJoin(&s);
+            const double t2 = StageThreadMs();
+            ShapeJoinSetSkipsUnflagged(true);
+            digests[passes] = mergetest::EdgeDigest(&s);
+            ShapeFree(&s);
+            simplify[passes].push_back(t1 - t0);
+            check[passes].push_back(t2 - t1);
+        }
+        if (digests[0] != digests[1]) {
+            state.SkipWithError("the two join checks made different shapes");
+            break;
+        }
+        ++round;
+    }
+    const double passing = StageMedianMs(simplify[1]), walking = StageMedianMs(simplify[0]);
+    state.counters["passing_simplify_ms"] = passing;
+    state.counters["walking_simplify_ms"] = walking;
+    state.counters["passing_over_walking"] = walking > 0 ? passing / walking : 0;
+    state.counters["passing_check_ms"] = StageMedianMs(check[1]);
+    state.counters["walking_check_ms"] = StageMedianMs(check[0]);
+    state.counters["simplified_digest"] = digests[1];
+}
+
+BENCHMARK(BM_SimplifyJoinCheckPassesOver)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+
+// What laying the edges and vertices out in the tree's order would give the
+// simplify. The same N random long lines merged as the merge leaves them in
+// memory, and the edges of that merge added again in the order of a walk of
+// the tree (edges one after another in memory, vertices in the order of
+// their first half-edge; the last edge is merged, which sets up the edge
+// index as in the merged shape), each simplified, in turn within each round.
+// The pools are empty between the shapes, so each hands its records out in
+// memory order. The two shapes hold the same edges; their lists can hold
+// them in other orders, so the simplified shapes need not be equal
+// (`same_digest` tells).
+void BM_SimplifyLaidOutInTreeOrder(benchmark::State& state)
+{
+    constexpr SCOORD stageW = 12000, stageH = 12000;
+    const int n = static_cast<int>(state.range(0));
+    auto merged = [n](SHAPE* s) {
+        ShapeInit(s, nullptr);
+        mergetest::AddPlainLine(s, 20);
+        mergetest::Lcg rng{2024};
+        for (int i = 0; i < n; ++i) {
+            const SCOORD x1 = rng.Next(stageW / 4), y1 = rng.Next(stageH);
+            const SCOORD x2 = stageW - rng.Next(stageW / 4), y2 = rng.Next(stageH);
+            mergetest::MergeLineTw(s, x1, y1, x2, y2, 1, 0, 0);
+        }
+    };
+    struct Kept {
+        CURVE curve;
+        uint16_t line, fill0, fill1;
+    };
+    std::vector<Kept> inTreeOrder;
+    {
+        SHAPE s;
+        merged(&s);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            inTreeOrder.push_back({e->curve, e->line, e->half[0].fill, e->half[1].fill});
+        ShapeFree(&s);
+    }
+    std::vector<double> times[2];
+    uint32_t digests[2] = {0, 0};
+    bool same = true;
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const int laidOut = (round % 2 == 0) == (k == 0) ? 1 : 0;
+            SHAPE s;
+            if (laidOut) {
+                ShapeInit(&s, nullptr);
+                mergetest::AddPlainLine(&s, 20);
+                s.flags |= SHAPE::shapePlainAdd;
+                for (size_t i = 0; i < inTreeOrder.size(); ++i) {
+                    if (i + 1 == inTreeOrder.size())
+                        s.flags &= static_cast<uint16_t>(~SHAPE::shapePlainAdd);
+                    const Kept& e = inTreeOrder[i];
+                    mergetest::MergeCurve(&s, e.curve, e.line, e.fill0, e.fill1);
+                }
+            } else {
+                merged(&s);
+            }
+            const double t0 = StageThreadMs();
+            ShapeSimplify(&s);
+            const double t1 = StageThreadMs();
+            digests[laidOut] = mergetest::EdgeDigest(&s);
+            ShapeFree(&s);
+            times[laidOut].push_back(t1 - t0);
+        }
+        same = same && digests[0] == digests[1];
+        ++round;
+    }
+    const double laid = StageMedianMs(times[1]), asMerged = StageMedianMs(times[0]);
+    state.counters["laid_out_simplify_ms"] = laid;
+    state.counters["as_merged_simplify_ms"] = asMerged;
+    state.counters["laid_out_over_as_merged"] = asMerged > 0 ? laid / asMerged : 0;
+    state.counters["edges"] = static_cast<double>(inTreeOrder.size());
+    state.counters["same_digest"] = same ? 1 : 0;
+}
+
+BENCHMARK(BM_SimplifyLaidOutInTreeOrder)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -163,6 +163,7 @@ protected:
         ShapeCleanUpSetNearestIndex(true);
         ShapeCleanUpSetListOrderFromLinks(true);
         ShapeCleanUpSetExactSnap(true);
+        ShapeJoinSetSkipsUnflagged(true);
     }
 };
 
@@ -426,6 +427,115 @@ TEST_F(ShapeCleanUpTest, ListOrderFromTheLinksGivesTheShapeTheListWalkGives)
         const auto from = static_cast<size_t>(at.first - prints[0].begin());
         EXPECT_TRUE(prints[0] == prints[1]) << "the shapes differ from character " << from << ": walked \""
                                             << prints[0].substr(from, 160) << "\", from the links \""
+                                            << prints[1].substr(from, 160) << "\"";
+    }
+}
+
+// Edges carrying join flags (either end) in the walk's order.
+int CuJoinFlagged(SHAPE* s)
+{
+    int n = 0;
+    for (SHAPE_EDGE* e : CuEdgesInOrder(s))
+        n += (e->curve.userFlags & (SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd)) != 0;
+    return n;
+}
+
+// Without caps the join check passes over a shape whose edges can hold no
+// join flags and only recounts the nodes; it must leave every edge and
+// every count as the walk of all edges does. The drawings: the planar map
+// benchmarks' random long lines, lines whose curves come with join flags
+// (as paths give them), a lattice of square-capped strokes whose caps are
+// then taken off, and a shape whose nodes count edges since freed.
+TEST_F(ShapeCleanUpTest, JoinCheckPassingOverUnflaggedEdgesLeavesTheShapeTheWalkLeaves)
+{
+    enum class Drawing { longLines, flaggedCurves, capsTakenOff, edgesFreed };
+    struct Case {
+        const char* name;
+        Drawing drawing;
+    };
+    const Case cases[] = {
+        {"random long lines", Drawing::longLines},
+        {"curves with join flags, no caps", Drawing::flaggedCurves},
+        {"square caps taken off", Drawing::capsTakenOff},
+        {"edges freed before the check", Drawing::edgesFreed},
+    };
+    auto longLines = [](SHAPE* s, uint32_t seed, int n, uint8_t flags) {
+        mergetest::Lcg rng{seed};
+        for (int i = 0; i < n; ++i) {
+            SCOORD x1 = rng.Next(3000), y1 = rng.Next(12000), x2 = 12000 - rng.Next(3000), y2 = rng.Next(12000);
+            CURVE c = mergetest::LineTw(x1, y1, x2, y2);
+            c.userFlags = static_cast<uint8_t>(flags & (i % 4));
+            mergetest::MergeCurve(s, c, 1);
+        }
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string prints[2];
+        for (int skips = 0; skips < 2; ++skips) {
+            ShapeJoinSetSkipsUnflagged(skips != 0);
+            CuShape s;
+            std::string& out = prints[skips];
+            switch (k.drawing) {
+            case Drawing::longLines:
+                longLines(s.get(), 2024, 250, 0);
+                ShapeSimplify(s.get());
+                EXPECT_EQ(0, s->flags & SHAPE::shapeMayHoldJoinFlags);
+                break;
+            case Drawing::flaggedCurves:
+                longLines(s.get(), 77, 60, SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd);
+                EXPECT_NE(0, s->flags & SHAPE::shapeMayHoldJoinFlags);
+                EXPECT_GT(CuJoinFlagged(s.get()), 0);
+                ShapeSimplify(s.get());
+                break;
+            case Drawing::capsTakenOff: {
+                SHAPE_LINE l;
+                ShapeEmptyLine(&l);
+                l.thickness = 20;
+                l.capType = 2;
+                l.fill.color.all = 0xff000000u;
+                const uint16_t square = ShapeFindLine(s.get(), &l);
+                l.capType = 1;
+                l.thickness = 40;
+                const uint16_t round = ShapeFindLine(s.get(), &l);
+                ASSERT_NE(0, square);
+                ASSERT_NE(0, round);
+                for (int i = 0; i < 12; ++i) {
+                    ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), 0, 200 * i, 2400, 200 * i, square, 0, 0));
+                    ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), 200 * i + 100, -100, 200 * i + 100, 2300,
+                                                        i % 3 ? square : round, 0, 0));
+                }
+                ShapeSimplify(s.get());
+                EXPECT_GT(CuJoinFlagged(s.get()), 0);
+                out += CuTreeState(s.get()) + "\n" + CuFingerprint(s.get()) + "\ncaps off\n";
+                s->lines[square - 1].capType = 1;
+                CheckShapeMultipleJoin(s.get());
+                break;
+            }
+            case Drawing::edgesFreed: {
+                longLines(s.get(), 515, 120, 0);
+                ShapeSimplify(s.get());
+                // Freeing takes edges out of their nodes' lists but leaves the
+                // nodes' counts of edges added as they were.
+                std::vector<SHAPE_EDGE*> edges = CuEdgesInOrder(s.get());
+                for (size_t i = 0; i < edges.size(); i += 3)
+                    ShapeEdgeFree(s.get(), edges[i]);
+                CheckShapeMultipleJoin(s.get());
+                break;
+            }
+            }
+            EXPECT_EQ(0, CuJoinFlagged(s.get()));
+            // Every flag is cleared, and the shape knows it.
+            EXPECT_EQ(0, s->flags & SHAPE::shapeMayHoldJoinFlags);
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            out += CuTreeState(s.get()) + "\n" + CuFingerprint(s.get());
+            longLines(s.get(), 9, 40, 0);
+            ShapeSimplify(s.get());
+            out += "\nagain\n" + CuTreeState(s.get()) + "\n" + CuFingerprint(s.get());
+        }
+        const auto at = std::mismatch(prints[0].begin(), prints[0].end(), prints[1].begin(), prints[1].end());
+        const auto from = static_cast<size_t>(at.first - prints[0].begin());
+        EXPECT_TRUE(prints[0] == prints[1]) << "the shapes differ from character " << from << ": walked \""
+                                            << prints[0].substr(from, 160) << "\", passed over \""
                                             << prints[1].substr(from, 160) << "\"";
     }
 }
