@@ -1410,7 +1410,7 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
 
 TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
 {
-    enum Kind { kBox, kFrame, kLine, kTwice, kSlanted };
+    enum Kind { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay };
     struct JoinCase {
         const char* name;
         uint32_t seed;
@@ -1433,6 +1433,9 @@ TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
         {"gradients-among-solids", 85, 160, 70, 40, true, 1, 0, true, {kBox}},
         {"strokes-frames-and-lines", 86, 160, 80, 10, true, 1, 0, true, {kFrame, kLine, kBox}},
         {"same-colour-twice-and-slanted", 87, 160, 70, 0, true, 2, 0, true, {kBox, kTwice, kSlanted, kBox}},
+        // Two edges of one colour, both running down: nonzero winding
+        // holds it inside right of the second too.
+        {"two-edges-running-down", 91, 120, 70, 0, true, 2, 0, true, {kBox, kSameWay}},
         {"aliased", 88, 200, 60, 20, false, 1, 0, true, {kBox, kLine}},
         {"clip-inside-the-page", 89, 200, 80, 0, true, 4, 20, true, {kBox, kLine}},
         {"clip-inside-the-page-unfolded", 90, 200, 80, 0, true, 4, 20, false, {kBox, kLine}},
@@ -1501,6 +1504,10 @@ TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
                 case kTwice:
                     scene.Rect(c, rule, x0, y0, x1, y1);
                     scene.Rect(c, rule, snap((x0 + x1) / 2), y0, x1 + 6 * S, y1 + 4 * S);
+                    break;
+                case kSameWay:
+                    scene.Edge(c, nullptr, 2, x0, y0, x0, y1);
+                    scene.Edge(c, nullptr, 2, x1, y0, x1, y1);
                     break;
                 case kSlanted:
                     scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
