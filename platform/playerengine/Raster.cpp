@@ -76,6 +76,12 @@ std::atomic<bool> g_rewalksChangedStretch{true};
 // for comparisons).
 std::atomic<bool> g_addsJoiningShapes{true};
 
+// Whether a row whose sub-scanlines are not all alike builds the lists of
+// runs, cells and breaks once for each stretch of alike sub-scanlines
+// that follow one another (true), or once for every sub-scanline (the way
+// before; for comparisons).
+std::atomic<bool> g_buildsAlikeSubScanlinesOnce{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -270,6 +276,7 @@ public:
             clipped |= st.involved && st.clipped;
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         addsShapes_ = rewalks_ && g_addsJoiningShapes.load(std::memory_order_relaxed);
+        buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -418,6 +425,10 @@ private:
     const bool foldsLeft_;
     bool rewalks_ = false;
     bool addsShapes_ = false;
+    bool buildsOnce_ = false;
+    // By sub-scanline of the row being assembled: the first of the alike
+    // ones it follows, whose lists it reads (itself where each is built).
+    int head_[4] = {0, 1, 2, 3};
     // Where joining shapes are added: the pieces of each colour in the
     // sweep (as either colour of a two-colour edge too), by slot.
     std::vector<int32_t> piecesOf_;
@@ -1911,17 +1922,18 @@ bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
     // Crossed by this many intervals, a row costs less summed pixel by
     // pixel than cut into spans (a span's pixels get the same sums).
     size_t count = 0;
+    for (int s = 0; s < built; ++s)
+        count += intervals_[s].size();
+    const int32_t left = target_.region.xmin;
+    const int32_t width = target_.region.xmax - left;
+    if (count * kSummedRowIntervals < static_cast<size_t>(width))
+        return false;
     for (int s = 0; s < built; ++s) {
         for (const Interval& iv : intervals_[s]) {
             if (!stacks_[iv.stack].solid)
                 return false;
         }
-        count += intervals_[s].size();
     }
-    const int32_t left = target_.region.xmin;
-    const int32_t width = target_.region.xmax - left;
-    if (count * kSummedRowIntervals < static_cast<size_t>(width))
-        return false;
     if (rowSums_.empty())
         rowSums_.assign(static_cast<size_t>(width) * 4, 0u);
     uint32_t* sums = rowSums_.data();
@@ -2010,9 +2022,18 @@ void Sweep::AssembleRow(int32_t row)
     }
     listsWalks_ = ~uint64_t{0};
     bool alike = true;
-    for (int s = 1; s < S_ && alike; ++s) {
-        alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
-                           sameInterval);
+    if (buildsOnce_) {
+        for (int s = 1; s < S_; ++s) {
+            const bool same = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[s - 1].begin(),
+                                         intervals_[s - 1].end(), sameInterval);
+            head_[s] = same ? head_[s - 1] : s;
+            alike &= same;
+        }
+    } else {
+        for (int s = 1; s < S_ && alike; ++s) {
+            alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(),
+                               intervals_[0].end(), sameInterval);
+        }
     }
     const int built = alike ? 1 : S_;
     if (!plain_ && SumRow(row, built, alike ? S_ : 1))
@@ -2024,6 +2045,9 @@ void Sweep::AssembleRow(int32_t row)
         runs.clear();
         cells.clear();
         breaks.clear();
+        cursor_[s] = 0;
+        if (head_[s] != s)
+            continue;   // the lists of the one it follows stand for it
         auto addBreak = [&breaks](int32_t b) {
             if (breaks.empty() || breaks.back() < b)
                 breaks.push_back(b);
@@ -2066,7 +2090,16 @@ void Sweep::AssembleRow(int32_t row)
             }
         }
         cells.resize(static_cast<size_t>(cell - cells.data()));
-        cursor_[s] = 0;
+        if (!alike) {
+            // Each cell once for the sub-scanlines alike with this one.
+            int32_t alikeAfter = 1;
+            while (s + alikeAfter < S_ && head_[s + alikeAfter] == s)
+                ++alikeAfter;
+            if (alikeAfter > 1) {
+                for (Cell& c : cells)
+                    c.weight *= alikeAfter;
+            }
+        }
     }
     if (alike) {
         if (plain_) {
@@ -2130,7 +2163,7 @@ void Sweep::EmitRow(int32_t row, bool alike)
             any = stack >= 0;
         }
         for (int s = 0; s < S_ && !alike; ++s) {
-            const std::vector<::Run>& runs = runs_[s];
+            const std::vector<::Run>& runs = runs_[head_[s]];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
@@ -2907,6 +2940,16 @@ void CRaster::SetAddsJoiningShapes(bool on)
 bool CRaster::AddsJoiningShapes()
 {
     return g_addsJoiningShapes.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetBuildsAlikeSubScanlinesOnce(bool on)
+{
+    g_buildsAlikeSubScanlinesOnce.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::BuildsAlikeSubScanlinesOnce()
+{
+    return g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

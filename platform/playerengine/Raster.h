@@ -229,6 +229,12 @@ public:
     // comparisons, as above.
     static void SetAddsJoiningShapes(bool on);
     static bool AddsJoiningShapes();
+    // Whether a row whose sub-scanlines are not all alike works out its
+    // spans once for each group of alike sub-scanlines that follow one
+    // another (on by default), or once for each sub-scanline; for
+    // comparisons, as above. The plain sweep works out each.
+    static void SetBuildsAlikeSubScanlinesOnce(bool on);
+    static bool BuildsAlikeSubScanlinesOnce();
 
     CRaster();
     ~CRaster();
