@@ -1378,9 +1378,7 @@ bool Sweep::AddJoiningShapes(const std::vector<Interval>& last, std::vector<Inte
         which ^= 1;
         // The kept states: a mark between the two crossings lacks the
         // colour (it goes), one right of them has two crossings more
-        // before it.
-        if (xl == xr)
-            continue;
+        // before it (also where both lie at one place).
         auto firstPast = [&](int32_t x) {
             return std::upper_bound(marks_.begin(), marks_.end(), x, [](int32_t v, const Mark& m) { return v < m.x; });
         };

@@ -1412,7 +1412,7 @@ namespace {
 
 // Random scenes of shapes of the kinds listed, taken in turn, on a
 // patterned background, for comparing a fast path with its reference.
-enum class Shape { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay, kCurved };
+enum class Shape { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay, kCurved, kNoWidth };
 struct MixedScene {
     const char* name;
     uint32_t seed;
@@ -1424,6 +1424,7 @@ struct MixedScene {
     int32_t clipLeft;  // pixels
     bool folds;        // pieces at the clip's sides kept as sums
     std::vector<Shape> kinds;
+    int32_t widest = 40;   // pixels
 };
 
 constexpr int kMixedW = 96, kMixedH = 64;
@@ -1442,7 +1443,7 @@ void PaintMixedScene(Canvas& cv, const MixedScene& ms, bool plain)
     Scene scene(cv.raster);
     const int S = cv.S();
     std::mt19937 rng(ms.seed);
-    std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S), width(1, 40 * S),
+    std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S), width(1, ms.widest * S),
         height(1, 30 * S);
     std::uniform_int_distribution<uint32_t> channel(0, 255);
     auto snap = [&](int32_t v) { return v / ms.grid * ms.grid; };
@@ -1498,6 +1499,10 @@ void PaintMixedScene(Canvas& cv, const MixedScene& ms, bool plain)
         case Shape::kSlanted:
             scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
             break;
+        case Shape::kNoWidth:
+            // Both sides at one place: nothing inside.
+            scene.Rect(c, rule, x0, y0, x0, y1);
+            break;
         case Shape::kCurved:
             scene.CurvedPolygon(c, 1, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 3 * S);
             break;
@@ -1545,6 +1550,11 @@ TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
         // Nonzero winding holds the colour inside right of the second edge
         // too.
         {"two-edges-running-down", 91, 120, 70, 0, true, 2, 0, true, {kBox, kSameWay}},
+        {"boxes-of-no-width", 92, 200, 80, 0, true, 1, 0, true, {kBox, kNoWidth}},
+        // Many crossings in every sub-scanline: walks start from kept
+        // states, some of them inside boxes that joined since.
+        {"crowded-narrow", 93, 900, 90, 0, true, 1, 0, true, {kBox}, 8},
+        {"crowded-narrow-half-transparent", 94, 900, 30, 0, true, 1, 0, true, {kBox}, 8},
         {"aliased", 88, 200, 60, 20, false, 1, 0, true, {kBox, kLine}},
         {"clip-inside-the-page", 89, 200, 80, 0, true, 4, 20, true, {kBox, kLine}},
         {"clip-inside-the-page-unfolded", 90, 200, 80, 0, true, 4, 20, false, {kBox, kLine}},
