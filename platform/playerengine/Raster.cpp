@@ -82,6 +82,12 @@ std::atomic<bool> g_addsJoiningShapes{true};
 // before; for comparisons).
 std::atomic<bool> g_buildsAlikeSubScanlinesOnce{true};
 
+// Whether, where changed stretches are walked alone, a sub-scanline where
+// only a shape of a colour of its own with two pieces leaves walks only
+// where that colour showed, and nothing where it showed nowhere (true), or
+// walks all between its two crossings (the way before; for comparisons).
+std::atomic<bool> g_walksWhereLeavingShapesShowed{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -277,6 +283,7 @@ public:
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         addsShapes_ = rewalks_ && g_addsJoiningShapes.load(std::memory_order_relaxed);
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
+        narrowsLeaves_ = addsShapes_ && g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -376,6 +383,21 @@ private:
     bool AddJoiningShapes(const std::vector<Interval>& last, std::vector<Interval>& out);
     // `from` with the colour `slot` inside over [xl, xr) alone, into `to`.
     void AddShape(const std::vector<Interval>& from, std::vector<Interval>& to, int32_t xl, int32_t xr, int32_t slot);
+    // Where changed_ is a shape of a colour of its own with two pieces (as
+    // AddJoiningShapes takes them) leaving: the stretch where its colour
+    // showed in `last`, narrowed from [from, to], with the kept states
+    // that held it dropped; 1 then, 2 where it showed nowhere (the last
+    // intervals stand), 0 (nothing done) for other changes. Elsewhere
+    // between its crossings it lay below an opaque colour, and it showing
+    // there or not changes no stack.
+    int NarrowLeavingShape(const std::vector<Interval>& last, int32_t& from, int32_t& to);
+    // Whether the stack `stack` shows the colour `slot`.
+    bool Shows(int32_t stack, int32_t slot) const
+    {
+        const Shown& sh = shown_[static_cast<size_t>(stack)];
+        const int32_t* v = shownSlots_.data() + sh.offset;
+        return std::find(v, v + sh.count, slot) != v + sh.count;
+    }
     // The stack of the colours of `stack` (-1: none) and the colour `slot`.
     int32_t StackWith(int32_t stack, int32_t slot);
     void ClearWalkState();
@@ -426,6 +448,7 @@ private:
     bool rewalks_ = false;
     bool addsShapes_ = false;
     bool buildsOnce_ = false;
+    bool narrowsLeaves_ = false;
     // By sub-scanline of the row being assembled: the first of the alike
     // ones it follows, whose lists it reads (itself where each is built).
     int head_[4] = {0, 1, 2, 3};
@@ -1196,6 +1219,15 @@ void Sweep::WalkUprightChanges(int s, double y)
     } else if (addsShapes_ && !leftChanged && leaves == 0 && AddJoiningShapes(intervals_[lastSubrow_], out)) {
         // The last intervals with the joining shapes added.
     } else if (!changed_.empty()) {
+        const int narrowed = narrowsLeaves_ && !leftChanged && leaves == changed_.size()
+                                 ? NarrowLeavingShape(intervals_[lastSubrow_], from, to)
+                                 : 0;
+        if (narrowed == 2) {
+            if (lastSubrow_ != s)
+                out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+            lastSubrow_ = s;
+            return;
+        }
         changedFrom_ = from;
         changedTo_ = to;
         // Into the scratch list where the last intervals are this
@@ -1389,6 +1421,50 @@ bool Sweep::AddJoiningShapes(const std::vector<Interval>& last, std::vector<Inte
     }
     out.swap(shapeScratch_[which ^ 1]);
     return true;
+}
+
+int Sweep::NarrowLeavingShape(const std::vector<Interval>& last, int32_t& from, int32_t& to)
+{
+    if (changed_.size() != 2)
+        return 0;
+    const ActiveRef& a = changed_[0].x <= changed_[1].x ? changed_[0] : changed_[1];
+    const ActiveRef& b = &a == &changed_[0] ? changed_[1] : changed_[0];
+    const auto slot = static_cast<size_t>(a.c1);
+    const ColourState& st = state_[slot];
+    if (b.c1 != a.c1 || piecesOf_[slot] != 2 || !st.involved || !st.paintable || st.clipped || a.rule != b.rule)
+        return 0;
+    if (a.rule == 2 ? (a.dir == 0 || a.dir + b.dir != 0) : a.rule != 1)
+        return 0;
+    const int32_t xl = a.x;
+    const int32_t xr = b.x;
+    // Its colour was inside over [xl, xr) alone, so only intervals there
+    // can show it.
+    auto k = static_cast<size_t>(
+        std::upper_bound(last.begin(), last.end(), xl, [](int32_t x, const Interval& iv) { return x < iv.xb; }) -
+        last.begin());
+    int32_t first = xr;
+    int32_t end = xl;
+    for (; k < last.size() && last[k].xa < xr; ++k) {
+        if (Shows(last[k].stack, a.c1)) {
+            first = std::min(first, last[k].xa);
+            end = last[k].xb;
+        }
+    }
+    // The kept states between the crossings hold the colour inside; those
+    // right of them have two crossings fewer before them now.
+    auto firstPast = [&](int32_t x) {
+        return std::upper_bound(marks_.begin(), marks_.end(), x, [](int32_t v, const Mark& m) { return v < m.x; });
+    };
+    const auto inside = firstPast(xl);
+    const auto right = marks_.erase(inside, firstPast(xr));
+    for (auto m = right; m != marks_.end(); ++m)
+        m->index -= 2;
+    lastCrossings_ = active_.size();
+    if (first >= end)
+        return 2;
+    from = first;
+    to = end;
+    return 1;
 }
 
 void Sweep::AddShape(const std::vector<Interval>& from, std::vector<Interval>& to, int32_t xl, int32_t xr,
@@ -2948,6 +3024,16 @@ void CRaster::SetBuildsAlikeSubScanlinesOnce(bool on)
 bool CRaster::BuildsAlikeSubScanlinesOnce()
 {
     return g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetWalksWhereLeavingShapesShowed(bool on)
+{
+    g_walksWhereLeavingShapesShowed.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::WalksWhereLeavingShapesShowed()
+{
+    return g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

@@ -229,6 +229,12 @@ public:
     // comparisons, as above.
     static void SetAddsJoiningShapes(bool on);
     static bool AddsJoiningShapes();
+    // Whether, where joining shapes are added so, a sub-scanline where
+    // only such a shape leaves walks only the stretch where its colour
+    // showed, and nothing where it showed nowhere (on by default), or all
+    // between its two crossings; for comparisons, as above.
+    static void SetWalksWhereLeavingShapesShowed(bool on);
+    static bool WalksWhereLeavingShapesShowed();
     // Whether a row whose sub-scanlines are not all alike works out its
     // spans once for each group of alike sub-scanlines that follow one
     // another (on by default), or once for each sub-scanline; for

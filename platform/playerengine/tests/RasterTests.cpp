@@ -1412,7 +1412,7 @@ namespace {
 
 // Random scenes of shapes of the kinds listed, taken in turn, on a
 // patterned background, for comparing a fast path with its reference.
-enum class Shape { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay, kCurved, kNoWidth };
+enum class Shape { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay, kCurved, kNoWidth, kSameWayCovered };
 struct MixedScene {
     const char* name;
     uint32_t seed;
@@ -1499,6 +1499,15 @@ void PaintMixedScene(Canvas& cv, const MixedScene& ms, bool plain)
         case Shape::kSlanted:
             scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
             break;
+        case Shape::kSameWayCovered:
+            // The same, with an opaque box above it between the two edges
+            // and a little beyond, past their bottom: it shows right of
+            // the box alone.
+            scene.Edge(c, nullptr, 2, x0, y0, x0, y1);
+            scene.Edge(c, nullptr, 2, x1, y0, x1, y1);
+            scene.Rect(scene.Solid(Argb(255, 0, channel(rng), 0), static_cast<uint32_t>(100000 + k)), 1, x0 - S,
+                       y0 - S, x1 + S, y1 + S);
+            break;
         case Shape::kNoWidth:
             // Both sides at one place: nothing inside.
             scene.Rect(c, rule, x0, y0, x0, y1);
@@ -1534,10 +1543,15 @@ void ExpectFastPathDrawsAsItsReference(const std::vector<MixedScene>& scenes, Se
 
 } // namespace
 
-TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
+namespace {
+
+// Scenes of boxes, lines and frames, each of a colour of its own, among
+// shapes that are not (two boxes of one colour, sloped sides, edges
+// without partner).
+std::vector<MixedScene> LoneShapeScenes()
 {
     using enum Shape;
-    const std::vector<MixedScene> scenes = {
+    return {
         {"overlapping-opaque", 81, 200, 100, 0, true, 1, 0, true, {kBox}},
         {"overlapping-half-transparent", 82, 200, 0, 0, true, 1, 0, true, {kBox}},
         {"half-pixel-edges-mixed", 83, 200, 60, 0, true, 2, 0, true, {kBox}},
@@ -1550,6 +1564,8 @@ TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
         // Nonzero winding holds the colour inside right of the second edge
         // too.
         {"two-edges-running-down", 91, 120, 70, 0, true, 2, 0, true, {kBox, kSameWay}},
+        {"edges-running-down-under-boxes", 95, 60, 60, 0, true, 1, 0, true, {kSameWayCovered, kBox}},
+        {"few-edges-running-down-under-boxes", 97, 8, 100, 0, true, 1, 0, true, {kSameWayCovered}},
         {"boxes-of-no-width", 92, 200, 80, 0, true, 1, 0, true, {kBox, kNoWidth}},
         // Many crossings in every sub-scanline: walks start from kept
         // states, some of them inside boxes that joined since.
@@ -1559,8 +1575,21 @@ TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
         {"clip-inside-the-page", 89, 200, 80, 0, true, 4, 20, true, {kBox, kLine}},
         {"clip-inside-the-page-unfolded", 90, 200, 80, 0, true, 4, 20, false, {kBox, kLine}},
     };
-    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetAddsJoiningShapes(on); });
+}
+
+} // namespace
+
+TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
+{
+    ExpectFastPathDrawsAsItsReference(LoneShapeScenes(), [](bool on) { CRaster::SetAddsJoiningShapes(on); });
     CRaster::SetAddsJoiningShapes(true);
+}
+
+TEST(Raster, LeavingShapesWalkedWhereTheyShowedDrawAsWalkingBetweenTheirSides)
+{
+    ExpectFastPathDrawsAsItsReference(LoneShapeScenes(),
+                                      [](bool on) { CRaster::SetWalksWhereLeavingShapesShowed(on); });
+    CRaster::SetWalksWhereLeavingShapesShowed(true);
 }
 
 TEST(Raster, RowsBuiltOnceForAlikeSubScanlinesDrawAsBuildingEach)
