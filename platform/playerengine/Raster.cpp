@@ -281,9 +281,7 @@ public:
         for (const ColourState& st : state_)
             clipped |= st.involved && st.clipped;
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
-        addsShapes_ = rewalks_ && g_addsJoiningShapes.load(std::memory_order_relaxed);
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
-        narrowsLeaves_ = addsShapes_ && g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -310,6 +308,11 @@ public:
             }
         }
         listMode_ = transparent * 4 < paintable;
+        // Where most colours are transparent, the stacks are many and the
+        // walk finds each through its memos of the sets inside, where adding
+        // a shape would work each out again.
+        addsShapes_ = rewalks_ && listMode_ && g_addsJoiningShapes.load(std::memory_order_relaxed);
+        narrowsLeaves_ = addsShapes_ && g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
         byRank_ = paint.byRank.data();
         if (listMode_) {
             onBits_.assign((colours.size() + 63) / 64, 0);
@@ -1952,8 +1955,10 @@ int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
     if (!st.solid)
         stackSlots_.insert(stackSlots_.end(), slots, slots + count);
     stacks_.push_back(st);
-    shown_.push_back({static_cast<int32_t>(shownSlots_.size()), count});
-    shownSlots_.insert(shownSlots_.end(), slots, slots + count);
+    if (addsShapes_) {
+        shown_.push_back({static_cast<int32_t>(shownSlots_.size()), count});
+        shownSlots_.insert(shownSlots_.end(), slots, slots + count);
+    }
     return static_cast<int32_t>(stacks_.size() - 1);
 }
 

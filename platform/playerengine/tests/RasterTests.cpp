@@ -1553,25 +1553,27 @@ std::vector<MixedScene> LoneShapeScenes()
     using enum Shape;
     return {
         {"overlapping-opaque", 81, 200, 100, 0, true, 1, 0, true, {kBox}},
+        // Mostly transparent colours: the walk alone.
         {"overlapping-half-transparent", 82, 200, 0, 0, true, 1, 0, true, {kBox}},
-        {"half-pixel-edges-mixed", 83, 200, 60, 0, true, 2, 0, true, {kBox}},
+        {"half-pixel-edges-mixed", 83, 200, 85, 0, true, 2, 0, true, {kBox}},
         // Many boxes joining in one sub-scanline, side by side and inside
         // each other.
         {"shared-tops-on-a-grid", 84, 240, 70, 0, true, 16, 0, true, {kBox}},
-        {"gradients-among-solids", 85, 160, 70, 40, true, 1, 0, true, {kBox}},
+        {"gradients-among-solids", 85, 160, 85, 40, true, 1, 0, true, {kBox}},
         {"strokes-frames-and-lines", 86, 160, 80, 10, true, 1, 0, true, {kFrame, kLine, kBox}},
-        {"same-colour-twice-and-slanted", 87, 160, 70, 0, true, 2, 0, true, {kBox, kTwice, kSlanted, kBox}},
+        {"same-colour-twice-and-slanted", 87, 160, 85, 0, true, 2, 0, true, {kBox, kTwice, kSlanted, kBox}},
         // Nonzero winding holds the colour inside right of the second edge
         // too.
-        {"two-edges-running-down", 91, 120, 70, 0, true, 2, 0, true, {kBox, kSameWay}},
-        {"edges-running-down-under-boxes", 95, 60, 60, 0, true, 1, 0, true, {kSameWayCovered, kBox}},
+        {"two-edges-running-down", 91, 120, 85, 0, true, 2, 0, true, {kBox, kSameWay}},
+        {"edges-running-down-under-boxes", 95, 60, 85, 0, true, 1, 0, true, {kSameWayCovered, kBox}},
         {"few-edges-running-down-under-boxes", 97, 8, 100, 0, true, 1, 0, true, {kSameWayCovered}},
         {"boxes-of-no-width", 92, 200, 80, 0, true, 1, 0, true, {kBox, kNoWidth}},
         // Many crossings in every sub-scanline: walks start from kept
         // states, some of them inside boxes that joined since.
         {"crowded-narrow", 93, 900, 90, 0, true, 1, 0, true, {kBox}, 8},
-        {"crowded-narrow-half-transparent", 94, 900, 30, 0, true, 1, 0, true, {kBox}, 8},
-        {"aliased", 88, 200, 60, 20, false, 1, 0, true, {kBox, kLine}},
+        {"crowded-narrow-some-transparent", 94, 900, 80, 0, true, 1, 0, true, {kBox}, 8},
+        {"crowded-wider", 98, 1200, 85, 0, true, 1, 0, true, {kBox, kBox, kLine}, 16},
+        {"aliased", 88, 200, 85, 20, false, 1, 0, true, {kBox, kLine}},
         {"clip-inside-the-page", 89, 200, 80, 0, true, 4, 20, true, {kBox, kLine}},
         {"clip-inside-the-page-unfolded", 90, 200, 80, 0, true, 4, 20, false, {kBox, kLine}},
     };
