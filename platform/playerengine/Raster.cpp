@@ -69,11 +69,11 @@ std::atomic<bool> g_foldsLeftPieces{true};
 // (the way before; for comparisons).
 std::atomic<bool> g_rewalksChangedStretch{true};
 
-// Whether, where changed stretches are walked alone, a sub-scanline where
-// only shapes of a colour of their own with two pieces join (a box's two
-// sides) takes the last intervals with that colour added to each stack
-// between the two crossings (true), or walks the stretch (the way before;
-// for comparisons).
+// Whether, where changed stretches are walked alone and most colours are
+// opaque, a sub-scanline where only shapes of a colour of their own with
+// two pieces join (a box's two sides) takes the last intervals with that
+// colour added to each stack between the two crossings (true), or walks
+// the stretch (the way before; for comparisons).
 std::atomic<bool> g_addsJoiningShapes{true};
 
 // Whether a row whose sub-scanlines are not all alike builds the lists of

@@ -221,12 +221,12 @@ public:
     // crossing.
     static void SetRewalksChangedStretch(bool on);
     static bool RewalksChangedStretch();
-    // Whether, where changed stretches are walked alone, a sub-scanline
-    // where only shapes join, each of a colour of its own with two pieces
-    // (a box's two sides), paintable and without clip chain, takes the last
-    // sub-scanline's intervals with each shape's colour added between its
-    // two crossings (on by default), or walks the stretch; for
-    // comparisons, as above.
+    // Whether, where changed stretches are walked alone and most colours
+    // are opaque, a sub-scanline where only shapes join, each of a colour
+    // of its own with two pieces (a box's two sides), paintable and without
+    // clip chain, takes the last sub-scanline's intervals with each shape's
+    // colour added between its two crossings (on by default), or walks the
+    // stretch; for comparisons, as above.
     static void SetAddsJoiningShapes(bool on);
     static bool AddsJoiningShapes();
     // Whether, where joining shapes are added so, a sub-scanline where
