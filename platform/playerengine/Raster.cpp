@@ -69,6 +69,25 @@ std::atomic<bool> g_foldsLeftPieces{true};
 // (the way before; for comparisons).
 std::atomic<bool> g_rewalksChangedStretch{true};
 
+// Whether, where changed stretches are walked alone and most colours are
+// opaque, a sub-scanline where only shapes of a colour of their own with
+// two pieces join (a box's two sides) takes the last intervals with that
+// colour added to each stack between the two crossings (true), or walks
+// the stretch (the way before; for comparisons).
+std::atomic<bool> g_addsJoiningShapes{true};
+
+// Whether a row whose sub-scanlines are not all alike builds the lists of
+// runs, cells and breaks once for each stretch of alike sub-scanlines
+// that follow one another (true), or once for every sub-scanline (the way
+// before; for comparisons).
+std::atomic<bool> g_buildsAlikeSubScanlinesOnce{true};
+
+// Whether, where changed stretches are walked alone, a sub-scanline where
+// only a shape of a colour of its own with two pieces leaves walks only
+// where that colour showed, and nothing where it showed nowhere (true), or
+// walks all between its two crossings (the way before; for comparisons).
+std::atomic<bool> g_walksWhereLeavingShapesShowed{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -262,6 +281,7 @@ public:
         for (const ColourState& st : state_)
             clipped |= st.involved && st.clipped;
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
+        buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -288,6 +308,11 @@ public:
             }
         }
         listMode_ = transparent * 4 < paintable;
+        // Where most colours are transparent, the stacks are many and the
+        // walk finds each through its memos of the sets inside, where adding
+        // a shape would work each out again.
+        addsShapes_ = rewalks_ && listMode_ && g_addsJoiningShapes.load(std::memory_order_relaxed);
+        narrowsLeaves_ = addsShapes_ && g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
         byRank_ = paint.byRank.data();
         if (listMode_) {
             onBits_.assign((colours.size() + 63) / 64, 0);
@@ -352,6 +377,32 @@ private:
     template <bool kListMode>
     void WalkChangedStretch(std::vector<Interval>& out, const std::vector<Interval>& last);
     bool ChangesCancel();
+    // The last intervals (`last`) with the shapes whose crossings changed_
+    // lists added, into `out`, where every change is a join and the changes
+    // pair up as the two pieces of a colour that has no others in the
+    // sweep, paintable and without clip chain: between the pair's crossings
+    // that colour is then inside, and nowhere else. False (nothing done)
+    // otherwise.
+    bool AddJoiningShapes(const std::vector<Interval>& last, std::vector<Interval>& out);
+    // `from` with the colour `slot` inside over [xl, xr) alone, into `to`.
+    void AddShape(const std::vector<Interval>& from, std::vector<Interval>& to, int32_t xl, int32_t xr, int32_t slot);
+    // Where changed_ is a shape of a colour of its own with two pieces (as
+    // AddJoiningShapes takes them) leaving: the stretch where its colour
+    // showed in `last`, narrowed from [from, to], with the kept states
+    // that held it dropped; 1 then, 2 where it showed nowhere (the last
+    // intervals stand), 0 (nothing done) for other changes. Elsewhere
+    // between its crossings it lay below an opaque colour, and it showing
+    // there or not changes no stack.
+    int NarrowLeavingShape(const std::vector<Interval>& last, int32_t& from, int32_t& to);
+    // Whether the stack `stack` shows the colour `slot`.
+    bool Shows(int32_t stack, int32_t slot) const
+    {
+        const Shown& sh = shown_[static_cast<size_t>(stack)];
+        const int32_t* v = shownSlots_.data() + sh.offset;
+        return std::find(v, v + sh.count, slot) != v + sh.count;
+    }
+    // The stack of the colours of `stack` (-1: none) and the colour `slot`.
+    int32_t StackWith(int32_t stack, int32_t slot);
     void ClearWalkState();
     // Every crossing walked into `out` (emptied first), in the colours'
     // mode; the walk's state cleared after.
@@ -398,6 +449,16 @@ private:
     const bool plain_;
     const bool foldsLeft_;
     bool rewalks_ = false;
+    bool addsShapes_ = false;
+    bool buildsOnce_ = false;
+    bool narrowsLeaves_ = false;
+    // By sub-scanline of the row being assembled: the first of the alike
+    // ones it follows, whose lists it reads (itself where each is built).
+    int head_[4] = {0, 1, 2, 3};
+    // Where joining shapes are added: the pieces of each colour in the
+    // sweep (as either colour of a two-colour edge too), by slot.
+    std::vector<int32_t> piecesOf_;
+    std::vector<Interval> shapeScratch_[2];
     int32_t xMinF_;
     int32_t xMaxF_;
     double scale_;   // sub-pixels to 1/256 pixel
@@ -659,6 +720,13 @@ private:
     };
     std::vector<OnSet> sets_;
     std::vector<int32_t> setSlots_;
+    // By stack: the colours it shows (from the top down), in shownSlots_.
+    struct Shown {
+        int32_t offset;
+        int32_t count;
+    };
+    std::vector<Shown> shown_;
+    std::vector<int32_t> shownSlots_;
     struct SetEntry {
         uint64_t hash;
         int32_t id;       // -1: free
@@ -1094,6 +1162,7 @@ void Sweep::WalkUprightChanges(int s, double y)
         to = std::max(to, ref.x);
     };
     auto byX = [](const ActiveRef& a, int32_t x) { return a.x < x; };
+    size_t leaves = 0;
     while (!bottoms_.empty() && bottoms_.front().yBot <= y) {
         std::pop_heap(bottoms_.begin(), bottoms_.end(), LaterBottom);
         const int32_t place = bottoms_.back().place;
@@ -1105,6 +1174,7 @@ void Sweep::WalkUprightChanges(int s, double y)
         if (at == active_.end())
             continue;   // not there: never so
         note(*at, static_cast<int8_t>(-at->dir));
+        ++leaves;
         active_.erase(at);
         freePlaces_.push_back(place);
     }
@@ -1149,7 +1219,18 @@ void Sweep::WalkUprightChanges(int s, double y)
         // Only pieces past the right side came: the same crossings.
         if (lastSubrow_ != s)
             out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+    } else if (addsShapes_ && !leftChanged && leaves == 0 && AddJoiningShapes(intervals_[lastSubrow_], out)) {
+        // The last intervals with the joining shapes added.
     } else if (!changed_.empty()) {
+        const int narrowed = narrowsLeaves_ && !leftChanged && leaves == changed_.size()
+                                 ? NarrowLeavingShape(intervals_[lastSubrow_], from, to)
+                                 : 0;
+        if (narrowed == 2) {
+            if (lastSubrow_ != s)
+                out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+            lastSubrow_ = s;
+            return;
+        }
         changedFrom_ = from;
         changedTo_ = to;
         // Into the scratch list where the last intervals are this
@@ -1300,6 +1381,164 @@ bool Sweep::ChangesCancel()
         netParity_[k] = 0;
     }
     return cancel;
+}
+
+bool Sweep::AddJoiningShapes(const std::vector<Interval>& last, std::vector<Interval>& out)
+{
+    const size_t n = changed_.size();
+    if (n == 0 || n % 2 != 0)
+        return false;
+    // The two crossings of each colour side by side, left first.
+    std::sort(changed_.begin(), changed_.end(), [](const ActiveRef& a, const ActiveRef& b) {
+        return a.c1 != b.c1 ? a.c1 < b.c1 : a.x < b.x;
+    });
+    for (size_t k = 0; k < n; k += 2) {
+        const ActiveRef& a = changed_[k];
+        const ActiveRef& b = changed_[k + 1];
+        const auto slot = static_cast<size_t>(a.c1);
+        const ColourState& st = state_[slot];
+        if (b.c1 != a.c1 || piecesOf_[slot] != 2 || !st.involved || !st.paintable || st.clipped || a.rule != b.rule)
+            return false;
+        if (a.rule == 2 ? (a.dir == 0 || a.dir + b.dir != 0) : a.rule != 1)
+            return false;
+    }
+    const std::vector<Interval>* from = &last;
+    int which = 0;
+    for (size_t k = 0; k < n; k += 2) {
+        const int32_t xl = changed_[k].x;
+        const int32_t xr = changed_[k + 1].x;
+        std::vector<Interval>& to = shapeScratch_[which];
+        AddShape(*from, to, xl, xr, changed_[k].c1);
+        from = &to;
+        which ^= 1;
+        // The kept states: a mark between the two crossings lacks the
+        // colour (it goes), one right of them has two crossings more
+        // before it (also where both lie at one place).
+        auto firstPast = [&](int32_t x) {
+            return std::upper_bound(marks_.begin(), marks_.end(), x, [](int32_t v, const Mark& m) { return v < m.x; });
+        };
+        const auto inside = firstPast(xl);
+        const auto right = marks_.erase(inside, firstPast(xr));
+        for (auto m = right; m != marks_.end(); ++m)
+            m->index += 2;
+    }
+    out.swap(shapeScratch_[which ^ 1]);
+    return true;
+}
+
+int Sweep::NarrowLeavingShape(const std::vector<Interval>& last, int32_t& from, int32_t& to)
+{
+    if (changed_.size() != 2)
+        return 0;
+    const ActiveRef& a = changed_[0].x <= changed_[1].x ? changed_[0] : changed_[1];
+    const ActiveRef& b = &a == &changed_[0] ? changed_[1] : changed_[0];
+    const auto slot = static_cast<size_t>(a.c1);
+    const ColourState& st = state_[slot];
+    if (b.c1 != a.c1 || piecesOf_[slot] != 2 || !st.involved || !st.paintable || st.clipped || a.rule != b.rule)
+        return 0;
+    if (a.rule == 2 ? (a.dir == 0 || a.dir + b.dir != 0) : a.rule != 1)
+        return 0;
+    const int32_t xl = a.x;
+    const int32_t xr = b.x;
+    // Its colour was inside over [xl, xr) alone, so only intervals there
+    // can show it.
+    auto k = static_cast<size_t>(
+        std::upper_bound(last.begin(), last.end(), xl, [](int32_t x, const Interval& iv) { return x < iv.xb; }) -
+        last.begin());
+    int32_t first = xr;
+    int32_t end = xl;
+    for (; k < last.size() && last[k].xa < xr; ++k) {
+        if (Shows(last[k].stack, a.c1)) {
+            first = std::min(first, last[k].xa);
+            end = last[k].xb;
+        }
+    }
+    // The kept states between the crossings hold the colour inside; those
+    // right of them have two crossings fewer before them now.
+    auto firstPast = [&](int32_t x) {
+        return std::upper_bound(marks_.begin(), marks_.end(), x, [](int32_t v, const Mark& m) { return v < m.x; });
+    };
+    const auto inside = firstPast(xl);
+    const auto right = marks_.erase(inside, firstPast(xr));
+    for (auto m = right; m != marks_.end(); ++m)
+        m->index -= 2;
+    lastCrossings_ = active_.size();
+    if (first >= end)
+        return 2;
+    from = first;
+    to = end;
+    return 1;
+}
+
+void Sweep::AddShape(const std::vector<Interval>& from, std::vector<Interval>& to, int32_t xl, int32_t xr,
+                     int32_t slot)
+{
+    to.clear();
+    // As a walk gives them: an interval only where something shows, and a
+    // new one only where the stack changes.
+    auto put = [&to](int32_t a, int32_t b, int32_t stack) {
+        if (stack < 0 || a >= b)
+            return;
+        if (!to.empty() && to.back().xb == a && to.back().stack == stack) {
+            to.back().xb = b;
+            return;
+        }
+        to.push_back({a, b, stack});
+    };
+    int32_t memoFrom = -2;
+    int32_t memoTo = -1;
+    auto with = [&](int32_t stack) {
+        if (stack != memoFrom) {
+            memoFrom = stack;
+            memoTo = StackWith(stack, slot);
+        }
+        return memoTo;
+    };
+    const size_t n = from.size();
+    auto k = static_cast<size_t>(
+        std::upper_bound(from.begin(), from.end(), xl, [](int32_t x, const Interval& iv) { return x < iv.xb; }) -
+        from.begin());
+    to.assign(from.begin(), from.begin() + static_cast<ptrdiff_t>(k));
+    int32_t x = xl;   // [xl, x) is done
+    for (; k < n && from[k].xa < xr; ++k) {
+        const Interval& iv = from[k];
+        if (iv.xa < xl)
+            put(iv.xa, xl, iv.stack);
+        else if (iv.xa > x)
+            put(x, iv.xa, with(-1));
+        const int32_t b = std::min(iv.xb, xr);
+        put(std::max(iv.xa, xl), b, with(iv.stack));
+        x = b;
+        if (iv.xb > xr)
+            put(xr, iv.xb, iv.stack);
+    }
+    if (x < xr)
+        put(x, xr, with(-1));
+    if (k < n) {
+        put(from[k].xa, from[k].xb, from[k].stack);
+        to.insert(to.end(), from.begin() + static_cast<ptrdiff_t>(k) + 1, from.end());
+    }
+}
+
+int32_t Sweep::StackWith(int32_t stack, int32_t slot)
+{
+    const ColourState& added = state_[static_cast<size_t>(slot)];
+    visible_.clear();
+    if (stack >= 0) {
+        const Shown& sh = shown_[static_cast<size_t>(stack)];
+        const int32_t* v = shownSlots_.data() + sh.offset;
+        int32_t i = 0;
+        while (i < sh.count && state_[static_cast<size_t>(v[i])].rank > added.rank)
+            visible_.push_back(v[i++]);
+        if (i == sh.count && !state_[static_cast<size_t>(v[i - 1])].transparent)
+            return stack;   // below an opaque colour that shows
+        visible_.push_back(slot);
+        if (added.transparent)
+            visible_.insert(visible_.end(), v + i, v + sh.count);
+    } else {
+        visible_.push_back(slot);
+    }
+    return StackOfVisible(-1);
 }
 
 template <bool kListMode>
@@ -1716,6 +1955,10 @@ int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
     if (!st.solid)
         stackSlots_.insert(stackSlots_.end(), slots, slots + count);
     stacks_.push_back(st);
+    if (addsShapes_) {
+        shown_.push_back({static_cast<int32_t>(shownSlots_.size()), count});
+        shownSlots_.insert(shownSlots_.end(), slots, slots + count);
+    }
     return static_cast<int32_t>(stacks_.size() - 1);
 }
 
@@ -1758,17 +2001,18 @@ bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
     // Crossed by this many intervals, a row costs less summed pixel by
     // pixel than cut into spans (a span's pixels get the same sums).
     size_t count = 0;
+    for (int s = 0; s < built; ++s)
+        count += intervals_[s].size();
+    const int32_t left = target_.region.xmin;
+    const int32_t width = target_.region.xmax - left;
+    if (count * kSummedRowIntervals < static_cast<size_t>(width))
+        return false;
     for (int s = 0; s < built; ++s) {
         for (const Interval& iv : intervals_[s]) {
             if (!stacks_[iv.stack].solid)
                 return false;
         }
-        count += intervals_[s].size();
     }
-    const int32_t left = target_.region.xmin;
-    const int32_t width = target_.region.xmax - left;
-    if (count * kSummedRowIntervals < static_cast<size_t>(width))
-        return false;
     if (rowSums_.empty())
         rowSums_.assign(static_cast<size_t>(width) * 4, 0u);
     uint32_t* sums = rowSums_.data();
@@ -1857,9 +2101,18 @@ void Sweep::AssembleRow(int32_t row)
     }
     listsWalks_ = ~uint64_t{0};
     bool alike = true;
-    for (int s = 1; s < S_ && alike; ++s) {
-        alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
-                           sameInterval);
+    if (buildsOnce_) {
+        for (int s = 1; s < S_; ++s) {
+            const bool same = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[s - 1].begin(),
+                                         intervals_[s - 1].end(), sameInterval);
+            head_[s] = same ? head_[s - 1] : s;
+            alike &= same;
+        }
+    } else {
+        for (int s = 1; s < S_ && alike; ++s) {
+            alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(),
+                               intervals_[0].end(), sameInterval);
+        }
     }
     const int built = alike ? 1 : S_;
     if (!plain_ && SumRow(row, built, alike ? S_ : 1))
@@ -1871,6 +2124,9 @@ void Sweep::AssembleRow(int32_t row)
         runs.clear();
         cells.clear();
         breaks.clear();
+        cursor_[s] = 0;
+        if (head_[s] != s)
+            continue;   // the lists of the one it follows stand for it
         auto addBreak = [&breaks](int32_t b) {
             if (breaks.empty() || breaks.back() < b)
                 breaks.push_back(b);
@@ -1913,7 +2169,16 @@ void Sweep::AssembleRow(int32_t row)
             }
         }
         cells.resize(static_cast<size_t>(cell - cells.data()));
-        cursor_[s] = 0;
+        if (!alike) {
+            // Each cell once for the sub-scanlines alike with this one.
+            int32_t alikeAfter = 1;
+            while (s + alikeAfter < S_ && head_[s + alikeAfter] == s)
+                ++alikeAfter;
+            if (alikeAfter > 1) {
+                for (Cell& c : cells)
+                    c.weight *= alikeAfter;
+            }
+        }
     }
     if (alike) {
         if (plain_) {
@@ -1977,7 +2242,7 @@ void Sweep::EmitRow(int32_t row, bool alike)
             any = stack >= 0;
         }
         for (int s = 0; s < S_ && !alike; ++s) {
-            const std::vector<::Run>& runs = runs_[s];
+            const std::vector<::Run>& runs = runs_[head_[s]];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
@@ -2046,6 +2311,15 @@ void Sweep::AddLeft(const LeftPiece& p, int32_t sign)
 void Sweep::Run(const std::vector<int32_t>& order)
 {
     const std::vector<RasterPiece>& pieces = paint_.pieces;
+    if (addsShapes_) {
+        piecesOf_.assign(state_.size(), 0);
+        for (const int32_t i : order) {
+            const RasterPiece& p = pieces[static_cast<size_t>(i)];
+            ++piecesOf_[static_cast<size_t>(p.c1)];
+            if (p.rule == 0 && p.c2 >= 0)
+                ++piecesOf_[static_cast<size_t>(p.c2)];
+        }
+    }
     size_t next = 0;
     const int S = S_;
     for (int32_t row = target_.region.ymin; row < target_.region.ymax; ++row) {
@@ -2735,6 +3009,36 @@ void CRaster::SetRewalksChangedStretch(bool on)
 bool CRaster::RewalksChangedStretch()
 {
     return g_rewalksChangedStretch.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetAddsJoiningShapes(bool on)
+{
+    g_addsJoiningShapes.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::AddsJoiningShapes()
+{
+    return g_addsJoiningShapes.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetBuildsAlikeSubScanlinesOnce(bool on)
+{
+    g_buildsAlikeSubScanlinesOnce.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::BuildsAlikeSubScanlinesOnce()
+{
+    return g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetWalksWhereLeavingShapesShowed(bool on)
+{
+    g_walksWhereLeavingShapesShowed.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::WalksWhereLeavingShapesShowed()
+{
+    return g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

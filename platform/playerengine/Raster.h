@@ -221,6 +221,26 @@ public:
     // crossing.
     static void SetRewalksChangedStretch(bool on);
     static bool RewalksChangedStretch();
+    // Whether, where changed stretches are walked alone and most colours
+    // are opaque, a sub-scanline where only shapes join, each of a colour
+    // of its own with two pieces (a box's two sides), paintable and without
+    // clip chain, takes the last sub-scanline's intervals with each shape's
+    // colour added between its two crossings (on by default), or walks the
+    // stretch; for comparisons, as above.
+    static void SetAddsJoiningShapes(bool on);
+    static bool AddsJoiningShapes();
+    // Whether, where joining shapes are added so, a sub-scanline where
+    // only such a shape leaves walks only the stretch where its colour
+    // showed, and nothing where it showed nowhere (on by default), or all
+    // between its two crossings; for comparisons, as above.
+    static void SetWalksWhereLeavingShapesShowed(bool on);
+    static bool WalksWhereLeavingShapesShowed();
+    // Whether a row whose sub-scanlines are not all alike works out its
+    // spans once for each group of alike sub-scanlines that follow one
+    // another (on by default), or once for each sub-scanline; for
+    // comparisons, as above. The plain sweep works out each.
+    static void SetBuildsAlikeSubScanlinesOnce(bool on);
+    static bool BuildsAlikeSubScanlinesOnce();
 
     CRaster();
     ~CRaster();

@@ -8,7 +8,10 @@
 // as before a sweep kept them as what they add up to for each colour.
 // Argument "rewalks" 0: every crossing walked at each sub-scanline where
 // pieces join or leave, as before a sweep walked only the stretch they
-// change. The time is the wall clock of a paint; the counter "cpu_ms" the
+// change. Argument "lone" 0: a box of a colour of its own that joins or
+// leaves walked as any other change, as before a sweep added joining boxes
+// to the last intervals and walked leaving ones only where they showed.
+// The time is the wall clock of a paint; the counter "cpu_ms" the
 // process's processor time in it (all threads).
 #include <benchmark/benchmark.h>
 
@@ -102,6 +105,7 @@ void BM_RasterDirtyRect(benchmark::State& state)
     Boxes& b = state.range(0) != 0 ? half : opaque;
     CRaster::SetFoldsPiecesLeftOfClip(state.range(1) != 0);
     CRaster::SetRewalksChangedStretch(state.range(2) != 0);
+    CRaster::SetAddsJoiningShapes(state.range(3) != 0);
     double cpu = 0;
     for (auto _ : state) {
         const double start = ProcessMs();
@@ -113,13 +117,14 @@ void BM_RasterDirtyRect(benchmark::State& state)
     }
     CRaster::SetFoldsPiecesLeftOfClip(true);
     CRaster::SetRewalksChangedStretch(true);
+    CRaster::SetAddsJoiningShapes(true);
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 } // namespace
 
 BENCHMARK(BM_RasterDirtyRect)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
-    ->ArgNames({"half", "folds", "rewalks"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"half", "folds", "rewalks", "lone"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1407,3 +1407,207 @@ TEST(Raster, ChangedStretchesWalkedAloneDrawAsWalkingEveryCrossing)
         ExpectImage(stretches.bits, FromBuffer(plain.bits), 0, std::string("stretch-plain-") + sc.name);
     }
 }
+
+namespace {
+
+// Random scenes of shapes of the kinds listed, taken in turn, on a
+// patterned background, for comparing a fast path with its reference.
+enum class Shape { kBox, kFrame, kLine, kTwice, kSlanted, kSameWay, kCurved, kNoWidth, kSameWayCovered };
+struct MixedScene {
+    const char* name;
+    uint32_t seed;
+    int shapes;
+    int opaquePercent;
+    int gradientPercent;
+    bool antialias;
+    int32_t grid;      // corners on multiples of this many sub-pixels
+    int32_t clipLeft;  // pixels
+    bool folds;        // pieces at the clip's sides kept as sums
+    std::vector<Shape> kinds;
+    int32_t widest = 40;   // pixels
+};
+
+constexpr int kMixedW = 96, kMixedH = 64;
+
+void PaintMixedScene(Canvas& cv, const MixedScene& ms, bool plain)
+{
+    const int W = kMixedW, H = kMixedH;
+    const SRECT clip{ms.clipLeft, W - (ms.clipLeft ? 9 : 0), ms.clipLeft ? 5 : 0, H - (ms.clipLeft ? 4 : 0)};
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            cv.bits.Row(y)[x] = Pattern(x, y);
+    cv.raster.Attach(&cv.bits, &clip, ms.antialias ? 4 : 1);
+    cv.raster.keepExistingPixels = 1;
+    cv.raster.plainSweep = plain ? 1 : 0;
+    CRaster::SetFoldsPiecesLeftOfClip(ms.folds);
+    Scene scene(cv.raster);
+    const int S = cv.S();
+    std::mt19937 rng(ms.seed);
+    std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S), width(1, ms.widest * S),
+        height(1, 30 * S);
+    std::uniform_int_distribution<uint32_t> channel(0, 255);
+    auto snap = [&](int32_t v) { return v / ms.grid * ms.grid; };
+    for (int k = 0; k < ms.shapes; ++k) {
+        const bool opaque = static_cast<int>(rng() % 100) < ms.opaquePercent;
+        const bool gradient = static_cast<int>(rng() % 100) < ms.gradientPercent;
+        const uint32_t alpha = opaque ? 255 : channel(rng) % 254 + 1;
+        auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+        RColor* c = scene.Solid(Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng))),
+                                static_cast<uint32_t>(10 + k));
+        if (gradient) {
+            c->kind = RColor::kindGradient;
+            c->fillType = RColor::fillGradientBit;
+            c->transparent = opaque ? 0 : 1;
+            c->ramp.count = 2;
+            c->ramp.ratio[0] = 0;
+            c->ramp.ratio[1] = 255;
+            c->ramp.color[0].all = (alpha << 24) | (channel(rng) << 16) | channel(rng);
+            c->ramp.color[1].all = (alpha << 24) | (channel(rng) << 8) | channel(rng);
+            c->invMatrix = MATRIX{(256 + static_cast<int32_t>(channel(rng))) << 16, 0, 0,
+                                  (64 + static_cast<int32_t>(channel(rng))) << 14, -16384 * 256, -8192 * 256};
+            EXPECT_TRUE(c->BuildCache());
+        }
+        const int32_t x0 = snap(px(rng)), y0 = snap(py(rng));
+        const int32_t x1 = x0 + std::max(ms.grid, snap(width(rng)));
+        const int32_t y1 = y0 + std::max(ms.grid, snap(height(rng)));
+        const int rule = k % 3 == 2 ? 2 : 1;
+        switch (ms.kinds[static_cast<size_t>(k) % ms.kinds.size()]) {
+        case Shape::kBox:
+            scene.Rect(c, rule, x0, y0, x1, y1);
+            break;
+        case Shape::kFrame: {
+            // A stroked box's outline: the inner side turned, so that
+            // nonzero winding leaves it out too.
+            const int32_t t = std::max(1, S / 2 + static_cast<int32_t>(rng() % 3) * S);
+            scene.Rect(c, 2, x0, y0, x1 + 2 * t, y1 + 2 * t);
+            scene.Polygon(c, 2, {{x0 + t, y0 + t}, {x0 + t, y1 + t}, {x1 + t, y1 + t}, {x1 + t, y0 + t}});
+            break;
+        }
+        case Shape::kLine:
+            // A stroked upright line, a half pixel or one sub-pixel wide.
+            scene.Rect(c, rule, x0, y0, x0 + (k % 2 ? std::max(1, S / 2) : 1), y1);
+            break;
+        case Shape::kTwice:
+            scene.Rect(c, rule, x0, y0, x1, y1);
+            scene.Rect(c, rule, snap((x0 + x1) / 2), y0, x1 + 6 * S, y1 + 4 * S);
+            break;
+        case Shape::kSameWay:
+            // Two edges of one colour, both running down.
+            scene.Edge(c, nullptr, 2, x0, y0, x0, y1);
+            scene.Edge(c, nullptr, 2, x1, y0, x1, y1);
+            break;
+        case Shape::kSlanted:
+            scene.Polygon(c, rule, {{x0, y0}, {x1, y0 + 3 * S}, {x1 - 2 * S, y1}, {x0 + S, y1}});
+            break;
+        case Shape::kSameWayCovered:
+            // The same, with an opaque box above it between the two edges
+            // and a little beyond, past their bottom: it shows right of
+            // the box alone.
+            scene.Edge(c, nullptr, 2, x0, y0, x0, y1);
+            scene.Edge(c, nullptr, 2, x1, y0, x1, y1);
+            scene.Rect(scene.Solid(Argb(255, 0, channel(rng), 0), static_cast<uint32_t>(100000 + k)), 1, x0 - S,
+                       y0 - S, x1 + S, y1 + S);
+            break;
+        case Shape::kNoWidth:
+            // Both sides at one place: nothing inside.
+            scene.Rect(c, rule, x0, y0, x0, y1);
+            break;
+        case Shape::kCurved:
+            scene.CurvedPolygon(c, 1, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 3 * S);
+            break;
+        }
+    }
+    scene.Paint();
+    CRaster::SetFoldsPiecesLeftOfClip(true);
+}
+
+// Paints each scene with `set(true)` and `set(false)` and through the plain
+// sweep: the three pictures are the same.
+template <class Set>
+void ExpectFastPathDrawsAsItsReference(const std::vector<MixedScene>& scenes, Set set)
+{
+    for (const MixedScene& ms : scenes) {
+        SCOPED_TRACE(ms.name);
+        Canvas fast(kMixedW, kMixedH, ms.antialias), reference(kMixedW, kMixedH, ms.antialias),
+            plain(kMixedW, kMixedH, ms.antialias);
+        set(true);
+        PaintMixedScene(fast, ms, false);
+        set(false);
+        PaintMixedScene(reference, ms, false);
+        set(true);
+        PaintMixedScene(plain, ms, true);
+        ExpectImage(fast.bits, FromBuffer(reference.bits), 0, std::string("fast-reference-") + ms.name);
+        ExpectImage(fast.bits, FromBuffer(plain.bits), 0, std::string("fast-plain-") + ms.name);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Scenes of boxes, lines and frames, each of a colour of its own, among
+// shapes that are not (two boxes of one colour, sloped sides, edges
+// without partner).
+std::vector<MixedScene> LoneShapeScenes()
+{
+    using enum Shape;
+    return {
+        {"overlapping-opaque", 81, 200, 100, 0, true, 1, 0, true, {kBox}},
+        // Mostly transparent colours: the walk alone.
+        {"overlapping-half-transparent", 82, 200, 0, 0, true, 1, 0, true, {kBox}},
+        {"half-pixel-edges-mixed", 83, 200, 85, 0, true, 2, 0, true, {kBox}},
+        // Many boxes joining in one sub-scanline, side by side and inside
+        // each other.
+        {"shared-tops-on-a-grid", 84, 240, 70, 0, true, 16, 0, true, {kBox}},
+        {"gradients-among-solids", 85, 160, 85, 40, true, 1, 0, true, {kBox}},
+        {"strokes-frames-and-lines", 86, 160, 80, 10, true, 1, 0, true, {kFrame, kLine, kBox}},
+        {"same-colour-twice-and-slanted", 87, 160, 85, 0, true, 2, 0, true, {kBox, kTwice, kSlanted, kBox}},
+        // Nonzero winding holds the colour inside right of the second edge
+        // too.
+        {"two-edges-running-down", 91, 120, 85, 0, true, 2, 0, true, {kBox, kSameWay}},
+        {"edges-running-down-under-boxes", 95, 60, 85, 0, true, 1, 0, true, {kSameWayCovered, kBox}},
+        {"few-edges-running-down-under-boxes", 97, 8, 100, 0, true, 1, 0, true, {kSameWayCovered}},
+        {"boxes-of-no-width", 92, 200, 80, 0, true, 1, 0, true, {kBox, kNoWidth}},
+        // Many crossings in every sub-scanline: walks start from kept
+        // states, some of them inside boxes that joined since.
+        {"crowded-narrow", 93, 900, 90, 0, true, 1, 0, true, {kBox}, 8},
+        {"crowded-narrow-some-transparent", 94, 900, 80, 0, true, 1, 0, true, {kBox}, 8},
+        {"crowded-wider", 98, 1200, 85, 0, true, 1, 0, true, {kBox, kBox, kLine}, 16},
+        {"aliased", 88, 200, 85, 20, false, 1, 0, true, {kBox, kLine}},
+        {"clip-inside-the-page", 89, 200, 80, 0, true, 4, 20, true, {kBox, kLine}},
+        {"clip-inside-the-page-unfolded", 90, 200, 80, 0, true, 4, 20, false, {kBox, kLine}},
+    };
+}
+
+} // namespace
+
+TEST(Raster, JoiningShapesAddedToTheLastIntervalsDrawAsWalkingTheirStretch)
+{
+    ExpectFastPathDrawsAsItsReference(LoneShapeScenes(), [](bool on) { CRaster::SetAddsJoiningShapes(on); });
+    CRaster::SetAddsJoiningShapes(true);
+}
+
+TEST(Raster, LeavingShapesWalkedWhereTheyShowedDrawAsWalkingBetweenTheirSides)
+{
+    ExpectFastPathDrawsAsItsReference(LoneShapeScenes(),
+                                      [](bool on) { CRaster::SetWalksWhereLeavingShapesShowed(on); });
+    CRaster::SetWalksWhereLeavingShapesShowed(true);
+}
+
+TEST(Raster, RowsBuiltOnceForAlikeSubScanlinesDrawAsBuildingEach)
+{
+    using enum Shape;
+    const std::vector<MixedScene> scenes = {
+        {"opaque-boxes-at-any-sub-pixel", 101, 200, 100, 0, true, 1, 0, true, {kBox}},
+        {"half-transparent-boxes", 102, 200, 0, 0, true, 1, 0, true, {kBox}},
+        {"half-pixel-edges-mixed", 103, 200, 60, 0, true, 2, 0, true, {kBox, kLine}},
+        {"gradients-among-solids", 104, 160, 60, 40, true, 1, 0, true, {kBox, kFrame}},
+        // Every sub-scanline its own where sides slope or curve.
+        {"slanted-and-curved", 105, 120, 70, 20, true, 1, 0, true, {kSlanted, kCurved, kBox}},
+        {"strokes-and-windings", 106, 160, 80, 0, true, 1, 0, true, {kFrame, kTwice, kLine, kSameWay}},
+        {"clip-inside-the-page", 107, 200, 80, 10, true, 1, 20, true, {kBox, kSlanted}},
+        {"aliased", 108, 200, 60, 20, false, 1, 0, true, {kBox, kSlanted}},
+    };
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetBuildsAlikeSubScanlinesOnce(on); });
+    CRaster::SetBuildsAlikeSubScanlinesOnce(true);
+}
