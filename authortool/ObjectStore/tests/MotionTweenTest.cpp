@@ -219,6 +219,61 @@ TEST(MotionTweenEvaluation, AMoveAtTheFirstFrameMovesTheTargetAndKeepsTheRestOfT
     EXPECT_NEAR(s.PlacedAt(10).tx, 4000, 1);
 }
 
+// A skew, a rotation or a scale reached through the span turns the target
+// about its transformation point: that point, carried by the target's own
+// matrix and the frame's record, stays where it is on the stage at every
+// frame while the rest of the target moves about it. The instance is placed
+// away from the origin in both directions, so a transform about the parent's
+// origin would carry the point along.
+TEST(MotionTweenEvaluation, ASkewRotationOrScaleKeepsTheTransformationPointInPlace)
+{
+    struct Case {
+        const char* name;
+        double skewX, skewY, rotation, scaleX, scaleY;
+        SPOINT point; // the transformation point, in the instance's own space
+    } cases[] = {
+        {"skew x", 30, 0, 0, 100, 100, {0, 0}},
+        {"skew y", 0, -40, 0, 100, 100, {0, 0}},
+        {"skew x off centre", 30, 0, 0, 100, 100, {200, -600}},
+        {"rotation", 0, 0, 75, 100, 100, {0, 0}},
+        {"rotation off centre", 0, 0, -120, 100, 100, {-400, 300}},
+        {"scale", 0, 0, 0, 250, 40, {0, 0}},
+        {"everything off centre", 20, 10, 45, 150, 80, {300, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionScene s(11);
+        MATRIX m{fixed1, 0, 0, fixed1, 6000, 2000};
+        s.instance->SetMatrix(&m);
+        SPOINT centre;
+        MatrixTransformPoint(&m, &c.point, &centre);
+        s.instance->SetCenter(&centre);
+        ASSERT_TRUE(s.Create());
+        CPicFrame* span = s.d.key;
+        KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+        const auto last = span->MotionTimeOfFrame(10);
+        motion->SetSkewX(last, c.skewX);
+        motion->SetSkewY(last, c.skewY);
+        motion->SetRotationZ(last, c.rotation);
+        motion->SetScaleX(last, c.scaleX);
+        motion->SetScaleY(last, c.scaleY);
+        span->SetMotionObjectBetweenFramesInvalidState(true);
+        for (int f = 0; f <= 10; ++f) {
+            SCOPED_TRACE(f);
+            const MATRIX placed = s.PlacedAt(f);
+            SPOINT own;
+            s.instance->GetXformCenter(&own, nullptr);
+            SPOINT onStage;
+            MatrixTransformPoint(&placed, &own, &onStage);
+            EXPECT_NEAR(onStage.x, centre.x, 2);
+            EXPECT_NEAR(onStage.y, centre.y, 2);
+        }
+        // The last frame does take the transform.
+        const MATRIX end = s.PlacedAt(10);
+        EXPECT_FALSE(end.a == fixed1 && end.b == 0 && end.c == 0 && end.d == fixed1);
+    }
+}
+
 TEST(MotionTweenEvaluation, ComputesOnlyTheRequestedRange)
 {
     struct Case {
