@@ -281,8 +281,9 @@ struct CStagePlayer::EdgeRun {
         CURVE c;
         CurveShift(&node.edge->curve, -shapeUnitShift, &c);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
-        for (SPOINT& q : p)
-            MatrixTransformPoint(&m, &q, &q);
+        if (!underMatrix)
+            for (SPOINT& q : p)
+                MatrixTransformPoint(&m, &q, &q);
         const QXEdgePoint start{p[0].x, p[0].y}, control{p[1].x, p[1].y}, end{p[2].x, p[2].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, false, s.fill0, s.fill1, s.line);
         newPath = false;
@@ -296,10 +297,10 @@ struct CStagePlayer::EdgeRun {
     template <class StylesOf>
     void Walk(SHAPE* shape, bool walkBack, StylesOf stylesOf)
     {
-        // Bent edges (distorted, enveloped) are placed here as before.
-        const bool bent = (flags & kDistortBit) || ((flags & kEnvelopeBit) && player.mHasEnvelope);
+        // Bent edges (distorted, enveloped) are bent in the object's space
+        // and go under its matrix as the others do.
         const QXShapeMatrix own{m.a, m.b, m.c, m.d, m.tx, m.ty};
-        underMatrix = !bent && player.QXP_SetEdgeMatrix(handle, &own) == 0;
+        underMatrix = player.QXP_SetEdgeMatrix(handle, &own) == 0;
         WalkEdges(shape, walkBack, stylesOf);
         if (underMatrix)
             player.QXP_SetEdgeMatrix(handle, nullptr);

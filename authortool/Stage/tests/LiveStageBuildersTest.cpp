@@ -1458,4 +1458,152 @@ TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
     doc.ReleasePlayerForView(&view);
 }
 
+// A shape bent by an envelope drag while its own matrix moves it by whole
+// twips that are no whole quarter pixel (1, 3, 7; 0 for the measure): the
+// stage paints it at 100 and 200 % as the renderer paints the bent shape
+// under that matrix, not a sub-pixel apart.
+TEST_F(LiveStageBuilders, AnEnvelopedShapeMovedByTwipsBetweenQuarterPixelsPaintsAsTheRendererPaintsIt)
+{
+    CPicShape* square = Square(0xFF3060C0u, 0);
+    const SRECT r{1000, 3000, 1000, 3000};
+    SPOINT ring[25];
+    UntouchedRing(r, ring);
+    for (const int i : {2, 3, 4})
+        ring[i].y += 700;
+    for (const int i : {8, 9, 10})
+        ring[i].x -= 500;
+    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, square->matrix, flags | 0x2000000u, none);
+    };
+    SHAPE bent;
+    ShapeInit(&bent, nullptr);
+    ShapeFindFill(&bent, &square->shape.fills[0]);
+    ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
+    {
+        CObArray edges;
+        SetupEnvelopeEdges(&bent, &edges);
+        DoEnvelope(&edges, ring, &r);
+        ClearEnvelopeEdges(&edges);
+    }
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    for (const SCOORD by : {0, 1, 3, 7}) {
+        SCOPED_TRACE(by);
+        MatrixIdentity(&square->matrix);
+        square->matrix.tx = by;
+        square->matrix.ty = by;
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            const SRECT twips{0, 4000, 0, 4000};
+            CBitBuffer staged, rendered;
+            ASSERT_TRUE(staged.CreateBits(w, w));
+            ASSERT_TRUE(rendered.CreateBits(w, w));
+            const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+            MATRIX onStage;
+            MatrixMap(&twips, &bitmapTwips, &onStage);
+            player->DrawObject(square, &onStage, &staged, white);
+            const SRECT pixels{0, w, 0, w};
+            MATRIX toPixels;
+            MatrixMap(&twips, &pixels, &toPixels);
+            {
+                CDrawBits draw(&rendered, true, true);
+                draw.viewOptions.fullQuality = true;
+                draw.Concat(&toPixels);
+                draw.FillBackground(white);
+                draw.ConcatGeom(&square->matrix);
+                draw.DrawShape(&bent, false);
+                draw.RemoveGeom();
+                draw.DrawFlush();
+            }
+            const double apart = TweenOutliers(staged, rendered);
+            std::printf("enveloped, moved %d twips at %d00 %%: %.4f %% outliers\n", by, scale, apart * 100);
+            EXPECT_LE(apart, 0.0001);
+        }
+    }
+    MatrixIdentity(&square->matrix);
+    ShapeFree(&bent);
+    player->buildEdgesHook = nullptr;
+}
+
+// The same for a distort drag: a shape distorted (skewed and moved) while
+// its own matrix moves it by whole twips between quarter pixels paints on
+// the stage as the renderer paints the distorted shape under that matrix.
+TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsAsTheRendererPaintsIt)
+{
+    CPicShape* square = Square(0xFF3060C0u, 0);
+    const struct {
+        const char* what;
+        FMATRIX distort;
+    } distortions[] = {
+        {"scaled and moved", {1.1, 0.0, 0.0, 0.9, 37.0, -13.0, 0.0, 0.0}},
+        {"skewed and moved", {1.0, 0.1, 0.2, 1.0, 130.0, -70.0, 0.0, 0.0}},
+    };
+    for (const auto& d : distortions) {
+        SCOPED_TRACE(d.what);
+        const FMATRIX& distort = d.distort;
+        player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
+        player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
+            SRECT none;
+            RectSetEmpty(&none);
+            player->BuildShape(square, &square->shape, square->matrix, flags | 0x4000000u, none);
+        };
+        // The renderer's: the square's sides taken through the distortion.
+        SHAPE bent;
+        ShapeInit(&bent, nullptr);
+        mergetest::AddSolidFills(&bent, 1, 0xFF3060C0u);
+        for (const CURVE& side :
+             {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+              mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)}) {
+            CURVE c = side;
+            CurveFTransform(&side, &distort, &c);
+            ASSERT_EQ(mergetest::MergeCurve(&bent, c, 0, 0, 1), 0);
+        }
+        SRECT changed;
+        ShapeCalcUpdate(&bent, &changed);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        for (const SCOORD by : {0, 1, 3, 7}) {
+            SCOPED_TRACE(by);
+            MatrixIdentity(&square->matrix);
+            square->matrix.tx = by;
+            square->matrix.ty = by;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                const SRECT twips{0, 4000, 0, 4000};
+                CBitBuffer staged, rendered;
+                ASSERT_TRUE(staged.CreateBits(w, w));
+                ASSERT_TRUE(rendered.CreateBits(w, w));
+                const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+                MATRIX onStage;
+                MatrixMap(&twips, &bitmapTwips, &onStage);
+                player->DrawObject(square, &onStage, &staged, white);
+                const SRECT pixels{0, w, 0, w};
+                MATRIX toPixels;
+                MatrixMap(&twips, &pixels, &toPixels);
+                {
+                    CDrawBits draw(&rendered, true, true);
+                    draw.viewOptions.fullQuality = true;
+                    draw.Concat(&toPixels);
+                    draw.FillBackground(white);
+                    draw.ConcatGeom(&square->matrix);
+                    draw.DrawShape(&bent, false);
+                    draw.RemoveGeom();
+                    draw.DrawFlush();
+                }
+                const double apart = TweenOutliers(staged, rendered);
+                std::printf("%s, moved %d twips at %d00 %%: %.4f %% outliers\n", d.what, by, scale, apart * 100);
+                EXPECT_LE(apart, 0.0001);
+            }
+        }
+        MatrixIdentity(&square->matrix);
+        ShapeFree(&bent);
+    }
+    player->buildEdgesHook = nullptr;
+}
+
 } // namespace

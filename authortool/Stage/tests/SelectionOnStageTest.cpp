@@ -2072,4 +2072,75 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
     }
 }
 
+
+// A bitmap, a video and a script-backed object's placeholder (each drawn as
+// a box of its own, not through a drawing's edges), each moved alone by
+// whole twips that are no whole quarter pixel: with nothing selected, the
+// stage draws it at 100 and 200 % where the renderer draws it.
+TEST(SelectionOnStage, ABoxDrawnObjectMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStageWhereTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        const char* example;
+        bool (*is)(CPicObj&);
+    } kinds[] = {{"bitmap", "Bitmap", [](CPicObj& o) { return o.IsPicBitmap(); }},
+                 {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }},
+                 {"placeholder", "Hello", nullptr}};
+    int compared = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::string kind = k.kind;
+        for (const SCOORD by : {0, 1, 3, 7}) {
+            SCOPED_TRACE(by);
+            OpenExample example(k.example);
+            ASSERT_TRUE(example.opened);
+            OnStageView view;
+            view.SetPage(example.doc.GetFirstPage());
+            view.Zoom(SFIXED{3277}, nullptr);
+            CPicObj* object = nullptr;
+            if (!k.is) {
+                const SRECT box{0, 2000, 0, 1200};
+                auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+                MATRIX at{fixed1, 0, 0, fixed1, 3000, 2000};
+                scripted->SetMatrix(&at);
+                CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+                ASSERT_TRUE(key);
+                key->AddChild(scripted, CPicObj::kLast);
+                object = scripted;
+            } else {
+                view.SelectAll(true, false, false, nullptr, false);
+                for (CPicObj* o : view.GetSelectedStageObjects())
+                    if (!object && k.is(*o))
+                        object = o;
+            }
+            ASSERT_TRUE(object);
+            view.DeselectAll();
+            object->Select(true, false);
+            MATRIX before;
+            object->GetMatrix(&before);
+            MATRIX move = picshapetest::Translation(by, by);
+            view.TransformSelection(&move, false, false, false, true, true);
+            MATRIX after;
+            object->GetMatrix(&after);
+            EXPECT_EQ(after.tx - before.tx, by) << "moved in the document";
+            view.DeselectAll();
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged;
+                const double apart = DrawBothWays(view, staged);
+                Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
+                     view.Bits());
+                std::printf("%-12s moved %d twips at %3d %%: %.4f %% outliers\n", k.kind, by, zoom * 100 / 3277,
+                            apart * 100);
+                EXPECT_TRUE(view.DrawsOnStage());
+                EXPECT_LE(apart, 0.0001) << "drawn where the renderer draws it";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 24);
+}
+
 } // namespace selectiononstage
