@@ -19,7 +19,7 @@ bool treeOverDrawing = true;
 // units: a tree over a larger drawing gets as many more levels as keep its
 // smallest nodes no larger than those.
 constexpr int outlineTreeDepth = 5;
-constexpr int outlineTreeMaxDepth = 12;
+constexpr int outlineTreeMaxDepth = 8;
 constexpr int64_t outlineTreeCellWidth = (int64_t{12960} << shapeUnitShift) >> (outlineTreeDepth - 1);
 constexpr int64_t outlineTreeCellHeight = (int64_t{15840} << shapeUnitShift) >> (outlineTreeDepth - 1);
 // Points beyond this stay out of any tree box (the area walk's rays end there).
