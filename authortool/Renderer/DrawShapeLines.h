@@ -25,8 +25,15 @@ public:
     // transform, or without one through the drawing's matrix (which places
     // the dots and blobs of styled strokes).
     void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool flag) override;
-    // The shape's strokes only (its fills are not wanted here).
+    // The shape's strokes only (its fills are not wanted here). An empty
+    // target first gets an edge tree over the whole of what the shape's
+    // strokes may paint, so that the marks of a long styled stroke spread
+    // over the tree's nodes and not pile up in its root.
     void DrawShape(SHAPE* shape, bool showSelection) override;
+
+    // Off, the target keeps the tree it was made with (the reference the
+    // tree over the drawing is compared with). On by default.
+    static void SetTreeOverDrawing(bool on);
 
     SHAPE* target;
     bool firstPath = true;

@@ -2,6 +2,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "DrawTestSupport.h"
 #include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -801,6 +803,106 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         const auto fast = draw(k.line, true);
         EXPECT_GT(plain.second, 200);
         EXPECT_EQ(plain.first, fast.first);
+    }
+}
+
+// The edges of an outline shape one by one, sorted, so that shapes whose
+// trees differ in shape compare by what they hold.
+std::vector<std::string> SortedOutlineEdges(SHAPE* shape)
+{
+    std::vector<std::string> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        std::string one;
+        for (const SPOINT& q : {c.anchor1, c.control, c.anchor2})
+            one += std::to_string(q.x) + "," + std::to_string(q.y) + " ";
+        one += "l" + std::to_string(e->line) + " f" + std::to_string(e->half[0].fill) + "/" +
+               std::to_string(e->half[1].fill);
+        out.push_back(one);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Edges kept in the root node of a shape's tree.
+long RootEdges(SHAPE* shape)
+{
+    long n = 0;
+    for (auto* link = static_cast<QTREE_LINK*>(shape->qtree.root->list[0]); link; link = static_cast<QTREE_LINK*>(link->next))
+        ++n;
+    return n;
+}
+
+// Styled strokes reaching far beyond the box a new shape's tree starts with,
+// drawn without a renderer into an outline shape: with the tree the outline
+// gets over the whole drawing, the outline holds the same edges, lines and
+// fills as with the tree it was made with, and far fewer of them sit in the
+// tree's root.
+TEST(DrawStrokes, AnOutlineTreeOverTheWholeDrawingHoldsTheEdgesTheStartingTreeHolds)
+{
+    const struct {
+        const char* name;
+        SHAPE_LINE line;
+        std::vector<SPOINT> points;
+        bool filled;
+    } cases[] = {
+        {"dotted row", Artistic(SHAPE_LINE::lineDotted, 40, 60), {{-3000, 0}, {40000, 0}}, false},
+        {"dotted square", Artistic(SHAPE_LINE::lineDotted, 40, 60),
+         {{-2000, -2000}, {30000, -2000}, {30000, 24000}, {-2000, 24000}, {-2000, -2000}}, true},
+        {"stipple bend", Artistic(SHAPE_LINE::lineStipple, 60, 3, 1, 3), {{0, 20000}, {20000, 0}, {40000, 20000}}, false},
+        {"hatched column", Artistic(SHAPE_LINE::lineHatched, 60, 4, 3), {{500, -5000}, {800, 40000}}, false},
+        {"ragged square", Artistic(SHAPE_LINE::lineRagged, 40, 2, 3, 1),
+         {{0, 0}, {25000, 0}, {25000, 25000}, {0, 25000}, {0, 0}}, true},
+    };
+    struct Drawn {
+        std::vector<std::string> edges;
+        long count, root;
+        SRECT bounds;
+    };
+    auto draw = [](const SHAPE_LINE& style, const std::vector<SPOINT>& points, bool filled, bool over) {
+        CDrawShapeLines::SetTreeOverDrawing(over);
+        SHAPE source, outline;
+        ShapeInit(&source, nullptr);
+        ShapeInit(&outline, nullptr);
+        SHAPE_LINE line = style;
+        const uint16_t lineIndex = ShapeFindLine(&source, &line);
+        PATH path;
+        Polygon(&path, points);
+        ShapeAddPath(&source, &path, lineIndex, 0, 0);
+        if (filled) {
+            SHAPE_FILL fill{};
+            fill.style = SHAPE_FILL::fillSolid;
+            fill.color.all = 0xff3080c0u;
+            ShapePathFill(&source, ShapeFindFill(&source, &fill), 0);
+        }
+        ShapeSimplify(&source);
+        {
+            CDrawShapeLines into(&outline);
+            into.DrawShape(&source, false);
+        }
+        Drawn d{SortedOutlineEdges(&outline), outline.nEdges, RootEdges(&outline), outline.qtree.bounds};
+        ShapeFree(&source);
+        ShapeFree(&outline);
+        CDrawShapeLines::SetTreeOverDrawing(true);
+        return d;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Drawn plain = draw(k.line, k.points, k.filled, false);
+        const Drawn over = draw(k.line, k.points, k.filled, true);
+        EXPECT_GT(plain.count, 200);
+        EXPECT_EQ(plain.count, over.count);
+        EXPECT_EQ(plain.edges, over.edges);
+        // The drawing's corners lie within the tree it got.
+        for (const SPOINT& p : k.points) {
+            EXPECT_LE(over.bounds.xmin, p.x << shapeUnitShift);
+            EXPECT_GE(over.bounds.xmax, p.x << shapeUnitShift);
+            EXPECT_LE(over.bounds.ymin, p.y << shapeUnitShift);
+            EXPECT_GE(over.bounds.ymax, p.y << shapeUnitShift);
+        }
+        EXPECT_LT(over.root * 4, plain.root);
     }
 }
 
