@@ -2429,10 +2429,18 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
   ASSERT_EQ(drawn.size(), std::size(cases));
   std::vector<PlacedGlyph> inMovie;
+  std::vector<std::string> inks;  // "x y code xmin xmax ymin ymax" of each glyph
   for (size_t k = 0; k < drawn.size(); ++k) {
     ASSERT_LT(size_t(drawn[k].index), font.codes.size());
     const uint16_t code = font.codes[size_t(drawn[k].index)];
     inMovie.emplace_back(drawn[k].x, drawn[k].y, code);
+    {
+      const InkBox box = InkOf(font.shapes[size_t(drawn[k].index)]);
+      std::ostringstream line;
+      line << drawn[k].x << ' ' << drawn[k].y << ' ' << code << ' ' << box.xmin << ' ' << box.xmax << ' ' << box.ymin
+           << ' ' << box.ymax;
+      inks.push_back(line.str());
+    }
     const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& e) { return e.ch == code; });
     ASSERT_NE(c, std::end(cases)) << "code " << code;
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << code);
@@ -2479,6 +2487,20 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   std::sort(inMovie.begin(), inMovie.end());
   EXPECT_EQ(inMovie, stage);
   ExpectIndependentReaderFinds(bytes, "punctuationforms.swf", stage);
+  // The independent parser reads the same shapes for the glyphs: the forms'
+  // ink where ours finds it.
+  if (const std::optional<std::string> read =
+          RunIndependentReader(bytes, "punctuationforms.swf", KESTO_YASWFP_GLYPHINK_SCRIPT)) {
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::vector<std::string> parsed;
+    std::istringstream lines(*read);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty())
+        parsed.push_back(line);
+    std::sort(parsed.begin(), parsed.end());
+    std::sort(inks.begin(), inks.end());
+    EXPECT_EQ(parsed, inks) << *read;
+  }
 }
 
 // A row of bitmap and outline runs shows in the movie as on the stage:
