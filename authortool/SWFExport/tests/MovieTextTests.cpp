@@ -15,6 +15,7 @@
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "MovieTestSupport.h"
+#include "ShapeTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
@@ -2227,6 +2228,278 @@ TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFac
     std::sort(inMovie.begin(), inMovie.end());
     EXPECT_EQ(inMovie, stage);
     ExpectIndependentReaderFinds(bytes, "columnforms.swf", stage);
+  }
+}
+
+// A Japanese font whose table of forms for columns is sound (the standard
+// fixture's fonts have none); the install script brings it.
+const char kColumnFormsFont[] = "ipag.ttf";
+
+class MoviePunctuationFormsTest : public MovieTextTest {
+ protected:
+  MoviePunctuationFormsTest() : MovieTextTest(WithColumnFormsFont()) {}
+  static std::vector<std::string> WithColumnFormsFont() {
+    std::vector<std::string> files = fonttest::StandardFonts();
+    files.push_back(kColumnFormsFont);
+    return files;
+  }
+  // The column font's absence fails the tests that need it rather than
+  // skipping them; the others still run.
+  void SetUp() override {
+    for (const std::string& missing : fonts.Missing())
+      if (missing != kColumnFormsFont)
+        GTEST_SKIP() << "font file not installed: " << missing;
+  }
+  bool HasColumnFormsFont() const {
+    const auto& m = fonts.Missing();
+    return std::find(m.begin(), m.end(), kColumnFormsFont) == m.end();
+  }
+  // `s` as a static text in IPAGothic at 40 px, in a row or in a column of
+  // upright ideographic characters; none where the font cannot be set.
+  static std::unique_ptr<CPicText> InIpaGothic(const std::u16string& s, bool column) {
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(CPicText::textStatic);
+    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+    CTextStyle apply;
+    apply.SetDefault(false);
+    if (!apply.StyleSetFont(u"IPAGothic"))
+      return nullptr;
+    apply.size = 800;  // 40 px
+    t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize, 0, t->nGlyphs);
+    for (CTextStyle& style : t->styles) {
+      style.orientation = column ? 1 : 0;
+      style.rotation = 0;
+      style.ideographic = column ? 1 : 0;
+    }
+    t->frameRect = column ? SRECT{0, 4000, 0, 8000} : SRECT{0, 40000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    return t;
+  }
+};
+
+// The ink box of a font entry's shape, in the font's units (y down).
+struct InkBox {
+  int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool any = false;
+  int Width() const { return xmax - xmin; }
+  int Height() const { return ymax - ymin; }
+};
+
+InkBox InkOf(const Bytes& shape) {
+  InkBox box;
+  int x = 0, y = 0;
+  auto add = [&](int px, int py) {
+    if (!box.any) {
+      box = InkBox{px, px, py, py, true};
+      return;
+    }
+    box.xmin = std::min(box.xmin, px);
+    box.xmax = std::max(box.xmax, px);
+    box.ymin = std::min(box.ymin, py);
+    box.ymax = std::max(box.ymax, py);
+  };
+  for (const std::string& record : shapetest::DecodeEdges(shape.data(), shape.size())) {
+    std::istringstream in(record);
+    std::string kind;
+    in >> kind;
+    char comma = 0;
+    if (kind == "style") {
+      std::string word;
+      while (in >> word)
+        if (word == "move") {
+          in >> x >> comma >> y;
+        }
+    } else if (kind == "line" || kind == "vline" || kind == "hline") {
+      int dx = 0, dy = 0;
+      in >> dx >> comma >> dy;
+      add(x, y);
+      x += dx;
+      y += dy;
+      add(x, y);
+    } else if (kind == "curve") {
+      int cx = 0, cy = 0, ax = 0, ay = 0;
+      in >> cx >> comma >> cy >> comma >> ax >> comma >> ay;
+      add(x, y);
+      x += cx + ax;
+      y += cy + ay;
+      add(x, y);
+    }
+  }
+  return box;
+}
+
+// Punctuation upright in a column of IPAGothic is drawn in the movie with
+// the font's forms for columns, not with the row's shapes, each at the
+// point where the stage draws it: turned brackets and parentheses (wide,
+// where in a row they are tall), the long vowel mark along the column, the
+// stops moved from the lower left to the upper right of the em; an
+// ideograph keeps its code's own shape.
+TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColumnFormsWhereTheStageDrawsIt) {
+  ASSERT_TRUE(HasColumnFormsFont())
+      << "font file " << kColumnFormsFont << " not found: install the package fonts-ipafont-gothic "
+      << "(scripts/install-deps does)";
+  enum Kind { kKept, kOpening, kClosing, kAlongTheColumn, kUpperRight };
+  struct Case {
+    char16_t ch;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {u'\u300C', kOpening},    {u'\u7E26', kKept},           {u'\u300D', kClosing},
+      {u'\u3001', kUpperRight}, {u'\u3002', kUpperRight},    {u'\u30FC', kAlongTheColumn},
+      {u'\uFF08', kOpening},    {u'\uFF09', kClosing},
+  };
+  std::u16string text;
+  for (const Case& c : cases)
+    text += c.ch;
+  const int em = 20480;   // a DefineFont3 glyph's em
+  const int size = 800;   // the text's, in twips
+
+  // The row: every code's own glyph and its shape.
+  std::unique_ptr<CPicText> row = InIpaGothic(text, false);
+  ASSERT_NE(row, nullptr) << "IPAGothic";
+  std::map<uint16_t, Bytes> rowShapes;
+  {
+    const ParsedMovie movie = Publish(row.get());
+    const SwfTag* fontTag = Find(movie, 75);
+    const SwfTag* textTag = Find(movie, 11);
+    ASSERT_TRUE(fontTag && textTag);
+    const FontGlyphs font = ReadFontGlyphs(*fontTag);
+    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      ASSERT_LT(size_t(g.index), font.codes.size());
+      rowShapes[font.codes[size_t(g.index)]] = font.shapes[size_t(g.index)];
+    }
+    ASSERT_EQ(rowShapes.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      ASSERT_EQ(row->glyphs[k].glyph, 0u) << "a row keeps each code's glyph, at " << k;
+    }
+  }
+
+  // The column: the layout takes a form for each punctuation mark.
+  std::unique_ptr<CPicText> t = InIpaGothic(text, true);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->IsVertical());
+  ASSERT_EQ(t->nLines, 1);
+  ASSERT_GE(size_t(t->nGlyphs), std::size(cases));  // and the paragraph's end
+  // Each character's cell: its top along the column, from the line's top.
+  const int axis = t->lines[0].x - t->frameRect.xmin;
+  std::map<uint16_t, int> cellTop;
+  std::map<uint16_t, uint32_t> forms;
+  int along = t->lines[0].y - t->frameRect.ymin;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    cellTop[cases[k].ch] = along;
+    along += t->glyphs[k].dy;
+    const uint32_t glyph = t->glyphs[k].glyph;
+    ASSERT_NE(glyph, CTextChar::kPartOfGlyph);
+    if (cases[k].kind == kKept) {
+      ASSERT_EQ(glyph, 0u);
+    } else {
+      ASSERT_NE(glyph, 0u) << "a form for columns";
+    }
+    forms[cases[k].ch] = glyph;
+  }
+
+  // Where the stage draws each glyph, and the glyph it hands over.
+  CBitBuffer bits;
+  ASSERT_TRUE(bits.CreateBits(200, 400));
+  GlyphChoiceRecordingDraw draw(&bits, true, true);
+  DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
+  ASSERT_EQ(draw.placed.size(), std::size(cases));
+  ASSERT_EQ(draw.glyphs.size(), std::size(cases));
+  std::vector<PlacedGlyph> stage;
+  for (size_t k = 0; k < draw.placed.size(); ++k) {
+    const auto& [x, y, code] = draw.placed[k];
+    stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
+    EXPECT_EQ(draw.glyphs[k], forms[code]) << "the stage draws the layout's glyph, at " << k;
+  }
+
+  // The movie's upright text.
+  const Bytes bytes = BuildMovieBytes(t.get(), 10);
+  const ParsedMovie movie = Parse(bytes);
+  const SwfTag* fontTag = Find(movie, 75);
+  ASSERT_NE(fontTag, nullptr);
+  const FontGlyphs font = ReadFontGlyphs(*fontTag);
+  std::vector<const SwfTag*> texts;
+  for (const SwfTag& tag : movie.tags)
+    if (tag.code == 11)
+      texts.push_back(&tag);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
+  const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+  ASSERT_EQ(drawn.size(), std::size(cases));
+  std::vector<PlacedGlyph> inMovie;
+  std::vector<std::string> inks;  // "x y code xmin xmax ymin ymax" of each glyph
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    ASSERT_LT(size_t(drawn[k].index), font.codes.size());
+    const uint16_t code = font.codes[size_t(drawn[k].index)];
+    inMovie.emplace_back(drawn[k].x, drawn[k].y, code);
+    {
+      const InkBox box = InkOf(font.shapes[size_t(drawn[k].index)]);
+      std::ostringstream line;
+      line << drawn[k].x << ' ' << drawn[k].y << ' ' << code << ' ' << box.xmin << ' ' << box.xmax << ' ' << box.ymin
+           << ' ' << box.ymax;
+      inks.push_back(line.str());
+    }
+    const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& e) { return e.ch == code; });
+    ASSERT_NE(c, std::end(cases)) << "code " << code;
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << code);
+    const InkBox own = InkOf(font.shapes[size_t(drawn[k].index)]), inRow = InkOf(rowShapes[code]);
+    ASSERT_TRUE(own.any && inRow.any);
+    // The ink in the text's space, from the cell's top on the column's axis.
+    const double scale = double(size) / em;
+    const double left = drawn[k].x + own.xmin * scale - axis, right = drawn[k].x + own.xmax * scale - axis;
+    const double top = drawn[k].y + own.ymin * scale - cellTop[code];
+    const double bottom = drawn[k].y + own.ymax * scale - cellTop[code];
+    const double width = right - left, height = bottom - top;
+    const double middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+    EXPECT_GE(left, -size / 2 - 1);
+    EXPECT_LE(right, size / 2 + 1);
+    EXPECT_GE(top, -1);
+    EXPECT_LE(bottom, size + 1);
+    switch (c->kind) {
+      case kKept:
+        EXPECT_NEAR(own.Width(), inRow.Width(), 20) << "the code's own outline";
+        EXPECT_NEAR(own.Height(), inRow.Height(), 20) << "the code's own outline";
+        break;
+      case kOpening:
+      case kClosing:
+        EXPECT_GT(inRow.Height(), inRow.Width()) << "tall in a row";
+        EXPECT_GT(width, height) << "wide in the column";
+        if (c->kind == kOpening) {
+          EXPECT_GT(middleY, size / 2) << "below the cell's middle";
+        } else {
+          EXPECT_LT(middleY, size / 2) << "above the cell's middle";
+        }
+        break;
+      case kAlongTheColumn:
+        EXPECT_GT(inRow.Width(), 4 * inRow.Height()) << "across the row";
+        EXPECT_GT(height, 4 * width) << "along the column";
+        EXPECT_NEAR(middleX, 0, 40) << "on the column's axis";
+        break;
+      case kUpperRight:
+        EXPECT_GT(middleX, size / 5) << "right of the axis";
+        EXPECT_LT(middleY, size * 3 / 10) << "high in the cell";
+        break;
+    }
+  }
+  std::sort(stage.begin(), stage.end());
+  std::sort(inMovie.begin(), inMovie.end());
+  EXPECT_EQ(inMovie, stage);
+  ExpectIndependentReaderFinds(bytes, "punctuationforms.swf", stage);
+  // The independent parser reads the same shapes for the glyphs: the forms'
+  // ink where ours finds it.
+  if (const std::optional<std::string> read =
+          RunIndependentReader(bytes, "punctuationforms.swf", KESTO_YASWFP_GLYPHINK_SCRIPT)) {
+    EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+    std::vector<std::string> parsed;
+    std::istringstream lines(*read);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty())
+        parsed.push_back(line);
+    std::sort(parsed.begin(), parsed.end());
+    std::sort(inks.begin(), inks.end());
+    EXPECT_EQ(parsed, inks) << *read;
   }
 }
 

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Prints every glyph of every DefineText and DefineText2 tag that draws
+from a DefineFont2 or DefineFont3 tag, as Debian's python3-yaswfp reads
+them: one line "<x> <y> <character code> <xmin> <xmax> <ymin> <ymax>" per
+glyph, its point in the text's space, its code, and the box of the points
+of its shape in the font's units (anchors and control points alike).
+"""
+import os
+import sys
+
+from yaswfp import swfparser
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
+
+
+def ink(shape):
+    x = y = 0
+    points = []
+    for record in shape.ShapeRecords:
+        if record.TypeFlag == 0:
+            if getattr(record, "StateMoveTo", 0):
+                x, y = record.MoveDeltaX, record.MoveDeltaY
+        elif record.StraightFlag:
+            points.append((x, y))
+            x += getattr(record, "DeltaX", 0)
+            y += getattr(record, "DeltaY", 0)
+            points.append((x, y))
+        else:
+            points.append((x, y))
+            x += record.ControlDeltaX + record.AnchorDeltaX
+            y += record.ControlDeltaY + record.AnchorDeltaY
+            points.append((x, y))
+    if not points:
+        return "none"
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return "%d %d %d %d" % (min(xs), max(xs), min(ys), max(ys))
+
+
+parsed = swfparser.parsefile(sys.argv[1])
+fonts = {}
+for tag in parsed.tags:
+    if tag.name in ("DefineFont2", "DefineFont3"):
+        fonts[tag.FontID] = tag
+    elif tag.name in ("DefineText", "DefineText2"):
+        bits = tag.AdvanceBits
+        x = y = 0
+        font = None
+        for record in tag.TextRecords:
+            if record.StyleFlagsHasFont:
+                font = fonts.get(record.FontID)
+            if record.StyleFlagsHasXOffset:
+                x = record.XOffset
+            if record.StyleFlagsHasYOffset:
+                y = record.YOffset
+            for glyph in record.GlyphEntries:
+                index = glyph.GlyphIndex
+                if font is not None and index < len(font.CodeTable):
+                    print(x, y, font.CodeTable[index], ink(font.GlyphShapeTable[index]))
+                else:
+                    print(x, y, -1, "none")
+                advance = glyph.GlyphAdvance
+                if bits and advance >= 1 << (bits - 1):
+                    advance -= 1 << bits  # the advances are signed
+                x += advance
