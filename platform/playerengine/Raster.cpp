@@ -88,6 +88,11 @@ std::atomic<bool> g_buildsAlikeSubScanlinesOnce{true};
 // walks all between its two crossings (the way before; for comparisons).
 std::atomic<bool> g_walksWhereLeavingShapesShowed{true};
 
+// Whether a new stack of plain solid colours starts its pixel from the
+// part below that it shares with the stack made last (true), or works it
+// out over every colour (the way before; for comparisons).
+std::atomic<bool> g_sharesStackFloors{true};
+
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
 // Never taken down: a helper may still wait on it as the process ends.
@@ -282,6 +287,7 @@ public:
             clipped |= st.involved && st.clipped;
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
+        sharesFloors_ = !plain_ && g_sharesStackFloors.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -452,6 +458,11 @@ private:
     bool addsShapes_ = false;
     bool buildsOnce_ = false;
     bool narrowsLeaves_ = false;
+    bool sharesFloors_ = false;
+    // The plain solid colours at the bottom of the stack AddStack made
+    // last, from the bottom up, and the pixel of each with those below it.
+    std::vector<int32_t> floorSlots_;
+    std::vector<uint32_t> floorValues_;
     // By sub-scanline of the row being assembled: the first of the alike
     // ones it follows, whose lists it reads (itself where each is built).
     int head_[4] = {0, 1, 2, 3};
@@ -1943,13 +1954,33 @@ int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
     // their colours for shading.
     RasterStack st{static_cast<int32_t>(stackSlots_.size()), count, true, 0};
     uint32_t value = 0;
-    for (int32_t i = count - 1; i >= 0; --i) {
+    int32_t i = count - 1;
+    if (sharesFloors_) {
+        // Deep stacks of transparent colours mostly differ from the one
+        // made before them by a colour or two: the colours below those,
+        // and their pixel, are the same.
+        const size_t kept = floorSlots_.size();
+        size_t j = 0;
+        while (j < kept && i >= 0 && slots[i] == floorSlots_[j]) {
+            --i;
+            ++j;
+        }
+        if (j > 0)
+            value = floorValues_[j - 1];
+        floorSlots_.resize(j);
+        floorValues_.resize(j);
+    }
+    for (; i >= 0; --i) {
         const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slots[i])];
         if (!f.solid) {
             st.solid = false;
             break;
         }
         value = rasterpx::Over(f.solidValue, value);
+        if (sharesFloors_) {
+            floorSlots_.push_back(slots[i]);
+            floorValues_.push_back(value);
+        }
     }
     st.value = st.solid ? value : 0;
     if (!st.solid)
@@ -3039,6 +3070,16 @@ void CRaster::SetWalksWhereLeavingShapesShowed(bool on)
 bool CRaster::WalksWhereLeavingShapesShowed()
 {
     return g_walksWhereLeavingShapesShowed.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetSharesStackFloors(bool on)
+{
+    g_sharesStackFloors.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::SharesStackFloors()
+{
+    return g_sharesStackFloors.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

@@ -241,6 +241,12 @@ public:
     // comparisons, as above. The plain sweep works out each.
     static void SetBuildsAlikeSubScanlinesOnce(bool on);
     static bool BuildsAlikeSubScanlinesOnce();
+    // Whether a sweep making a new stack of plain solid colours starts its
+    // pixel from the colours at its bottom that it shares with the stack
+    // made before it (on by default), or works it out over every colour;
+    // for comparisons, as above. The plain sweep works out each.
+    static void SetSharesStackFloors(bool on);
+    static bool SharesStackFloors();
 
     CRaster();
     ~CRaster();

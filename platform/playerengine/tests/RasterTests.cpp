@@ -1611,3 +1611,23 @@ TEST(Raster, RowsBuiltOnceForAlikeSubScanlinesDrawAsBuildingEach)
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetBuildsAlikeSubScanlinesOnce(on); });
     CRaster::SetBuildsAlikeSubScanlinesOnce(true);
 }
+
+TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> deep = {
+        // Many transparent colours over one another: deep stacks that
+        // differ near the top.
+        {"deep-half-transparent", 111, 400, 0, 0, true, 1, 0, true, {kBox}, 80},
+        {"deep-with-some-opaque", 112, 400, 10, 0, true, 1, 0, true, {kBox, kLine}, 80},
+        // Gradients inside deep stacks: the shared floor ends at them.
+        {"deep-with-gradients", 113, 300, 5, 15, true, 1, 0, true, {kBox, kFrame}, 80},
+        {"deep-slanted-and-curved", 114, 240, 0, 10, true, 1, 0, true, {kSlanted, kCurved, kBox}, 80},
+        {"deep-clip-inside-the-page", 115, 300, 0, 0, true, 1, 20, true, {kBox, kTwice}, 80},
+        {"deep-aliased", 116, 300, 5, 10, false, 1, 0, true, {kBox, kSlanted}, 80},
+    };
+    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetSharesStackFloors(on); });
+    CRaster::SetSharesStackFloors(true);
+}
