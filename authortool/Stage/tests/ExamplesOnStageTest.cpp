@@ -29,6 +29,7 @@
 namespace examplesonstage {
 
 using livestagetest::DrawBothWays;
+using livestagetest::ExampleOnView;
 using livestagetest::OpenExample;
 using livestagetest::TestDocument;
 using livestagetest::TestView;
@@ -166,11 +167,9 @@ TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTw
 TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
 {
     ViewsOnStage on;
-    OpenExample example("Shapes");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CBitBuffer staged;
     DrawBothWays(view, staged);

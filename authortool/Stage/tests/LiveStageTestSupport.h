@@ -224,6 +224,21 @@ struct OpenExample {
     bool opened = false;
     SketchDocStagePlayerManager* manager = nullptr;
 };
+
+// The example `name` opened and its first page shown in a `View` at 100 %
+// (the view left as made where the example did not open).
+template <class View>
+struct ExampleOnView {
+    explicit ExampleOnView(const std::string& name) : example(name)
+    {
+        if (!example.opened)
+            return;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+    }
+    OpenExample example;
+    View view;
+};
 #endif
 
 } // namespace livestagetest
