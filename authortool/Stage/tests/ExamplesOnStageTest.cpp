@@ -60,13 +60,9 @@ int StrengthOf(const SurfaceFilter& f)
 TEST(FilterStrengthOnStage, AFiltersStrengthReachesTheStageAsTheRenderersFilterTakesIt)
 {
     ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    PlayerManager manager;
-    TestView view;
-    TestDocument doc;
-    CStagePlayer player(&view, &doc, &manager);
-    player.LoadStageMovie(&doc);
-    QXAtom args[2] = {0, player.IntToAtom(4)};
-    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    livestagetest::StageWithAShape stage;
+    CStagePlayer& player = stage.player;
+    const QXAtom shape = stage.shape;
     ASSERT_NE(shape, 0);
     for (const int percent : {0, 1, 10, 25, 29, 100, 144, 166, 255, 278, 1000, 25500}) {
         SCOPED_TRACE(percent);
