@@ -77,17 +77,9 @@ struct ActiveView {
 
 // An example opened and its first page shown in the active view, at the
 // zoom these tests draw at.
-struct ExampleInView {
-    explicit ExampleInView(const std::string& name) : example(name), active(&view)
-    {
-        if (!example.opened)
-            return;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
-    }
-    OpenExample example;
-    OnStageView view;
-    ActiveView active;
+struct ExampleInView : ExampleOnView<OnStageView> {
+    using ExampleOnView::ExampleOnView;
+    ActiveView active{&view};
 };
 
 using livestagetest::DrawBothWays;

@@ -1199,6 +1199,12 @@ int ExpectMovedDrawnAsTheRendererDraws(OnStageView& view, const std::string& kin
     return compared;
 }
 
+// A placement of the objects a test selects, as a transform.
+struct Placement {
+    const char* what;
+    MATRIX m;
+};
+
 // An object of each kind selected alone and nudged a whole, a half and a
 // quarter pixel off the device's grid, at 100 and 200 %: it is drawn on
 // the stage where the renderer draws it, and its frame and marks show
@@ -1357,10 +1363,7 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
 TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererFramesIt)
 {
     ViewsOnStage on(false);
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {
+    const Placement placements[] = {
         {"moved a third of a pixel", MATRIX{fixed1, 0, 0, fixed1, 2007, 1513}},
         {"scaled", MATRIX{Fixed(1.5), 0, 0, Fixed(0.75), 1003, 2011}},
         {"flipped", MATRIX{-fixed1, 0, 0, fixed1, 5013, 1007}},
@@ -1416,10 +1419,7 @@ TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererF
 TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on(false);
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
+    const Placement placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
                       {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}}};
     int texts = 0;
     for (const char* name : {"Text", "TextFields", "TextTool"}) {
@@ -1562,10 +1562,7 @@ FeedbackMatch MatchFeedbackWhereDrawnAlike(OnStageView& view, CPicObj& object, c
 TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on(false);
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {
+    const Placement placements[] = {
         {"moved a quarter pixel", MATRIX{fixed1, 0, 0, fixed1, 5, 15}},
         {"scaled", MATRIX{Fixed(1.5), 0, 0, Fixed(0.75), -1000, 520}},
         {"turned", MATRIX{Fixed(kCos30), Fixed(kSin30), Fixed(-kSin30), Fixed(kCos30), 2000, -1000}},
