@@ -246,6 +246,13 @@ CPicSymbol* PlaceInstanceAt(symboltest::SymbolDocument& d, SCOORD x, SCOORD y)
     return instance;
 }
 
+// `object` alone selected in the section's selection, its frame `frame`.
+void SelectWithFrame(PosSyncSection& pos, CPicObj* object, const SRECT& frame)
+{
+    pos.manager.GetSelection().objects = {object};
+    pos.manager.GetSelection().SetSelectedFrame(frame);
+}
+
 // The section's fields show the place and size given (points).
 void ExpectFieldsShow(PosSyncSection& pos, double x, double y, double width, double height)
 {
@@ -262,8 +269,7 @@ TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
     d.content->SetCurrentFrame(5);
 
     PosSyncSection pos;
-    pos.manager.GetSelection().objects = {instance};
-    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    SelectWithFrame(pos, instance, SRECT{2000, 3000, 1000, 1500});
     const struct {
         const char* what;
         int keyMode;
@@ -297,8 +303,7 @@ TEST(PIPositionSync, WhileAToolDrawsTheFieldsShowItsRectangleAndNotTheSelection)
     symboltest::SymbolDocument d;
     CPicSymbol* instance = PlaceInstanceAt(d, 2000, 1000);
     PosSyncSection pos;
-    pos.manager.GetSelection().objects = {instance};
-    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    SelectWithFrame(pos, instance, SRECT{2000, 3000, 1000, 1500});
     const struct {
         const char* what;
         SRECT spans;
