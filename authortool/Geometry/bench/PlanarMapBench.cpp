@@ -110,11 +110,9 @@ void BM_SimplifyNodeLengthsFromTree(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     std::vector<double> times[2];
-    uint32_t digests[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int fromTree = (round % 2 == 0) == (k == 0) ? 1 : 0;
+    const std::vector<uint32_t> digests = geometrybench::InTurn(
+        state,
+        [&](int fromTree) {
             SHAPE s;
             InitStyles(&s);
             mergetest::Lcg rng{2024};
@@ -126,16 +124,12 @@ void BM_SimplifyNodeLengthsFromTree(benchmark::State& state)
             ShapeSimplify(&s);
             const double t1 = geometrybench::ThreadMs();
             ShapeContourSetNodeLengthsFromTree(true);
-            digests[fromTree] = mergetest::EdgeDigest(&s);
+            const uint32_t digest = mergetest::EdgeDigest(&s);
             ShapeFree(&s);
             times[fromTree].push_back(t1 - t0);
-        }
-        if (digests[0] != digests[1]) {
-            state.SkipWithError("the two ways of counting made different shapes");
-            break;
-        }
-        ++round;
-    }
+            return digest;
+        },
+        "the two ways of counting made different shapes");
     const double fromTree = geometrybench::MedianMs(times[1]), walked = geometrybench::MedianMs(times[0]);
     state.counters["tree_simplify_ms"] = fromTree;
     state.counters["walked_simplify_ms"] = walked;

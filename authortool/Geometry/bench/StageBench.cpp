@@ -191,11 +191,9 @@ void BM_SimplifyJoinCheckPassesOver(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     std::vector<double> simplify[2], check[2];
-    uint32_t digests[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int passes = (round % 2 == 0) == (k == 0) ? 1 : 0;
+    const std::vector<uint32_t> digests = geometrybench::InTurn(
+        state,
+        [&](int passes) {
             SHAPE s;
             MergeRandomLongLines(&s, n);
             ShapeJoinSetSkipsUnflagged(passes != 0);
@@ -205,17 +203,13 @@ void BM_SimplifyJoinCheckPassesOver(benchmark::State& state)
             CheckShapeMultipleJoin(&s);
             const double t2 = geometrybench::ThreadMs();
             ShapeJoinSetSkipsUnflagged(true);
-            digests[passes] = mergetest::EdgeDigest(&s);
+            const uint32_t digest = mergetest::EdgeDigest(&s);
             ShapeFree(&s);
             simplify[passes].push_back(t1 - t0);
             check[passes].push_back(t2 - t1);
-        }
-        if (digests[0] != digests[1]) {
-            state.SkipWithError("the two join checks made different shapes");
-            break;
-        }
-        ++round;
-    }
+            return digest;
+        },
+        "the two join checks made different shapes");
     const double passing = geometrybench::MedianMs(simplify[1]), walking = geometrybench::MedianMs(simplify[0]);
     state.counters["passing_simplify_ms"] = passing;
     state.counters["walking_simplify_ms"] = walking;
