@@ -108,6 +108,15 @@ using livestagetest::OpenExample;
 
 using livestagetest::DrawBothWays;
 
+// The view drawn through the stage into `staged` and by the renderer into
+// `drawn`; answers the share of outliers.
+double DrawBothWaysInto(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
+{
+    const double outliers = DrawBothWays(view, staged);
+    Copy(view.Bits(), drawn);
+    return outliers;
+}
+
 std::vector<std::string> ExampleNames()
 {
     std::vector<std::string> names;
@@ -827,10 +836,8 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
             view.Zoom(zoom, nullptr);
             view.DeselectAll();
             const std::vector<CPicObj*> classic = ClassicTexts(view);
-            CBitBuffer plainStaged;
-            ASSERT_LE(DrawBothWays(view, plainStaged), 0.001);
-            CBitBuffer plainDrawn;
-            Copy(view.Bits(), plainDrawn);
+            CBitBuffer plainStaged, plainDrawn;
+            ASSERT_LE(DrawBothWaysInto(view, plainStaged, plainDrawn), 0.001);
             int n = 0;
             for (CPicObj* text : classic) {
                 SCOPED_TRACE(n);
@@ -897,10 +904,8 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
             clip->SetMatrix(&placed);
         }
         view.DeselectAll();
-        CBitBuffer plainStaged;
-        DrawBothWays(view, plainStaged);
-        CBitBuffer plainDrawn;
-        Copy(view.Bits(), plainDrawn);
+        CBitBuffer plainStaged, plainDrawn;
+        DrawBothWaysInto(view, plainStaged, plainDrawn);
         clip->Select(true, false);
         ASSERT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
         CBitBuffer staged;
@@ -1050,10 +1055,8 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
 {
     FeedbackMatch match;
     view.DeselectAll();
-    CBitBuffer plainStaged;
-    match.plain = DrawBothWays(view, plainStaged);
-    CBitBuffer plainDrawn;
-    Copy(view.Bits(), plainDrawn);
+    CBitBuffer plainStaged, plainDrawn;
+    match.plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
     Dump(name + "-plain", plainStaged, plainDrawn);
     object.Select(true, false);
     if (staysOnStage) {
@@ -1531,10 +1534,8 @@ FeedbackMatch MatchFeedbackWhereDrawnAlike(OnStageView& view, CPicObj& object, c
 {
     FeedbackMatch match;
     view.DeselectAll();
-    CBitBuffer plainStaged;
-    match.plain = DrawBothWays(view, plainStaged);
-    CBitBuffer plainDrawn;
-    Copy(view.Bits(), plainDrawn);
+    CBitBuffer plainStaged, plainDrawn;
+    match.plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
     object.Select(true, false);
     EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
     CBitBuffer staged;
@@ -1727,8 +1728,7 @@ TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheA
             view.SetMode(mode);
             view.DeselectAll();
             CBitBuffer plainStaged, plainDrawn, staged;
-            DrawBothWays(view, plainStaged);
-            Copy(view.Bits(), plainDrawn);
+            DrawBothWaysInto(view, plainStaged, plainDrawn);
             video->Select(true, false);
             EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
             DrawBothWays(view, staged);
@@ -2040,10 +2040,8 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
         }
         ASSERT_GE(ovals, 2) << "ovals on several layers";
         view.DeselectAll();
-        CBitBuffer plainStaged;
-        DrawBothWays(view, plainStaged);
-        CBitBuffer plainDrawn;
-        Copy(view.Bits(), plainDrawn);
+        CBitBuffer plainStaged, plainDrawn;
+        DrawBothWaysInto(view, plainStaged, plainDrawn);
         view.SelectAll(true, false, false, nullptr, false);
         ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
