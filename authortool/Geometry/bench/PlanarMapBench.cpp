@@ -7,6 +7,7 @@
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
+#include "RandomLongLines.h"
 #include "ThreadTime.h"
 
 #include <benchmark/benchmark.h>
@@ -51,9 +52,10 @@ void RandomLongLines(benchmark::State& state, bool simplify)
         InitStyles(&s);
         mergetest::Lcg rng{2024};
         Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < n; ++i)
-            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
-                    0);
+        for (int i = 0; i < n; ++i) {
+            const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+            AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+        }
         Clock::time_point t1 = Clock::now();
         QTreeIndexGetStats(&s.qtree, &stats);
         digest = mergetest::EdgeDigest(&s);
@@ -116,9 +118,10 @@ void BM_SimplifyNodeLengthsFromTree(benchmark::State& state)
             SHAPE s;
             InitStyles(&s);
             mergetest::Lcg rng{2024};
-            for (int i = 0; i < n; ++i)
-                AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH),
-                        1, 0, 0);
+            for (int i = 0; i < n; ++i) {
+                const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+                AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+            }
             ShapeContourSetNodeLengthsFromTree(fromTree != 0);
             const double t0 = geometrybench::ThreadMs();
             ShapeSimplify(&s);
@@ -159,9 +162,10 @@ void BM_LongLinesChain(benchmark::State& state)
         InitStyles(&s);
         mergetest::Lcg rng{2024};
         Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < n; ++i)
-            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
-                    0);
+        for (int i = 0; i < n; ++i) {
+            const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+            AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+        }
         Clock::time_point t1 = Clock::now();
         const int32_t merged = s.nEdges;
         const uint32_t mergedDigest = mergetest::EdgeDigest(&s);

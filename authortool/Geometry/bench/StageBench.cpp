@@ -11,6 +11,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStroke.h"
 #include "../tests/MergeTestSupport.h"
+#include "RandomLongLines.h"
 #include "ThreadTime.h"
 
 #include <benchmark/benchmark.h>
@@ -169,14 +170,12 @@ BENCHMARK(BM_JoinFlagsWalked)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmar
 // style, merged into `s` (made here).
 void MergeRandomLongLines(SHAPE* s, int n)
 {
-    constexpr SCOORD stageW = 12000, stageH = 12000;
     ShapeInit(s, nullptr);
     mergetest::AddPlainLine(s, 20);
     mergetest::Lcg rng{2024};
     for (int i = 0; i < n; ++i) {
-        const SCOORD x1 = rng.Next(stageW / 4), y1 = rng.Next(stageH);
-        const SCOORD x2 = stageW - rng.Next(stageW / 4), y2 = rng.Next(stageH);
-        mergetest::MergeLineTw(s, x1, y1, x2, y2, 1, 0, 0);
+        const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+        mergetest::MergeLineTw(s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
     }
 }
 
