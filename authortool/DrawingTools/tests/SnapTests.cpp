@@ -652,6 +652,44 @@ std::vector<CPicLayer*> LayersWithMore(SnapFixture& f, int more)
     return layers;
 }
 
+// The fixture's layer and `more` layers above it, each with a filled
+// rectangle in its drawing and a drawing object below it, `step` twips
+// further right layer by layer; the document brought up to date.
+std::vector<CPicLayer*> LayersWithDrawingsAndObjects(SnapFixture& f, int more, SCOORD step)
+{
+    const std::vector<CPicLayer*> layers = LayersWithMore(f, more);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const SCOORD x = 2500 + static_cast<SCOORD>(i) * step;
+        AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
+        auto* object = new CPicShape(false);
+        AddFilledRect(object, SRECT{x + 200, x + 700, 4000, 4600}, kRed);
+        layers[i]->FindFrame(0)->AddChild(object, CPicObj::kLast);
+    }
+    f.doc.content->Resolve();
+    f.doc.content->CalcUpdate(nullptr);
+    return layers;
+}
+
+// `change` made as one edit of the document, brought up to date after.
+void InStep(SnapFixture& f, const std::function<void()>& change)
+{
+    f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+    change();
+    f.doc.scene.EndTransaction();
+    f.doc.content->CalcUpdate(nullptr);
+}
+
+// The drawing of `layer`'s first frame moved by 130, -70 twips: as many
+// edges as before, all of them elsewhere.
+void MoveDrawing(CPicLayer* layer)
+{
+    CPicShape* frame = layer->FindFrame(0);
+    frame->SaveUndo();
+    MATRIX shift = picshapetest::Translation(130, -70);
+    ShapeTransform(&frame->shape, &shift, true);
+    frame->Invalidate(CPicObj::kInvalidateSelf);
+}
+
 // A case of gathering again: a change (or none), the keeping of drawings
 // on or off, and how many drawings the gathering walks.
 struct GatheringCase {
@@ -874,22 +912,7 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
 {
     SnapFixture f;
     StageOf(f.doc.doc).SnapToObjects(true);
-    const std::vector<CPicLayer*> layers = LayersWithMore(f, 3);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const SCOORD x = 2500 + static_cast<SCOORD>(i) * 1600;
-        AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
-        auto* object = new CPicShape(false);
-        AddFilledRect(object, SRECT{x + 200, x + 700, 4000, 4600}, kRed);
-        layers[i]->FindFrame(0)->AddChild(object, CPicObj::kLast);
-    }
-    f.doc.content->Resolve();
-    f.doc.content->CalcUpdate(nullptr);
-    auto inStep = [&](const std::function<void()>& change) {
-        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
-        change();
-        f.doc.scene.EndTransaction();
-        f.doc.content->CalcUpdate(nullptr);
-    };
+    const std::vector<CPicLayer*> layers = LayersWithDrawingsAndObjects(f, 3, 1600);
     auto answersAsTheWalk = [&](SnapGatheredTargets& g) {
         for (SCOORD x = 2000; x < 9000; x += 89) {
             SPOINT target{x, 2380 + (x % 11) * 73};
@@ -907,18 +930,10 @@ TEST(Snap, KeptDrawingsGatherAsWalkingEveryDrawingAndOnlyChangedOnesAreWalked)
         {"the first drag", nullptr, true, -1},
         {"nothing changed", nullptr, true, 0},
         {"a square added to one drawing",
-         [&] { inStep([&] { AddFilledRect(layers[1]->FindFrame(0), SRECT{3900, 4300, 5200, 5600}, kRed); }); },
+         [&] { InStep(f, [&] { AddFilledRect(layers[1]->FindFrame(0), SRECT{3900, 4300, 5200, 5600}, kRed); }); },
          true, 1},
         {"one drawing's edges moved, as many as they were",
-         [&] {
-             inStep([&] {
-                 CPicShape* frame = layers[2]->FindFrame(0);
-                 frame->SaveUndo();
-                 MATRIX shift = picshapetest::Translation(130, -70);
-                 ShapeTransform(&frame->shape, &shift, true);
-                 frame->Invalidate(CPicObj::kInvalidateSelf);
-             });
-         },
+         [&] { InStep(f, [&] { MoveDrawing(layers[2]); }); },
          true, 1},
         {"a layer hidden", [&] { layers[3]->SetHidden(true, false); }, true, 0},
         {"the layer shown again", [&] { layers[3]->SetHidden(false, false); }, true, 1},
@@ -954,22 +969,7 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
 {
     SnapFixture f;
     StageOf(f.doc.doc).SnapToObjects(true);
-    const std::vector<CPicLayer*> layers = LayersWithMore(f, 5);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        const SCOORD x = 2500 + static_cast<SCOORD>(i) * 1400;
-        AddFilledRect(layers[i]->FindFrame(0), SRECT{x, x + 900, 2400, 3100 + 90 * static_cast<SCOORD>(i)}, kRed);
-        auto* object = new CPicShape(false);
-        AddFilledRect(object, SRECT{x + 200, x + 700, 4000, 4600}, kRed);
-        layers[i]->FindFrame(0)->AddChild(object, CPicObj::kLast);
-    }
-    f.doc.content->Resolve();
-    f.doc.content->CalcUpdate(nullptr);
-    auto inStep = [&](const std::function<void()>& change) {
-        f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
-        change();
-        f.doc.scene.EndTransaction();
-        f.doc.content->CalcUpdate(nullptr);
-    };
+    const std::vector<CPicLayer*> layers = LayersWithDrawingsAndObjects(f, 5, 1400);
     const int all = static_cast<int>(layers.size());
     struct Case {
         const char* what;
@@ -984,20 +984,15 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
         {"a drawing edited after the press",
          true,
          true,
-         [&] { inStep([&] { AddFilledRect(layers[2]->FindFrame(0), SRECT{5300, 5700, 5200, 5600}, kRed); }); },
+         [&] { InStep(f, [&] { AddFilledRect(layers[2]->FindFrame(0), SRECT{5300, 5700, 5200, 5600}, kRed); }); },
          1},
         {"two drawings edited after the press",
          true,
          true,
          [&] {
-             inStep([&] {
-                 for (const int i : {1, 4}) {
-                     CPicShape* frame = layers[i]->FindFrame(0);
-                     frame->SaveUndo();
-                     MATRIX shift = picshapetest::Translation(130, -70);
-                     ShapeTransform(&frame->shape, &shift, true);
-                     frame->Invalidate(CPicObj::kInvalidateSelf);
-                 }
+             InStep(f, [&] {
+                 for (const int i : {1, 4})
+                     MoveDrawing(layers[i]);
              });
          },
          2},

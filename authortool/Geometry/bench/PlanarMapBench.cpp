@@ -7,6 +7,8 @@
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
+#include "RandomLongLines.h"
+#include "ThreadTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,9 +52,10 @@ void RandomLongLines(benchmark::State& state, bool simplify)
         InitStyles(&s);
         mergetest::Lcg rng{2024};
         Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < n; ++i)
-            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
-                    0);
+        for (int i = 0; i < n; ++i) {
+            const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+            AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+        }
         Clock::time_point t1 = Clock::now();
         QTreeIndexGetStats(&s.qtree, &stats);
         digest = mergetest::EdgeDigest(&s);
@@ -100,15 +103,6 @@ BENCHMARK(BM_RandomLongLinesInsertOnly)
 // (which builds what the clean-up left unbuilt) and finding the contour
 // under 1000 points. One run per N: the times (processor time of the
 // thread) are the counters.
-// Processor time of this thread in milliseconds: other work on a shared
-// machine does not count.
-double ThreadMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
-}
-
 // The clean-up of N random long lines with the nodes' list lengths taken
 // from the tree and with the lists walked, in turn within each round (the
 // first one changing from round to round): the counters give the median
@@ -118,37 +112,28 @@ void BM_SimplifyNodeLengthsFromTree(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     std::vector<double> times[2];
-    uint32_t digests[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int fromTree = (round % 2 == 0) == (k == 0) ? 1 : 0;
+    const std::vector<uint32_t> digests = geometrybench::InTurn(
+        state,
+        [&](int fromTree) {
             SHAPE s;
             InitStyles(&s);
             mergetest::Lcg rng{2024};
-            for (int i = 0; i < n; ++i)
-                AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH),
-                        1, 0, 0);
+            for (int i = 0; i < n; ++i) {
+                const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+                AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+            }
             ShapeContourSetNodeLengthsFromTree(fromTree != 0);
-            const double t0 = ThreadMs();
+            const double t0 = geometrybench::ThreadMs();
             ShapeSimplify(&s);
-            const double t1 = ThreadMs();
+            const double t1 = geometrybench::ThreadMs();
             ShapeContourSetNodeLengthsFromTree(true);
-            digests[fromTree] = mergetest::EdgeDigest(&s);
+            const uint32_t digest = mergetest::EdgeDigest(&s);
             ShapeFree(&s);
             times[fromTree].push_back(t1 - t0);
-        }
-        if (digests[0] != digests[1]) {
-            state.SkipWithError("the two ways of counting made different shapes");
-            break;
-        }
-        ++round;
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-    };
-    const double fromTree = median(times[1]), walked = median(times[0]);
+            return digest;
+        },
+        "the two ways of counting made different shapes");
+    const double fromTree = geometrybench::MedianMs(times[1]), walked = geometrybench::MedianMs(times[0]);
     state.counters["tree_simplify_ms"] = fromTree;
     state.counters["walked_simplify_ms"] = walked;
     state.counters["tree_over_walked"] = walked > 0 ? fromTree / walked : 0;
@@ -168,7 +153,7 @@ void BM_LongLinesChain(benchmark::State& state)
 {
     struct Clock {
         using time_point = double;
-        static double now() { return ThreadMs(); }
+        static double now() { return geometrybench::ThreadMs(); }
     };
     auto ms = [](double a, double b) { return b - a; };
     const int n = static_cast<int>(state.range(0));
@@ -177,9 +162,10 @@ void BM_LongLinesChain(benchmark::State& state)
         InitStyles(&s);
         mergetest::Lcg rng{2024};
         Clock::time_point t0 = Clock::now();
-        for (int i = 0; i < n; ++i)
-            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
-                    0);
+        for (int i = 0; i < n; ++i) {
+            const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+            AddLine(&s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+        }
         Clock::time_point t1 = Clock::now();
         const int32_t merged = s.nEdges;
         const uint32_t mergedDigest = mergetest::EdgeDigest(&s);

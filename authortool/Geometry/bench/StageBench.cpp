@@ -11,6 +11,8 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStroke.h"
 #include "../tests/MergeTestSupport.h"
+#include "RandomLongLines.h"
+#include "ThreadTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,17 +166,17 @@ void BM_JoinFlagsWalked(benchmark::State& state)
 BENCHMARK(BM_JoinFlagsIndexed)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_JoinFlagsWalked)->RangeMultiplier(2)->Range(32, 128)->Unit(benchmark::kMillisecond)->Complexity();
 
-double StageThreadMs()
+// The planar map benchmarks' `n` random long lines, of one plain line
+// style, merged into `s` (made here).
+void MergeRandomLongLines(SHAPE* s, int n)
 {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
-}
-
-double StageMedianMs(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+    ShapeInit(s, nullptr);
+    mergetest::AddPlainLine(s, 20);
+    mergetest::Lcg rng{2024};
+    for (int i = 0; i < n; ++i) {
+        const geometrybench::LongLine l = geometrybench::RandomLongLine(rng);
+        mergetest::MergeLineTw(s, l.x1, l.y1, l.x2, l.y2, 1, 0, 0);
+    }
 }
 
 // The simplify of the planar map benchmarks' N random long lines (no stroke
@@ -186,47 +188,33 @@ double StageMedianMs(std::vector<double> v)
 // benchmark.
 void BM_SimplifyJoinCheckPassesOver(benchmark::State& state)
 {
-    constexpr SCOORD stageW = 12000, stageH = 12000;
     const int n = static_cast<int>(state.range(0));
     std::vector<double> simplify[2], check[2];
-    uint32_t digests[2] = {0, 0};
-    int round = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int passes = (round % 2 == 0) == (k == 0) ? 1 : 0;
+    const std::vector<uint32_t> digests = geometrybench::InTurn(
+        state,
+        [&](int passes) {
             SHAPE s;
-            ShapeInit(&s, nullptr);
-            mergetest::AddPlainLine(&s, 20);
-            mergetest::Lcg rng{2024};
-            for (int i = 0; i < n; ++i) {
-                const SCOORD x1 = rng.Next(stageW / 4), y1 = rng.Next(stageH);
-                const SCOORD x2 = stageW - rng.Next(stageW / 4), y2 = rng.Next(stageH);
-                mergetest::MergeLineTw(&s, x1, y1, x2, y2, 1, 0, 0);
-            }
+            MergeRandomLongLines(&s, n);
             ShapeJoinSetSkipsUnflagged(passes != 0);
-            const double t0 = StageThreadMs();
+            const double t0 = geometrybench::ThreadMs();
             ShapeSimplify(&s);
-            const double t1 = StageThreadMs();
+            const double t1 = geometrybench::ThreadMs();
             CheckShapeMultipleJoin(&s);
-            const double t2 = StageThreadMs();
+            const double t2 = geometrybench::ThreadMs();
             ShapeJoinSetSkipsUnflagged(true);
-            digests[passes] = mergetest::EdgeDigest(&s);
+            const uint32_t digest = mergetest::EdgeDigest(&s);
             ShapeFree(&s);
             simplify[passes].push_back(t1 - t0);
             check[passes].push_back(t2 - t1);
-        }
-        if (digests[0] != digests[1]) {
-            state.SkipWithError("the two join checks made different shapes");
-            break;
-        }
-        ++round;
-    }
-    const double passing = StageMedianMs(simplify[1]), walking = StageMedianMs(simplify[0]);
+            return digest;
+        },
+        "the two join checks made different shapes");
+    const double passing = geometrybench::MedianMs(simplify[1]), walking = geometrybench::MedianMs(simplify[0]);
     state.counters["passing_simplify_ms"] = passing;
     state.counters["walking_simplify_ms"] = walking;
     state.counters["passing_over_walking"] = walking > 0 ? passing / walking : 0;
-    state.counters["passing_check_ms"] = StageMedianMs(check[1]);
-    state.counters["walking_check_ms"] = StageMedianMs(check[0]);
+    state.counters["passing_check_ms"] = geometrybench::MedianMs(check[1]);
+    state.counters["walking_check_ms"] = geometrybench::MedianMs(check[0]);
     state.counters["simplified_digest"] = digests[1];
 }
 
@@ -251,18 +239,8 @@ BENCHMARK(BM_SimplifyJoinCheckPassesOver)
 // (`same_digest` tells).
 void BM_SimplifyLaidOutInTreeOrder(benchmark::State& state)
 {
-    constexpr SCOORD stageW = 12000, stageH = 12000;
     const int n = static_cast<int>(state.range(0));
-    auto merged = [n](SHAPE* s) {
-        ShapeInit(s, nullptr);
-        mergetest::AddPlainLine(s, 20);
-        mergetest::Lcg rng{2024};
-        for (int i = 0; i < n; ++i) {
-            const SCOORD x1 = rng.Next(stageW / 4), y1 = rng.Next(stageH);
-            const SCOORD x2 = stageW - rng.Next(stageW / 4), y2 = rng.Next(stageH);
-            mergetest::MergeLineTw(s, x1, y1, x2, y2, 1, 0, 0);
-        }
-    };
+    auto merged = [n](SHAPE* s) { MergeRandomLongLines(s, n); };
     struct Kept {
         CURVE curve;
         uint16_t line, fill0, fill1;
@@ -298,9 +276,9 @@ void BM_SimplifyLaidOutInTreeOrder(benchmark::State& state)
             } else {
                 merged(&s);
             }
-            const double t0 = StageThreadMs();
+            const double t0 = geometrybench::ThreadMs();
             ShapeSimplify(&s);
-            const double t1 = StageThreadMs();
+            const double t1 = geometrybench::ThreadMs();
             digests[laidOut] = mergetest::EdgeDigest(&s);
             ShapeFree(&s);
             times[laidOut].push_back(t1 - t0);
@@ -308,7 +286,7 @@ void BM_SimplifyLaidOutInTreeOrder(benchmark::State& state)
         same = same && digests[0] == digests[1];
         ++round;
     }
-    const double laid = StageMedianMs(times[1]), asMerged = StageMedianMs(times[0]);
+    const double laid = geometrybench::MedianMs(times[1]), asMerged = geometrybench::MedianMs(times[0]);
     state.counters["laid_out_simplify_ms"] = laid;
     state.counters["as_merged_simplify_ms"] = asMerged;
     state.counters["laid_out_over_as_merged"] = asMerged > 0 ? laid / asMerged : 0;

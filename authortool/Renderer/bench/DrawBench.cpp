@@ -146,24 +146,22 @@ void BM_DrawShape20kEdges(benchmark::State& state)
 }
 BENCHMARK(BM_DrawShape20kEdges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A dotted stroke of `marks` dots 100 twips apart (40 wide, 60 between),
-// drawn without a renderer into an outline shape, as the movie writer does.
-void BM_DottedStrokeOutline(benchmark::State& state)
+// A black dotted line 40 twips thick, its dots 60 apart.
+SHAPE_LINE DottedLine()
 {
-    const int marks = static_cast<int>(state.range(0));
-    SHAPE source;
-    ShapeInit(&source, nullptr);
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = 40;
     line.style = SHAPE_LINE::lineDotted;
     line.param1 = 60;
     line.fill.color.all = 0xff000000u;
-    PATH path;
-    const SPOINT from{0, 0}, to{marks * 100, 0};
-    PathAddPoint(&path, &from, 0, 0, 2);
-    PathAddPoint(&path, &to, 0, 0, 2);
-    ShapeAddPath(&source, &path, ShapeFindLine(&source, &line), 0, 0);
+    return line;
+}
+
+// `source`'s strokes drawn into an outline shape once a round of `state`,
+// with the outline's edge count as a counter.
+void DrawOutlines(benchmark::State& state, SHAPE& source)
+{
     int32_t edges = 0;
     for (auto _ : state) {
         SHAPE outline;
@@ -176,6 +174,22 @@ void BM_DottedStrokeOutline(benchmark::State& state)
         ShapeFree(&outline);
     }
     state.counters["edges"] = edges;
+}
+
+// A dotted stroke of `marks` dots 100 twips apart (40 wide, 60 between),
+// drawn without a renderer into an outline shape, as the movie writer does.
+void BM_DottedStrokeOutline(benchmark::State& state)
+{
+    const int marks = static_cast<int>(state.range(0));
+    SHAPE source;
+    ShapeInit(&source, nullptr);
+    const SHAPE_LINE line = DottedLine();
+    PATH path;
+    const SPOINT from{0, 0}, to{marks * 100, 0};
+    PathAddPoint(&path, &from, 0, 0, 2);
+    PathAddPoint(&path, &to, 0, 0, 2);
+    ShapeAddPath(&source, &path, ShapeFindLine(&source, &line), 0, 0);
+    DrawOutlines(state, source);
     ShapeFree(&source);
 }
 BENCHMARK(BM_DottedStrokeOutline)
@@ -192,12 +206,7 @@ void BM_DottedZigzagOutline(benchmark::State& state)
     const int marks = static_cast<int>(state.range(0));
     SHAPE source;
     ShapeInit(&source, nullptr);
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 40;
-    line.style = SHAPE_LINE::lineDotted;
-    line.param1 = 60;
-    line.fill.color.all = 0xff000000u;
+    const SHAPE_LINE line = DottedLine();
     const uint16_t lineIndex = ShapeFindLine(&source, &line);
     constexpr int perRow = 120;
     const int rows = (marks + perRow - 1) / perRow;
@@ -210,18 +219,7 @@ void BM_DottedZigzagOutline(benchmark::State& state)
         PathAddPoint(&path, &b, 0, 0, 2 * rows);
     }
     ShapeAddPath(&source, &path, lineIndex, 0, 0);
-    int32_t edges = 0;
-    for (auto _ : state) {
-        SHAPE outline;
-        ShapeInit(&outline, nullptr);
-        {
-            CDrawShapeLines draw(&outline);
-            draw.DrawShape(&source, false);
-        }
-        edges = outline.nEdges;
-        ShapeFree(&outline);
-    }
-    state.counters["edges"] = edges;
+    DrawOutlines(state, source);
     ShapeFree(&source);
 }
 BENCHMARK(BM_DottedZigzagOutline)

@@ -29,6 +29,7 @@
 namespace examplesonstage {
 
 using livestagetest::DrawBothWays;
+using livestagetest::ExampleOnView;
 using livestagetest::OpenExample;
 using livestagetest::TestDocument;
 using livestagetest::TestView;
@@ -59,13 +60,9 @@ int StrengthOf(const SurfaceFilter& f)
 TEST(FilterStrengthOnStage, AFiltersStrengthReachesTheStageAsTheRenderersFilterTakesIt)
 {
     ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    PlayerManager manager;
-    TestView view;
-    TestDocument doc;
-    CStagePlayer player(&view, &doc, &manager);
-    player.LoadStageMovie(&doc);
-    QXAtom args[2] = {0, player.IntToAtom(4)};
-    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    livestagetest::StageWithAShape stage;
+    CStagePlayer& player = stage.player;
+    const QXAtom shape = stage.shape;
     ASSERT_NE(shape, 0);
     for (const int percent : {0, 1, 10, 25, 29, 100, 144, 166, 255, 278, 1000, 25500}) {
         SCOPED_TRACE(percent);
@@ -166,11 +163,9 @@ TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTw
 TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
 {
     ViewsOnStage on;
-    OpenExample example("Shapes");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CBitBuffer staged;
     DrawBothWays(view, staged);

@@ -48,6 +48,7 @@ using livestagetest::Outliers;
 
 using livestagetest::Copy;
 
+using livestagetest::ExampleOnView;
 using livestagetest::OpenExample;
 
 // With KESTO_IN_PLACE_ON_STAGE_DUMP naming a folder, both drawings of a
@@ -76,17 +77,9 @@ struct ActiveView {
 
 // An example opened and its first page shown in the active view, at the
 // zoom these tests draw at.
-struct ExampleInView {
-    explicit ExampleInView(const std::string& name) : example(name), active(&view)
-    {
-        if (!example.opened)
-            return;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
-    }
-    OpenExample example;
-    OnStageView view;
-    ActiveView active;
+struct ExampleInView : ExampleOnView<OnStageView> {
+    using ExampleOnView::ExampleOnView;
+    ActiveView active{&view};
 };
 
 using livestagetest::DrawBothWays;
@@ -199,11 +192,9 @@ CPicSymbol* FirstInstance(CPicPage* page)
 TEST(InPlaceOnStage, AGroupEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    OpenExample example("Shapes");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     // The shapes in the top left area grouped; the others stay on the page.
     view.DeselectAll();
     CPicFrame* key = view.PageObj()->GetLayerFromIndex(0)->FindFrame(0);

@@ -554,13 +554,9 @@ TEST(LiveStage, ValueConversionsOnTheStageCore)
 TEST(LiveStage, TheDocumentsFiltersReachTheStageCoresDisplayObjects)
 {
     ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-    PlayerManager manager;
-    TestView view;
-    TestDocument doc;
-    LivePlayer player(&view, &doc, &manager);
-    player.LoadStageMovie(&doc);
-    QXAtom args[2] = {0, player.IntToAtom(4)};
-    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    livestagetest::StageWithAShape stage;
+    LivePlayer& player = stage.player;
+    const QXAtom shape = stage.shape;
     ASSERT_NE(shape, 0);
     CObList list;
     CBlurEffect blur;

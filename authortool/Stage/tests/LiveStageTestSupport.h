@@ -26,6 +26,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -99,6 +100,22 @@ public:
     void SetPlayerAborted(bool aborted) override { this->aborted = aborted; }
     bool aborted = false;
     int version = 3;
+};
+
+// A live stage of its own for a test view and document, its stage movie
+// loaded, with an external shape of id 4 made on it (0 where none was).
+struct StageWithAShape {
+    StageWithAShape()
+    {
+        player.LoadStageMovie(&doc);
+        QXAtom args[2] = {0, player.IntToAtom(4)};
+        shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    }
+    PlayerManager manager;
+    TestView view;
+    TestDocument doc;
+    CStagePlayer player{&view, &doc, &manager};
+    QXAtom shape = 0;
 };
 
 // The object store's classes registered, the stage movie's marker written
@@ -223,6 +240,21 @@ struct OpenExample {
     CSketchDoc doc{0};
     bool opened = false;
     SketchDocStagePlayerManager* manager = nullptr;
+};
+
+// The example `name` opened and its first page shown in a `View` at 100 %
+// (the view left as made where the example did not open).
+template <class View>
+struct ExampleOnView {
+    explicit ExampleOnView(const std::string& name) : example(name)
+    {
+        if (!example.opened)
+            return;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+    }
+    OpenExample example;
+    View view;
 };
 #endif
 

@@ -103,9 +103,19 @@ void Dump(const std::string& name, CBitBuffer& stage, CBitBuffer& drawn)
     }
 }
 
+using livestagetest::ExampleOnView;
 using livestagetest::OpenExample;
 
 using livestagetest::DrawBothWays;
+
+// The view drawn through the stage into `staged` and by the renderer into
+// `drawn`; answers the share of outliers.
+double DrawBothWaysInto(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
+{
+    const double outliers = DrawBothWays(view, staged);
+    Copy(view.Bits(), drawn);
+    return outliers;
+}
 
 std::vector<std::string> ExampleNames()
 {
@@ -168,11 +178,9 @@ TEST(SelectionOnStage, EveryExampleWithEverythingSelectedDrawsOnTheStageAsTheRen
 TEST(SelectionOnStage, PartsOfShapesSelectedByAnAreaAreHatchedOnTheStageAsTheRendererHatchesThem)
 {
     ViewsOnStage on(false);
-    OpenExample example("Shapes");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CBitBuffer opened;
     ASSERT_LE(DrawBothWays(view, opened), 0.001);
@@ -205,11 +213,10 @@ TEST(SelectionOnStage, PartsOfShapesSelectedByAnAreaAreHatchedOnTheStageAsTheRen
 TEST(SelectionOnStage, SelectingDeselectingAndUndoingShowOnTheStageAsTheRendererDraws)
 {
     ViewsOnStage on;
-    OpenExample example("Components");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Components");
+    ASSERT_TRUE(inView.example.opened);
+    OpenExample& example = inView.example;
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CBitBuffer opened;
     ASSERT_LE(DrawBothWays(view, opened), 0.001);
@@ -245,11 +252,9 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
                  {"Media", true}, {"Tween", true}, {"Motion", true}, {"Effects", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenExample example(c.name);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView(c.name);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         CBitBuffer staged;
         DrawBothWays(view, staged);
@@ -274,11 +279,9 @@ TEST(SelectionOnStage, AViewSendsOnlyTheKindsOfSelectionTheStageShowsRightToIt)
 TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
 {
     ViewsOnStage on(false);
-    OpenExample example("Shapes");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     CBitBuffer before;
     ASSERT_LE(DrawBothWays(view, before), 0.001);
@@ -407,11 +410,9 @@ TEST(SelectionOnStage, ASelectedGroupIsFramedOnTheStageAsTheRendererFramesIt)
 TEST(SelectionOnStage, OnionSkinsDrawOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on;
-    OpenExample example("Tween");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     view.DeselectAll();
     view.SetActiveFrame(6);
     CBitBuffer plain;
@@ -479,11 +480,10 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
                  {"Media", 1, "video"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.example) + ", " + c.what);
-        OpenExample example(c.example);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView(c.example);
+        ASSERT_TRUE(inView.example.opened);
+        OpenExample& example = inView.example;
+        OnStageView& view = inView.view;
         view.DeselectAll();
         view.SetActiveFrame(c.frame);
         CBitBuffer plain;
@@ -512,11 +512,10 @@ TEST(SelectionOnStage, ALayerInOutlineViewDrawsItsContentAsOutlinesOnTheStage)
     }
 
     // Onion skins of a layer in outline view are outlined in its colour too.
-    OpenExample example("Tween");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    OpenExample& example = inView.example;
+    OnStageView& view = inView.view;
     view.DeselectAll();
     view.SetActiveFrame(6);
     view.SetOnionMarkers(2, 9);
@@ -654,11 +653,9 @@ TEST(SelectionOnStage, ASelectedGroupHolding3DIsFramedOnTheStageAsTheRendererFra
     ViewsOnStage on(false);
     for (const float turn : {0.0f, 0.7f}) {
         SCOPED_TRACE(turn);
-        OpenExample example("Effects");
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView("Effects");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         view.SelectAll(true, false, false, nullptr, false);
         CPicObj* box = nullptr;
@@ -839,10 +836,8 @@ TEST(SelectionOnStage, ASelectedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheR
             view.Zoom(zoom, nullptr);
             view.DeselectAll();
             const std::vector<CPicObj*> classic = ClassicTexts(view);
-            CBitBuffer plainStaged;
-            ASSERT_LE(DrawBothWays(view, plainStaged), 0.001);
-            CBitBuffer plainDrawn;
-            Copy(view.Bits(), plainDrawn);
+            CBitBuffer plainStaged, plainDrawn;
+            ASSERT_LE(DrawBothWaysInto(view, plainStaged, plainDrawn), 0.001);
             int n = 0;
             for (CPicObj* text : classic) {
                 SCOPED_TRACE(n);
@@ -909,10 +904,8 @@ TEST(SelectionOnStage, ASelectedCompiledClipIsFramedOnTheStageAsTheRendererFrame
             clip->SetMatrix(&placed);
         }
         view.DeselectAll();
-        CBitBuffer plainStaged;
-        DrawBothWays(view, plainStaged);
-        CBitBuffer plainDrawn;
-        Copy(view.Bits(), plainDrawn);
+        CBitBuffer plainStaged, plainDrawn;
+        DrawBothWaysInto(view, plainStaged, plainDrawn);
         clip->Select(true, false);
         ASSERT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
         CBitBuffer staged;
@@ -974,11 +967,10 @@ TEST(SelectionOnStage, AnObjectSelectedUnderATransformToolKeepsNoCentreOfRotatio
                  {"video", "Media", [](CPicObj& o) { return o.IsPicVideoStream(); }}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
-        OpenExample example(k.example);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView(k.example);
+        ASSERT_TRUE(inView.example.opened);
+        OpenExample& example = inView.example;
+        OnStageView& view = inView.view;
         CPicObj* object = nullptr;
         CPicSwf* clip = nullptr;
         if (std::string(k.kind) == "compiled clip") {
@@ -1063,10 +1055,8 @@ FeedbackMatch MatchFeedback(OnStageView& view, CPicObj& object, const std::strin
 {
     FeedbackMatch match;
     view.DeselectAll();
-    CBitBuffer plainStaged;
-    match.plain = DrawBothWays(view, plainStaged);
-    CBitBuffer plainDrawn;
-    Copy(view.Bits(), plainDrawn);
+    CBitBuffer plainStaged, plainDrawn;
+    match.plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
     Dump(name + "-plain", plainStaged, plainDrawn);
     object.Select(true, false);
     if (staysOnStage) {
@@ -1152,6 +1142,72 @@ CPicRect* MakeRectangle(SRECT r)
     return rectangle;
 }
 
+// An oval primitive (`kind` "oval") or a rectangle primitive over the
+// same rectangle, added to the first frame of the view's top layer (none
+// where that frame is missing).
+CPicObj* AddPrimitive(OnStageView& view, const std::string& kind)
+{
+    CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+    if (!key)
+        return nullptr;
+    const SRECT over{3000, 5400, 2000, 3600};
+    CPicObj* primitive =
+        kind == "oval" ? static_cast<CPicObj*>(MakeOval(over)) : static_cast<CPicObj*>(MakeRectangle(over));
+    key->AddChild(primitive, CPicObj::kLast);
+    return primitive;
+}
+
+// The first of the stage objects `is` picks out with the view's whole page
+// selected (null for none); the page is left selected.
+CPicObj* SelectAllAndFind(OnStageView& view, bool (*is)(CPicObj&))
+{
+    view.SelectAll(true, false, false, nullptr, false);
+    for (CPicObj* o : view.GetSelectedStageObjects())
+        if (is(*o))
+            return o;
+    return nullptr;
+}
+
+bool IsVideo(CPicObj& o)
+{
+    return o.IsPicVideoStream();
+}
+
+// `v` in 16.16 fixed point, and a sixth of a turn's cosine and sine.
+SFIXED Fixed(double v)
+{
+    return static_cast<SFIXED>(std::lround(v * 65536));
+}
+const double kCos30 = std::cos(3.14159265358979 / 6), kSin30 = std::sin(3.14159265358979 / 6);
+
+// The view, `kind` moved `by` twips in it and nothing selected, drawn at
+// 100 and 200 %: on the stage each time, its pixels where the renderer
+// draws them (`where` says what that shows). Answers the drawings compared.
+int ExpectMovedDrawnAsTheRendererDraws(OnStageView& view, const std::string& kind, SCOORD by, const char* where)
+{
+    int compared = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer staged;
+        const double apart = DrawBothWays(view, staged);
+        Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
+             view.Bits());
+        std::printf("%-14s moved %2d twips at %3d %%: %.4f %% outliers\n", kind.c_str(), by, zoom * 100 / 3277,
+                    apart * 100);
+        EXPECT_TRUE(view.DrawsOnStage());
+        EXPECT_LE(apart, 0.0001) << where;
+        ++compared;
+    }
+    return compared;
+}
+
+// A placement of the objects a test selects, as a transform.
+struct Placement {
+    const char* what;
+    MATRIX m;
+};
+
 // An object of each kind selected alone and nudged a whole, a half and a
 // quarter pixel off the device's grid, at 100 and 200 %: it is drawn on
 // the stage where the renderer draws it, and its frame and marks show
@@ -1203,11 +1259,10 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
-        OpenExample example(k.example);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView(k.example);
+        ASSERT_TRUE(inView.example.opened);
+        OpenExample& example = inView.example;
+        OnStageView& view = inView.view;
         CPicSwf* clip = nullptr;
         if (std::string(k.kind) == "compiled clip") {
             clip = PlaceCompiledClip(example.doc, view);
@@ -1222,12 +1277,7 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
             view.OnUnionShapes();
         }
         if (std::string(k.kind) == "oval" || std::string(k.kind) == "rectangle") {
-            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-            ASSERT_TRUE(key);
-            const SRECT over{3000, 5400, 2000, 3600};
-            CPicObj* primitive = std::string(k.kind) == "oval" ? static_cast<CPicObj*>(MakeOval(over))
-                                                               : static_cast<CPicObj*>(MakeRectangle(over));
-            key->AddChild(primitive, CPicObj::kLast);
+            ASSERT_TRUE(AddPrimitive(view, k.kind));
         }
         if (std::string(k.kind) == "3D motion") {
             int spans = 0;
@@ -1316,31 +1366,20 @@ TEST(SelectionOnStage, AnObjectOfEachKindNudgedBetweenPixelsIsDrawnAndFramedOnTh
 TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererFramesIt)
 {
     ViewsOnStage on(false);
-    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
-    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {
+    const Placement placements[] = {
         {"moved a third of a pixel", MATRIX{fixed1, 0, 0, fixed1, 2007, 1513}},
-        {"scaled", MATRIX{fixed(1.5), 0, 0, fixed(0.75), 1003, 2011}},
+        {"scaled", MATRIX{Fixed(1.5), 0, 0, Fixed(0.75), 1003, 2011}},
         {"flipped", MATRIX{-fixed1, 0, 0, fixed1, 5013, 1007}},
-        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 3005, 1007}},
+        {"turned", MATRIX{Fixed(kCos30), Fixed(kSin30), Fixed(-kSin30), Fixed(kCos30), 3005, 1007}},
         {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 1511, 2993}},
     };
     int framed = 0;
     for (const auto& p : placements) {
         SCOPED_TRACE(p.what);
-        OpenExample example("Media");
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicObj* video = nullptr;
-        for (CPicObj* o : view.GetSelectedStageObjects())
-            if (!video && o->IsPicVideoStream())
-                video = o;
+        ExampleOnView<OnStageView> inView("Media");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        CPicObj* video = SelectAllAndFind(view, IsVideo);
         ASSERT_TRUE(video);
         view.DeselectAll();
         video->Select(true, false);
@@ -1383,21 +1422,16 @@ TEST(SelectionOnStage, AVideoPlacedBetweenPixelsIsFramedOnTheStageAsTheRendererF
 TEST(SelectionOnStage, ATurnedClassicTextShowsItsBoxAndHandlesOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on(false);
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
+    const Placement placements[] = {{"turned", MATRIX{56756, 32768, -32768, 56756, 0, 0}},
                       {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 0, 0}}};
     int texts = 0;
     for (const char* name : {"Text", "TextFields", "TextTool"}) {
         SCOPED_TRACE(name);
         for (const auto& p : placements) {
             SCOPED_TRACE(p.what);
-            OpenExample example(name);
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
+            ExampleOnView<OnStageView> inView(name);
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
             view.DeselectAll();
             const std::vector<CPicObj*> classic = ClassicTexts(view);
             for (CPicObj* text : classic) {
@@ -1459,11 +1493,9 @@ TEST(SelectionOnStage, ATweenedInstanceTintedBetweenItsKeyframesIsFramedInItsOwn
     ViewsOnStage on(false);
     for (const char* layer : {"Ball", "Box", "Glow"}) {
         SCOPED_TRACE(layer);
-        OpenExample example("Motion");
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         view.DeselectAll();
         ShowOnly(view.PageObj(), {layer});
         CPicObj* instance = TweenedInstance(view.PageObj(), layer);
@@ -1502,10 +1534,8 @@ FeedbackMatch MatchFeedbackWhereDrawnAlike(OnStageView& view, CPicObj& object, c
 {
     FeedbackMatch match;
     view.DeselectAll();
-    CBitBuffer plainStaged;
-    match.plain = DrawBothWays(view, plainStaged);
-    CBitBuffer plainDrawn;
-    Copy(view.Bits(), plainDrawn);
+    CBitBuffer plainStaged, plainDrawn;
+    match.plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
     object.Select(true, false);
     EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
     CBitBuffer staged;
@@ -1533,15 +1563,10 @@ FeedbackMatch MatchFeedbackWhereDrawnAlike(OnStageView& view, CPicObj& object, c
 TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on(false);
-    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
-    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
-    const struct {
-        const char* what;
-        MATRIX m;
-    } placements[] = {
+    const Placement placements[] = {
         {"moved a quarter pixel", MATRIX{fixed1, 0, 0, fixed1, 5, 15}},
-        {"scaled", MATRIX{fixed(1.5), 0, 0, fixed(0.75), -1000, 520}},
-        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 2000, -1000}},
+        {"scaled", MATRIX{Fixed(1.5), 0, 0, Fixed(0.75), -1000, 520}},
+        {"turned", MATRIX{Fixed(kCos30), Fixed(kSin30), Fixed(-kSin30), Fixed(kCos30), 2000, -1000}},
         {"turned and skewed", MATRIX{60000, -20000, 26214, 62000, 520, 300}},
     };
     int framed = 0;
@@ -1549,17 +1574,11 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
         SCOPED_TRACE(kind);
         for (const auto& p : placements) {
             SCOPED_TRACE(p.what);
-            OpenExample example("Hello");
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
-            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-            ASSERT_TRUE(key);
-            const SRECT over{3000, 5400, 2000, 3600};
-            CPicObj* primitive = std::string(kind) == "oval" ? static_cast<CPicObj*>(MakeOval(over))
-                                                             : static_cast<CPicObj*>(MakeRectangle(over));
-            key->AddChild(primitive, CPicObj::kLast);
+            ExampleOnView<OnStageView> inView("Hello");
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
+            CPicObj* primitive = AddPrimitive(view, kind);
+            ASSERT_TRUE(primitive);
             view.DeselectAll();
             primitive->Select(true, false);
             MATRIX step = p.m;
@@ -1614,11 +1633,9 @@ TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRenderer
         SCOPED_TRACE(name);
         for (const auto& p : placements) {
             SCOPED_TRACE(p.what);
-            OpenExample example(name);
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
+            ExampleOnView<OnStageView> inView(name);
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
             view.DeselectAll();
             std::vector<CPicObj*> borderless;
             for (CPicObj* o : ClassicTexts(view))
@@ -1686,16 +1703,10 @@ TEST(SelectionOnStage, ATurnedEditableTextsBorderShowsOnTheStageWhereTheRenderer
 TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheArrowAlone)
 {
     ViewsOnStage on(false);
-    OpenExample example("Media");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
-    view.SelectAll(true, false, false, nullptr, false);
-    CPicObj* video = nullptr;
-    for (CPicObj* o : view.GetSelectedStageObjects())
-        if (!video && o->IsPicVideoStream())
-            video = o;
+    ExampleOnView<OnStageView> inView("Media");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    CPicObj* video = SelectAllAndFind(view, IsVideo);
     ASSERT_TRUE(video);
     // A centre inside the picture, away from its middle, as a drag of the
     // tool's point leaves it.
@@ -1717,8 +1728,7 @@ TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheA
             view.SetMode(mode);
             view.DeselectAll();
             CBitBuffer plainStaged, plainDrawn, staged;
-            DrawBothWays(view, plainStaged);
-            Copy(view.Bits(), plainDrawn);
+            DrawBothWaysInto(view, plainStaged, plainDrawn);
             video->Select(true, false);
             EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
             DrawBothWays(view, staged);
@@ -1769,8 +1779,6 @@ TEST(SelectionOnStage, ASelectedScriptObjectIsFramedRoundItsBoxOnTheStage)
     ViewsOnStage on(false);
     OpenExample example("Hello");
     ASSERT_TRUE(example.opened);
-    const double c = std::cos(3.14159265358979 / 6), sn = std::sin(3.14159265358979 / 6);
-    auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536)); };
     // The share of outliers allowed with nothing selected: turned, the
     // placeholder's hairline diagonals (drawn while no script shows the
     // object) are shaded a step apart at 200 %.
@@ -1782,7 +1790,7 @@ TEST(SelectionOnStage, ASelectedScriptObjectIsFramedRoundItsBoxOnTheStage)
         {"on whole pixels", MATRIX{fixed1, 0, 0, fixed1, 3000, 2000}},
         {"half a pixel off", MATRIX{fixed1, 0, 0, fixed1, 3010, 2010}},
         {"a quarter pixel off", MATRIX{fixed1, 0, 0, fixed1, 3005, 2015}},
-        {"turned", MATRIX{fixed(c), fixed(sn), fixed(-sn), fixed(c), 3005, 1007}, 0.002},
+        {"turned", MATRIX{Fixed(kCos30), Fixed(kSin30), Fixed(-kSin30), Fixed(kCos30), 3005, 1007}, 0.002},
     };
     const SRECT box{0, 2000, 0, 1200};
     auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
@@ -1965,18 +1973,12 @@ TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStage
         const std::string kind = k.kind;
         for (const SCOORD by : {1, 2, 3, 7, 13}) {
             SCOPED_TRACE(by);
-            OpenExample example(k.example);
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
+            ExampleOnView<OnStageView> inView(k.example);
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
             if (kind == "oval" || kind == "rectangle") {
-                CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
-                ASSERT_TRUE(key);
-                const SRECT over{3000, 5400, 2000, 3600};
-                CPicObj* primitive = kind == "oval" ? static_cast<CPicObj*>(MakeOval(over))
-                                                    : static_cast<CPicObj*>(MakeRectangle(over));
-                key->AddChild(primitive, CPicObj::kLast);
+                CPicObj* primitive = AddPrimitive(view, kind);
+                ASSERT_TRUE(primitive);
                 view.DeselectAll();
                 primitive->Select(true, false);
             } else {
@@ -1995,19 +1997,7 @@ TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStage
             view.SelectionBounds(&after, false);
             EXPECT_EQ(after.xmin - before.xmin, by) << "moved in the document";
             view.DeselectAll();
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                SCOPED_TRACE(zoom);
-                view.Zoom(zoom, nullptr);
-                CBitBuffer staged;
-                const double apart = DrawBothWays(view, staged);
-                Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
-                     view.Bits());
-                std::printf("%-14s moved %2d twips at %3d %%: %.4f %% outliers\n", k.kind, by, zoom * 100 / 3277,
-                            apart * 100);
-                EXPECT_TRUE(view.DrawsOnStage());
-                EXPECT_LE(apart, 0.0001) << "each edge where the renderer draws it";
-                ++compared;
-            }
+            compared += ExpectMovedDrawnAsTheRendererDraws(view, kind, by, "each edge where the renderer draws it");
         }
     }
     EXPECT_EQ(compared, 50);
@@ -2032,11 +2022,9 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
     const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
     for (const char* name : {"Import", "Welcome"}) {
         SCOPED_TRACE(name);
-        OpenExample example(name);
-        ASSERT_TRUE(example.opened);
-        OnStageView view;
-        view.SetPage(example.doc.GetFirstPage());
-        view.Zoom(SFIXED{3277}, nullptr);
+        ExampleOnView<OnStageView> inView(name);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
         int layers = 0, ovals = 0;
         for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
             CPicLayer* layer = row->GetCPicLayerPtr();
@@ -2052,10 +2040,8 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
         }
         ASSERT_GE(ovals, 2) << "ovals on several layers";
         view.DeselectAll();
-        CBitBuffer plainStaged;
-        DrawBothWays(view, plainStaged);
-        CBitBuffer plainDrawn;
-        Copy(view.Bits(), plainDrawn);
+        CBitBuffer plainStaged, plainDrawn;
+        DrawBothWaysInto(view, plainStaged, plainDrawn);
         view.SelectAll(true, false, false, nullptr, false);
         ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged;
@@ -2093,11 +2079,9 @@ TEST(SelectionOnStage, ABoxDrawnObjectMovedByTwipsBetweenQuarterPixelsIsDrawnOnT
         const std::string kind = k.kind;
         for (const SCOORD by : {0, 1, 3, 7}) {
             SCOPED_TRACE(by);
-            OpenExample example(k.example);
-            ASSERT_TRUE(example.opened);
-            OnStageView view;
-            view.SetPage(example.doc.GetFirstPage());
-            view.Zoom(SFIXED{3277}, nullptr);
+            ExampleOnView<OnStageView> inView(k.example);
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
             CPicObj* object = nullptr;
             if (!k.is) {
                 const SRECT box{0, 2000, 0, 1200};
@@ -2109,10 +2093,7 @@ TEST(SelectionOnStage, ABoxDrawnObjectMovedByTwipsBetweenQuarterPixelsIsDrawnOnT
                 key->AddChild(scripted, CPicObj::kLast);
                 object = scripted;
             } else {
-                view.SelectAll(true, false, false, nullptr, false);
-                for (CPicObj* o : view.GetSelectedStageObjects())
-                    if (!object && k.is(*o))
-                        object = o;
+                object = SelectAllAndFind(view, k.is);
             }
             ASSERT_TRUE(object);
             view.DeselectAll();
@@ -2125,19 +2106,7 @@ TEST(SelectionOnStage, ABoxDrawnObjectMovedByTwipsBetweenQuarterPixelsIsDrawnOnT
             object->GetMatrix(&after);
             EXPECT_EQ(after.tx - before.tx, by) << "moved in the document";
             view.DeselectAll();
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                SCOPED_TRACE(zoom);
-                view.Zoom(zoom, nullptr);
-                CBitBuffer staged;
-                const double apart = DrawBothWays(view, staged);
-                Dump("moved-" + kind + "-" + std::to_string(by) + "-" + std::to_string(zoom * 100 / 3277), staged,
-                     view.Bits());
-                std::printf("%-12s moved %d twips at %3d %%: %.4f %% outliers\n", k.kind, by, zoom * 100 / 3277,
-                            apart * 100);
-                EXPECT_TRUE(view.DrawsOnStage());
-                EXPECT_LE(apart, 0.0001) << "drawn where the renderer draws it";
-                ++compared;
-            }
+            compared += ExpectMovedDrawnAsTheRendererDraws(view, kind, by, "drawn where the renderer draws it");
         }
     }
     EXPECT_EQ(compared, 24);

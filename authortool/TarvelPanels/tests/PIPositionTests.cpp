@@ -234,20 +234,42 @@ TEST(PIPositionSync, OneSelectedLineTakesNoSizeAcrossItself)
     }
 }
 
-TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
+// An instance of a new symbol placed in `d`, moved to `x`, `y` (twips).
+CPicSymbol* PlaceInstanceAt(symboltest::SymbolDocument& d, SCOORD x, SCOORD y)
 {
-    symboltest::SymbolDocument d;
     CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
     MATRIX own;
     MatrixIdentity(&own);
-    own.tx = 2000;
-    own.ty = 1000;
+    own.tx = x;
+    own.ty = y;
     instance->SetMatrix(&own);
+    return instance;
+}
+
+// `object` alone selected in the section's selection, its frame `frame`.
+void SelectWithFrame(PosSyncSection& pos, CPicObj* object, const SRECT& frame)
+{
+    pos.manager.GetSelection().objects = {object};
+    pos.manager.GetSelection().SetSelectedFrame(frame);
+}
+
+// The section's fields show the place and size given (points).
+void ExpectFieldsShow(PosSyncSection& pos, double x, double y, double width, double height)
+{
+    EXPECT_DOUBLE_EQ(pos.model.x, x);
+    EXPECT_DOUBLE_EQ(pos.model.y, y);
+    EXPECT_DOUBLE_EQ(pos.model.width, width);
+    EXPECT_DOUBLE_EQ(pos.model.height, height);
+}
+
+TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
+{
+    symboltest::SymbolDocument d;
+    CPicSymbol* instance = PlaceInstanceAt(d, 2000, 1000);
     d.content->SetCurrentFrame(5);
 
     PosSyncSection pos;
-    pos.manager.GetSelection().objects = {instance};
-    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    SelectWithFrame(pos, instance, SRECT{2000, 3000, 1000, 1500});
     const struct {
         const char* what;
         int keyMode;
@@ -267,10 +289,7 @@ TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
         record->m_matrix.ty = -200;
         record->m_bounds = SRECT{2600, 4600, 800, 1800};
         pos.section->GetPositionController()->SyncXYWH(false, false);
-        EXPECT_DOUBLE_EQ(pos.model.x, c.x);
-        EXPECT_DOUBLE_EQ(pos.model.y, c.y);
-        EXPECT_DOUBLE_EQ(pos.model.width, c.width);
-        EXPECT_DOUBLE_EQ(pos.model.height, c.height);
+        ExpectFieldsShow(pos, c.x, c.y, c.width, c.height);
     }
     pos.manager.GetSelection().objects.clear();
 }
@@ -282,15 +301,9 @@ TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
 TEST(PIPositionSync, WhileAToolDrawsTheFieldsShowItsRectangleAndNotTheSelection)
 {
     symboltest::SymbolDocument d;
-    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
-    MATRIX own;
-    MatrixIdentity(&own);
-    own.tx = 2000;
-    own.ty = 1000;
-    instance->SetMatrix(&own);
+    CPicSymbol* instance = PlaceInstanceAt(d, 2000, 1000);
     PosSyncSection pos;
-    pos.manager.GetSelection().objects = {instance};
-    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    SelectWithFrame(pos, instance, SRECT{2000, 3000, 1000, 1500});
     const struct {
         const char* what;
         SRECT spans;
@@ -303,10 +316,7 @@ TEST(PIPositionSync, WhileAToolDrawsTheFieldsShowItsRectangleAndNotTheSelection)
         SCOPED_TRACE(c.what);
         pos.section->GetPositionController()->ListenToMessage(
             kestopro::messaging::ToolCreatingObjectMessage{c.spans, SPOINT{c.spans.xmax, c.spans.ymax}});
-        EXPECT_DOUBLE_EQ(pos.model.x, c.x);
-        EXPECT_DOUBLE_EQ(pos.model.y, c.y);
-        EXPECT_DOUBLE_EQ(pos.model.width, c.width);
-        EXPECT_DOUBLE_EQ(pos.model.height, c.height);
+        ExpectFieldsShow(pos, c.x, c.y, c.width, c.height);
     }
     pos.manager.GetSelection().objects.clear();
 }
