@@ -25,6 +25,8 @@
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/MotionObjectFrameData.h"
 #include "ObjectStore/SoundFrameData.h"
+
+class ThreeDInstance;
 #include "ObjectStore/ActionContainer.h"
 #include "History/Undo.h"
 #include "mivrel/String.h"
@@ -111,6 +113,30 @@ public:
     // Whether local frame `local` of the span shows its key object through
     // an in-between record (`record`: that record, when there is one).
     bool InBetween(int local, CBetweenInfo*& record);
+    // Whether the span is in 3D at `record`'s frame: the key object's
+    // placement there is the record's 3D matrix, the record's flat matrix
+    // acting inside it.
+    bool InBetween3D(CPicObj* key, const CBetweenInfo& record);
+    // For its lifetime a key object of a span in 3D holds the in-between's
+    // placement as its own (its matrix followed by the record's, then the
+    // record's 3D matrix), so that it draws and frames itself there as one
+    // placement; it gets its own back at the end. Nothing happens elsewhere
+    // (`placed` false).
+    class KeyPlacedInBetween
+    {
+    public:
+        KeyPlacedInBetween(CPicFrame* span, CPicObj* key, const CBetweenInfo* record);
+        ~KeyPlacedInBetween();
+        KeyPlacedInBetween(const KeyPlacedInBetween&) = delete;
+        KeyPlacedInBetween& operator=(const KeyPlacedInBetween&) = delete;
+
+        bool placed = false;
+
+    private:
+        ThreeDInstance* m_threeD = nullptr;
+        MATRIX m_matrix{};
+        Matrix3D m_matrix3D;
+    };
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;

@@ -133,6 +133,29 @@ void DrawEditedSpanMotionPath(CPicFrame* span, CDraw* draw)
 
 } // namespace
 
+CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key, const CBetweenInfo* record)
+{
+    ThreeDInstance* threeD = key ? key->GetThreeDInstance() : nullptr;
+    if (!span || !record || !threeD || !span->InBetween3D(key, *record))
+        return;
+    m_threeD = threeD;
+    m_matrix = threeD->Get2DMatrix();
+    m_matrix3D = threeD->GetMatrix3DImpl();
+    MATRIX inside;
+    MatrixConcat(&m_matrix, &record->m_matrix, &inside);
+    threeD->Set2DMatrix(inside);
+    threeD->SetMatrix3DImpl(record->m_matrix3D, false);
+    placed = true;
+}
+
+CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
+{
+    if (!m_threeD)
+        return;
+    m_threeD->Set2DMatrix(m_matrix);
+    m_threeD->SetMatrix3DImpl(m_matrix3D, false);
+}
+
 void CPicFrame::Draw(CDraw* draw)
 {
     CBetweenInfo* record = nullptr;
@@ -160,8 +183,13 @@ void CPicFrame::Draw(CDraw* draw)
     GraphicEffectInstance* effects = key->GetGraphicEffect();
     InBetweenFilters filters(effects, record);
     bool colourOverride = false;
+    // In 3D the key object draws with the in-between inside its placement
+    // for this frame, as one placement: its own matrix followed by the
+    // record's, then the record's 3D matrix.
+    const KeyPlacedInBetween inside(this, key, record);
     if (record) {
-        draw->Concat(&record->m_matrix);
+        if (!inside.placed)
+            draw->Concat(&record->m_matrix);
         if (effects && draw->appliesColorEffects && (record->m_colorTransform.flags != 0 || TweenColourStandsIn(this))) {
             draw->ConcatColor(record->m_colorTransform);
             effects->SetTweenColorOverride(true);
@@ -415,6 +443,12 @@ bool Flat3DPlacement(CPicFrame* span, CPicObj* key, const CBetweenInfo* record, 
 }
 
 } // namespace
+
+bool CPicFrame::InBetween3D(CPicObj* key, const CBetweenInfo& record)
+{
+    MATRIX unused;
+    return GetSpanType() == kMotionSpan && Flat3DPlacement(this, key, &record, unused);
+}
 
 void CPicFrame::DrawMovie(IMovieBuilder* builder)
 {

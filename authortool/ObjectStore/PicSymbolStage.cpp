@@ -60,7 +60,8 @@ bool HasLivePreviewMovie(CDocumentPage* page)
 }
 
 // A 3D placement followed by a tween's in-between 2D matrix in the parent's
-// space (twips), as the renderer draws an in-between of a 3D instance.
+// space (twips), as the renderer draws a classic tween's in-between of a 3D
+// instance.
 void ThenInBetween(Matrix3D& m, const MATRIX& after)
 {
     const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
@@ -159,16 +160,19 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
     if (showsBitmap) {
         display->ClearTransform();
     } else {
+        // (A 3D tween's target keeps its place in its 3D matrix, the
+        // in-between acting inside it.)
+        const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
+        const CBetweenInfo* after = inside.placed ? nullptr : between;
         MATRIX placed;
         GetStageMatrix(placed);
-        if (between)
-            MatrixConcat(&placed, &between->m_matrix, &placed);
+        if (after)
+            MatrixConcat(&placed, &after->m_matrix, &placed);
         if (HasMatrix3D() && !IsMatrix3DIdentity()) {
-            // (A 3D tween's target keeps its place in its 3D matrix.)
             Matrix3D m;
             GetAdjustedMatrix3D(&m, true);
-            if (between)
-                ThenInBetween(m, between->m_matrix);
+            if (after)
+                ThenInBetween(m, after->m_matrix);
             display->Transform(m);
         } else {
             display->Transform(placed);
@@ -214,10 +218,13 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         // (a 3D instance's round where it is drawn), carried by a tween's
         // in-between placement, turned or skewed with it.
         const int shown = CalcFrameNum(static_cast<int>(std::max(0L, display->FrameNumber())));
+        // In 3D the in-between is part of where the instance is drawn.
+        const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display);
+        const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
         SRECT framed = DrawnSelectionRect(shown);
         MATRIX frame;
         MatrixIdentity(&frame);
-        if (const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display))
+        if (between && !inside.placed)
             frame = between->m_matrix;
         display->SetSelectionFrame(&frame);
         display->Select(true, display->OutlineColor(), &framed, true);

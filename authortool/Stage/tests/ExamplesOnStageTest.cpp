@@ -115,14 +115,8 @@ std::vector<SPOINT> Differing(CBitBuffer& a, CBitBuffer& b)
 
 // Motion's Glow alone, unselected, at every frame of its tween (blurred,
 // glowing more and more, skewed and tinted): the stage draws it as the
-// renderer does, filter values and all. At two in-betweens the tweened
-// placement lands a quarter pixel apart in the filters' copy, which the blur
-// shows along the slanted sides: the stage is given the instance's matrix
-// followed by the in-between's as one matrix in whole twips, the renderer
-// concatenates the in-between's onto its drawing matrix and the instance's
-// own inside it. That happens in the view as it opens (the page fitted to
-// it, at 116 %), at frames 3 and 8, not at 100 %; there the share is held
-// to what that quarter pixel gives.
+// renderer does, filter values and all. Both take the tween's placement as
+// one: the instance's matrix, the in-between's, then its 3D placement.
 TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTween)
 {
     ViewsOnStage on;
@@ -145,8 +139,78 @@ TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTw
             const double outliers = DrawBothWays(view, staged);
             std::printf("Motion's Glow, view %d at %d, %d pixels, at frame %d: %.4f %% outliers\n", device.a, device.tx, device.ty,
                         frame, outliers * 100);
-            const bool quarterApart = !zoomed && (frame == 3 || frame == 8);
-            EXPECT_LE(outliers, quarterApart ? 0.007 : 0.0001);
+            EXPECT_LE(outliers, 0.0001);
+        }
+    }
+}
+
+// The centre of what `drawn` shows over `bare` (of one size), in pixels:
+// each pixel weighed by how far it is from the bare one, summed over the
+// channels.
+bool CentreOver(CBitBuffer& drawn, CBitBuffer& bare, double& x, double& y)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int32_t row = 0; row < drawn.height(); ++row)
+        for (int32_t column = 0; column < drawn.width(); ++column) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
+            const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
+            double w = 0;
+            for (int c = 0; c < 4; ++c)
+                w += std::abs(int{p[c]} - int{q[c]});
+            sum += w;
+            sx += w * (column + 0.5);
+            sy += w * (row + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    x = sx / sum;
+    y = sy / sum;
+    return true;
+}
+
+// Motion's Glow (a square about its transformation point, placed in 3D)
+// is skewed by its tween inside its placement: its transformation point
+// stays at (300, 100) on the page at every frame, drawn by the stage and by
+// the renderer alike. The square, its tint and its filters are symmetric
+// about that point, so the centre of what is drawn lies on it; placing the
+// in-between after the 3D placement skewed the position too, and the centre
+// slid left by up to 45 pixels.
+TEST(ExamplesOnStage, MotionsGlowKeepsItsTransformationPointInPlaceThroughItsTween)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    MATRIX device;
+    view.DocToDevice(&device, false, true);
+    SPOINT point{6000, 2000};
+    MatrixTransformPoint(&device, &point, &point);
+    ShowOnly(view.PageObj(), "");
+    view.DeselectAll();
+    CBitBuffer bareStaged;
+    DrawBothWays(view, bareStaged);
+    CBitBuffer bareRendered;
+    livestagetest::Copy(view.Bits(), bareRendered);
+    ShowOnly(view.PageObj(), "Glow");
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        struct Way {
+            const char* name;
+            CBitBuffer& drawn;
+            CBitBuffer& bare;
+        };
+        for (const Way& way : {Way{"stage", staged, bareStaged}, Way{"renderer", view.Bits(), bareRendered}}) {
+            SCOPED_TRACE(way.name);
+            double x = 0, y = 0;
+            ASSERT_TRUE(CentreOver(way.drawn, way.bare, x, y));
+            EXPECT_NEAR(x, point.x, 1.0);
+            EXPECT_NEAR(y, point.y, 1.0);
         }
     }
 }
