@@ -1529,6 +1529,23 @@ void RowGlyphsOf(const ParsedMovie& movie, std::vector<PlacedGlyph>* drawn) {
   std::sort(drawn->begin(), drawn->end());
 }
 
+// A one-column text's movie `bytes` read back: its font, and the glyphs of
+// its upright text; of its two texts (upright, sideways) the sideways one
+// holds none.
+void ReadUprightColumn(const Bytes& bytes, FontGlyphs& font, std::vector<DrawnGlyph>& drawn) {
+  const ParsedMovie movie = Parse(bytes);
+  const SwfTag* fontTag = Find(movie, 75);
+  ASSERT_NE(fontTag, nullptr);
+  font = ReadFontGlyphs(*fontTag);
+  std::vector<const SwfTag*> texts;
+  for (const SwfTag& tag : movie.tags)
+    if (tag.code == 11)
+      texts.push_back(&tag);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
+  drawn = DrawnGlyphs(*texts[0]);
+}
+
 // The independent parser, where it runs, finds the glyphs `want` (sorted) at
 // their points in the movie `bytes`.
 void ExpectIndependentReaderFinds(const Bytes& bytes, const char* name, const std::vector<PlacedGlyph>& want) {
@@ -2096,6 +2113,19 @@ class GlyphChoiceRecordingDraw : public GlyphPlaceRecordingDraw {
   std::vector<uint32_t> glyphs;  // in the order of `placed`
 };
 
+// A column text drawn by the stage, (0, 0) to (4000, 8000) twips at 200 ×
+// 400 pixels: each glyph at its place in the text's space, and the glyph
+// handed over for it, in drawing order.
+void StageColumnGlyphs(CPicText& t, std::vector<PlacedGlyph>& stage, std::vector<uint32_t>& glyphs) {
+  CBitBuffer bits;
+  ASSERT_TRUE(bits.CreateBits(200, 400));
+  GlyphChoiceRecordingDraw draw(&bits, true, true);
+  DrawOnWhite(draw, t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
+  for (const auto& [x, y, code] : draw.placed)
+    stage.emplace_back(x - t.frameRect.xmin, y - t.frameRect.ymin, code);
+  glyphs = draw.glyphs;
+}
+
 class MovieColumnFormsTest : public MovieTextTest {
  protected:
   MovieColumnFormsTest() : MovieTextTest(WithOldStyleFigures()) {}
@@ -2188,31 +2218,19 @@ TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFac
       }
     }
     // Where the stage draws each glyph, in the text's space.
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(200, 400));
-    GlyphChoiceRecordingDraw draw(&bits, true, true);
-    DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
-    ASSERT_EQ(draw.placed.size(), 4u);
-    ASSERT_EQ(draw.glyphs.size(), 4u);
     std::vector<PlacedGlyph> stage;
-    for (size_t k = 0; k < draw.placed.size(); ++k) {
-      const auto& [x, y, code] = draw.placed[k];
-      stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
-      EXPECT_EQ(draw.glyphs[k], rowForms[code].first) << "the stage draws the chosen glyph, at " << k;
+    std::vector<uint32_t> glyphs;
+    ASSERT_NO_FATAL_FAILURE(StageColumnGlyphs(*t, stage, glyphs));
+    ASSERT_EQ(stage.size(), 4u);
+    ASSERT_EQ(glyphs.size(), 4u);
+    for (size_t k = 0; k < stage.size(); ++k) {
+      EXPECT_EQ(glyphs[k], rowForms[std::get<2>(stage[k])].first) << "the stage draws the chosen glyph, at " << k;
     }
     // The movie's upright text: each glyph by its entry's code and shape.
     const Bytes bytes = BuildMovieBytes(t.get(), 10);
-    const ParsedMovie movie = Parse(bytes);
-    const SwfTag* fontTag = Find(movie, 75);
-    ASSERT_NE(fontTag, nullptr);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& tag : movie.tags)
-      if (tag.code == 11)
-        texts.push_back(&tag);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
-    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+    FontGlyphs font;
+    std::vector<DrawnGlyph> drawn;
+    ASSERT_NO_FATAL_FAILURE(ReadUprightColumn(bytes, font, drawn));
     ASSERT_EQ(drawn.size(), 4u);
     std::vector<PlacedGlyph> inMovie;
     for (size_t k = 0; k < drawn.size(); ++k) {
@@ -2401,32 +2419,20 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   }
 
   // Where the stage draws each glyph, and the glyph it hands over.
-  CBitBuffer bits;
-  ASSERT_TRUE(bits.CreateBits(200, 400));
-  GlyphChoiceRecordingDraw draw(&bits, true, true);
-  DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
-  ASSERT_EQ(draw.placed.size(), std::size(cases));
-  ASSERT_EQ(draw.glyphs.size(), std::size(cases));
   std::vector<PlacedGlyph> stage;
-  for (size_t k = 0; k < draw.placed.size(); ++k) {
-    const auto& [x, y, code] = draw.placed[k];
-    stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
-    EXPECT_EQ(draw.glyphs[k], forms[code]) << "the stage draws the layout's glyph, at " << k;
+  std::vector<uint32_t> glyphs;
+  ASSERT_NO_FATAL_FAILURE(StageColumnGlyphs(*t, stage, glyphs));
+  ASSERT_EQ(stage.size(), std::size(cases));
+  ASSERT_EQ(glyphs.size(), std::size(cases));
+  for (size_t k = 0; k < stage.size(); ++k) {
+    EXPECT_EQ(glyphs[k], forms[std::get<2>(stage[k])]) << "the stage draws the layout's glyph, at " << k;
   }
 
   // The movie's upright text.
   const Bytes bytes = BuildMovieBytes(t.get(), 10);
-  const ParsedMovie movie = Parse(bytes);
-  const SwfTag* fontTag = Find(movie, 75);
-  ASSERT_NE(fontTag, nullptr);
-  const FontGlyphs font = ReadFontGlyphs(*fontTag);
-  std::vector<const SwfTag*> texts;
-  for (const SwfTag& tag : movie.tags)
-    if (tag.code == 11)
-      texts.push_back(&tag);
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
-  const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+  FontGlyphs font;
+  std::vector<DrawnGlyph> drawn;
+  ASSERT_NO_FATAL_FAILURE(ReadUprightColumn(bytes, font, drawn));
   ASSERT_EQ(drawn.size(), std::size(cases));
   std::vector<PlacedGlyph> inMovie;
   std::vector<std::string> inks;  // "x y code xmin xmax ymin ymax" of each glyph
