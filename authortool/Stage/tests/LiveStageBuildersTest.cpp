@@ -38,21 +38,7 @@
 
 namespace {
 
-// The share of pixels of two buffers of one size differing by more than 2
-// in any channel.
-double TweenOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (std::int32_t y = 0; y < a.height(); ++y)
-        for (std::int32_t x = 0; x < a.width(); ++x) {
-            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
-            bool differs = false;
-            for (int shift = 0; shift < 32; shift += 8)
-                differs = differs || std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 2;
-            off += differs;
-        }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+using livestagetest::Outliers;
 
 // A shape tween of straight-sided records (twips): each record's start
 // point and anchors at the start and at the end, its fill and line pair.
@@ -243,6 +229,34 @@ protected:
         draw.FillBackground(white);
         paint(draw);
         draw.DrawFlush();
+    }
+
+    // `square` moved by its own matrix by whole twips that are no whole
+    // quarter pixel (1, 3, 7; 0 for the measure) paints on the stage at 100
+    // and 200 % as the renderer paints `bent` under that matrix (`what`
+    // names it in the figures printed); its matrix is put back after.
+    void ExpectMovedByTwipsPaintsAs(CPicShape* square, SHAPE& bent, const char* what)
+    {
+        for (const SCOORD by : {0, 1, 3, 7}) {
+            SCOPED_TRACE(by);
+            MatrixIdentity(&square->matrix);
+            square->matrix.tx = by;
+            square->matrix.ty = by;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    draw.ConcatGeom(&square->matrix);
+                    draw.DrawShape(&bent, false);
+                    draw.RemoveGeom();
+                }));
+                const double apart = Outliers(staged, rendered);
+                std::printf("%s, moved %d twips at %d00 %%: %.4f %% outliers\n", what, by, scale, apart * 100);
+                EXPECT_LE(apart, 0.0001);
+            }
+        }
+        MatrixIdentity(&square->matrix);
     }
 
     CSketchDoc doc;
@@ -978,7 +992,7 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
             morph.Draw(&draw, at);
         }));
         EXPECT_NE(staged.Pixel(w / 2, w / 2), 0xFFFFFFFFu) << "the tween is drawn";
-        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        EXPECT_LE(Outliers(staged, rendered), 0.001);
     }
     player->buildEdgesHook = nullptr;
 }
@@ -1199,7 +1213,7 @@ TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsThe
         }));
         EXPECT_EQ(staged.Pixel(2000 * scale / 20, 3300 * scale / 20), 0xFF3060C0u) << "inside the bulge";
         EXPECT_EQ(staged.Pixel(2900 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "where the side was pushed in";
-        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        EXPECT_LE(Outliers(staged, rendered), 0.001);
     }
     ShapeFree(&bent);
     player->buildEdgesHook = nullptr;
@@ -1314,7 +1328,7 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
                 shape->Draw(&draw);
             }));
             EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
-            EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+            EXPECT_LE(Outliers(staged, rendered), 0.001);
         }
     }
 }
@@ -1348,7 +1362,7 @@ TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
             marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;
         EXPECT_GT(marked, 20) << "marks along the top side";
         EXPECT_EQ(staged.Pixel(10, 10), 0xFFFFFFFFu) << "none at the origin";
-        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
+        EXPECT_LE(Outliers(staged, rendered), c.outliers);
         square->CalcUpdateSelf();
     }
 }
@@ -1427,26 +1441,7 @@ TEST_F(LiveStageBuilders, AnEnvelopedShapeMovedByTwipsBetweenQuarterPixelsPaints
     CPicShape* square = Square(0xFF3060C0u, 0);
     SHAPE bent;
     ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(square, bent));
-    for (const SCOORD by : {0, 1, 3, 7}) {
-        SCOPED_TRACE(by);
-        MatrixIdentity(&square->matrix);
-        square->matrix.tx = by;
-        square->matrix.ty = by;
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
-                draw.ConcatGeom(&square->matrix);
-                draw.DrawShape(&bent, false);
-                draw.RemoveGeom();
-            }));
-            const double apart = TweenOutliers(staged, rendered);
-            std::printf("enveloped, moved %d twips at %d00 %%: %.4f %% outliers\n", by, scale, apart * 100);
-            EXPECT_LE(apart, 0.0001);
-        }
-    }
-    MatrixIdentity(&square->matrix);
+    ASSERT_NO_FATAL_FAILURE(ExpectMovedByTwipsPaintsAs(square, bent, "enveloped"));
     ShapeFree(&bent);
     player->buildEdgesHook = nullptr;
 }
@@ -1482,26 +1477,7 @@ TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsA
         }
         SRECT changed;
         ShapeCalcUpdate(&bent, &changed);
-        for (const SCOORD by : {0, 1, 3, 7}) {
-            SCOPED_TRACE(by);
-            MatrixIdentity(&square->matrix);
-            square->matrix.tx = by;
-            square->matrix.ty = by;
-            for (const int scale : {1, 2}) {
-                SCOPED_TRACE(scale);
-                const std::int32_t w = 200 * scale;
-                CBitBuffer staged, rendered;
-                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
-                    draw.ConcatGeom(&square->matrix);
-                    draw.DrawShape(&bent, false);
-                    draw.RemoveGeom();
-                }));
-                const double apart = TweenOutliers(staged, rendered);
-                std::printf("%s, moved %d twips at %d00 %%: %.4f %% outliers\n", d.what, by, scale, apart * 100);
-                EXPECT_LE(apart, 0.0001);
-            }
-        }
-        MatrixIdentity(&square->matrix);
+        ASSERT_NO_FATAL_FAILURE(ExpectMovedByTwipsPaintsAs(square, bent, d.what));
         ShapeFree(&bent);
     }
     player->buildEdgesHook = nullptr;
