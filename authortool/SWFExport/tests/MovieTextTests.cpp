@@ -1496,19 +1496,24 @@ FontGlyphs ReadFontGlyphs(const SwfTag& font) {
   return out;
 }
 
-// `s` as a static text in DejaVu Sans at `size` twips, not yet laid out;
-// none where the font cannot be set.
-std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+// `s` as a static text in `family` at `size` twips, not yet laid out; none
+// where the font cannot be set.
+std::unique_ptr<CPicText> StaticTextIn(const std::u16string& s, const char16_t* family, uint16_t size) {
   auto t = std::make_unique<CPicText>(0);
   t->SetTextType(CPicText::textStatic);
   t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
   CTextStyle apply;
   apply.SetDefault(false);
-  if (!apply.StyleSetFont(u"DejaVu Sans"))
+  if (!apply.StyleSetFont(family))
     return nullptr;
   apply.size = size;
-  t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+  t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize, 0, t->nGlyphs);
   return t;
+}
+
+// The same in DejaVu Sans.
+std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+  return StaticTextIn(s, u"DejaVu Sans", size);
 }
 
 // A glyph at its point, by the character it stands for.
@@ -1585,14 +1590,8 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(c.family));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextIn(c.text, c.family, 800);
+    ASSERT_NE(t, nullptr) << "the font set";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.orientation = c.column != 0 ? 1 : 0;
@@ -2275,15 +2274,9 @@ class MoviePunctuationFormsTest : public MovieTextTest {
   // `s` as a static text in IPAGothic at 40 px, in a row or in a column of
   // upright ideographic characters; none where the font cannot be set.
   static std::unique_ptr<CPicText> InIpaGothic(const std::u16string& s, bool column) {
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    if (!apply.StyleSetFont(u"IPAGothic"))
+    std::unique_ptr<CPicText> t = StaticTextIn(s, u"IPAGothic", 800);  // 40 px
+    if (!t)
       return nullptr;
-    apply.size = 800;  // 40 px
-    t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize, 0, t->nGlyphs);
     for (CTextStyle& style : t->styles) {
       style.orientation = column ? 1 : 0;
       style.rotation = 0;
@@ -2638,14 +2631,8 @@ TEST_F(MovieTextTest, AFormGlyphsAlignZonesAreThoseOfItsOwnOutline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(c.family));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextIn(c.text, c.family, 800);
+    ASSERT_NE(t, nullptr) << "the font set";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.orientation = c.column ? 1 : 0;
