@@ -299,6 +299,15 @@ const SwfTag* Find(const ParsedMovie& m, int code) {
   return nullptr;
 }
 
+// A movie's static texts (DefineText tags), in the movie's order.
+std::vector<const SwfTag*> TextTags(const ParsedMovie& m) {
+  std::vector<const SwfTag*> texts;
+  for (const SwfTag& t : m.tags)
+    if (t.code == 11)
+      texts.push_back(&t);
+  return texts;
+}
+
 class MovieTextTest : public ::testing::Test {
  protected:
   explicit MovieTextTest(const std::vector<std::string>& files = fonttest::StandardFonts()) : fonts(files) {}
@@ -1280,10 +1289,7 @@ TEST_F(MovieTextTest, AVerticalTextsSidewaysGlyphsStandAcrossTheColumnsMiddle) {
   }
   ASSERT_EQ(expected.size(), 2u);
   const ParsedMovie movie = Publish(column.get());
-  std::vector<const SwfTag*> texts;
-  for (const SwfTag& t : movie.tags)
-    if (t.code == 11)
-      texts.push_back(&t);
+  const std::vector<const SwfTag*> texts = TextTags(movie);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(MovieTextRecords(*texts[0]).empty()) << "no upright glyphs";
   const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[1]);
@@ -1371,10 +1377,7 @@ TEST_F(MovieTextTest, AVerticalTextsSuperscriptsAndSubscriptsStandOffTheColumnsM
     }
     ASSERT_EQ(expected.size(), 2u);
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(MovieTextRecords(*texts[c.sideways ? 0 : 1]).empty());
     const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[c.sideways ? 1 : 0]);
@@ -1542,10 +1545,7 @@ void ReadUprightColumn(const Bytes& bytes, FontGlyphs& font, std::vector<DrawnGl
   const SwfTag* fontTag = Find(movie, 75);
   ASSERT_NE(fontTag, nullptr);
   font = ReadFontGlyphs(*fontTag);
-  std::vector<const SwfTag*> texts;
-  for (const SwfTag& tag : movie.tags)
-    if (tag.code == 11)
-      texts.push_back(&tag);
+  const std::vector<const SwfTag*> texts = TextTags(movie);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
   drawn = DrawnGlyphs(*texts[0]);
@@ -1647,10 +1647,7 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
     const SwfTag* fontTag = Find(movie, 75);
     ASSERT_NE(fontTag, nullptr);
     const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& tag : movie.tags)
-      if (tag.code == 11)
-        texts.push_back(&tag);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), c.column ? 2u : 1u);
     if (c.column) {
       EXPECT_TRUE(DrawnGlyphs(*texts[c.column == 1 ? 0 : 1]).empty());
@@ -1921,10 +1918,7 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
     }
     ASSERT_TRUE(fractional) << "steps that are not whole pixels";
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     for (const SwfTag* t : texts) {
       // The translation of the text's matrix.
@@ -1999,10 +1993,7 @@ TEST_F(MovieTextTest, AColumnOfBitmapAndOutlineRunsSnapsOnlyItsBitmapRuns) {
     }
     ASSERT_TRUE(fractional) << "outline steps that are not whole pixels";
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[1]);
     ASSERT_EQ(drawn.size(), down.size());
