@@ -1522,6 +1522,16 @@ std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t s
 // A glyph at its point, by the character it stands for.
 using PlacedGlyph = std::tuple<int, int, uint16_t>;
 
+// A movie of one static text (a row) read back: its font, and the glyphs
+// of its text.
+void ReadRowText(const ParsedMovie& movie, FontGlyphs& font, std::vector<DrawnGlyph>& drawn) {
+  const SwfTag* fontTag = Find(movie, 75);
+  const SwfTag* textTag = Find(movie, 11);
+  ASSERT_TRUE(fontTag && textTag);
+  font = ReadFontGlyphs(*fontTag);
+  drawn = DrawnGlyphs(*textTag);
+}
+
 // The glyphs of a movie's one static text (a row), each by its font code,
 // sorted.
 void RowGlyphsOf(const ParsedMovie& movie, std::vector<PlacedGlyph>* drawn) {
@@ -1751,11 +1761,10 @@ TEST_F(MovieTextTest, AnOlderPlayersFontCarriesTheGlyphsTheLayoutChoseEachOnce) 
     std::vector<Reference> reference;
     {
       const ParsedMovie movie = Publish(t.get(), 10);
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
+      for (const DrawnGlyph& g : textGlyphs) {
         ASSERT_LT(size_t(g.index), font.codes.size());
         const uint16_t code = font.codes[size_t(g.index)];
         const size_t own = size_t(std::find(font.codes.begin(), font.codes.end(), code) - font.codes.begin());
@@ -2180,12 +2189,11 @@ TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFac
     std::map<uint16_t, std::pair<uint32_t, Bytes>> rowForms;
     {
       const ParsedMovie movie = Publish(row.get());
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
       size_t k = 0;
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      for (const DrawnGlyph& g : textGlyphs) {
         while (k < c.text.size() && c.text[k] == u'\r')
           ++k;
         ASSERT_LT(k, c.text.size());
@@ -2363,11 +2371,10 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   std::map<uint16_t, Bytes> rowShapes;
   {
     const ParsedMovie movie = Publish(row.get());
-    const SwfTag* fontTag = Find(movie, 75);
-    const SwfTag* textTag = Find(movie, 11);
-    ASSERT_TRUE(fontTag && textTag);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+    FontGlyphs font;
+    std::vector<DrawnGlyph> textGlyphs;
+    ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
+    for (const DrawnGlyph& g : textGlyphs) {
       ASSERT_LT(size_t(g.index), font.codes.size());
       rowShapes[font.codes[size_t(g.index)]] = font.shapes[size_t(g.index)];
     }
@@ -2792,14 +2799,13 @@ TEST_F(MovieTextTest, AMarkOnABracketStandsOverItAsAmongLatinLettersWhateverLett
       }
       const Bytes bytes = BuildMovieBytes(t.get(), 10);
       const ParsedMovie movie = Parse(bytes);
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
       std::vector<PlacedGlyph> drawn;
       std::map<uint16_t, Bytes> shapes;
       std::map<uint16_t, std::pair<int, int>> points;
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      for (const DrawnGlyph& g : textGlyphs) {
         ASSERT_LT(size_t(g.index), font.codes.size());
         const uint16_t code = font.codes[size_t(g.index)];
         drawn.emplace_back(g.x, g.y, code);
