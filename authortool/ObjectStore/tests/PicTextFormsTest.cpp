@@ -167,6 +167,19 @@ protected:
 
 constexpr uint32_t kPart = CTextChar::kPartOfGlyph;
 
+// Two laid-out characters stand alike: the same offsets, advance, steps and
+// ink top and bottom.
+void ExpectStandAlike(const CTextChar& a, const CTextChar& b)
+{
+    EXPECT_EQ(a.offsetX, b.offsetX);
+    EXPECT_EQ(a.offsetY, b.offsetY);
+    EXPECT_EQ(a.advance, b.advance);
+    EXPECT_EQ(a.dx, b.dx);
+    EXPECT_EQ(a.dy, b.dy);
+    EXPECT_EQ(a.inkTop, b.inkTop);
+    EXPECT_EQ(a.inkBottom, b.inkBottom);
+}
+
 TEST_F(PicTextFormsTest, BoldAndItalicTakeTheRegularFacesLigaturesAtTheirOwnWidths)
 {
     struct Case {
@@ -245,13 +258,7 @@ TEST_F(PicTextFormsTest, MarksOfARunAskingForNoFormsStandWhereTheShapedRunPutsTh
             SCOPED_TRACE(i);
             const CTextChar& a = plain->glyphs[size_t(i)];
             const CTextChar& b = shaped->glyphs[size_t(i)];
-            EXPECT_EQ(a.offsetX, b.offsetX);
-            EXPECT_EQ(a.offsetY, b.offsetY);
-            EXPECT_EQ(a.advance, b.advance);
-            EXPECT_EQ(a.dx, b.dx);
-            EXPECT_EQ(a.dy, b.dy);
-            EXPECT_EQ(a.inkTop, b.inkTop);
-            EXPECT_EQ(a.inkBottom, b.inkBottom);
+            ExpectStandAlike(a, b);
             marks += a.offsetX != 0 || a.offsetY != 0;
         }
         EXPECT_EQ(marks, 4);
@@ -517,15 +524,9 @@ TEST_F(PicTextFormsTest, StretchesBelowTheMarksLeftUnshapedComposeAsShaped)
             const CTextChar& a = fast->glyphs[size_t(i)];
             const CTextChar& b = reference->glyphs[size_t(i)];
             EXPECT_EQ(a.glyph, b.glyph);
-            EXPECT_EQ(a.advance, b.advance);
-            EXPECT_EQ(a.dx, b.dx);
-            EXPECT_EQ(a.dy, b.dy);
-            EXPECT_EQ(a.offsetX, b.offsetX);
-            EXPECT_EQ(a.offsetY, b.offsetY);
+            ExpectStandAlike(a, b);
             EXPECT_EQ(a.inkLeft, b.inkLeft);
             EXPECT_EQ(a.inkRight, b.inkRight);
-            EXPECT_EQ(a.inkTop, b.inkTop);
-            EXPECT_EQ(a.inkBottom, b.inkBottom);
         }
     }
 }

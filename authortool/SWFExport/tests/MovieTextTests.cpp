@@ -299,6 +299,15 @@ const SwfTag* Find(const ParsedMovie& m, int code) {
   return nullptr;
 }
 
+// A movie's static texts (DefineText tags), in the movie's order.
+std::vector<const SwfTag*> TextTags(const ParsedMovie& m) {
+  std::vector<const SwfTag*> texts;
+  for (const SwfTag& t : m.tags)
+    if (t.code == 11)
+      texts.push_back(&t);
+  return texts;
+}
+
 class MovieTextTest : public ::testing::Test {
  protected:
   explicit MovieTextTest(const std::vector<std::string>& files = fonttest::StandardFonts()) : fonts(files) {}
@@ -1280,10 +1289,7 @@ TEST_F(MovieTextTest, AVerticalTextsSidewaysGlyphsStandAcrossTheColumnsMiddle) {
   }
   ASSERT_EQ(expected.size(), 2u);
   const ParsedMovie movie = Publish(column.get());
-  std::vector<const SwfTag*> texts;
-  for (const SwfTag& t : movie.tags)
-    if (t.code == 11)
-      texts.push_back(&t);
+  const std::vector<const SwfTag*> texts = TextTags(movie);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(MovieTextRecords(*texts[0]).empty()) << "no upright glyphs";
   const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[1]);
@@ -1371,10 +1377,7 @@ TEST_F(MovieTextTest, AVerticalTextsSuperscriptsAndSubscriptsStandOffTheColumnsM
     }
     ASSERT_EQ(expected.size(), 2u);
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_TRUE(MovieTextRecords(*texts[c.sideways ? 0 : 1]).empty());
     const std::vector<MovieTextRecord> records = MovieTextRecords(*texts[c.sideways ? 1 : 0]);
@@ -1496,23 +1499,38 @@ FontGlyphs ReadFontGlyphs(const SwfTag& font) {
   return out;
 }
 
-// `s` as a static text in DejaVu Sans at `size` twips, not yet laid out;
-// none where the font cannot be set.
-std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+// `s` as a static text in `family` at `size` twips, not yet laid out; none
+// where the font cannot be set.
+std::unique_ptr<CPicText> StaticTextIn(const std::u16string& s, const char16_t* family, uint16_t size) {
   auto t = std::make_unique<CPicText>(0);
   t->SetTextType(CPicText::textStatic);
   t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
   CTextStyle apply;
   apply.SetDefault(false);
-  if (!apply.StyleSetFont(u"DejaVu Sans"))
+  if (!apply.StyleSetFont(family))
     return nullptr;
   apply.size = size;
-  t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+  t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize, 0, t->nGlyphs);
   return t;
+}
+
+// The same in DejaVu Sans.
+std::unique_ptr<CPicText> StaticTextInDejaVu(const std::u16string& s, uint16_t size) {
+  return StaticTextIn(s, u"DejaVu Sans", size);
 }
 
 // A glyph at its point, by the character it stands for.
 using PlacedGlyph = std::tuple<int, int, uint16_t>;
+
+// A movie of one static text (a row) read back: its font, and the glyphs
+// of its text.
+void ReadRowText(const ParsedMovie& movie, FontGlyphs& font, std::vector<DrawnGlyph>& drawn) {
+  const SwfTag* fontTag = Find(movie, 75);
+  const SwfTag* textTag = Find(movie, 11);
+  ASSERT_TRUE(fontTag && textTag);
+  font = ReadFontGlyphs(*fontTag);
+  drawn = DrawnGlyphs(*textTag);
+}
 
 // The glyphs of a movie's one static text (a row), each by its font code,
 // sorted.
@@ -1527,6 +1545,20 @@ void RowGlyphsOf(const ParsedMovie& movie, std::vector<PlacedGlyph>* drawn) {
     drawn->emplace_back(g.x, g.y, font.codes[size_t(g.index)]);
   }
   std::sort(drawn->begin(), drawn->end());
+}
+
+// A one-column text's movie `bytes` read back: its font, and the glyphs of
+// its upright text; of its two texts (upright, sideways) the sideways one
+// holds none.
+void ReadUprightColumn(const Bytes& bytes, FontGlyphs& font, std::vector<DrawnGlyph>& drawn) {
+  const ParsedMovie movie = Parse(bytes);
+  const SwfTag* fontTag = Find(movie, 75);
+  ASSERT_NE(fontTag, nullptr);
+  font = ReadFontGlyphs(*fontTag);
+  const std::vector<const SwfTag*> texts = TextTags(movie);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
+  drawn = DrawnGlyphs(*texts[0]);
 }
 
 // The independent parser, where it runs, finds the glyphs `want` (sorted) at
@@ -1568,14 +1600,8 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(c.family));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextIn(c.text, c.family, 800);
+    ASSERT_NE(t, nullptr) << "the font set";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.orientation = c.column != 0 ? 1 : 0;
@@ -1631,10 +1657,7 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
     const SwfTag* fontTag = Find(movie, 75);
     ASSERT_NE(fontTag, nullptr);
     const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& tag : movie.tags)
-      if (tag.code == 11)
-        texts.push_back(&tag);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), c.column ? 2u : 1u);
     if (c.column) {
       EXPECT_TRUE(DrawnGlyphs(*texts[c.column == 1 ? 0 : 1]).empty());
@@ -1738,11 +1761,10 @@ TEST_F(MovieTextTest, AnOlderPlayersFontCarriesTheGlyphsTheLayoutChoseEachOnce) 
     std::vector<Reference> reference;
     {
       const ParsedMovie movie = Publish(t.get(), 10);
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
+      for (const DrawnGlyph& g : textGlyphs) {
         ASSERT_LT(size_t(g.index), font.codes.size());
         const uint16_t code = font.codes[size_t(g.index)];
         const size_t own = size_t(std::find(font.codes.begin(), font.codes.end(), code) - font.codes.begin());
@@ -1905,10 +1927,7 @@ TEST_F(MovieTextTest, AVerticalBitmapTextStandsOnWholePixels) {
     }
     ASSERT_TRUE(fractional) << "steps that are not whole pixels";
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     for (const SwfTag* t : texts) {
       // The translation of the text's matrix.
@@ -1983,10 +2002,7 @@ TEST_F(MovieTextTest, AColumnOfBitmapAndOutlineRunsSnapsOnlyItsBitmapRuns) {
     }
     ASSERT_TRUE(fractional) << "outline steps that are not whole pixels";
     const ParsedMovie movie = Publish(column.get());
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& t : movie.tags)
-      if (t.code == 11)
-        texts.push_back(&t);
+    const std::vector<const SwfTag*> texts = TextTags(movie);
     ASSERT_EQ(texts.size(), 2u);
     const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[1]);
     ASSERT_EQ(drawn.size(), down.size());
@@ -2096,6 +2112,19 @@ class GlyphChoiceRecordingDraw : public GlyphPlaceRecordingDraw {
   std::vector<uint32_t> glyphs;  // in the order of `placed`
 };
 
+// A column text drawn by the stage, (0, 0) to (4000, 8000) twips at 200 ×
+// 400 pixels: each glyph at its place in the text's space, and the glyph
+// handed over for it, in drawing order.
+void StageColumnGlyphs(CPicText& t, std::vector<PlacedGlyph>& stage, std::vector<uint32_t>& glyphs) {
+  CBitBuffer bits;
+  ASSERT_TRUE(bits.CreateBits(200, 400));
+  GlyphChoiceRecordingDraw draw(&bits, true, true);
+  DrawOnWhite(draw, t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
+  for (const auto& [x, y, code] : draw.placed)
+    stage.emplace_back(x - t.frameRect.xmin, y - t.frameRect.ymin, code);
+  glyphs = draw.glyphs;
+}
+
 class MovieColumnFormsTest : public MovieTextTest {
  protected:
   MovieColumnFormsTest() : MovieTextTest(WithOldStyleFigures()) {}
@@ -2160,12 +2189,11 @@ TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFac
     std::map<uint16_t, std::pair<uint32_t, Bytes>> rowForms;
     {
       const ParsedMovie movie = Publish(row.get());
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
       size_t k = 0;
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      for (const DrawnGlyph& g : textGlyphs) {
         while (k < c.text.size() && c.text[k] == u'\r')
           ++k;
         ASSERT_LT(k, c.text.size());
@@ -2188,31 +2216,19 @@ TEST_F(MovieColumnFormsTest, LettersUprightInAColumnAreDrawnWithTheHorizontalFac
       }
     }
     // Where the stage draws each glyph, in the text's space.
-    CBitBuffer bits;
-    ASSERT_TRUE(bits.CreateBits(200, 400));
-    GlyphChoiceRecordingDraw draw(&bits, true, true);
-    DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
-    ASSERT_EQ(draw.placed.size(), 4u);
-    ASSERT_EQ(draw.glyphs.size(), 4u);
     std::vector<PlacedGlyph> stage;
-    for (size_t k = 0; k < draw.placed.size(); ++k) {
-      const auto& [x, y, code] = draw.placed[k];
-      stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
-      EXPECT_EQ(draw.glyphs[k], rowForms[code].first) << "the stage draws the chosen glyph, at " << k;
+    std::vector<uint32_t> glyphs;
+    ASSERT_NO_FATAL_FAILURE(StageColumnGlyphs(*t, stage, glyphs));
+    ASSERT_EQ(stage.size(), 4u);
+    ASSERT_EQ(glyphs.size(), 4u);
+    for (size_t k = 0; k < stage.size(); ++k) {
+      EXPECT_EQ(glyphs[k], rowForms[std::get<2>(stage[k])].first) << "the stage draws the chosen glyph, at " << k;
     }
     // The movie's upright text: each glyph by its entry's code and shape.
     const Bytes bytes = BuildMovieBytes(t.get(), 10);
-    const ParsedMovie movie = Parse(bytes);
-    const SwfTag* fontTag = Find(movie, 75);
-    ASSERT_NE(fontTag, nullptr);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    std::vector<const SwfTag*> texts;
-    for (const SwfTag& tag : movie.tags)
-      if (tag.code == 11)
-        texts.push_back(&tag);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
-    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+    FontGlyphs font;
+    std::vector<DrawnGlyph> drawn;
+    ASSERT_NO_FATAL_FAILURE(ReadUprightColumn(bytes, font, drawn));
     ASSERT_EQ(drawn.size(), 4u);
     std::vector<PlacedGlyph> inMovie;
     for (size_t k = 0; k < drawn.size(); ++k) {
@@ -2257,15 +2273,9 @@ class MoviePunctuationFormsTest : public MovieTextTest {
   // `s` as a static text in IPAGothic at 40 px, in a row or in a column of
   // upright ideographic characters; none where the font cannot be set.
   static std::unique_ptr<CPicText> InIpaGothic(const std::u16string& s, bool column) {
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    if (!apply.StyleSetFont(u"IPAGothic"))
+    std::unique_ptr<CPicText> t = StaticTextIn(s, u"IPAGothic", 800);  // 40 px
+    if (!t)
       return nullptr;
-    apply.size = 800;  // 40 px
-    t->DoApplyStyle(&apply, CTextStyle::kFont | CTextStyle::kSize, 0, t->nGlyphs);
     for (CTextStyle& style : t->styles) {
       style.orientation = column ? 1 : 0;
       style.rotation = 0;
@@ -2361,11 +2371,10 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   std::map<uint16_t, Bytes> rowShapes;
   {
     const ParsedMovie movie = Publish(row.get());
-    const SwfTag* fontTag = Find(movie, 75);
-    const SwfTag* textTag = Find(movie, 11);
-    ASSERT_TRUE(fontTag && textTag);
-    const FontGlyphs font = ReadFontGlyphs(*fontTag);
-    for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+    FontGlyphs font;
+    std::vector<DrawnGlyph> textGlyphs;
+    ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
+    for (const DrawnGlyph& g : textGlyphs) {
       ASSERT_LT(size_t(g.index), font.codes.size());
       rowShapes[font.codes[size_t(g.index)]] = font.shapes[size_t(g.index)];
     }
@@ -2401,32 +2410,20 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
   }
 
   // Where the stage draws each glyph, and the glyph it hands over.
-  CBitBuffer bits;
-  ASSERT_TRUE(bits.CreateBits(200, 400));
-  GlyphChoiceRecordingDraw draw(&bits, true, true);
-  DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
-  ASSERT_EQ(draw.placed.size(), std::size(cases));
-  ASSERT_EQ(draw.glyphs.size(), std::size(cases));
   std::vector<PlacedGlyph> stage;
-  for (size_t k = 0; k < draw.placed.size(); ++k) {
-    const auto& [x, y, code] = draw.placed[k];
-    stage.emplace_back(x - t->frameRect.xmin, y - t->frameRect.ymin, code);
-    EXPECT_EQ(draw.glyphs[k], forms[code]) << "the stage draws the layout's glyph, at " << k;
+  std::vector<uint32_t> glyphs;
+  ASSERT_NO_FATAL_FAILURE(StageColumnGlyphs(*t, stage, glyphs));
+  ASSERT_EQ(stage.size(), std::size(cases));
+  ASSERT_EQ(glyphs.size(), std::size(cases));
+  for (size_t k = 0; k < stage.size(); ++k) {
+    EXPECT_EQ(glyphs[k], forms[std::get<2>(stage[k])]) << "the stage draws the layout's glyph, at " << k;
   }
 
   // The movie's upright text.
   const Bytes bytes = BuildMovieBytes(t.get(), 10);
-  const ParsedMovie movie = Parse(bytes);
-  const SwfTag* fontTag = Find(movie, 75);
-  ASSERT_NE(fontTag, nullptr);
-  const FontGlyphs font = ReadFontGlyphs(*fontTag);
-  std::vector<const SwfTag*> texts;
-  for (const SwfTag& tag : movie.tags)
-    if (tag.code == 11)
-      texts.push_back(&tag);
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_TRUE(DrawnGlyphs(*texts[1]).empty()) << "nothing lies sideways";
-  const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*texts[0]);
+  FontGlyphs font;
+  std::vector<DrawnGlyph> drawn;
+  ASSERT_NO_FATAL_FAILURE(ReadUprightColumn(bytes, font, drawn));
   ASSERT_EQ(drawn.size(), std::size(cases));
   std::vector<PlacedGlyph> inMovie;
   std::vector<std::string> inks;  // "x y code xmin xmax ymin ymax" of each glyph
@@ -2632,14 +2629,8 @@ TEST_F(MovieTextTest, AFormGlyphsAlignZonesAreThoseOfItsOwnOutline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto t = std::make_unique<CPicText>(0);
-    t->SetTextType(CPicText::textStatic);
-    t->InsertValidWideChars(c.text.c_str(), int(c.text.size()), t->glyphs[0].styleIndex);
-    CTextStyle apply;
-    apply.SetDefault(false);
-    ASSERT_TRUE(apply.StyleSetFont(c.family));
-    apply.size = 800;
-    t->DoApplyStyle(&apply, 0x3, 0, t->nGlyphs);
+    std::unique_ptr<CPicText> t = StaticTextIn(c.text, c.family, 800);
+    ASSERT_NE(t, nullptr) << "the font set";
     for (CTextStyle& style : t->styles) {
       style.ligatureLevel = c.ligatureLevel;
       style.orientation = c.column ? 1 : 0;
@@ -2808,14 +2799,13 @@ TEST_F(MovieTextTest, AMarkOnABracketStandsOverItAsAmongLatinLettersWhateverLett
       }
       const Bytes bytes = BuildMovieBytes(t.get(), 10);
       const ParsedMovie movie = Parse(bytes);
-      const SwfTag* fontTag = Find(movie, 75);
-      const SwfTag* textTag = Find(movie, 11);
-      ASSERT_TRUE(fontTag && textTag);
-      const FontGlyphs font = ReadFontGlyphs(*fontTag);
+      FontGlyphs font;
+      std::vector<DrawnGlyph> textGlyphs;
+      ASSERT_NO_FATAL_FAILURE(ReadRowText(movie, font, textGlyphs));
       std::vector<PlacedGlyph> drawn;
       std::map<uint16_t, Bytes> shapes;
       std::map<uint16_t, std::pair<int, int>> points;
-      for (const DrawnGlyph& g : DrawnGlyphs(*textTag)) {
+      for (const DrawnGlyph& g : textGlyphs) {
         ASSERT_LT(size_t(g.index), font.codes.size());
         const uint16_t code = font.codes[size_t(g.index)];
         drawn.emplace_back(g.x, g.y, code);

@@ -12,6 +12,7 @@ from yaswfp import swfparser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
+from yaswfp_textwalk import placed_glyphs  # noqa: E402
 
 
 def ink(shape):
@@ -44,23 +45,9 @@ for tag in parsed.tags:
     if tag.name in ("DefineFont2", "DefineFont3"):
         fonts[tag.FontID] = tag
     elif tag.name in ("DefineText", "DefineText2"):
-        bits = tag.AdvanceBits
-        x = y = 0
-        font = None
-        for record in tag.TextRecords:
-            if record.StyleFlagsHasFont:
-                font = fonts.get(record.FontID)
-            if record.StyleFlagsHasXOffset:
-                x = record.XOffset
-            if record.StyleFlagsHasYOffset:
-                y = record.YOffset
-            for glyph in record.GlyphEntries:
-                index = glyph.GlyphIndex
-                if font is not None and index < len(font.CodeTable):
-                    print(x, y, font.CodeTable[index], ink(font.GlyphShapeTable[index]))
-                else:
-                    print(x, y, -1, "none")
-                advance = glyph.GlyphAdvance
-                if bits and advance >= 1 << (bits - 1):
-                    advance -= 1 << bits  # the advances are signed
-                x += advance
+        for x, y, font_id, index in placed_glyphs(tag):
+            font = fonts.get(font_id)
+            if font is not None and index < len(font.CodeTable):
+                print(x, y, font.CodeTable[index], ink(font.GlyphShapeTable[index]))
+            else:
+                print(x, y, -1, "none")

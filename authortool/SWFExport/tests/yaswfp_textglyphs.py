@@ -13,6 +13,7 @@ from yaswfp import swfparser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
+from yaswfp_textwalk import placed_glyphs  # noqa: E402
 
 parsed = swfparser.parsefile(sys.argv[1])
 codes = {}
@@ -29,21 +30,6 @@ for tag in parsed.tags:
         else:
             codes[raw[0] | raw[1] << 8] = list(table)
     elif tag.name in ("DefineText", "DefineText2"):
-        bits = tag.AdvanceBits
-        x = y = 0
-        font = None
-        for record in tag.TextRecords:
-            if record.StyleFlagsHasFont:
-                font = record.FontID
-            if record.StyleFlagsHasXOffset:
-                x = record.XOffset
-            if record.StyleFlagsHasYOffset:
-                y = record.YOffset
-            table = codes.get(font, [])
-            for glyph in record.GlyphEntries:
-                index = glyph.GlyphIndex
-                print(x, y, table[index] if index < len(table) else -1)
-                advance = glyph.GlyphAdvance
-                if bits and advance >= 1 << (bits - 1):
-                    advance -= 1 << bits  # the advances are signed
-                x += advance
+        for x, y, font_id, index in placed_glyphs(tag):
+            table = codes.get(font_id, [])
+            print(x, y, table[index] if index < len(table) else -1)

@@ -307,12 +307,10 @@ std::int32_t DrawRegistrationCross(Player& p, Object& self, const Args& a, QXAto
     p.SetMarker(self, 4, p.heap().ToBool(a[3]), Num(p, a, 1), Num(p, a, 2));
     return 0;
 }
-// drawFilledCircle(x, y[, kind]): a round handle; with `kind`, drawn as
-// the drawing context draws that handle kind, kept apart from the object's
-// other handles as drawFilledRectangle's are.
-std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
+// A filled handle at (x, y): of the handle kind given third, or of
+// `kind` without one; a kind of 0 or beyond 31 bits is refused.
+std::int32_t DrawFilledHandle(Player& p, Object& self, const Args& a, std::int64_t kind)
 {
-    std::int64_t kind = 2;
     if (a.argc >= 3) {
         kind = Int(p, a, 3);
         if (kind <= 0 || kind > 0x7fffffff)
@@ -320,6 +318,13 @@ std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
     }
     p.SetMarker(self, static_cast<int>(kind), true, Num(p, a, 1), Num(p, a, 2));
     return 0;
+}
+// drawFilledCircle(x, y[, kind]): a round handle; with `kind`, drawn as
+// the drawing context draws that handle kind, kept apart from the object's
+// other handles as drawFilledRectangle's are.
+std::int32_t DrawFilledCircle(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    return DrawFilledHandle(p, self, a, 2);
 }
 std::int32_t DrawEmptySymbolGraphic(Player& p, Object& self, const Args&, QXAtom&)
 {
@@ -391,14 +396,7 @@ std::int32_t IsBrokenSymbol(Player& p, Object& self, const Args&, QXAtom&)
 // object's several handles apart.
 std::int32_t DrawFilledRectangle(Player& p, Object& self, const Args& a, QXAtom&)
 {
-    std::int64_t kind = 1;
-    if (a.argc >= 3) {
-        kind = Int(p, a, 3);
-        if (kind <= 0 || kind > 0x7fffffff)
-            return 1;
-    }
-    p.SetMarker(self, static_cast<int>(kind), true, Num(p, a, 1), Num(p, a, 2));
-    return 0;
+    return DrawFilledHandle(p, self, a, 1);
 }
 // The children of a display object live in it: it is its own content
 // sprite; taking them away keeps its content.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
@@ -37,21 +38,7 @@
 
 namespace {
 
-// The share of pixels of two buffers of one size differing by more than 2
-// in any channel.
-double TweenOutliers(CBitBuffer& a, CBitBuffer& b)
-{
-    long off = 0;
-    for (std::int32_t y = 0; y < a.height(); ++y)
-        for (std::int32_t x = 0; x < a.width(); ++x) {
-            const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
-            bool differs = false;
-            for (int shift = 0; shift < 32; shift += 8)
-                differs = differs || std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 2;
-            off += differs;
-        }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
-}
+using livestagetest::Outliers;
 
 // A shape tween of straight-sided records (twips): each record's start
 // point and anchors at the start and at the end, its fill and line pair.
@@ -183,6 +170,93 @@ protected:
         SRECT bounds = shape->strokeBounds;
         display->Shape().SetFlagsAndBounds(static_cast<long>(flags), 0, bounds, false, 0);
         return Built(display);
+    }
+
+    // The stage builds `shape` through the drag under way: its flag words
+    // with `drag` added.
+    void BuildThroughDrag(CPicShape* shape, std::uint32_t drag)
+    {
+        player->buildEdgesHook = [this, shape, drag](std::int64_t, std::uint32_t flags, void*) {
+            SRECT none;
+            RectSetEmpty(&none);
+            player->BuildShape(shape, &shape->shape, shape->matrix, flags | drag, none);
+        };
+    }
+    // An envelope drag on `square` (a Square()): its ymax side pulled out by
+    // 700 twips, its xmax side pushed in by 500, the stage building it through
+    // the envelope; `bent` is given the renderer's copy, the envelope applied
+    // to a copy of the geometry.
+    void EnvelopeDrag(CPicShape* square, SHAPE& bent)
+    {
+        const SRECT r{1000, 3000, 1000, 3000};
+        SPOINT ring[25];
+        UntouchedRing(r, ring);
+        for (const int i : {2, 3, 4})
+            ring[i].y += 700;
+        for (const int i : {8, 9, 10})
+            ring[i].x -= 500;
+        player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
+        BuildThroughDrag(square, 0x2000000u);
+        ShapeInit(&bent, nullptr);
+        ShapeFindFill(&bent, &square->shape.fills[0]);
+        ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
+        CObArray edges;
+        SetupEnvelopeEdges(&bent, &edges);
+        DoEnvelope(&edges, ring, &r);
+        ClearEnvelopeEdges(&edges);
+    }
+    // The view of (0, 0) to (4000, 4000) twips over white, w × w pixels:
+    // `object` painted into `staged` by the stage, and into `rendered` by
+    // the renderer, where `paint` draws on a full-quality drawing of it.
+    void PaintBoth(CPicObj* object, std::int32_t w, CBitBuffer& staged, CBitBuffer& rendered,
+                   const std::function<void(CDrawBits&)>& paint)
+    {
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, 4000, 0, 4000};
+        ASSERT_TRUE(staged.CreateBits(w, w));
+        ASSERT_TRUE(rendered.CreateBits(w, w));
+        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
+        MATRIX onStage;
+        MatrixMap(&twips, &bitmapTwips, &onStage);
+        player->DrawObject(object, &onStage, &staged, white);
+        const SRECT pixels{0, w, 0, w};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&rendered, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.FillBackground(white);
+        paint(draw);
+        draw.DrawFlush();
+    }
+
+    // `square` moved by its own matrix by whole twips that are no whole
+    // quarter pixel (1, 3, 7; 0 for the measure) paints on the stage at 100
+    // and 200 % as the renderer paints `bent` under that matrix (`what`
+    // names it in the figures printed); its matrix is put back after.
+    void ExpectMovedByTwipsPaintsAs(CPicShape* square, SHAPE& bent, const char* what)
+    {
+        for (const SCOORD by : {0, 1, 3, 7}) {
+            SCOPED_TRACE(by);
+            MatrixIdentity(&square->matrix);
+            square->matrix.tx = by;
+            square->matrix.ty = by;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    draw.ConcatGeom(&square->matrix);
+                    draw.DrawShape(&bent, false);
+                    draw.RemoveGeom();
+                }));
+                const double apart = Outliers(staged, rendered);
+                std::printf("%s, moved %d twips at %d00 %%: %.4f %% outliers\n", what, by, scale, apart * 100);
+                EXPECT_LE(apart, 0.0001);
+            }
+        }
+        MatrixIdentity(&square->matrix);
     }
 
     CSketchDoc doc;
@@ -904,8 +978,6 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
     CPicShape* square = Square(0xFFFF0000u, 0);
     int ratio = 0;
     player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
     struct Case {
         int scale, at;
     };
@@ -915,27 +987,12 @@ TEST_F(LiveStageBuilders, AShapeTweenOnTheStagePaintsAsTheRendererPaintsIt)
         SCOPED_TRACE(testing::Message() << scale << " at " << at);
         ratio = at;
         const std::int32_t w = 200 * scale;
-        const SRECT twips{0, 4000, 0, 4000};
         CBitBuffer staged, rendered;
-        ASSERT_TRUE(staged.CreateBits(w, w));
-        ASSERT_TRUE(rendered.CreateBits(w, w));
-        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-        MATRIX onStage;
-        MatrixMap(&twips, &bitmapTwips, &onStage);
-        player->DrawObject(square, &onStage, &staged, white);
-        const SRECT pixels{0, w, 0, w};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.FillBackground(white);
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
             morph.Draw(&draw, at);
-            draw.DrawFlush();
-        }
+        }));
         EXPECT_NE(staged.Pixel(w / 2, w / 2), 0xFFFFFFFFu) << "the tween is drawn";
-        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        EXPECT_LE(Outliers(staged, rendered), 0.001);
     }
     player->buildEdgesHook = nullptr;
 }
@@ -1106,11 +1163,7 @@ TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
     CPicShape* square = Square(0xFFFF0000u, 0);
     StageDisplayObject* display = Draw(square);
     ASSERT_TRUE(display);
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
-        SRECT none;
-        RectSetEmpty(&none);
-        player->BuildShape(square, &square->shape, square->matrix, flags, none);
-    };
+    BuildThroughDrag(square, 0);
     const SRECT r{1000, 3000, 1000, 3000};
     SPOINT ring[25];
     UntouchedRing(r, ring);
@@ -1149,57 +1202,18 @@ TEST_F(LiveStageBuilders, AnEnvelopeDragBendsTheShapeThroughTheEnvelope)
 TEST_F(LiveStageBuilders, AnEnvelopedShapeOnTheStagePaintsAsTheRendererPaintsTheBentShape)
 {
     CPicShape* square = Square(0xFF3060C0u, 0);
-    const SRECT r{1000, 3000, 1000, 3000};
-    SPOINT ring[25];
-    UntouchedRing(r, ring);
-    for (const int i : {2, 3, 4})
-        ring[i].y += 700;   // the ymax side pulled out
-    for (const int i : {8, 9, 10})
-        ring[i].x -= 500;   // the xmax side pushed in
-    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
-        SRECT none;
-        RectSetEmpty(&none);
-        player->BuildShape(square, &square->shape, square->matrix, flags | 0x2000000u, none);
-    };
-    // The renderer's: the envelope applied to a copy of the geometry.
     SHAPE bent;
-    ShapeInit(&bent, nullptr);
-    ShapeFindFill(&bent, &square->shape.fills[0]);
-    ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
-    {
-        CObArray edges;
-        SetupEnvelopeEdges(&bent, &edges);
-        DoEnvelope(&edges, ring, &r);
-        ClearEnvelopeEdges(&edges);
-    }
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
+    ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(square, bent));
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
         const std::int32_t w = 200 * scale;
-        const SRECT twips{0, 4000, 0, 4000};
         CBitBuffer staged, rendered;
-        ASSERT_TRUE(staged.CreateBits(w, w));
-        ASSERT_TRUE(rendered.CreateBits(w, w));
-        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-        MATRIX onStage;
-        MatrixMap(&twips, &bitmapTwips, &onStage);
-        player->DrawObject(square, &onStage, &staged, white);
-        const SRECT pixels{0, w, 0, w};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.FillBackground(white);
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
             draw.DrawShape(&bent, false);
-            draw.DrawFlush();
-        }
+        }));
         EXPECT_EQ(staged.Pixel(2000 * scale / 20, 3300 * scale / 20), 0xFF3060C0u) << "inside the bulge";
         EXPECT_EQ(staged.Pixel(2900 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "where the side was pushed in";
-        EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+        EXPECT_LE(Outliers(staged, rendered), 0.001);
     }
     ShapeFree(&bent);
     player->buildEdgesHook = nullptr;
@@ -1214,11 +1228,7 @@ TEST_F(LiveStageBuilders, ADistortDragMapsEveryEdgeThroughTheDistortion)
     CPicShape* square = Square(0xFF3060C0u, 20);
     StageDisplayObject* display = Draw(square);
     ASSERT_TRUE(display);
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
-        SRECT none;
-        RectSetEmpty(&none);
-        player->BuildShape(square, &square->shape, square->matrix, flags, none);
-    };
+    BuildThroughDrag(square, 0);
     square->matrix.tx = 100;   // the object's matrix after the distortion
     FMATRIX distort{1.0, 0.1, 0.2, 1.0, 300.0, -200.0, 0.0001, 0.0};
     player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
@@ -1292,8 +1302,6 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
     struct Case {
         std::uint8_t cap, join, scale;
     };
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
     for (const Case& c : {Case{1, 1, 0}, Case{0, 0, 0}, Case{2, 2, 0}, Case{2, 0, 3}, Case{0, 1, 1}}) {
         SCOPED_TRACE(testing::Message() << int(c.cap) << int(c.join) << int(c.scale));
         auto* shape = new CPicShape(false);
@@ -1315,27 +1323,12 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
         for (const int scale : {1, 2}) {
             SCOPED_TRACE(scale);
             const std::int32_t w = 200 * scale;
-            const SRECT twips{0, 4000, 0, 4000};
             CBitBuffer staged, rendered;
-            ASSERT_TRUE(staged.CreateBits(w, w));
-            ASSERT_TRUE(rendered.CreateBits(w, w));
-            const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-            MATRIX onStage;
-            MatrixMap(&twips, &bitmapTwips, &onStage);
-            player->DrawObject(shape, &onStage, &staged, white);
-            const SRECT pixels{0, w, 0, w};
-            MATRIX toPixels;
-            MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.FillBackground(white);
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
                 shape->Draw(&draw);
-                draw.DrawFlush();
-            }
+            }));
             EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
-            EXPECT_LE(TweenOutliers(staged, rendered), 0.001);
+            EXPECT_LE(Outliers(staged, rendered), 0.001);
         }
     }
 }
@@ -1347,8 +1340,6 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
 // renderer, so their edges differ (0.28 % and 0.94 %).
 TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
 {
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
     struct Case {
         std::uint8_t kind;
         double outliers;
@@ -1364,31 +1355,14 @@ TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
         square->shape.lines[0].param2 = 1;
         square->shape.lines[0].param3 = 1;
         const std::int32_t w = 400;
-        const SRECT twips{0, 4000, 0, 4000};
         CBitBuffer staged, rendered;
-        ASSERT_TRUE(staged.CreateBits(w, w));
-        ASSERT_TRUE(rendered.CreateBits(w, w));
-        const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-        MATRIX onStage;
-        MatrixMap(&twips, &bitmapTwips, &onStage);
-        player->DrawObject(square, &onStage, &staged, white);
-        const SRECT pixels{0, w, 0, w};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        {
-            CDrawBits draw(&rendered, true, true);
-            draw.viewOptions.fullQuality = true;
-            draw.Concat(&toPixels);
-            draw.FillBackground(white);
-            square->Draw(&draw);
-            draw.DrawFlush();
-        }
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) { square->Draw(&draw); }));
         int marked = 0;
         for (int x = 80; x < 320; ++x)
             marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;
         EXPECT_GT(marked, 20) << "marks along the top side";
         EXPECT_EQ(staged.Pixel(10, 10), 0xFFFFFFFFu) << "none at the origin";
-        EXPECT_LE(TweenOutliers(staged, rendered), c.outliers);
+        EXPECT_LE(Outliers(staged, rendered), c.outliers);
         square->CalcUpdateSelf();
     }
 }
@@ -1465,66 +1439,9 @@ TEST_F(LiveStageBuilders, TheSelectionHatchPaintsItsPatternOnTheDevicesPixels)
 TEST_F(LiveStageBuilders, AnEnvelopedShapeMovedByTwipsBetweenQuarterPixelsPaintsAsTheRendererPaintsIt)
 {
     CPicShape* square = Square(0xFF3060C0u, 0);
-    const SRECT r{1000, 3000, 1000, 3000};
-    SPOINT ring[25];
-    UntouchedRing(r, ring);
-    for (const int i : {2, 3, 4})
-        ring[i].y += 700;
-    for (const int i : {8, 9, 10})
-        ring[i].x -= 500;
-    player->SetEnvelopePointsAndDomain(ring, &r, &r, nullptr);
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
-        SRECT none;
-        RectSetEmpty(&none);
-        player->BuildShape(square, &square->shape, square->matrix, flags | 0x2000000u, none);
-    };
     SHAPE bent;
-    ShapeInit(&bent, nullptr);
-    ShapeFindFill(&bent, &square->shape.fills[0]);
-    ASSERT_EQ(ShapeMerge(&square->shape, &bent, 3), 0);
-    {
-        CObArray edges;
-        SetupEnvelopeEdges(&bent, &edges);
-        DoEnvelope(&edges, ring, &r);
-        ClearEnvelopeEdges(&edges);
-    }
-    SRGB white;
-    white.all = 0xFFFFFFFFu;
-    for (const SCOORD by : {0, 1, 3, 7}) {
-        SCOPED_TRACE(by);
-        MatrixIdentity(&square->matrix);
-        square->matrix.tx = by;
-        square->matrix.ty = by;
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            const SRECT twips{0, 4000, 0, 4000};
-            CBitBuffer staged, rendered;
-            ASSERT_TRUE(staged.CreateBits(w, w));
-            ASSERT_TRUE(rendered.CreateBits(w, w));
-            const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-            MATRIX onStage;
-            MatrixMap(&twips, &bitmapTwips, &onStage);
-            player->DrawObject(square, &onStage, &staged, white);
-            const SRECT pixels{0, w, 0, w};
-            MATRIX toPixels;
-            MatrixMap(&twips, &pixels, &toPixels);
-            {
-                CDrawBits draw(&rendered, true, true);
-                draw.viewOptions.fullQuality = true;
-                draw.Concat(&toPixels);
-                draw.FillBackground(white);
-                draw.ConcatGeom(&square->matrix);
-                draw.DrawShape(&bent, false);
-                draw.RemoveGeom();
-                draw.DrawFlush();
-            }
-            const double apart = TweenOutliers(staged, rendered);
-            std::printf("enveloped, moved %d twips at %d00 %%: %.4f %% outliers\n", by, scale, apart * 100);
-            EXPECT_LE(apart, 0.0001);
-        }
-    }
-    MatrixIdentity(&square->matrix);
+    ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(square, bent));
+    ASSERT_NO_FATAL_FAILURE(ExpectMovedByTwipsPaintsAs(square, bent, "enveloped"));
     ShapeFree(&bent);
     player->buildEdgesHook = nullptr;
 }
@@ -1546,11 +1463,7 @@ TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsA
         SCOPED_TRACE(d.what);
         const FMATRIX& distort = d.distort;
         player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
-        player->buildEdgesHook = [&](std::int64_t, std::uint32_t flags, void*) {
-            SRECT none;
-            RectSetEmpty(&none);
-            player->BuildShape(square, &square->shape, square->matrix, flags | 0x4000000u, none);
-        };
+        BuildThroughDrag(square, 0x4000000u);
         // The renderer's: the square's sides taken through the distortion.
         SHAPE bent;
         ShapeInit(&bent, nullptr);
@@ -1564,43 +1477,7 @@ TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsA
         }
         SRECT changed;
         ShapeCalcUpdate(&bent, &changed);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        for (const SCOORD by : {0, 1, 3, 7}) {
-            SCOPED_TRACE(by);
-            MatrixIdentity(&square->matrix);
-            square->matrix.tx = by;
-            square->matrix.ty = by;
-            for (const int scale : {1, 2}) {
-                SCOPED_TRACE(scale);
-                const std::int32_t w = 200 * scale;
-                const SRECT twips{0, 4000, 0, 4000};
-                CBitBuffer staged, rendered;
-                ASSERT_TRUE(staged.CreateBits(w, w));
-                ASSERT_TRUE(rendered.CreateBits(w, w));
-                const SRECT bitmapTwips{0, w * 20, 0, w * 20};
-                MATRIX onStage;
-                MatrixMap(&twips, &bitmapTwips, &onStage);
-                player->DrawObject(square, &onStage, &staged, white);
-                const SRECT pixels{0, w, 0, w};
-                MATRIX toPixels;
-                MatrixMap(&twips, &pixels, &toPixels);
-                {
-                    CDrawBits draw(&rendered, true, true);
-                    draw.viewOptions.fullQuality = true;
-                    draw.Concat(&toPixels);
-                    draw.FillBackground(white);
-                    draw.ConcatGeom(&square->matrix);
-                    draw.DrawShape(&bent, false);
-                    draw.RemoveGeom();
-                    draw.DrawFlush();
-                }
-                const double apart = TweenOutliers(staged, rendered);
-                std::printf("%s, moved %d twips at %d00 %%: %.4f %% outliers\n", d.what, by, scale, apart * 100);
-                EXPECT_LE(apart, 0.0001);
-            }
-        }
-        MatrixIdentity(&square->matrix);
+        ASSERT_NO_FATAL_FAILURE(ExpectMovedByTwipsPaintsAs(square, bent, d.what));
         ShapeFree(&bent);
     }
     player->buildEdgesHook = nullptr;

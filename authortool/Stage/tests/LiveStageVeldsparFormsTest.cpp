@@ -111,6 +111,18 @@ protected:
         frame->AddChild(container, CPicObj::kLast);
         return container;
     }
+    // A text in `box` (twips) set in columns from the right, in `family` at
+    // 40 points, `paragraph` the markup of its one paragraph.
+    CPicVeldsparText* PlaceInColumns(const SRECT& box, const std::u16string& family, const std::u16string& paragraph)
+    {
+        auto* container = new CPicVeldsparText(
+            &box,
+            CString(u"<TextFlow fontFamily=\"" + family + u"\" fontSize=\"40\" flowCode11=\"0\"><p>" + paragraph +
+                    u"</p></TextFlow>"),
+            false);
+        frame->AddChild(container, CPicObj::kLast);
+        return container;
+    }
     // Two columns from the right, 100 × 280 pixels from x 50 and 200 pixels,
     // in `family` (the fixture font) at 40 points: `text` in a span opened by `first`
     // in the one, by `second` in the other.
@@ -121,13 +133,7 @@ protected:
         for (int k = 0; k < 2; ++k) {
             const SRECT box{1000 + 3000 * k, 3000 + 3000 * k, 200, 5800};
             const std::u16string span = k == 0 ? first : second;
-            auto* container = new CPicVeldsparText(
-                &box,
-                CString(u"<TextFlow fontFamily=\"" + family + u"\" fontSize=\"40\" flowCode11=\"0\"><p>" + span + text +
-                        u"</span></p></TextFlow>"),
-                false);
-            frame->AddChild(container, CPicObj::kLast);
-            placed.push_back(container);
+            placed.push_back(PlaceInColumns(box, family, span + text + u"</span>"));
         }
         return placed;
     }
@@ -714,13 +720,9 @@ TEST_F(LiveStageVeldsparForms, GlyphsTurnedInAColumnTakeTheFontsFiguresOneForOne
     std::vector<CPicVeldsparText*> placed;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const SRECT box{SCOORD(400 + 1900 * k), SCOORD(1900 + 1900 * k), 200, 5800};
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"EB Garamond 12\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
-                    std::u16string(cases[k].attributes) + u">" + cases[k].text + u"</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
+        placed.push_back(PlaceInColumns(box, u"EB Garamond 12",
+                                        u"<span " + std::u16string(cases[k].attributes) + u">" + cases[k].text +
+                                            u"</span>"));
     }
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
@@ -768,13 +770,9 @@ TEST_F(LiveStageVeldsparForms, LettersUprightOrOnTheirHeadsInAColumnTakeTheFonts
     std::vector<CPicVeldsparText*> placed;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const SRECT box{SCOORD(400 + 1500 * k), SCOORD(1600 + 1500 * k), 200, 5800};
-        auto* container = new CPicVeldsparText(
-            &box,
-            CString(u"<TextFlow fontFamily=\"EB Garamond 12\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
-                    std::u16string(cases[k].attributes) + u">" + cases[k].text + u"</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
+        placed.push_back(PlaceInColumns(box, u"EB Garamond 12",
+                                        u"<span " + std::u16string(cases[k].attributes) + u">" + cases[k].text +
+                                            u"</span>"));
     }
     CBitBuffer staged, rendered;
     DrawBoth(staged, rendered);
@@ -868,13 +866,8 @@ TEST_F(LiveStageVeldsparForms, PunctuationInAColumnTakesTheFontsFormsForColumnsW
     std::vector<SRECT> boxes;
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         boxes.push_back(SRECT{SCOORD(200 + 2000 * k), SCOORD(2000 + 2000 * k), 200, 7800});
-        auto* container = new CPicVeldsparText(
-            &boxes.back(),
-            CString(u"<TextFlow fontFamily=\"" + std::u16string(family) + u"\" fontSize=\"40\" flowCode11=\"0\"><p><span " +
-                    cases[k].attributes + u">" + s + u"</span></p></TextFlow>"),
-            false);
-        frame->AddChild(container, CPicObj::kLast);
-        placed.push_back(container);
+        placed.push_back(PlaceInColumns(boxes.back(), family,
+                                        u"<span " + std::u16string(cases[k].attributes) + u">" + s + u"</span>"));
     }
     CPicVeldsparText* row = PlaceLine(8400, family, u"", s);
     CStagePlayer* player = ReadyPlayer();

@@ -1,0 +1,24 @@
+"""The glyphs of a DefineText or DefineText2 tag as Debian's python3-yaswfp
+reads them, each at its point in the text's space."""
+
+
+def placed_glyphs(tag):
+    """Yields (x, y, font id, glyph index) for every glyph of the tag: its
+    point as the records' offsets and the advances before it give it, the
+    font its record chose (None before any)."""
+    bits = tag.AdvanceBits
+    x = y = 0
+    font = None
+    for record in tag.TextRecords:
+        if record.StyleFlagsHasFont:
+            font = record.FontID
+        if record.StyleFlagsHasXOffset:
+            x = record.XOffset
+        if record.StyleFlagsHasYOffset:
+            y = record.YOffset
+        for glyph in record.GlyphEntries:
+            yield x, y, font, glyph.GlyphIndex
+            advance = glyph.GlyphAdvance
+            if bits and advance >= 1 << (bits - 1):
+                advance -= 1 << bits  # the advances are signed
+            x += advance
