@@ -2112,4 +2112,106 @@ TEST(SelectionOnStage, ABoxDrawnObjectMovedByTwipsBetweenQuarterPixelsIsDrawnOnT
     EXPECT_EQ(compared, 24);
 }
 
+// A script-backed object selected alone, skewed across, skewed down and
+// skewed as well as turned, at 100 and 200 %: the view stays on the stage,
+// and the frame the stage gives it runs along its box's sides where the
+// box's placement puts them, all round and nowhere else.
+TEST(SelectionOnStage, ASkewedScriptObjectIsFramedAlongItsBoxOnTheStage)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    const double skew = 0.4;
+    // The share of outliers allowed with nothing selected: turned, the
+    // placeholder's hairline diagonals are shaded a step apart at 200 %.
+    const struct {
+        const char* what;
+        MATRIX m;
+        double plain = 0.0001;
+    } placements[] = {
+        {"skewed across", MATRIX{fixed1, 0, Fixed(skew), fixed1, 3005, 2015}},
+        {"skewed down", MATRIX{fixed1, Fixed(0.3), 0, fixed1, 3010, 1510}},
+        {"skewed and turned",
+         MATRIX{Fixed(kCos30), Fixed(kSin30), Fixed(skew * kCos30 - kSin30), Fixed(skew * kSin30 + kCos30), 3005,
+                1007},
+         0.003},
+    };
+    const SRECT box{0, 2000, 0, 1200};
+    auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    int framed = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(zoom, nullptr);
+        if (!scripted->GetParent()) {
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+        }
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            MATRIX placed = p.m;
+            scripted->SetMatrix(&placed);
+            const std::string name = std::string("script-object-") + p.what + "-" + std::to_string(zoom * 100 / 3277);
+            view.DeselectAll();
+            CBitBuffer plainStaged;
+            const double plain = DrawBothWays(view, plainStaged);
+            Dump(name + "-plain", plainStaged, view.Bits());
+            EXPECT_LE(plain, p.plain) << "drawn on the stage where the renderer draws its box";
+            scripted->Select(true, false);
+            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+            CBitBuffer staged;
+            DrawBothWays(view, staged);
+            Dump(name, staged, view.Bits());
+            // The box's corners in the view's pixels, placed as the renderer
+            // places them, and each pixel's distance from that outline.
+            const double scale = zoom / 3277.0 / 20.0;
+            SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+            double cx[4], cy[4];
+            for (int i = 0; i < 4; ++i) {
+                MatrixTransformPoint(&placed, &corners[i], &corners[i]);
+                cx[i] = corners[i].x * scale;
+                cy[i] = corners[i].y * scale;
+            }
+            auto fromSide = [&](int side, double x, double y) {
+                const double ax = cx[side], ay = cy[side], bx = cx[(side + 1) % 4], by = cy[(side + 1) % 4];
+                const double dx = bx - ax, dy = by - ay;
+                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                return std::hypot(x - ax - t * dx, y - ay - t * dy);
+            };
+            const std::vector<bool> frame = Differences(staged, plainStaged);
+            long pixels = 0, astray = 0;
+            long along[4] = {0, 0, 0, 0};
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x) {
+                    if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                               static_cast<std::size_t>(x)])
+                        continue;
+                    ++pixels;
+                    double nearest = 1e9;
+                    for (int side = 0; side < 4; ++side) {
+                        const double d = fromSide(side, x + 0.5, y + 0.5);
+                        nearest = std::min(nearest, d);
+                        along[side] += d <= 2.5;
+                    }
+                    astray += nearest > 2.5;
+                }
+            std::printf("%-40s: frame %ld pixels on the stage, %ld off the box's outline; %ld %ld %ld %ld along "
+                        "its sides (unselected %.4f %% outliers)\n",
+                        name.c_str(), pixels, astray, along[0], along[1], along[2], along[3], plain * 100);
+            EXPECT_EQ(astray, 0) << "the frame runs along the box";
+            for (int side = 0; side < 4; ++side) {
+                const double length = std::hypot(cx[(side + 1) % 4] - cx[side], cy[(side + 1) % 4] - cy[side]);
+                EXPECT_GE(static_cast<double>(along[side]), length) << "framed along side " << side;
+            }
+            ++framed;
+        }
+        view.DeselectAll();
+    }
+    EXPECT_EQ(framed, 6);
+    scripted->Orphan();
+    delete scripted;
+}
+
 } // namespace selectiononstage
