@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
@@ -2212,6 +2215,96 @@ TEST(SelectionOnStage, ASkewedScriptObjectIsFramedAlongItsBoxOnTheStage)
     EXPECT_EQ(framed, 6);
     scripted->Orphan();
     delete scripted;
+}
+
+// A script-backed object tweened in 3D on a layer of its own, turned about
+// y towards the span's end and selected at an in-between frame, at 100 and
+// 200 %: the view stays on the stage, and the stage frames it round the
+// bounds the object gives where it is drawn there, all round and nowhere
+// else.
+// Disabled: at the in-between frame the three ways disagree. The stage
+// draws the box turned in depth (pixels 163-241 x 93-163 at 100 %); the
+// renderer draws it upright at the page's origin (0-101 x 0-61); the
+// object's own bounds and selection bounds stay the keyframe's upright
+// placement (150-250 x 100-160); and the stage's frame lies round none of
+// them (157-266 x 105-171 with the axes, 1,020 of 1,056 pixels off the
+// bounds). The in-between 3D placement reaches the stage's drawing alone.
+TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBoundsOnTheStage)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    VersionsOf(example.doc).SetASVersionCache(3);
+    const SRECT box{0, 2000, 0, 1200};
+    auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    CPicLayer* own = nullptr;
+    int framed = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(zoom, nullptr);
+        if (!own) {
+            own = new CPicLayer;
+            view.PageObj()->AddChild(own, CPicObj::kLast);
+            own->Create();
+            CPicFrame* key = own->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            scripted->SetMatrix(&placed);
+            key->SetDuration(10);
+            int last = 0;
+            CFrameSelection made;
+            ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, made));
+            key->ConvertMotionObject2Dto3D(false);
+            key->GetAnimationCore()->Set3DRotation(key->MotionTimeOfFrame(9), 0, 60, 0);
+            key->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(scripted->BelongsTo3DMotionObject());
+        }
+        own->SetCurrent();
+        view.SetActiveFrame(5);
+        view.DeselectAll();
+        CBitBuffer plainStaged;
+        DrawBothWays(view, plainStaged);
+        const double plain = DrawBothWays(view, plainStaged);
+        Dump("script-object-3d-tween-plain-" + std::to_string(zoom * 100 / 3277), plainStaged, view.Bits());
+        scripted->Select(true, false);
+        EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        const std::string name = "script-object-3d-tween-" + std::to_string(zoom * 100 / 3277);
+        Dump(name, staged, view.Bits());
+        CPicBounds bounds;
+        scripted->GetBounds(&bounds, true);
+        const double scale = zoom / 3277.0 / 20.0;
+        const double x0 = bounds.m_rect.xmin * scale, x1 = bounds.m_rect.xmax * scale;
+        const double y0 = bounds.m_rect.ymin * scale, y1 = bounds.m_rect.ymax * scale;
+        const std::vector<bool> frame = Differences(staged, plainStaged);
+        long pixels = 0, astray = 0;
+        for (int32_t y = 0; y < staged.height(); ++y)
+            for (int32_t x = 0; x < staged.width(); ++x) {
+                if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                           static_cast<std::size_t>(x)])
+                    continue;
+                ++pixels;
+                const double px = x + 0.5, py = y + 0.5;
+                const double dx = std::max({x0 - px, px - x1, 0.0}), dy = std::max({y0 - py, py - y1, 0.0});
+                const double outside = std::hypot(dx, dy);
+                const double inside = std::min({px - x0, x1 - px, py - y0, y1 - py});
+                astray += (outside > 0 ? outside : inside) > 2.5;
+            }
+        std::printf("%-40s: frame %ld pixels on the stage, %ld off the bounds (%.1f %.1f %.1f %.1f px; unselected "
+                    "%.4f %% outliers)\n",
+                    name.c_str(), pixels, astray, x0, y0, x1, y1, plain * 100);
+        EXPECT_GT(x1 - x0, 0.0);
+        EXPECT_LT(x1 - x0, 2000 * scale * 0.9) << "the in-between frame shows it turned in depth";
+        EXPECT_GE(static_cast<double>(pixels), 2 * ((x1 - x0) + (y1 - y0))) << "framed all round";
+        EXPECT_EQ(astray, 0) << "the frame runs round its bounds";
+        ++framed;
+        view.DeselectAll();
+    }
+    EXPECT_EQ(framed, 2);
 }
 
 } // namespace selectiononstage
