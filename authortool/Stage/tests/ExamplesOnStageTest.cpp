@@ -14,6 +14,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Stage/LiveStage.h"
@@ -243,6 +244,94 @@ TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
             return std::abs(p.x - c.x) <= 3 && std::abs(p.y - c.y) <= 3;
         });
         EXPECT_TRUE(nearCorner) << p.x << ", " << p.y;
+    }
+}
+
+// The layer named `name` on `page` (null when there is none).
+CPicLayer* LayerNamed(CPicPage* page, const char* name)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            if (layer->GetName().ToUtf8() == name)
+                return layer;
+    return nullptr;
+}
+
+// The height of the centre of what `drawn` shows over `bare` in the two
+// pixel columns either side of `x` (a whole pixel), weighed as CentreOver
+// weighs.
+bool CentreOfColumnsOver(CBitBuffer& drawn, CBitBuffer& bare, int32_t x, double& y)
+{
+    double sum = 0, sy = 0;
+    for (int32_t row = 0; row < drawn.height(); ++row)
+        for (const int32_t column : {x - 1, x}) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
+            const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
+            double w = 0;
+            for (int c = 0; c < 4; ++c)
+                w += std::abs(int{p[c]} - int{q[c]});
+            sum += w;
+            sy += w * (row + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    y = sy / sum;
+    return true;
+}
+
+// Motion's Glow given a turn about the y axis at its span's last frame, so
+// that its in-betweens turn in 3D as well as move, skew and tint: at every
+// frame of the tween the stage draws it as the renderer does, the centre
+// of what each draws in the same place, and the transformation point kept
+// where the tween puts it: the turn is about the upright line through that
+// point, which stays in the page's plane and so is drawn where it was, so
+// the columns through it show the square centred on the point's height
+// (the square as a whole leans into the view, and its centre moves off).
+TEST(ExamplesOnStage, MotionsGlowTurnedIn3DThroughItsTweenShowsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    MATRIX device;
+    view.DocToDevice(&device, false, true);
+    SPOINT point{6000, 2000};
+    MatrixTransformPoint(&device, &point, &point);
+    CPicLayer* glow = LayerNamed(view.PageObj(), "Glow");
+    ASSERT_TRUE(glow);
+    CPicFrame* span = glow->FindFrame(0);
+    ASSERT_TRUE(span && span->IsMotionObject() && span->Has3DMotionProperties());
+    const int last = span->FrameNum() + span->GetDuration() - 1;
+    ASSERT_GE(last, 9);
+    span->Handle3DRotationChangeForMotionObject(0, 50, 0, true, true, last, false);
+    ShowOnly(view.PageObj(), "");
+    view.DeselectAll();
+    CBitBuffer bareStaged;
+    DrawBothWays(view, bareStaged);
+    CBitBuffer bareRendered;
+    livestagetest::Copy(view.Bits(), bareRendered);
+    ShowOnly(view.PageObj(), "Glow");
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        double sx = 0, sy = 0, rx = 0, ry = 0, sAxis = 0, rAxis = 0;
+        ASSERT_TRUE(CentreOver(staged, bareStaged, sx, sy));
+        ASSERT_TRUE(CentreOver(view.Bits(), bareRendered, rx, ry));
+        ASSERT_TRUE(CentreOfColumnsOver(staged, bareStaged, point.x, sAxis));
+        ASSERT_TRUE(CentreOfColumnsOver(view.Bits(), bareRendered, point.x, rAxis));
+        std::printf("Motion's Glow turned, frame %d: %.4f %% outliers; centre on the stage %.2f, %.2f, by the renderer "
+                    "%.2f, %.2f; through the point %.2f, %.2f\n",
+                    frame, outliers * 100, sx, sy, rx, ry, sAxis, rAxis);
+        EXPECT_LE(outliers, 0.0001);
+        EXPECT_NEAR(sx, rx, 0.25);
+        EXPECT_NEAR(sy, ry, 0.25);
+        EXPECT_NEAR(sAxis, point.y, 0.5);
+        EXPECT_NEAR(rAxis, point.y, 0.5);
     }
 }
 
