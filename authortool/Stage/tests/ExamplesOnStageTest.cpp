@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/PlayerManager.h"
+#include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
@@ -332,6 +334,60 @@ TEST(ExamplesOnStage, MotionsGlowTurnedIn3DThroughItsTweenShowsOnTheStageAsTheRe
         EXPECT_NEAR(sy, ry, 0.25);
         EXPECT_NEAR(sAxis, point.y, 0.5);
         EXPECT_NEAR(rAxis, point.y, 0.5);
+    }
+}
+
+// With the default highlight colour off, Shapes' drawing grouped and shown
+// selected, its frame in its layer's colour: the layers given other colours
+// one after another, the stage redraws the frame in each new colour as the
+// renderer draws it. What the stage showed before a change is told apart
+// from the renderer's drawing after it, so a frame left in the old colour
+// is caught.
+TEST(ExamplesOnStage, ASelectionRedrawsOnTheStageInItsLayersNewColourAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    struct DefaultColourOff {
+        DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = false; }
+        ~DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } off;
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    // Every layer in one colour, so the group's takes it wherever it lies.
+    const auto colourLayers = [&](std::uint32_t colour) {
+        int layers = 0;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr()) {
+                layer->SetLayerColor(colour);
+                ++layers;
+            }
+        return layers;
+    };
+    CBitBuffer plain;
+    DrawBothWays(view, plain);
+    view.SelectAll(true, false, false, nullptr, false);
+    view.OnGroup();
+    // The layer's words, far apart.
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    CBitBuffer before;
+    ASSERT_GE(colourLayers(colours[0]), 1);
+    EXPECT_LE(DrawBothWays(view, before), 0.001) << "framed in the layer's first colour";
+    ASSERT_TRUE(view.DrawsOnStage());
+    for (size_t i = 1; i < std::size(colours); ++i) {
+        SCOPED_TRACE(i);
+        colourLayers(colours[i]);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        const double stale = livestagetest::Outliers(view.Bits(), before);
+        const std::vector<SPOINT> recoloured = Differing(staged, before);
+        std::printf("Shapes' group framed in layer colour %08X: %.4f %% outliers; %zu pixels recoloured on the "
+                    "stage; the stage before the change %.4f %% off\n",
+                    colours[i], outliers * 100, recoloured.size(), stale * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(recoloured.size(), 200u) << "the frame redrawn in the new colour";
+        EXPECT_GT(stale, outliers + 0.0005) << "the old colour told apart";
+        livestagetest::Copy(staged, before);
     }
 }
 
