@@ -10,6 +10,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Utility/Colors.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Collections.h"
@@ -249,7 +250,9 @@ void CPicLayer::SetLayerColor(uint32_t color)
         Invalidate(kInvalidateSelf);
         SaveUndo();
         m_layerColor = color;
-        if (StageShowsLayerColor())
+        // Outlines show the colour, and so do selection frames when the
+        // default highlight colour is off.
+        if (StageShowsLayerColor() || !CDrawSelectionBits::s_UseDefaultHiliteColor)
             if (IStagePlayerManager* stage = StageManager())
                 stage->CacheChangedLayer(this);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Stage/LiveStage.h"
@@ -21,6 +23,7 @@
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "TestMovie/PlayerManager.h"
+#include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
@@ -243,6 +246,148 @@ TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
             return std::abs(p.x - c.x) <= 3 && std::abs(p.y - c.y) <= 3;
         });
         EXPECT_TRUE(nearCorner) << p.x << ", " << p.y;
+    }
+}
+
+// The layer named `name` on `page` (null when there is none).
+CPicLayer* LayerNamed(CPicPage* page, const char* name)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            if (layer->GetName().ToUtf8() == name)
+                return layer;
+    return nullptr;
+}
+
+// The height of the centre of what `drawn` shows over `bare` in the two
+// pixel columns either side of `x` (a whole pixel), weighed as CentreOver
+// weighs.
+bool CentreOfColumnsOver(CBitBuffer& drawn, CBitBuffer& bare, int32_t x, double& y)
+{
+    double sum = 0, sy = 0;
+    for (int32_t row = 0; row < drawn.height(); ++row)
+        for (const int32_t column : {x - 1, x}) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
+            const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
+            double w = 0;
+            for (int c = 0; c < 4; ++c)
+                w += std::abs(int{p[c]} - int{q[c]});
+            sum += w;
+            sy += w * (row + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    y = sy / sum;
+    return true;
+}
+
+// Motion's Glow given a turn about the y axis at its span's last frame, so
+// that its in-betweens turn in 3D as well as move, skew and tint: at every
+// frame of the tween the stage draws it as the renderer does, the centre
+// of what each draws in the same place, and the transformation point kept
+// where the tween puts it: the turn is about the upright line through that
+// point, which stays in the page's plane and so is drawn where it was, so
+// the columns through it show the square centred on the point's height
+// (the square as a whole leans into the view, and its centre moves off).
+TEST(ExamplesOnStage, MotionsGlowTurnedIn3DThroughItsTweenShowsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    OpenExample example("Motion");
+    ASSERT_TRUE(example.opened);
+    OnStageView view;
+    view.SetPage(example.doc.GetFirstPage());
+    view.Zoom(SFIXED{3277}, nullptr);
+    MATRIX device;
+    view.DocToDevice(&device, false, true);
+    SPOINT point{6000, 2000};
+    MatrixTransformPoint(&device, &point, &point);
+    CPicLayer* glow = LayerNamed(view.PageObj(), "Glow");
+    ASSERT_TRUE(glow);
+    CPicFrame* span = glow->FindFrame(0);
+    ASSERT_TRUE(span && span->IsMotionObject() && span->Has3DMotionProperties());
+    const int last = span->FrameNum() + span->GetDuration() - 1;
+    ASSERT_GE(last, 9);
+    span->Handle3DRotationChangeForMotionObject(0, 50, 0, true, true, last, false);
+    ShowOnly(view.PageObj(), "");
+    view.DeselectAll();
+    CBitBuffer bareStaged;
+    DrawBothWays(view, bareStaged);
+    CBitBuffer bareRendered;
+    livestagetest::Copy(view.Bits(), bareRendered);
+    ShowOnly(view.PageObj(), "Glow");
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        double sx = 0, sy = 0, rx = 0, ry = 0, sAxis = 0, rAxis = 0;
+        ASSERT_TRUE(CentreOver(staged, bareStaged, sx, sy));
+        ASSERT_TRUE(CentreOver(view.Bits(), bareRendered, rx, ry));
+        ASSERT_TRUE(CentreOfColumnsOver(staged, bareStaged, point.x, sAxis));
+        ASSERT_TRUE(CentreOfColumnsOver(view.Bits(), bareRendered, point.x, rAxis));
+        std::printf("Motion's Glow turned, frame %d: %.4f %% outliers; centre on the stage %.2f, %.2f, by the renderer "
+                    "%.2f, %.2f; through the point %.2f, %.2f\n",
+                    frame, outliers * 100, sx, sy, rx, ry, sAxis, rAxis);
+        EXPECT_LE(outliers, 0.0001);
+        EXPECT_NEAR(sx, rx, 0.25);
+        EXPECT_NEAR(sy, ry, 0.25);
+        EXPECT_NEAR(sAxis, point.y, 0.5);
+        EXPECT_NEAR(rAxis, point.y, 0.5);
+    }
+}
+
+// With the default highlight colour off, Shapes' drawing grouped and shown
+// selected, its frame in its layer's colour: the layers given other colours
+// one after another, the stage redraws the frame in each new colour as the
+// renderer draws it. What the stage showed before a change is told apart
+// from the renderer's drawing after it, so a frame left in the old colour
+// is caught.
+TEST(ExamplesOnStage, ASelectionRedrawsOnTheStageInItsLayersNewColourAsTheRendererDrawsIt)
+{
+    ViewsOnStage on;
+    struct DefaultColourOff {
+        DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = false; }
+        ~DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } off;
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    // Every layer in one colour, so the group's takes it wherever it lies.
+    const auto colourLayers = [&](std::uint32_t colour) {
+        int layers = 0;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr()) {
+                layer->SetLayerColor(colour);
+                ++layers;
+            }
+        return layers;
+    };
+    CBitBuffer plain;
+    DrawBothWays(view, plain);
+    view.SelectAll(true, false, false, nullptr, false);
+    view.OnGroup();
+    // The layer's words, far apart.
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    CBitBuffer before;
+    ASSERT_GE(colourLayers(colours[0]), 1);
+    EXPECT_LE(DrawBothWays(view, before), 0.001) << "framed in the layer's first colour";
+    ASSERT_TRUE(view.DrawsOnStage());
+    for (size_t i = 1; i < std::size(colours); ++i) {
+        SCOPED_TRACE(i);
+        colourLayers(colours[i]);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        const double stale = livestagetest::Outliers(view.Bits(), before);
+        const std::vector<SPOINT> recoloured = Differing(staged, before);
+        std::printf("Shapes' group framed in layer colour %08X: %.4f %% outliers; %zu pixels recoloured on the "
+                    "stage; the stage before the change %.4f %% off\n",
+                    colours[i], outliers * 100, recoloured.size(), stale * 100);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(recoloured.size(), 200u) << "the frame redrawn in the new colour";
+        EXPECT_GT(stale, outliers + 0.0005) << "the old colour told apart";
+        livestagetest::Copy(staged, before);
     }
 }
 
