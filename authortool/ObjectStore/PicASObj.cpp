@@ -635,6 +635,13 @@ void CPicASObj::Draw(CDraw* draw)
     draw->Save(&state);
     MATRIX m;
     GetMatrix(&m);
+    // Placed in 3D, the object keeps its position in its 3D matrix: the
+    // drawing takes that matrix's flat part after its own.
+    if (HasMatrix3D()) {
+        const MATRIX own = m;
+        const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
+        MatrixConcat(&own, &flat, &m);
+    }
     draw->Concat(&m);
     PATH path;
     PlaceholderPath(&path);

@@ -61,11 +61,14 @@ public:
     {
         SRECT r;
         PathBounds(path, &r);
-        paths.push_back({r, path->nPoints, line ? line->fill.color.all : 0u, fill != nullptr});
+        SRECT placed;
+        MatrixTransformRect(&viewMatrix, &r, &placed);
+        paths.push_back({r, placed, path->nPoints, line ? line->fill.color.all : 0u, fill != nullptr});
     }
     struct Drawn
     {
         SRECT bounds;
+        SRECT placed;   // under the drawing's matrix
         int32_t points;
         uint32_t colour;
         bool filled;
@@ -553,6 +556,48 @@ TEST_F(PicASObjTest, WithoutTheLiveStageTheBoxAndItsDiagonalsAreDrawnInBlack)
     EXPECT_FALSE(draw.paths[0].filled);
     EXPECT_EQ(draw.paths[0].points, 8) << "the rectangle's corners and four more: both diagonals";
     EXPECT_TRUE(SameRect(draw.paths[0].bounds, Box(0, 200, 0, 200))) << "the box at the origin, under the matrix";
+}
+
+// Placed in 3D, an object keeps its position in its 3D matrix: drawn
+// without the live stage, the box goes where that matrix's flat part puts
+// it after the object's own matrix.
+TEST_F(PicASObjTest, WithoutTheLiveStageAnObjectPlacedIn3DIsDrawnWhereItsMatrixPutsIt)
+{
+    CPicASObj* object = Place(Box(100, 500, 50, 250));
+    MATRIX own{fixed1, 0, 0, fixed1, 1100, 2050};
+    object->SetMatrix(&own);
+    PathDraw flatDraw;
+    object->Draw(&flatDraw);
+    ASSERT_EQ(flatDraw.paths.size(), 1u);
+    const SRECT flat = flatDraw.paths[0].placed;
+    ASSERT_EQ(flat.xmax - flat.xmin, 400);
+    ASSERT_EQ(flat.ymax - flat.ymin, 200);
+
+    struct Case
+    {
+        const char* name;
+        double x, y, turn;   // twips, twips, degrees about z
+        SRECT expected;
+    } cases[] = {
+        {"moved", 500, -700, 0, SRECT{flat.xmin + 500, flat.xmax + 500, flat.ymin - 700, flat.ymax - 700}},
+        {"turned a quarter", 0, 0, 90,
+         SRECT{-flat.ymax, -flat.ymin, flat.xmin, flat.xmax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix3D m;
+        InitialMatrix3D(m, c.x, c.y, 0, 0, 0, c.turn, SPOINT3D{0, 0, 0});
+        object->SetMatrix3D(m, false);
+        ASSERT_TRUE(object->HasMatrix3D());
+        PathDraw draw;
+        object->Draw(&draw);
+        ASSERT_EQ(draw.paths.size(), 1u);
+        const SRECT& r = draw.paths[0].placed;
+        EXPECT_NEAR(r.xmin, c.expected.xmin, 2);
+        EXPECT_NEAR(r.xmax, c.expected.xmax, 2);
+        EXPECT_NEAR(r.ymin, c.expected.ymin, 2);
+        EXPECT_NEAR(r.ymax, c.expected.ymax, 2);
+    }
 }
 
 // Drawn onto the live stage, an object gets one display object per parent:
