@@ -147,6 +147,18 @@ TEST(ExamplesOnStage, MotionsGlowShowsOnTheStageAsTheRendererDrawsItThroughItsTw
     }
 }
 
+// How far `drawn`'s pixel at (column, row) is from `bare`'s, summed over
+// the channels.
+double ApartAt(CBitBuffer& drawn, CBitBuffer& bare, int32_t row, int32_t column)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
+    const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
+    double w = 0;
+    for (int c = 0; c < 4; ++c)
+        w += std::abs(int{p[c]} - int{q[c]});
+    return w;
+}
+
 // The centre of what `drawn` shows over `bare` (of one size), in pixels:
 // each pixel weighed by how far it is from the bare one, summed over the
 // channels.
@@ -155,11 +167,7 @@ bool CentreOver(CBitBuffer& drawn, CBitBuffer& bare, double& x, double& y)
     double sum = 0, sx = 0, sy = 0;
     for (int32_t row = 0; row < drawn.height(); ++row)
         for (int32_t column = 0; column < drawn.width(); ++column) {
-            const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
-            const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
-            double w = 0;
-            for (int c = 0; c < 4; ++c)
-                w += std::abs(int{p[c]} - int{q[c]});
+            const double w = ApartAt(drawn, bare, row, column);
             sum += w;
             sx += w * (column + 0.5);
             sy += w * (row + 0.5);
@@ -181,11 +189,9 @@ bool CentreOver(CBitBuffer& drawn, CBitBuffer& bare, double& x, double& y)
 TEST(ExamplesOnStage, MotionsGlowKeepsItsTransformationPointInPlaceThroughItsTween)
 {
     ViewsOnStage on;
-    OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     MATRIX device;
     view.DocToDevice(&device, false, true);
     SPOINT point{6000, 2000};
@@ -267,11 +273,7 @@ bool CentreOfColumnsOver(CBitBuffer& drawn, CBitBuffer& bare, int32_t x, double&
     double sum = 0, sy = 0;
     for (int32_t row = 0; row < drawn.height(); ++row)
         for (const int32_t column : {x - 1, x}) {
-            const auto* p = reinterpret_cast<const uint8_t*>(&drawn.Row(row)[column]);
-            const auto* q = reinterpret_cast<const uint8_t*>(&bare.Row(row)[column]);
-            double w = 0;
-            for (int c = 0; c < 4; ++c)
-                w += std::abs(int{p[c]} - int{q[c]});
+            const double w = ApartAt(drawn, bare, row, column);
             sum += w;
             sy += w * (row + 0.5);
         }
@@ -292,11 +294,9 @@ bool CentreOfColumnsOver(CBitBuffer& drawn, CBitBuffer& bare, int32_t x, double&
 TEST(ExamplesOnStage, MotionsGlowTurnedIn3DThroughItsTweenShowsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
-    OpenExample example("Motion");
-    ASSERT_TRUE(example.opened);
-    OnStageView view;
-    view.SetPage(example.doc.GetFirstPage());
-    view.Zoom(SFIXED{3277}, nullptr);
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
     MATRIX device;
     view.DocToDevice(&device, false, true);
     SPOINT point{6000, 2000};

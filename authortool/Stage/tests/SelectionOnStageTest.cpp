@@ -1770,6 +1770,69 @@ TEST(SelectionOnStage, ASelectedVideoShowsItsCentreOfRotationOnTheStageUnderTheA
     view.SetMode(0);
 }
 
+// Selects the script-backed object alone and checks its frame: with
+// nothing selected the stage draws it where the renderer draws its box
+// (within plainAllowed outliers), the view stays on the stage once it is
+// selected, and the frame the stage gives it runs along its box's sides
+// where its placement puts them, all round and nowhere else.
+void ExpectFramedAlongItsBox(OnStageView& view, CPicASObj* scripted, const SRECT& box, SFIXED zoom,
+                             const std::string& name, double plainAllowed)
+{
+    MATRIX placed;
+    scripted->GetMatrix(&placed);
+    view.DeselectAll();
+    CBitBuffer plainStaged;
+    const double plain = DrawBothWays(view, plainStaged);
+    Dump(name + "-plain", plainStaged, view.Bits());
+    EXPECT_LE(plain, plainAllowed) << "drawn on the stage where the renderer draws its box";
+    scripted->Select(true, false);
+    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    CBitBuffer staged;
+    DrawBothWays(view, staged);
+    Dump(name, staged, view.Bits());
+    // The box's corners in the view's pixels, placed as the renderer
+    // places them, and each pixel's distance from that outline.
+    const double scale = zoom / 3277.0 / 20.0;
+    SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+    double cx[4], cy[4];
+    for (int i = 0; i < 4; ++i) {
+        MatrixTransformPoint(&placed, &corners[i], &corners[i]);
+        cx[i] = corners[i].x * scale;
+        cy[i] = corners[i].y * scale;
+    }
+    auto fromSide = [&](int side, double x, double y) {
+        const double ax = cx[side], ay = cy[side], bx = cx[(side + 1) % 4], by = cy[(side + 1) % 4];
+        const double dx = bx - ax, dy = by - ay;
+        const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(x - ax - t * dx, y - ay - t * dy);
+    };
+    const std::vector<bool> frame = Differences(staged, plainStaged);
+    long pixels = 0, astray = 0;
+    long along[4] = {0, 0, 0, 0};
+    for (int32_t y = 0; y < staged.height(); ++y)
+        for (int32_t x = 0; x < staged.width(); ++x) {
+            if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                       static_cast<std::size_t>(x)])
+                continue;
+            ++pixels;
+            double nearest = 1e9;
+            for (int side = 0; side < 4; ++side) {
+                const double d = fromSide(side, x + 0.5, y + 0.5);
+                nearest = std::min(nearest, d);
+                along[side] += d <= 2.5;
+            }
+            astray += nearest > 2.5;
+        }
+    std::printf("%-40s: frame %ld pixels on the stage, %ld off the box's outline; %ld %ld %ld %ld along "
+                "its sides (unselected %.4f %% outliers)\n",
+                name.c_str(), pixels, astray, along[0], along[1], along[2], along[3], plain * 100);
+    EXPECT_EQ(astray, 0) << "the frame runs along the box";
+    for (int side = 0; side < 4; ++side) {
+        const double length = std::hypot(cx[(side + 1) % 4] - cx[side], cy[(side + 1) % 4] - cy[side]);
+        EXPECT_GE(static_cast<double>(along[side]), length) << "framed along side " << side;
+    }
+}
+
 // A script-backed object selected alone, placed a whole, a half and a
 // quarter pixel off the device's grid and turned, then nudged by the arrow
 // keys and the nudge undone, at 100 and 200 %: the view stays on the stage,
@@ -1810,59 +1873,7 @@ TEST(SelectionOnStage, ASelectedScriptObjectIsFramedRoundItsBoxOnTheStage)
         }
         // Selected where it lies now: framed along its box.
         auto frameMatches = [&](const std::string& name, double plainAllowed) {
-            MATRIX placed;
-            scripted->GetMatrix(&placed);
-            view.DeselectAll();
-            CBitBuffer plainStaged;
-            const double plain = DrawBothWays(view, plainStaged);
-            Dump(name + "-plain", plainStaged, view.Bits());
-            EXPECT_LE(plain, plainAllowed) << "drawn on the stage where the renderer draws its box";
-            scripted->Select(true, false);
-            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
-            CBitBuffer staged;
-            DrawBothWays(view, staged);
-            Dump(name, staged, view.Bits());
-            // The box's corners in the view's pixels, and each pixel's
-            // distance from its outline.
-            const double scale = zoom / 3277.0 / 20.0;
-            SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
-            double cx[4], cy[4];
-            for (int i = 0; i < 4; ++i) {
-                MatrixTransformPoint(&placed, &corners[i], &corners[i]);
-                cx[i] = corners[i].x * scale;
-                cy[i] = corners[i].y * scale;
-            }
-            auto fromSide = [&](int side, double x, double y) {
-                const double ax = cx[side], ay = cy[side], bx = cx[(side + 1) % 4], by = cy[(side + 1) % 4];
-                const double dx = bx - ax, dy = by - ay;
-                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-                return std::hypot(x - ax - t * dx, y - ay - t * dy);
-            };
-            const std::vector<bool> frame = Differences(staged, plainStaged);
-            long pixels = 0, astray = 0;
-            long along[4] = {0, 0, 0, 0};
-            for (int32_t y = 0; y < staged.height(); ++y)
-                for (int32_t x = 0; x < staged.width(); ++x) {
-                    if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
-                               static_cast<std::size_t>(x)])
-                        continue;
-                    ++pixels;
-                    double nearest = 1e9;
-                    for (int side = 0; side < 4; ++side) {
-                        const double d = fromSide(side, x + 0.5, y + 0.5);
-                        nearest = std::min(nearest, d);
-                        along[side] += d <= 2.5;
-                    }
-                    astray += nearest > 2.5;
-                }
-            std::printf("%-34s: frame %ld pixels on the stage, %ld off the box's outline; %ld %ld %ld %ld along "
-                        "its sides (unselected %.4f %% outliers)\n",
-                        name.c_str(), pixels, astray, along[0], along[1], along[2], along[3], plain * 100);
-            EXPECT_EQ(astray, 0) << "the frame runs along the box";
-            for (int side = 0; side < 4; ++side) {
-                const double length = std::hypot(cx[(side + 1) % 4] - cx[side], cy[(side + 1) % 4] - cy[side]);
-                EXPECT_GE(static_cast<double>(along[side]), length) << "framed along side " << side;
-            }
+            ExpectFramedAlongItsBox(view, scripted, box, zoom, name, plainAllowed);
             ++framed;
         };
         const std::string at = std::to_string(zoom * 100 / 3277);
@@ -2156,58 +2167,9 @@ TEST(SelectionOnStage, ASkewedScriptObjectIsFramedAlongItsBoxOnTheStage)
             SCOPED_TRACE(p.what);
             MATRIX placed = p.m;
             scripted->SetMatrix(&placed);
-            const std::string name = std::string("script-object-") + p.what + "-" + std::to_string(zoom * 100 / 3277);
-            view.DeselectAll();
-            CBitBuffer plainStaged;
-            const double plain = DrawBothWays(view, plainStaged);
-            Dump(name + "-plain", plainStaged, view.Bits());
-            EXPECT_LE(plain, p.plain) << "drawn on the stage where the renderer draws its box";
-            scripted->Select(true, false);
-            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
-            CBitBuffer staged;
-            DrawBothWays(view, staged);
-            Dump(name, staged, view.Bits());
-            // The box's corners in the view's pixels, placed as the renderer
-            // places them, and each pixel's distance from that outline.
-            const double scale = zoom / 3277.0 / 20.0;
-            SPOINT corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
-            double cx[4], cy[4];
-            for (int i = 0; i < 4; ++i) {
-                MatrixTransformPoint(&placed, &corners[i], &corners[i]);
-                cx[i] = corners[i].x * scale;
-                cy[i] = corners[i].y * scale;
-            }
-            auto fromSide = [&](int side, double x, double y) {
-                const double ax = cx[side], ay = cy[side], bx = cx[(side + 1) % 4], by = cy[(side + 1) % 4];
-                const double dx = bx - ax, dy = by - ay;
-                const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-                return std::hypot(x - ax - t * dx, y - ay - t * dy);
-            };
-            const std::vector<bool> frame = Differences(staged, plainStaged);
-            long pixels = 0, astray = 0;
-            long along[4] = {0, 0, 0, 0};
-            for (int32_t y = 0; y < staged.height(); ++y)
-                for (int32_t x = 0; x < staged.width(); ++x) {
-                    if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
-                               static_cast<std::size_t>(x)])
-                        continue;
-                    ++pixels;
-                    double nearest = 1e9;
-                    for (int side = 0; side < 4; ++side) {
-                        const double d = fromSide(side, x + 0.5, y + 0.5);
-                        nearest = std::min(nearest, d);
-                        along[side] += d <= 2.5;
-                    }
-                    astray += nearest > 2.5;
-                }
-            std::printf("%-40s: frame %ld pixels on the stage, %ld off the box's outline; %ld %ld %ld %ld along "
-                        "its sides (unselected %.4f %% outliers)\n",
-                        name.c_str(), pixels, astray, along[0], along[1], along[2], along[3], plain * 100);
-            EXPECT_EQ(astray, 0) << "the frame runs along the box";
-            for (int side = 0; side < 4; ++side) {
-                const double length = std::hypot(cx[(side + 1) % 4] - cx[side], cy[(side + 1) % 4] - cy[side]);
-                EXPECT_GE(static_cast<double>(along[side]), length) << "framed along side " << side;
-            }
+            ExpectFramedAlongItsBox(view, scripted, box, zoom,
+                                    std::string("script-object-") + p.what + "-" + std::to_string(zoom * 100 / 3277),
+                                    p.plain);
             ++framed;
         }
         view.DeselectAll();
