@@ -11,6 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "ObjectStore/TextStyle.h"
 #include "SWFExport/ExportFont.h"
 #include "SWFExport/MBUILDER.h"
@@ -433,6 +434,28 @@ TextPlace PlaceOf(CPicText* text) {
   return p;
 }
 
+// The quarter turns clockwise a column's character stands in the movie's
+// texts: a glyph turned in its cell by its style's, one lying sideways a
+// quarter, an upright one none.
+int ColumnTurnOf(const CTextStyle& style) {
+  if (style.glyphTurn && !style.horizontalInColumn)
+    return (style.glyphTurn - 1) & 3;
+  return style.IsRotated() && !style.ideographic ? 1 : 0;
+}
+
+// A point or a box of a column's space in the space of a text turned by
+// `quarters` quarter turns clockwise (its inverse turn).
+SPOINT TurnedBack(int quarters, int64_t x, int64_t y) {
+  const MATRIX turn = pictext_turn::QuarterTurn(quarters);
+  const auto unit = [](SFIXED v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  return SPOINT{SCOORD(unit(turn.a) * x + unit(turn.b) * y), SCOORD(unit(turn.c) * x + unit(turn.d) * y)};
+}
+
+SRECT TurnedBack(int quarters, const SRECT& r) {
+  const SPOINT a = TurnedBack(quarters, r.xmin, r.ymin), b = TurnedBack(quarters, r.xmax, r.ymax);
+  return SRECT{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
 }  // namespace textchar
 
 void CMovieContext::DefineFontsForStaticText(MCharacter* c, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance) {
@@ -526,7 +549,10 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
 }
 
 int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
-  // Two static texts, the upright glyphs and the rotated ones, in a clip.
+  // Static texts in a clip, one for each way the glyphs stand: the upright
+  // ones, those turned a quarter (lying sideways), and, where a style turns
+  // its glyphs in their cells on their heads or three quarters, a text for
+  // each of those.
   bool hasAlpha = false;
   int maxGlyph = 0, maxAdvance = 0;
   DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
@@ -542,18 +568,27 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   // The report counts both texts, the clip and the settings tag.
   const int start = recorder->GetPos();
   std::vector<int> ids;
-  for (int pass = 0; pass < 2; ++pass) {
+  bool turns[4] = {true, true, false, false};
+  for (int i = 0; i < text->nGlyphs; ++i)
+    if (text->glyphs[size_t(i)].ch != kReturn)
+      turns[ColumnTurnOf(text->StyleOf(i))] = true;
+  for (int pass = 0; pass < 4; ++pass) {
+    if (!turns[pass])
+      continue;
     const int id = swfBuilder->NextId();
     ids.push_back(id);
     recorder->StartTag(hasAlpha ? 33 : 11, 1);
     recorder->PutWord(static_cast<unsigned short>(id));
     SRECT b{bounds.xmin - tx, bounds.xmax - tx, bounds.ymin - ty, bounds.ymax - ty};
+    // A text on its head or turned three quarters holds the bounds turned
+    // back into its own space.
+    if (pass > 1)
+      b = TurnedBack(pass, b);
     recorder->PutRect(&b);
-    MATRIX m{0x10000, 0, 0, 0x10000, tx, ty};
-    if (pass == 1) {
-      // A quarter turn: x' = -y, y' = x.
-      m = MATRIX{0, 0x10000, -0x10000, 0, tx, ty};
-    }
+    // The text turned by its quarters (a quarter: x' = -y, y' = x).
+    MATRIX m = pictext_turn::QuarterTurn(pass);
+    m.tx = tx;
+    m.ty = ty;
     recorder->PutMatrix(&m);
     recorder->PutByte(static_cast<unsigned char>(glyphBits));
     recorder->PutByte(static_cast<unsigned char>(advanceBits));
@@ -567,9 +602,8 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
       for (int i = line.firstChar; i < end; ++i) {
         const CTextChar& ch = text->glyphs[size_t(i)];
         const CTextStyle& style = text->StyleOf(i);
-        const bool rotated = style.IsRotated() && !style.ideographic;
         const int half = (ch.inkRight - ch.inkLeft) / 2;
-        if (ch.ch != kReturn && rotated == (pass == 1)) {
+        if (ch.ch != kReturn && ColumnTurnOf(style) == pass) {
           // A superscript or subscript is smaller, and stands off the
           // column's middle by its shift.
           unsigned short size = style.size;
@@ -589,7 +623,19 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
             x = axis;
             gy = y;
           }
-          if (pass == 1) {
+          if (style.glyphTurn && !style.horizontalInColumn) {
+            // A glyph turned in its cell stands as the stage turns it there:
+            // its outline's frame turned about the cell's middle, taken
+            // into the turned text's space. The stage places no marks on
+            // it.
+            CTextStyle drawn = style;
+            if (positioned)
+              drawn.size = size;
+            const MATRIX placed = pictext_turn::TurnedPlacement(*text, line, ch, drawn, 0, 0, int64_t(y) + ty);
+            const SPOINT p = TurnedBack(pass, int64_t(placed.tx) - tx, int64_t(placed.ty) - ty);
+            x = p.x - ch.offsetX;
+            gy = p.y - ch.offsetY;
+          } else if (pass == 1) {
             // A sideways glyph's baseline runs down the column with its em
             // box centred across it (a superscript's raised towards the
             // glyphs' tops), and the glyph starts at its pen; then into the

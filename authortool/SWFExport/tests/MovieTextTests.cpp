@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
+#include "ObjectStore/PicTextTurn.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
+#include "TestMovie/standin/FramePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
@@ -82,19 +86,24 @@ class MovieTextBitReader {
     Align();
     return r;
   }
-  void Matrix() {
+  MATRIX Matrix() {
     Align();
+    MATRIX m{0x10000, 0, 0, 0x10000, 0, 0};
     if (U(1)) {
       const int n = int(U(5));
-      U(2 * n);
+      m.a = S(n);
+      m.d = S(n);
     }
     if (U(1)) {
       const int n = int(U(5));
-      U(2 * n);
+      m.b = S(n);
+      m.c = S(n);
     }
     const int n = int(U(5));
-    U(2 * n);
+    m.tx = S(n);
+    m.ty = S(n);
     Align();
+    return m;
   }
   size_t BytePos() const { return pos / 8; }
   const Bytes& bytes;
@@ -2272,7 +2281,9 @@ class MoviePunctuationFormsTest : public MovieTextTest {
   }
   // `s` as a static text in IPAGothic at 40 px, in a row or in a column of
   // upright ideographic characters; none where the font cannot be set.
-  static std::unique_ptr<CPicText> InIpaGothic(const std::u16string& s, bool column) {
+  // `change` may then turn the column's glyphs.
+  static std::unique_ptr<CPicText> InIpaGothic(const std::u16string& s, bool column,
+                                               const std::function<void(CTextStyle&)>& change = {}) {
     std::unique_ptr<CPicText> t = StaticTextIn(s, u"IPAGothic", 800);  // 40 px
     if (!t)
       return nullptr;
@@ -2280,6 +2291,8 @@ class MoviePunctuationFormsTest : public MovieTextTest {
       style.orientation = column ? 1 : 0;
       style.rotation = 0;
       style.ideographic = column ? 1 : 0;
+      if (change)
+        change(style);
     }
     t->frameRect = column ? SRECT{0, 4000, 0, 8000} : SRECT{0, 40000, 0, 1000};
     t->InvalChars(0, 0xffff);
@@ -2497,6 +2510,173 @@ TEST_F(MoviePunctuationFormsTest, PunctuationUprightInAColumnIsDrawnWithTheColum
     std::sort(parsed.begin(), parsed.end());
     std::sort(inks.begin(), inks.end());
     EXPECT_EQ(parsed, inks) << *read;
+  }
+}
+
+// A text tag's matrix.
+MATRIX TextMatrixOf(const SwfTag& tag) {
+  MovieTextBitReader r(tag.body, 2);
+  r.Rect();
+  return r.Matrix();
+}
+
+// Where pixels are well inked (a channel below 160 of 255) in the rows
+// [top, bottom) of a picture `width` wide given by `pixel(x, y)`; xmin >
+// xmax when nowhere.
+SRECT WellInked(const std::function<uint32_t(int, int)>& pixel, int width, int top, int bottom) {
+  SRECT ink{width, -1, bottom, -1};
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixel(x, y);
+      const uint32_t darkest = std::min({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});
+      if (darkest < 160) {
+        ink.xmin = std::min(ink.xmin, SCOORD(x));
+        ink.xmax = std::max(ink.xmax, SCOORD(x + 1));
+        ink.ymin = std::min(ink.ymin, SCOORD(y));
+        ink.ymax = std::max(ink.ymax, SCOORD(y + 1));
+      }
+    }
+  return ink;
+}
+
+// Glyphs a column's style turns in their cells are published turned as the
+// stage draws them: on their heads ("rotate90"), lying on either side
+// ("rotate0", "rotate180"), and upright, for the newest font form and for
+// players below 8 (whose fonts carry the forms for columns too). Every
+// glyph stands in the movie's text turned as it is, and its ink, as our
+// reader and the independent parser read the font and the records and as
+// our frame player shows the movie, is where the stage draws it in its
+// cell.
+TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedTurnedAsTheStageDrawsThem) {
+  ASSERT_TRUE(HasColumnFormsFont())
+      << "font file " << kColumnFormsFont << " not found: install the package fonts-ipafont-gothic "
+      << "(scripts/install-deps does)";
+  struct Case {
+    const char* name;
+    uint8_t glyphTurn;  // 0: upright as the column's forms stand
+    bool rotation;
+    int version;
+  };
+  const Case cases[] = {
+      {"upright", 0, false, 10},
+      {"upright, player 7", 0, false, 7},
+      {"rotate90, on its head", 3, false, 10},
+      {"rotate90, on its head, player 7", 3, false, 7},
+      {"rotate0, lying on its side", 2, true, 10},
+      {"rotate0, lying on its side, player 7", 2, true, 7},
+      {"rotate180, lying on its other side", 4, true, 10},
+  };
+  const std::u16string text = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09";
+  const int size = 800;  // twips
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPicText> t = InIpaGothic(text, true, [&](CTextStyle& style) {
+      style.glyphTurn = c.glyphTurn;
+      style.rotation = c.rotation ? 1 : 0;
+    });
+    ASSERT_NE(t, nullptr) << "IPAGothic";
+    ASSERT_TRUE(t->IsVertical());
+    ASSERT_EQ(t->nLines, 1);
+    // Each character's cell along the column, in twips from the text's top.
+    std::map<uint16_t, std::pair<int, int>> cells;
+    int along = t->lines[0].y - t->frameRect.ymin;
+    for (size_t k = 0; k < text.size(); ++k) {
+      cells[text[k]] = {along, along + t->glyphs[k].dy};
+      along += t->glyphs[k].dy;
+    }
+    ASSERT_EQ(cells.size(), text.size());
+
+    // The stage, a pixel for 20 twips.
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(200, 400));
+    CDrawBits draw(&bits, true, true);
+    DrawOnWhite(draw, *t, SRECT{0, 4000, 0, 8000}, SRECT{0, 200, 0, 400});
+    auto stagePixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(bits.Row(y))[x]; };
+
+    // The movie: each glyph in a text turned by its quarters, its ink (its
+    // entry's points at its record's point) carried into the clip's space.
+    const Bytes bytes = BuildMovieBytes(t.get(), c.version);
+    const ParsedMovie movie = Parse(bytes);
+    if (c.version >= 8) {
+      ASSERT_NE(Find(movie, 75), nullptr) << "the newest font form";
+    }
+    const FontGlyphs font = c.version >= 8 ? ReadFontGlyphs(*Find(movie, 75)) : OlderFontGlyphs(movie);
+    ASSERT_EQ(font.codes.size(), font.shapes.size());
+    const double em = c.version >= 8 ? 20480 : 1024;
+    const MATRIX turn = pictext_turn::QuarterTurn(c.glyphTurn ? c.glyphTurn - 1 : 0);
+    std::map<uint16_t, std::array<double, 4>> inMovie;  // xmin, xmax, ymin, ymax in twips
+    for (const SwfTag* tag : TextTags(movie)) {
+      const MATRIX m = TextMatrixOf(*tag);
+      const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*tag);
+      if (drawn.empty())
+        continue;
+      EXPECT_TRUE(m.a == turn.a && m.b == turn.b && m.c == turn.c && m.d == turn.d)
+          << "the text is turned as its glyphs: " << m.a << " " << m.b << " " << m.c << " " << m.d;
+      for (const DrawnGlyph& g : drawn) {
+        ASSERT_LT(size_t(g.index), font.codes.size());
+        const InkBox box = InkOf(font.shapes[size_t(g.index)]);
+        ASSERT_TRUE(box.any);
+        std::array<double, 4> placed{1e9, -1e9, 1e9, -1e9};
+        for (const int px : {box.xmin, box.xmax})
+          for (const int py : {box.ymin, box.ymax}) {
+            const double gx = g.x + px * size / em, gy = g.y + py * size / em;
+            const double x = (m.a * gx + m.c * gy) / 65536.0 + m.tx, y = (m.b * gx + m.d * gy) / 65536.0 + m.ty;
+            placed = {std::min(placed[0], x), std::max(placed[1], x), std::min(placed[2], y), std::max(placed[3], y)};
+          }
+        EXPECT_EQ(inMovie.count(font.codes[size_t(g.index)]), 0u) << "one glyph for each character";
+        inMovie[font.codes[size_t(g.index)]] = placed;
+      }
+    }
+    ASSERT_EQ(inMovie.size(), text.size());
+
+    // The same ink as the independent parser reads it.
+    if (const std::optional<std::string> read =
+            RunIndependentReader(bytes, "turnedcolumn.swf", KESTO_YASWFP_PLACEDINK_SCRIPT)) {
+      EXPECT_EQ(read->find("failed"), std::string::npos) << *read;
+      std::istringstream lines(*read);
+      int code = 0;
+      double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+      size_t found = 0;
+      while (lines >> code >> xmin >> xmax >> ymin >> ymax) {
+        SCOPED_TRACE(testing::Message() << "parsed U+" << std::hex << code);
+        ASSERT_EQ(inMovie.count(uint16_t(code)), 1u) << *read;
+        const std::array<double, 4>& ours = inMovie[uint16_t(code)];
+        EXPECT_NEAR(xmin, ours[0], 1);
+        EXPECT_NEAR(xmax, ours[1], 1);
+        EXPECT_NEAR(ymin, ours[2], 1);
+        EXPECT_NEAR(ymax, ours[3], 1);
+        ++found;
+      }
+      EXPECT_EQ(found, text.size()) << *read;
+    }
+
+    // The movie as our frame player shows it (550 x 400 pixels).
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(bytes.data(), bytes.size(), info));
+    ASSERT_EQ(info.width, 550);
+    ASSERT_EQ(info.height, 400);
+    std::vector<uint32_t> played(size_t(550) * 400, 0);
+    FramePlayer::DrawFrame(info, played.data(), 550, 400, 550 * 4);
+    auto playedPixel = [&](int x, int y) { return played[size_t(y) * 550 + size_t(x)]; };
+
+    for (const auto& [code, cell] : cells) {
+      SCOPED_TRACE(testing::Message() << "U+" << std::hex << code);
+      const int top = cell.first / 20, bottom = (cell.second + 19) / 20;
+      const SRECT stage = WellInked(stagePixel, 200, top, bottom);
+      const SRECT shown = WellInked(playedPixel, 200, top, bottom);
+      ASSERT_LT(stage.xmin, stage.xmax) << "the stage draws it";
+      ASSERT_LT(shown.xmin, shown.xmax) << "the player shows it";
+      EXPECT_NEAR(shown.xmin, stage.xmin, 1) << "the player's ink where the stage's is";
+      EXPECT_NEAR(shown.xmax, stage.xmax, 1);
+      EXPECT_NEAR(shown.ymin, stage.ymin, 1);
+      EXPECT_NEAR(shown.ymax, stage.ymax, 1);
+      // The outline's points hold the ink drawn from them.
+      const std::array<double, 4>& outline = inMovie[code];
+      EXPECT_NEAR(outline[0] / 20, stage.xmin, 1.5) << "the records' ink where the stage's is";
+      EXPECT_NEAR(outline[1] / 20, stage.xmax, 1.5);
+      EXPECT_NEAR(outline[2] / 20, stage.ymin, 1.5);
+      EXPECT_NEAR(outline[3] / 20, stage.ymax, 1.5);
+    }
   }
 }
 

@@ -6,18 +6,26 @@ def placed_glyphs(tag):
     """Yields (x, y, font id, glyph index) for every glyph of the tag: its
     point as the records' offsets and the advances before it give it, the
     font its record chose (None before any)."""
+    for x, y, font, index, _ in sized_glyphs(tag):
+        yield x, y, font, index
+
+
+def sized_glyphs(tag):
+    """As placed_glyphs, each with the height its record gives the glyphs
+    (0 before any) as a fifth value."""
     bits = tag.AdvanceBits
-    x = y = 0
+    x = y = height = 0
     font = None
     for record in tag.TextRecords:
         if record.StyleFlagsHasFont:
             font = record.FontID
+            height = record.TextHeight
         if record.StyleFlagsHasXOffset:
             x = record.XOffset
         if record.StyleFlagsHasYOffset:
             y = record.YOffset
         for glyph in record.GlyphEntries:
-            yield x, y, font, glyph.GlyphIndex
+            yield x, y, font, glyph.GlyphIndex, height
             advance = glyph.GlyphAdvance
             if bits and advance >= 1 << (bits - 1):
                 advance -= 1 << bits  # the advances are signed
