@@ -1699,10 +1699,8 @@ TEST_F(MovieTextTest, TheMovieDrawsTheGlyphsTheLayoutChoseWhereTheFontPlacesThem
       } else {
         EXPECT_EQ(size_t(drawn[k].index), ownIndex);
       }
-      if (c.column != 2) {
-        EXPECT_EQ(drawn[k].x, expected[k].x);
-        EXPECT_EQ(drawn[k].y, expected[k].y);
-      }
+      EXPECT_EQ(drawn[k].x, expected[k].x);
+      EXPECT_EQ(drawn[k].y, expected[k].y);
     }
   }
 }
