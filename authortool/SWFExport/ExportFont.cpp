@@ -232,11 +232,15 @@ MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn
   CTextStyle copy = exportfont::ExportStyle(*style, generic);
   const int em = swfVersion < 8 ? 1024 : 20480;
   const CString name = copy.GetFontName();
+  // The upright ideographs of a column take a font of their own: its
+  // entries hang from the middle of the top of their cells, where every
+  // other glyph's stand on its baseline.
   MFont* found = nullptr;
   for (MFont* f = fonts; f && !found; f = f->m_next)
     if (f->EmSquare() == em && !f->m_isDefineFont4 && f->m_style.bold == copy.bold &&
         f->m_style.italic == copy.italic && f->m_style.aliasText == copy.aliasText &&
         f->m_style.charSet == copy.charSet && f->m_style.GetFontName() == name &&
+        f->m_style.NeedsVerticalLayout() == copy.NeedsVerticalLayout() &&
         (!copy.aliasText || f->m_style.bitmapSize == static_cast<int16_t>(copy.size)))
       found = f;
   MFont* font = found;

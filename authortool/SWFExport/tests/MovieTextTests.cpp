@@ -2558,13 +2558,14 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
   const Case cases[] = {
       {"upright", 0, false, 10},
       {"upright, player 7", 0, false, 7},
+      {"auto: the letters lying on their sides, the rest upright", 0, true, 10},
       {"rotate90, on its head", 3, false, 10},
       {"rotate90, on its head, player 7", 3, false, 7},
       {"rotate0, lying on its side", 2, true, 10},
       {"rotate0, lying on its side, player 7", 2, true, 7},
       {"rotate180, lying on its other side", 4, true, 10},
   };
-  const std::u16string text = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09";
+  const std::u16string text = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09Ag";
   const int size = 800;  // twips
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -2573,6 +2574,11 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
       style.rotation = c.rotation ? 1 : 0;
     });
     ASSERT_NE(t, nullptr) << "IPAGothic";
+    // The Latin letters are no ideographic characters.
+    t->DoApplyIdeographicStyle();
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    ASSERT_EQ(t->StyleOf(int(text.size()) - 1).ideographic, 0);
     ASSERT_TRUE(t->IsVertical());
     ASSERT_EQ(t->nLines, 1);
     // Each character's cell along the column, in twips from the text's top.
@@ -2595,23 +2601,33 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     // entry's points at its record's point) carried into the clip's space.
     const Bytes bytes = BuildMovieBytes(t.get(), c.version);
     const ParsedMovie movie = Parse(bytes);
-    if (c.version >= 8) {
-      ASSERT_NE(Find(movie, 75), nullptr) << "the newest font form";
-    }
-    const FontGlyphs font = c.version >= 8 ? ReadFontGlyphs(*Find(movie, 75)) : OlderFontGlyphs(movie);
-    ASSERT_EQ(font.codes.size(), font.shapes.size());
+    // Its fonts by id (the newest form, or DefineFont2 below player 8).
+    std::map<int, FontGlyphs> fontsById;
+    for (const SwfTag& tag : movie.tags)
+      if (tag.code == (c.version >= 8 ? 75 : 48) && tag.body.size() > 2)
+        fontsById[tag.body[0] | tag.body[1] << 8] = ReadFontGlyphs(tag);
+    ASSERT_FALSE(fontsById.empty());
     const double em = c.version >= 8 ? 20480 : 1024;
-    const MATRIX turn = pictext_turn::QuarterTurn(c.glyphTurn ? c.glyphTurn - 1 : 0);
+    // Turned in its cell as its style has it; else a letter lies on its
+    // side in a column of "auto", and the rest stand upright.
+    auto turnOf = [&](uint16_t code) {
+      return pictext_turn::QuarterTurn(c.glyphTurn ? c.glyphTurn - 1 : c.rotation && code < 0x80 ? 1 : 0);
+    };
     std::map<uint16_t, std::array<double, 4>> inMovie;  // xmin, xmax, ymin, ymax in twips
     for (const SwfTag* tag : TextTags(movie)) {
       const MATRIX m = TextMatrixOf(*tag);
       const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*tag);
       if (drawn.empty())
         continue;
-      EXPECT_TRUE(m.a == turn.a && m.b == turn.b && m.c == turn.c && m.d == turn.d)
-          << "the text is turned as its glyphs: " << m.a << " " << m.b << " " << m.c << " " << m.d;
       for (const DrawnGlyph& g : drawn) {
+        ASSERT_EQ(fontsById.count(g.font), 1u) << "font " << g.font;
+        const FontGlyphs& font = fontsById[g.font];
         ASSERT_LT(size_t(g.index), font.codes.size());
+        ASSERT_LT(size_t(g.index), font.shapes.size());
+        const MATRIX turn = turnOf(font.codes[size_t(g.index)]);
+        EXPECT_TRUE(m.a == turn.a && m.b == turn.b && m.c == turn.c && m.d == turn.d)
+            << "the text is turned as its glyph " << font.codes[size_t(g.index)] << ": " << m.a << " " << m.b << " "
+            << m.c << " " << m.d;
         const InkBox box = InkOf(font.shapes[size_t(g.index)]);
         ASSERT_TRUE(box.any);
         std::array<double, 4> placed{1e9, -1e9, 1e9, -1e9};
@@ -2662,8 +2678,10 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
       const int top = cell.first / 20, bottom = (cell.second + 19) / 20;
       const SRECT stage = WellInked(stagePixel, 200, top, bottom);
       const SRECT shown = WellInked(playedPixel, 200, top, bottom);
-      ASSERT_LT(stage.xmin, stage.xmax) << "the stage draws it";
-      ASSERT_LT(shown.xmin, shown.xmax) << "the player shows it";
+      EXPECT_LT(stage.xmin, stage.xmax) << "the stage draws it";
+      EXPECT_LT(shown.xmin, shown.xmax) << "the player shows it";
+      if (stage.xmin >= stage.xmax || shown.xmin >= shown.xmax)
+        continue;
       EXPECT_NEAR(shown.xmin, stage.xmin, 1) << "the player's ink where the stage's is";
       EXPECT_NEAR(shown.xmax, stage.xmax, 1);
       EXPECT_NEAR(shown.ymin, stage.ymin, 1);
