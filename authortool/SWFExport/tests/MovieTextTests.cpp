@@ -2554,21 +2554,24 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     uint8_t glyphTurn;  // 0: upright as the column's forms stand
     bool rotation;
     int version;
+    bool lettersFirst = false;  // the Latin letters before the rest
   };
   const Case cases[] = {
       {"upright", 0, false, 10},
       {"upright, player 7", 0, false, 7},
       {"auto: the letters lying on their sides, the rest upright", 0, true, 10},
+      {"auto, the letters first", 0, true, 10, true},
       {"rotate90, on its head", 3, false, 10},
       {"rotate90, on its head, player 7", 3, false, 7},
       {"rotate0, lying on its side", 2, true, 10},
       {"rotate0, lying on its side, player 7", 2, true, 7},
       {"rotate180, lying on its other side", 4, true, 10},
   };
-  const std::u16string text = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09Ag";
+  const std::u16string punctuation = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09", letters = u"Ag";
   const int size = 800;  // twips
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::u16string text = c.lettersFirst ? letters + punctuation : punctuation + letters;
     std::unique_ptr<CPicText> t = InIpaGothic(text, true, [&](CTextStyle& style) {
       style.glyphTurn = c.glyphTurn;
       style.rotation = c.rotation ? 1 : 0;
@@ -2578,7 +2581,7 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     t->DoApplyIdeographicStyle();
     t->InvalChars(0, 0xffff);
     t->Compose(false);
-    ASSERT_EQ(t->StyleOf(int(text.size()) - 1).ideographic, 0);
+    ASSERT_EQ(t->StyleOf(int(text.find(u'A'))).ideographic, 0);
     ASSERT_TRUE(t->IsVertical());
     ASSERT_EQ(t->nLines, 1);
     // Each character's cell along the column, in twips from the text's top.
