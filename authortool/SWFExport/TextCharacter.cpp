@@ -1,7 +1,7 @@
 // Text characters: a classic text field as static text (DefineText or
-// DefineText2 with positioned glyph records), as vertical static text (two
-// texts in a clip), or as an edit text (DefineEditText), each followed by
-// its anti-aliasing settings.
+// DefineText2 with positioned glyph records), as vertical static text (a
+// text for each way its glyphs stand, in a clip), or as an edit text
+// (DefineEditText), each followed by its anti-aliasing settings.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
