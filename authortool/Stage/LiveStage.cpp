@@ -1797,6 +1797,26 @@ void CStagePlayer::SetCoarserGlyphUnitsFarOut(bool on)
 
 namespace {
 
+bool& StrokedLoopsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::StrokedLoopsAsTheRenderer()
+{
+    return StrokedLoopsStore();
+}
+
+void CStagePlayer::SetStrokedLoopsAsTheRenderer(bool on)
+{
+    StrokedLoopsStore() = on;
+}
+
+namespace {
+
 bool& SelectionsOnStageStore()
 {
     static bool on = false;

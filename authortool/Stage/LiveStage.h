@@ -253,6 +253,11 @@ public:
     // where its points would leave the shape's coordinates). Tests set it.
     static bool CoarserGlyphUnitsFarOut();
     static void SetCoarserGlyphUnitsFarOut(bool on);
+    // Whether a closed path of one stroke is given the way round the
+    // renderer strokes that loop (on by default); off, in the order the edge
+    // walk meets it, the other way round (tests compare the two).
+    static bool StrokedLoopsAsTheRenderer();
+    static void SetStrokedLoopsAsTheRenderer(bool on);
     // The units to the twip the last text's glyph shape was built at.
     std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }

@@ -375,11 +375,12 @@ struct CStagePlayer::EdgeRun {
                     h = p;
                 }
             }
-            bool newPath = true, strokeBreak = false;
+            // The path is gathered first: a stroked loop is given the way
+            // round the renderer strokes it.
+            path.clear();
             while (h) {
                 Stamp(HalfEdge(h), done);
-                Emit(h, newPath, s, strokeBreak);
-                newPath = false;
+                path.push_back({h, s});
                 SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
                 if (next && given(next)) {
                     next = nullptr;
@@ -393,11 +394,51 @@ struct CStagePlayer::EdgeRun {
                     if (!s.take)
                         next = nullptr;
                 }
-                strokeBreak = next && !StrokeGoesOn(h);
                 h = next;
             }
+            if (loopsAsTheRenderer)
+                TurnStrokedLoop(&e->half[0], stylesOf);
+            for (std::size_t i = 0; i < path.size(); ++i)
+                Emit(path[i].first, i == 0, path[i].second, i > 0 && !StrokeGoesOn(path[i - 1].first));
         }
     }
+
+    // A closed path of one stroke, through `first` (half 0 of the edge the
+    // walk began from), turned to run as the renderer strokes the loop: it
+    // walks on from `first` round to it again and strokes back the way it
+    // came, from the vertex `first` starts at. Each edge is then given the
+    // other way (its fills swapping sides); a path whose edges would not all
+    // be taken so, or that is open, is left as walked.
+    template <class StylesOf>
+    void TurnStrokedLoop(SHAPE_EDGE_HALF* first, StylesOf stylesOf)
+    {
+        if (path.size() < 2 || !path.front().second.line)
+            return;
+        SHAPE_EDGE_HALF* const head = path.front().first;
+        if (!head->vertex || HalfPartner(path.back().first)->vertex != head->vertex)
+            return;
+        std::size_t at = path.size();
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path[i].first == first)
+                at = i;
+        }
+        if (at == path.size())
+            return;
+        std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> turned;
+        turned.reserve(path.size());
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const auto& [h, styles] = path[(at + path.size() - 1 - k) % path.size()];
+            SHAPE_EDGE_HALF* twin = HalfPartner(h);
+            const EdgeStyles back = stylesOf(twin);
+            if (!back.take || back.line != styles.line || back.line != path.front().second.line)
+                return;
+            turned.push_back({twin, back});
+        }
+        path.swap(turned);
+    }
+
+    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path;
+    const bool loopsAsTheRenderer = StrokedLoopsAsTheRenderer();
 };
 
 void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque)
