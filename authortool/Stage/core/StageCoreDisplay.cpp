@@ -1690,13 +1690,15 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         render.pen = *start;
         return begun;
     };
+    // The pen is put on the start before the stroke begins, so that the
+    // stroke knows where it began (a closed one comes back there).
     auto beginStroke = [&](SHAPE_LINE* style, SPOINT* start, bool joinedStart) {
         if (!stylesPlaced)
             return render.BeginStroke(style, start, joinedStart);
         render.deviceMatrix = placedBy;
+        render.pen = *start;
         const bool begun = render.BeginStroke(style, nullptr, joinedStart);
         render.deviceMatrix = onDeviceAlready;
-        render.pen = *start;
         return begun;
     };
     std::vector<ShapeEdge>& edges = onDevice.empty() ? shape.edges : onDevice;

@@ -1424,6 +1424,45 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointPaintAsTheRendererCapsThem)
     }
 }
 
+// Two closed outlines three pixels wide, one filled and one not, whose
+// sides along the axes are moved onto the stroke's sub-pixel rows, moved by
+// their own matrix by twips between quarter pixels: the stage closes each
+// at its first corner as the renderer does (given under its matrix, each
+// stroke knows where it began, not where the one before ended), with every
+// cap and join.
+TEST_F(LiveStageBuilders, AClosedOutlineMovedByTwipsIsJoinedAtItsFirstCornerAsTheRendererJoinsIt)
+{
+    for (const std::uint8_t cap : {0, 1, 2}) {
+        for (const std::uint8_t join : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "cap " << int(cap) << ", join " << int(join));
+            CPicShape* square = Square(0xFFFFE080u, 60, -400);
+            const CURVE open[] = {mergetest::LineTw(3000, 3200, 3600, 3200), mergetest::LineTw(3600, 3200, 3600, 3700),
+                                  mergetest::LineTw(3600, 3700, 3000, 3700), mergetest::LineTw(3000, 3700, 3000, 3200)};
+            for (const CURVE& k : open)
+                ASSERT_EQ(mergetest::MergeCurve(&square->shape, k, 1, 0, 0), 0);
+            SRECT changed;
+            ShapeCalcUpdate(&square->shape, &changed);
+            square->shape.lines[0].capType = cap;
+            square->shape.lines[0].joinType = join;
+            for (const SCOORD by : {0, 1, 3, 7, 13}) {
+                SCOPED_TRACE(by);
+                MatrixIdentity(&square->matrix);
+                square->matrix.tx = by;
+                square->matrix.ty = 2 * by;
+                const std::int32_t w = 200;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    draw.ConcatGeom(&square->matrix);
+                    draw.DrawShape(&square->shape, false);
+                    draw.RemoveGeom();
+                }));
+                EXPECT_EQ(Outliers(staged, rendered, 0), 0.0);
+            }
+            square->CalcUpdateSelf();
+        }
+    }
+}
+
 // Special strokes are drawn on the stage as the areas of their marks, over
 // the fills, each mark where the renderer lays it: dashed, dotted and
 // ragged within 0.1 % of the pixels; the marks of hatched and stippled
