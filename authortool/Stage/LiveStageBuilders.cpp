@@ -398,8 +398,14 @@ struct CStagePlayer::EdgeRun {
             }
             if (loopsAsTheRenderer)
                 TurnStrokedLoop(&e->half[0], stylesOf);
-            for (std::size_t i = 0; i < path.size(); ++i)
-                Emit(path[i].first, i == 0, path[i].second, i > 0 && !StrokeGoesOn(path[i - 1].first));
+            // A break matters only between edges of one stroke (the stage
+            // ends a stroke where its line changes).
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const std::int32_t line = path[i].second.line;
+                const bool strokeBreak =
+                    i > 0 && line && path[i - 1].second.line == line && !StrokeGoesOn(path[i - 1].first);
+                Emit(path[i].first, i == 0, path[i].second, strokeBreak);
+            }
         }
     }
 
@@ -424,8 +430,7 @@ struct CStagePlayer::EdgeRun {
         }
         if (at == path.size())
             return;
-        std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> turned;
-        turned.reserve(path.size());
+        turned.clear();
         for (std::size_t k = 0; k < path.size(); ++k) {
             const auto& [h, styles] = path[(at + path.size() - 1 - k) % path.size()];
             SHAPE_EDGE_HALF* twin = HalfPartner(h);
@@ -437,7 +442,7 @@ struct CStagePlayer::EdgeRun {
         path.swap(turned);
     }
 
-    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path;
+    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path, turned;
     const bool loopsAsTheRenderer = StrokedLoopsAsTheRenderer();
 };
 
