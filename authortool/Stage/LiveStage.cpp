@@ -736,6 +736,12 @@ std::int32_t CStagePlayer::QXP_SetEdgeMatrix(void* shape, const QXShapeMatrix* m
     return f ? f(m_player, shape, m) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetEdgeJoins(void* shape, std::int32_t joins)
+{
+    auto f = Slot<qxp::SetEdgeJoins>(kQXP_SetEdgeJoins);
+    return f ? f(m_player, shape, joins) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;
@@ -1787,6 +1793,26 @@ bool CStagePlayer::CoarserGlyphUnitsFarOut()
 void CStagePlayer::SetCoarserGlyphUnitsFarOut(bool on)
 {
     CoarserGlyphUnitsStore() = on;
+}
+
+namespace {
+
+bool& StrokedLoopsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::StrokedLoopsAsTheRenderer()
+{
+    return StrokedLoopsStore();
+}
+
+void CStagePlayer::SetStrokedLoopsAsTheRenderer(bool on)
+{
+    StrokedLoopsStore() = on;
 }
 
 namespace {

@@ -253,6 +253,11 @@ public:
     // where its points would leave the shape's coordinates). Tests set it.
     static bool CoarserGlyphUnitsFarOut();
     static void SetCoarserGlyphUnitsFarOut(bool on);
+    // Whether a closed path of one stroke is given the way round the
+    // renderer strokes that loop (on by default); off, in the order the edge
+    // walk meets it, the other way round (tests compare the two).
+    static bool StrokedLoopsAsTheRenderer();
+    static void SetStrokedLoopsAsTheRenderer(bool on);
     // The units to the twip the last text's glyph shape was built at.
     std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }
@@ -327,6 +332,7 @@ public:
     std::int32_t QXP_SetLastStylePattern(void* shape, bool line, std::int32_t pattern, std::int32_t lineFlags);
     std::int32_t QXP_SetShapeUnits(void* shape, std::int32_t units);
     std::int32_t QXP_SetEdgeMatrix(void* shape, const QXShapeMatrix* m);
+    std::int32_t QXP_SetEdgeJoins(void* shape, std::int32_t joins);
     // A text's glyphs built into `out` for the shape being built by `build`
     // (given the units to the twip), at the units told to the player (1
     // when fine edges are off or not taken); false when nothing was built.

@@ -217,7 +217,10 @@ struct CStagePlayer::EdgeRun {
     // sub-pixel from the renderer's).
     bool underMatrix = false;
 
-    void Emit(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s)
+    // `strokeBreak`: h's stroke starts anew at h, where the renderer ends
+    // the stroke before it (a vertex not passed on to exactly one edge of
+    // that stroke).
+    void Emit(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s, bool strokeBreak = false)
     {
         CURVE c;
         HalfDirectedCurve(h, &c);
@@ -227,7 +230,7 @@ struct CStagePlayer::EdgeRun {
             FMatrixTransformShapePoint(&player.mDistortMatrix, &c.anchor2, &c.anchor2);
         }
         if ((flags & kEnvelopeBit) && player.mHasEnvelope) {
-            EmitEnveloped(c, newPath, s);
+            EmitEnveloped(c, newPath, s, JoinsOf(h, s) | (strokeBreak && s.line ? 0x4 : 0));
             return;
         }
         CurveShift(&c, -shapeUnitShift);
@@ -238,12 +241,30 @@ struct CStagePlayer::EdgeRun {
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
         const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
+        if (const std::int32_t joins = JoinsOf(h, s) | (strokeBreak && s.line ? 0x4 : 0))
+            player.QXP_SetEdgeJoins(handle, joins);
+    }
+
+    // The ends of h's stroke, in h's direction, where more than two stroke
+    // ends meet (0x1 its start, 0x2 its end), as the shape's join flags
+    // mark them; none without a line.
+    static std::int32_t JoinsOf(SHAPE_EDGE_HALF* h, const EdgeStyles& s)
+    {
+        if (!s.line)
+            return 0;
+        const std::uint8_t f = HalfEdge(h)->curve.userFlags;
+        const bool reversed = (h->flags & SHAPE_EDGE_HALF::halfOne) != 0;
+        const bool atStart = (f & (reversed ? SHAPE_EDGE::joinEnd : SHAPE_EDGE::joinStart)) != 0;
+        const bool atEnd = (f & (reversed ? SHAPE_EDGE::joinStart : SHAPE_EDGE::joinEnd)) != 0;
+        return (atStart ? 0x1 : 0) | (atEnd ? 0x2 : 0);
     }
 
     // The edge (shape units) bent through the envelope: refined into
     // pieces until each lies near the bent curve, the pieces emitted in
     // order as curves, the first keeping the new-path flag.
-    void EmitEnveloped(const CURVE& units, bool newPath, const EdgeStyles& s)
+    // The first piece keeps the start's join marks (0x1 and 0x4 of
+    // `joins`), the last the end's (0x2).
+    void EmitEnveloped(const CURVE& units, bool newPath, const EdgeStyles& s, std::int32_t joins)
     {
         player.PrepareEnvelopeSurfaces();
         EnvelopeEdge root;
@@ -264,16 +285,20 @@ struct CStagePlayer::EdgeRun {
             RectIsEmpty(&player.mEnvelopeBounds) ? player.mEnvelopeDomain : player.mEnvelopeBounds;
         const EnvelopeSurface* sides = player.mEnvelopeSurfaces;
         root.Refine(EnvelopeEdge::Sides{sides[0], sides[1], sides[2], sides[3], untouched}, 0);
-        AddPieces(root, newPath, s);
+        std::int32_t pieces = 0;
+        AddPieces(root, newPath, s, joins & 0x5, pieces);
+        if ((joins & 0x2) && pieces > 0)
+            player.QXP_SetEdgeJoins(handle, 0x2 | (pieces == 1 ? joins & 0x5 : 0));
     }
 
-    void AddPieces(const EnvelopeEdge& node, bool& newPath, const EdgeStyles& s)
+    void AddPieces(const EnvelopeEdge& node, bool& newPath, const EdgeStyles& s, std::int32_t startJoin,
+                   std::int32_t& pieces)
     {
         if (node.left || node.right) {
             if (node.left)
-                AddPieces(*node.left, newPath, s);
+                AddPieces(*node.left, newPath, s, startJoin, pieces);
             if (node.right)
-                AddPieces(*node.right, newPath, s);
+                AddPieces(*node.right, newPath, s, startJoin, pieces);
             return;
         }
         if (!node.edge)
@@ -286,6 +311,8 @@ struct CStagePlayer::EdgeRun {
                 MatrixTransformPoint(&m, &q, &q);
         const QXEdgePoint start{p[0].x, p[0].y}, control{p[1].x, p[1].y}, end{p[2].x, p[2].y};
         player.QXP_AddEdge(handle, newPath, start, &control, end, false, s.fill0, s.fill1, s.line);
+        if (pieces++ == 0 && startJoin)
+            player.QXP_SetEdgeJoins(handle, startJoin);
         newPath = false;
     }
 
@@ -305,6 +332,19 @@ struct CStagePlayer::EdgeRun {
         if (underMatrix)
             player.QXP_SetEdgeMatrix(handle, nullptr);
         underMatrix = false;
+    }
+
+    // Whether the renderer strokes h on through its far vertex: exactly one
+    // other edge there has h's line word (index and selected bit).
+    static bool StrokeGoesOn(SHAPE_EDGE_HALF* h)
+    {
+        SHAPE_EDGE_HALF* twin = HalfPartner(h);
+        const std::uint16_t word = HalfEdge(h)->line;
+        int others = 0;
+        if (SHAPE_VERTEX* v = twin->vertex)
+            for (SHAPE_EDGE_HALF* x = v->halves; x; x = x->next)
+                others += x != twin && HalfEdge(x)->line == word;
+        return others == 1;
     }
 
     template <class StylesOf>
@@ -335,11 +375,12 @@ struct CStagePlayer::EdgeRun {
                     h = p;
                 }
             }
-            bool newPath = true;
+            // The path is gathered first: a stroked loop is given the way
+            // round the renderer strokes it.
+            path.clear();
             while (h) {
                 Stamp(HalfEdge(h), done);
-                Emit(h, newPath, s);
-                newPath = false;
+                path.push_back({h, s});
                 SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
                 if (next && given(next)) {
                     next = nullptr;
@@ -355,8 +396,54 @@ struct CStagePlayer::EdgeRun {
                 }
                 h = next;
             }
+            if (loopsAsTheRenderer)
+                TurnStrokedLoop(&e->half[0], stylesOf);
+            // A break matters only between edges of one stroke (the stage
+            // ends a stroke where its line changes).
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const std::int32_t line = path[i].second.line;
+                const bool strokeBreak =
+                    i > 0 && line && path[i - 1].second.line == line && !StrokeGoesOn(path[i - 1].first);
+                Emit(path[i].first, i == 0, path[i].second, strokeBreak);
+            }
         }
     }
+
+    // A closed path of one stroke, through `first` (half 0 of the edge the
+    // walk began from), turned to run as the renderer strokes the loop: it
+    // walks on from `first` round to it again and strokes back the way it
+    // came, from the vertex `first` starts at. Each edge is then given the
+    // other way (its fills swapping sides); a path whose edges would not all
+    // be taken so, or that is open, is left as walked.
+    template <class StylesOf>
+    void TurnStrokedLoop(SHAPE_EDGE_HALF* first, StylesOf stylesOf)
+    {
+        if (path.size() < 2 || !path.front().second.line)
+            return;
+        SHAPE_EDGE_HALF* const head = path.front().first;
+        if (!head->vertex || HalfPartner(path.back().first)->vertex != head->vertex)
+            return;
+        std::size_t at = path.size();
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path[i].first == first)
+                at = i;
+        }
+        if (at == path.size())
+            return;
+        turned.clear();
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            const auto& [h, styles] = path[(at + path.size() - 1 - k) % path.size()];
+            SHAPE_EDGE_HALF* twin = HalfPartner(h);
+            const EdgeStyles back = stylesOf(twin);
+            if (!back.take || back.line != styles.line || back.line != path.front().second.line)
+                return;
+            turned.push_back({twin, back});
+        }
+        path.swap(turned);
+    }
+
+    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path, turned;
+    const bool loopsAsTheRenderer = StrokedLoopsAsTheRenderer();
 };
 
 void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque)

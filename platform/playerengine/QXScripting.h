@@ -213,6 +213,14 @@ enum QXPScriptingSlot : std::size_t {
     // the shape's twips). Null: the edges are in the shape's space again.
     // Non-zero inside a shape whose points count more than one to the twip.
     kQXP_SetEdgeMatrix = 156,
+    // (void* shape, int32 joins), inside QXA_BuildEdges: the stroked edge
+    // added last starts (0x1) and ends (0x2) where more than two stroke
+    // ends meet, in the direction it was given; such an end is capped and
+    // joined round whatever its style's caps and joins, as the renderer
+    // strokes it. 0x4: its stroke starts anew with it, not joined to the
+    // edge before (which the renderer's stroke does not pass on to it).
+    // Non-zero when no edge was added yet or for other bits.
+    kQXP_SetEdgeJoins = 157,
 };
 
 namespace qxp {
@@ -239,6 +247,7 @@ using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t lin
                                              std::int32_t lineFlags);
 using SetShapeUnits = std::int32_t (*)(QXP*, void* shape, std::int32_t units);
 using SetEdgeMatrix = std::int32_t (*)(QXP*, void* shape, const QXShapeMatrix* m);
+using SetEdgeJoins = std::int32_t (*)(QXP*, void* shape, std::int32_t joins);
 } // namespace qxp
 
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in

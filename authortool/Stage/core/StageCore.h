@@ -73,6 +73,10 @@ struct ShapeEdge {
     SPOINT start{}, control{}, end{};
     std::int32_t fill0 = 0, fill1 = 0, line = 0;   // global style indices (0 none)
     std::int32_t section = 0;                      // of the sections begun before it
+    // 0x1: it starts, 0x2: it ends where more than two stroke ends meet
+    // (its stroke is capped and joined round there); 0x4: its stroke
+    // starts anew with it, not joined to the edge before.
+    std::uint8_t joins = 0;
 };
 struct ExternalShape {
     std::vector<SHAPE_FILL> fills;          // index i + 1

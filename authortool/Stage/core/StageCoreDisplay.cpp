@@ -1690,13 +1690,15 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         render.pen = *start;
         return begun;
     };
-    auto beginStroke = [&](SHAPE_LINE* style, SPOINT* start) {
+    // The pen is put on the start before the stroke begins, so that the
+    // stroke knows where it began (a closed one comes back there).
+    auto beginStroke = [&](SHAPE_LINE* style, SPOINT* start, bool joinedStart) {
         if (!stylesPlaced)
-            return render.BeginStroke(style, start, false);
+            return render.BeginStroke(style, start, joinedStart);
         render.deviceMatrix = placedBy;
-        const bool begun = render.BeginStroke(style, nullptr, false);
-        render.deviceMatrix = onDeviceAlready;
         render.pen = *start;
+        const bool begun = render.BeginStroke(style, nullptr, joinedStart);
+        render.deviceMatrix = onDeviceAlready;
         return begun;
     };
     std::vector<ShapeEdge>& edges = onDevice.empty() ? shape.edges : onDevice;
@@ -1727,19 +1729,24 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         }
         pen = e.end;
     }
-    // Strokes: runs of connected edges of one line style, over the fills.
+    // Strokes: runs of connected edges of one line style, over the fills,
+    // a run also ending before an edge that starts a stroke anew. An end
+    // where more than two stroke ends meet is capped round, and joined
+    // round to the edge before it.
     ++render.paintDepth;
-    bool stroking = false;
+    bool stroking = false, endJoined = false;
     std::int32_t line = 0;
     for (std::size_t i = 0; i < edges.size(); ++i) {
         ShapeEdge& e = edges[i];
         const ShapeEdge& inTwips = shape.edges[i];
         SHAPE_LINE* style = lineOf(e.line);
-        const bool joined = stroking && e.line == line && !e.newPath && e.start.x == pen.x && e.start.y == pen.y;
+        const bool startJoined = (e.joins & 0x1) != 0;
+        const bool joined = stroking && e.line == line && !e.newPath && !(e.joins & 0x4) && e.start.x == pen.x &&
+                            e.start.y == pen.y;
         if (!joined) {
             if (stroking)
-                render.EndStroke(false);
-            stroking = style && beginStroke(style, &e.start);
+                render.EndStroke(endJoined);
+            stroking = style && beginStroke(style, &e.start, startJoined);
             line = e.line;
         }
         if (stroking) {
@@ -1748,16 +1755,17 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             const bool shortPiece =
                 std::abs(std::int64_t{inTwips.end.x} - inTwips.start.x) <= shapeDrawShortPiece &&
                 std::abs(std::int64_t{inTwips.end.y} - inTwips.start.y) <= shapeDrawShortPiece;
-            const bool roundJoin = style->joinType != 1 && shortPiece;
+            const bool roundJoin = startJoined || (style->joinType != 1 && shortPiece);
             if (e.straight)
                 render.AddStrokeLine(&e.end, roundJoin);
             else
                 render.AddStrokeCurve(&e.control, &e.end, roundJoin);
+            endJoined = (e.joins & 0x2) != 0;
         }
         pen = e.end;
     }
     if (stroking)
-        render.EndStroke(false);
+        render.EndStroke(endJoined);
     render.deviceMatrix = placedBy;
 }
 

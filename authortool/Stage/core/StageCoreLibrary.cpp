@@ -553,6 +553,15 @@ std::int32_t SetEdgeMatrix(QXP* handle, void* shape, const QXShapeMatrix* m)
     return 0;
 }
 
+std::int32_t SetEdgeJoins(QXP* handle, void* shape, std::int32_t joins)
+{
+    auto* s = Building(handle, shape);
+    if (!s || s->edges.empty() || (joins & ~0x7) != 0)
+        return 1;
+    s->edges.back().joins = static_cast<std::uint8_t>(joins);
+    return 0;
+}
+
 std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
                                  std::int32_t lineFlags)
 {
@@ -867,5 +876,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_SetLastStylePattern] = QXSlotOf(&SetLastStylePattern);
     s[kQXP_SetShapeUnits] = QXSlotOf(&SetShapeUnits);
     s[kQXP_SetEdgeMatrix] = QXSlotOf(&SetEdgeMatrix);
+    s[kQXP_SetEdgeJoins] = QXSlotOf(&SetEdgeJoins);
     return 0;
 }

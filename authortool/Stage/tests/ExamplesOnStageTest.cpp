@@ -225,16 +225,19 @@ TEST(ExamplesOnStage, MotionsGlowKeepsItsTransformationPointInPlaceThroughItsTwe
 }
 
 // The Shapes example as opened, at 100 %: the stage draws it as the renderer
-// does but at the corners of the red rectangle's outline. That outline is one
-// closed run of four edges, which the stage is given in loop order (from the
-// bottom left corner on) and the renderer strokes the other way round (its
-// chain walked to its end and back, from the top left corner). Lines along
-// an axis are moved onto the stroke's sub-pixel rows, so the corners are
-// joined round about the start of the side that follows, which the two ways
-// round put apart by a sub-pixel. Every differing pixel lies within the
-// stroke's reach of a corner.
+// does but, given its loops in walk order, at the corners of the red
+// rectangle's outline. That outline is one closed run of four edges, which
+// the walk meets in loop order (from the bottom left corner on) and the
+// renderer strokes the other way round (its chain walked to its end and back,
+// from the top left corner). Lines along an axis are moved onto the stroke's
+// sub-pixel rows, so the corners are joined round about the start of the
+// side that follows, which the two ways round put apart by a sub-pixel.
+// Every differing pixel lies within the stroke's reach of a corner; given the
+// way round the renderer strokes it, none differs.
 TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
 {
+    const bool was = CStagePlayer::StrokedLoopsAsTheRenderer();
+    CStagePlayer::SetStrokedLoopsAsTheRenderer(false);
     ViewsOnStage on;
     ExampleOnView<OnStageView> inView("Shapes");
     ASSERT_TRUE(inView.example.opened);
@@ -252,6 +255,36 @@ TEST(ExamplesOnStage, TheShapesRectanglesOutlineDiffersOnlyAtItsCorners)
             return std::abs(p.x - c.x) <= 3 && std::abs(p.y - c.y) <= 3;
         });
         EXPECT_TRUE(nearCorner) << p.x << ", " << p.y;
+    }
+    CStagePlayer::SetStrokedLoopsAsTheRenderer(was);
+}
+
+// Each closed stroke of the Shapes example given to the stage the way round
+// the renderer strokes it: as opened, at 100 % and 200 %, nothing selected
+// and all selected, no pixel differs; in walk order the rectangle's corners
+// do (above).
+TEST(ExamplesOnStage, TheShapesOutlinesStrokedTheWayRoundTheRendererStrokesThemPaintAlike)
+{
+    ViewsOnStage on;
+    ASSERT_TRUE(CStagePlayer::StrokedLoopsAsTheRenderer());
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    for (const int zoom : {1, 2}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(testing::Message() << zoom << (selected ? " selected" : ""));
+            view.Zoom(SFIXED{zoom * 3277}, nullptr);
+            if (selected) {
+                view.SelectAll(true, false, false, nullptr, false);
+            } else {
+                view.DeselectAll();
+            }
+            CBitBuffer staged;
+            DrawBothWays(view, staged);
+            const std::vector<SPOINT> off = Differing(view.Bits(), staged);
+            std::printf("Shapes at %d00 %%%s: %zu pixels differ\n", zoom, selected ? ", selected" : "", off.size());
+            EXPECT_EQ(off.size(), 0u);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
+#include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -1329,6 +1330,135 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
             }));
             EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
             EXPECT_LE(Outliers(staged, rendered), 0.001);
+        }
+    }
+}
+
+// Where more than two stroke ends meet, the renderer caps and joins each of
+// them round whatever the style's caps: the stage paints such a point as
+// the renderer does, for flat and square caps (whose ends there the
+// renderer would draw otherwise, as the cleared join marks show) and for
+// round ones; three and four arms of one style, and a stroke through the
+// point with an arm of another style ending at it.
+TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointPaintAsTheRendererCapsThem)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t cap, join;
+        int arms;             // fanned upwards from (2000, 2400); 0: a stroke through (2000, 2000),
+                              // another style's arm ending there
+        bool capsMatter;      // the renderer's own drawing changes with the join marks cleared
+    };
+    const Case cases[] = {
+        {"three flat", 0, 0, 3, true},         {"three square", 2, 0, 3, true},
+        {"four square, bevel", 2, 2, 4, true}, {"four flat, round", 0, 1, 4, true},
+        {"three round", 1, 0, 3, false},       {"through, square", 2, 0, 0, true},
+        {"through, flat", 0, 2, 0, true},      {"through, round", 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        auto lineOf = [&](std::uint32_t colour) {
+            SHAPE_LINE l;
+            ShapeEmptyLine(&l);
+            l.thickness = 240;
+            l.capType = c.cap;
+            l.joinType = c.join;
+            l.miterLimit = 3 * 256;
+            l.fill.color.all = colour;
+            return ShapeFindLine(&shape->shape, &l);
+        };
+        const std::uint16_t line = lineOf(0xFF2040A0u);
+        std::vector<std::pair<CURVE, std::uint16_t>> edges;
+        if (c.arms == 3) {
+            edges = {{mergetest::LineTw(2000, 2400, 800, 1000), line},
+                     {mergetest::LineTw(2000, 2400, 2000, 600), line},
+                     {mergetest::LineTw(3200, 1000, 2000, 2400), line}};
+        } else if (c.arms == 4) {
+            edges = {{mergetest::LineTw(2000, 2400, 700, 1600), line},
+                     {mergetest::LineTw(2000, 2400, 1400, 700), line},
+                     {mergetest::LineTw(2600, 700, 2000, 2400), line},
+                     {mergetest::LineTw(2000, 2400, 3300, 1600), line}};
+        } else {
+            const std::uint16_t other = lineOf(0xFFC03020u);
+            edges = {{mergetest::LineTw(600, 1400, 2000, 2000), line},
+                     {mergetest::LineTw(2000, 2000, 3400, 1400), line},
+                     {mergetest::LineTw(2000, 2000, 2000, 3400), other}};
+        }
+        for (const auto& [k, l] : edges)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, l, 0, 0), 0);
+        CheckShapeMultipleJoin(&shape->shape);
+        EXPECT_EQ(HasMultipleJoinPoint(&shape->shape), c.cap != 1) << "only ends with caps are marked";
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            // The renderer's drawing with the marks cleared: the point's ends
+            // take the style's caps, so the case weighs what the marks do.
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            CheckShapeMultipleJoin(&shape->shape);
+            const double marksDo = Outliers(unmarked, rendered);
+            std::printf("%s at %d00 %%: the marks change %.0f px\n", c.what, scale, marksDo * w * w);
+            if (c.capsMatter) {
+                EXPECT_GT(marksDo * w * w, 4.0);
+            } else {
+                EXPECT_EQ(marksDo, 0.0);
+            }
+        }
+    }
+}
+
+// Two closed outlines three pixels wide, one filled and one not, whose
+// sides along the axes are moved onto the stroke's sub-pixel rows, moved by
+// their own matrix by twips between quarter pixels: the stage closes each
+// at its first corner as the renderer does (given under its matrix, each
+// stroke knows where it began, not where the one before ended), with every
+// cap and join.
+TEST_F(LiveStageBuilders, AClosedOutlineMovedByTwipsIsJoinedAtItsFirstCornerAsTheRendererJoinsIt)
+{
+    for (const std::uint8_t cap : {0, 1, 2}) {
+        for (const std::uint8_t join : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "cap " << int(cap) << ", join " << int(join));
+            CPicShape* square = Square(0xFFFFE080u, 60, -400);
+            const CURVE open[] = {mergetest::LineTw(3000, 3200, 3600, 3200), mergetest::LineTw(3600, 3200, 3600, 3700),
+                                  mergetest::LineTw(3600, 3700, 3000, 3700), mergetest::LineTw(3000, 3700, 3000, 3200)};
+            for (const CURVE& k : open)
+                ASSERT_EQ(mergetest::MergeCurve(&square->shape, k, 1, 0, 0), 0);
+            SRECT changed;
+            ShapeCalcUpdate(&square->shape, &changed);
+            square->shape.lines[0].capType = cap;
+            square->shape.lines[0].joinType = join;
+            for (const SCOORD by : {0, 1, 3, 7, 13}) {
+                SCOPED_TRACE(by);
+                MatrixIdentity(&square->matrix);
+                square->matrix.tx = by;
+                square->matrix.ty = 2 * by;
+                const std::int32_t w = 200;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    draw.ConcatGeom(&square->matrix);
+                    draw.DrawShape(&square->shape, false);
+                    draw.RemoveGeom();
+                }));
+                EXPECT_EQ(Outliers(staged, rendered, 0), 0.0);
+            }
+            square->CalcUpdateSelf();
         }
     }
 }
