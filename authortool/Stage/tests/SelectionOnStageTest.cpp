@@ -2179,19 +2179,38 @@ TEST(SelectionOnStage, ASkewedScriptObjectIsFramedAlongItsBoxOnTheStage)
     delete scripted;
 }
 
+// How many pixels one drawing inks (any channel below 250) with nothing
+// inked by the other within a pixel of them.
+long InkedApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto inked = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        const uint32_t p = bits.Row(y)[x];
+        return (p & 0xFF) < 250 || ((p >> 8) & 0xFF) < 250 || ((p >> 16) & 0xFF) < 250;
+    };
+    long apart = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (!inked(a, x, y))
+                continue;
+            bool near = false;
+            for (int32_t v = std::max(0, y - 1); !near && v <= std::min(b.height() - 1, y + 1); ++v)
+                for (int32_t u = std::max(0, x - 1); !near && u <= std::min(b.width() - 1, x + 1); ++u)
+                    near = inked(b, u, v);
+            apart += !near;
+        }
+    return apart;
+}
+
 // A script-backed object tweened in 3D on a layer of its own, turned about
 // y towards the span's end and selected at an in-between frame, at 100 and
-// 200 %: the view stays on the stage, and the stage frames it round the
-// bounds the object gives where it is drawn there, all round and nowhere
-// else.
-// Disabled: at the in-between frame the three ways disagree. The stage
-// draws the box turned in depth (pixels 163-241 x 93-163 at 100 %); the
-// renderer draws it upright at the page's origin (0-101 x 0-61); the
-// object's own bounds and selection bounds stay the keyframe's upright
-// placement (150-250 x 100-160); and the stage's frame lies round none of
-// them (157-266 x 105-171 with the axes, 1,020 of 1,056 pixels off the
-// bounds). The in-between 3D placement reaches the stage's drawing alone.
-TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBoundsOnTheStage)
+// 200 %: the view stays on the stage; the object's bounds and selection
+// bounds at that frame are round the box turned in depth there (at the
+// keyframe round the upright box); the stage frames it round them, all
+// round and nowhere else (its 3D axes drawn from the middle aside); and
+// unselected, the renderer draws the turned box where the stage does,
+// every line within a pixel (the stage paints a plane turned in depth
+// through a copy, so its lines come out softer: the tones differ).
+TEST(SelectionOnStage, AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBoundsOnTheStage)
 {
     ViewsOnStage on(false);
     OpenExample example("Hello");
@@ -2231,24 +2250,48 @@ TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedR
         DrawBothWays(view, plainStaged);
         const double plain = DrawBothWays(view, plainStaged);
         Dump("script-object-3d-tween-plain-" + std::to_string(zoom * 100 / 3277), plainStaged, view.Bits());
+        const long stageInkApart = InkedApart(plainStaged, view.Bits());
+        const long drawnInkApart = InkedApart(view.Bits(), plainStaged);
+        EXPECT_EQ(stageInkApart, 0) << "the renderer draws each line the stage draws";
+        EXPECT_EQ(drawnInkApart, 0) << "and nothing else";
         scripted->Select(true, false);
         EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
         CBitBuffer staged;
         DrawBothWays(view, staged);
         const std::string name = "script-object-3d-tween-" + std::to_string(zoom * 100 / 3277);
         Dump(name, staged, view.Bits());
+        CPicBounds atKey;
+        scripted->GetBounds(&atKey, false, true);
+        const SRECT placedBox{3000, 5000, 2000, 3200};
+        for (const auto& [got, wanted] : {std::pair{atKey.m_rect.xmin, placedBox.xmin}, {atKey.m_rect.xmax, placedBox.xmax},
+                                           {atKey.m_rect.ymin, placedBox.ymin}, {atKey.m_rect.ymax, placedBox.ymax}})
+            EXPECT_NEAR(got, wanted, 2) << "at the keyframe, round the upright box";
         CPicBounds bounds;
+        bounds.m_firstFrame = bounds.m_lastFrame = 5;
         scripted->GetBounds(&bounds, true);
+        CPicBounds plainBounds;
+        plainBounds.m_firstFrame = plainBounds.m_lastFrame = 5;
+        scripted->GetBounds(&plainBounds, false, true);
+        SRECT selection;
+        bool found = false;
+        scripted->GetSelectionBounds(5, selection, found);
+        EXPECT_TRUE(RectEqual(&selection, &plainBounds.m_rect)) << "the selection bounds are its bounds there";
         const double scale = zoom / 3277.0 / 20.0;
         const double x0 = bounds.m_rect.xmin * scale, x1 = bounds.m_rect.xmax * scale;
         const double y0 = bounds.m_rect.ymin * scale, y1 = bounds.m_rect.ymax * scale;
         const std::vector<bool> frame = Differences(staged, plainStaged);
-        long pixels = 0, astray = 0;
+        long pixels = 0, astray = 0, axes = 0;
         for (int32_t y = 0; y < staged.height(); ++y)
             for (int32_t x = 0; x < staged.width(); ++x) {
                 if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
                            static_cast<std::size_t>(x)])
                     continue;
+                // The 3D axes: x red, y green, z blue.
+                const uint32_t p = staged.Row(y)[x] & 0xFFFFFF;
+                if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF) {
+                    ++axes;
+                    continue;
+                }
                 ++pixels;
                 const double px = x + 0.5, py = y + 0.5;
                 const double dx = std::max({x0 - px, px - x1, 0.0}), dy = std::max({y0 - py, py - y1, 0.0});
@@ -2256,9 +2299,10 @@ TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedR
                 const double inside = std::min({px - x0, x1 - px, py - y0, y1 - py});
                 astray += (outside > 0 ? outside : inside) > 2.5;
             }
-        std::printf("%-40s: frame %ld pixels on the stage, %ld off the bounds (%.1f %.1f %.1f %.1f px; unselected "
-                    "%.4f %% outliers)\n",
-                    name.c_str(), pixels, astray, x0, y0, x1, y1, plain * 100);
+        std::printf("%-40s: frame %ld pixels on the stage, %ld off the bounds, %ld of axes (%.1f %.1f %.1f %.1f px; "
+                    "unselected %.4f %% outliers, %ld and %ld inked pixels apart)\n",
+                    name.c_str(), pixels, astray, axes, x0, y0, x1, y1, plain * 100, stageInkApart, drawnInkApart);
+        EXPECT_GT(axes, 0) << "its axes show";
         EXPECT_GT(x1 - x0, 0.0);
         EXPECT_LT(x1 - x0, 2000 * scale * 0.9) << "the in-between frame shows it turned in depth";
         EXPECT_GE(static_cast<double>(pixels), 2 * ((x1 - x0) + (y1 - y0))) << "framed all round";
