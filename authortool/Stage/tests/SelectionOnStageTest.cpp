@@ -2305,6 +2305,21 @@ TEST(SelectionOnStage, AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBo
         EXPECT_GT(axes, 0) << "its axes show";
         EXPECT_GT(x1 - x0, 0.0);
         EXPECT_LT(x1 - x0, 2000 * scale * 0.9) << "the in-between frame shows it turned in depth";
+        // Round what the stage draws of it there, within the width of its
+        // lines.
+        int32_t inkX0 = staged.width(), inkX1 = 0, inkY0 = staged.height(), inkY1 = 0;
+        for (int32_t y = 0; y < plainStaged.height(); ++y)
+            for (int32_t x = 0; x < plainStaged.width(); ++x) {
+                const uint32_t p = plainStaged.Row(y)[x];
+                if ((p & 0xFF) < 250 || ((p >> 8) & 0xFF) < 250 || ((p >> 16) & 0xFF) < 250) {
+                    inkX0 = std::min(inkX0, x), inkX1 = std::max(inkX1, x + 1);
+                    inkY0 = std::min(inkY0, y), inkY1 = std::max(inkY1, y + 1);
+                }
+            }
+        EXPECT_NEAR(x0, inkX0, 1.5) << "round where the stage draws it";
+        EXPECT_NEAR(x1, inkX1, 1.5);
+        EXPECT_NEAR(y0, inkY0, 1.5);
+        EXPECT_NEAR(y1, inkY1, 1.5);
         EXPECT_GE(static_cast<double>(pixels), 2 * ((x1 - x0) + (y1 - y0))) << "framed all round";
         EXPECT_EQ(astray, 0) << "the frame runs round its bounds";
         ++framed;
