@@ -16,6 +16,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -735,6 +736,18 @@ void CPicASObj::AddScriptExporters(IMovieBuilder* builder)
 {
     if (!builder || builder->FlattenMovieClip())
         return;
+    // The movie's placement tags are flat: an object placed in 3D reaches
+    // its place through the motion script, as a symbol instance placed in
+    // 3D does (without it the movie shows it upright at its own matrix).
+    // Other objects take it for a motion tween that needs it.
+    if (HasMatrix3D()) {
+        if (ScriptExporterFactory* factory = CPicSymbol::MotionScriptExporterFactory()) {
+            builder->AddScriptExporterForLastObject(factory, nullptr, CPicSymbol::kMotionExportFlag);
+            builder->AddScriptExporterForDocument(factory);
+        }
+    } else {
+        CPicObj::AddScriptExporters(builder);
+    }
     AddASObjScriptExporter(builder);
 }
 

@@ -206,6 +206,9 @@ public:
     // Without the live stage: the box's outline and both diagonals in black.
     void Draw(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;
+    // Unless the movie flattens clips: the motion exporter for an object
+    // placed in 3D (for the object and the document), else what any object
+    // takes for its motion tween; then the kind's own exporter.
     void AddScriptExporters(IMovieBuilder* builder) override;
     // The subclass registers its exporter; nothing here.
     virtual void AddASObjScriptExporter(IMovieBuilder* builder) {}
