@@ -2339,8 +2339,9 @@ TEST(SelectionOnStage, AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBo
         scripted->GetBounds(&atKey, false, true);
         const SRECT placedBox{3000, 5000, 2000, 3200};
         for (const auto& [got, wanted] : {std::pair{atKey.m_rect.xmin, placedBox.xmin}, {atKey.m_rect.xmax, placedBox.xmax},
-                                           {atKey.m_rect.ymin, placedBox.ymin}, {atKey.m_rect.ymax, placedBox.ymax}})
+                                           {atKey.m_rect.ymin, placedBox.ymin}, {atKey.m_rect.ymax, placedBox.ymax}}) {
             EXPECT_NEAR(got, wanted, 2) << "at the keyframe, round the upright box";
+        }
         ++framed;
     }
     EXPECT_EQ(framed, 2);
