@@ -3,10 +3,12 @@
 #include "ObjectStore/PicASObj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "Geometry/Path.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
@@ -14,6 +16,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -431,21 +434,44 @@ SRECT CPicASObj::ContentRect()
     return rect;
 }
 
+const CBetweenInfo* CPicASObj::InBetween3DRecordAt(const CPicBounds* bounds)
+{
+    CPicFrame* key = bounds && BelongsTo3DMotionObject() ? GetFrameFromPicObj() : nullptr;
+    if (!key)
+        return nullptr;
+    const bool atPlayhead = bounds->m_firstFrame != bounds->m_lastFrame;
+    const int frame = atPlayhead ? key->GetPlayheadFrame() : std::max(0, bounds->m_firstFrame);
+    if (frame < 0 || !key->IsFrameIndexWithinSpan(static_cast<unsigned>(frame)))
+        return nullptr;
+    const int offset = frame - key->FrameNum();
+    const CBetweenInfo* record = offset > 0 ? key->GetBetweenInfo(static_cast<unsigned>(offset), 0) : nullptr;
+    return record && key->InBetween3D(this, *record) ? record : nullptr;
+}
+
+bool CPicASObj::AddProjectedBounds(CPicBounds* bounds)
+{
+    // At an in-between of a 3D motion span the object stands where the
+    // span's record places it, as it is drawn there.
+    const CPicFrame::KeyPlacedInBetween inside(GetFrameFromPicObj(), this, InBetween3DRecordAt(bounds));
+    SPOINT pts[4];
+    if (!Has3DInside(true, false) || GetBoundsPts(pts, false, bounds->m_extra, bounds) != 4)
+        return false;
+    SRECT r;
+    RectSetEmpty(&r);
+    for (const SPOINT& p : pts)
+        RectUnionPoint(&p, &r);
+    bounds->Add(&r);
+    return true;
+}
+
 void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
 {
     if (withEffects) {
         GetEffectBounds(bounds, nullptr);
         return;
     }
-    SPOINT pts[4];
-    if (Has3DInside(true, false) && GetBoundsPts(pts, false, bounds->m_extra, bounds) == 4) {
-        SRECT r;
-        RectSetEmpty(&r);
-        for (const SPOINT& p : pts)
-            RectUnionPoint(&p, &r);
-        bounds->Add(&r);
+    if (AddProjectedBounds(bounds))
         return;
-    }
     MATRIX m;
     GetMatrix(&m);
     if (BelongsToNewAnimationSpan()) {
@@ -468,15 +494,8 @@ void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
 
 void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
 {
-    SPOINT pts[4];
-    if (Has3DInside(true, false) && GetBoundsPts(pts, false, bounds->m_extra, bounds) == 4) {
-        SRECT r;
-        RectSetEmpty(&r);
-        for (const SPOINT& p : pts)
-            RectUnionPoint(&p, &r);
-        bounds->Add(&r);
+    if (AddProjectedBounds(bounds))
         return;
-    }
     MATRIX m;
     GetMatrix(&m);
     if (matrix) {
@@ -620,6 +639,40 @@ void CPicASObj::PlaceholderPath(PATH* path) const
         PathAddPoint(path, &p, 0, 0, 4);
 }
 
+void CPicASObj::PlaceholderPathThrough(PATH* path, const SPOINT corners[4])
+{
+    // In the order PlaceholderPath takes the box's corners.
+    PathInit(path);
+    for (int i = 0; i <= 4; ++i)
+        PathAddPoint(path, &corners[i % 4], 0, 0, 0);
+    for (const int i : {0, 2, 1, 3})
+        PathAddPoint(path, &corners[i], 0, 0, 4);
+}
+
+bool CPicASObj::ProjectedBoxCorners(SPOINT corners[4])
+{
+    IStagePlayer* player = HasMatrix3D() ? GetStagePlayer() : nullptr;
+    if (!player)
+        return false;
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    const SRECT box = BoxAtOrigin();
+    const SPOINT at[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = at[i].x, y = at[i].y;
+        double sx = x * m.m[0] + y * m.m[4] + m.m[12], sy = x * m.m[1] + y * m.m[5] + m.m[13];
+        const double sz = x * m.m[2] + y * m.m[6] + m.m[14];
+        // A corner left at depth 0 is where the plane meets the stage.
+        if (sz != 0)
+            player->World3DToScreenExact(sx / 20, sy / 20, sz / 20, sx, sy);
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return false;
+        corners[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
+                            static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
+    }
+    return true;
+}
+
 void CPicASObj::PlaceholderLine(SHAPE_LINE* line)
 {
     ShapeEmptyLine(line);
@@ -633,18 +686,29 @@ void CPicASObj::Draw(CDraw* draw)
         return;
     CDrawState state;
     draw->Save(&state);
-    MATRIX m;
-    GetMatrix(&m);
-    // Placed in 3D, the object keeps its position in its 3D matrix: the
-    // drawing takes that matrix's flat part after its own.
-    if (HasMatrix3D()) {
-        const MATRIX own = m;
-        const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
-        MatrixConcat(&own, &flat, &m);
-    }
-    draw->Concat(&m);
     PATH path;
-    PlaceholderPath(&path);
+    SPOINT shown[4];
+    const SRECT box = BoxAtOrigin();
+    if (!RectIsEmpty(&box) && ProjectedBoxCorners(shown)) {
+        // Placed in 3D with a live stage, the object is seen through the
+        // stage's perspective, which no 2D matrix gives for a plane turned
+        // in depth; the placeholder's lines stay straight lines there, so
+        // they are drawn through the box's corners where the stage shows
+        // them, in the parent's space.
+        PlaceholderPathThrough(&path, shown);
+    } else {
+        MATRIX m;
+        GetMatrix(&m);
+        // Placed in 3D, the object keeps its position in its 3D matrix: the
+        // drawing takes that matrix's flat part after its own.
+        if (HasMatrix3D()) {
+            const MATRIX own = m;
+            const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
+            MatrixConcat(&own, &flat, &m);
+        }
+        draw->Concat(&m);
+        PlaceholderPath(&path);
+    }
     SHAPE_LINE black;
     PlaceholderLine(&black);
     draw->DrawPath(&path, &black, nullptr);
@@ -672,6 +736,18 @@ void CPicASObj::AddScriptExporters(IMovieBuilder* builder)
 {
     if (!builder || builder->FlattenMovieClip())
         return;
+    // The movie's placement tags are flat: an object placed in 3D reaches
+    // its place through the motion script, as a symbol instance placed in
+    // 3D does (without it the movie shows it upright at its own matrix).
+    // Other objects take it for a motion tween that needs it.
+    if (HasMatrix3D()) {
+        if (ScriptExporterFactory* factory = CPicSymbol::MotionScriptExporterFactory()) {
+            builder->AddScriptExporterForLastObject(factory, nullptr, CPicSymbol::kMotionExportFlag);
+            builder->AddScriptExporterForDocument(factory);
+        }
+    } else {
+        CPicObj::AddScriptExporters(builder);
+    }
     AddASObjScriptExporter(builder);
 }
 

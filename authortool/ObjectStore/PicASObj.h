@@ -39,6 +39,7 @@
 #include "mivrel/String.h"
 
 class CPicASObj;
+class CBetweenInfo;
 class CDraw;
 class ChangedConnectionTracker;
 struct SHAPE_LINE;
@@ -205,6 +206,9 @@ public:
     // Without the live stage: the box's outline and both diagonals in black.
     void Draw(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;
+    // Unless the movie flattens clips: the motion exporter for an object
+    // placed in 3D (for the object and the document), else what any object
+    // takes for its motion tween; then the kind's own exporter.
     void AddScriptExporters(IMovieBuilder* builder) override;
     // The subclass registers its exporter; nothing here.
     virtual void AddASObjScriptExporter(IMovieBuilder* builder) {}
@@ -323,8 +327,25 @@ protected:
     SRECT ContentRect();
     // The box moved to the origin.
     SRECT BoxAtOrigin() const;
+    // The in-between record of the object's 3D motion span at the frame a
+    // bounds query asks for (its first frame; the playhead's when it covers
+    // more than one), which places the object there; null at the keyframe,
+    // outside the span, in a span that is not in 3D or without a record.
+    const CBetweenInfo* InBetween3DRecordAt(const CPicBounds* bounds);
+    // Placed in 3D: adds the rectangle round the object's projected box,
+    // where it stands at the query's frame (InBetween3DRecordAt), to
+    // `bounds` and answers true; false, adding nothing, otherwise.
+    bool AddProjectedBounds(CPicBounds* bounds);
+    // The box's four corners (top left, top right, bottom right, bottom
+    // left) where the live stage shows them: through the object's 3D
+    // placement and the stage's perspective, in the parent's space. False
+    // without a 3D matrix or a live stage.
+    bool ProjectedBoxCorners(SPOINT corners[4]);
     // The placeholder's outline: the box at the origin with both diagonals.
     void PlaceholderPath(PATH* path) const;
+    // The same outline through the box's corners placed anywhere (top left,
+    // top right, bottom right, bottom left).
+    static void PlaceholderPathThrough(PATH* path, const SPOINT corners[4]);
     // Its line: black, one twip (drawn as thin as the view draws).
     static void PlaceholderLine(SHAPE_LINE* line);
     // The motion tween takes the object's changes (see PicASObj.cpp).

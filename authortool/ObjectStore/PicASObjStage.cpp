@@ -35,12 +35,20 @@ CPicASObj* ScriptObjectForId(IStagePlayer* player, std::int64_t id)
 
 // A turned or skewed object's selection frame runs along its box's sides,
 // under the placement it is shown at; an upright one's round its placed
-// box, and one placed in 3D round where it is drawn (no placement). A rich
-// text container frames itself.
+// box. One placed in 3D (no placement) is framed round where it is drawn:
+// its selection bounds are that rectangle in the parent's space already,
+// and are framed there as they are, not placed again under the object's
+// own placement. A rich text container frames itself.
 void FrameAlongSides(CPicASObj* object, StageDisplayObject* display, const MATRIX* placed)
 {
-    if (!object->IsPicVeldsparText())
-        display->SetSelectionFrame(placed && (placed->b != 0 || placed->c != 0) ? placed : nullptr);
+    if (object->IsPicVeldsparText())
+        return;
+    if (!placed) {
+        const MATRIX parents{fixed1, 0, 0, fixed1, 0, 0};
+        display->SetSelectionFrame(&parents);
+        return;
+    }
+    display->SetSelectionFrame(placed->b != 0 || placed->c != 0 ? placed : nullptr);
 }
 
 // The display objects as the preview takes them.

@@ -19,6 +19,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "Utility/Colors.h"
 #include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "RecordBytes.h"
 #include "Renderer/Draw.h"
@@ -556,6 +558,53 @@ TEST_F(PicASObjTest, WithoutTheLiveStageTheBoxAndItsDiagonalsAreDrawnInBlack)
     EXPECT_FALSE(draw.paths[0].filled);
     EXPECT_EQ(draw.paths[0].points, 8) << "the rectangle's corners and four more: both diagonals";
     EXPECT_TRUE(SameRect(draw.paths[0].bounds, Box(0, 200, 0, 200))) << "the box at the origin, under the matrix";
+}
+
+// The movie's placement tags are flat: published, an object placed in 3D
+// takes the motion exporter, for itself (with the motion export flag) and
+// for the document, as a symbol instance placed in 3D does, and so reaches
+// its place through the motion script; a flat object outside a motion
+// tween takes none, and a movie that flattens its clips none at all.
+TEST_F(PicASObjTest, PublishedAnObjectPlacedIn3DTakesTheMotionScriptThatPlacesIt)
+{
+    struct FlatteningBuilder : LogBuilder {
+        bool FlattenMovieClip() const override { return true; }
+    };
+    int token = 0;
+    auto* factory = reinterpret_cast<ScriptExporterFactory*>(&token);
+    ScriptExporterFactory* const installed = CPicSymbol::s_motionExporterFactory;
+    CPicSymbol::s_motionExporterFactory = factory;
+    const struct {
+        const char* what;
+        bool in3D;
+        bool flattened;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"flat", false, false, {}},
+        {"placed in 3D", true, false, {"exporter last", "exporter document"}},
+        {"placed in 3D, clips flattened", true, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicASObj* object = Place(Box(0, 2000, 0, 1200));
+        if (c.in3D) {
+            Matrix3D m;
+            m.preRotateAboutAxis(1, 0.7f);
+            m.m[14] = 40 * 20;
+            object->SetMatrix3D(m, false);
+            ASSERT_TRUE(object->HasMatrix3D());
+        }
+        LogBuilder plain;
+        FlatteningBuilder flattening;
+        LogBuilder& builder = c.flattened ? flattening : plain;
+        object->AddScriptExporters(&builder);
+        EXPECT_EQ(builder.log, c.log);
+        for (std::size_t i = 0; i < builder.factories.size(); ++i) {
+            EXPECT_EQ(builder.factories[i], factory);
+            EXPECT_EQ(builder.flagsGiven[i], CPicSymbol::kMotionExportFlag);
+        }
+    }
+    CPicSymbol::s_motionExporterFactory = installed;
 }
 
 // Placed in 3D, an object keeps its position in its 3D matrix: drawn

@@ -2179,19 +2179,123 @@ TEST(SelectionOnStage, ASkewedScriptObjectIsFramedAlongItsBoxOnTheStage)
     delete scripted;
 }
 
+// How many pixels one drawing inks (any channel below 250) with nothing
+// inked by the other within a pixel of them.
+long InkedApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto inked = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        const uint32_t p = bits.Row(y)[x];
+        return (p & 0xFF) < 250 || ((p >> 8) & 0xFF) < 250 || ((p >> 16) & 0xFF) < 250;
+    };
+    long apart = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (!inked(a, x, y))
+                continue;
+            bool near = false;
+            for (int32_t v = std::max(0, y - 1); !near && v <= std::min(b.height() - 1, y + 1); ++v)
+                for (int32_t u = std::max(0, x - 1); !near && u <= std::min(b.width() - 1, x + 1); ++u)
+                    near = inked(b, u, v);
+            apart += !near;
+        }
+    return apart;
+}
+
+// A rectangle in device pixels.
+struct PixelBox {
+    double xmin, xmax, ymin, ymax;
+};
+
+// A script-backed object placed in 3D and drawn at `frame`, at `zoom`.
+// Unselected, the renderer draws its lines where the stage draws them,
+// every one within a pixel, and nothing else (the stage paints a plane
+// turned in depth through a copy, so its lines come out softer: the tones
+// differ), and its bounds at the frame lie round what the stage draws.
+// Selected, the view stays on the stage, its selection bounds are those
+// bounds, and the stage frames them all round and nowhere else (its 3D
+// axes, drawn from the middle, aside). The bounds, in pixels, go to `px`.
+void ExpectFramedRoundWhereTheStageDrawsIt(OnStageView& view, CPicASObj* scripted, int frame, SFIXED zoom,
+                                           const std::string& name, PixelBox& px)
+{
+    view.DeselectAll();
+    CBitBuffer plainStaged;
+    DrawBothWays(view, plainStaged);
+    const double plain = DrawBothWays(view, plainStaged);
+    Dump(name + "-plain", plainStaged, view.Bits());
+    const long stageInkApart = InkedApart(plainStaged, view.Bits());
+    const long drawnInkApart = InkedApart(view.Bits(), plainStaged);
+    EXPECT_EQ(stageInkApart, 0) << "the renderer draws each line the stage draws";
+    EXPECT_EQ(drawnInkApart, 0) << "and nothing else";
+    CPicBounds bounds;
+    bounds.m_firstFrame = bounds.m_lastFrame = frame;
+    scripted->GetBounds(&bounds, true);
+    CPicBounds plainBounds;
+    plainBounds.m_firstFrame = plainBounds.m_lastFrame = frame;
+    scripted->GetBounds(&plainBounds, false, true);
+    SRECT selection;
+    bool found = false;
+    scripted->GetSelectionBounds(frame, selection, found);
+    EXPECT_TRUE(RectEqual(&selection, &plainBounds.m_rect)) << "the selection bounds are its bounds there";
+    const double scale = zoom / 3277.0 / 20.0;
+    const double x0 = bounds.m_rect.xmin * scale, x1 = bounds.m_rect.xmax * scale;
+    const double y0 = bounds.m_rect.ymin * scale, y1 = bounds.m_rect.ymax * scale;
+    px = PixelBox{x0, x1, y0, y1};
+    EXPECT_GT(x1 - x0, 0.0);
+    // Round what the stage draws of it, within the width of its lines as
+    // the copy softens them (two pixels).
+    int32_t inkX0 = plainStaged.width(), inkX1 = 0, inkY0 = plainStaged.height(), inkY1 = 0;
+    for (int32_t y = 0; y < plainStaged.height(); ++y)
+        for (int32_t x = 0; x < plainStaged.width(); ++x) {
+            const uint32_t p = plainStaged.Row(y)[x];
+            if ((p & 0xFF) < 250 || ((p >> 8) & 0xFF) < 250 || ((p >> 16) & 0xFF) < 250) {
+                inkX0 = std::min(inkX0, x), inkX1 = std::max(inkX1, x + 1);
+                inkY0 = std::min(inkY0, y), inkY1 = std::max(inkY1, y + 1);
+            }
+        }
+    EXPECT_NEAR(x0, inkX0, 2.0) << "round where the stage draws it";
+    EXPECT_NEAR(x1, inkX1, 2.0);
+    EXPECT_NEAR(y0, inkY0, 2.0);
+    EXPECT_NEAR(y1, inkY1, 2.0);
+
+    scripted->Select(true, false);
+    EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+    CBitBuffer staged;
+    DrawBothWays(view, staged);
+    Dump(name, staged, view.Bits());
+    const std::vector<bool> frameDrawn = Differences(staged, plainStaged);
+    long pixels = 0, astray = 0, axes = 0;
+    for (int32_t y = 0; y < staged.height(); ++y)
+        for (int32_t x = 0; x < staged.width(); ++x) {
+            if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                            static_cast<std::size_t>(x)])
+                continue;
+            // The 3D axes: x red, y green, z blue.
+            const uint32_t p = staged.Row(y)[x] & 0xFFFFFF;
+            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF) {
+                ++axes;
+                continue;
+            }
+            ++pixels;
+            const double cx = x + 0.5, cy = y + 0.5;
+            const double dx = std::max({x0 - cx, cx - x1, 0.0}), dy = std::max({y0 - cy, cy - y1, 0.0});
+            const double outside = std::hypot(dx, dy);
+            const double inside = std::min({cx - x0, x1 - cx, cy - y0, y1 - cy});
+            astray += (outside > 0 ? outside : inside) > 2.5;
+        }
+    std::printf("%-44s: frame %ld pixels on the stage, %ld off the bounds, %ld of axes (%.1f %.1f %.1f %.1f px; "
+                "unselected %.4f %% outliers, %ld and %ld inked pixels apart)\n",
+                name.c_str(), pixels, astray, axes, x0, y0, x1, y1, plain * 100, stageInkApart, drawnInkApart);
+    EXPECT_GT(axes, 0) << "its axes show";
+    EXPECT_GE(static_cast<double>(pixels), 2 * ((x1 - x0) + (y1 - y0))) << "framed all round";
+    EXPECT_EQ(astray, 0) << "the frame runs round its bounds";
+    view.DeselectAll();
+}
+
 // A script-backed object tweened in 3D on a layer of its own, turned about
-// y towards the span's end and selected at an in-between frame, at 100 and
-// 200 %: the view stays on the stage, and the stage frames it round the
-// bounds the object gives where it is drawn there, all round and nowhere
-// else.
-// Disabled: at the in-between frame the three ways disagree. The stage
-// draws the box turned in depth (pixels 163-241 x 93-163 at 100 %); the
-// renderer draws it upright at the page's origin (0-101 x 0-61); the
-// object's own bounds and selection bounds stay the keyframe's upright
-// placement (150-250 x 100-160); and the stage's frame lies round none of
-// them (157-266 x 105-171 with the axes, 1,020 of 1,056 pixels off the
-// bounds). The in-between 3D placement reaches the stage's drawing alone.
-TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBoundsOnTheStage)
+// y towards the span's end, at an in-between frame at 100 and 200 %: as
+// above, its bounds there round the box turned in depth (at the keyframe
+// round the upright box).
+TEST(SelectionOnStage, AScriptObjectInA3DMotionTweensInBetweenIsFramedRoundItsBoundsOnTheStage)
 {
     ViewsOnStage on(false);
     OpenExample example("Hello");
@@ -2226,47 +2330,78 @@ TEST(SelectionOnStage, DISABLED_AScriptObjectInA3DMotionTweensInBetweenIsFramedR
         }
         own->SetCurrent();
         view.SetActiveFrame(5);
-        view.DeselectAll();
-        CBitBuffer plainStaged;
-        DrawBothWays(view, plainStaged);
-        const double plain = DrawBothWays(view, plainStaged);
-        Dump("script-object-3d-tween-plain-" + std::to_string(zoom * 100 / 3277), plainStaged, view.Bits());
-        scripted->Select(true, false);
-        EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
-        CBitBuffer staged;
-        DrawBothWays(view, staged);
-        const std::string name = "script-object-3d-tween-" + std::to_string(zoom * 100 / 3277);
-        Dump(name, staged, view.Bits());
-        CPicBounds bounds;
-        scripted->GetBounds(&bounds, true);
+        PixelBox px{};
+        ExpectFramedRoundWhereTheStageDrawsIt(view, scripted, 5, zoom,
+                                              "script-object-3d-tween-" + std::to_string(zoom * 100 / 3277), px);
         const double scale = zoom / 3277.0 / 20.0;
-        const double x0 = bounds.m_rect.xmin * scale, x1 = bounds.m_rect.xmax * scale;
-        const double y0 = bounds.m_rect.ymin * scale, y1 = bounds.m_rect.ymax * scale;
-        const std::vector<bool> frame = Differences(staged, plainStaged);
-        long pixels = 0, astray = 0;
-        for (int32_t y = 0; y < staged.height(); ++y)
-            for (int32_t x = 0; x < staged.width(); ++x) {
-                if (!frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
-                           static_cast<std::size_t>(x)])
-                    continue;
-                ++pixels;
-                const double px = x + 0.5, py = y + 0.5;
-                const double dx = std::max({x0 - px, px - x1, 0.0}), dy = std::max({y0 - py, py - y1, 0.0});
-                const double outside = std::hypot(dx, dy);
-                const double inside = std::min({px - x0, x1 - px, py - y0, y1 - py});
-                astray += (outside > 0 ? outside : inside) > 2.5;
-            }
-        std::printf("%-40s: frame %ld pixels on the stage, %ld off the bounds (%.1f %.1f %.1f %.1f px; unselected "
-                    "%.4f %% outliers)\n",
-                    name.c_str(), pixels, astray, x0, y0, x1, y1, plain * 100);
-        EXPECT_GT(x1 - x0, 0.0);
-        EXPECT_LT(x1 - x0, 2000 * scale * 0.9) << "the in-between frame shows it turned in depth";
-        EXPECT_GE(static_cast<double>(pixels), 2 * ((x1 - x0) + (y1 - y0))) << "framed all round";
-        EXPECT_EQ(astray, 0) << "the frame runs round its bounds";
+        EXPECT_LT(px.xmax - px.xmin, 2000 * scale * 0.9) << "the in-between frame shows it turned in depth";
+        CPicBounds atKey;
+        scripted->GetBounds(&atKey, false, true);
+        const SRECT placedBox{3000, 5000, 2000, 3200};
+        for (const auto& [got, wanted] : {std::pair{atKey.m_rect.xmin, placedBox.xmin}, {atKey.m_rect.xmax, placedBox.xmax},
+                                           {atKey.m_rect.ymin, placedBox.ymin}, {atKey.m_rect.ymax, placedBox.ymax}}) {
+            EXPECT_NEAR(got, wanted, 2) << "at the keyframe, round the upright box";
+        }
         ++framed;
-        view.DeselectAll();
     }
     EXPECT_EQ(framed, 2);
+}
+
+// A script-backed object placed in 3D on a layer of its own (no tween),
+// seen at a later frame of its keyframe: moved in depth only (its plane
+// facing the eye), turned about y and about x, each moved in depth too, at
+// 100 and 200 %: as above.
+TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWhereTheStageDrawsIt)
+{
+    ViewsOnStage on(false);
+    OpenExample example("Hello");
+    ASSERT_TRUE(example.opened);
+    VersionsOf(example.doc).SetASVersionCache(3);
+    const SRECT box{0, 2000, 0, 1200};
+    auto* scripted = new CPicASObj(&box, CString(u"{\"kind\":\"panel\"}"), false);
+    const struct {
+        const char* what;
+        int axis;
+        float turn;
+        float depth;
+    } placements[] = {{"moved-in-depth", 2, 0.0f, 100 * 20}, {"turned-about-y", 1, 0.7f, 40 * 20},
+                      {"turned-about-x", 0, 0.6f, 40 * 20}};
+    CPicLayer* own = nullptr;
+    int framed = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        OnStageView view;
+        view.SetPage(example.doc.GetFirstPage());
+        view.Zoom(zoom, nullptr);
+        if (!own) {
+            own = new CPicLayer;
+            view.PageObj()->AddChild(own, CPicObj::kLast);
+            own->Create();
+            CPicFrame* key = own->FindFrame(0);
+            ASSERT_TRUE(key);
+            key->AddChild(scripted, CPicObj::kLast);
+            MATRIX placed = picshapetest::Translation(3000, 2000);
+            scripted->SetMatrix(&placed);
+            key->SetDuration(10);
+        }
+        own->SetCurrent();
+        view.SetActiveFrame(5);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            Matrix3D deep;
+            if (p.turn != 0)
+                deep.preRotateAboutAxis(p.axis, p.turn);
+            deep.m[14] = p.depth;
+            scripted->SetMatrix3D(deep, false);
+            ASSERT_TRUE(scripted->HasMatrix3D());
+            PixelBox px{};
+            ExpectFramedRoundWhereTheStageDrawsIt(
+                view, scripted, 5, zoom,
+                std::string("script-object-3d-") + p.what + "-" + std::to_string(zoom * 100 / 3277), px);
+            ++framed;
+        }
+    }
+    EXPECT_EQ(framed, 6);
 }
 
 } // namespace selectiononstage
