@@ -313,13 +313,16 @@ bool Neutral(char16_t c)
     }
 }
 
-// A text drawn in its characters' own order draws a neutral character with
-// its marks left to right, whatever letters stand around it: such a cluster
-// that its neighbours turned right to left is shaped left to right, so its
-// marks stand over it as the font places them among Latin letters (a font
-// gives such characters no anchors for either way, and its marks are drawn
-// back over the glyph before them). A neutral character alone keeps its
-// neighbours' direction, shaped with them.
+// A text drawn in its characters' own order draws a neutral character left
+// to right, whatever letters stand around it: one that its neighbours
+// turned right to left is shaped left to right, with the marks after it,
+// in a stretch of its own. Its marks stand over it as the font places them
+// among Latin letters (a font gives such characters no anchors for either
+// way, and its marks are drawn back over the glyph before them), and no
+// kerning the font gives it beside a right-to-left letter is taken: that
+// pair is kerned for the neutral on the letter's other side. A character
+// so shaped alone keeps the advance measured for it, kerned with the
+// character drawn after it.
 void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels)
 {
     const size_t n = levels.size();
@@ -329,8 +332,6 @@ void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels)
         size_t end = k + 1;
         while (end < n && u_charDirection(UChar32(chars[end])) == U_DIR_NON_SPACING_MARK)
             ++end;
-        if (end == k + 1)
-            continue;
         const uint8_t drawn = uint8_t(levels[k] + 1);
         for (size_t t = k; t < end; ++t)
             levels[t] = drawn;
