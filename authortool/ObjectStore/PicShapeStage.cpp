@@ -746,6 +746,10 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
         if (!d)
             return nullptr;
         m_displayObjects[ctx->parentKey] = d;
+        // A floater shown anew (lifted parts put back by Redo) shows its
+        // selected parts hatched, as when they were lifted.
+        if (IsFloater())
+            d->SetFlag(StageDisplayObject::kFloaterHighlight, true);
     }
     if (!m_activeDisplay)
         m_activeDisplay = d;

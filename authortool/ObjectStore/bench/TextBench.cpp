@@ -96,6 +96,53 @@ void BM_InsertMidTextAndCompose(benchmark::State& state)
 }
 BENCHMARK(BM_InsertMidTextAndCompose)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Hebrew words of five letters, a mark over every third word's first
+// letter, a space or a comma and a space between them, kerned or not
+// (`kern`): shaped in the characters' own order, kerned each neutral
+// character in a stretch of its own.
+void BM_ComposeHebrew(benchmark::State& state)
+{
+    Fonts();
+    const int n = int(state.range(0));
+    const uint8_t kern = state.range(1) != 0 ? 1 : 0;
+    std::u16string s;
+    for (int i = 0; int(s.size()) < n; ++i) {
+        for (int k = 0; k < 5; ++k) {
+            s.push_back(char16_t(0x05D0 + (i * 5 + k) * 7 % 27));
+            if (k == 0 && i % 3 == 0)
+                s.push_back(u'\u05B8');
+        }
+        if (i % 4 == 3)
+            s.push_back(u',');
+        s.push_back(i % 16 == 15 ? u'\r' : u' ');
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* t = new CPicText;
+        t->frameRect.xmax = 20000;
+        t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+        CTextStyle style;
+        style.SetDefault(false);
+        style.StyleSetFont(u"DejaVu Sans");
+        style.size = 120;
+        style.lineSpacing = 0;
+        t->DoApplyStyle(&style, CTextStyle::kFont | CTextStyle::kSize | CTextStyle::kLineSpacing, 0, t->nGlyphs);
+        for (CTextStyle& applied : t->styles)
+            applied.autoKern = kern;
+        state.ResumeTiming();
+        t->Compose(false);
+        benchmark::DoNotOptimize(t->nLines);
+        state.PauseTiming();
+        delete t;
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ComposeHebrew)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"", "kern"})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Outline(benchmark::State& state)
 {
     Fonts();

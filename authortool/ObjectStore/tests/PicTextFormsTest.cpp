@@ -23,16 +23,21 @@
 #include "playerengine/CharMetrics.h"
 #include "playerengine/Geometry.h"
 
+#include <unicode/uchar.h>
+
 namespace {
 
 // A Japanese font with a sound table of forms for columns (the standard
 // fixture's has none); the install script brings it.
 const std::string kColumnFormsFont = "ipag.ttf";
+// A Hebrew font that kerns its letters with punctuation.
+const std::string kKerningFont = "FrankRuehlCLM-Medium.ttf";
 
 std::vector<std::string> FormsFonts()
 {
     std::vector<std::string> files = fonttest::StandardFonts();
     files.push_back(kColumnFormsFont);
+    files.push_back(kKerningFont);
     return files;
 }
 
@@ -43,13 +48,14 @@ protected:
     void SetUp() override
     {
         for (const std::string& missing : fonts.Missing())
-            if (missing != kColumnFormsFont)
+            if (missing != kColumnFormsFont && missing != kKerningFont)
                 GTEST_SKIP() << "font file not installed: " << missing;
     }
-    bool HasColumnFormsFont() const
+    bool HasColumnFormsFont() const { return HasFont(kColumnFormsFont); }
+    bool HasFont(const std::string& file) const
     {
         const auto& m = fonts.Missing();
-        return std::find(m.begin(), m.end(), kColumnFormsFont) == m.end();
+        return std::find(m.begin(), m.end(), file) == m.end();
     }
     // "office" at 40 points in the fixture font, with a ligature level and
     // the style's bold and italic.
@@ -1000,3 +1006,66 @@ TEST_F(PicTextFormsTest, AnEditBesideAMarkedBracketInOwnOrderTextLeavesItAsCompo
 }
 
 } // namespace
+
+TEST_F(PicTextFormsTest, KerningBesideANeutralCharacterInOwnOrderTextIsThePairsAsDrawn)
+{
+    ASSERT_TRUE(HasFont(kKerningFont)) << "font file " << kKerningFont
+                                       << " not found: install the package culmus (scripts/install-deps does)";
+    // Classic text draws Hebrew in its characters' own order, left to
+    // right: a neutral character between Hebrew letters stands to the right
+    // of the letter before it. The font kerns such pairs for right-to-left
+    // rows, where the neutral stands on the letter's left. Here the
+    // advances beside it are those measured for the pairs as drawn: the
+    // advance of each character next to the neutral, or of its letter with
+    // the mark over it, is its advance without kerning plus the font's
+    // kerning of the character and the one drawn after it.
+    struct Case {
+        const char16_t* text;
+        int neutral;   // where the neutral stands
+    };
+    const Case cases[] = {
+        {u"\u05D0\u05D1.\u05D0", 2},        {u"\u05D0?\u05D1\u05D0", 1},  {u"\u05D0-\u05D1\u05D0", 1},
+        {u"\u05D0\"\u05D1\u05D0", 1},       {u"\u05D0\u05D2 \u05D0", 2},  {u"\u05D0\u05B0?\u05D0", 2},
+        {u"\u05D1\u05B0.\u05D0", 2},        {u"\u05D0\u05B0'\u05D0", 2},  {u"\u05D0\u05B0-\u05D0", 2},
+    };
+    CharMetrics& metrics = CPicText::SharedCharMetrics();
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.text).ToUtf8() + " level " + std::to_string(level));
+            auto make = [&](uint8_t kern) {
+                return Composed(c.text, u"Frank Ruehl CLM", 800, [&](CTextStyle& style) {
+                    style.ligatureLevel = level;
+                    style.autoKern = kern;
+                });
+            };
+            const auto kerned = make(1);
+            const auto plain = make(0);
+            ASSERT_EQ(kerned->nLines, 1);
+            const std::u16string s = c.text;
+            // The characters before the neutral back to its letter (a mark
+            // over the letter with it), then the neutral.
+            int from = c.neutral - 1;
+            while (from > 0 && u_charDirection(UChar32(s[size_t(from)])) == U_DIR_NON_SPACING_MARK)
+                --from;
+            metrics.SetFontName(u"Frank Ruehl CLM", 800, 400, false, false, 0);
+            auto pairKerning = [&](char16_t a, char16_t b) {
+                const char16_t pair[3] = {a, b, 0};
+                const char16_t one[2] = {a, 0};
+                return (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) * 800;
+            };
+            auto advances = [](const CPicText& t, int a, int b) {
+                int sum = 0;
+                for (int k = a; k < b; ++k)
+                    sum += t.glyphs[size_t(k)].advance;
+                return sum;
+            };
+            EXPECT_NEAR(advances(*kerned, from, c.neutral),
+                        advances(*plain, from, c.neutral) + pairKerning(s[size_t(from)], s[size_t(c.neutral)]), 1.0)
+                << "the letter before the neutral";
+            EXPECT_NEAR(advances(*kerned, c.neutral, c.neutral + 1),
+                        advances(*plain, c.neutral, c.neutral + 1) +
+                            pairKerning(s[size_t(c.neutral)], s[size_t(c.neutral) + 1]),
+                        1.0)
+                << "the neutral";
+        }
+}

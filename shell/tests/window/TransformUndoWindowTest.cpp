@@ -1,0 +1,316 @@
+// A free transform handle drag on the live stage, offscreen, through the
+// toolkit's mouse events: a drawing, a group, a classic text and a rich
+// text scaled by a corner handle and turned from just outside a corner,
+// then Undo and Redo. After each step the document holds what it held
+// before the drag or after it (the objects' matrices, the drawings' edges),
+// and the stage shows what it showed then, as the renderer draws it.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Stage/LiveStage.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace transformundo {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+struct ViewsOnStage {
+    ViewsOnStage() : was(CStagePlayer::ViewsOnStage()) { CStagePlayer::SetViewsOnStage(true); }
+    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(was); }
+    bool was;
+};
+
+QImage Grab(SketchViewPanel& stage)
+{
+    return stage.GetScrollView()->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The pixels two pictures differ in by more than 2 in a channel (all of
+// them when the sizes differ).
+long Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return static_cast<long>(a.width()) * a.height() + 1;
+    long off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            off += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                   std::abs(qBlue(p) - qBlue(q)) > 2;
+        }
+    return off;
+}
+
+// A shape's edges in twips, with their fills and lines and without the
+// selection, one a line.
+void EdgesOf(CPicShape& s, const MATRIX& placed, std::vector<std::string>& edges)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s.shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        const auto twips = [&](const SPOINT& p) {
+            SPOINT at{p.x >> shapeUnitShift, p.y >> shapeUnitShift};
+            MatrixTransformPoint(&placed, &at, &at);
+            return std::to_string(at.x) + "," + std::to_string(at.y);
+        };
+        edges.push_back("edge " + twips(c.anchor1) + " " + twips(c.control) + " " + twips(c.anchor2) + " fills " +
+                        std::to_string(e->half[0].fill & ~styleSelectBit) + "/" +
+                        std::to_string(e->half[1].fill & ~styleSelectBit) + " line " +
+                        std::to_string(e->line & ~styleSelectBit));
+    }
+}
+
+// A level of the document: its drawing's edges (a selection lifted off it
+// with them, where it is placed), sorted, then each object with its
+// matrix and bounds (a group with its own level).
+void Describe(CPicShape& shape, std::ostringstream& out, int depth)
+{
+    const std::string indent(size_t(depth) * 2, ' ');
+    std::vector<std::string> edges;
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    EdgesOf(shape, identity, edges);
+    for (CPicObj* o = shape.GetFirstChild(); o; o = o->GetNext())
+        if (o->IsFloater() && o->GetCPicShapePtr()) {
+            MATRIX placed;
+            o->GetMatrix(&placed);
+            EdgesOf(*o->GetCPicShapePtr(), placed, edges);
+        }
+    std::sort(edges.begin(), edges.end());
+    for (const std::string& e : edges)
+        out << indent << e << "\n";
+    for (CPicObj* o = shape.GetFirstChild(); o; o = o->GetNext()) {
+        if (o->IsFloater() && o->GetCPicShapePtr())
+            continue;
+        MATRIX m;
+        o->GetMatrix(&m);
+        CPicBounds b;
+        o->GetBounds(&b, true);
+        out << indent
+            << (o->IsPicVeldsparText() ? "rich text"
+                : o->IsPicText()       ? "text"
+                : o->GetCPicShapePtr() ? "group"
+                                       : "object")
+            << " matrix " << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.tx << " " << m.ty
+            << " bounds " << b.m_rect.xmin << "," << b.m_rect.ymin << "-" << b.m_rect.xmax << "," << b.m_rect.ymax
+            << "\n";
+        if (o->IsPicText() && !o->IsPicVeldsparText()) {
+            const CPicText& text = *static_cast<CPicText*>(o);
+            out << indent << "  frame " << text.frameRect.xmin << "," << text.frameRect.ymin << "-"
+                << text.frameRect.xmax << "," << text.frameRect.ymax << "\n";
+        }
+        if (CPicShape* inner = o->GetCPicShapePtr(); inner && !o->IsPicText())
+            Describe(*inner, out, depth + 1);
+    }
+}
+
+std::string Document(CPicFrame& key)
+{
+    std::ostringstream out;
+    Describe(key, out, 0);
+    return out.str();
+}
+
+// "Kesto" at 30 pixels in a 120-pixel classic text frame at (x, y) twips.
+CPicText* ClassicText(SCOORD x, SCOORD y)
+{
+    auto* text = new CPicText;
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+    for (CTextStyle& style : text->styles)
+        style.size = 600;
+    text->frameRect = SRECT{0, 2400, 0, 900};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    text->matrix.tx = x;
+    text->matrix.ty = y;
+    return text;
+}
+
+CPicObj* RichText(SCOORD x, SCOORD y)
+{
+    const SRECT frame{0, 2400, 0, 900};
+    auto* text = new CPicVeldsparText(
+        &frame,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"30\"><p><span>Kesto</span></p></TextFlow>"),
+        false);
+    MATRIX at{fixed1, 0, 0, fixed1, x, y};
+    text->SetMatrix(&at);
+    return text;
+}
+
+struct Kind {
+    const char* name;
+    // Makes the object on the new drawing's key frame at `at` and selects it.
+    std::function<void(AppWindowHarness&, CSketchView&, CPicFrame&, SPOINT at)> make;
+};
+
+// The drag of one gesture from the handle box `box` (twips).
+struct Gesture {
+    const char* name;
+    const char* undo;   // the step it makes
+    SPOINT (*from)(const SRECT&);
+    SPOINT (*to)(const SRECT&);
+};
+
+// Each kind of object, scaled by its lower right handle and turned from
+// just outside that corner: after the drag, Undo and Redo, the document
+// holds what it held before or after the drag and the stage shows what it
+// showed then; the stage draws each as the renderer draws it.
+TEST(TransformUndoWindow, AHandleDragOnTheStageIsUndoneAndRedoneInTheDocumentAndOnTheStage)
+{
+    ViewsOnStage on;
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    const Kind kinds[] = {
+        {"drawing",
+         [](AppWindowHarness& harness, CSketchView& view, CPicFrame&, SPOINT at) {
+             harness.Draw(Qt::Key_R, at, SPOINT{at.x + 2000, at.y + 1200});
+             view.DeselectAll();
+             QTest::mouseDClick(harness.ActiveStage()->GetScrollView()->viewport(), Qt::LeftButton, {},
+                                AppWindowHarness::ViewportPoint(*harness.ActiveStage(),
+                                                                SPOINT{at.x + 1000, at.y + 600}));
+             harness.Settle();
+         }},
+        {"group",
+         [](AppWindowHarness& harness, CSketchView& view, CPicFrame&, SPOINT at) {
+             harness.Draw(Qt::Key_R, at, SPOINT{at.x + 2000, at.y + 1200});
+             view.DeselectAll();
+             QTest::mouseDClick(harness.ActiveStage()->GetScrollView()->viewport(), Qt::LeftButton, {},
+                                AppWindowHarness::ViewportPoint(*harness.ActiveStage(),
+                                                                SPOINT{at.x + 1000, at.y + 600}));
+             harness.Settle();
+             ASSERT_TRUE(harness.Choose({"Modify", "Group"}));
+         }},
+        {"classic text",
+         [](AppWindowHarness& harness, CSketchView& view, CPicFrame& key, SPOINT at) {
+             key.AddChild(ClassicText(at.x, at.y), CPicObj::kLast);
+             view.GetDocument()->FreeTransactions(0);
+             view.InvalidateDocRect(nullptr, false, true);
+             harness.Settle();
+             key.GetLastChild()->Select(true, false);
+             harness.Settle();
+         }},
+        {"rich text",
+         [](AppWindowHarness& harness, CSketchView& view, CPicFrame& key, SPOINT at) {
+             key.AddChild(RichText(at.x, at.y), CPicObj::kLast);
+             view.GetDocument()->FreeTransactions(0);
+             view.InvalidateDocRect(nullptr, false, true);
+             harness.Settle();
+             key.GetLastChild()->Select(true, false);
+             harness.Settle();
+         }},
+    };
+    const Gesture gestures[] = {
+        {"scale", "Undo Scale", [](const SRECT& b) { return SPOINT{b.xmax, b.ymax}; },
+         [](const SRECT& b) { return SPOINT{b.xmax + 1000, b.ymax + 600}; }},
+        {"rotate", "Undo Rotate", [](const SRECT& b) { return SPOINT{b.xmax + 200, b.ymax + 200}; },
+         [](const SRECT& b) { return SPOINT{b.xmax - 700, b.ymax + 1000}; }},
+    };
+    for (const Kind& kind : kinds)
+        for (const Gesture& gesture : gestures) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + gesture.name);
+            CSketchView* view = h.NewDrawing();
+            ASSERT_TRUE(view);
+            CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+            ASSERT_TRUE(key);
+            SketchViewPanel* stage = h.ActiveStage();
+            SRECT visible;
+            view->ViewRect(&visible, false);
+            kind.make(h, *view, *key, SPOINT{visible.xmin + 1000, visible.ymin + 3000});
+            ASSERT_GT(view->CountSelectedObjects(), 0);
+            h.Key(Qt::Key_Q);
+            ASSERT_EQ(view->GetMode(), 7);
+            view->UpdateHandles();
+            h.Settle();
+            const SRECT box = view->GetHandleRect();
+            ASSERT_FALSE(RectIsEmpty(&box));
+            // The whole view painted again from the stage's objects as they
+            // are (not built anew), and as the renderer draws the page.
+            auto shown = [&] {
+                h.Settle();
+                EXPECT_TRUE(view->DrawsOnStage());
+                EXPECT_NE(view->GetStagePlayer(false), nullptr);
+                view->InvalidateDocRect(nullptr, false, false);
+                h.Settle();
+                return Grab(*stage);
+            };
+            auto rendered = [&] {
+                CStagePlayer::SetViewsOnStage(false);
+                view->InvalidateAllDocViewRects(nullptr, false, true);
+                h.Settle();
+                const QImage picture = Grab(*stage);
+                CStagePlayer::SetViewsOnStage(true);
+                view->InvalidateAllDocViewRects(nullptr, false, true);
+                h.Settle();
+                return picture;
+            };
+            // A step's picture on the stage, which the renderer draws alike.
+            auto step = [&](const char* name) {
+                SCOPED_TRACE(name);
+                if (std::getenv("KESTO_TRANSFORM_UNDO_DUMP"))
+                    std::printf("%s:\n%s", name, Document(*key).c_str());
+                const QImage onStage = shown();
+                const QImage byRenderer = rendered();
+                const long off = Differing(onStage, byRenderer);
+                const long pixels = static_cast<long>(onStage.width()) * onStage.height();
+                std::printf("%s, %s, %s: the stage and the renderer differ in %ld of %ld pixels\n", kind.name,
+                            gesture.name, name, off, pixels);
+                EXPECT_LE(off, pixels / 1000) << "the stage draws as the renderer";
+                if (const char* dump = std::getenv("KESTO_TRANSFORM_UNDO_DUMP")) {
+                    const std::string stem = std::string(dump) + "/" + kind.name + "-" + gesture.name + "-" + name;
+                    onStage.save(QString::fromStdString(stem + ".png"));
+                    byRenderer.save(QString::fromStdString(stem + "-rendered.png"));
+                }
+                return onStage;
+            };
+            const std::string before = Document(*key);
+            const QImage beforeShown = step("before");
+            const QString undoBefore = h.UndoText();
+
+            h.DragStage(gesture.from(box), gesture.to(box));
+            const QString undo = h.UndoText();
+            ASSERT_NE(undo, undoBefore) << "the drag is a step";
+            ASSERT_EQ(undo.toStdString(), gesture.undo);
+            const std::string after = Document(*key);
+            EXPECT_NE(after, before) << "the drag changes the document";
+            const QImage afterShown = step("dragged");
+            EXPECT_GT(Differing(afterShown, beforeShown), 200) << "the stage shows the change";
+
+            const QString redo = "Redo " + undo.mid(5);
+            ASSERT_TRUE(h.Choose({"Edit", undo}));
+            EXPECT_EQ(Document(*key), before) << "undone";
+            EXPECT_EQ(Differing(step("undone"), beforeShown), 0) << "Undo shows the object as before the drag";
+            ASSERT_TRUE(h.Choose({"Edit", redo}));
+            EXPECT_EQ(Document(*key), after) << "redone";
+            EXPECT_EQ(Differing(step("redone"), afterShown), 0) << "Redo shows it as the drag left it";
+            CKestoToolManager* tools = CKestoToolManager::GetInstance();
+            tools->DoSetTool(tools->Gesture());
+        }
+}
+
+} // namespace transformundo
