@@ -1615,6 +1615,96 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
     EXPECT_EQ(framed, 48);
 }
 
+// A selected oval or rectangle primitive that loses its control points
+// while it stays selected (its paint taken off, or an oval opened without a
+// stroke: no fill and no stroke left), or is made no wide: the stage shows
+// the frame and handles the renderer draws after the change, and no handle
+// stays where the primitive had one.
+TEST(SelectionOnStage, APrimitiveThatLosesItsControlPointsKeepsNoHandleOnTheStage)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        void (*change)(CPicShape&);
+        bool pointsLeft;   // after the change
+    } changes[] = {
+        {"paint taken off",
+         [](CPicShape& p) {
+             p.SetPrimitiveFill(SHAPE_FILL{});
+             SHAPE_LINE line;
+             ShapeEmptyLine(&line);
+             p.SetPrimitiveLine(line);
+         },
+         false},
+        // As the Properties' close-path box leaves an unstroked arc while
+        // the change is tried (a rectangle loses its fill instead).
+        {"opened unstroked",
+         [](CPicShape& p) {
+             SHAPE_LINE line;
+             ShapeEmptyLine(&line);
+             p.SetPrimitiveLine(line);
+             if (auto* oval = dynamic_cast<CPicOval*>(&p))
+                 oval->closePath = false;
+             else
+                 p.SetPrimitiveFill(SHAPE_FILL{});
+         },
+         false},
+        {"made no wide",
+         [](CPicShape& p) {
+             if (auto* oval = dynamic_cast<CPicOval*>(&p))
+                 oval->rect.xmax = oval->rect.xmin;
+             if (auto* rectangle = dynamic_cast<CPicRect*>(&p))
+                 rectangle->keyline.xmax = rectangle->keyline.xmin;
+         },
+         true},
+    };
+    int compared = 0;
+    for (const char* kind : {"oval", "rectangle"}) {
+        SCOPED_TRACE(kind);
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            ExampleOnView<OnStageView> inView("Hello");
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
+            auto* primitive = static_cast<CPicShape*>(AddPrimitive(view, kind));
+            ASSERT_TRUE(primitive);
+            view.DeselectAll();
+            primitive->Select(true, false);
+            CBitBuffer first;
+            DrawBothWays(view, first);
+            ASSERT_TRUE(view.DrawsOnStage());
+            primitive->SaveUndo();
+            c.change(*primitive);
+            if (auto* oval = dynamic_cast<CPicOval*>(primitive))
+                oval->UpdatePrimitiveShape();
+            if (auto* rectangle = dynamic_cast<CPicRect*>(primitive))
+                rectangle->UpdatePrimitiveShape();
+            primitive->Invalidate(CPicObj::kInvalidateSelf);
+            SPOINT points[CPicShape::kMaxPrimitiveControlPts];
+            ASSERT_EQ(primitive->GetPrimitiveControlPts(points) > 0, c.pointsLeft);
+            ASSERT_TRUE(primitive->IsSelected());
+            CBitBuffer staged, drawn;
+            DrawBothWaysInto(view, staged, drawn);
+            view.DeselectAll();
+            CBitBuffer plainStaged, plainDrawn;
+            const double plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
+            Dump(std::string("lost-handles-") + kind + "-" + c.what, staged, drawn);
+            const FeedbackPixels f = CompareFeedback(drawn, staged, plainDrawn, plainStaged);
+            std::printf("%-9s %-16s: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                        "(unselected %.4f %% outliers)\n",
+                        kind, c.what, f.drawn, f.missing, f.extra, plain * 100);
+            if (c.pointsLeft) {
+                EXPECT_GT(f.drawn, 0) << "framed, with its handles";
+            }
+            EXPECT_EQ(f.missing, 0) << "the frame and handles the renderer draws show on the stage";
+            EXPECT_EQ(f.extra, 0) << "no handle left where the primitive had one";
+            EXPECT_LE(plain, 0.0001);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 6);
+}
+
 // The editing border of each dynamic and input text without a border of
 // its own (TextFields', TextTool's), turned, turned a fraction of a pixel
 // off, and turned and skewed, at 100, 149 and 200 %, with nothing selected
@@ -2072,6 +2162,75 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
     }
 }
 
+
+// The highlight preference switched while a selection shows, as the
+// preferences apply it (the choice set, every view redrawn and its handles
+// prepared again): ovals on layers of four colours, all selected, are framed
+// on the stage as the renderer frames them after each switch, first in the
+// kinds' colours, then in their layers', then in the kinds' again.
+TEST(SelectionOnStage, SwitchingTheHighlightChoiceWhileASelectionShowsRecoloursItsFramesOnTheStage)
+{
+    ViewsOnStage on(false);
+    struct ChoiceKept {
+        ~ChoiceKept() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } kept;
+    CDrawSelectionBits::s_UseDefaultHiliteColor = true;
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    ExampleOnView<OnStageView> inView("Import");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    int layers = 0, ovals = 0;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer)
+            continue;
+        layer->SetLayerColor(colours[layers++ % 4]);
+        CPicFrame* key = layer->FindFrame(0);
+        if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        const SCOORD x = 600 + ovals * 2600;
+        key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
+        ++ovals;
+    }
+    ASSERT_GE(ovals, 2) << "ovals on several layers";
+    view.DeselectAll();
+    CBitBuffer plainStaged, plainDrawn;
+    DrawBothWaysInto(view, plainStaged, plainDrawn);
+    view.SelectAll(true, false, false, nullptr, false);
+    ASSERT_TRUE(view.DrawsOnStage());
+    CBitBuffer before;
+    DrawBothWays(view, before);
+    for (const bool useDefault : {false, true}) {
+        SCOPED_TRACE(useDefault ? "the kinds' colours again" : "the layers' colours");
+        CDrawSelectionBits::s_UseDefaultHiliteColor = useDefault;
+        view.InvalidateAllDocViewRects(nullptr, false, false);
+        view.RefreshSelectionHandles();
+        // What the view shows after the switch's own redraw, then the
+        // whole view drawn afresh both ways.
+        EXPECT_TRUE(view.UpdateBuffer());
+        CBitBuffer shown;
+        Copy(view.Bits(), shown);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        const std::vector<bool> stale = Differences(shown, staged);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "the switch itself redraws the frames";
+        Dump(std::string("highlight-choice-") + (useDefault ? "default" : "layers"), staged, view.Bits());
+        const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
+        const std::vector<bool> changed = Differences(staged, before);
+        const long recoloured = std::count(changed.begin(), changed.end(), true);
+        std::printf("highlight in %s colours: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                    "(%.4f %% outliers); %ld pixels recoloured on the stage\n",
+                    useDefault ? "the kinds'" : "the layers'", f.drawn, f.missing, f.extra, outliers * 100,
+                    recoloured);
+        EXPECT_GT(f.drawn, 400 * ovals) << "each oval framed";
+        EXPECT_EQ(f.missing, 0) << "each frame and handle in the chosen colour";
+        EXPECT_EQ(f.extra, 0);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(recoloured, 100L * ovals) << "the frames redrawn in the new colours";
+        Copy(staged, before);
+    }
+}
 
 // A bitmap, a video and a script-backed object's placeholder (each drawn as
 // a box of its own, not through a drawing's edges), each moved alone by
