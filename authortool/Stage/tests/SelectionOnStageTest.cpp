@@ -20,6 +20,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
@@ -1613,6 +1614,72 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
         }
     }
     EXPECT_EQ(framed, 48);
+}
+
+// An oval and a rectangle primitive drawn by their tools, the tool still
+// chosen: while the drag lasts (each move builds the primitive afresh,
+// selected) the stage draws the view as the renderer draws it, and once the
+// drag ends the new primitive shows the frame and handles the renderer draws
+// for it, with nothing more.
+TEST(SelectionOnStage, APrimitiveJustDrawnByItsToolShowsItsFrameAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        int mode;   // the tool's
+        bool (*is)(CPicObj&);
+    } tools[] = {{"oval", 20, [](CPicObj& o) { return o.IsPicOval(); }},
+                 {"rectangle", 21, [](CPicObj& o) { return o.IsPicRect(); }}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.kind);
+        ExampleOnView<OnStageView> inView("Hello");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        PENCIL tool;
+        tool.SetMode(t.mode);
+        tool.SetColor(SRGB{{0x20, 0x40, 0x80, 0xFF}}, 0);
+        SHAPE_FILL fill = PrimitiveFill();
+        tool.SetSpecialColor(&fill, 0);
+        const SPOINT start{1010, 990};
+        tool.DragStarted(&view, start, start, 0, 0, 0);
+        ASSERT_TRUE(tool.DragInProgress(&view));
+        SPOINT at = start;
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            const SPOINT next{static_cast<SCOORD>(start.x + step * 700), static_cast<SCOORD>(start.y + step * 410)};
+            tool.DragUpdate(&view, next, at, start, 0, 0, 0);
+            at = next;
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            Dump(std::string("tool-") + t.kind + "-drag-" + std::to_string(step), staged, view.Bits());
+            std::printf("%-9s drag step %d: %zu selected, stage %s, %.4f %% outliers\n", t.kind, step,
+                        view.GetSelectedStageObjects().size(), view.DrawsOnStage() ? "drawn" : "not drawn",
+                        outliers * 100);
+            EXPECT_LE(outliers, 0.0001) << "drawn on the stage as the renderer draws it";
+        }
+        tool.DragFinished(&view, at, start, 0, 0, 0);
+        CPicObj* drawn = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects())
+            if (t.is(*o))
+                drawn = o;
+        ASSERT_TRUE(drawn) << "the new primitive selected";
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged, rendered;
+        const double outliers = DrawBothWaysInto(view, staged, rendered);
+        view.DeselectAll();
+        CBitBuffer plainStaged, plainDrawn;
+        const double plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
+        Dump(std::string("tool-") + t.kind + "-drawn", staged, rendered);
+        const FeedbackPixels f = CompareFeedback(rendered, staged, plainDrawn, plainStaged);
+        std::printf("%-9s just drawn: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn (%.4f %% "
+                    "outliers; unselected %.4f %%)\n",
+                    t.kind, f.drawn, f.missing, f.extra, outliers * 100, plain * 100);
+        EXPECT_GT(f.drawn, 100) << "framed, with its handles";
+        EXPECT_EQ(f.missing, 0) << "the frame and handles the renderer draws show on the stage";
+        EXPECT_EQ(f.extra, 0) << "nothing more, nowhere else";
+        EXPECT_LE(plain, 0.0001);
+    }
 }
 
 // A selected oval or rectangle primitive that loses its control points
