@@ -20,6 +20,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -1680,6 +1681,52 @@ TEST(SelectionOnStage, APrimitiveJustDrawnByItsToolShowsItsFrameAndHandlesOnTheS
         EXPECT_EQ(f.extra, 0) << "nothing more, nowhere else";
         EXPECT_LE(plain, 0.0001);
     }
+}
+
+// A selected oval primitive without a stroke whose path the Properties open
+// (close path off): it has nothing left to show and goes, as one step. Its
+// frame and handles go from the stage with it: the view as its own redraw
+// leaves it is the view drawn afresh, and that is the renderer's picture.
+TEST(SelectionOnStage, AnUnstrokedOvalOpenedByThePropertiesGoesFromTheStageWithItsHandles)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Hello");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    auto* oval = static_cast<CPicOval*>(AddPrimitive(view, "oval"));
+    ASSERT_TRUE(oval);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    oval->stroke = none;
+    oval->UpdatePrimitiveShape();
+    view.DeselectAll();
+    CBitBuffer plain;
+    ASSERT_LE(DrawBothWays(view, plain), 0.0001);
+    oval->Select(true, false);
+    CBitBuffer framed;
+    ASSERT_LE(DrawBothWays(view, framed), 0.0001);
+    ASSERT_TRUE(view.DrawsOnStage());
+    CPicFrame* key = oval->GetParent() ? dynamic_cast<CPicFrame*>(oval->GetParent()) : nullptr;
+    ASSERT_TRUE(key);
+    theColorManager().SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
+                                      false);
+    bool kept = false;
+    for (CPicObj* o = key->GetFirstChild(); o; o = o->GetNext())
+        kept = kept || o->IsPicOval();
+    ASSERT_FALSE(kept) << "the oval goes";
+    // What the step's own redraw leaves on the view.
+    EXPECT_TRUE(view.UpdateBuffer());
+    CBitBuffer shown;
+    Copy(view.Bits(), shown);
+    CBitBuffer staged;
+    const double outliers = DrawBothWays(view, staged);
+    Dump("opened-oval-shown", shown, staged);
+    const std::vector<bool> stale = Differences(shown, staged);
+    const long stalePixels = std::count(stale.begin(), stale.end(), true);
+    std::printf("unstroked oval opened: %ld pixels stale on the view, %.4f %% outliers against the renderer\n",
+                stalePixels, outliers * 100);
+    EXPECT_EQ(stalePixels, 0) << "no frame or handle left where the oval was";
+    EXPECT_LE(outliers, 0.0001);
 }
 
 // A selected oval or rectangle primitive that loses its control points
