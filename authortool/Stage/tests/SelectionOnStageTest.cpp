@@ -1651,8 +1651,14 @@ TEST(SelectionOnStage, APrimitiveJustDrawnByItsToolShowsItsFrameAndHandlesOnTheS
             const SPOINT next{static_cast<SCOORD>(start.x + step * 700), static_cast<SCOORD>(start.y + step * 410)};
             tool.DragUpdate(&view, next, at, start, 0, 0, 0);
             at = next;
+            // The view as the move's own redraw leaves it, then drawn afresh.
+            EXPECT_TRUE(view.UpdateBuffer());
+            CBitBuffer shown;
+            Copy(view.Bits(), shown);
             CBitBuffer staged;
             const double outliers = DrawBothWays(view, staged);
+            const std::vector<bool> stale = Differences(shown, staged);
+            EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "the move redraws what it changes";
             Dump(std::string("tool-") + t.kind + "-drag-" + std::to_string(step), staged, view.Bits());
             std::printf("%-9s drag step %d: %zu selected, stage %s, %.4f %% outliers\n", t.kind, step,
                         view.GetSelectedStageObjects().size(), view.DrawsOnStage() ? "drawn" : "not drawn",
@@ -1727,6 +1733,68 @@ TEST(SelectionOnStage, AnUnstrokedOvalOpenedByThePropertiesGoesFromTheStageWithI
                 stalePixels, outliers * 100);
     EXPECT_EQ(stalePixels, 0) << "no frame or handle left where the oval was";
     EXPECT_LE(outliers, 0.0001);
+}
+
+// A selected oval primitive's inner radius and end angle changed through the
+// Properties, each as one step, then both undone and redone, the oval kept
+// selected throughout: after each, its handles lie on the stage where the
+// renderer draws them, and none stays where an earlier one lay (the view as
+// each step's own redraw leaves it is the view drawn afresh).
+TEST(SelectionOnStage, AnOvalsHandlesFollowItsPropertiesStepsUndoneAndRedoneOnTheStage)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Hello");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    ASSERT_TRUE(AddPrimitive(view, "oval"));
+    // The oval on the page now, which an undo may have put back as a copy.
+    const auto theOval = [&]() -> CPicOval* {
+        CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (o->IsPicOval())
+                return static_cast<CPicOval*>(o);
+        return nullptr;
+    };
+    view.DeselectAll();
+    CBitBuffer plainStaged, plainDrawn;
+    DrawBothWaysInto(view, plainStaged, plainDrawn);
+    theOval()->Select(true, false);
+    const auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        CPicOval* oval = theOval();
+        ASSERT_TRUE(oval);
+        EXPECT_TRUE(oval->IsSelected());
+        // The view as the step's own redraw leaves it, then drawn afresh.
+        EXPECT_TRUE(view.UpdateBuffer());
+        CBitBuffer shown;
+        Copy(view.Bits(), shown);
+        CBitBuffer staged, drawn;
+        const double outliers = DrawBothWaysInto(view, staged, drawn);
+        Dump(std::string("oval-steps-") + step, staged, drawn);
+        const std::vector<bool> stale = Differences(shown, staged);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "no handle left where an earlier one lay";
+        std::printf("oval %-14s inner %5.1f, end %5.1f: %.4f %% outliers\n", step, oval->innerRadius, oval->endAngle,
+                    outliers * 100);
+        EXPECT_LE(outliers, 0.0001) << "the oval, its frame and its handles where the renderer draws them";
+        const std::vector<bool> feedback = Differences(drawn, plainDrawn);
+        EXPECT_GT(std::count(feedback.begin(), feedback.end(), true), 100);
+    };
+    // (Selected straight in the document, which redraws no view.)
+    CBitBuffer selected;
+    DrawBothWays(view, selected);
+    compare("as drawn");
+    CPicOval* oval = theOval();
+    theColorManager().SetSelectedOval(&view, true, oval->startAngle, oval->endAngle, 80, 9, true, false);
+    compare("inner radius");
+    oval = theOval();
+    theColorManager().SetSelectedOval(&view, true, oval->startAngle, 150, oval->innerRadius, 7, true, false);
+    compare("end angle");
+    inView.example.doc.Undo();
+    compare("one undone");
+    inView.example.doc.Undo();
+    compare("both undone");
+    inView.example.doc.Redo();
+    compare("one redone");
 }
 
 // A selected oval or rectangle primitive that loses its control points
