@@ -308,6 +308,9 @@ protected:
     // The base drawing into the live stage: a display object under the
     // context's parent, loaded, with the children drawn into it.
     StageDisplayObject* StageDrawImpl(DrawContext* ctx, bool drawChildren);
+    // A selected primitive's frame and handles shown on its active display
+    // as it is drawn.
+    void PrepareNewSelectionFeedback(StageDisplayObject* d);
 
 private:
     // Whether the display object shows the selection highlight; the

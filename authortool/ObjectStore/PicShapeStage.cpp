@@ -759,8 +759,10 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
     // The drawing's flags first: they choose the words it is loaded with.
     d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
     LoadDisplayObject(d, ctx);
-    if (!drawChildren)
+    if (!drawChildren) {
+        PrepareNewSelectionFeedback(d);
         return d;
+    }
     DrawContext inner = *ctx;
     inner.parentKey = d->Atom();
     inner.parentDisplay = d;
@@ -773,7 +775,18 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
             inner.childIndex = index;
     }
     ctx->highlightParent = inner.highlightParent;
+    PrepareNewSelectionFeedback(d);
     return d;
+}
+
+// Drawn on the stage while selected (a primitive its tool has just made
+// and selected, whose selection reached the document before its display
+// existed), a primitive shows its frame and handles at once, as the
+// renderer draws them.
+void CPicShape::PrepareNewSelectionFeedback(StageDisplayObject* d)
+{
+    if ((IsPicOval() || IsPicRect()) && IsSelected() && d == m_activeDisplay)
+        PrepareSelectionFeedback(d);
 }
 
 StageDisplayObject* CPicShape::stageDraw(DrawContext* ctx)

@@ -20,6 +20,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
@@ -1615,6 +1617,276 @@ TEST(SelectionOnStage, APrimitivePlacedTurnedOrSkewedShowsItsFrameAndHandlesOnTh
     EXPECT_EQ(framed, 48);
 }
 
+// An oval and a rectangle primitive drawn by their tools, the tool still
+// chosen: while the drag lasts (each move builds the primitive afresh,
+// selected) the stage draws the view as the renderer draws it, and once the
+// drag ends the new primitive shows the frame and handles the renderer draws
+// for it, with nothing more.
+TEST(SelectionOnStage, APrimitiveJustDrawnByItsToolShowsItsFrameAndHandlesOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* kind;
+        int mode;   // the tool's
+        bool (*is)(CPicObj&);
+    } tools[] = {{"oval", 20, [](CPicObj& o) { return o.IsPicOval(); }},
+                 {"rectangle", 21, [](CPicObj& o) { return o.IsPicRect(); }}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.kind);
+        ExampleOnView<OnStageView> inView("Hello");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        PENCIL tool;
+        tool.SetMode(t.mode);
+        tool.SetColor(SRGB{{0x20, 0x40, 0x80, 0xFF}}, 0);
+        SHAPE_FILL fill = PrimitiveFill();
+        tool.SetSpecialColor(&fill, 0);
+        const SPOINT start{1010, 990};
+        tool.DragStarted(&view, start, start, 0, 0, 0);
+        ASSERT_TRUE(tool.DragInProgress(&view));
+        SPOINT at = start;
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            const SPOINT next{static_cast<SCOORD>(start.x + step * 700), static_cast<SCOORD>(start.y + step * 410)};
+            tool.DragUpdate(&view, next, at, start, 0, 0, 0);
+            at = next;
+            // The view as the move's own redraw leaves it, then drawn afresh.
+            EXPECT_TRUE(view.UpdateBuffer());
+            CBitBuffer shown;
+            Copy(view.Bits(), shown);
+            CBitBuffer staged;
+            const double outliers = DrawBothWays(view, staged);
+            const std::vector<bool> stale = Differences(shown, staged);
+            EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "the move redraws what it changes";
+            Dump(std::string("tool-") + t.kind + "-drag-" + std::to_string(step), staged, view.Bits());
+            std::printf("%-9s drag step %d: %zu selected, stage %s, %.4f %% outliers\n", t.kind, step,
+                        view.GetSelectedStageObjects().size(), view.DrawsOnStage() ? "drawn" : "not drawn",
+                        outliers * 100);
+            EXPECT_LE(outliers, 0.0001) << "drawn on the stage as the renderer draws it";
+        }
+        tool.DragFinished(&view, at, start, 0, 0, 0);
+        CPicObj* drawn = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects())
+            if (t.is(*o))
+                drawn = o;
+        ASSERT_TRUE(drawn) << "the new primitive selected";
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged, rendered;
+        const double outliers = DrawBothWaysInto(view, staged, rendered);
+        view.DeselectAll();
+        CBitBuffer plainStaged, plainDrawn;
+        const double plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
+        Dump(std::string("tool-") + t.kind + "-drawn", staged, rendered);
+        const FeedbackPixels f = CompareFeedback(rendered, staged, plainDrawn, plainStaged);
+        std::printf("%-9s just drawn: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn (%.4f %% "
+                    "outliers; unselected %.4f %%)\n",
+                    t.kind, f.drawn, f.missing, f.extra, outliers * 100, plain * 100);
+        EXPECT_GT(f.drawn, 100) << "framed, with its handles";
+        EXPECT_EQ(f.missing, 0) << "the frame and handles the renderer draws show on the stage";
+        EXPECT_EQ(f.extra, 0) << "nothing more, nowhere else";
+        EXPECT_LE(plain, 0.0001);
+    }
+}
+
+// A selected oval primitive without a stroke whose path the Properties open
+// (close path off): it has nothing left to show and goes, as one step. Its
+// frame and handles go from the stage with it: the view as its own redraw
+// leaves it is the view drawn afresh, and that is the renderer's picture.
+TEST(SelectionOnStage, AnUnstrokedOvalOpenedByThePropertiesGoesFromTheStageWithItsHandles)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Hello");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    auto* oval = static_cast<CPicOval*>(AddPrimitive(view, "oval"));
+    ASSERT_TRUE(oval);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    oval->stroke = none;
+    oval->UpdatePrimitiveShape();
+    view.DeselectAll();
+    CBitBuffer plain;
+    ASSERT_LE(DrawBothWays(view, plain), 0.0001);
+    oval->Select(true, false);
+    CBitBuffer framed;
+    ASSERT_LE(DrawBothWays(view, framed), 0.0001);
+    ASSERT_TRUE(view.DrawsOnStage());
+    CPicFrame* key = oval->GetParent() ? dynamic_cast<CPicFrame*>(oval->GetParent()) : nullptr;
+    ASSERT_TRUE(key);
+    theColorManager().SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
+                                      false);
+    bool kept = false;
+    for (CPicObj* o = key->GetFirstChild(); o; o = o->GetNext())
+        kept = kept || o->IsPicOval();
+    ASSERT_FALSE(kept) << "the oval goes";
+    // What the step's own redraw leaves on the view.
+    EXPECT_TRUE(view.UpdateBuffer());
+    CBitBuffer shown;
+    Copy(view.Bits(), shown);
+    CBitBuffer staged;
+    const double outliers = DrawBothWays(view, staged);
+    Dump("opened-oval-shown", shown, staged);
+    const std::vector<bool> stale = Differences(shown, staged);
+    const long stalePixels = std::count(stale.begin(), stale.end(), true);
+    std::printf("unstroked oval opened: %ld pixels stale on the view, %.4f %% outliers against the renderer\n",
+                stalePixels, outliers * 100);
+    EXPECT_EQ(stalePixels, 0) << "no frame or handle left where the oval was";
+    EXPECT_LE(outliers, 0.0001);
+}
+
+// A selected oval primitive's inner radius and end angle changed through the
+// Properties, each as one step, then both undone and redone, the oval kept
+// selected throughout: after each, its handles lie on the stage where the
+// renderer draws them, and none stays where an earlier one lay (the view as
+// each step's own redraw leaves it is the view drawn afresh).
+TEST(SelectionOnStage, AnOvalsHandlesFollowItsPropertiesStepsUndoneAndRedoneOnTheStage)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Hello");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    ASSERT_TRUE(AddPrimitive(view, "oval"));
+    // The oval on the page now, which an undo may have put back as a copy.
+    const auto theOval = [&]() -> CPicOval* {
+        CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (o->IsPicOval())
+                return static_cast<CPicOval*>(o);
+        return nullptr;
+    };
+    view.DeselectAll();
+    CBitBuffer plainStaged, plainDrawn;
+    DrawBothWaysInto(view, plainStaged, plainDrawn);
+    theOval()->Select(true, false);
+    const auto compare = [&](const char* step) {
+        SCOPED_TRACE(step);
+        CPicOval* oval = theOval();
+        ASSERT_TRUE(oval);
+        EXPECT_TRUE(oval->IsSelected());
+        // The view as the step's own redraw leaves it, then drawn afresh.
+        EXPECT_TRUE(view.UpdateBuffer());
+        CBitBuffer shown;
+        Copy(view.Bits(), shown);
+        CBitBuffer staged, drawn;
+        const double outliers = DrawBothWaysInto(view, staged, drawn);
+        Dump(std::string("oval-steps-") + step, staged, drawn);
+        const std::vector<bool> stale = Differences(shown, staged);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "no handle left where an earlier one lay";
+        std::printf("oval %-14s inner %5.1f, end %5.1f: %.4f %% outliers\n", step, oval->innerRadius, oval->endAngle,
+                    outliers * 100);
+        EXPECT_LE(outliers, 0.0001) << "the oval, its frame and its handles where the renderer draws them";
+        const std::vector<bool> feedback = Differences(drawn, plainDrawn);
+        EXPECT_GT(std::count(feedback.begin(), feedback.end(), true), 100);
+    };
+    // (Selected straight in the document, which redraws no view.)
+    CBitBuffer selected;
+    DrawBothWays(view, selected);
+    compare("as drawn");
+    CPicOval* oval = theOval();
+    theColorManager().SetSelectedOval(&view, true, oval->startAngle, oval->endAngle, 80, 9, true, false);
+    compare("inner radius");
+    oval = theOval();
+    theColorManager().SetSelectedOval(&view, true, oval->startAngle, 150, oval->innerRadius, 7, true, false);
+    compare("end angle");
+    inView.example.doc.Undo();
+    compare("one undone");
+    inView.example.doc.Undo();
+    compare("both undone");
+    inView.example.doc.Redo();
+    compare("one redone");
+}
+
+// A selected oval or rectangle primitive that loses its control points
+// while it stays selected (its paint taken off, or an oval opened without a
+// stroke: no fill and no stroke left), or is made no wide: the stage shows
+// the frame and handles the renderer draws after the change, and no handle
+// stays where the primitive had one.
+TEST(SelectionOnStage, APrimitiveThatLosesItsControlPointsKeepsNoHandleOnTheStage)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        void (*change)(CPicShape&);
+        bool pointsLeft;   // after the change
+    } changes[] = {
+        {"paint taken off",
+         [](CPicShape& p) {
+             p.SetPrimitiveFill(SHAPE_FILL{});
+             SHAPE_LINE line;
+             ShapeEmptyLine(&line);
+             p.SetPrimitiveLine(line);
+         },
+         false},
+        // As the Properties' close-path box leaves an unstroked arc while
+        // the change is tried (a rectangle loses its fill instead).
+        {"opened unstroked",
+         [](CPicShape& p) {
+             SHAPE_LINE line;
+             ShapeEmptyLine(&line);
+             p.SetPrimitiveLine(line);
+             if (auto* oval = dynamic_cast<CPicOval*>(&p))
+                 oval->closePath = false;
+             else
+                 p.SetPrimitiveFill(SHAPE_FILL{});
+         },
+         false},
+        {"made no wide",
+         [](CPicShape& p) {
+             if (auto* oval = dynamic_cast<CPicOval*>(&p))
+                 oval->rect.xmax = oval->rect.xmin;
+             if (auto* rectangle = dynamic_cast<CPicRect*>(&p))
+                 rectangle->keyline.xmax = rectangle->keyline.xmin;
+         },
+         true},
+    };
+    int compared = 0;
+    for (const char* kind : {"oval", "rectangle"}) {
+        SCOPED_TRACE(kind);
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            ExampleOnView<OnStageView> inView("Hello");
+            ASSERT_TRUE(inView.example.opened);
+            OnStageView& view = inView.view;
+            auto* primitive = static_cast<CPicShape*>(AddPrimitive(view, kind));
+            ASSERT_TRUE(primitive);
+            view.DeselectAll();
+            primitive->Select(true, false);
+            CBitBuffer first;
+            DrawBothWays(view, first);
+            ASSERT_TRUE(view.DrawsOnStage());
+            primitive->SaveUndo();
+            c.change(*primitive);
+            if (auto* oval = dynamic_cast<CPicOval*>(primitive))
+                oval->UpdatePrimitiveShape();
+            if (auto* rectangle = dynamic_cast<CPicRect*>(primitive))
+                rectangle->UpdatePrimitiveShape();
+            primitive->Invalidate(CPicObj::kInvalidateSelf);
+            SPOINT points[CPicShape::kMaxPrimitiveControlPts];
+            ASSERT_EQ(primitive->GetPrimitiveControlPts(points) > 0, c.pointsLeft);
+            ASSERT_TRUE(primitive->IsSelected());
+            CBitBuffer staged, drawn;
+            DrawBothWaysInto(view, staged, drawn);
+            view.DeselectAll();
+            CBitBuffer plainStaged, plainDrawn;
+            const double plain = DrawBothWaysInto(view, plainStaged, plainDrawn);
+            Dump(std::string("lost-handles-") + kind + "-" + c.what, staged, drawn);
+            const FeedbackPixels f = CompareFeedback(drawn, staged, plainDrawn, plainStaged);
+            std::printf("%-9s %-16s: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                        "(unselected %.4f %% outliers)\n",
+                        kind, c.what, f.drawn, f.missing, f.extra, plain * 100);
+            if (c.pointsLeft) {
+                EXPECT_GT(f.drawn, 0) << "framed, with its handles";
+            }
+            EXPECT_EQ(f.missing, 0) << "the frame and handles the renderer draws show on the stage";
+            EXPECT_EQ(f.extra, 0) << "no handle left where the primitive had one";
+            EXPECT_LE(plain, 0.0001);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 6);
+}
+
 // The editing border of each dynamic and input text without a border of
 // its own (TextFields', TextTool's), turned, turned a fraction of a pixel
 // off, and turned and skewed, at 100, 149 and 200 %, with nothing selected
@@ -2072,6 +2344,75 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
     }
 }
 
+
+// The highlight preference switched while a selection shows, as the
+// preferences apply it (the choice set, every view redrawn and its handles
+// prepared again): ovals on layers of four colours, all selected, are framed
+// on the stage as the renderer frames them after each switch, first in the
+// kinds' colours, then in their layers', then in the kinds' again.
+TEST(SelectionOnStage, SwitchingTheHighlightChoiceWhileASelectionShowsRecoloursItsFramesOnTheStage)
+{
+    ViewsOnStage on(false);
+    struct ChoiceKept {
+        ~ChoiceKept() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
+        bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
+    } kept;
+    CDrawSelectionBits::s_UseDefaultHiliteColor = true;
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    ExampleOnView<OnStageView> inView("Import");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    int layers = 0, ovals = 0;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer)
+            continue;
+        layer->SetLayerColor(colours[layers++ % 4]);
+        CPicFrame* key = layer->FindFrame(0);
+        if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        const SCOORD x = 600 + ovals * 2600;
+        key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
+        ++ovals;
+    }
+    ASSERT_GE(ovals, 2) << "ovals on several layers";
+    view.DeselectAll();
+    CBitBuffer plainStaged, plainDrawn;
+    DrawBothWaysInto(view, plainStaged, plainDrawn);
+    view.SelectAll(true, false, false, nullptr, false);
+    ASSERT_TRUE(view.DrawsOnStage());
+    CBitBuffer before;
+    DrawBothWays(view, before);
+    for (const bool useDefault : {false, true}) {
+        SCOPED_TRACE(useDefault ? "the kinds' colours again" : "the layers' colours");
+        CDrawSelectionBits::s_UseDefaultHiliteColor = useDefault;
+        view.InvalidateAllDocViewRects(nullptr, false, false);
+        view.RefreshSelectionHandles();
+        // What the view shows after the switch's own redraw, then the
+        // whole view drawn afresh both ways.
+        EXPECT_TRUE(view.UpdateBuffer());
+        CBitBuffer shown;
+        Copy(view.Bits(), shown);
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        const std::vector<bool> stale = Differences(shown, staged);
+        EXPECT_EQ(std::count(stale.begin(), stale.end(), true), 0) << "the switch itself redraws the frames";
+        Dump(std::string("highlight-choice-") + (useDefault ? "default" : "layers"), staged, view.Bits());
+        const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plainStaged);
+        const std::vector<bool> changed = Differences(staged, before);
+        const long recoloured = std::count(changed.begin(), changed.end(), true);
+        std::printf("highlight in %s colours: feedback %ld pixels drawn; %ld missing on the stage, %ld not drawn "
+                    "(%.4f %% outliers); %ld pixels recoloured on the stage\n",
+                    useDefault ? "the kinds'" : "the layers'", f.drawn, f.missing, f.extra, outliers * 100,
+                    recoloured);
+        EXPECT_GT(f.drawn, 400 * ovals) << "each oval framed";
+        EXPECT_EQ(f.missing, 0) << "each frame and handle in the chosen colour";
+        EXPECT_EQ(f.extra, 0);
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(recoloured, 100L * ovals) << "the frames redrawn in the new colours";
+        Copy(staged, before);
+    }
+}
 
 // A bitmap, a video and a script-backed object's placeholder (each drawn as
 // a box of its own, not through a drawing's edges), each moved alone by
