@@ -755,7 +755,8 @@ std::string OutlineEdges(SHAPE* shape)
 // across it, drawn without a renderer into an outline shape: the outline has
 // the same edges, lines and fills whether the merge finds the areas round a
 // mark apart from the rest by the loops round each point, with the other
-// lookups of the merge and the contour nesting, or by the plain walks.
+// lookups of the merge and the contour nesting, with the areas left unbuilt
+// for such a mark or built for every one, or by the plain walks.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -768,10 +769,11 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         {"hatched", Artistic(SHAPE_LINE::lineHatched, 60, 4, 3)},
         {"ragged", Artistic(SHAPE_LINE::lineRagged, 40, 2, 3, 1)},
     };
-    auto draw = [](const SHAPE_LINE& style, bool fast) {
+    auto draw = [](const SHAPE_LINE& style, bool fast, bool areasOnDemand) {
         ShapeMergeSetApartAmongLoops(fast);
         ShapeFindAreaSetHullCheck(fast);
         ShapeContourSetNestingIndex(fast);
+        ShapeMergeSetAreasOnDemand(areasOnDemand);
         SHAPE source, outline;
         ShapeInit(&source, nullptr);
         ShapeInit(&outline, nullptr);
@@ -799,9 +801,11 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        const auto plain = draw(k.line, false);
-        const auto fast = draw(k.line, true);
+        const auto plain = draw(k.line, false, false);
+        const auto areasBuilt = draw(k.line, true, false);
+        const auto fast = draw(k.line, true, true);
         EXPECT_GT(plain.second, 200);
+        EXPECT_EQ(plain.first, areasBuilt.first);
         EXPECT_EQ(plain.first, fast.first);
     }
 }
