@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeVertexMap.h"
 #include "Geometry/ShapeVertices_p.h"
 #include "Geometry/Spin.h"
 
@@ -1938,17 +1939,43 @@ bool SortIsSmooth(const SHAPE_VERTEX* v)
 
 } // namespace
 
+namespace {
+
+// Whether the vertex sort and the freeing of empty vertices walk only the
+// nodes that meet the points of the vertices changed or emptied since their
+// last walk (true), or every node (false).
+bool vertexWalksWithinChanges = true;
+
+// The rectangle a vertex pass walks: `changed` while every vertex lies in a
+// node whose box holds its point (a trusted point lookup vouches for that,
+// and no moved edge waits to be merged again), else none (every node).
+const SRECT* VertexWalkRect(const SHAPE* shape, const SRECT* changed)
+{
+    return vertexWalksWithinChanges && ShapeVertexMapTrusted(shape) ? changed : nullptr;
+}
+
+} // namespace
+
+void ShapeSetVertexWalksWithinChanges(bool on)
+{
+    vertexWalksWithinChanges = on;
+}
+
 void ShapeFreeEmptyVertices(SHAPE* shape)
 {
+    // Every vertex left without half-edges since the last pass has its point
+    // in emptiedRect.
     std::vector<SHAPE_VERTEX*> empty;
+    const SRECT emptied = shape->emptiedRect;
     QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+    QTreeIterInit(&iter, &shape->qtree, 1, VertexWalkRect(shape, &emptied));
     while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
         if (!v->halves)
             empty.push_back(v);
     }
     for (SHAPE_VERTEX* v : empty)
         ShapeVertexFree(v);
+    RectSetEmpty(&shape->emptiedRect);
 }
 
 namespace {
@@ -1987,8 +2014,11 @@ int ShapeSortVerticies(SHAPE* shape)
         bool changed = false;
         pending.clear();
         {
+            // Every vertex made, or whose ring changed, since the last sort
+            // has its point in unsortedRect (those a tangency adds below too).
+            const SRECT unsorted = shape->unsortedRect;
             QTREE_ITER iter;
-            QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+            QTreeIterInit(&iter, &shape->qtree, 1, VertexWalkRect(shape, &unsorted));
             while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
                 if (!(v->flags & SHAPE_VERTEX::vertexSorted))
                     pending.push_back(v);
@@ -2056,6 +2086,8 @@ int ShapeSortVerticies(SHAPE* shape)
         if (!changed)
             break;
     }
+    // The last pass sorted every vertex it collected and made none.
+    RectSetEmpty(&shape->unsortedRect);
     return 0;
 }
 

@@ -53,6 +53,11 @@ int ShapeMergeSelf(SHAPE* shape);
 // Sorts the rings of all unsorted vertices by angle and separates tangent
 // half-edges (at most five resolving passes).
 int ShapeSortVerticies(SHAPE* shape);
+// Whether ShapeSortVerticies and the freeing of empty vertices walk only the
+// tree's nodes that meet the points of the vertices made, changed or emptied
+// since they last ran (true, the default), or every node (false). Both find
+// the same vertices in the same order. For tests and measurements.
+void ShapeSetVertexWalksWithinChanges(bool on);
 int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b);
 // With `on` (the default) the point where ShapeResolveTangency parts two
 // tangent edges is taken by MergeCutPoint from the midpoint of the short

@@ -767,12 +767,14 @@ struct MkLookups {
     bool hullCheck = true;
     bool nestingIndex = true;
     bool areasOnDemand = true;
+    bool vertexWalksWithinChanges = true;
 };
 
 void MkSetLookups(const MkLookups& l)
 {
     ShapeMergeSetApartAmongLoops(l.apartAmongLoops);
     ShapeMergeSetAreasOnDemand(l.areasOnDemand);
+    ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -788,7 +790,8 @@ protected:
 // drawing comes out the same, edge for edge, vertex for vertex, in the same
 // contours and the same tree, whether the areas around a mark are found by
 // the loops around each point, without the hull check, without the nesting
-// index, with the areas built for every mark, or all by the plain walk.
+// index, with the areas built for every mark, with the vertex passes over
+// every node, or all by the plain walk.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -827,15 +830,16 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true}},
-        {"no hull check", {true, false, true, true}},
-        {"no nesting index", {true, true, false, true}},
-        {"areas built for every mark", {true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true}},
+        {"no nesting index", {true, true, false, true, true}},
+        {"areas built for every mark", {true, true, true, false, true}},
+        {"vertex passes over every node", {true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false});
+        MkSetLookups({false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));

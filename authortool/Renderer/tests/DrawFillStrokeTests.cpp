@@ -756,7 +756,9 @@ std::string OutlineEdges(SHAPE* shape)
 // the same edges, lines and fills whether the merge finds the areas round a
 // mark apart from the rest by the loops round each point, with the other
 // lookups of the merge and the contour nesting, with the areas left unbuilt
-// for such a mark or built for every one, or by the plain walks.
+// for such a mark and the vertex passes walking only where vertices changed,
+// or with the areas built for every mark and those passes over every node,
+// or by the plain walks.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -774,6 +776,7 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         ShapeFindAreaSetHullCheck(fast);
         ShapeContourSetNestingIndex(fast);
         ShapeMergeSetAreasOnDemand(areasOnDemand);
+        ShapeSetVertexWalksWithinChanges(areasOnDemand);
         SHAPE source, outline;
         ShapeInit(&source, nullptr);
         ShapeInit(&outline, nullptr);
