@@ -43,6 +43,18 @@ void ShapePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
     QTreePushHead(node, list, link);
 }
 
+namespace {
+
+// Grows one of the shape's vertex rectangles to hold a vertex's point.
+void ShapeNoteVertexAt(SRECT* rect, const SPOINT& pt)
+{
+    SRECT at;
+    RectSetPoint(&pt, &at);
+    RectUnion(rect, &at, rect);
+}
+
+} // namespace
+
 // A vertex ring lost its last half-edge. With every ring empty a transform
 // moves the vertices without marking any edge moved, so the point lookup is
 // dropped then and built afresh (and checked) by the next vertex search.
@@ -69,8 +81,10 @@ void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
     }
     half->next = nullptr;
     half->vertex = nullptr;
-    if (!v->halves && v->shape)
+    if (!v->halves && v->shape) {
         ShapeVertexEmptied(v->shape);
+        ShapeNoteVertexAt(&v->shape->emptiedRect, v->pt);
+    }
 }
 
 // Frees a chain of contours and all they hold, without recursion (a
@@ -155,7 +169,8 @@ ChunkAlloc& ShapeUndoChunkPool()
 SHAPE::SHAPE()
     : contours(nullptr), areas(nullptr), changeProc(nullptr), changeContext(nullptr), dirtyRect{}, changedRect{},
       contourRect{}, flags(0), editStamp(0), undo(nullptr), fills(nullptr), nFills(0), lastFill(0), lines(nullptr),
-      nLines(0), lastLine(0), nEdges(0), bezierList(nullptr), vertexMap(nullptr), vertexMapOff(false), occupiedVertices(0)
+      nLines(0), lastLine(0), nEdges(0), bezierList(nullptr), vertexMap(nullptr), vertexMapOff(false), occupiedVertices(0),
+      unsortedRect{}, emptiedRect{}
 {
 }
 
@@ -186,6 +201,8 @@ int ShapeInit(SHAPE* shape, const SRECT* bounds)
     RectSetEmpty(&shape->dirtyRect);
     RectSetEmpty(&shape->changedRect);
     RectSetEmpty(&shape->contourRect);
+    RectSetEmpty(&shape->unsortedRect);
+    RectSetEmpty(&shape->emptiedRect);
     vertexCache.shape = nullptr;
     ShapeVertexMapDrop(shape, false);
     shape->vertexMapOff = false;
@@ -219,6 +236,8 @@ void ShapeFree(SHAPE* shape)
     ShapeVertexMapDrop(shape, false);
     shape->vertexMapOff = false;
     shape->occupiedVertices = 0;
+    RectSetEmpty(&shape->unsortedRect);
+    RectSetEmpty(&shape->emptiedRect);
     if (vertexCache.shape == shape)
         vertexCache.shape = nullptr;
     for (uint16_t i = 0; i < shape->nFills; ++i) {
@@ -434,6 +453,8 @@ SHAPE_EDGE_HALF* ShapeEdgeHalfPrev(SHAPE_EDGE_HALF* half)
 void ShapeVertexRingChanged(SHAPE_VERTEX* vertex)
 {
     vertex->flags &= static_cast<uint16_t>(~SHAPE_VERTEX::vertexSorted);
+    if (vertex->shape)
+        ShapeNoteVertexAt(&vertex->shape->unsortedRect, vertex->pt);
     for (SHAPE_EDGE_HALF* h = vertex->halves; h; h = h->next) {
         if (h->contour)
             ShapeContourFree(h->contour);
@@ -494,6 +515,7 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
                 return memFullErr;
             v->pt = p;
             v->shape = shape;
+            ShapeNoteVertexAt(&shape->unsortedRect, p);
             ShapePushHead(node, 1, &v->link);
             if (shape->vertexMap && !shape->vertexMap->Insert(v))
                 ShapeVertexMapDrop(shape, true);

@@ -183,6 +183,8 @@ struct SHAPE {
     ShapeVertexMap* vertexMap;   // owned point-to-vertex lookup; null until the first vertex search
     bool vertexMapOff;           // the lookup is given up: vertex searches scan the node
     int32_t occupiedVertices;    // vertices whose ring holds a half-edge
+    SRECT unsortedRect;          // points of vertices made or whose rings changed since the sort last walked them
+    SRECT emptiedRect;           // points of vertices left without half-edges since those were last freed
 
     SHAPE();
     ~SHAPE();

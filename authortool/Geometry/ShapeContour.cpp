@@ -1278,6 +1278,12 @@ int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to)
 
 int ShapeBuildAreas(SHAPE* shape)
 {
+    ShapeBuildContours(shape);
+    return ShapeBuildAreasOfContours(shape);
+}
+
+int ShapeBuildAreasOfContours(SHAPE* shape)
+{
     auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
     if (!root)
         return memFullErr;
@@ -1286,7 +1292,7 @@ int ShapeBuildAreas(SHAPE* shape)
     shape->areas = root;
 
     SHAPE_CONTOUR_ITER iter;
-    ShapeContourIterInit(&iter, shape);
+    iter.next = shape->contours;
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
         SHAPE_AREA* area;
         if (c->flags & SHAPE_CONTOUR::contourEnclosesFill) {
@@ -1423,15 +1429,114 @@ void AreaPassRay(SHAPE* shape, const SPOINT* p)
 
 } // namespace
 
-void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out)
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
+                       std::vector<SHAPE_CONTOUR*>* owners)
 {
     out->clear();
+    if (owners)
+        owners->clear();
+    // The owners of the loops whose children are being walked, as the walk
+    // of ShapeBuildAreas hands them down.
+    std::vector<std::pair<SHAPE_CONTOUR*, SHAPE_CONTOUR*>> above;
     SHAPE_CONTOUR_ITER loops;
     loops.next = shape->contours;
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&loops)) {
-        if (RectTestIntersect(&c->bounds, r))
+        if (!owners) {
+            if (RectTestIntersect(&c->bounds, r))
+                out->push_back(c);
+            continue;
+        }
+        while (!above.empty() && above.back().first != loops.parent)
+            above.pop_back();
+        SHAPE_CONTOUR* owner = nullptr;
+        if (c->flags & SHAPE_CONTOUR::contourEnclosesFill)
+            owner = c;
+        else if (loops.parent && loops.parent->firstHalf && !above.empty())
+            owner = above.back().second;
+        if (c->children)
+            above.push_back({c, owner});
+        if (RectTestIntersect(&c->bounds, r)) {
             out->push_back(c);
+            owners->push_back(owner);
+        }
     }
+}
+
+int ShapeHalfOnWalkedLoop(const SHAPE_EDGE_HALF* h)
+{
+    if (h->contour && h->contour->firstHalf && h->contour->firstHalf->contour == h->contour)
+        return 1;
+    constexpr int bound = 4096;
+    const SHAPE_EDGE_HALF* g = h;
+    for (int i = 0; i < bound; ++i) {
+        if (g->contour && g->contour->firstHalf == g)
+            return 1;
+        g = ShapeLoopNext(const_cast<SHAPE_EDGE_HALF*>(g));
+        if (!g)
+            return -1;
+        if (g == h)
+            return 0;
+    }
+    return -1;
+}
+
+bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>& near,
+                             const std::vector<SHAPE_CONTOUR*>& owners, uint16_t* fill)
+{
+    // As ShapeFindAreaAmongLoops, with a loop's owner in place of the area
+    // its half-edges would hold: the halves of a loop that closes hold its
+    // owner's area, and an edge whose half 0 lies on no loop would hold none.
+    struct Odd {
+        SHAPE_CONTOUR* owner;
+        uint32_t crossings;
+    };
+    std::vector<Odd> counted;
+    for (size_t i = 0; i < near.size() && i < owners.size(); ++i) {
+        SHAPE_CONTOUR* c = near[i];
+        if (!RectPointIn(&c->bounds, p) || (c->flags & SHAPE_CONTOUR::contourDegenerate))
+            continue;
+        SHAPE_EDGE_HALF* start = c->firstHalf;
+        if (!start)
+            continue;
+        uint32_t sum = 0;
+        SHAPE_EDGE_HALF* h = start;
+        int32_t left = c->nHalves;
+        while (h && left-- > 0) {
+            const SHAPE_EDGE* e = HalfEdge(h);
+            if (h->contour != c || h->area || e->half[0].area)
+                return false;
+            if (&e->half[0] != h && ShapeHalfOnWalkedLoop(&e->half[0]) != 1)
+                return false;
+            if (!AreaRayMisses(e->curve, *p))
+                sum += static_cast<uint32_t>(CurveXRaySect(&e->curve, p, 0));
+            h = ShapeLoopNext(h);
+        }
+        if (h != start)
+            return false;
+        if (sum == 0)
+            continue;
+        auto at = std::find_if(counted.begin(), counted.end(),
+                               [&](const Odd& o) { return o.owner == owners[i]; });
+        if (at == counted.end())
+            counted.push_back({owners[i], sum});
+        else
+            at->crossings += sum;
+    }
+    // An owner's area lies on level 1, the area outside everything on 0.
+    const Odd* best = nullptr;
+    for (const Odd& o : counted) {
+        if (!(o.crossings & 1))
+            continue;
+        if (!best || (o.owner && !best->owner)) {
+            best = &o;
+        } else if (o.owner && best->owner) {
+            return false;   // two areas of one level: the walk's order decides
+        }
+    }
+    AreaPassRay(shape, p);
+    ++shapeTime;
+    *fill = best && best->owner ? best->owner->fill : 0;
+    return true;
 }
 
 SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near)

@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeVertexMap.h"
 #include "Geometry/ShapeVertices_p.h"
 #include "Geometry/Spin.h"
 
@@ -1657,6 +1658,25 @@ namespace {
 // along each ray (false).
 bool mergeApartAmongLoops = true;
 
+// Whether ShapeMerge leaves the areas of a target no edge of which lies near
+// the shape merged in unbuilt until a lookup needs them (true), or builds
+// them for every merge (false).
+bool mergeAreasOnDemand = true;
+
+// True when no edge of `shape` has a control hull that meets `b`.
+bool MergeNothingNear(SHAPE* shape, const SRECT& b)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &b);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        SRECT hull;
+        CurveBounds(&e->curve, &hull);
+        if (RectTestIntersect(&hull, &b))
+            return false;
+    }
+    return true;
+}
+
 // True when every edge of `covered` that was not merged in by `mergeId`, or
 // that holds an area, lies with its control hull outside `b`.
 bool MergeTouchesNone(const std::vector<SHAPE_EDGE*>& covered, uint32_t mergeId, const SRECT& b)
@@ -1675,7 +1695,24 @@ bool MergeTouchesNone(const std::vector<SHAPE_EDGE*>& covered, uint32_t mergeId,
 // Frees the areas of a shape when the merge that built them ends, however it ends.
 struct MergeAreaGuard {
     SHAPE* shape;
-    ~MergeAreaGuard() { ShapeFreeAreas(shape); }
+    bool built;
+    void Build()
+    {
+        ShapeBuildAreas(shape);
+        built = true;
+    }
+    // The areas of the contours as they stand, none built: those the build
+    // before the merge would have made, the target's loops unchanged since.
+    void BuildLate()
+    {
+        ShapeBuildAreasOfContours(shape);
+        built = true;
+    }
+    ~MergeAreaGuard()
+    {
+        if (built)
+            ShapeFreeAreas(shape);
+    }
 };
 
 uint16_t MergeMapContourFill(SHAPE* from, uint16_t fill, SHAPE* to)
@@ -1728,8 +1765,16 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         ShapeBounds(from, 0, &b, nullptr);
         RectInset(-1280, &b);
         uint32_t mergeId = static_cast<uint32_t>(++shapeTime);
-        MergeAreaGuard areaGuard{to};
-        ShapeBuildAreas(to);
+        // A shape merged in apart from every edge of the target changes none
+        // of the target's loops: the areas they would give are read from
+        // the loops themselves, and built only where that reading is unsure.
+        const bool onDemand =
+            mergeApartAmongLoops && mergeAreasOnDemand && !to->areas && MergeNothingNear(to, b);
+        MergeAreaGuard areaGuard{to, false};
+        if (onDemand)
+            ShapeBuildContours(to);   // as the build of the areas would
+        else
+            areaGuard.Build();
         for (SHAPE_EDGE* e : source) {
             SHAPE_EDGE* copy = nullptr;
             if (ShapeEdgeCreate(&e->curve, &copy) != 0)
@@ -1752,9 +1797,25 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         // of the target has changed, and each area is found by the target's
         // loops around the point alone.
         const bool apart = mergeApartAmongLoops && MergeTouchesNone(covered, mergeId, b);
-        std::vector<SHAPE_CONTOUR*> near;
+        if (onDemand && !apart)
+            areaGuard.BuildLate();
+        std::vector<SHAPE_CONTOUR*> near, owners;
         if (apart)
-            ShapeLoopsMeeting(to, &b, &near);
+            ShapeLoopsMeeting(to, &b, &near, areaGuard.built ? nullptr : &owners);
+        // Whether an edge holds an area, or would once the areas are built
+        // (an edge of the target whose half 0 lies on a loop the build walks).
+        // Where that cannot be told, the areas are built.
+        auto holdsArea = [&](const SHAPE_EDGE* e) {
+            if (!areaGuard.built) {
+                if (static_cast<uint32_t>(e->half[0].visit) == mergeId)
+                    return false;
+                const int walked = ShapeHalfOnWalkedLoop(&e->half[0]);
+                if (walked >= 0)
+                    return walked != 0;
+                areaGuard.BuildLate();
+            }
+            return e->half[0].area != nullptr;
+        };
         // A target's edge holding an area whose hull misses the bounds of
         // every outer loop of the shape merged in lies in none of them.
         SRECT loops;
@@ -1762,7 +1823,7 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         for (SHAPE_CONTOUR* k = from->contours; k; k = k->next)
             RectUnion(&loops, &k->bounds, &loops);
         for (SHAPE_EDGE* e : covered) {
-            if (mergeApartAmongLoops && e->half[0].area && static_cast<uint32_t>(e->half[0].visit) != mergeId) {
+            if (mergeApartAmongLoops && holdsArea(e) && static_cast<uint32_t>(e->half[0].visit) != mergeId) {
                 SRECT hull;
                 CurveBounds(&e->curve, &hull);
                 if (!RectTestIntersect(&hull, &loops))
@@ -1776,7 +1837,14 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                     ShapeCoverEdge(to, e, (mode & 2) ? 1 : 0, (mode & 1) ? 1 : 0, fill);
                 }
             }
-            if (!e->half[0].area) {
+            if (!holdsArea(e)) {
+                uint16_t fill = 0;
+                if (!areaGuard.built && ShapeFindFillAmongLoops(to, &m, near, owners, &fill)) {
+                    ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, fill);
+                    continue;
+                }
+                if (!areaGuard.built)
+                    areaGuard.BuildLate();
                 if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m, &near) : ShapeFindArea(to, &m))
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }
@@ -1790,6 +1858,11 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
 void ShapeMergeSetApartAmongLoops(bool on)
 {
     mergeApartAmongLoops = on;
+}
+
+void ShapeMergeSetAreasOnDemand(bool on)
+{
+    mergeAreasOnDemand = on;
 }
 
 int ShapeMergeSelf(SHAPE* shape)
@@ -1866,17 +1939,43 @@ bool SortIsSmooth(const SHAPE_VERTEX* v)
 
 } // namespace
 
+namespace {
+
+// Whether the vertex sort and the freeing of empty vertices walk only the
+// nodes that meet the points of the vertices changed or emptied since their
+// last walk (true), or every node (false).
+bool vertexWalksWithinChanges = true;
+
+// The rectangle a vertex pass walks: `changed` while every vertex lies in a
+// node whose box holds its point (a trusted point lookup vouches for that,
+// and no moved edge waits to be merged again), else none (every node).
+const SRECT* VertexWalkRect(const SHAPE* shape, const SRECT* changed)
+{
+    return vertexWalksWithinChanges && ShapeVertexMapTrusted(shape) ? changed : nullptr;
+}
+
+} // namespace
+
+void ShapeSetVertexWalksWithinChanges(bool on)
+{
+    vertexWalksWithinChanges = on;
+}
+
 void ShapeFreeEmptyVertices(SHAPE* shape)
 {
+    // Every vertex left without half-edges since the last pass has its point
+    // in emptiedRect.
     std::vector<SHAPE_VERTEX*> empty;
+    const SRECT emptied = shape->emptiedRect;
     QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+    QTreeIterInit(&iter, &shape->qtree, 1, VertexWalkRect(shape, &emptied));
     while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
         if (!v->halves)
             empty.push_back(v);
     }
     for (SHAPE_VERTEX* v : empty)
         ShapeVertexFree(v);
+    RectSetEmpty(&shape->emptiedRect);
 }
 
 namespace {
@@ -1915,8 +2014,11 @@ int ShapeSortVerticies(SHAPE* shape)
         bool changed = false;
         pending.clear();
         {
+            // Every vertex made, or whose ring changed, since the last sort
+            // has its point in unsortedRect (those a tangency adds below too).
+            const SRECT unsorted = shape->unsortedRect;
             QTREE_ITER iter;
-            QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+            QTreeIterInit(&iter, &shape->qtree, 1, VertexWalkRect(shape, &unsorted));
             while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
                 if (!(v->flags & SHAPE_VERTEX::vertexSorted))
                     pending.push_back(v);
@@ -1984,6 +2086,8 @@ int ShapeSortVerticies(SHAPE* shape)
         if (!changed)
             break;
     }
+    // The last pass sorted every vertex it collected and made none.
+    RectSetEmpty(&shape->unsortedRect);
     return 0;
 }
 

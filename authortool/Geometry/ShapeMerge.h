@@ -53,6 +53,11 @@ int ShapeMergeSelf(SHAPE* shape);
 // Sorts the rings of all unsorted vertices by angle and separates tangent
 // half-edges (at most five resolving passes).
 int ShapeSortVerticies(SHAPE* shape);
+// Whether ShapeSortVerticies and the freeing of empty vertices walk only the
+// tree's nodes that meet the points of the vertices made, changed or emptied
+// since they last ran (true, the default), or every node (false). Both find
+// the same vertices in the same order. For tests and measurements.
+void ShapeSetVertexWalksWithinChanges(bool on);
 int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b);
 // With `on` (the default) the point where ShapeResolveTangency parts two
 // tangent edges is taken by MergeCutPoint from the midpoint of the short
@@ -106,6 +111,13 @@ void ShapeMergeSetSectionGather(bool on);
 // or looks up every edge it gathered by the plain walks (false). Both give
 // the same shape. For tests and measurements.
 void ShapeMergeSetApartAmongLoops(bool on);
+// Whether ShapeMerge, for a shape merged in whose grown bounds meet no edge
+// of the target before it merges, leaves the target's areas unbuilt and
+// takes the fill around each of its edges from the loops near it (true, the
+// default), building the areas only where that lookup cannot be sure; or
+// builds and frees the areas of the whole target for every merge (false).
+// Both give the same shape. For tests and measurements.
+void ShapeMergeSetAreasOnDemand(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -134,6 +146,8 @@ SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter);
 int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* contour, uint16_t fill);
 int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
 int ShapeBuildAreas(SHAPE* shape);
+// ShapeBuildAreas over the contours the shape holds, building none.
+int ShapeBuildAreasOfContours(SHAPE* shape);
 int ShapeFreeAreas(SHAPE* shape);
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
 // Whether ShapeFindArea passes over the edges whose control hulls cannot
@@ -149,7 +163,23 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
                                     const std::vector<SHAPE_CONTOUR*>* near = nullptr);
 // The shape's contours whose bounds meet `r`, in the order of a walk of the
 // contour tree (the contours as they are: none is built).
-void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out);
+// With `owners`, each one's owner goes beside it: the loop whose area it
+// bounds once ShapeBuildAreas has run (itself when it encloses a fill, else
+// its parent's owner; null for the area outside everything).
+void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
+                       std::vector<SHAPE_CONTOUR*>* owners = nullptr);
+// The fill of the area ShapeFindAreaAmongLoops(shape, p, &near) would find
+// were the areas built, for a shape whose areas are not built: `near` and
+// `owners` are ShapeLoopsMeeting's of a rectangle holding p, the loops
+// unchanged since. The tree is left as that lookup leaves it. False, with
+// nothing done, where that lookup would leave the answer to the walk, or
+// where a loop does not close as the areas' build would walk it.
+// Whether ShapeBuildAreas would give `h` an area: 1 when a half-edge of the
+// loop through it starts a contour, 0 when none does, -1 when the loop does
+// not close within a bound.
+int ShapeHalfOnWalkedLoop(const SHAPE_EDGE_HALF* h);
+bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>& near,
+                             const std::vector<SHAPE_CONTOUR*>& owners, uint16_t* fill);
 
 // ---------------------------------------------------------------------------
 // Clean-up and simplification.

@@ -766,11 +766,15 @@ struct MkLookups {
     bool apartAmongLoops = true;
     bool hullCheck = true;
     bool nestingIndex = true;
+    bool areasOnDemand = true;
+    bool vertexWalksWithinChanges = true;
 };
 
 void MkSetLookups(const MkLookups& l)
 {
     ShapeMergeSetApartAmongLoops(l.apartAmongLoops);
+    ShapeMergeSetAreasOnDemand(l.areasOnDemand);
+    ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -786,7 +790,8 @@ protected:
 // drawing comes out the same, edge for edge, vertex for vertex, in the same
 // contours and the same tree, whether the areas around a mark are found by
 // the loops around each point, without the hull check, without the nesting
-// index, or all by the plain walk.
+// index, with the areas built for every mark, with the vertex passes over
+// every node, or all by the plain walk.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -825,14 +830,16 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true}},
-        {"no hull check", {true, false, true}},
-        {"no nesting index", {true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true}},
+        {"no nesting index", {true, true, false, true, true}},
+        {"areas built for every mark", {true, true, true, false, true}},
+        {"vertex passes over every node", {true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false});
+        MkSetLookups({false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
@@ -864,10 +871,15 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
         MkDot(s, 1000, 3000, 600, 0xff708090u);
         CuInsert(s, -200, 2600, 5000, 2600);
     };
-    CuShape walked, among;
+    CuShape walked, among, unbuilt;
     build(walked.get());
     build(among.get());
-    ASSERT_EQ(CuFingerprint(walked.get()), CuFingerprint(among.get()));
+    build(unbuilt.get());
+    // (A fingerprint builds the contours first, which sorts the rings: each
+    // shape is read once.)
+    const std::string print = CuFingerprint(walked.get());
+    ASSERT_EQ(print, CuFingerprint(among.get()));
+    ASSERT_EQ(print, CuFingerprint(unbuilt.get()));
     ASSERT_EQ(0, ShapeBuildAreas(walked.get()));
     ASSERT_EQ(0, ShapeBuildAreas(among.get()));
     auto placeOf = [](SHAPE* s, SHAPE_AREA* a) {
@@ -878,8 +890,8 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
         }
         return -1;
     };
-    int inside = 0;
-    std::vector<SHAPE_CONTOUR*> near;
+    int inside = 0, sure = 0, filled = 0;
+    std::vector<SHAPE_CONTOUR*> near, nearUnbuilt, owners;
     for (SCOORD y = -100; y <= 3700; y += 100) {
         for (SCOORD x = -300; x <= 5100; x += 50) {
             for (SCOORD dy : {0, 20}) {
@@ -898,11 +910,27 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
                 EXPECT_EQ(placeOf(walked.get(), a), placeOf(among.get(), b));
                 EXPECT_EQ(b, c);
                 inside += a->level != 0;
+                // Without the areas, the loops and their owners give the
+                // fill of the area found, wherever the lookup is sure.
+                ShapeLoopsMeeting(unbuilt.get(), &around, &nearUnbuilt, &owners);
+                EXPECT_EQ(near.size(), nearUnbuilt.size());
+                uint16_t fill = 0xffff;
+                if (ShapeFindFillAmongLoops(unbuilt.get(), &p, nearUnbuilt, owners, &fill)) {
+                    ++sure;
+                    filled += fill != 0;
+                    EXPECT_EQ(a->fill, fill);
+                } else {
+                    // Where it is unsure the walk answers, as it does above.
+                    ShapeFindArea(unbuilt.get(), &p);
+                }
             }
         }
         ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(among.get()));
+        ASSERT_EQ(CuTreeState(walked.get()), CuTreeState(unbuilt.get()));
     }
     EXPECT_GT(inside, 1000);
+    EXPECT_GT(sure, 7000);
+    EXPECT_GT(filled, 1000);
     ShapeFreeAreas(walked.get());
     ShapeFreeAreas(among.get());
 }

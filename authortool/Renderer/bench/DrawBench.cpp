@@ -178,7 +178,7 @@ void DrawOutlines(benchmark::State& state, SHAPE& source)
 
 // A dotted stroke of `marks` dots 100 twips apart (40 wide, 60 between),
 // drawn without a renderer into an outline shape, as the movie writer does.
-void BM_DottedStrokeOutline(benchmark::State& state)
+void DottedStrokeOutline(benchmark::State& state)
 {
     const int marks = static_cast<int>(state.range(0));
     SHAPE source;
@@ -192,10 +192,30 @@ void BM_DottedStrokeOutline(benchmark::State& state)
     DrawOutlines(state, source);
     ShapeFree(&source);
 }
+
+void BM_DottedStrokeOutline(benchmark::State& state)
+{
+    DottedStrokeOutline(state);
+}
 BENCHMARK(BM_DottedStrokeOutline)
     ->Arg(1000)
+    ->Arg(2000)
     ->Arg(4000)
     ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same, with the outline's areas built and freed for every dot merged
+// into it (the reference the dots apart from the rest skip).
+void BM_DottedStrokeOutlineAreasForEveryMark(benchmark::State& state)
+{
+    ShapeMergeSetAreasOnDemand(false);
+    DottedStrokeOutline(state);
+    ShapeMergeSetAreasOnDemand(true);
+}
+BENCHMARK(BM_DottedStrokeOutlineAreasForEveryMark)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond);
 
 // The same dots on a zigzag of rows 12,000 twips long and 110 apart, so that
@@ -224,6 +244,7 @@ void BM_DottedZigzagOutline(benchmark::State& state)
 }
 BENCHMARK(BM_DottedZigzagOutline)
     ->Arg(1000)
+    ->Arg(2000)
     ->Arg(4000)
     ->Arg(16000)
     ->Unit(benchmark::kMillisecond);

@@ -755,7 +755,10 @@ std::string OutlineEdges(SHAPE* shape)
 // across it, drawn without a renderer into an outline shape: the outline has
 // the same edges, lines and fills whether the merge finds the areas round a
 // mark apart from the rest by the loops round each point, with the other
-// lookups of the merge and the contour nesting, or by the plain walks.
+// lookups of the merge and the contour nesting, with the areas left unbuilt
+// for such a mark and the vertex passes walking only where vertices changed,
+// or with the areas built for every mark and those passes over every node,
+// or by the plain walks; and it is drawn to the same pixels.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -768,10 +771,18 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         {"hatched", Artistic(SHAPE_LINE::lineHatched, 60, 4, 3)},
         {"ragged", Artistic(SHAPE_LINE::lineRagged, 40, 2, 3, 1)},
     };
-    auto draw = [](const SHAPE_LINE& style, bool fast) {
+    struct Drawn {
+        std::string edges;
+        long count = 0;
+        int painted = 0;
+        std::vector<uint32_t> pixels;
+    };
+    auto draw = [](const SHAPE_LINE& style, bool fast, bool areasOnDemand) {
         ShapeMergeSetApartAmongLoops(fast);
         ShapeFindAreaSetHullCheck(fast);
         ShapeContourSetNestingIndex(fast);
+        ShapeMergeSetAreasOnDemand(areasOnDemand);
+        ShapeSetVertexWalksWithinChanges(areasOnDemand);
         SHAPE source, outline;
         ShapeInit(&source, nullptr);
         ShapeInit(&outline, nullptr);
@@ -791,18 +802,34 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
             CDrawShapeLines into(&outline);
             into.DrawShape(&source, false);
         }
-        std::string edges = OutlineEdges(&outline);
-        const long count = outline.nEdges;
+        Drawn drawn;
+        drawn.edges = OutlineEdges(&outline);
+        drawn.count = outline.nEdges;
+        // The outline drawn as the renderer draws it, the page over the
+        // square and the ends of the diagonal.
+        Page page(240, 200);
+        page.draw->DrawShape(&outline, false);
+        page.Flush();
+        drawn.painted = Painted(page.bits);
+        for (int32_t y = 0; y < page.bits.height(); ++y) {
+            for (int32_t x = 0; x < page.bits.width(); ++x)
+                drawn.pixels.push_back(page.bits.Pixel(x, y));
+        }
         ShapeFree(&source);
         ShapeFree(&outline);
-        return std::pair<std::string, long>{edges, count};
+        return drawn;
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        const auto plain = draw(k.line, false);
-        const auto fast = draw(k.line, true);
-        EXPECT_GT(plain.second, 200);
-        EXPECT_EQ(plain.first, fast.first);
+        const auto plain = draw(k.line, false, false);
+        const auto areasBuilt = draw(k.line, true, false);
+        const auto fast = draw(k.line, true, true);
+        EXPECT_GT(plain.count, 200);
+        EXPECT_GT(plain.painted, 500);
+        EXPECT_EQ(plain.edges, areasBuilt.edges);
+        EXPECT_EQ(plain.edges, fast.edges);
+        EXPECT_TRUE(plain.pixels == areasBuilt.pixels);
+        EXPECT_TRUE(plain.pixels == fast.pixels);
     }
 }
 
