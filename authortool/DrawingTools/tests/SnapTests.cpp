@@ -803,6 +803,8 @@ TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAn
         SCOPED_TRACE(waits ? "indexed at the second query" : "indexed when gathered");
         SnapSetIndexesGatheredPartsAtSecondQuery(waits);
         CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(waits);
+        // As a process starting: no grid an earlier gathering made.
+        SnapForgetKeptDrawings();
         SnapGatheredTargets gathered;
         SnapAlignTargets alignTargets;
         EXPECT_TRUE(gathered.Refresh(f.view.get()));
@@ -1031,5 +1033,83 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
         EXPECT_EQ(GatheredText(first), GatheredText(walked));
     }
     SnapSetGathersAfterPress(true);
+    StageOf(f.doc.doc).SnapToObjects(false);
+}
+
+// A gathering meeting the frames an earlier gathering's parts' grid was
+// made for, in the same order, takes that grid again: the drawings changed
+// since are asked whenever their whole reach is near. Over targets all
+// round the drawings (the added square's too), the answers equal those of
+// the gathering making its own grid and those of walking the frames. A
+// layer hidden or shown (other frames) makes the grid anew.
+TEST(Snap, ALaterGatheringTakesTheEarlierPartsGridWhileItsFramesStandAndAnswersAsTheWalk)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    const std::vector<CPicLayer*> layers = LayersWithDrawingsAndObjects(f, 3, 1600);
+    // Every target's answer through the gathering, at most the first
+    // differing from the walk's.
+    auto answers = [&](SnapGatheredTargets& g, std::string* differing) {
+        std::string all;
+        for (SCOORD y = 800; y < 6000; y += 260)
+            for (SCOORD x = 800; x < 9000; x += 97) {
+                SPOINT target{x, y};
+                SNAP_CONTEXT fromGathered, walked;
+                SnapInit(&fromGathered, &target, 200);
+                fromGathered.skipSelected = true;
+                walked = fromGathered;
+                SnapTestViewGathered(&fromGathered, f.view.get(), &g);
+                SnapTestView(&walked, f.view.get());
+                all += SnapOutcome(fromGathered) + "\n";
+                if (differing->empty() && SnapOutcome(fromGathered) != SnapOutcome(walked))
+                    *differing = "at " + Text(SRECT{x, x, y, y}) + ": " + SnapOutcome(fromGathered) + " for " +
+                                 SnapOutcome(walked);
+            }
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keepsGrid;
+        bool taken;
+        std::size_t loose;
+    };
+    const std::vector<Case> cases = {
+        {"the first gathering", nullptr, true, false, 0},
+        {"nothing changed", nullptr, true, true, 0},
+        {"a square added to one drawing, far from it",
+         [&] { InStep(f, [&] { AddFilledRect(layers[1]->FindFrame(0), SRECT{3900, 4300, 5200, 5600}, kRed); }); },
+         true, true, 1},
+        {"another drawing's edges moved", [&] { InStep(f, [&] { MoveDrawing(layers[2]); }); }, true, true, 2},
+        {"a layer hidden", [&] { layers[3]->SetHidden(true, false); }, true, false, 0},
+        {"the layer shown again", [&] { layers[3]->SetHidden(false, false); }, true, false, 0},
+        {"the grid's keeping off", nullptr, false, false, 0},
+        {"on again, nothing changed", nullptr, true, true, 0},
+    };
+    SnapForgetKeptDrawings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        SnapSetKeepsPartIndex(c.keepsGrid);
+        SnapGatheredTargets taking;
+        EXPECT_TRUE(taking.Refresh(f.view.get()));
+        EXPECT_EQ(taking.IndexTakenAgain(), c.taken);
+        EXPECT_EQ(taking.PartsIndexed(), c.taken);
+        EXPECT_EQ(taking.looseFrames.size(), c.loose);
+        std::string differing;
+        const std::string taken = answers(taking, &differing);
+        EXPECT_EQ(differing, "");
+        EXPECT_TRUE(taking.PartsIndexed());
+        // The reference: a grid of its own, made at the second query.
+        SnapSetKeepsPartIndex(false);
+        SnapGatheredTargets making;
+        EXPECT_TRUE(making.Refresh(f.view.get()));
+        EXPECT_FALSE(making.IndexTakenAgain());
+        differing.clear();
+        EXPECT_TRUE(taken == answers(making, &differing)) << "answers unlike those of a grid made anew";
+        EXPECT_EQ(differing, "");
+    }
+    SnapSetKeepsPartIndex(true);
     StageOf(f.doc.doc).SnapToObjects(false);
 }
