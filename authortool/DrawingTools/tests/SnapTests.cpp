@@ -803,8 +803,10 @@ TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAn
         SCOPED_TRACE(waits ? "indexed at the second query" : "indexed when gathered");
         SnapSetIndexesGatheredPartsAtSecondQuery(waits);
         CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(waits);
-        // As a process starting: no grid an earlier gathering made.
+        // As a process starting: no grid or index an earlier gathering made.
         SnapForgetKeptDrawings();
+        CSketchView::SetKeepsSnapAlignIndex(false);
+        CSketchView::SetKeepsSnapAlignIndex(true);
         SnapGatheredTargets gathered;
         SnapAlignTargets alignTargets;
         EXPECT_TRUE(gathered.Refresh(f.view.get()));
