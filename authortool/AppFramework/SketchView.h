@@ -1382,6 +1382,9 @@ public:
     // (on by default); off, each gathering's index is made anew and none is
     // kept.
     static void SetKeepsSnapAlignIndex(bool on);
+    // Whether the next index made would be kept and none is yet (the
+    // gathering after a press then makes one in idle time).
+    static bool WantsSnapAlignIndexKept();
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 

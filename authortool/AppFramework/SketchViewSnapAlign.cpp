@@ -384,6 +384,11 @@ void CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(bool on)
     indexesAtSecondQuery = on;
 }
 
+bool CSketchView::WantsSnapAlignIndexKept()
+{
+    return keepsSnapAlignIndex && keptAlignIndex == nullptr;
+}
+
 void CSketchView::SetKeepsSnapAlignIndex(bool on)
 {
     keepsSnapAlignIndex = on;

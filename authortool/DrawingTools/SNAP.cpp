@@ -745,9 +745,17 @@ void SnapKeepDrawingsOf(CSketchView* view)
     SnapGatheredTargets scratch;
     scratch.Refresh(view);
     gGatheringObjects = true;
-    // The parts' grid too, when the drag could not take one again.
+    // The parts' grid too, when the drag could not take one again, and
+    // while none is kept, the snap-align targets' index, which the drag's
+    // gathering takes again.
     if (gKeepPartIndex)
         scratch.IndexPartsNow();
+    if ((DoSnapAlign(view) || ShowSnapAlignGuides(view)) && CSketchView::WantsSnapAlignIndexKept()) {
+        SnapAlignTargets align;
+        view->GatherSnapAlignTargets(&align);
+        if (!align.indexed)
+            align.Index();
+    }
 }
 
 void SnapGatherAfterPress(CSketchView* view)

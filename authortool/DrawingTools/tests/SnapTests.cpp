@@ -1115,3 +1115,50 @@ TEST(Snap, ALaterGatheringTakesTheEarlierPartsGridWhileItsFramesStandAndAnswersA
     SnapSetKeepsPartIndex(true);
     StageOf(f.doc.doc).SnapToObjects(false);
 }
+
+// The gathering after a press also makes the snap-align targets' index
+// while none is kept, so that the drag's gathering takes it at once (its
+// answers equal walking the frames); not with the keeping off, nor with
+// neither snapping nor snap align on.
+TEST(Snap, APressMakesTheSnapAlignIndexAtIdleTimeForTheDragToTake)
+{
+    SnapFixture f;
+    LayersWithDrawingsAndObjects(f, 5, 1400);
+    struct Case {
+        const char* what;
+        bool keeping;
+        bool align;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"snap align on", true, true, true},
+        {"the keeping off", false, true, false},
+        {"nothing to snap or line up to", true, false, false},
+    };
+    auto& idle = orrin::uisupport::IdleTaskQueue::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapForgetKeptDrawings();
+        CSketchView::SetKeepsSnapAlignIndex(false);
+        CSketchView::SetKeepsSnapAlignIndex(c.keeping);
+        StageOf(f.doc.doc).SetSnapAlign(c.align);
+        f.Manager()->DoSetTool(f.Manager()->Gesture());
+        EXPECT_TRUE(f.Manager()->Gesture()->UI_DoMouseEvent(
+            f.view.get(), MouseEvent(MouseEvent::kPress, 1, 1, PointF{40, 40}, 0)));
+        idle.RunAll();
+        UI_NodeManager::Get(false)->EndInputCapture(true);
+        SnapAlignTargets targets;
+        f.view->GatherSnapAlignTargets(&targets);
+        EXPECT_EQ(targets.takenAgain, c.taken);
+        EXPECT_EQ(targets.indexed, c.taken);
+        for (int i = 0; i < 6; ++i) {
+            const SRECT moving{2490 + 1400 * i, 3380 + 1400 * i, 2410, 3000};
+            SPOINT a{1, 1}, b{2, 2};
+            const bool walked = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &a);
+            const bool gathered = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &b, &targets);
+            EXPECT_EQ(AlignOutcome(*f.view, gathered, b), AlignOutcome(*f.view, walked, a)) << i;
+        }
+    }
+    CSketchView::SetKeepsSnapAlignIndex(true);
+    StageOf(f.doc.doc).SetSnapAlign(false);
+}
