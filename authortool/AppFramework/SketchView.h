@@ -207,11 +207,27 @@ struct SnapAlignTargets {
     // The index is a cache of the targets: made at the second query after
     // they were gathered (the first asks every target, as making the index
     // for one query would cost more), or at gathering where
-    // CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery is off.
-    mutable Buckets left, right, centreX, top, bottom, centreY;
+    // CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery is off. It is
+    // made with a copy of the targets it was made over and kept for later
+    // gatherings (a later drag's): one whose targets differ from those only
+    // in one short stretch takes it again. The index's targets before the
+    // stretch are this gathering's, those after it this gathering's from
+    // `looseEnd` on; the stretch's own (`sameBefore` to `looseEnd`) are
+    // each asked.
+    struct BucketIndex {
+        std::vector<Target> targets;
+        Buckets left, right, centreX, top, bottom, centreY;
+    };
+    mutable std::shared_ptr<const BucketIndex> index;
     mutable bool indexed = false;
+    mutable bool takenAgain = false;
+    mutable uint32_t sameBefore = 0;
+    mutable uint32_t indexAfter = 0;   // the index's first target of the equal end
+    mutable uint32_t looseEnd = 0;     // this gathering's first target of the equal end
     mutable uint32_t queries = 0;
     void Index() const;
+    // Takes the kept index again when it fits these targets (true then).
+    bool TakeKeptIndex() const;
     // A query over the targets: counted, and the index made at the second.
     void Queried() const;
 };
@@ -1361,6 +1377,14 @@ public:
     // Whether gathered snap-align targets are indexed at their second
     // query (on by default) or when gathered (off).
     static void SetIndexesSnapAlignTargetsAtSecondQuery(bool on);
+    // Whether a gathering of snap-align targets takes the index an earlier
+    // gathering made when their targets differ in one short stretch only
+    // (on by default); off, each gathering's index is made anew and none is
+    // kept.
+    static void SetKeepsSnapAlignIndex(bool on);
+    // Whether the next index made would be kept and none is yet (the
+    // gathering after a press then makes one in idle time).
+    static bool WantsSnapAlignIndexKept();
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -254,6 +255,15 @@ SRECT AlignVertexBounds(SHAPE* shape)
 
 bool indexesSnapAlignTargets = true;
 bool indexesAtSecondQuery = true;
+bool keepsSnapAlignIndex = true;
+// The index the last gathering made, for the next to take again.
+std::shared_ptr<const SnapAlignTargets::BucketIndex> keptAlignIndex;
+
+bool SameTarget(const SnapAlignTargets::Target& a, const SnapAlignTargets::Target& b)
+{
+    return a.object == b.object && a.rect.xmin == b.rect.xmin && a.rect.xmax == b.rect.xmax &&
+           a.rect.ymin == b.rect.ymin && a.rect.ymax == b.rect.ymax;
+}
 
 } // namespace
 
@@ -306,6 +316,7 @@ void SnapAlignTargets::Queried() const
 
 void SnapAlignTargets::Index() const
 {
+    auto made = std::make_shared<BucketIndex>();
     const std::size_t n = targets.size();
     std::vector<int64_t> x0(n), x1(n), xc(n), y0(n), y1(n), yc(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -317,13 +328,45 @@ void SnapAlignTargets::Index() const
         y1[i] = r.ymax;
         yc[i] = (int64_t{r.ymin} + r.ymax) / 2;
     }
-    left.Make(std::move(x0));
-    right.Make(std::move(x1));
-    centreX.Make(std::move(xc));
-    top.Make(std::move(y0));
-    bottom.Make(std::move(y1));
-    centreY.Make(std::move(yc));
+    made->left.Make(std::move(x0));
+    made->right.Make(std::move(x1));
+    made->centreX.Make(std::move(xc));
+    made->top.Make(std::move(y0));
+    made->bottom.Make(std::move(y1));
+    made->centreY.Make(std::move(yc));
+    index = made;
     indexed = true;
+    takenAgain = false;
+    if (keepsSnapAlignIndex) {
+        made->targets = targets;
+        keptAlignIndex = made;
+    }
+}
+
+bool SnapAlignTargets::TakeKeptIndex() const
+{
+    const std::shared_ptr<const BucketIndex> kept = keptAlignIndex;
+    if (!keepsSnapAlignIndex || !kept)
+        return false;
+    const std::vector<Target>& old = kept->targets;
+    const std::size_t n = targets.size(), m = old.size();
+    std::size_t before = 0;
+    while (before < n && before < m && SameTarget(targets[before], old[before]))
+        ++before;
+    std::size_t after = 0;
+    while (after < n - before && after < m - before && SameTarget(targets[n - 1 - after], old[m - 1 - after]))
+        ++after;
+    // Beyond this many targets differing, the index is made anew.
+    const std::size_t most = std::max<std::size_t>(64, n / 32);
+    if (n - before - after > most || m - before - after > most)
+        return false;
+    index = kept;
+    indexed = true;
+    takenAgain = true;
+    sameBefore = static_cast<uint32_t>(before);
+    indexAfter = static_cast<uint32_t>(m - after);
+    looseEnd = static_cast<uint32_t>(n - after);
+    return true;
 }
 
 void CSketchView::SetIndexesSnapAlignTargets(bool on)
@@ -341,12 +384,26 @@ void CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(bool on)
     indexesAtSecondQuery = on;
 }
 
+bool CSketchView::WantsSnapAlignIndexKept()
+{
+    return keepsSnapAlignIndex && keptAlignIndex == nullptr;
+}
+
+void CSketchView::SetKeepsSnapAlignIndex(bool on)
+{
+    keepsSnapAlignIndex = on;
+    if (!on)
+        keptAlignIndex.reset();
+}
+
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
 {
     if (!out)
         return;
     out->targets.clear();
+    out->index.reset();
     out->indexed = false;
+    out->takenAgain = false;
     out->queries = 0;
     CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
@@ -365,7 +422,7 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
                 out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
         }
     }
-    if (!indexesAtSecondQuery)
+    if (!out->TakeKeptIndex() && !indexesAtSecondQuery)
         out->Index();
 }
 
@@ -399,7 +456,8 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
     };
     if (gathered)
         gathered->Queried();
-    if (gathered && gathered->indexed && indexesSnapAlignTargets) {
+    if (gathered && gathered->indexed && gathered->index && indexesSnapAlignTargets) {
+        const SnapAlignTargets::BucketIndex& index = *gathered->index;
         // A target gives a candidate on an axis only where one of its
         // coordinates there lies within the threshold of one the moving
         // rectangle's candidates compare it with (its edges, shifted by the
@@ -409,23 +467,37 @@ bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, S
         if (threshold > 0) {
             const int64_t mx0 = moving.xmin, mx1 = moving.xmax, my0 = moving.ymin, my1 = moving.ymax;
             for (int64_t at : {mx0, mx1 + hGap, mx1})
-                gathered->left.Near(at, threshold, near);
+                index.left.Near(at, threshold, near);
             for (int64_t at : {mx0 - hGap, mx0, mx1})
-                gathered->right.Near(at, threshold, near);
+                index.right.Near(at, threshold, near);
             for (int64_t at : {my0, my1 + vGap, my1})
-                gathered->top.Near(at, threshold, near);
+                index.top.Near(at, threshold, near);
             for (int64_t at : {my0 - vGap, my0, my1})
-                gathered->bottom.Near(at, threshold, near);
+                index.bottom.Near(at, threshold, near);
             if (vCentre)
-                gathered->centreX.Near((mx0 + mx1) / 2, threshold, near);
+                index.centreX.Near((mx0 + mx1) / 2, threshold, near);
             if (hCentre)
-                gathered->centreY.Near((my0 + my1) / 2, threshold, near);
+                index.centreY.Near((my0 + my1) / 2, threshold, near);
         }
         // Each found once and in the order gathered, through a bit per
         // target.
         std::vector<uint64_t> found((gathered->targets.size() + 63) / 64, 0);
-        for (const uint32_t i : near)
-            found[i / 64] |= uint64_t{1} << (i % 64);
+        auto mark = [&](uint32_t i) { found[i / 64] |= uint64_t{1} << (i % 64); };
+        if (!gathered->takenAgain) {
+            for (const uint32_t i : near)
+                mark(i);
+        } else {
+            // An earlier gathering's index: its targets placed where they
+            // are now, those of the stretch that differs each asked.
+            for (const uint32_t i : near) {
+                if (i < gathered->sameBefore)
+                    mark(i);
+                else if (i >= gathered->indexAfter)
+                    mark(i - gathered->indexAfter + gathered->looseEnd);
+            }
+            for (uint32_t i = gathered->sameBefore; i < gathered->looseEnd; ++i)
+                mark(i);
+        }
         for (std::size_t w = 0; w < found.size(); ++w)
             for (uint64_t bits = found[w]; bits; bits &= bits - 1)
                 testGathered(gathered->targets[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);

@@ -463,6 +463,7 @@ bool gCullGatheredParts = true;
 bool gKeepGatheredThroughMoves = true;
 bool gIndexPartsAtSecondQuery = true;
 bool gKeepGatheredDrawings = true;
+bool gKeepPartIndex = true;
 bool gWalkDrawingsOnHelpers = true;
 std::size_t gHelperWalksFrom = 512;
 bool gGatherAfterPress = true;
@@ -494,6 +495,8 @@ struct SnapKeptDrawings {
     std::unordered_map<const CPicShape*, uint32_t> index;
     bool indexed = false;
     std::size_t next = 0;
+    // The last parts' grid made for the view.
+    std::shared_ptr<const SnapGatheredTargets::PartIndex> partIndex;
 
     const SnapKeptFrame* Find(const CPicShape* frame)
     {
@@ -696,6 +699,11 @@ void SnapSetIndexesGatheredPartsAtSecondQuery(bool on)
     gIndexPartsAtSecondQuery = on;
 }
 
+void SnapSetKeepsPartIndex(bool on)
+{
+    gKeepPartIndex = on;
+}
+
 void SnapSetKeepsGatheredDrawings(bool on)
 {
     gKeepGatheredDrawings = on;
@@ -737,6 +745,17 @@ void SnapKeepDrawingsOf(CSketchView* view)
     SnapGatheredTargets scratch;
     scratch.Refresh(view);
     gGatheringObjects = true;
+    // The parts' grid too, when the drag could not take one again, and
+    // while none is kept, the snap-align targets' index, which the drag's
+    // gathering takes again.
+    if (gKeepPartIndex)
+        scratch.IndexPartsNow();
+    if ((DoSnapAlign(view) || ShowSnapAlignGuides(view)) && CSketchView::WantsSnapAlignIndexKept()) {
+        SnapAlignTargets align;
+        view->GatherSnapAlignTargets(&align);
+        if (!align.indexed)
+            align.Index();
+    }
 }
 
 void SnapGatherAfterPress(CSketchView* view)
@@ -768,6 +787,42 @@ void SnapGatheredTargets::Queried()
         IndexParts();
 }
 
+void SnapGatheredTargets::IndexPartsNow()
+{
+    if (!m_partsIndexed)
+        IndexParts();
+}
+
+bool SnapGatheredTargets::TakeKeptIndex()
+{
+    const std::shared_ptr<const PartIndex>& kept = SnapKept().partIndex;
+    if (!gKeepPartIndex || !kept || SnapKept().view != m_state.view || kept->frames.size() != frames.size() ||
+        m_frameStamps.size() != frames.size())
+        return false;
+    // Beyond this many drawings changed since, the grid is made anew.
+    const std::size_t most = std::max<std::size_t>(16, frames.size() / 32);
+    looseFrames.clear();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (kept->frames[i] != frames[i].frame) {
+            looseFrames.clear();
+            return false;
+        }
+        if (kept->stamps[i] != m_frameStamps[i]) {
+            if (looseFrames.size() == most) {
+                looseFrames.clear();
+                return false;
+            }
+            looseFrames.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    m_index = kept;
+    m_partsIndexed = true;
+    m_indexTakenAgain = true;
+    frameNear.assign(frames.size(), 0);
+    nearQuery = 0;
+    return true;
+}
+
 void SnapGatheredTargets::KeepThroughOwnMove(CSketchView* view)
 {
     if (!gKeepGatheredThroughMoves || !m_held || !view)
@@ -784,7 +839,10 @@ void SnapGatheredTargets::Clear()
     objects.clear();
     frames.clear();
     parts.clear();
-    grid = PartGrid{};
+    m_index.reset();
+    m_frameStamps.clear();
+    m_indexTakenAgain = false;
+    looseFrames.clear();
     frameNear.clear();
     nearQuery = 0;
     m_partsIndexed = false;
@@ -829,6 +887,9 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
     // What this gathering met is kept for the next; frames it did not meet
     // (deleted, on a hidden layer) are forgotten.
     if (keeping) {
+        m_frameStamps.reserve(keptNow.size());
+        for (const SnapKeptFrame& k : keptNow)
+            m_frameStamps.push_back(k.stamp);
         keptDrawings.frames.swap(keptNow);
         keptDrawings.parts.resize(parts.size());
         for (std::size_t i = 0; i < parts.size(); ++i)
@@ -836,7 +897,7 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         keptDrawings.index.clear();
         keptDrawings.indexed = false;
     }
-    if (!gIndexPartsAtSecondQuery)
+    if (!TakeKeptIndex() && !gIndexPartsAtSecondQuery)
         IndexParts();
     return true;
 }
@@ -988,7 +1049,20 @@ void SnapGatheredTargets::IndexParts()
     m_partsIndexed = true;
     frameNear.assign(frames.size(), 0);
     nearQuery = 0;
-    grid = PartGrid{};
+    looseFrames.clear();
+    auto made = std::make_shared<PartIndex>();
+    // Kept for the view's later gatherings, which take it while their
+    // frames are these.
+    if (gKeepPartIndex && m_frameStamps.size() == frames.size() && SnapKept().view == m_state.view) {
+        made->parts = parts;
+        made->frames.reserve(frames.size());
+        for (const Frame& f : frames)
+            made->frames.push_back(f.frame);
+        made->stamps = m_frameStamps;
+        SnapKept().partIndex = made;
+    }
+    m_index = made;
+    PartGrid& grid = made->grid;
     if (parts.empty())
         return;
     SRECT all = parts.front().rect;
@@ -1076,7 +1150,7 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
     // The frames one of whose drawing's parts is within reach: a drawing
     // none of whose parts is offers nothing, as one whose whole reach is
     // out of it (below).
-    const bool partCull = shapeCull && gCullGatheredParts && gathered->PartsIndexed() &&
+    const bool partCull = shapeCull && gCullGatheredParts && gathered->PartsIndexed() && gathered->Index() &&
                           gathered->frameNear.size() == gathered->frames.size();
     if (partCull) {
         SnapGatheredTargets& g = *gathered;
@@ -1084,14 +1158,21 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
             std::fill(g.frameNear.begin(), g.frameNear.end(), 0);
             g.nearQuery = 1;
         }
+        // The grid's parts: this gathering's, or an earlier one's whose
+        // frames were these (the drawings changed since are asked as
+        // wholes).
+        const SnapGatheredTargets::PartIndex& index = *g.Index();
+        const std::vector<SnapGatheredTargets::Part>& indexed = g.IndexTakenAgain() ? index.parts : g.parts;
         auto ask = [&](uint32_t i) {
-            const SnapGatheredTargets::Part& p = g.parts[i];
+            const SnapGatheredTargets::Part& p = indexed[i];
             if (g.frameNear[p.frame] != g.nearQuery && !OutOfReach(c, p.rect))
                 g.frameNear[p.frame] = g.nearQuery;
         };
-        for (const uint32_t i : g.grid.wideParts)
+        for (const uint32_t fi : g.looseFrames)
+            g.frameNear[fi] = g.nearQuery;
+        const SnapGatheredTargets::PartGrid& grid = index.grid;
+        for (const uint32_t i : grid.wideParts)
             ask(i);
-        const SnapGatheredTargets::PartGrid& grid = g.grid;
         const int64_t reach = int64_t{c->snapDistance} + 2;
         const int64_t x0 = int64_t{c->target.x} - reach, x1 = int64_t{c->target.x} + reach;
         const int64_t y0 = int64_t{c->target.y} - reach, y1 = int64_t{c->target.y} + reach;

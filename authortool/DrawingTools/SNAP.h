@@ -8,8 +8,10 @@
 // pixel snapping (SnapRecord, ObjectStore/DrawContext.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ObjectStore/DrawContext.h"
@@ -123,7 +125,20 @@ public:
         std::vector<uint32_t> starts;    // per cell, its first entry (and the end)
         std::vector<uint32_t> entries;   // parts, cell by cell
         std::vector<uint32_t> wideParts;
-    } grid;
+    };
+    // The grid with the parts it was made over and, per frame, the frame
+    // and its drawing's edge stamp then. A later gathering (a later drag's)
+    // meeting the same frames in the same order takes it again: the
+    // drawings changed since are in `looseFrames`, asked whenever their
+    // whole reach is near.
+    struct PartIndex {
+        std::vector<Part> parts;
+        PartGrid grid;
+        std::vector<const CPicShape*> frames;
+        std::vector<std::array<uint64_t, 6>> stamps;
+    };
+    const PartIndex* Index() const { return m_index.get(); }
+    std::vector<uint32_t> looseFrames;
     // Per frame: the query that last found one of its parts in reach.
     std::vector<uint32_t> frameNear;
     uint32_t nearQuery = 0;
@@ -137,9 +152,17 @@ public:
     // were taken from what an earlier gathering for the view kept of them
     // (an earlier drag's too).
     uint32_t DrawingsWalked() const { return m_drawingsWalked; }
+    // Whether the parts' grid was taken from an earlier gathering.
+    bool IndexTakenAgain() const { return m_indexTakenAgain; }
+    // Makes the parts' grid now (the gathering after a press, in idle time).
+    void IndexPartsNow();
 
 private:
     void IndexParts();
+    bool TakeKeptIndex();
+    std::shared_ptr<const PartIndex> m_index;
+    std::vector<std::array<uint64_t, 6>> m_frameStamps;
+    bool m_indexTakenAgain = false;
     uint32_t m_drawingsWalked = 0;
     bool m_partsIndexed = false;
     uint32_t m_queries = 0;
@@ -177,6 +200,12 @@ void SnapSetGatheredKeptThroughMoves(bool on);
 // Whether the gathered parts' grid is made at the second query (on by
 // default) or at gathering (off).
 void SnapSetIndexesGatheredPartsAtSecondQuery(bool on);
+// Whether a gathering whose frames are those an earlier gathering's parts'
+// grid was made for, in the same order, with few of their drawings changed
+// since, takes that grid again (on by default), and whether the gathering
+// after a press makes the grid when none is to be taken; off, each
+// gathering's grid is made anew at its second query.
+void SnapSetKeepsPartIndex(bool on);
 // Whether a gathering takes each unchanged frame's drawing (by its edge
 // stamp) from what the last gathering kept of it (on by default); off,
 // every drawing is walked.

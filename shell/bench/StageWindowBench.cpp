@@ -58,7 +58,13 @@
 // Properties panel twice, the selection broadcast of its end and the
 // panel's request for the selection again, and the shape sections reading
 // the selection's paint twice in each refresh, as before the end's refresh
-// answered the request and a section took what its model read; 21: as the
+// answered the request and a section took what its model read; 21: each
+// drag making the grid of the drawings' parts it snaps to anew at its
+// second move, as before a drag took the grid an earlier drag (or the
+// press's gathering) made while the frames were those it was made for;
+// 22: each drag making the index of the snap-align targets anew at its
+// second move, as before a drag took the index an earlier drag made while
+// their targets differed in one short stretch only; 23: as the
 // application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
@@ -373,6 +379,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGathersAfterPress(state.range(2) >= 20);
     tarvel::PIManager::SetSkipsRequestAfterStepRefresh(state.range(2) >= 21);
     tarvel::PropertyInspector::SetSectionsShareModelReads(state.range(2) >= 21);
+    SnapSetKeepsPartIndex(state.range(2) >= 22);
+    CSketchView::SetKeepsSnapAlignIndex(state.range(2) >= 23);
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
@@ -450,6 +458,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetGathersAfterPress(true);
     tarvel::PIManager::SetSkipsRequestAfterStepRefresh(true);
     tarvel::PropertyInspector::SetSectionsShareModelReads(true);
+    SnapSetKeepsPartIndex(true);
+    CSketchView::SetKeepsSnapAlignIndex(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -541,7 +551,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -12,6 +12,8 @@
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,9 +165,10 @@ std::string AlignAnswer(TestSketchView& view, bool found, const SPOINT& delta)
 // sizes, two selected, and rectangles in the keyframe's own drawing, for a
 // table of moving rectangles and drag offsets with and without spacings,
 // centres and Option.
-TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
+// 150 boxes on a coarse grid (many equal edges and centres), of several
+// sizes, two selected, and two rectangles in the keyframe's own drawing.
+std::vector<CPicShape*> BoxesOnAGrid(SnapAlignScene& s)
 {
-    SnapAlignScene s;
     std::vector<CPicShape*> boxes;
     for (int i = 0; i < 150; ++i) {
         const SCOORD x = 300 + (i % 15) * 600 + (i % 4) * 100, y = 200 + (i / 15) * 700 + (i % 3) * 100;
@@ -175,6 +178,13 @@ TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
     boxes[90]->Select(true, true);
     AddFilledRect(s.frame, SRECT{1000, 1600, 7400, 7800}, kRed);
     AddFilledRect(s.frame, SRECT{6000, 6900, 7300, 7700}, kRed);
+    return boxes;
+}
+
+TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
+{
+    SnapAlignScene s;
+    BoxesOnAGrid(s);
     SnapAlignTargets targets;
     s.view.GatherSnapAlignTargets(&targets);
     // Indexed at the second query over them (the first asks every one).
@@ -214,6 +224,93 @@ TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
     // The rectangles met targets often enough to show something.
     EXPECT_GT(found, checked / 10);
     EXPECT_TRUE(targets.indexed);
+}
+
+// A gathering whose targets differ from those an earlier gathering's index
+// was made over in one short stretch only takes that index again (its
+// targets before and after the stretch placed where they are now, the
+// stretch's asked each): over a table of moving rectangles it answers as
+// asking every target and as walking the frames, after each change. Many
+// boxes moved, or the keeping off, make the index anew.
+TEST(SketchViewSnapAlign, ALaterGatheringTakesTheIndexWhenItsTargetsDifferInOneStretch)
+{
+    SnapAlignScene s;
+    const std::vector<CPicShape*> boxes = BoxesOnAGrid(s);
+    std::unique_ptr<CPicObj> taken;
+    auto shift = [](CPicShape* box, SCOORD dx, SCOORD dy) {
+        MATRIX m;
+        box->GetMatrix(&m);
+        m.tx += dx;
+        m.ty += dy;
+        box->SetMatrix(&m);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keeping;
+        bool taken;
+        int differing;   // this gathering's targets in the stretch (since the index was made)
+    };
+    const std::vector<Case> cases = {
+        {"the first gathering", nullptr, true, false, 0},
+        {"nothing changed", nullptr, true, true, 0},
+        {"one box moved", [&] { shift(boxes[60], 130, -70); }, true, true, 1},
+        // The stretch since the index was made: from box 60 to box 20.
+        {"two boxes apart moved", [&] { shift(boxes[20], 40, 0); shift(boxes[31], 0, 55); }, true, true, 41},
+        // From the new box to box 20: too long.
+        {"a box added in front", [&] { s.AddBox(SRECT{4100, 4500, 3300, 3700}); }, true, false, 0},
+        {"a box taken away", [&] { taken.reset(boxes[75]); boxes[75]->Orphan(); }, true, true, 0},
+        {"many boxes moved", [&] { for (int i = 0; i < 150; i += 2) shift(boxes[i], 20, 20); }, true, false, 0},
+        {"the keeping off", nullptr, false, false, 0},
+        {"on again, nothing changed", nullptr, true, false, 0},
+        {"and again", nullptr, true, true, 0},
+    };
+    CSketchView::SetKeepsSnapAlignIndex(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        CSketchView::SetKeepsSnapAlignIndex(c.keeping);
+        SnapAlignTargets targets;
+        s.view.GatherSnapAlignTargets(&targets);
+        EXPECT_EQ(targets.takenAgain, c.taken);
+        EXPECT_EQ(targets.indexed, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(static_cast<int>(targets.looseEnd - targets.sameBefore), c.differing);
+        }
+        int checked = 0;
+        for (bool centres : {false, true}) {
+            s.d.doc.SetSnapAlignSpacings(10, 20, 10);
+            s.d.doc.SetSnapAlignCenters(centres, centres);
+            for (SCOORD y = -100; y < 8200; y += 211)
+                for (SCOORD x = -100; x < 10600; x += 233) {
+                    const SRECT moving{x, x + 200 + x % 900, y, y + 100 + y % 600};
+                    const SPOINT offset{(x % 7) * 11 - 33, (y % 5) * 13 - 26};
+                    SPOINT a{1, 1}, b{2, 2}, d{3, 3};
+                    const bool walked = s.view.GetSnapAlignDelta(moving, offset, &a);
+                    const std::string walkedText = AlignAnswer(s.view, walked, a);
+                    CSketchView::SetIndexesSnapAlignTargets(false);
+                    const bool scanned = s.view.GetSnapAlignDelta(moving, offset, &b, &targets);
+                    const std::string scannedText = AlignAnswer(s.view, scanned, b);
+                    CSketchView::SetIndexesSnapAlignTargets(true);
+                    const bool indexed = s.view.GetSnapAlignDelta(moving, offset, &d, &targets);
+                    const std::string indexedText = AlignAnswer(s.view, indexed, d);
+                    ++checked;
+                    if (indexedText != scannedText || scannedText != walkedText) {
+                        ADD_FAILURE() << "moving " << x << "," << y << " centres " << centres << ": indexed "
+                                      << indexedText << ", every target " << scannedText << ", walked "
+                                      << walkedText;
+                        CSketchView::SetKeepsSnapAlignIndex(true);
+                        return;
+                    }
+                }
+        }
+        EXPECT_GT(checked, 1000);
+        EXPECT_TRUE(targets.indexed);
+    }
+    CSketchView::SetKeepsSnapAlignIndex(true);
+    s.d.doc.SetSnapAlignSpacings(0, 0, 0);
+    s.d.doc.SetSnapAlignCenters(false, false);
 }
 
 struct SnapAlignSnapObjectsHeard : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {

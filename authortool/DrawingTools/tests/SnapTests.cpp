@@ -803,6 +803,10 @@ TEST(Snap, GatheredTargetsAreIndexedAtTheirSecondQueryAndAnswerAsTheWalkBeforeAn
         SCOPED_TRACE(waits ? "indexed at the second query" : "indexed when gathered");
         SnapSetIndexesGatheredPartsAtSecondQuery(waits);
         CSketchView::SetIndexesSnapAlignTargetsAtSecondQuery(waits);
+        // As a process starting: no grid or index an earlier gathering made.
+        SnapForgetKeptDrawings();
+        CSketchView::SetKeepsSnapAlignIndex(false);
+        CSketchView::SetKeepsSnapAlignIndex(true);
         SnapGatheredTargets gathered;
         SnapAlignTargets alignTargets;
         EXPECT_TRUE(gathered.Refresh(f.view.get()));
@@ -1032,4 +1036,129 @@ TEST(Snap, APressGathersAtIdleTimeSoThatTheFirstMoveWalksOnlyDrawingsChangedSinc
     }
     SnapSetGathersAfterPress(true);
     StageOf(f.doc.doc).SnapToObjects(false);
+}
+
+// A gathering meeting the frames an earlier gathering's parts' grid was
+// made for, in the same order, takes that grid again: the drawings changed
+// since are asked whenever their whole reach is near. Over targets all
+// round the drawings (the added square's too), the answers equal those of
+// the gathering making its own grid and those of walking the frames. A
+// layer hidden or shown (other frames) makes the grid anew.
+TEST(Snap, ALaterGatheringTakesTheEarlierPartsGridWhileItsFramesStandAndAnswersAsTheWalk)
+{
+    SnapFixture f;
+    StageOf(f.doc.doc).SnapToObjects(true);
+    const std::vector<CPicLayer*> layers = LayersWithDrawingsAndObjects(f, 3, 1600);
+    // Every target's answer through the gathering, at most the first
+    // differing from the walk's.
+    auto answers = [&](SnapGatheredTargets& g, std::string* differing) {
+        std::string all;
+        for (SCOORD y = 800; y < 6000; y += 260)
+            for (SCOORD x = 800; x < 9000; x += 97) {
+                SPOINT target{x, y};
+                SNAP_CONTEXT fromGathered, walked;
+                SnapInit(&fromGathered, &target, 200);
+                fromGathered.skipSelected = true;
+                walked = fromGathered;
+                SnapTestViewGathered(&fromGathered, f.view.get(), &g);
+                SnapTestView(&walked, f.view.get());
+                all += SnapOutcome(fromGathered) + "\n";
+                if (differing->empty() && SnapOutcome(fromGathered) != SnapOutcome(walked))
+                    *differing = "at " + Text(SRECT{x, x, y, y}) + ": " + SnapOutcome(fromGathered) + " for " +
+                                 SnapOutcome(walked);
+            }
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keepsGrid;
+        bool taken;
+        std::size_t loose;
+    };
+    const std::vector<Case> cases = {
+        {"the first gathering", nullptr, true, false, 0},
+        {"nothing changed", nullptr, true, true, 0},
+        {"a square added to one drawing, far from it",
+         [&] { InStep(f, [&] { AddFilledRect(layers[1]->FindFrame(0), SRECT{3900, 4300, 5200, 5600}, kRed); }); },
+         true, true, 1},
+        {"another drawing's edges moved", [&] { InStep(f, [&] { MoveDrawing(layers[2]); }); }, true, true, 2},
+        {"a layer hidden", [&] { layers[3]->SetHidden(true, false); }, true, false, 0},
+        {"the layer shown again", [&] { layers[3]->SetHidden(false, false); }, true, false, 0},
+        {"the grid's keeping off", nullptr, false, false, 0},
+        {"on again, nothing changed", nullptr, true, true, 0},
+    };
+    SnapForgetKeptDrawings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        SnapSetKeepsPartIndex(c.keepsGrid);
+        SnapGatheredTargets taking;
+        EXPECT_TRUE(taking.Refresh(f.view.get()));
+        EXPECT_EQ(taking.IndexTakenAgain(), c.taken);
+        EXPECT_EQ(taking.PartsIndexed(), c.taken);
+        EXPECT_EQ(taking.looseFrames.size(), c.loose);
+        std::string differing;
+        const std::string taken = answers(taking, &differing);
+        EXPECT_EQ(differing, "");
+        EXPECT_TRUE(taking.PartsIndexed());
+        // The reference: a grid of its own, made at the second query.
+        SnapSetKeepsPartIndex(false);
+        SnapGatheredTargets making;
+        EXPECT_TRUE(making.Refresh(f.view.get()));
+        EXPECT_FALSE(making.IndexTakenAgain());
+        differing.clear();
+        EXPECT_TRUE(taken == answers(making, &differing)) << "answers unlike those of a grid made anew";
+        EXPECT_EQ(differing, "");
+    }
+    SnapSetKeepsPartIndex(true);
+    StageOf(f.doc.doc).SnapToObjects(false);
+}
+
+// The gathering after a press also makes the snap-align targets' index
+// while none is kept, so that the drag's gathering takes it at once (its
+// answers equal walking the frames); not with the keeping off, nor with
+// neither snapping nor snap align on.
+TEST(Snap, APressMakesTheSnapAlignIndexAtIdleTimeForTheDragToTake)
+{
+    SnapFixture f;
+    LayersWithDrawingsAndObjects(f, 5, 1400);
+    struct Case {
+        const char* what;
+        bool keeping;
+        bool align;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"snap align on", true, true, true},
+        {"the keeping off", false, true, false},
+        {"nothing to snap or line up to", true, false, false},
+    };
+    auto& idle = orrin::uisupport::IdleTaskQueue::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapForgetKeptDrawings();
+        CSketchView::SetKeepsSnapAlignIndex(false);
+        CSketchView::SetKeepsSnapAlignIndex(c.keeping);
+        StageOf(f.doc.doc).SetSnapAlign(c.align);
+        f.Manager()->DoSetTool(f.Manager()->Gesture());
+        EXPECT_TRUE(f.Manager()->Gesture()->UI_DoMouseEvent(
+            f.view.get(), MouseEvent(MouseEvent::kPress, 1, 1, PointF{40, 40}, 0)));
+        idle.RunAll();
+        UI_NodeManager::Get(false)->EndInputCapture(true);
+        SnapAlignTargets targets;
+        f.view->GatherSnapAlignTargets(&targets);
+        EXPECT_EQ(targets.takenAgain, c.taken);
+        EXPECT_EQ(targets.indexed, c.taken);
+        for (int i = 0; i < 6; ++i) {
+            const SRECT moving{2490 + 1400 * i, 3380 + 1400 * i, 2410, 3000};
+            SPOINT a{1, 1}, b{2, 2};
+            const bool walked = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &a);
+            const bool gathered = f.view->GetSnapAlignDelta(moving, SPOINT{0, 0}, &b, &targets);
+            EXPECT_EQ(AlignOutcome(*f.view, gathered, b), AlignOutcome(*f.view, walked, a)) << i;
+        }
+    }
+    CSketchView::SetKeepsSnapAlignIndex(true);
+    StageOf(f.doc.doc).SetSnapAlign(false);
 }
