@@ -92,6 +92,11 @@ std::atomic<bool> g_walksWhereLeavingShapesShowed{true};
 // part below that it shares with the stack made last (true), or works it
 // out over every colour (the way before; for comparisons).
 std::atomic<bool> g_sharesStackFloors{true};
+// Whether a set of colours inside notes, as it is made from the set before
+// it, that it shows every colour it holds, so that its stack is made from
+// it without a look at each colour (true); or each set is looked through
+// (the way before; for comparisons).
+std::atomic<bool> g_knowsWholeSets{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -288,6 +293,7 @@ public:
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
         sharesFloors_ = !plain_ && g_sharesStackFloors.load(std::memory_order_relaxed);
+        wholeSets_ = !plain_ && g_knowsWholeSets.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -304,7 +310,7 @@ public:
         breakLists_.resize(S_);
         touched_.resize(state_.size() + 1);   // one more: a walk may write a slot it then does not count
         const std::vector<RColor*>& colours = paint.colours;
-        sets_.push_back({0, 0, 0, -2, -2});
+        sets_.push_back({0, 0, 0, -2, -2, static_cast<uint8_t>(wholeSets_ ? 1 : 0)});
         singleStack_.assign(colours.size(), -1);
         size_t paintable = 0, transparent = 0;
         for (size_t i = 0; i < colours.size(); ++i) {
@@ -366,6 +372,9 @@ private:
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
+    int32_t StackOfSet(int32_t set, const int32_t* slots, int32_t count);
+    // Whether a colour inside shows whatever lies below it, wherever it is.
+    static bool ShowsWhole(const ColourState& st) { return st.paintable && st.transparent && !st.clipped; }
     int32_t Transition(int32_t from, int32_t slot, bool on);
     int32_t FindSet(uint64_t hash, const int32_t* slots, int32_t count) const;
     int32_t FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count);
@@ -459,6 +468,7 @@ private:
     bool buildsOnce_ = false;
     bool narrowsLeaves_ = false;
     bool sharesFloors_ = false;
+    bool wholeSets_ = false;   // sets note whether they show every colour they hold
     // The plain solid colours at the bottom of the stack AddStack made
     // last, from the bottom up, and the pixel of each with those below it.
     std::vector<int32_t> floorSlots_;
@@ -728,6 +738,9 @@ private:
         int32_t count;
         int32_t stack;    // what it shows; -2 until asked for
         int32_t own;      // the stack of just its colours; -2 until made
+        // Known to show every colour it holds (each paintable, transparent
+        // and without a clip chain); 0 where not known.
+        uint8_t whole;
     };
     std::vector<OnSet> sets_;
     std::vector<int32_t> setSlots_;
@@ -743,7 +756,6 @@ private:
         int32_t id;       // -1: free
     };
     std::vector<SetEntry> setTable_;  // sets by hash, open addressed
-    std::vector<int32_t> setScratch_;
     // By slot and entering (1) or leaving (0): the last change of the set
     // that colour made; the next piece of the same edge mostly makes the
     // same one.
@@ -909,24 +921,48 @@ void Sweep::AddSetToTable(int32_t id)
 // The set `from` with `slot` entering (on) or leaving.
 int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
 {
-    // The colours of the new set, highest order first.
     const OnSet base = sets_[static_cast<size_t>(from)];
+    const uint64_t hash = base.hash ^ SlotKey(slot);
+    // Most sets a walk comes to are new: the place in the table where the
+    // search starts is fetched while the colours are put together.
+    __builtin_prefetch(&setTable_[TableHome(hash, setTable_.size() - 1)]);
+    // The colours of the new set, highest order first, put together where
+    // they are kept if the set is new (and given up if it is not).
+    const size_t start = setSlots_.size();
+    const int32_t count = base.count + (on ? 1 : -1);
+    setSlots_.resize(start + static_cast<size_t>(std::max(count, 0)));
     const int32_t* b = setSlots_.data() + base.offset;
-    setScratch_.clear();
+    int32_t* out = setSlots_.data() + start;
     if (on) {
         const int32_t rank = state_[static_cast<size_t>(slot)].rank;
         int32_t i = 0;
         while (i < base.count && state_[static_cast<size_t>(b[i])].rank > rank)
-            setScratch_.push_back(b[i++]);
-        setScratch_.push_back(slot);
-        setScratch_.insert(setScratch_.end(), b + i, b + base.count);
+            *out++ = b[i++];
+        *out++ = slot;
+        out = std::copy(b + i, b + base.count, out);
     } else {
         for (int32_t i = 0; i < base.count; ++i) {
             if (b[i] != slot)
-                setScratch_.push_back(b[i]);
+                *out++ = b[i];
         }
     }
-    return FindOrAddSet(base.hash ^ SlotKey(slot), setScratch_.data(), static_cast<int32_t>(setScratch_.size()));
+    const auto made = static_cast<int32_t>(out - (setSlots_.data() + start));
+    setSlots_.resize(start + static_cast<size_t>(made));
+    int32_t id = FindSet(hash, setSlots_.data() + start, made);
+    if (id >= 0) {
+        setSlots_.resize(start);
+        return id;
+    }
+    id = static_cast<int32_t>(sets_.size());
+    sets_.push_back({hash, static_cast<int32_t>(start), made, -2, -2, 0});
+    if (wholeSets_) {
+        // A set of colours that each show whatever lies below them shows
+        // every colour it holds.
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        sets_.back().whole = base.whole && (!on || ShowsWhole(st));
+    }
+    AddSetToTable(id);
+    return id;
 }
 
 int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
@@ -934,7 +970,7 @@ int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
     int32_t id = FindSet(hash, slots, count);
     if (id < 0) {
         id = static_cast<int32_t>(sets_.size());
-        sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2});
+        sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2, 0});
         setSlots_.insert(setSlots_.end(), slots, slots + count);
         AddSetToTable(id);
     }
@@ -978,11 +1014,32 @@ int32_t Sweep::ComputeStack()
     }
     const int32_t* inside = setSlots_.data() + sets_[id].offset;
     const int32_t count = sets_[id].count;
+    if (sets_[id].whole) {
+        // Every colour inside shows: the set is its own stack.
+        const int32_t stack = count == 0 ? -1 : StackOfSet(onSet_, inside, count);
+        sets_[id].stack = stack;
+        return stack;
+    }
     for (int32_t i = 0; i < count && !ends(inside[i]); ++i) {
     }
     const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
     sets_[id].stack = stack;
     return stack;
+}
+
+// The stack of the colours `slots` (at least one), which are the set `set`.
+int32_t Sweep::StackOfSet(int32_t set, const int32_t* slots, int32_t count)
+{
+    if (count == 1) {
+        int32_t& single = singleStack_[static_cast<size_t>(slots[0])];
+        if (single < 0)
+            single = AddStack(slots, 1);
+        return single;
+    }
+    OnSet& shown = sets_[static_cast<size_t>(set)];
+    if (shown.own == -2)
+        shown.own = AddStack(slots, count);
+    return shown.own;
 }
 
 // The stack of the colours in visible_; `set` is the set of just those
@@ -1006,10 +1063,7 @@ int32_t Sweep::StackOfVisible(int32_t set)
             hash ^= SlotKey(slot);
         set = FindOrAddSet(hash, visible_.data(), count);
     }
-    OnSet& shown = sets_[static_cast<size_t>(set)];
-    if (shown.own == -2)
-        shown.own = AddStack(visible_.data(), count);
-    return shown.own;
+    return StackOfSet(set, visible_.data(), count);
 }
 
 void Sweep::WalkSubrow(int s, double y)
@@ -3080,6 +3134,16 @@ void CRaster::SetSharesStackFloors(bool on)
 bool CRaster::SharesStackFloors()
 {
     return g_sharesStackFloors.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetKnowsWholeSets(bool on)
+{
+    g_knowsWholeSets.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::KnowsWholeSets()
+{
+    return g_knowsWholeSets.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)
