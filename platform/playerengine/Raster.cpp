@@ -845,6 +845,16 @@ uint64_t SlotKey(int32_t slot)
     return z ^ (z >> 31);
 }
 
+// Room in `list` for `more` items. The lists of sets and stacks grow to
+// megabytes in a large paint, most of it early: growing four times over
+// copies what they hold fewer times than doubling.
+template <class T>
+void MakeRoom(std::vector<T>& list, size_t more)
+{
+    if (list.size() + more > list.capacity())
+        list.reserve(std::max(list.size() + more, list.capacity() * 4));
+}
+
 size_t TableHome(uint64_t hash, size_t mask)
 {
     return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
@@ -930,6 +940,7 @@ int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
     // they are kept if the set is new (and given up if it is not).
     const size_t start = setSlots_.size();
     const int32_t count = base.count + (on ? 1 : -1);
+    MakeRoom(setSlots_, static_cast<size_t>(std::max(count, 0)));
     setSlots_.resize(start + static_cast<size_t>(std::max(count, 0)));
     const int32_t* b = setSlots_.data() + base.offset;
     int32_t* out = setSlots_.data() + start;
@@ -954,6 +965,7 @@ int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
         return id;
     }
     id = static_cast<int32_t>(sets_.size());
+    MakeRoom(sets_, 1);
     sets_.push_back({hash, static_cast<int32_t>(start), made, -2, -2, 0});
     if (wholeSets_) {
         // A set of colours that each show whatever lies below them shows
@@ -970,7 +982,9 @@ int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
     int32_t id = FindSet(hash, slots, count);
     if (id < 0) {
         id = static_cast<int32_t>(sets_.size());
+        MakeRoom(sets_, 1);
         sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2, 0});
+        MakeRoom(setSlots_, static_cast<size_t>(count));
         setSlots_.insert(setSlots_.end(), slots, slots + count);
         AddSetToTable(id);
     }
@@ -2039,6 +2053,7 @@ int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
     st.value = st.solid ? value : 0;
     if (!st.solid)
         stackSlots_.insert(stackSlots_.end(), slots, slots + count);
+    MakeRoom(stacks_, 1);
     stacks_.push_back(st);
     if (addsShapes_) {
         shown_.push_back({static_cast<int32_t>(shownSlots_.size()), count});
