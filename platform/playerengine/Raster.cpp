@@ -97,6 +97,11 @@ std::atomic<bool> g_sharesStackFloors{true};
 // it without a look at each colour (true); or each set is looked through
 // (the way before; for comparisons).
 std::atomic<bool> g_knowsWholeSets{true};
+// Whether a row whose lists stand from the row before writes its pixels as
+// the steps the row before noted, where each was a plain solid span or
+// pixel (true), or works each out again from the lists (the way before;
+// for comparisons).
+std::atomic<bool> g_repeatsRowSteps{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -294,6 +299,7 @@ public:
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
         sharesFloors_ = !plain_ && g_sharesStackFloors.load(std::memory_order_relaxed);
         wholeSets_ = !plain_ && g_knowsWholeSets.load(std::memory_order_relaxed);
+        repeatsSteps_ = !plain_ && g_repeatsRowSteps.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -439,6 +445,7 @@ private:
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
     void EmitRow(int32_t row, bool alike);
+    void NotedEmitRow(int32_t row);
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
     // sub-scanlines' intervals, each standing for `weight` of them.
@@ -469,6 +476,21 @@ private:
     bool narrowsLeaves_ = false;
     bool sharesFloors_ = false;
     bool wholeSets_ = false;   // sets note whether they show every colour they hold
+    // Where the lists of a row stand for the next rows (listsWalks_), the
+    // pixels' work the first of them did, while each step was a plain solid
+    // span (BlendConstant) or a pixel of plain solid cells: the next rows
+    // write the same steps. stepsWalks_ is the walk they are for.
+    struct RowStep {
+        int32_t x;
+        int32_t n;    // pixels of the span; 0: one pixel with `value` over it
+        uint32_t value;
+    };
+    bool repeatsSteps_ = false;
+    bool noting_ = false;
+    bool stepsHold_ = false;
+    uint64_t stepsWalks_ = ~uint64_t{0};
+    std::vector<RowStep> steps_;   // the first stepCount_ are the row's
+    size_t stepCount_ = 0;
     // The plain solid colours at the bottom of the stack AddStack made
     // last, from the bottom up, and the pixel of each with those below it.
     std::vector<int32_t> floorSlots_;
@@ -1982,10 +2004,26 @@ bool Sweep::EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells
     const uint32_t den = static_cast<uint32_t>(S_) * 256;
     const uint32_t half = den / 2;
     uint32_t* d = target_.At(b, row);
-    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
-                                       (acc[3] + half) / den),
-                        *d);
+    const uint32_t v =
+        rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den, (acc[3] + half) / den);
+    *d = rasterpx::Over(v, *d);
+    if (noting_)
+        steps_[stepCount_++] = {b, 0, v};
     return true;
+}
+
+// EmitRow for every sub-scanline alike, noting its steps for the rows the
+// lists stand for.
+void Sweep::NotedEmitRow(int32_t row)
+{
+    noting_ = repeatsSteps_;
+    stepsHold_ = true;
+    stepCount_ = 0;
+    if (noting_ && steps_.size() < breaks_.size())
+        steps_.resize(breaks_.size());   // a step at most each break
+    EmitRow(row, true);
+    stepsWalks_ = noting_ && stepsHold_ ? walks_ : ~uint64_t{0};
+    noting_ = false;
 }
 
 // EmitGeneral for the one pixel b.
@@ -2194,12 +2232,25 @@ void Sweep::AssembleRow(int32_t row)
         return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
     };
     if (listsWalks_ == walks_) {
+        if (stepsWalks_ == walks_) {
+            for (size_t k = 0; k < stepCount_; ++k) {
+                const RowStep& step = steps_[k];
+                if (step.n > 0) {
+                    BlendConstant(step.x, row, step.n, step.value);
+                } else {
+                    uint32_t* d = target_.At(step.x, row);
+                    *d = rasterpx::Over(step.value, *d);
+                }
+            }
+            return;
+        }
         for (int s = 0; s < S_; ++s)
             cursor_[s] = 0;
-        EmitRow(row, true);
+        NotedEmitRow(row);
         return;
     }
     listsWalks_ = ~uint64_t{0};
+    stepsWalks_ = ~uint64_t{0};
     bool alike = true;
     if (buildsOnce_) {
         for (int s = 1; s < S_; ++s) {
@@ -2297,6 +2348,10 @@ void Sweep::AssembleRow(int32_t row)
             listsWalks_ = walks_;
         if (breaks_.empty())
             return;
+        if (!plain_) {
+            NotedEmitRow(row);
+            return;
+        }
     } else {
         MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
         MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
@@ -2333,11 +2388,15 @@ void Sweep::EmitRow(int32_t row, bool alike)
                         continue;
                     }
                 } else {
-                    if (stack >= 0)
+                    if (stack >= 0) {
                         BlendConstant(b, row, e - b, stacks_[stack].value);
+                        if (noting_)
+                            steps_[stepCount_++] = {b, e - b, stacks_[stack].value};
+                    }
                     continue;
                 }
             }
+            stepsHold_ = false;
             std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
             any = stack >= 0;
         }
@@ -3149,6 +3208,16 @@ void CRaster::SetSharesStackFloors(bool on)
 bool CRaster::SharesStackFloors()
 {
     return g_sharesStackFloors.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetRepeatsRowSteps(bool on)
+{
+    g_repeatsRowSteps.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::RepeatsRowSteps()
+{
+    return g_repeatsRowSteps.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKnowsWholeSets(bool on)

@@ -255,6 +255,12 @@ public:
     // sweep looks through each.
     static void SetKnowsWholeSets(bool on);
     static bool KnowsWholeSets();
+    // Whether a row whose sub-scanlines are those of the row before writes
+    // its pixels as the plain solid spans and pixels the row before wrote
+    // (on by default), or works them out again; for comparisons, as above.
+    // The plain sweep works out each.
+    static void SetRepeatsRowSteps(bool on);
+    static bool RepeatsRowSteps();
 
     CRaster();
     ~CRaster();

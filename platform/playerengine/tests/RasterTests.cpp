@@ -1670,3 +1670,25 @@ TEST(Raster, SetsKnownToShowEveryColourDrawAsLookingThroughEachSet)
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetKnowsWholeSets(on); });
     CRaster::SetKnowsWholeSets(true);
 }
+
+TEST(Raster, RowsRepeatingTheStepsOfTheRowBeforeDrawAsWorkingThemOut)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> deep = DeepStackScenes();
+    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    const std::vector<MixedScene> more = {
+        // Tall boxes: many rows between the tops and bottoms of edges, with
+        // partly covered pixels at their sides, half-transparent colours
+        // over the opaque ones and gradients (which are not plain solid
+        // steps) among them.
+        {"tall-opaque", 131, 60, 100, 0, true, 1, 0, true, {kBox}, 40},
+        {"tall-with-half-transparent", 132, 60, 70, 0, true, 1, 0, true, {kBox, kLine}, 40},
+        {"tall-with-gradients", 133, 60, 80, 20, true, 1, 0, true, {kBox, kFrame}, 40},
+        {"tall-aliased", 134, 60, 80, 0, false, 1, 0, true, {kBox}, 40},
+        {"tall-clip-inside-the-page", 135, 60, 90, 0, true, 2, 20, true, {kBox, kSlanted}, 40},
+    };
+    scenes.insert(scenes.end(), more.begin(), more.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetRepeatsRowSteps(on); });
+    CRaster::SetRepeatsRowSteps(true);
+}
