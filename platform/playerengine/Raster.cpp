@@ -773,8 +773,10 @@ private:
     };
     std::vector<Shown> shown_;
     std::vector<int32_t> shownSlots_;
+    // Half the size of the whole hash, so that a table of many sets takes
+    // up fewer cache lines; the set's own hash is compared on a match.
     struct SetEntry {
-        uint64_t hash;
+        uint32_t home;    // HomeBits of its hash
         int32_t id;       // -1: free
     };
     std::vector<SetEntry> setTable_;  // sets by hash, open addressed
@@ -877,9 +879,15 @@ void MakeRoom(std::vector<T>& list, size_t more)
         list.reserve(std::max(list.size() + more, list.capacity() * 4));
 }
 
+// The bits of a hash a table's place is taken from.
+uint32_t HomeBits(uint64_t hash)
+{
+    return static_cast<uint32_t>((hash * 0x9e3779b97f4a7c15ull) >> 32);
+}
+
 size_t TableHome(uint64_t hash, size_t mask)
 {
-    return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    return HomeBits(hash) & mask;
 }
 
 // Set mode: the set of colours inside after the colour `slot` turned `on`
@@ -917,11 +925,12 @@ void Sweep::UpdateSet(int32_t slot, uint8_t on, int32_t place, int side)
 int32_t Sweep::FindSet(uint64_t hash, const int32_t* slots, int32_t count) const
 {
     const size_t mask = setTable_.size() - 1;
-    for (size_t at = TableHome(hash, mask); setTable_[at].id >= 0; at = (at + 1) & mask) {
-        if (setTable_[at].hash != hash)
+    const uint32_t home = HomeBits(hash);
+    for (size_t at = home & mask; setTable_[at].id >= 0; at = (at + 1) & mask) {
+        if (setTable_[at].home != home)
             continue;
         const OnSet& set = sets_[static_cast<size_t>(setTable_[at].id)];
-        if (set.count == count && std::equal(slots, slots + count, setSlots_.begin() + set.offset))
+        if (set.hash == hash && set.count == count && std::equal(slots, slots + count, setSlots_.begin() + set.offset))
             return setTable_[at].id;
     }
     return -1;
@@ -935,7 +944,7 @@ void Sweep::AddSetToTable(int32_t id)
         for (const SetEntry& e : setTable_) {
             if (e.id < 0)
                 continue;
-            size_t j = TableHome(e.hash, mask);
+            size_t j = e.home & mask;
             while (table[j].id >= 0)
                 j = (j + 1) & mask;
             table[j] = e;
@@ -947,7 +956,7 @@ void Sweep::AddSetToTable(int32_t id)
     size_t j = TableHome(hash, mask);
     while (setTable_[j].id >= 0)
         j = (j + 1) & mask;
-    setTable_[j] = SetEntry{hash, id};
+    setTable_[j] = SetEntry{HomeBits(hash), id};
 }
 
 // The set `from` with `slot` entering (on) or leaving.
