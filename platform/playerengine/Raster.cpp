@@ -92,6 +92,16 @@ std::atomic<bool> g_walksWhereLeavingShapesShowed{true};
 // part below that it shares with the stack made last (true), or works it
 // out over every colour (the way before; for comparisons).
 std::atomic<bool> g_sharesStackFloors{true};
+// Whether a set of colours inside notes, as it is made from the set before
+// it, that it shows every colour it holds, so that its stack is made from
+// it without a look at each colour (true); or each set is looked through
+// (the way before; for comparisons).
+std::atomic<bool> g_knowsWholeSets{true};
+// Whether a row whose lists stand from the row before writes its pixels as
+// the steps the row before noted, where each was a plain solid span or
+// pixel (true), or works each out again from the lists (the way before;
+// for comparisons).
+std::atomic<bool> g_repeatsRowSteps{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -288,6 +298,8 @@ public:
         rewalks_ = !plain_ && !clipped && g_rewalksChangedStretch.load(std::memory_order_relaxed);
         buildsOnce_ = !plain_ && g_buildsAlikeSubScanlinesOnce.load(std::memory_order_relaxed);
         sharesFloors_ = !plain_ && g_sharesStackFloors.load(std::memory_order_relaxed);
+        wholeSets_ = !plain_ && g_knowsWholeSets.load(std::memory_order_relaxed);
+        repeatsSteps_ = !plain_ && g_repeatsRowSteps.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -304,7 +316,7 @@ public:
         breakLists_.resize(S_);
         touched_.resize(state_.size() + 1);   // one more: a walk may write a slot it then does not count
         const std::vector<RColor*>& colours = paint.colours;
-        sets_.push_back({0, 0, 0, -2, -2});
+        sets_.push_back({0, 0, 0, -2, -2, static_cast<uint8_t>(wholeSets_ ? 1 : 0)});
         singleStack_.assign(colours.size(), -1);
         size_t paintable = 0, transparent = 0;
         for (size_t i = 0; i < colours.size(); ++i) {
@@ -366,6 +378,9 @@ private:
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
+    int32_t StackOfSet(int32_t set, const int32_t* slots, int32_t count);
+    // Whether a colour inside shows whatever lies below it, wherever it is.
+    static bool ShowsWhole(const ColourState& st) { return st.paintable && st.transparent && !st.clipped; }
     int32_t Transition(int32_t from, int32_t slot, bool on);
     int32_t FindSet(uint64_t hash, const int32_t* slots, int32_t count) const;
     int32_t FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count);
@@ -430,6 +445,7 @@ private:
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
     void EmitRow(int32_t row, bool alike);
+    void NotedEmitRow(int32_t row);
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
     // sub-scanlines' intervals, each standing for `weight` of them.
@@ -459,6 +475,22 @@ private:
     bool buildsOnce_ = false;
     bool narrowsLeaves_ = false;
     bool sharesFloors_ = false;
+    bool wholeSets_ = false;   // sets note whether they show every colour they hold
+    // Where the lists of a row stand for the next rows (listsWalks_), the
+    // pixels' work the first of them did, while each step was a plain solid
+    // span (BlendConstant) or a pixel of plain solid cells: the next rows
+    // write the same steps. stepsWalks_ is the walk they are for.
+    struct RowStep {
+        int32_t x;
+        int32_t n;    // pixels of the span; 0: one pixel with `value` over it
+        uint32_t value;
+    };
+    bool repeatsSteps_ = false;
+    bool noting_ = false;
+    bool stepsHold_ = false;
+    uint64_t stepsWalks_ = ~uint64_t{0};
+    std::vector<RowStep> steps_;   // the first stepCount_ are the row's
+    size_t stepCount_ = 0;
     // The plain solid colours at the bottom of the stack AddStack made
     // last, from the bottom up, and the pixel of each with those below it.
     std::vector<int32_t> floorSlots_;
@@ -728,6 +760,9 @@ private:
         int32_t count;
         int32_t stack;    // what it shows; -2 until asked for
         int32_t own;      // the stack of just its colours; -2 until made
+        // Known to show every colour it holds (each paintable, transparent
+        // and without a clip chain); 0 where not known.
+        uint8_t whole;
     };
     std::vector<OnSet> sets_;
     std::vector<int32_t> setSlots_;
@@ -738,12 +773,13 @@ private:
     };
     std::vector<Shown> shown_;
     std::vector<int32_t> shownSlots_;
+    // Half the size of the whole hash, so that a table of many sets takes
+    // up fewer cache lines; the set's own hash is compared on a match.
     struct SetEntry {
-        uint64_t hash;
+        uint32_t home;    // HomeBits of its hash
         int32_t id;       // -1: free
     };
     std::vector<SetEntry> setTable_;  // sets by hash, open addressed
-    std::vector<int32_t> setScratch_;
     // By slot and entering (1) or leaving (0): the last change of the set
     // that colour made; the next piece of the same edge mostly makes the
     // same one.
@@ -833,9 +869,25 @@ uint64_t SlotKey(int32_t slot)
     return z ^ (z >> 31);
 }
 
+// Room in `list` for `more` items. The lists of sets and stacks grow to
+// megabytes in a large paint, most of it early: growing four times over
+// copies what they hold fewer times than doubling.
+template <class T>
+void MakeRoom(std::vector<T>& list, size_t more)
+{
+    if (list.size() + more > list.capacity())
+        list.reserve(std::max(list.size() + more, list.capacity() * 4));
+}
+
+// The bits of a hash a table's place is taken from.
+uint32_t HomeBits(uint64_t hash)
+{
+    return static_cast<uint32_t>((hash * 0x9e3779b97f4a7c15ull) >> 32);
+}
+
 size_t TableHome(uint64_t hash, size_t mask)
 {
-    return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    return HomeBits(hash) & mask;
 }
 
 // Set mode: the set of colours inside after the colour `slot` turned `on`
@@ -873,11 +925,12 @@ void Sweep::UpdateSet(int32_t slot, uint8_t on, int32_t place, int side)
 int32_t Sweep::FindSet(uint64_t hash, const int32_t* slots, int32_t count) const
 {
     const size_t mask = setTable_.size() - 1;
-    for (size_t at = TableHome(hash, mask); setTable_[at].id >= 0; at = (at + 1) & mask) {
-        if (setTable_[at].hash != hash)
+    const uint32_t home = HomeBits(hash);
+    for (size_t at = home & mask; setTable_[at].id >= 0; at = (at + 1) & mask) {
+        if (setTable_[at].home != home)
             continue;
         const OnSet& set = sets_[static_cast<size_t>(setTable_[at].id)];
-        if (set.count == count && std::equal(slots, slots + count, setSlots_.begin() + set.offset))
+        if (set.hash == hash && set.count == count && std::equal(slots, slots + count, setSlots_.begin() + set.offset))
             return setTable_[at].id;
     }
     return -1;
@@ -891,7 +944,7 @@ void Sweep::AddSetToTable(int32_t id)
         for (const SetEntry& e : setTable_) {
             if (e.id < 0)
                 continue;
-            size_t j = TableHome(e.hash, mask);
+            size_t j = e.home & mask;
             while (table[j].id >= 0)
                 j = (j + 1) & mask;
             table[j] = e;
@@ -903,30 +956,56 @@ void Sweep::AddSetToTable(int32_t id)
     size_t j = TableHome(hash, mask);
     while (setTable_[j].id >= 0)
         j = (j + 1) & mask;
-    setTable_[j] = SetEntry{hash, id};
+    setTable_[j] = SetEntry{HomeBits(hash), id};
 }
 
 // The set `from` with `slot` entering (on) or leaving.
 int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
 {
-    // The colours of the new set, highest order first.
     const OnSet base = sets_[static_cast<size_t>(from)];
+    const uint64_t hash = base.hash ^ SlotKey(slot);
+    // Most sets a walk comes to are new: the place in the table where the
+    // search starts is fetched while the colours are put together.
+    __builtin_prefetch(&setTable_[TableHome(hash, setTable_.size() - 1)]);
+    // The colours of the new set, highest order first, put together where
+    // they are kept if the set is new (and given up if it is not).
+    const size_t start = setSlots_.size();
+    const int32_t count = base.count + (on ? 1 : -1);
+    MakeRoom(setSlots_, static_cast<size_t>(std::max(count, 0)));
+    setSlots_.resize(start + static_cast<size_t>(std::max(count, 0)));
     const int32_t* b = setSlots_.data() + base.offset;
-    setScratch_.clear();
+    int32_t* out = setSlots_.data() + start;
     if (on) {
         const int32_t rank = state_[static_cast<size_t>(slot)].rank;
         int32_t i = 0;
         while (i < base.count && state_[static_cast<size_t>(b[i])].rank > rank)
-            setScratch_.push_back(b[i++]);
-        setScratch_.push_back(slot);
-        setScratch_.insert(setScratch_.end(), b + i, b + base.count);
+            *out++ = b[i++];
+        *out++ = slot;
+        out = std::copy(b + i, b + base.count, out);
     } else {
         for (int32_t i = 0; i < base.count; ++i) {
             if (b[i] != slot)
-                setScratch_.push_back(b[i]);
+                *out++ = b[i];
         }
     }
-    return FindOrAddSet(base.hash ^ SlotKey(slot), setScratch_.data(), static_cast<int32_t>(setScratch_.size()));
+    const auto made = static_cast<int32_t>(out - (setSlots_.data() + start));
+    setSlots_.resize(start + static_cast<size_t>(made));
+    int32_t id = FindSet(hash, setSlots_.data() + start, made);
+    if (id >= 0) {
+        setSlots_.resize(start);
+        return id;
+    }
+    id = static_cast<int32_t>(sets_.size());
+    MakeRoom(sets_, 1);
+    sets_.push_back({hash, static_cast<int32_t>(start), made, -2, -2, 0});
+    if (wholeSets_) {
+        // A set of colours that each show whatever lies below them shows
+        // every colour it holds.
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        sets_.back().whole = base.whole && (!on || ShowsWhole(st));
+    }
+    AddSetToTable(id);
+    return id;
 }
 
 int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
@@ -934,7 +1013,9 @@ int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
     int32_t id = FindSet(hash, slots, count);
     if (id < 0) {
         id = static_cast<int32_t>(sets_.size());
-        sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2});
+        MakeRoom(sets_, 1);
+        sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2, 0});
+        MakeRoom(setSlots_, static_cast<size_t>(count));
         setSlots_.insert(setSlots_.end(), slots, slots + count);
         AddSetToTable(id);
     }
@@ -978,11 +1059,32 @@ int32_t Sweep::ComputeStack()
     }
     const int32_t* inside = setSlots_.data() + sets_[id].offset;
     const int32_t count = sets_[id].count;
+    if (sets_[id].whole) {
+        // Every colour inside shows: the set is its own stack.
+        const int32_t stack = count == 0 ? -1 : StackOfSet(onSet_, inside, count);
+        sets_[id].stack = stack;
+        return stack;
+    }
     for (int32_t i = 0; i < count && !ends(inside[i]); ++i) {
     }
     const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
     sets_[id].stack = stack;
     return stack;
+}
+
+// The stack of the colours `slots` (at least one), which are the set `set`.
+int32_t Sweep::StackOfSet(int32_t set, const int32_t* slots, int32_t count)
+{
+    if (count == 1) {
+        int32_t& single = singleStack_[static_cast<size_t>(slots[0])];
+        if (single < 0)
+            single = AddStack(slots, 1);
+        return single;
+    }
+    OnSet& shown = sets_[static_cast<size_t>(set)];
+    if (shown.own == -2)
+        shown.own = AddStack(slots, count);
+    return shown.own;
 }
 
 // The stack of the colours in visible_; `set` is the set of just those
@@ -1006,10 +1108,7 @@ int32_t Sweep::StackOfVisible(int32_t set)
             hash ^= SlotKey(slot);
         set = FindOrAddSet(hash, visible_.data(), count);
     }
-    OnSet& shown = sets_[static_cast<size_t>(set)];
-    if (shown.own == -2)
-        shown.own = AddStack(visible_.data(), count);
-    return shown.own;
+    return StackOfSet(set, visible_.data(), count);
 }
 
 void Sweep::WalkSubrow(int s, double y)
@@ -1914,10 +2013,26 @@ bool Sweep::EmitSolidCells(int32_t b, int32_t row, const Cell* cells, int nCells
     const uint32_t den = static_cast<uint32_t>(S_) * 256;
     const uint32_t half = den / 2;
     uint32_t* d = target_.At(b, row);
-    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
-                                       (acc[3] + half) / den),
-                        *d);
+    const uint32_t v =
+        rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den, (acc[3] + half) / den);
+    *d = rasterpx::Over(v, *d);
+    if (noting_)
+        steps_[stepCount_++] = {b, 0, v};
     return true;
+}
+
+// EmitRow for every sub-scanline alike, noting its steps for the rows the
+// lists stand for.
+void Sweep::NotedEmitRow(int32_t row)
+{
+    noting_ = repeatsSteps_;
+    stepsHold_ = true;
+    stepCount_ = 0;
+    if (noting_ && steps_.size() < breaks_.size())
+        steps_.resize(breaks_.size());   // a step at most each break
+    EmitRow(row, true);
+    stepsWalks_ = noting_ && stepsHold_ ? walks_ : ~uint64_t{0};
+    noting_ = false;
 }
 
 // EmitGeneral for the one pixel b.
@@ -1985,6 +2100,7 @@ int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
     st.value = st.solid ? value : 0;
     if (!st.solid)
         stackSlots_.insert(stackSlots_.end(), slots, slots + count);
+    MakeRoom(stacks_, 1);
     stacks_.push_back(st);
     if (addsShapes_) {
         shown_.push_back({static_cast<int32_t>(shownSlots_.size()), count});
@@ -2125,12 +2241,25 @@ void Sweep::AssembleRow(int32_t row)
         return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
     };
     if (listsWalks_ == walks_) {
+        if (stepsWalks_ == walks_) {
+            for (size_t k = 0; k < stepCount_; ++k) {
+                const RowStep& step = steps_[k];
+                if (step.n > 0) {
+                    BlendConstant(step.x, row, step.n, step.value);
+                } else {
+                    uint32_t* d = target_.At(step.x, row);
+                    *d = rasterpx::Over(step.value, *d);
+                }
+            }
+            return;
+        }
         for (int s = 0; s < S_; ++s)
             cursor_[s] = 0;
-        EmitRow(row, true);
+        NotedEmitRow(row);
         return;
     }
     listsWalks_ = ~uint64_t{0};
+    stepsWalks_ = ~uint64_t{0};
     bool alike = true;
     if (buildsOnce_) {
         for (int s = 1; s < S_; ++s) {
@@ -2228,6 +2357,10 @@ void Sweep::AssembleRow(int32_t row)
             listsWalks_ = walks_;
         if (breaks_.empty())
             return;
+        if (!plain_) {
+            NotedEmitRow(row);
+            return;
+        }
     } else {
         MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
         MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
@@ -2264,11 +2397,15 @@ void Sweep::EmitRow(int32_t row, bool alike)
                         continue;
                     }
                 } else {
-                    if (stack >= 0)
+                    if (stack >= 0) {
                         BlendConstant(b, row, e - b, stacks_[stack].value);
+                        if (noting_)
+                            steps_[stepCount_++] = {b, e - b, stacks_[stack].value};
+                    }
                     continue;
                 }
             }
+            stepsHold_ = false;
             std::fill(rowStacks_.begin(), rowStacks_.begin() + S_, stack);
             any = stack >= 0;
         }
@@ -3080,6 +3217,26 @@ void CRaster::SetSharesStackFloors(bool on)
 bool CRaster::SharesStackFloors()
 {
     return g_sharesStackFloors.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetRepeatsRowSteps(bool on)
+{
+    g_repeatsRowSteps.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::RepeatsRowSteps()
+{
+    return g_repeatsRowSteps.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetKnowsWholeSets(bool on)
+{
+    g_knowsWholeSets.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::KnowsWholeSets()
+{
+    return g_knowsWholeSets.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetKeepsHelperThreads(bool on)

@@ -247,6 +247,20 @@ public:
     // for comparisons, as above. The plain sweep works out each.
     static void SetSharesStackFloors(bool on);
     static bool SharesStackFloors();
+    // Whether a sweep where most colours are transparent notes, as each set
+    // of colours inside is made from the one before it, that every colour
+    // in it shows (each transparent, without a clip chain), and makes its
+    // stack from it at once (on by default); or looks through each set's
+    // colours for those that show; for comparisons, as above. The plain
+    // sweep looks through each.
+    static void SetKnowsWholeSets(bool on);
+    static bool KnowsWholeSets();
+    // Whether a row whose sub-scanlines are those of the row before writes
+    // its pixels as the plain solid spans and pixels the row before wrote
+    // (on by default), or works them out again; for comparisons, as above.
+    // The plain sweep works out each.
+    static void SetRepeatsRowSteps(bool on);
+    static bool RepeatsRowSteps();
 
     CRaster();
     ~CRaster();

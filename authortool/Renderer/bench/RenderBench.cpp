@@ -8,6 +8,8 @@
 // trapezoids through an a8 mask (with how far the two pictures lie apart)
 // and beside a memset of the pixels they cover; the whole page as one
 // pixman trapezoid beside the renderer's whole-page fills.
+// The half-transparent rectangles again with the raster's ways of making
+// stacks each on and off.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -25,6 +27,7 @@
 #include "Renderer/Render.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
+#include "playerengine/Raster.h"
 
 namespace {
 
@@ -452,6 +455,23 @@ void BM_Rectangles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(in.paths.size()));
 }
 
+// The half-transparent rectangles with the raster's ways of making stacks
+// on or off. args: number of rectangles, whether a new stack starts from
+// the bottom it shares with the one made before it, whether a set of
+// colours inside notes that it shows every colour it holds.
+void BM_RectanglesStacks(benchmark::State& state)
+{
+    RendererRects in(Rectangles(true, static_cast<size_t>(state.range(0))));
+    Screen& s = ScreenOf(1920, 1080);
+    CRaster::SetSharesStackFloors(state.range(1) != 0);
+    CRaster::SetKnowsWholeSets(state.range(2) != 0);
+    for (auto _ : state)
+        DrawWithRenderer(s.bits, in);
+    CRaster::SetSharesStackFloors(true);
+    CRaster::SetKnowsWholeSets(true);
+    state.SetItemsProcessed(state.iterations() * int64_t(in.paths.size()));
+}
+
 void BM_RectanglesPixman(benchmark::State& state)
 {
     const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
@@ -526,6 +546,10 @@ BENCHMARK(BM_Rectangles)
 BENCHMARK(BM_RectanglesPixman)
     ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
     ->ArgNames({"half", "n"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglesStacks)
+    ->ArgsProduct({{1000, 4000}, {0, 1}, {0, 1}})
+    ->ArgNames({"n", "floors", "whole"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectanglesMemset)->Arg(250)->Arg(1000)->Arg(4000)->ArgNames({"n"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullPagePixman)->Arg(0)->Arg(1)->ArgNames({"half"})->Unit(benchmark::kMillisecond);

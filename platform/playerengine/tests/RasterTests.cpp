@@ -1425,6 +1425,7 @@ struct MixedScene {
     bool folds;        // pieces at the clip's sides kept as sums
     std::vector<Shape> kinds;
     int32_t widest = 40;   // pixels
+    int clipEvery = 0;     // every this many shapes shown only inside a clip colour (0: none)
 };
 
 constexpr int kMixedW = 96, kMixedH = 64;
@@ -1447,13 +1448,19 @@ void PaintMixedScene(Canvas& cv, const MixedScene& ms, bool plain)
         height(1, 30 * S);
     std::uniform_int_distribution<uint32_t> channel(0, 255);
     auto snap = [&](int32_t v) { return v / ms.grid * ms.grid; };
+    RColor* clipColour = nullptr;
+    if (ms.clipEvery > 0) {
+        clipColour = scene.Clip(1);
+        scene.Rect(clipColour, 1, 10 * S, 8 * S, 60 * S, (H - 12) * S);
+    }
     for (int k = 0; k < ms.shapes; ++k) {
         const bool opaque = static_cast<int>(rng() % 100) < ms.opaquePercent;
         const bool gradient = static_cast<int>(rng() % 100) < ms.gradientPercent;
         const uint32_t alpha = opaque ? 255 : channel(rng) % 254 + 1;
         auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
         RColor* c = scene.Solid(Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng))),
-                                static_cast<uint32_t>(10 + k));
+                                static_cast<uint32_t>(10 + k),
+                                clipColour && k % ms.clipEvery == 0 ? clipColour : nullptr);
         if (gradient) {
             c->kind = RColor::kindGradient;
             c->fillType = RColor::fillGradientBit;
@@ -1612,11 +1619,12 @@ TEST(Raster, RowsBuiltOnceForAlikeSubScanlinesDrawAsBuildingEach)
     CRaster::SetBuildsAlikeSubScanlinesOnce(true);
 }
 
-TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
+// Scenes of many transparent colours over one another, with some opaque
+// ones, gradients, sloped sides, windings and clips among them.
+std::vector<MixedScene> DeepStackScenes()
 {
     using enum Shape;
-    std::vector<MixedScene> scenes = LoneShapeScenes();
-    const std::vector<MixedScene> deep = {
+    return {
         // Many transparent colours over one another: deep stacks that
         // differ near the top.
         {"deep-half-transparent", 111, 400, 0, 0, true, 1, 0, true, {kBox}, 80},
@@ -1627,7 +1635,60 @@ TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
         {"deep-clip-inside-the-page", 115, 300, 0, 0, true, 1, 20, true, {kBox, kTwice}, 80},
         {"deep-aliased", 116, 300, 5, 10, false, 1, 0, true, {kBox, kSlanted}, 80},
     };
+}
+
+TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
+{
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> deep = DeepStackScenes();
     scenes.insert(scenes.end(), deep.begin(), deep.end());
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetSharesStackFloors(on); });
     CRaster::SetSharesStackFloors(true);
+}
+
+TEST(Raster, SetsKnownToShowEveryColourDrawAsLookingThroughEachSet)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> deep = DeepStackScenes();
+    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    const std::vector<MixedScene> more = {
+        // An opaque colour in a set the walk came to through transparent
+        // ones, and sets made by leaving it again.
+        {"deep-half-opaque", 121, 300, 40, 0, true, 1, 0, true, {kBox, kFrame}, 80},
+        // Colours twice over and crossing edges: sets made from sets where
+        // one colour enters and leaves more than once.
+        {"deep-windings", 122, 300, 5, 0, true, 1, 0, true, {kTwice, kFrame, kSameWay}, 80},
+        {"deep-gradients-and-opaque", 123, 240, 20, 30, true, 1, 10, true, {kBox, kCurved}, 80},
+        // Colours shown only inside a clip colour, in sets with those that
+        // are not.
+        {"deep-clip-colours", 124, 300, 0, 0, true, 1, 0, true, {kBox}, 80, 4},
+        {"deep-clip-colours-some-opaque", 125, 300, 20, 10, true, 1, 0, true, {kBox, kTwice}, 80, 3},
+        {"deep-clip-colours-aliased", 126, 240, 5, 0, false, 1, 0, true, {kBox, kSlanted}, 80, 5},
+    };
+    scenes.insert(scenes.end(), more.begin(), more.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetKnowsWholeSets(on); });
+    CRaster::SetKnowsWholeSets(true);
+}
+
+TEST(Raster, RowsRepeatingTheStepsOfTheRowBeforeDrawAsWorkingThemOut)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> deep = DeepStackScenes();
+    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    const std::vector<MixedScene> more = {
+        // Tall boxes: many rows between the tops and bottoms of edges, with
+        // partly covered pixels at their sides, half-transparent colours
+        // over the opaque ones and gradients (which are not plain solid
+        // steps) among them.
+        {"tall-opaque", 131, 60, 100, 0, true, 1, 0, true, {kBox}, 40},
+        {"tall-with-half-transparent", 132, 60, 70, 0, true, 1, 0, true, {kBox, kLine}, 40},
+        {"tall-with-gradients", 133, 60, 80, 20, true, 1, 0, true, {kBox, kFrame}, 40},
+        {"tall-aliased", 134, 60, 80, 0, false, 1, 0, true, {kBox}, 40},
+        {"tall-clip-inside-the-page", 135, 60, 90, 0, true, 2, 20, true, {kBox, kSlanted}, 40},
+    };
+    scenes.insert(scenes.end(), more.begin(), more.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetRepeatsRowSteps(on); });
+    CRaster::SetRepeatsRowSteps(true);
 }
