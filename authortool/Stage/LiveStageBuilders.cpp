@@ -16,6 +16,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeGuides.h"
+#include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -347,6 +348,17 @@ struct CStagePlayer::EdgeRun {
         return others == 1;
     }
 
+    // Whether h's stroke ends at its far vertex because its style breaks at
+    // corners and that vertex is one (not two curves meeting smoothly).
+    static bool StrokeBreaksAtCorner(const SHAPE* shape, SHAPE_EDGE_HALF* h)
+    {
+        const std::uint16_t index = HalfEdge(h)->line & styleIndexMask;
+        if (index < 1 || index > shape->nLines || !(shape->lines[index - 1].lineFlags & SHAPE_LINE::breakAtCorners))
+            return false;
+        const SHAPE_VERTEX* far = HalfPartner(h)->vertex;
+        return far && !ShapeVertexIsSmooth(far);
+    }
+
     template <class StylesOf>
     void WalkEdges(SHAPE* shape, bool walkBack, StylesOf stylesOf)
     {
@@ -402,8 +414,9 @@ struct CStagePlayer::EdgeRun {
             // ends a stroke where its line changes).
             for (std::size_t i = 0; i < path.size(); ++i) {
                 const std::int32_t line = path[i].second.line;
-                const bool strokeBreak =
-                    i > 0 && line && path[i - 1].second.line == line && !StrokeGoesOn(path[i - 1].first);
+                const bool strokeBreak = i > 0 && line && path[i - 1].second.line == line &&
+                                         (!StrokeGoesOn(path[i - 1].first) ||
+                                          StrokeBreaksAtCorner(shape, path[i - 1].first));
                 Emit(path[i].first, i == 0, path[i].second, strokeBreak);
             }
         }

@@ -11,6 +11,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
+#include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
@@ -1420,6 +1421,82 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointPaintAsTheRendererCapsThem)
             } else {
                 EXPECT_EQ(marksDo, 0.0);
             }
+        }
+    }
+}
+
+// A style that breaks at corners: the renderer ends its stroke at every
+// corner (capping both ends there) and strokes on through a smooth point;
+// the stage paints such a path as the renderer does, open (two smooth
+// curves between straight arms) and closed (a square), for each cap, and
+// each case weighs the break (the renderer's own drawing changes without
+// it, round caps included: a round cap over a round join is not the join).
+TEST_F(LiveStageBuilders, AStyleThatBreaksAtCornersPaintsItsCornersAsTheRendererCapsThem)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t cap, join;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"open, flat, miter", 0, 0, false},   {"open, square, bevel", 2, 2, false},
+        {"open, round, round", 1, 1, false},  {"closed, flat, miter", 0, 0, true},
+        {"closed, square, bevel", 2, 2, true}, {"closed, round, bevel", 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.miterLimit = 3 * 256;
+        l.lineFlags = SHAPE_LINE::breakAtCorners;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        std::vector<CURVE> edges;
+        if (c.closed) {
+            edges = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                     mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        } else {
+            edges = {mergetest::LineTw(800, 3400, 800, 2000), mergetest::CurveTw(800, 2000, 1400, 1000, 2000, 2000),
+                     mergetest::CurveTw(2000, 2000, 2600, 3000, 3200, 2000),
+                     mergetest::LineTw(3200, 2000, 3200, 600)};
+        }
+        for (const CURVE& k : edges)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        ShapeBuildContours(&shape->shape);
+        int smoothEnds = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            for (const SHAPE_EDGE_HALF& h : e->half)
+                smoothEnds += h.vertex && ShapeVertexIsSmooth(h.vertex);
+        }
+        EXPECT_EQ(smoothEnds, c.closed ? 0 : 2) << "the two curves meet smoothly, the arms at corners";
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            shape->shape.lines[0].lineFlags = 0;
+            CBitBuffer unbroken, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unbroken, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            shape->shape.lines[0].lineFlags = SHAPE_LINE::breakAtCorners;
+            const double breakDoes = Outliers(unbroken, rendered);
+            std::printf("%s at %d00 %%: the break changes %.0f px\n", c.what, scale, breakDoes * w * w);
+            EXPECT_GT(breakDoes * w * w, 4.0);
         }
     }
 }
