@@ -100,6 +100,8 @@ private:
     CPicPage* m_page;
 };
 
+struct SplitLoop;
+
 class LiveStageBuilders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,6 +124,8 @@ protected:
 
     // A square from (1000, 1000) to (3000, 3000) twips (moved right by dx):
     // fill 1 inside, and a line of the given width (none for 0) around it.
+    // Each case painted by the stage and the renderer (figures printed).
+    void ExpectSplitLoopsPaintAsTheRenderer(const std::vector<SplitLoop>& cases);
     CPicShape* Square(std::uint32_t colour, std::int16_t lineWidth, SCOORD dx = 0)
     {
         auto* square = new CPicShape(false);
@@ -1499,6 +1503,145 @@ TEST_F(LiveStageBuilders, AStyleThatBreaksAtCornersPaintsItsCornersAsTheRenderer
             EXPECT_GT(breakDoes * w * w, 4.0);
         }
     }
+}
+
+// A stroked loop whose fills change along it: the renderer strokes the
+// loop by its line alone, through the points where dividers split the fill,
+// whatever the host's fill runs do there. A diagonal divider meeting two
+// corners, an upright one meeting two sides, an upright and a level one
+// crossing, and both diagonals crossing, without a line and with a line of
+// another style; each cap and join, opaque and see-through.
+struct SplitLoop {
+    const char* what;
+    std::uint8_t cap, join;
+    int dividers;   // 0: a diagonal, 1: an upright, 2: an upright and a level one crossing,
+                    // 3: both diagonals crossing
+    bool dividerStroked;
+    bool alpha = false;
+};
+
+void LiveStageBuilders::ExpectSplitLoopsPaintAsTheRenderer(const std::vector<SplitLoop>& cases)
+{
+    for (const SplitLoop& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFFFFE080u);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFF80E0FFu);
+        auto lineOf = [&](std::uint32_t colour) {
+            SHAPE_LINE l;
+            ShapeEmptyLine(&l);
+            l.thickness = 240;
+            l.capType = c.cap;
+            l.joinType = c.join;
+            l.miterLimit = 3 * 256;
+            l.fill.color.all = colour;
+            return ShapeFindLine(&shape->shape, &l);
+        };
+        const std::uint16_t line = lineOf(c.alpha ? 0x802040A0u : 0xFF2040A0u);
+        const std::uint16_t divider = c.dividerStroked ? lineOf(0xFFC03020u) : 0;
+        struct Edge {
+            CURVE curve;
+            std::uint16_t line, fill0, fill1;
+        };
+        std::vector<Edge> edges;
+        if (c.dividers == 0) {
+            // Fill 1 above the diagonal (the top and right sides), 2 below.
+            edges = {{mergetest::LineTw(1000, 1000, 3000, 1000), line, 0, 1},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 1},
+                     {mergetest::LineTw(3000, 3000, 1000, 3000), line, 0, 2},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 2},
+                     {mergetest::LineTw(1000, 1000, 3000, 3000), divider, 1, 2}};
+        } else if (c.dividers == 1) {
+            // Fill 1 left of x = 2000, 2 right of it.
+            edges = {{mergetest::LineTw(1000, 1000, 2000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 3000, 1000), line, 0, 2},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 2},
+                     {mergetest::LineTw(3000, 3000, 2000, 3000), line, 0, 2},
+                     {mergetest::LineTw(2000, 3000, 1000, 3000), line, 0, 1},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 2000, 3000), divider, 2, 1}};
+        } else if (c.dividers == 3) {
+            // Fill 1 in the top and bottom quarters, 2 in the left and right.
+            edges = {{mergetest::LineTw(1000, 1000, 3000, 1000), line, 0, 1},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 2},
+                     {mergetest::LineTw(3000, 3000, 1000, 3000), line, 0, 1},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 2},
+                     {mergetest::LineTw(1000, 1000, 2000, 2000), divider, 1, 2},
+                     {mergetest::LineTw(2000, 2000, 3000, 3000), divider, 2, 1},
+                     {mergetest::LineTw(3000, 1000, 2000, 2000), divider, 2, 1},
+                     {mergetest::LineTw(2000, 2000, 1000, 3000), divider, 1, 2}};
+        } else {
+            // Chequered: fill 1 at the top left and bottom right, 2 at the others.
+            edges = {{mergetest::LineTw(1000, 1000, 2000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 3000, 1000), line, 0, 2},
+                     {mergetest::LineTw(3000, 1000, 3000, 2000), line, 0, 2},
+                     {mergetest::LineTw(3000, 2000, 3000, 3000), line, 0, 1},
+                     {mergetest::LineTw(3000, 3000, 2000, 3000), line, 0, 1},
+                     {mergetest::LineTw(2000, 3000, 1000, 3000), line, 0, 2},
+                     {mergetest::LineTw(1000, 3000, 1000, 2000), line, 0, 2},
+                     {mergetest::LineTw(1000, 2000, 1000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 2000, 2000), divider, 2, 1},
+                     {mergetest::LineTw(2000, 2000, 2000, 3000), divider, 1, 2},
+                     {mergetest::LineTw(1000, 2000, 2000, 2000), divider, 1, 2},
+                     {mergetest::LineTw(2000, 2000, 3000, 2000), divider, 2, 1}};
+        }
+        for (const Edge& e : edges)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, e.curve, e.line, e.fill0, e.fill1), 0);
+        CheckShapeMultipleJoin(&shape->shape);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const std::uint32_t one = 0xFFFFE080u, two = 0xFF80E0FFu;
+            if (c.dividers == 3) {
+                EXPECT_EQ(staged.Pixel(2000 * scale / 20, 1300 * scale / 20), one);
+                EXPECT_EQ(staged.Pixel(1300 * scale / 20, 2000 * scale / 20), two);
+            } else {
+                EXPECT_EQ(staged.Pixel(2600 * scale / 20, 1400 * scale / 20), c.dividers == 0 ? one : two);
+                EXPECT_EQ(staged.Pixel(1400 * scale / 20, 2600 * scale / 20), c.dividers == 1 ? one : two);
+            }
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+        }
+    }
+}
+
+TEST_F(LiveStageBuilders, AStrokedLoopSplitByItsFillsPaintsAsTheRendererStrokesTheLoop)
+{
+    ExpectSplitLoopsPaintAsTheRenderer({
+        {"diagonal, flat, miter", 0, 0, 0, false},     {"diagonal, square, bevel", 2, 2, 0, false},
+        {"diagonal, round, round", 1, 1, 0, false},    {"diagonal stroked, flat, miter", 0, 0, 0, true},
+        {"upright, flat, miter", 0, 0, 1, false},      {"upright, square, bevel", 2, 2, 1, false},
+        {"upright stroked, square, miter", 2, 0, 1, true}, {"crossed, flat, miter", 0, 0, 2, false},
+        {"crossed, square, bevel", 2, 2, 2, false},    {"crossed stroked, flat, bevel", 0, 2, 2, true},
+        {"crossed, see-through, flat, miter", 0, 0, 2, false, true},
+        {"crossed, see-through, square, miter", 2, 0, 2, false, true},
+        {"crossed, see-through, round, round", 1, 1, 2, false, true},
+        {"diagonal, see-through, flat, miter", 0, 0, 0, false, true},
+        {"upright, see-through, square, bevel", 2, 2, 1, false, true},
+        {"both diagonals, see-through, round, round", 1, 1, 3, false, true},
+        {"both diagonals stroked, flat, miter", 0, 0, 3, true},
+    });
+}
+
+// Both diagonals crossing without a line: the host's fill runs end the
+// loop's stroke at three of its corners, where the renderer's stroke goes
+// on (108 / 432 px apart with flat caps and miter joins, 63 / 234 px with
+// square caps and bevel joins, see-through). Enabled once the host gives
+// strokes in the renderer's chains apart from the fill runs.
+TEST_F(LiveStageBuilders, DISABLED_AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRendererStrokesTheLoop)
+{
+    ExpectSplitLoopsPaintAsTheRenderer({
+        {"both diagonals, flat, miter", 0, 0, 3, false},
+        {"both diagonals, see-through, square, bevel", 2, 2, 3, false, true},
+    });
 }
 
 // Two closed outlines three pixels wide, one filled and one not, whose
