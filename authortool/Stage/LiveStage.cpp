@@ -1817,6 +1817,26 @@ void CStagePlayer::SetStrokedLoopsAsTheRenderer(bool on)
 
 namespace {
 
+bool& StrokeChainsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::StrokesInTheRenderersChains()
+{
+    return StrokeChainsStore();
+}
+
+void CStagePlayer::SetStrokesInTheRenderersChains(bool on)
+{
+    StrokeChainsStore() = on;
+}
+
+namespace {
+
 bool& SelectionsOnStageStore()
 {
     static bool on = false;

@@ -410,14 +410,129 @@ struct CStagePlayer::EdgeRun {
             }
             if (loopsAsTheRenderer)
                 TurnStrokedLoop(&e->half[0], stylesOf);
-            // A break matters only between edges of one stroke (the stage
-            // ends a stroke where its line changes).
-            for (std::size_t i = 0; i < path.size(); ++i) {
-                const std::int32_t line = path[i].second.line;
-                const bool strokeBreak = i > 0 && line && path[i - 1].second.line == line &&
-                                         (!StrokeGoesOn(path[i - 1].first) ||
-                                          StrokeBreaksAtCorner(shape, path[i - 1].first));
-                Emit(path[i].first, i == 0, path[i].second, strokeBreak);
+            if (!strokesInChains) {
+                EmitPath(shape);
+                continue;
+            }
+            // Kept until the walk ends: whether any stroke of the fill runs
+            // ends where the renderer's goes on decides how they are given.
+            split = split || EndsWhereTheRendererGoesOn(shape);
+            starts.push_back(walked.size());
+            walked.insert(walked.end(), path.begin(), path.end());
+        }
+        if (!strokesInChains)
+            return;
+        starts.push_back(walked.size());
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            path.assign(walked.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                        walked.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]));
+            if (split)
+                for (auto& [h, styles] : path)
+                    styles.line = 0;
+            EmitPath(shape);
+        }
+        if (split)
+            EmitChains(shape, stylesOf);
+        walked.clear();
+        starts.clear();
+    }
+
+    // The gathered path, each edge in turn. A break matters only between
+    // edges of one stroke (the stage ends a stroke where its line changes).
+    void EmitPath(const SHAPE* shape)
+    {
+        bool fresh = true;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const EdgeStyles& s = path[i].second;
+            if (!s.fill0 && !s.fill1 && !s.line) {
+                fresh = true;   // nothing of it is drawn (a stroke given apart)
+                continue;
+            }
+            const bool strokeBreak = i > 0 && s.line && path[i - 1].second.line == s.line &&
+                                     (!StrokeGoesOn(path[i - 1].first) ||
+                                      StrokeBreaksAtCorner(shape, path[i - 1].first));
+            Emit(path[i].first, fresh, s, strokeBreak);
+            fresh = false;
+        }
+    }
+
+    // Whether a stroke of the gathered path starts or ends at a vertex the
+    // renderer strokes on through (and is not the loop closing there).
+    bool EndsWhereTheRendererGoesOn(const SHAPE* shape) const
+    {
+        const std::size_t n = path.size();
+        for (std::size_t i = 0; i < n;) {
+            const std::int32_t line = path[i].second.line;
+            std::size_t j = i;
+            while (j + 1 < n && path[j + 1].second.line == line && StrokeGoesOn(path[j].first) &&
+                   !StrokeBreaksAtCorner(shape, path[j].first))
+                ++j;
+            if (line) {
+                SHAPE_EDGE_HALF* first = path[i].first;
+                SHAPE_EDGE_HALF* last = path[j].first;
+                const bool closed = first->vertex && HalfPartner(last)->vertex == first->vertex;
+                const bool intoFirst = first->vertex && StrokeGoesOn(HalfPartner(first)) &&
+                                       !StrokeBreaksAtCorner(shape, HalfPartner(first));
+                const bool outOfLast = StrokeGoesOn(last) && !StrokeBreaksAtCorner(shape, last);
+                if (!closed && (intoFirst || outOfLast))
+                    return true;
+            }
+            i = j + 1;
+        }
+        return false;
+    }
+
+    // The one half-edge that carries h's stroke on past its far vertex, as
+    // the renderer chains strokes; null where its stroke ends there.
+    static SHAPE_EDGE_HALF* ChainNext(const SHAPE* shape, SHAPE_EDGE_HALF* h)
+    {
+        if (StrokeBreaksAtCorner(shape, h))
+            return nullptr;
+        SHAPE_EDGE_HALF* twin = HalfPartner(h);
+        const std::uint16_t word = HalfEdge(h)->line;
+        SHAPE_EDGE_HALF* found = nullptr;
+        if (SHAPE_VERTEX* v = twin->vertex)
+            for (SHAPE_EDGE_HALF* x = v->halves; x; x = x->next) {
+                if (x == twin || HalfEdge(x)->line != word)
+                    continue;
+                if (found)
+                    return nullptr;
+                found = x;
+            }
+        return found;
+    }
+
+    // Every stroke apart from the fills, chain by chain as the renderer
+    // strokes them: from an edge forward to one end of its chain, then back
+    // over all of it from there, each chain a path of its own.
+    template <class StylesOf>
+    void EmitChains(SHAPE* shape, StylesOf stylesOf)
+    {
+        const std::int32_t ahead = ++shapeTime;
+        const std::int32_t given = ++shapeTime;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            if (!e->line || e->half[0].visit == ahead || e->half[0].visit == given)
+                continue;
+            SHAPE_EDGE_HALF* h = &e->half[0];
+            for (;;) {
+                Stamp(HalfEdge(h), ahead);
+                SHAPE_EDGE_HALF* next = ChainNext(shape, h);
+                if (!next || HalfEdge(next)->half[0].visit == ahead || HalfEdge(next)->half[0].visit == given)
+                    break;
+                h = next;
+            }
+            bool fresh = true;
+            for (h = HalfPartner(h); h;) {
+                Stamp(HalfEdge(h), given);
+                const EdgeStyles s = stylesOf(h);
+                if (s.take && s.line) {
+                    Emit(h, fresh, EdgeStyles{true, 0, 0, s.line});
+                    fresh = false;
+                }
+                SHAPE_EDGE_HALF* next = ChainNext(shape, h);
+                h = next && HalfEdge(next)->half[0].visit != given ? next : nullptr;
             }
         }
     }
@@ -455,8 +570,14 @@ struct CStagePlayer::EdgeRun {
         path.swap(turned);
     }
 
-    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path, turned;
+    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path, turned, walked;
+    std::vector<std::size_t> starts;
     const bool loopsAsTheRenderer = StrokedLoopsAsTheRenderer();
+    // The shape's own strokes (not an outline's): where the fill runs would
+    // end a stroke the renderer strokes on, the fill runs go without their
+    // lines and the strokes follow in the renderer's chains.
+    bool strokesInChains = false;
+    bool split = false;
 };
 
 void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque)
@@ -642,6 +763,7 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
             anySpecial = anySpecial || special(e) != 0;
     }
     EdgeRun run{*this, handle, m, bits};
+    run.strokesInChains = StrokesInTheRenderersChains();
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
         SHAPE_EDGE* e = HalfEdge(h);
         const std::int32_t line = special(e) ? 0 : lineOf(e->line, StyleIndex(e->line, lines));

@@ -1633,15 +1633,49 @@ TEST_F(LiveStageBuilders, AStrokedLoopSplitByItsFillsPaintsAsTheRendererStrokesT
 
 // Both diagonals crossing without a line: the host's fill runs end the
 // loop's stroke at three of its corners, where the renderer's stroke goes
-// on (108 / 432 px apart with flat caps and miter joins, 63 / 234 px with
-// square caps and bevel joins, see-through). Enabled once the host gives
-// strokes in the renderer's chains apart from the fill runs.
-TEST_F(LiveStageBuilders, DISABLED_AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRendererStrokesTheLoop)
+// on; the strokes are given apart from the fills, in the renderer's chains.
+// Given with the fill runs (the setter off) the stage caps those corners:
+// 108 / 432 px apart with flat caps and miter joins, 63 / 234 px with
+// square caps and bevel joins, see-through.
+TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRendererStrokesTheLoop)
 {
-    ExpectSplitLoopsPaintAsTheRenderer({
+    const std::vector<SplitLoop> cases = {
         {"both diagonals, flat, miter", 0, 0, 3, false},
         {"both diagonals, see-through, square, bevel", 2, 2, 3, false, true},
-    });
+    };
+    ExpectSplitLoopsPaintAsTheRenderer(cases);
+    CStagePlayer::SetStrokesInTheRenderersChains(false);
+    for (const SplitLoop& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 2, 0xFFFFE080u);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.fill.color.all = c.alpha ? 0x802040A0u : 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                               mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], line, 0, std::uint16_t(1 + i % 2)), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(1000, 1000, 2000, 2000), 0, 1, 2), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(2000, 2000, 3000, 3000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 2000, 2000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(2000, 2000, 1000, 3000), 0, 1, 2), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        CBitBuffer staged, rendered;
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, 200, staged, rendered, [&](CDrawBits& draw) {
+            shape->Draw(&draw);
+        }));
+        const double apart = Outliers(staged, rendered) * 200 * 200;
+        std::printf("%s, with the fill runs: %.0f px apart\n", c.what, apart);
+        EXPECT_GT(apart, 20.0) << "the reference caps the corners the fill runs end at";
+    }
+    CStagePlayer::SetStrokesInTheRenderersChains(true);
 }
 
 // Two closed outlines three pixels wide, one filled and one not, whose
