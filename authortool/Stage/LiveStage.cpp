@@ -1837,6 +1837,26 @@ void CStagePlayer::SetStrokesInTheRenderersChains(bool on)
 
 namespace {
 
+bool& EdgeWalkShortcutsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::EdgeWalkShortcuts()
+{
+    return EdgeWalkShortcutsStore();
+}
+
+void CStagePlayer::SetEdgeWalkShortcuts(bool on)
+{
+    EdgeWalkShortcutsStore() = on;
+}
+
+namespace {
+
 bool& SelectionsOnStageStore()
 {
     static bool on = false;

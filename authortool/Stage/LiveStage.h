@@ -264,6 +264,11 @@ public:
     // fill runs.
     static bool StrokesInTheRenderersChains();
     static void SetStrokesInTheRenderersChains(bool on);
+    // Whether the edge walk takes its shortcuts (on by default): a turned
+    // loop's styles swapped rather than asked for again, corners looked at
+    // only when a line breaks at them; off, the reference (tests compare).
+    static bool EdgeWalkShortcuts();
+    static void SetEdgeWalkShortcuts(bool on);
     // The units to the twip the last text's glyph shape was built at.
     std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }

@@ -1678,6 +1678,57 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
     CStagePlayer::SetStrokesInTheRenderersChains(true);
 }
 
+// The edge walk's shortcuts (a turned loop's styles swapped, corners not
+// looked at without a line that breaks at them) give the reference's edges:
+// a filled, stroked square (turned), an open path of a style that breaks at
+// corners, and a square split by both diagonals (strokes given apart).
+TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
+{
+    auto edgesOf = [&](CPicShape* shape, bool shortcuts) {
+        CStagePlayer::SetEdgeWalkShortcuts(shortcuts);
+        StageDisplayObject* display = Draw(shape);
+        std::vector<stagecore::ShapeEdge> edges = BuiltWith(display, shape, 0).edges;
+        CStagePlayer::SetEdgeWalkShortcuts(true);
+        return edges;
+    };
+    std::vector<CPicShape*> shapes = {Square(0xFF3060C0u, 60)};
+    for (const std::uint8_t flags : {std::uint8_t{SHAPE_LINE::breakAtCorners}, std::uint8_t{0}}) {
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 2, 0xFFFFE080u);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 100;
+        l.lineFlags = flags;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                               mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], line, 0, std::uint16_t(1 + i % 2)), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(1000, 1000, 3000, 3000), 0, 1, 2), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 1000, 3000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::CurveTw(500, 500, 1500, 200, 2500, 500), line, 0, 0),
+                  0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        shapes.push_back(shape);
+    }
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<stagecore::ShapeEdge> fast = edgesOf(shapes[k], true), reference = edgesOf(shapes[k], false);
+        ASSERT_EQ(fast.size(), reference.size());
+        EXPECT_GE(fast.size(), 4u);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            SCOPED_TRACE(i);
+            const stagecore::ShapeEdge &a = fast[i], &b = reference[i];
+            EXPECT_TRUE(a.newPath == b.newPath && a.straight == b.straight && a.start.x == b.start.x &&
+                        a.start.y == b.start.y && a.control.x == b.control.x && a.control.y == b.control.y &&
+                        a.end.x == b.end.x && a.end.y == b.end.y && a.fill0 == b.fill0 && a.fill1 == b.fill1 &&
+                        a.line == b.line && a.joins == b.joins);
+        }
+    }
+}
+
 // Two closed outlines three pixels wide, one filled and one not, whose
 // sides along the axes are moved onto the stroke's sub-pixel rows, moved by
 // their own matrix by twips between quarter pixels: the stage closes each
