@@ -1729,6 +1729,63 @@ TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
     }
 }
 
+// Stroke ends where more than two meet, bent by an envelope drag: the
+// stage paints the bent arms as the renderer paints the shape the envelope
+// makes of them (its join marks found again), with flat and square caps
+// (whose ends there the renderer draws otherwise without the marks).
+TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointBentByAnEnvelopePaintAsTheRendererCapsThem)
+{
+    for (const std::uint8_t cap : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(cap));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFFFFE080u);   // EnvelopeDrag copies the first fill
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = cap;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        for (const CURVE& k : {mergetest::LineTw(2000, 2400, 1100, 1100), mergetest::LineTw(2000, 2400, 2000, 1100),
+                               mergetest::LineTw(2900, 1100, 2000, 2400)})
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        CheckShapeMultipleJoin(&shape->shape);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        SHAPE bent;
+        ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(shape, bent));
+        CheckShapeMultipleJoin(&bent);
+        EXPECT_TRUE(HasMultipleJoinPoint(&bent));
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("bent arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            // Without the marks the renderer caps the bent arms with the
+            // style's caps: the case weighs them.
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            CheckShapeMultipleJoin(&bent);
+            const double marksDo = Outliers(unmarked, rendered) * w * w;
+            std::printf("bent arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
+            EXPECT_GT(marksDo, 4.0);
+        }
+        ShapeFree(&bent);
+        player->buildEdgesHook = nullptr;
+    }
+}
+
 // Two closed outlines three pixels wide, one filled and one not, whose
 // sides along the axes are moved onto the stroke's sub-pixel rows, moved by
 // their own matrix by twips between quarter pixels: the stage closes each
