@@ -1817,6 +1817,46 @@ void CStagePlayer::SetStrokedLoopsAsTheRenderer(bool on)
 
 namespace {
 
+bool& StrokeChainsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::StrokesInTheRenderersChains()
+{
+    return StrokeChainsStore();
+}
+
+void CStagePlayer::SetStrokesInTheRenderersChains(bool on)
+{
+    StrokeChainsStore() = on;
+}
+
+namespace {
+
+bool& EdgeWalkShortcutsStore()
+{
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool CStagePlayer::EdgeWalkShortcuts()
+{
+    return EdgeWalkShortcutsStore();
+}
+
+void CStagePlayer::SetEdgeWalkShortcuts(bool on)
+{
+    EdgeWalkShortcutsStore() = on;
+}
+
+namespace {
+
 bool& SelectionsOnStageStore()
 {
     static bool on = false;

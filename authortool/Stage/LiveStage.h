@@ -258,6 +258,17 @@ public:
     // walk meets it, the other way round (tests compare the two).
     static bool StrokedLoopsAsTheRenderer();
     static void SetStrokedLoopsAsTheRenderer(bool on);
+    // Whether a shape whose fill runs would end a stroke where the renderer
+    // strokes on is given its fills without lines and its strokes apart, in
+    // the renderer's chains (on by default); off, the strokes go with the
+    // fill runs.
+    static bool StrokesInTheRenderersChains();
+    static void SetStrokesInTheRenderersChains(bool on);
+    // Whether the edge walk takes its shortcuts (on by default): a turned
+    // loop's styles swapped rather than asked for again, corners looked at
+    // only when a line breaks at them; off, the reference (tests compare).
+    static bool EdgeWalkShortcuts();
+    static void SetEdgeWalkShortcuts(bool on);
     // The units to the twip the last text's glyph shape was built at.
     std::int32_t LastGlyphUnits() const { return mLastGlyphUnits; }
     bool DrawsEverySelection() const override { return SelectionsOnStage(); }

@@ -16,6 +16,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeGuides.h"
+#include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -347,10 +348,24 @@ struct CStagePlayer::EdgeRun {
         return others == 1;
     }
 
+    // Whether h's stroke ends at its far vertex because its style breaks at
+    // corners and that vertex is one (not two curves meeting smoothly).
+    static bool StrokeBreaksAtCorner(const SHAPE* shape, SHAPE_EDGE_HALF* h)
+    {
+        const std::uint16_t index = HalfEdge(h)->line & styleIndexMask;
+        if (index < 1 || index > shape->nLines || !(shape->lines[index - 1].lineFlags & SHAPE_LINE::breakAtCorners))
+            return false;
+        const SHAPE_VERTEX* far = HalfPartner(h)->vertex;
+        return far && !ShapeVertexIsSmooth(far);
+    }
+
     template <class StylesOf>
     void WalkEdges(SHAPE* shape, bool walkBack, StylesOf stylesOf)
     {
         ShapeBuildContours(shape);
+        anyCorners = !walkShortcuts;
+        for (std::int32_t i = 0; i < shape->nLines && !anyCorners; ++i)
+            anyCorners = (shape->lines[i].lineFlags & SHAPE_LINE::breakAtCorners) != 0;
         const std::int32_t back = walkBack ? ++shapeTime : 0;
         const std::int32_t done = ++shapeTime;
         auto given = [&](SHAPE_EDGE_HALF* x) { return HalfEdge(x)->half[0].visit == done; };
@@ -398,15 +413,138 @@ struct CStagePlayer::EdgeRun {
             }
             if (loopsAsTheRenderer)
                 TurnStrokedLoop(&e->half[0], stylesOf);
-            // A break matters only between edges of one stroke (the stage
-            // ends a stroke where its line changes).
-            for (std::size_t i = 0; i < path.size(); ++i) {
-                const std::int32_t line = path[i].second.line;
-                const bool strokeBreak =
-                    i > 0 && line && path[i - 1].second.line == line && !StrokeGoesOn(path[i - 1].first);
-                Emit(path[i].first, i == 0, path[i].second, strokeBreak);
+            MarkWhereStrokesGoOn(shape, path, goesOn);
+            // A path each of whose strokes is one of the renderer's chains is
+            // given as it stands; one whose stroke ends where the renderer's
+            // goes on is given without its lines, its strokes kept for the
+            // chains (every path such a chain runs through is one of these).
+            const bool apart = strokesInChains && EndsWhereTheRendererGoesOn(shape);
+            EmitPath(shape, path.data(), goesOn.data(), path.size(), apart);
+            if (apart)
+                for (const auto& [x, styles] : path)
+                    if (styles.line)
+                        deferred.push_back(HalfEdge(x));
+        }
+        if (!deferred.empty())
+            EmitChains(shape, stylesOf);
+    }
+
+    using Entry = std::pair<SHAPE_EDGE_HALF*, EdgeStyles>;
+
+    // For each edge of `p` with a line, whether the renderer strokes it on
+    // through its far vertex (into exactly one other edge of its line word,
+    // not at a corner its style breaks at).
+    void MarkWhereStrokesGoOn(const SHAPE* shape, const std::vector<Entry>& p, std::vector<std::uint8_t>& on) const
+    {
+        on.resize(p.size());
+        for (std::size_t i = 0; i < p.size(); ++i)
+            on[i] = p[i].second.line && StrokeGoesOn(p[i].first) &&
+                    !(anyCorners && StrokeBreaksAtCorner(shape, p[i].first));
+    }
+
+    // A gathered path of n edges (`on` from MarkWhereStrokesGoOn), each
+    // edge in turn; without its lines when `fillsOnly` (the strokes given
+    // apart). A break matters only between edges of one stroke (the stage
+    // ends a stroke where its line changes).
+    void EmitPath(const SHAPE* shape, const Entry* p, const std::uint8_t* on, std::size_t n, bool fillsOnly)
+    {
+        bool fresh = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            EdgeStyles s = p[i].second;
+            if (fillsOnly)
+                s.line = 0;
+            if (!s.fill0 && !s.fill1 && !s.line) {
+                fresh = true;   // nothing of it is drawn here
+                continue;
+            }
+            const bool strokeBreak = i > 0 && s.line && p[i - 1].second.line == s.line && !on[i - 1];
+            Emit(p[i].first, fresh, s, strokeBreak);
+            fresh = false;
+        }
+    }
+
+    // Whether a stroke of the gathered path starts or ends at a vertex the
+    // renderer strokes on through (and is not the loop closing there).
+    bool EndsWhereTheRendererGoesOn(const SHAPE* shape) const
+    {
+        const std::size_t n = path.size();
+        for (std::size_t i = 0; i < n;) {
+            const std::int32_t line = path[i].second.line;
+            std::size_t j = i;
+            while (j + 1 < n && path[j + 1].second.line == line && goesOn[j])
+                ++j;
+            if (line) {
+                SHAPE_EDGE_HALF* first = path[i].first;
+                SHAPE_EDGE_HALF* last = path[j].first;
+                const bool closed = first->vertex && HalfPartner(last)->vertex == first->vertex;
+                const bool intoFirst = first->vertex && StrokeGoesOn(HalfPartner(first)) &&
+                                       !(anyCorners && StrokeBreaksAtCorner(shape, HalfPartner(first)));
+                const bool outOfLast = goesOn[j] != 0;
+                if (!closed && (intoFirst || outOfLast))
+                    return true;
+            }
+            i = j + 1;
+        }
+        return false;
+    }
+
+    // The one half-edge that carries h's stroke on past its far vertex, as
+    // the renderer chains strokes; null where its stroke ends there.
+    static SHAPE_EDGE_HALF* ChainNext(const SHAPE* shape, SHAPE_EDGE_HALF* h)
+    {
+        if (StrokeBreaksAtCorner(shape, h))
+            return nullptr;
+        SHAPE_EDGE_HALF* twin = HalfPartner(h);
+        const std::uint16_t word = HalfEdge(h)->line;
+        SHAPE_EDGE_HALF* found = nullptr;
+        if (SHAPE_VERTEX* v = twin->vertex)
+            for (SHAPE_EDGE_HALF* x = v->halves; x; x = x->next) {
+                if (x == twin || HalfEdge(x)->line != word)
+                    continue;
+                if (found)
+                    return nullptr;
+                found = x;
+            }
+        return found;
+    }
+
+    // The strokes kept apart from the fills (`deferred`), chain by chain as
+    // the renderer strokes them: from an edge forward to one end of its
+    // chain, then back over all of it from there, each chain a path of its
+    // own.
+    template <class StylesOf>
+    void EmitChains(SHAPE* shape, StylesOf stylesOf)
+    {
+        const std::int32_t kept = ++shapeTime;
+        const std::int32_t ahead = ++shapeTime;
+        const std::int32_t given = ++shapeTime;
+        for (SHAPE_EDGE* e : deferred)
+            Stamp(e, kept);
+        auto open = [&](SHAPE_EDGE_HALF* x) { return HalfEdge(x)->half[0].visit == kept; };
+        for (SHAPE_EDGE* e : deferred) {
+            if (e->half[0].visit != kept)
+                continue;
+            SHAPE_EDGE_HALF* h = &e->half[0];
+            for (;;) {
+                Stamp(HalfEdge(h), ahead);
+                SHAPE_EDGE_HALF* next = ChainNext(shape, h);
+                if (!next || !open(next))
+                    break;
+                h = next;
+            }
+            bool fresh = true;
+            for (h = HalfPartner(h); h;) {
+                Stamp(HalfEdge(h), given);
+                const EdgeStyles s = stylesOf(h);
+                if (s.take && s.line) {
+                    Emit(h, fresh, EdgeStyles{true, 0, 0, s.line});
+                    fresh = false;
+                }
+                SHAPE_EDGE_HALF* next = ChainNext(shape, h);
+                h = next && (open(next) || HalfEdge(next)->half[0].visit == ahead) ? next : nullptr;
             }
         }
+        deferred.clear();
     }
 
     // A closed path of one stroke, through `first` (half 0 of the edge the
@@ -434,7 +572,10 @@ struct CStagePlayer::EdgeRun {
         for (std::size_t k = 0; k < path.size(); ++k) {
             const auto& [h, styles] = path[(at + path.size() - 1 - k) % path.size()];
             SHAPE_EDGE_HALF* twin = HalfPartner(h);
-            const EdgeStyles back = stylesOf(twin);
+            // Every builder's styles for a twin are the half's own with the
+            // sides swapped; the reference asks for them again.
+            const EdgeStyles back =
+                walkShortcuts ? EdgeStyles{styles.take, styles.fill1, styles.fill0, styles.line} : stylesOf(twin);
             if (!back.take || back.line != styles.line || back.line != path.front().second.line)
                 return;
             turned.push_back({twin, back});
@@ -442,8 +583,16 @@ struct CStagePlayer::EdgeRun {
         path.swap(turned);
     }
 
-    std::vector<std::pair<SHAPE_EDGE_HALF*, EdgeStyles>> path, turned;
+    std::vector<Entry> path, turned;
+    std::vector<std::uint8_t> goesOn;
+    std::vector<SHAPE_EDGE*> deferred;
     const bool loopsAsTheRenderer = StrokedLoopsAsTheRenderer();
+    const bool walkShortcuts = EdgeWalkShortcuts();
+    bool anyCorners = true;   // some line of the shape breaks at corners
+    // The shape's own strokes (not an outline's): where the fill runs would
+    // end a stroke the renderer strokes on, the fill runs go without their
+    // lines and the strokes follow in the renderer's chains.
+    bool strokesInChains = false;
 };
 
 void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque)
@@ -629,6 +778,7 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
             anySpecial = anySpecial || special(e) != 0;
     }
     EdgeRun run{*this, handle, m, bits};
+    run.strokesInChains = StrokesInTheRenderersChains();
     run.Walk(shape, true, [&](SHAPE_EDGE_HALF* h) {
         SHAPE_EDGE* e = HalfEdge(h);
         const std::int32_t line = special(e) ? 0 : lineOf(e->line, StyleIndex(e->line, lines));

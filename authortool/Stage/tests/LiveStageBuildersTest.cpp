@@ -11,6 +11,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
+#include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
@@ -99,6 +100,8 @@ private:
     CPicPage* m_page;
 };
 
+struct SplitLoop;
+
 class LiveStageBuilders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -121,6 +124,8 @@ protected:
 
     // A square from (1000, 1000) to (3000, 3000) twips (moved right by dx):
     // fill 1 inside, and a line of the given width (none for 0) around it.
+    // Each case painted by the stage and the renderer (figures printed).
+    void ExpectSplitLoopsPaintAsTheRenderer(const std::vector<SplitLoop>& cases);
     CPicShape* Square(std::uint32_t colour, std::int16_t lineWidth, SCOORD dx = 0)
     {
         auto* square = new CPicShape(false);
@@ -1422,6 +1427,401 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointPaintAsTheRendererCapsThem)
             }
         }
     }
+}
+
+// A style that breaks at corners: the renderer ends its stroke at every
+// corner (capping both ends there) and strokes on through a smooth point;
+// the stage paints such a path as the renderer does, open (two smooth
+// curves between straight arms) and closed (a square), for each cap, and
+// each case weighs the break (the renderer's own drawing changes without
+// it, round caps included: a round cap over a round join is not the join).
+TEST_F(LiveStageBuilders, AStyleThatBreaksAtCornersPaintsItsCornersAsTheRendererCapsThem)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t cap, join;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"open, flat, miter", 0, 0, false},   {"open, square, bevel", 2, 2, false},
+        {"open, round, round", 1, 1, false},  {"closed, flat, miter", 0, 0, true},
+        {"closed, square, bevel", 2, 2, true}, {"closed, round, bevel", 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.miterLimit = 3 * 256;
+        l.lineFlags = SHAPE_LINE::breakAtCorners;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        std::vector<CURVE> edges;
+        if (c.closed) {
+            edges = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                     mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        } else {
+            edges = {mergetest::LineTw(800, 3400, 800, 2000), mergetest::CurveTw(800, 2000, 1400, 1000, 2000, 2000),
+                     mergetest::CurveTw(2000, 2000, 2600, 3000, 3200, 2000),
+                     mergetest::LineTw(3200, 2000, 3200, 600)};
+        }
+        for (const CURVE& k : edges)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        ShapeBuildContours(&shape->shape);
+        int smoothEnds = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            for (const SHAPE_EDGE_HALF& h : e->half)
+                smoothEnds += h.vertex && ShapeVertexIsSmooth(h.vertex);
+        }
+        EXPECT_EQ(smoothEnds, c.closed ? 0 : 2) << "the two curves meet smoothly, the arms at corners";
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            shape->shape.lines[0].lineFlags = 0;
+            CBitBuffer unbroken, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unbroken, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            shape->shape.lines[0].lineFlags = SHAPE_LINE::breakAtCorners;
+            const double breakDoes = Outliers(unbroken, rendered);
+            std::printf("%s at %d00 %%: the break changes %.0f px\n", c.what, scale, breakDoes * w * w);
+            EXPECT_GT(breakDoes * w * w, 4.0);
+        }
+    }
+}
+
+// A stroked loop whose fills change along it: the renderer strokes the
+// loop by its line alone, through the points where dividers split the fill,
+// whatever the host's fill runs do there. A diagonal divider meeting two
+// corners, an upright one meeting two sides, an upright and a level one
+// crossing, and both diagonals crossing, without a line and with a line of
+// another style; each cap and join, opaque and see-through.
+struct SplitLoop {
+    const char* what;
+    std::uint8_t cap, join;
+    int dividers;   // 0: a diagonal, 1: an upright, 2: an upright and a level one crossing,
+                    // 3: both diagonals crossing
+    bool dividerStroked;
+    bool alpha = false;
+};
+
+void LiveStageBuilders::ExpectSplitLoopsPaintAsTheRenderer(const std::vector<SplitLoop>& cases)
+{
+    for (const SplitLoop& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFFFFE080u);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFF80E0FFu);
+        auto lineOf = [&](std::uint32_t colour) {
+            SHAPE_LINE l;
+            ShapeEmptyLine(&l);
+            l.thickness = 240;
+            l.capType = c.cap;
+            l.joinType = c.join;
+            l.miterLimit = 3 * 256;
+            l.fill.color.all = colour;
+            return ShapeFindLine(&shape->shape, &l);
+        };
+        const std::uint16_t line = lineOf(c.alpha ? 0x802040A0u : 0xFF2040A0u);
+        const std::uint16_t divider = c.dividerStroked ? lineOf(0xFFC03020u) : 0;
+        struct Edge {
+            CURVE curve;
+            std::uint16_t line, fill0, fill1;
+        };
+        std::vector<Edge> edges;
+        if (c.dividers == 0) {
+            // Fill 1 above the diagonal (the top and right sides), 2 below.
+            edges = {{mergetest::LineTw(1000, 1000, 3000, 1000), line, 0, 1},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 1},
+                     {mergetest::LineTw(3000, 3000, 1000, 3000), line, 0, 2},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 2},
+                     {mergetest::LineTw(1000, 1000, 3000, 3000), divider, 1, 2}};
+        } else if (c.dividers == 1) {
+            // Fill 1 left of x = 2000, 2 right of it.
+            edges = {{mergetest::LineTw(1000, 1000, 2000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 3000, 1000), line, 0, 2},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 2},
+                     {mergetest::LineTw(3000, 3000, 2000, 3000), line, 0, 2},
+                     {mergetest::LineTw(2000, 3000, 1000, 3000), line, 0, 1},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 2000, 3000), divider, 2, 1}};
+        } else if (c.dividers == 3) {
+            // Fill 1 in the top and bottom quarters, 2 in the left and right.
+            edges = {{mergetest::LineTw(1000, 1000, 3000, 1000), line, 0, 1},
+                     {mergetest::LineTw(3000, 1000, 3000, 3000), line, 0, 2},
+                     {mergetest::LineTw(3000, 3000, 1000, 3000), line, 0, 1},
+                     {mergetest::LineTw(1000, 3000, 1000, 1000), line, 0, 2},
+                     {mergetest::LineTw(1000, 1000, 2000, 2000), divider, 1, 2},
+                     {mergetest::LineTw(2000, 2000, 3000, 3000), divider, 2, 1},
+                     {mergetest::LineTw(3000, 1000, 2000, 2000), divider, 2, 1},
+                     {mergetest::LineTw(2000, 2000, 1000, 3000), divider, 1, 2}};
+        } else {
+            // Chequered: fill 1 at the top left and bottom right, 2 at the others.
+            edges = {{mergetest::LineTw(1000, 1000, 2000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 3000, 1000), line, 0, 2},
+                     {mergetest::LineTw(3000, 1000, 3000, 2000), line, 0, 2},
+                     {mergetest::LineTw(3000, 2000, 3000, 3000), line, 0, 1},
+                     {mergetest::LineTw(3000, 3000, 2000, 3000), line, 0, 1},
+                     {mergetest::LineTw(2000, 3000, 1000, 3000), line, 0, 2},
+                     {mergetest::LineTw(1000, 3000, 1000, 2000), line, 0, 2},
+                     {mergetest::LineTw(1000, 2000, 1000, 1000), line, 0, 1},
+                     {mergetest::LineTw(2000, 1000, 2000, 2000), divider, 2, 1},
+                     {mergetest::LineTw(2000, 2000, 2000, 3000), divider, 1, 2},
+                     {mergetest::LineTw(1000, 2000, 2000, 2000), divider, 1, 2},
+                     {mergetest::LineTw(2000, 2000, 3000, 2000), divider, 2, 1}};
+        }
+        for (const Edge& e : edges)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, e.curve, e.line, e.fill0, e.fill1), 0);
+        CheckShapeMultipleJoin(&shape->shape);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const std::uint32_t one = 0xFFFFE080u, two = 0xFF80E0FFu;
+            if (c.dividers == 3) {
+                EXPECT_EQ(staged.Pixel(2000 * scale / 20, 1300 * scale / 20), one);
+                EXPECT_EQ(staged.Pixel(1300 * scale / 20, 2000 * scale / 20), two);
+            } else {
+                EXPECT_EQ(staged.Pixel(2600 * scale / 20, 1400 * scale / 20), c.dividers == 0 ? one : two);
+                EXPECT_EQ(staged.Pixel(1400 * scale / 20, 2600 * scale / 20), c.dividers == 1 ? one : two);
+            }
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+        }
+    }
+}
+
+TEST_F(LiveStageBuilders, AStrokedLoopSplitByItsFillsPaintsAsTheRendererStrokesTheLoop)
+{
+    ExpectSplitLoopsPaintAsTheRenderer({
+        {"diagonal, flat, miter", 0, 0, 0, false},     {"diagonal, square, bevel", 2, 2, 0, false},
+        {"diagonal, round, round", 1, 1, 0, false},    {"diagonal stroked, flat, miter", 0, 0, 0, true},
+        {"upright, flat, miter", 0, 0, 1, false},      {"upright, square, bevel", 2, 2, 1, false},
+        {"upright stroked, square, miter", 2, 0, 1, true}, {"crossed, flat, miter", 0, 0, 2, false},
+        {"crossed, square, bevel", 2, 2, 2, false},    {"crossed stroked, flat, bevel", 0, 2, 2, true},
+        {"crossed, see-through, flat, miter", 0, 0, 2, false, true},
+        {"crossed, see-through, square, miter", 2, 0, 2, false, true},
+        {"crossed, see-through, round, round", 1, 1, 2, false, true},
+        {"diagonal, see-through, flat, miter", 0, 0, 0, false, true},
+        {"upright, see-through, square, bevel", 2, 2, 1, false, true},
+        {"both diagonals, see-through, round, round", 1, 1, 3, false, true},
+        {"both diagonals stroked, flat, miter", 0, 0, 3, true},
+    });
+}
+
+// Both diagonals crossing without a line: the host's fill runs end the
+// loop's stroke at three of its corners, where the renderer's stroke goes
+// on; the strokes are given apart from the fills, in the renderer's chains.
+// Given with the fill runs (the setter off) the stage caps those corners:
+// 108 / 432 px apart with flat caps and miter joins, 63 / 234 px with
+// square caps and bevel joins, see-through.
+TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRendererStrokesTheLoop)
+{
+    const std::vector<SplitLoop> cases = {
+        {"both diagonals, flat, miter", 0, 0, 3, false},
+        {"both diagonals, see-through, square, bevel", 2, 2, 3, false, true},
+    };
+    ExpectSplitLoopsPaintAsTheRenderer(cases);
+    CStagePlayer::SetStrokesInTheRenderersChains(false);
+    for (const SplitLoop& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 2, 0xFFFFE080u);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = c.cap;
+        l.joinType = c.join;
+        l.fill.color.all = c.alpha ? 0x802040A0u : 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                               mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], line, 0, std::uint16_t(1 + i % 2)), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(1000, 1000, 2000, 2000), 0, 1, 2), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(2000, 2000, 3000, 3000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 2000, 2000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(2000, 2000, 1000, 3000), 0, 1, 2), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        CBitBuffer staged, rendered;
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, 200, staged, rendered, [&](CDrawBits& draw) {
+            shape->Draw(&draw);
+        }));
+        const double apart = Outliers(staged, rendered) * 200 * 200;
+        std::printf("%s, with the fill runs: %.0f px apart\n", c.what, apart);
+        EXPECT_GT(apart, 20.0) << "the reference caps the corners the fill runs end at";
+    }
+    CStagePlayer::SetStrokesInTheRenderersChains(true);
+}
+
+// The edge walk's shortcuts (a turned loop's styles swapped, corners not
+// looked at without a line that breaks at them) give the reference's edges:
+// a filled, stroked square (turned), an open path of a style that breaks at
+// corners, and a square split by both diagonals (strokes given apart).
+TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
+{
+    auto edgesOf = [&](CPicShape* shape, bool shortcuts) {
+        CStagePlayer::SetEdgeWalkShortcuts(shortcuts);
+        StageDisplayObject* display = Draw(shape);
+        std::vector<stagecore::ShapeEdge> edges = BuiltWith(display, shape, 0).edges;
+        CStagePlayer::SetEdgeWalkShortcuts(true);
+        return edges;
+    };
+    std::vector<CPicShape*> shapes = {Square(0xFF3060C0u, 60)};
+    for (const std::uint8_t flags : {std::uint8_t{SHAPE_LINE::breakAtCorners}, std::uint8_t{0}}) {
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 2, 0xFFFFE080u);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 100;
+        l.lineFlags = flags;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                               mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], line, 0, std::uint16_t(1 + i % 2)), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(1000, 1000, 3000, 3000), 0, 1, 2), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 1000, 3000), 0, 2, 1), 0);
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::CurveTw(500, 500, 1500, 200, 2500, 500), line, 0, 0),
+                  0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        shapes.push_back(shape);
+    }
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<stagecore::ShapeEdge> fast = edgesOf(shapes[k], true), reference = edgesOf(shapes[k], false);
+        ASSERT_EQ(fast.size(), reference.size());
+        EXPECT_GE(fast.size(), 4u);
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            SCOPED_TRACE(i);
+            const stagecore::ShapeEdge &a = fast[i], &b = reference[i];
+            EXPECT_TRUE(a.newPath == b.newPath && a.straight == b.straight && a.start.x == b.start.x &&
+                        a.start.y == b.start.y && a.control.x == b.control.x && a.control.y == b.control.y &&
+                        a.end.x == b.end.x && a.end.y == b.end.y && a.fill0 == b.fill0 && a.fill1 == b.fill1 &&
+                        a.line == b.line && a.joins == b.joins);
+        }
+    }
+}
+
+// Stroke ends where more than two meet, bent by an envelope drag: the
+// stage paints the bent arms as the renderer paints the shape the envelope
+// makes of them (its join marks found again), with flat and square caps
+// (whose ends there the renderer draws otherwise without the marks).
+TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointBentByAnEnvelopePaintAsTheRendererCapsThem)
+{
+    for (const std::uint8_t cap : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(cap));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        mergetest::AddSolidFills(&shape->shape, 1, 0xFFFFE080u);   // EnvelopeDrag copies the first fill
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = cap;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        for (const CURVE& k : {mergetest::LineTw(2000, 2400, 1100, 1100), mergetest::LineTw(2000, 2400, 2000, 1100),
+                               mergetest::LineTw(2900, 1100, 2000, 2400)})
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+        CheckShapeMultipleJoin(&shape->shape);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        SHAPE bent;
+        ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(shape, bent));
+        CheckShapeMultipleJoin(&bent);
+        EXPECT_TRUE(HasMultipleJoinPoint(&bent));
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("bent arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            // Without the marks the renderer caps the bent arms with the
+            // style's caps: the case weighs them.
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            CheckShapeMultipleJoin(&bent);
+            const double marksDo = Outliers(unmarked, rendered) * w * w;
+            std::printf("bent arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
+            EXPECT_GT(marksDo, 4.0);
+        }
+        ShapeFree(&bent);
+        player->buildEdgesHook = nullptr;
+    }
+}
+
+// A shape tween of three flat-capped arms meeting at one point (each arm a
+// record of its own) paints on the stage as the renderer paints it, at its
+// start, between and at its end.
+TEST_F(LiveStageBuilders, ATweenOfStrokeEndsMeetingAtOnePointPaintsAsTheRendererPaintsIt)
+{
+    CPicMorphShape morph;
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 240;
+    line.capType = 0;
+    line.fill.color.all = 0xFF2040A0u;
+    const int l = morph.AddLineStyle(&line);
+    MatrixIdentity(&morph.endMatrix);
+    AddTweenRecord(morph, {{{2000, 2400}, {1100, 1100}}, {{2000, 2600}, {900, 1300}}, -1, -1, l, l, false});
+    AddTweenRecord(morph, {{{2000, 2400}, {2000, 1000}}, {{2000, 2600}, {2200, 1000}}, -1, -1, l, l, false});
+    AddTweenRecord(morph, {{{2900, 1100}, {2000, 2400}}, {{3100, 1300}, {2000, 2600}}, -1, -1, l, l, false});
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    int ratio = 0;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+    for (const int at : {0, 0x8000, 0x10000}) {
+        SCOPED_TRACE(at);
+        ratio = at;
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                morph.Draw(&draw, at);
+            }));
+            EXPECT_NE(staged.Pixel(2000 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "the upright arm is drawn";
+            const double apart = Outliers(staged, rendered);
+            std::printf("tween arms at %x, %d00 %%: %.0f px apart\n", at, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+        }
+    }
+    player->buildEdgesHook = nullptr;
 }
 
 // Two closed outlines three pixels wide, one filled and one not, whose
