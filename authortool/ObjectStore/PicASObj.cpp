@@ -453,13 +453,21 @@ bool CPicASObj::AddProjectedBounds(CPicBounds* bounds)
     // At an in-between of a 3D motion span the object stands where the
     // span's record places it, as it is drawn there.
     const CPicFrame::KeyPlacedInBetween inside(GetFrameFromPicObj(), this, InBetween3DRecordAt(bounds));
-    SPOINT pts[4];
-    if (!Has3DInside(true, false) || GetBoundsPts(pts, false, bounds->m_extra, bounds) != 4)
+    if (!Has3DInside(true, false))
         return false;
-    SRECT r;
-    RectSetEmpty(&r);
-    for (const SPOINT& p : pts)
-        RectUnionPoint(&p, &r);
+    // The stage projects in the document's space (twips in, twips out): the
+    // box goes through the 3D placement alone. A stage view's matrix maps
+    // twips to device pixels; taken in before the projection it would turn
+    // x and y into pixels while depth stays in twips.
+    CPicBounds projected;
+    projected.m_includeCenters = false;
+    projected.m_extra = bounds->m_extra;
+    GetPerspectiveBounds(&projected, nullptr, nullptr);
+    SRECT r = projected.m_rect;
+    if (RectIsEmpty(&r))
+        return false;
+    if (!MatrixIsIdentity(&bounds->m_matrix))
+        MatrixTransformRect(&bounds->m_matrix, &r, &r);
     bounds->Add(&r);
     return true;
 }
@@ -580,8 +588,10 @@ void CPicASObj::Invalidate(int kind)
 
 int CPicASObj::PathCompare(PATH* path, int, bool)
 {
-    SPOINT pts[4];
-    if (Has3DInside(true, false) && GetBoundsPts(pts, false, false, nullptr) == 4) {
+    CPicBounds projected;
+    if (AddProjectedBounds(&projected)) {
+        const SRECT& r = projected.m_rect;
+        const SPOINT pts[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
         PATH quad;
         PathInit(&quad);
         for (int i = 0; i <= 4; ++i)

@@ -354,6 +354,8 @@ private:
     // The stage's text changed since it was last laid out for the renderer.
     bool m_stageTextStale = true;
     MATRIX m_stageOutlineMatrix{};
+    // The selection was last framed in the parent's space (placed in 3D).
+    bool m_framedInParent = false;
     bool m_stageLaidOut = false;
     std::vector<StageInline> m_stageInlines;
     // The box's background and border as the stage lays it out; drawn

@@ -564,6 +564,19 @@ bool CPicVeldsparText::PrepareSelectionFeedback(StageDisplayObject* display)
     CStagePlayerView* view = display->View();
     if (player && view && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() &&
         IsSelected() && !IsFloater() && player->DrawsSelections() && display->IsSelectable()) {
+        if (HasMatrix3D()) {
+            // Placed in 3D: framed round its projected box in the parent's
+            // space, where the stage draws it. Its box under the node's
+            // matrix would be placed a second time by the stage's view.
+            const MATRIX parents{fixed1, 0, 0, fixed1, 0, 0};
+            display->SetSelectionFrame(&parents);
+            m_framedInParent = true;
+            return CPicASObj::PrepareSelectionFeedback(display);
+        }
+        if (m_framedInParent) {
+            display->SetSelectionFrame(nullptr);
+            m_framedInParent = false;
+        }
         // The box the renderer frames, in the container's own space (its
         // box kept on the page lies at the matrix's offset).
         const SRECT rect = BoxAtOrigin();

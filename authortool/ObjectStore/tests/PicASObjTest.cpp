@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
@@ -20,6 +22,7 @@
 #include "Utility/Colors.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageViewMatrix.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "RecordBytes.h"
@@ -647,6 +650,121 @@ TEST_F(PicASObjTest, WithoutTheLiveStageAnObjectPlacedIn3DIsDrawnWhereItsMatrixP
         EXPECT_NEAR(r.ymin, c.expected.ymin, 2);
         EXPECT_NEAR(r.ymax, c.expected.ymax, 2);
     }
+}
+
+// Turned in depth about its centre, as the 3D Rotation tool turns it, an
+// object shown on the live stage is bounded round its projected box in its
+// parent's space, whatever the matrix of the stage view that shows it: the
+// stage projects in the document's twips, while a view's matrix maps them
+// to device pixels. A symbol instance turned the same way is bounded the
+// same.
+TEST_F(PicASObjTest, TurnedInDepthAboutItsCentreAnObjectIsBoundedRoundItsProjectedBoxInAnyView)
+{
+    // A perspective of 528 px focal length towards (275, 200) px.
+    RecordingStagePlayer player;
+    player.m_projection = [](float x, float y, float z) {
+        const float k = 528.4f / (528.4f + z);
+        return SPOINT{static_cast<SCOORD>(std::lround((275 + (x - 275) * k) * 20)),
+                      static_cast<SCOORD>(std::lround((200 + (y - 200) * k) * 20))};
+    };
+    PlayersOf(t.doc).SetStagePlayer(&player);
+    struct Restore
+    {
+        CSketchDoc& doc;
+        ~Restore()
+        {
+            SetStageViewMatrixLookup(nullptr);
+            PlayersOf(doc).SetStagePlayer(nullptr);
+        }
+    } restore{t.doc};
+
+    // A 200 x 100 px box at (111, 43) px, turned 28 degrees about x round
+    // its centre (211, 93) px: p goes to (p - centre) turned, plus centre.
+    CPicASObj* object = Place(Box(0, 4000, 0, 2000));
+    MATRIX placed{fixed1, 0, 0, fixed1, 2220, 860};
+    object->SetMatrix(&placed);
+    const float cx = 4220, cy = 1860;
+    const float turn = 28 * 3.14159265f / 180;
+    Matrix3D about;
+    about.move(-cx, -cy, 0);
+    about.rotateAxis(0, turn);
+    about.move(cx, cy, 0);
+    object->SetMatrix3D(about, false);
+    ASSERT_TRUE(object->HasMatrix3D());
+
+    // Where the stage shows the corners: placed, turned, then projected.
+    SRECT expected;
+    RectSetEmpty(&expected);
+    for (const SPOINT corner : {SPOINT{0, 0}, SPOINT{4000, 0}, SPOINT{0, 2000}, SPOINT{4000, 2000}}) {
+        float x, y, z;
+        about.apply(float(corner.x + 2220), float(corner.y + 860), 0, &x, &y, &z);
+        const SPOINT shown = player.m_projection(x / 20, y / 20, z / 20);
+        RectUnionPoint(&shown, &expected);
+    }
+    // Turned towards the eye at the top, away at the bottom: wider than the
+    // box at the top, and shorter.
+    ASSERT_GT(expected.xmax - expected.xmin, 4000);
+    ASSERT_LT(expected.ymax - expected.ymin, 2000);
+
+    // A symbol instance at the same place, turned the same way.
+    auto* clip = new CPicSymbol(false);
+    t.keyframe->AddChild(clip);
+    clip->SetMatrix(&placed);
+    clip->SetMatrix3D(about, false);
+    SRECT clipBox;
+    {
+        CPicBounds b;
+        b.m_includeCenters = false;
+        Matrix3D adjusted;
+        clip->GetAdjustedMatrix3D(&adjusted, true);
+        const SRECT box = Box(0, 4000, 0, 2000);
+        ThreeDInstance::Project2DBounds(&player, &adjusted, &box, &clipBox, nullptr);
+    }
+
+    // Shown in the active view, so that a view's matrix is found for it.
+    int viewToken = 0;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    ctx.parentKey = 41;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    ASSERT_NE(object->stageDraw(&ctx), nullptr);
+
+    static MATRIX s_view;
+    SetStageViewMatrixLookup([](const StageDisplayObject*, MATRIX* m) {
+        *m = s_view;
+        return true;
+    });
+    struct Case
+    {
+        const char* name;
+        MATRIX view;  // twips to device pixels
+    } cases[] = {
+        {"no view", MATRIX{fixed1, 0, 0, fixed1, 0, 0}},
+        {"100 %, scrolled", MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 273, 129}},
+        {"200 %, scrolled", MATRIX{fixed1 / 10, 0, 0, fixed1 / 10, -40, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_view = c.view;
+        CPicBounds bounds;
+        bounds.m_includeCenters = false;
+        object->GetBounds(&bounds, false, true);
+        const SRECT& r = bounds.m_rect;
+        EXPECT_NEAR(r.xmin, expected.xmin, 2) << Text(r) << " for " << Text(expected);
+        EXPECT_NEAR(r.xmax, expected.xmax, 2) << Text(r) << " for " << Text(expected);
+        EXPECT_NEAR(r.ymin, expected.ymin, 2) << Text(r) << " for " << Text(expected);
+        EXPECT_NEAR(r.ymax, expected.ymax, 2) << Text(r) << " for " << Text(expected);
+        SRECT selection;
+        bool found = false;
+        object->GetSelectionBounds(0, selection, found);
+        EXPECT_TRUE(SameRect(selection, r)) << Text(selection);
+        EXPECT_NEAR(r.xmin, clipBox.xmin, 2);
+        EXPECT_NEAR(r.xmax, clipBox.xmax, 2);
+        EXPECT_NEAR(r.ymin, clipBox.ymin, 2);
+        EXPECT_NEAR(r.ymax, clipBox.ymax, 2);
+    }
+    object->ReleaseStagePlayerDisplayObjs(&player);
 }
 
 // Drawn onto the live stage, an object gets one display object per parent:

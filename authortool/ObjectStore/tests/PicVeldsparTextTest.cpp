@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparFontString.h"
@@ -1088,6 +1089,67 @@ TEST_F(PicVeldsparTextTest, AClickInsideAFlatContainersBoxHitsItWhicheverWayItIs
     }
     EXPECT_TRUE(player.m_hitTested.empty()) << "the stage is not asked";
     EXPECT_FALSE(text->HitTest(nullptr));
+}
+
+// Placed in 3D, a selected container is framed on the stage round its
+// projected box in the parent's space, under an identity frame, as any
+// script-backed object placed in 3D: its own box under the node's matrix
+// would be placed a second time. Made flat again, it frames its own box
+// under the node's matrix once more.
+TEST_F(PicVeldsparTextTest, PlacedIn3DASelectedContainerIsFramedRoundItsBoundsInItsParentsSpace)
+{
+    int viewToken = 0;
+    CPicVeldsparText* text = Place(2000, 1000);
+    text->Select(true, true);
+    PlayersOf(t.doc).SetStagePlayer(&player);
+    struct Unset
+    {
+        CSketchDoc& doc;
+        ~Unset() { PlayersOf(doc).SetStagePlayer(nullptr); }
+    } unset{t.doc};
+    // Turned 40 degrees about x round its centre (2500, 1250).
+    Matrix3D about;
+    about.move(-2500, -1250, 0);
+    about.rotateAxis(0, 40 * 3.14159265f / 180);
+    about.move(2500, 1250, 0);
+    text->SetMatrix3D(about, false);
+    DrawContext context;
+    context.player = &player;
+    context.parentKey = 17;
+    context.flags |= kDrawActiveView;
+    context.view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    StageDisplayObject* display = text->stageDraw(&context);
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(text->PrepareSelectionFeedback(display));
+    const auto* frame = player.LastCall(display->Atom(), "SelectionFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(player.Numbers(frame), (std::vector<double>{1, 0, 0, 1, 0, 0}));
+    SRECT r;
+    bool found = true;
+    text->GetSelectionBounds(0, r, found);
+    // The projection (here flat) shortens the turned box.
+    EXPECT_EQ(r.xmin, 2000);
+    EXPECT_EQ(r.xmax, 3000);
+    EXPECT_GT(r.ymin, 1000);
+    EXPECT_LT(r.ymax, 1500);
+    std::vector<double> n = player.Numbers(player.LastCall(display->Atom(), "Select"));
+    ASSERT_EQ(n.size(), 7u);
+    EXPECT_NEAR(n[2], r.xmin / 20.0, 0.05);
+    EXPECT_NEAR(n[3], r.ymin / 20.0, 0.05);
+    EXPECT_NEAR(n[4], (r.xmax - r.xmin) / 20.0, 0.05);
+    EXPECT_NEAR(n[5], (r.ymax - r.ymin) / 20.0, 0.05);
+
+    text->SetMatrix3D(Matrix3D(), false);
+    EXPECT_TRUE(text->PrepareSelectionFeedback(display));
+    EXPECT_TRUE(player.Numbers(player.LastCall(display->Atom(), "SelectionFrame")).empty())
+        << "the frame is the node's matrix again";
+    n = player.Numbers(player.LastCall(display->Atom(), "Select"));
+    ASSERT_EQ(n.size(), 7u);
+    EXPECT_EQ(n[2], 0);
+    EXPECT_EQ(n[3], 0);
+    EXPECT_EQ(n[4], 50);
+    EXPECT_EQ(n[5], 25);
+    text->ReleaseStagePlayerDisplayObjs(&player);
 }
 
 // A selected container shows its selection box on the stage: the box in
