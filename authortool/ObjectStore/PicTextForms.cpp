@@ -114,6 +114,44 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             widening[size_t(k)] = double(metrics.GetTextWidth(one, false));
         }
     }
+    const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
+    // Turned glyphs and upright ones in a column stand each in its own
+    // cell: no glyph for several characters, no kerning between cells.
+    const bool upright = shaping == Shaping::kUpright;
+    const bool cells = shaping == Shaping::kCells;
+    const bool turned = style.glyphTurn != 0 || upright || cells;
+    // Drawn left to right, a stretch holding right-to-left characters is
+    // kerned by the pairs as they stand, not as the shaper kerns them the
+    // other way: it is shaped unkerned, and a cluster the shaper changed
+    // takes the measured kerning of its last letter and the character
+    // after it (the others keep their measured advances, kerned alike).
+    bool asDrawn = false;
+    if (kern && ownOrder && !turned)
+        for (int k = 0; k < n && !asDrawn; ++k)
+            asDrawn = (levels[k] & 1) != 0;
+    std::vector<double> kerning;
+    if (asDrawn) {
+        // Measured on the face the widths were.
+        if (!style.bold && !style.italic)
+            metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+        const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
+        const char16_t after = to < length && text.glyphs[size_t(to)].ch != kReturn ? char16_t(text.glyphs[size_t(to)].ch) : 0;
+        kerning.assign(size_t(n), 0.0);
+        // Each character's with the one after it and its marks.
+        for (int k = 0; k < n; ++k) {
+            int j = k + 1;
+            while (j < n && u_charDirection(UChar32(chars[size_t(j)])) == U_DIR_NON_SPACING_MARK)
+                ++j;
+            const char16_t next = j < n ? chars[size_t(j)] : after;
+            if (!next)
+                continue;
+            const char16_t pair[3] = {chars[size_t(k)], next, 0};
+            const char16_t one[2] = {chars[size_t(k)], 0};
+            const double d = (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) *
+                             adjusted;
+            kerning[size_t(k)] = std::isfinite(d) ? d : 0.0;
+        }
+    }
     if (shaping != Shaping::kUpright)
         metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
     for (size_t k = 0; k < widening.size(); ++k) {
@@ -121,21 +159,15 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         const double w = (widening[k] - double(metrics.GetTextWidth(one, false))) * adjusted;
         widening[k] = std::isfinite(w) ? w : 0.0;
     }
-    const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
-    // Turned glyphs and upright ones in a column stand each in its own
-    // cell: no glyph for several characters, no kerning between cells.
-    const bool upright = shaping == Shaping::kUpright;
-    const bool cells = shaping == Shaping::kCells;
-    const bool turned = style.glyphTurn != 0 || upright || cells;
     std::vector<fontaro::FontInstance::Feature> features;
     if (shaping == Shaping::kMarks) {
-        features.push_back({Tag("kern"), kern ? 1u : 0u});
+        features.push_back({Tag("kern"), kern && !asDrawn ? 1u : 0u});
         for (const char* tag : kJoiningFeatures)
             features.push_back({uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16 |
                                     uint32_t(uint8_t(tag[2])) << 8 | uint32_t(uint8_t(tag[3])),
                                 0});
     } else {
-        features = FeaturesOf(style, kern && !turned);
+        features = FeaturesOf(style, kern && !turned && !asDrawn);
         if (upright && !style.WantsFontForms())
             for (fontaro::FontInstance::Feature& f : features)
                 f.value = 0;
@@ -232,6 +264,15 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             }
             return shift;
         };
+        // The kerning of the cluster's last letter (its marks over it) with
+        // the character after the cluster.
+        double kerningAfter = 0;
+        if (!kerning.empty()) {
+            size_t last = first + charCount - 1;
+            while (last > first && u_charDirection(UChar32(chars[last])) == U_DIR_NON_SPACING_MARK)
+                --last;
+            kerningAfter = kerning[last];
+        }
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
@@ -254,6 +295,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             if (!std::isfinite(width) || width < 0)
                 width = 0;
             int64_t advance = int64_t(width) + style.letterSpacing;
+            if (!kerning.empty() && t + 1 == charCount)
+                advance += Rounded(kerningAfter);
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
