@@ -357,17 +357,15 @@ bool Neutral(char16_t c)
 }
 
 // A text drawn in its characters' own order draws a neutral character left
-// to right, whatever letters stand around it: one that its neighbours
-// turned right to left is shaped left to right, with the marks after it,
-// in a stretch of its own. Its marks stand over it as the font places them
+// to right, whatever letters stand around it: one carrying marks that its
+// neighbours turned right to left is shaped left to right, with its marks,
+// in a stretch of its own, so they stand over it as the font places them
 // among Latin letters (a font gives such characters no anchors for either
-// way, and its marks are drawn back over the glyph before them), and, in
-// a `kerned` stretch, no kerning the font gives it beside a right-to-left
-// letter is taken: that pair is kerned for the neutral on the letter's
-// other side. A character so shaped alone keeps the advance measured for
-// it, kerned with the character drawn after it. Without marks or kerning a
-// neutral character stays in its neighbours' stretch.
-void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels, bool kerned)
+// way, and its marks are drawn back over the glyph before them). Without
+// marks a neutral character stays in its neighbours' stretch: a stretch
+// holding right-to-left characters is shaped unkerned there, so no kerning
+// the font gives it for the other way is taken.
+void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels)
 {
     const size_t n = levels.size();
     for (size_t k = 0; k < n; ++k) {
@@ -376,7 +374,7 @@ void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels,
         size_t end = k + 1;
         while (end < n && u_charDirection(UChar32(chars[end])) == U_DIR_NON_SPACING_MARK)
             ++end;
-        if (end == k + 1 && !kerned)
+        if (end == k + 1)
             continue;
         const uint8_t drawn = uint8_t(levels[k] + 1);
         for (size_t t = k; t < end; ++t)
@@ -554,8 +552,7 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
                 for (int k = i; k < end; ++k)
                     chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
                 levels = pictext_bidi::StretchLevels(chars.data(), end - i);
-                NeutralClustersAsDrawn(chars.data(), levels,
-                                       style.autoKern && !deviceFonts && !style.IsGenericFont());
+                NeutralClustersAsDrawn(chars.data(), levels);
             } else {
                 for (int k = i; k < end; ++k)
                     levels.push_back(text.glyphs[size_t(k)].bidiLevel);
