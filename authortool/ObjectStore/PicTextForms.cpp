@@ -114,6 +114,44 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             widening[size_t(k)] = double(metrics.GetTextWidth(one, false));
         }
     }
+    const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
+    // Turned glyphs and upright ones in a column stand each in its own
+    // cell: no glyph for several characters, no kerning between cells.
+    const bool upright = shaping == Shaping::kUpright;
+    const bool cells = shaping == Shaping::kCells;
+    const bool turned = style.glyphTurn != 0 || upright || cells;
+    // Drawn left to right, a stretch holding right-to-left characters is
+    // kerned by the pairs as they stand, not as the shaper kerns them the
+    // other way: it is shaped unkerned, and a cluster the shaper changed
+    // takes the measured kerning of its last letter and the character
+    // after it (the others keep their measured advances, kerned alike).
+    bool asDrawn = false;
+    if (kern && ownOrder && !turned)
+        for (int k = 0; k < n && !asDrawn; ++k)
+            asDrawn = (levels[k] & 1) != 0;
+    std::vector<double> kerning;
+    if (asDrawn) {
+        // Measured on the face the widths were.
+        if (!style.bold && !style.italic)
+            metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
+        const int length = std::min<int>(text.nGlyphs, int(text.glyphs.size()));
+        const char16_t after = to < length && text.glyphs[size_t(to)].ch != kReturn ? char16_t(text.glyphs[size_t(to)].ch) : 0;
+        kerning.assign(size_t(n), 0.0);
+        // Each character's with the one after it and its marks.
+        for (int k = 0; k < n; ++k) {
+            int j = k + 1;
+            while (j < n && u_charDirection(UChar32(chars[size_t(j)])) == U_DIR_NON_SPACING_MARK)
+                ++j;
+            const char16_t next = j < n ? chars[size_t(j)] : after;
+            if (!next)
+                continue;
+            const char16_t pair[3] = {chars[size_t(k)], next, 0};
+            const char16_t one[2] = {chars[size_t(k)], 0};
+            const double d = (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) *
+                             adjusted;
+            kerning[size_t(k)] = std::isfinite(d) ? d : 0.0;
+        }
+    }
     if (shaping != Shaping::kUpright)
         metrics.SetFontName(name.GetString(), style.size, 400, false, false, 0);
     for (size_t k = 0; k < widening.size(); ++k) {
@@ -121,21 +159,15 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         const double w = (widening[k] - double(metrics.GetTextWidth(one, false))) * adjusted;
         widening[k] = std::isfinite(w) ? w : 0.0;
     }
-    const bool kern = style.autoKern && !deviceFonts && !style.IsGenericFont();
-    // Turned glyphs and upright ones in a column stand each in its own
-    // cell: no glyph for several characters, no kerning between cells.
-    const bool upright = shaping == Shaping::kUpright;
-    const bool cells = shaping == Shaping::kCells;
-    const bool turned = style.glyphTurn != 0 || upright || cells;
     std::vector<fontaro::FontInstance::Feature> features;
     if (shaping == Shaping::kMarks) {
-        features.push_back({Tag("kern"), kern ? 1u : 0u});
+        features.push_back({Tag("kern"), kern && !asDrawn ? 1u : 0u});
         for (const char* tag : kJoiningFeatures)
             features.push_back({uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16 |
                                     uint32_t(uint8_t(tag[2])) << 8 | uint32_t(uint8_t(tag[3])),
                                 0});
     } else {
-        features = FeaturesOf(style, kern && !turned);
+        features = FeaturesOf(style, kern && !turned && !asDrawn);
         if (upright && !style.WantsFontForms())
             for (fontaro::FontInstance::Feature& f : features)
                 f.value = 0;
@@ -232,6 +264,15 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             }
             return shift;
         };
+        // The kerning of the cluster's last letter (its marks over it) with
+        // the character after the cluster.
+        double kerningAfter = 0;
+        if (!kerning.empty()) {
+            size_t last = first + charCount - 1;
+            while (last > first && u_charDirection(UChar32(chars[last])) == U_DIR_NON_SPACING_MARK)
+                --last;
+            kerningAfter = kerning[last];
+        }
         for (size_t t = 0; t < charCount; ++t) {
             CTextChar& c = text.glyphs[size_t(from) + first + t];
             c.glyph = t < glyphCount ? shaped[at + t].glyph : CTextChar::kPartOfGlyph;
@@ -254,6 +295,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             if (!std::isfinite(width) || width < 0)
                 width = 0;
             int64_t advance = int64_t(width) + style.letterSpacing;
+            if (!kerning.empty() && t + 1 == charCount)
+                advance += Rounded(kerningAfter);
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
@@ -314,17 +357,15 @@ bool Neutral(char16_t c)
 }
 
 // A text drawn in its characters' own order draws a neutral character left
-// to right, whatever letters stand around it: one that its neighbours
-// turned right to left is shaped left to right, with the marks after it,
-// in a stretch of its own. Its marks stand over it as the font places them
+// to right, whatever letters stand around it: one carrying marks that its
+// neighbours turned right to left is shaped left to right, with its marks,
+// in a stretch of its own, so they stand over it as the font places them
 // among Latin letters (a font gives such characters no anchors for either
-// way, and its marks are drawn back over the glyph before them), and, in
-// a `kerned` stretch, no kerning the font gives it beside a right-to-left
-// letter is taken: that pair is kerned for the neutral on the letter's
-// other side. A character so shaped alone keeps the advance measured for
-// it, kerned with the character drawn after it. Without marks or kerning a
-// neutral character stays in its neighbours' stretch.
-void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels, bool kerned)
+// way, and its marks are drawn back over the glyph before them). Without
+// marks a neutral character stays in its neighbours' stretch: a stretch
+// holding right-to-left characters is shaped unkerned there, so no kerning
+// the font gives it for the other way is taken.
+void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels)
 {
     const size_t n = levels.size();
     for (size_t k = 0; k < n; ++k) {
@@ -333,7 +374,7 @@ void NeutralClustersAsDrawn(const char16_t* chars, std::vector<uint8_t>& levels,
         size_t end = k + 1;
         while (end < n && u_charDirection(UChar32(chars[end])) == U_DIR_NON_SPACING_MARK)
             ++end;
-        if (end == k + 1 && !kerned)
+        if (end == k + 1)
             continue;
         const uint8_t drawn = uint8_t(levels[k] + 1);
         for (size_t t = k; t < end; ++t)
@@ -511,8 +552,7 @@ void ApplyForms(CPicText& text, CharMetrics& metrics, bool vertical, bool device
                 for (int k = i; k < end; ++k)
                     chars.push_back(char16_t(text.glyphs[size_t(k)].ch));
                 levels = pictext_bidi::StretchLevels(chars.data(), end - i);
-                NeutralClustersAsDrawn(chars.data(), levels,
-                                       style.autoKern && !deviceFonts && !style.IsGenericFont());
+                NeutralClustersAsDrawn(chars.data(), levels);
             } else {
                 for (int k = i; k < end; ++k)
                     levels.push_back(text.glyphs[size_t(k)].bidiLevel);

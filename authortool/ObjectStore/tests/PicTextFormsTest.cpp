@@ -1069,3 +1069,60 @@ TEST_F(PicTextFormsTest, KerningBesideANeutralCharacterInOwnOrderTextIsThePairsA
                 << "the neutral";
         }
 }
+
+TEST_F(PicTextFormsTest, KerningInRightToLeftRunsOfOwnOrderTextIsThePairsAsDrawn)
+{
+    ASSERT_TRUE(HasFont(kKerningFont)) << "font file " << kKerningFont
+                                       << " not found: install the package culmus (scripts/install-deps does)";
+    // Drawn left to right, each letter of a right-to-left run stands left
+    // of the one after it. Each letter's advance, with the marks over it,
+    // is its advance without kerning plus the font's kerning of it and the
+    // character drawn after it, whether the letters are shaped together or
+    // it carries a mark.
+    const char16_t* texts[] = {
+        u"\u05D0\u05D0",                           // two letters
+        u"\u05D1\u05D0\u05D2\u05D3\u05D4",         // a word
+        u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",   // marks over letters
+        u"\u05D0\u05B0\u05D1\u05D0",               // a letter with a mark before a letter
+        u"\u05D0\u05B0?\u05D0",                    // ... and before a neutral
+        u"\u05D1\u05B0. \u05D0\u05D0",
+        u"\u05D0\u05D1-\u05D2\u05D3, \u05D4\u05D5",   // words and punctuation
+    };
+    CharMetrics& metrics = CPicText::SharedCharMetrics();
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(CString(text).ToUtf8() + " level " + std::to_string(level));
+            auto make = [&](uint8_t kern) {
+                return Composed(text, u"Frank Ruehl CLM", 800, [&](CTextStyle& style) {
+                    style.ligatureLevel = level;
+                    style.autoKern = kern;
+                });
+            };
+            const auto kerned = make(1);
+            const auto plain = make(0);
+            ASSERT_EQ(kerned->nLines, 1);
+            ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
+            metrics.SetFontName(u"Frank Ruehl CLM", 800, 400, false, false, 0);
+            auto pairKerning = [&](char16_t a, char16_t b) {
+                const char16_t pair[3] = {a, b, 0};
+                const char16_t one[2] = {a, 0};
+                return (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) * 800;
+            };
+            const std::u16string s = text;
+            const auto mark = [&](size_t k) { return u_charDirection(UChar32(s[k])) == U_DIR_NON_SPACING_MARK; };
+            for (size_t k = 0; k < s.size();) {
+                size_t end = k + 1;
+                while (end < s.size() && mark(end))
+                    ++end;
+                if (end == s.size())
+                    break;
+                int got = 0, unkerned = 0;
+                for (size_t t = k; t < end; ++t) {
+                    got += kerned->glyphs[t].advance;
+                    unkerned += plain->glyphs[t].advance;
+                }
+                EXPECT_NEAR(got, unkerned + pairKerning(s[k], s[end]), 1.0) << "the letter at " << k;
+                k = end;
+            }
+        }
+}

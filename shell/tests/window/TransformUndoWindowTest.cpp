@@ -1,7 +1,8 @@
 // A free transform handle drag on the live stage, offscreen, through the
 // toolkit's mouse events: a drawing, a group, a classic text and a rich
-// text scaled by a corner handle and turned from just outside a corner,
-// then Undo and Redo. After each step the document holds what it held
+// text scaled by a corner handle, turned from just outside a corner,
+// skewed along an edge either way and moved with the arrow, then Undo and
+// Redo. After each step the document holds what it held
 // before the drag or after it (the objects' matrices, the drawings' edges),
 // and the stage shows what it showed then, as the renderer draws it.
 #include "shell/tests/window/AppWindowHarness.h"
@@ -169,16 +170,19 @@ struct Kind {
     std::function<void(AppWindowHarness&, CSketchView&, CPicFrame&, SPOINT at)> make;
 };
 
-// The drag of one gesture from the handle box `box` (twips).
+// The drag of one gesture from the handle box `box` (twips), with the
+// free transform tool or the arrow.
 struct Gesture {
     const char* name;
     const char* undo;   // the step it makes
+    Qt::Key tool;
     SPOINT (*from)(const SRECT&);
     SPOINT (*to)(const SRECT&);
 };
 
-// Each kind of object, scaled by its lower right handle and turned from
-// just outside that corner: after the drag, Undo and Redo, the document
+// Each kind of object, scaled by its lower right handle, turned from just
+// outside that corner, skewed along its lower and left edges and dragged
+// by its middle with the arrow: after the drag, Undo and Redo, the document
 // holds what it held before or after the drag and the stage shows what it
 // showed then; the stage draws each as the renderer draws it.
 TEST(TransformUndoWindow, AHandleDragOnTheStageIsUndoneAndRedoneInTheDocumentAndOnTheStage)
@@ -226,10 +230,22 @@ TEST(TransformUndoWindow, AHandleDragOnTheStageIsUndoneAndRedoneInTheDocumentAnd
          }},
     };
     const Gesture gestures[] = {
-        {"scale", "Undo Scale", [](const SRECT& b) { return SPOINT{b.xmax, b.ymax}; },
+        {"scale", "Undo Scale", Qt::Key_Q, [](const SRECT& b) { return SPOINT{b.xmax, b.ymax}; },
          [](const SRECT& b) { return SPOINT{b.xmax + 1000, b.ymax + 600}; }},
-        {"rotate", "Undo Rotate", [](const SRECT& b) { return SPOINT{b.xmax + 200, b.ymax + 200}; },
+        {"rotate", "Undo Rotate", Qt::Key_Q, [](const SRECT& b) { return SPOINT{b.xmax + 200, b.ymax + 200}; },
          [](const SRECT& b) { return SPOINT{b.xmax - 700, b.ymax + 1000}; }},
+        // On the lower edge between its middle handle and its corner, along it.
+        {"skew across", "Undo Skew", Qt::Key_Q,
+         [](const SRECT& b) { return SPOINT{b.xmin + (b.xmax - b.xmin) * 3 / 4, b.ymax}; },
+         [](const SRECT& b) { return SPOINT{b.xmin + (b.xmax - b.xmin) * 3 / 4 + 800, b.ymax}; }},
+        // On the left edge, above its middle handle, up it.
+        {"skew up", "Undo Skew", Qt::Key_Q,
+         [](const SRECT& b) { return SPOINT{b.xmin, b.ymin + (b.ymax - b.ymin) / 4}; },
+         [](const SRECT& b) { return SPOINT{b.xmin, b.ymin + (b.ymax - b.ymin) / 4 - 600}; }},
+        // The selection dragged by its middle with the arrow.
+        {"arrow move", "Undo Move", Qt::Key_V,
+         [](const SRECT& b) { return SPOINT{(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2}; },
+         [](const SRECT& b) { return SPOINT{(b.xmin + b.xmax) / 2 + 900, (b.ymin + b.ymax) / 2 + 500}; }},
     };
     for (const Kind& kind : kinds)
         for (const Gesture& gesture : gestures) {
@@ -249,6 +265,11 @@ TEST(TransformUndoWindow, AHandleDragOnTheStageIsUndoneAndRedoneInTheDocumentAnd
             h.Settle();
             const SRECT box = view->GetHandleRect();
             ASSERT_FALSE(RectIsEmpty(&box));
+            if (gesture.tool != Qt::Key_Q) {
+                h.Key(gesture.tool);
+                ASSERT_NE(view->GetMode(), 7);
+                h.Settle();
+            }
             // The whole view painted again from the stage's objects as they
             // are (not built anew), and as the renderer draws the page.
             auto shown = [&] {
