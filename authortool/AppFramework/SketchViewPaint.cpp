@@ -79,7 +79,16 @@ void SyncPrimitivePaint(CPicShape* object)
 
 void PaintWholeObject(CPicShape* object, const ShapePaint& paint, bool deleteEmpty)
 {
-    object->SaveUndo();
+    // A primitive's step keeps its own paint and parameters, which an undo
+    // builds its edges from again; the edges alone would leave its paint
+    // as this change sets it.
+    if (auto* oval = dynamic_cast<CPicOval*>(object)) {
+        oval->SaveUndo();
+    } else if (auto* rect = dynamic_cast<CPicRect*>(object)) {
+        rect->SaveUndo();
+    } else {
+        object->SaveUndo();
+    }
     const bool bare = IsPrimitive(object) || object->GetObjectBits() != 0;
     paint(&object->shape, true, bare);
     if (bare)

@@ -574,10 +574,19 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
         }
     }
     const std::unordered_map<const CPicObj*, std::uint64_t> before(m_stageSelection.begin(), m_stageSelection.end());
+    // An object the stage drew selected between two views' draws (framed as
+    // it was drawn) shows its selection here though no draw saw it selected.
+    CStagePlayerView* self = this;
+    auto showsSelection = [self](const CPicObj* object) {
+        for (const auto& [parent, display] : object->StageDisplays())
+            if (display && display->View() == self && display->ShowsSelection())
+                return true;
+        return false;
+    };
     auto look = [&](CPicObj* object, std::uint64_t mark, bool frame) {
         const auto it = before.find(object);
         const std::uint64_t was = it == before.end() ? 0 : it->second;
-        if (mark != was)
+        if (mark != was || (!mark && it == before.end() && showsSelection(object)))
             player->CacheChangedObjects(object);
         if (mark) {
             now.emplace_back(object, mark);
@@ -592,7 +601,7 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
     CViewParentIter iter(this, CViewParentIter::kAllSpanFrames);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
-            if (!object->IsSelected() && before.empty())
+            if (!object->IsSelected() && before.empty() && !showsSelection(object))
                 continue;
             look(object, markOf(object), false);
         }

@@ -780,12 +780,12 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
 }
 
 // Drawn on the stage while selected (a primitive its tool has just made
-// and selected, whose selection reached the document before its display
-// existed), a primitive shows its frame and handles at once, as the
-// renderer draws them.
+// and selected, a group just made, whose selection reached the document
+// before its display existed), a shape shows its selection at once, as the
+// renderer draws it: a primitive's frame and handles, a group's frame.
 void CPicShape::PrepareNewSelectionFeedback(StageDisplayObject* d)
 {
-    if ((IsPicOval() || IsPicRect()) && IsSelected() && d == m_activeDisplay)
+    if (IsSelected() && d == m_activeDisplay)
         PrepareSelectionFeedback(d);
 }
 

@@ -20,11 +20,13 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "ColorManagement/ColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -2743,6 +2745,242 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWher
         }
     }
     EXPECT_EQ(framed, 6);
+}
+
+// An object the stage draws selected while no view draw looks at the
+// selection (its frame prepared as it is drawn: a group the grouping draws,
+// a primitive added and selected, then the stage refreshed), and deselected
+// before the view draws again, loses its frame on the stage as in the
+// renderer's picture. The view's record of what it last saw selected never
+// held it, so the deselection has to be found on the stage.
+TEST(SelectionOnStage, AnObjectFramedByAStageRefreshAloneLosesItsFrameWhenDeselectedBeforeTheViewDraws)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        const char* example;
+        CPicObj* (*make)(OnStageView&);
+    } cases[] = {
+        {"group", "Shapes",
+         [](OnStageView& view) -> CPicObj* {
+             view.SelectAll(true, false, false, nullptr, false);
+             view.OnGroup();
+             for (CPicObj* object : view.GetSelectedStageObjects())
+                 if (CPicShape* shape = object->GetCPicShapePtr(); shape && shape->IsGroup())
+                     return shape;
+             return nullptr;
+         }},
+        {"oval primitive", "Hello",
+         [](OnStageView& view) {
+             CPicObj* oval = AddPrimitive(view, "oval");
+             if (oval)
+                 oval->Select(true, false);
+             return oval;
+         }},
+        {"rectangle primitive", "Hello",
+         [](OnStageView& view) {
+             CPicObj* rectangle = AddPrimitive(view, "rectangle");
+             if (rectangle)
+                 rectangle->Select(true, false);
+             return rectangle;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleOnView<OnStageView> inView(c.example);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        CBitBuffer before;
+        ASSERT_LE(DrawBothWays(view, before), 0.0001);
+        CPicObj* made = c.make(view);
+        ASSERT_TRUE(made);
+        // The stage brought up to date by itself, the object drawn selected.
+        inView.example.manager->RedrawStage();
+        bool framed = false;
+        for (const auto& [parent, display] : made->StageDisplays())
+            framed = framed || (display && display->ShowsSelection());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged, rendered;
+        const double outliers = DrawBothWaysInto(view, staged, rendered);
+        Dump(std::string("refreshed-") + c.what, staged, rendered);
+        bool stillFramed = false;
+        for (const auto& [parent, display] : made->StageDisplays())
+            stillFramed = stillFramed || (display && display->ShowsSelection());
+        std::printf("%-19s framed by the refresh: %s; after deselection: %s, %.4f %% outliers\n", c.what,
+                    framed ? "yes" : "no", stillFramed ? "framed" : "unframed", outliers * 100);
+        EXPECT_FALSE(stillFramed) << "no display keeps a frame";
+        EXPECT_LE(outliers, 0.0001) << "the stage shows what the renderer draws";
+    }
+}
+
+// A selected oval or rectangle primitive whose stroke or fill the view sets
+// to none, as the colour swatches' none does, then the step undone and
+// redone: after each, the primitive keeps its selection, the view as the
+// step's own redraw leaves it is the view drawn afresh, and that is the
+// renderer's picture, frame and handles with it.
+TEST(SelectionOnStage, APrimitivesPaintSetToNoneThenUndoneAndRedoneShowsOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        const char* kind;
+        bool stroke;   // else the fill
+    } cases[] = {{"oval, stroke", "oval", true},
+                 {"oval, fill", "oval", false},
+                 {"rectangle, stroke", "rectangle", true},
+                 {"rectangle, fill", "rectangle", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleOnView<OnStageView> inView("Hello");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        ASSERT_TRUE(AddPrimitive(view, c.kind));
+        // The primitive on the page now, which an undo may have put back
+        // as a copy.
+        const auto thePrimitive = [&]() -> CPicShape* {
+            CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+            for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+                if (o->IsPicOval() || o->IsPicRect())
+                    return static_cast<CPicShape*>(o);
+            return nullptr;
+        };
+        const auto painted = [&]() {
+            CPicShape* p = thePrimitive();
+            if (c.stroke) {
+                SHAPE_LINE line;
+                p->GetPrimitiveLine(&line);
+                return !ShapeLineIsNone(&line);
+            }
+            SHAPE_FILL fill;
+            p->GetPrimitiveFill(&fill);
+            return !ShapeFillIsNone(&fill);
+        };
+        view.DeselectAll();
+        CBitBuffer plainStaged, plainDrawn;
+        ASSERT_LE(DrawBothWaysInto(view, plainStaged, plainDrawn), 0.0001);
+        thePrimitive()->Select(true, false);
+        CBitBuffer selected;
+        DrawBothWays(view, selected);
+        CBitBuffer asDrawn;
+        const auto compare = [&](const char* step, bool paintShown) {
+            SCOPED_TRACE(step);
+            CPicShape* p = thePrimitive();
+            ASSERT_TRUE(p);
+            EXPECT_TRUE(p->IsSelected());
+            EXPECT_EQ(painted(), paintShown);
+            EXPECT_TRUE(view.UpdateBuffer());
+            CBitBuffer shown;
+            Copy(view.Bits(), shown);
+            CBitBuffer staged, drawn;
+            const double outliers = DrawBothWaysInto(view, staged, drawn);
+            if (!asDrawn.width())
+                Copy(staged, asDrawn);
+            Dump(std::string("paint-none-") + c.kind + (c.stroke ? "-stroke-" : "-fill-") + step, staged, drawn);
+            const std::vector<bool> stale = Differences(shown, staged);
+            const long staleCount = std::count(stale.begin(), stale.end(), true);
+            const std::vector<bool> feedback = Differences(drawn, plainDrawn);
+            const long changed = std::count(feedback.begin(), feedback.end(), true);
+            std::printf("%-17s %-8s %ld px stale, %.4f %% outliers, %ld px apart from unselected\n", c.what, step,
+                        staleCount, outliers * 100, changed);
+            EXPECT_EQ(staleCount, 0) << "the step's redraw leaves nothing behind";
+            EXPECT_LE(outliers, 0.0001) << "the primitive, its frame and handles where the renderer draws them";
+            EXPECT_GT(changed, 100) << "still framed, with its handles";
+        };
+        compare("as drawn", true);
+        if (c.stroke) {
+            view.ApplyNewStrokeColor(CColorDef(), true);
+        } else {
+            view.ApplyNewFillColor(SHAPE_FILL{}, true);
+        }
+        compare("none", false);
+        inView.example.doc.Undo();
+        compare("undone", true);
+        inView.example.doc.Redo();
+        compare("redone", false);
+        inView.example.doc.Undo();
+        compare("undone again", true);
+        // Built again from its own paint and parameters (as any later change
+        // of them builds it), the primitive is the one first drawn.
+        CPicShape* p = thePrimitive();
+        if (p->IsPicOval()) {
+            static_cast<CPicOval*>(p)->UpdatePrimitiveShape();
+        } else {
+            static_cast<CPicRect*>(p)->UpdatePrimitiveShape();
+        }
+        CBitBuffer rebuilt;
+        EXPECT_LE(DrawBothWays(view, rebuilt), 0.0001);
+        const std::vector<bool> lost = Differences(asDrawn, rebuilt);
+        EXPECT_EQ(std::count(lost.begin(), lost.end(), true), 0) << "the paint the undo gave back is kept";
+    }
+}
+
+// A whole selected oval primitive (no start or end angle) whose stroke the
+// view sets to none and whose path the Properties then open (close path
+// off), as the Properties panel does it: a whole oval has no ends to leave
+// open, so it stays, filled, selected and framed with its handles, as the
+// renderer draws it, and both steps undone give back its stroke.
+TEST(SelectionOnStage, AWholeUnstrokedOvalOpenedByThePropertiesStaysFramedOnTheStageAsTheRendererDrawsIt)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Hello");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    auto* made = static_cast<CPicOval*>(AddPrimitive(view, "oval"));
+    ASSERT_TRUE(made);
+    made->startAngle = 0;
+    made->endAngle = 0;
+    made->UpdatePrimitiveShape();
+    const auto theOval = [&]() -> CPicOval* {
+        CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext())
+            if (o->IsPicOval())
+                return static_cast<CPicOval*>(o);
+        return nullptr;
+    };
+    view.DeselectAll();
+    CBitBuffer plainStaged, plainDrawn;
+    ASSERT_LE(DrawBothWaysInto(view, plainStaged, plainDrawn), 0.0001);
+    theOval()->Select(true, false);
+    CBitBuffer selected;
+    DrawBothWays(view, selected);
+    const auto compare = [&](const char* step, bool stroked, bool closed) {
+        SCOPED_TRACE(step);
+        CPicOval* oval = theOval();
+        ASSERT_TRUE(oval) << "the oval stays";
+        EXPECT_TRUE(oval->IsSelected());
+        EXPECT_EQ(!ShapeLineIsNone(&oval->stroke), stroked);
+        EXPECT_EQ(oval->closePath, closed);
+        EXPECT_FALSE(ShapeFillIsNone(&oval->fill)) << "its fill kept";
+        EXPECT_TRUE(view.UpdateBuffer());
+        CBitBuffer shown;
+        Copy(view.Bits(), shown);
+        CBitBuffer staged, drawn;
+        const double outliers = DrawBothWaysInto(view, staged, drawn);
+        Dump(std::string("whole-oval-") + step, staged, drawn);
+        const std::vector<bool> stale = Differences(shown, staged);
+        const long staleCount = std::count(stale.begin(), stale.end(), true);
+        const std::vector<bool> feedback = Differences(drawn, plainDrawn);
+        const long changed = std::count(feedback.begin(), feedback.end(), true);
+        std::printf("whole oval %-12s %ld px stale, %.4f %% outliers, %ld px apart from unselected\n", step,
+                    staleCount, outliers * 100, changed);
+        EXPECT_EQ(staleCount, 0) << "the step's redraw leaves nothing behind";
+        EXPECT_LE(outliers, 0.0001) << "the oval, its frame and handles where the renderer draws them";
+        EXPECT_GT(changed, 100) << "framed, with its handles";
+    };
+    compare("as drawn", true, true);
+    view.ApplyNewStrokeColor(CColorDef(), true);
+    compare("unstroked", false, true);
+    CPicOval* oval = theOval();
+    ASSERT_TRUE(oval);
+    theColorManager().SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
+                                      false);
+    compare("opened", false, false);
+    inView.example.doc.Undo();
+    compare("closed again", false, true);
+    inView.example.doc.Undo();
+    compare("stroked again", true, true);
 }
 
 } // namespace selectiononstage
