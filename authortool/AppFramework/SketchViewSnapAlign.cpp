@@ -3,15 +3,18 @@
 // spacing from it, or keeps the border spacing from the stage edge, and the
 // two guide lines that show it.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SnapAlignKeptDrawings.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/QTree.h"
@@ -19,6 +22,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StagePlayer.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
 
 namespace {
@@ -259,6 +263,95 @@ bool keepsSnapAlignIndex = true;
 // The index the last gathering made, for the next to take again.
 std::shared_ptr<const SnapAlignTargets::BucketIndex> keptAlignIndex;
 
+// What the last gathering found in each frame's drawing (its contours'
+// rectangles, or its vertices' bounds), kept by the frame and the
+// drawing's edge stamp, so that the next gathering (the next drag's too)
+// walks only the drawings changed since. Frames are looked for in the
+// order the last gathering met them, and through an index made only when
+// that order does not hold.
+struct AlignKeptFrame {
+    const CPicShape* frame = nullptr;
+    std::array<uint64_t, 7> stamp{};
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+struct AlignKeptDrawings {
+    const CSketchView* view = nullptr;
+    const CSketchDoc* doc = nullptr;
+    std::vector<AlignKeptFrame> frames;
+    std::vector<SRECT> rects;
+    std::unordered_map<const CPicShape*, uint32_t> index;
+    bool indexed = false;
+    std::size_t next = 0;
+    // The targets the last gathering gathered in all (what the next reserves).
+    std::size_t lastTargets = 0;
+    // The storage of the store before the last, filled again by the next
+    // gathering (so that it does not take fresh memory each time).
+    std::vector<AlignKeptFrame> spareFrames;
+    std::vector<SRECT> spareRects;
+
+    const AlignKeptFrame* Find(const CPicShape* frame)
+    {
+        if (next < frames.size() && frames[next].frame == frame)
+            return &frames[next++];
+        if (!indexed) {
+            index.reserve(frames.size());
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                index.emplace(frames[i].frame, static_cast<uint32_t>(i));
+            indexed = true;
+        }
+        const auto it = index.find(frame);
+        if (it == index.end())
+            return nullptr;
+        next = it->second + 1;
+        return &frames[it->second];
+    }
+    void Clear()
+    {
+        view = nullptr;
+        doc = nullptr;
+        frames.clear();
+        rects.clear();
+        index.clear();
+        indexed = false;
+        next = 0;
+        lastTargets = 0;
+        spareFrames = {};
+        spareRects = {};
+    }
+};
+bool keepsSnapAlignDrawings = true;
+AlignKeptDrawings keptAlignDrawings;
+uint32_t alignDrawingsWalked = 0;
+
+// The drawing's edge stamp, and the part of it whose contours wait to be
+// built (building them there adds contours without another stamp).
+std::array<uint64_t, 7> AlignDrawingStamp(const SHAPE* shape)
+{
+    const DrawEdgeStamp s = ShapeEdgeStamp(shape);
+    const SRECT& c = shape->contourRect;
+    return {s.words[0],
+            s.words[1],
+            s.words[2],
+            s.words[3],
+            s.words[4],
+            (uint64_t{static_cast<uint32_t>(c.xmin)} << 32) | static_cast<uint32_t>(c.xmax),
+            (uint64_t{static_cast<uint32_t>(c.ymin)} << 32) | static_cast<uint32_t>(c.ymax)};
+}
+
+// A drawing's targets in gathering order: its contours' rectangles, or the
+// bounds of its vertices when it has no contours.
+void AlignGatherDrawing(SHAPE* shape, std::vector<SnapAlignTargets::Target>& out)
+{
+    if (shape->contours) {
+        AlignGatherContours(shape->contours, out);
+    } else {
+        const SRECT all = AlignVertexBounds(shape);
+        if (!RectIsEmpty(&all) && !AlignRectUnset(all))
+            out.push_back(SnapAlignTargets::Target{all, nullptr});
+    }
+}
+
 bool SameTarget(const SnapAlignTargets::Target& a, const SnapAlignTargets::Target& b)
 {
     return a.object == b.object && a.rect.xmin == b.rect.xmin && a.rect.xmax == b.rect.xmax &&
@@ -396,6 +489,23 @@ void CSketchView::SetKeepsSnapAlignIndex(bool on)
         keptAlignIndex.reset();
 }
 
+void SnapAlignSetKeepsDrawings(bool on)
+{
+    keepsSnapAlignDrawings = on;
+    if (!on)
+        keptAlignDrawings.Clear();
+}
+
+bool SnapAlignKeepsDrawings()
+{
+    return keepsSnapAlignDrawings;
+}
+
+uint32_t SnapAlignDrawingsWalked()
+{
+    return alignDrawingsWalked;
+}
+
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
 {
     if (!out)
@@ -405,6 +515,24 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
     out->indexed = false;
     out->takenAgain = false;
     out->queries = 0;
+    alignDrawingsWalked = 0;
+    AlignKeptDrawings& kept = keptAlignDrawings;
+    const bool keeping = keepsSnapAlignDrawings;
+    if (keeping && (kept.view != this || kept.doc != GetDocument()))
+        kept.Clear();
+    kept.next = 0;
+    // What this gathering finds, kept for the next in place of the last's.
+    std::vector<AlignKeptFrame> keptFrames;
+    std::vector<SRECT> keptRects;
+    if (keeping) {
+        keptFrames.swap(kept.spareFrames);
+        keptRects.swap(kept.spareRects);
+        keptFrames.clear();
+        keptRects.clear();
+        keptFrames.reserve(kept.frames.size());
+        keptRects.reserve(kept.rects.size());
+        out->targets.reserve(kept.lastTargets);
+    }
     CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
@@ -414,13 +542,38 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
                 out->targets.push_back(SnapAlignTargets::Target{b.m_rect, object});
         }
         SHAPE* shape = &frame->shape;
-        if (shape->contours) {
-            AlignGatherContours(shape->contours, out->targets);
-        } else {
-            const SRECT all = AlignVertexBounds(shape);
-            if (!RectIsEmpty(&all) && !AlignRectUnset(all))
-                out->targets.push_back(SnapAlignTargets::Target{all, nullptr});
+        if (!keeping) {
+            AlignGatherDrawing(shape, out->targets);
+            ++alignDrawingsWalked;
+            continue;
         }
+        const std::size_t first = out->targets.size();
+        const std::array<uint64_t, 7> stamp = AlignDrawingStamp(shape);
+        const AlignKeptFrame* found = kept.Find(frame);
+        if (found && found->stamp == stamp) {
+            for (uint32_t i = 0; i < found->count; ++i)
+                out->targets.push_back(SnapAlignTargets::Target{kept.rects[found->first + i], nullptr});
+        } else {
+            AlignGatherDrawing(shape, out->targets);
+            ++alignDrawingsWalked;
+        }
+        AlignKeptFrame now{frame, stamp, static_cast<uint32_t>(keptRects.size()),
+                           static_cast<uint32_t>(out->targets.size() - first)};
+        for (std::size_t i = first; i < out->targets.size(); ++i)
+            keptRects.push_back(out->targets[i].rect);
+        keptFrames.push_back(now);
+    }
+    if (keeping) {
+        kept.view = this;
+        kept.doc = GetDocument();
+        kept.lastTargets = out->targets.size();
+        kept.spareFrames.swap(kept.frames);
+        kept.spareRects.swap(kept.rects);
+        kept.frames.swap(keptFrames);
+        kept.rects.swap(keptRects);
+        kept.index.clear();
+        kept.indexed = false;
+        kept.next = 0;
     }
     if (!out->TakeKeptIndex() && !indexesAtSecondQuery)
         out->Index();

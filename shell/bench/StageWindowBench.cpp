@@ -64,7 +64,10 @@
 // press's gathering) made while the frames were those it was made for;
 // 22: each drag making the index of the snap-align targets anew at its
 // second move, as before a drag took the index an earlier drag made while
-// their targets differed in one short stretch only; 23: as the
+// their targets differed in one short stretch only; 23: each drag's
+// first move walking every frame's drawing for the snap-align targets, as
+// before a gathering took the unchanged drawings' targets from what the
+// last one (an earlier drag's or the press's) found there; 24: as the
 // application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
@@ -76,7 +79,9 @@
 // stage pixels the live stage painted per move; "walks" the whole walks
 // for the selected objects per move; "lift_walks" the walks of the frames
 // the lift made for selected parts; "first_walked" the drawings the
-// first move's gathering of snap targets walked; "panel_refreshes" the
+// first move's gathering of snap targets walked; "first_align_walked" the
+// drawings the first move's gathering of snap-align targets walked (its
+// last); "panel_refreshes" the
 // refreshes of the Properties panel's values in the drag.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
@@ -88,6 +93,7 @@
 
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SnapAlignKeptDrawings.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/PicFrame.h"
@@ -381,6 +387,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     tarvel::PropertyInspector::SetSectionsShareModelReads(state.range(2) >= 21);
     SnapSetKeepsPartIndex(state.range(2) >= 22);
     CSketchView::SetKeepsSnapAlignIndex(state.range(2) >= 23);
+    SnapAlignSetKeepsDrawings(state.range(2) >= 24);
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
@@ -396,7 +403,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     if (core)
         core->SetKeepsChildReaches(state.range(2) >= 10);
     int step = 0;
-    double first = 0, second = 0, firstWalked = 0;
+    double first = 0, second = 0, firstWalked = 0, firstAlignWalked = 0;
     {
         StepTimer timer(state);
         for (auto _ : state) {
@@ -409,8 +416,10 @@ void BM_WindowDragFrame(benchmark::State& state)
             timer.Stop();
             if (step <= 2)
                 (step == 1 ? first : second) = Seconds(t0, Clock::now());
-            if (step == 1)
+            if (step == 1) {
                 firstWalked = static_cast<double>(SnapDrawingsWalkedInAll() - walkedBefore);
+                firstAlignWalked = static_cast<double>(SnapAlignDrawingsWalked());
+            }
         }
     }
     // The drag's first move (where it gathers what it snaps to) and its
@@ -418,6 +427,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     state.counters["first_ms"] = first * 1000.0;
     state.counters["second_ms"] = second * 1000.0;
     state.counters["first_walked"] = firstWalked;
+    state.counters["first_align_walked"] = firstAlignWalked;
     // The stage pixels painted per move.
     state.counters["painted_px"] = static_cast<double>(CStagePlayer::PixelsPainted() - paintedBefore) /
                                    static_cast<double>(std::max<int64_t>(1, state.iterations()));
@@ -460,6 +470,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     tarvel::PropertyInspector::SetSectionsShareModelReads(true);
     SnapSetKeepsPartIndex(true);
     CSketchView::SetKeepsSnapAlignIndex(true);
+    SnapAlignSetKeepsDrawings(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -551,7 +562,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SnapAlignKeptDrawings.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -311,6 +313,102 @@ TEST(SketchViewSnapAlign, ALaterGatheringTakesTheIndexWhenItsTargetsDifferInOneS
     CSketchView::SetKeepsSnapAlignIndex(true);
     s.d.doc.SetSnapAlignSpacings(0, 0, 0);
     s.d.doc.SetSnapAlignCenters(false, false);
+}
+
+// Every gathered target: its rectangle and its object (null for a
+// drawing's), in gathering order.
+std::string GatheredText(const SnapAlignTargets& targets)
+{
+    std::string s;
+    for (const SnapAlignTargets::Target& t : targets.targets)
+        s += std::to_string(t.rect.xmin) + "," + std::to_string(t.rect.xmax) + "," + std::to_string(t.rect.ymin) +
+             "," + std::to_string(t.rect.ymax) + (t.object ? " o" : " d") + "\n";
+    return s;
+}
+
+// A gathering takes the targets of each frame's drawing whose edge stamp
+// stands from what the last gathering found there, and walks only the
+// drawings changed since: after each change it gathers what walking every
+// drawing gathers (rectangles, objects and order), and walks the expected
+// drawings. Twelve layers, each frame with two rectangles in its drawing,
+// every third with a drawing object too.
+TEST(SketchViewSnapAlign, AGatheringWalksOnlyTheDrawingsChangedSinceTheLastAndGathersAsWalkingThemAll)
+{
+    SnapAlignScene s;
+    std::vector<CPicLayer*> layers{s.layer};
+    for (int i = 1; i < 12; ++i)
+        layers.push_back(s.d.AddLayer({1}));
+    std::vector<CPicShape*> objects;
+    for (int i = 0; i < 12; ++i) {
+        CPicFrame* frame = layers[i]->FindFrame(0);
+        const SCOORD x = 300 + (i % 4) * 2000, y = 200 + (i / 4) * 2500;
+        AddFilledRect(frame, SRECT{x, x + 700, y, y + 500}, kRed);
+        AddFilledRect(frame, SRECT{x + 900, x + 1500, y + 800, y + 1900}, kRed);
+        if (i % 3 == 0)
+            objects.push_back(AddDrawingBox(frame, SRECT{x + 100, x + 600, y + 1200, y + 2000}));
+    }
+    const std::size_t all = 12;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool keeping;
+        std::size_t walked;
+    };
+    const std::vector<Case> cases = {
+        {"the first gathering", nullptr, true, all},
+        {"nothing changed", nullptr, true, 0},
+        {"a rectangle added to one drawing", [&] { AddFilledRect(layers[5]->FindFrame(0), SRECT{100, 400, 7000, 7600}, kRed); }, true, 1},
+        {"two drawings changed", [&] {
+             AddFilledRect(layers[0]->FindFrame(0), SRECT{9000, 9400, 100, 300}, kRed);
+             AddFilledRect(layers[11]->FindFrame(0), SRECT{9000, 9400, 7000, 7300}, kRed);
+         }, true, 2},
+        // Edges added whose contours wait to be built, then built: the
+        // second adds a contour without a new edge or edit.
+        {"a rectangle's edges added to a drawing", [&] {
+             PATH path;
+             const SRECT r{7000, 7600, 5200, 5900};
+             PathMakeRect(&path, &r);
+             ASSERT_EQ(0, ShapeAddPath(&layers[7]->FindFrame(0)->shape, &path, 0, 0, 0));
+         }, true, 1},
+        {"their contours built", [&] { ShapeBuildContours(&layers[7]->FindFrame(0)->shape); }, true, 1},
+        {"a drawing object moved", [&] {
+             MATRIX m;
+             objects[2]->GetMatrix(&m);
+             m.tx += 170;
+             objects[2]->SetMatrix(&m);
+         }, true, 0},
+        {"a layer hidden", [&] { layers[3]->SetHidden(true, false); }, true, 0},
+        {"the layer shown again", [&] { layers[3]->SetHidden(false, false); }, true, 1},
+        {"the keeping off", nullptr, false, all},
+        {"on again", nullptr, true, all},
+        {"and again", nullptr, true, 0},
+    };
+    SnapAlignSetKeepsDrawings(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change)
+            c.change();
+        SnapAlignSetKeepsDrawings(c.keeping);
+        SnapAlignTargets gathered;
+        s.view.GatherSnapAlignTargets(&gathered);
+        EXPECT_EQ(SnapAlignDrawingsWalked(), c.walked);
+        const std::string text = GatheredText(gathered);
+        // The walk of every drawing, leaving what is kept alone.
+        SnapAlignSetKeepsDrawings(false);
+        SnapAlignTargets walked;
+        s.view.GatherSnapAlignTargets(&walked);
+        SnapAlignSetKeepsDrawings(true);
+        EXPECT_EQ(SnapAlignDrawingsWalked(), all - (c.what == std::string("a layer hidden") ? 1 : 0));
+        EXPECT_GT(walked.targets.size(), 20u);
+        EXPECT_EQ(text, GatheredText(walked));
+        // Put back as the case's own gathering left it.
+        SnapAlignSetKeepsDrawings(c.keeping);
+        if (c.keeping) {
+            s.view.GatherSnapAlignTargets(&gathered);
+            EXPECT_EQ(SnapAlignDrawingsWalked(), all - (c.what == std::string("a layer hidden") ? 1 : 0));
+        }
+    }
+    SnapAlignSetKeepsDrawings(true);
 }
 
 struct SnapAlignSnapObjectsHeard : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {
