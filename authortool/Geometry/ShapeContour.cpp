@@ -1099,7 +1099,11 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
     SHAPE* shape = c->shape;
     SPOINT cMid;
     ContourMidpoint(c, &cMid);
-    for (;;) {
+    // A tree holds at most two contours per edge, and so many levels: a
+    // descent deeper than that goes round a chain of children that comes
+    // back on itself (a damaged tree) and ends where it stands.
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    for (int64_t depth = 0;; ++depth) {
         SHAPE_CONTOUR* k = ContourChildHead(shape, parent);
         SHAPE_CONTOUR* descend = nullptr;
         const SRECT& cb = c->bounds;
@@ -1121,7 +1125,17 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             }
             found.swap(contourNestActive->found);
         } else {
+            // A scan that meets more siblings than the tree can hold goes
+            // round a chain that comes back on itself, which it cuts where
+            // it stands, as the index build does.
+            int64_t met = 0;
+            SHAPE_CONTOUR* before = nullptr;
             while (k) {
+                if (++met > most && before) {
+                    before->next = nullptr;
+                    break;
+                }
+                before = k;
                 SHAPE_CONTOUR* following = k->next;
                 if (k != c && ContourRectsMeet(k->bounds, c->bounds)) {
                     SPOINT kMid;
@@ -1136,7 +1150,7 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
                 k = following;
             }
         }
-        if (descend) {
+        if (descend && depth < most) {
             parent = descend;
             continue;
         }
@@ -1222,6 +1236,7 @@ void ShapeContourIterInit(SHAPE_CONTOUR_ITER* iter, SHAPE* shape)
     iter->parent = nullptr;
     iter->next = shape->contours;
     iter->stack.clear();
+    iter->met = 0;
 }
 
 SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
@@ -1231,8 +1246,16 @@ SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
         c = iter->stack.back()->next;
         iter->stack.pop_back();
     }
+    // Each contour holds half-edges of its own, so a tree holds at most two
+    // contours per edge. A walk that meets more goes round a chain of
+    // siblings or children that comes back on itself (a damaged tree, which
+    // it would walk for ever) and ends there.
+    if (c && c->shape && ++iter->met > 2 * int64_t{c->shape->nEdges} + 1)
+        c = nullptr;
     if (!c) {
         iter->current = iter->parent = nullptr;
+        iter->next = nullptr;
+        iter->stack.clear();
         return nullptr;
     }
     iter->current = c;

@@ -129,6 +129,7 @@ struct SHAPE_CONTOUR_ITER {
     SHAPE_CONTOUR* parent = nullptr;     // of the current contour; null at the top level
     SHAPE_CONTOUR* next = nullptr;
     std::vector<SHAPE_CONTOUR*> stack;   // contours whose children are being walked
+    int64_t met = 0;                     // contours handed out so far
 };
 
 int ShapeBuildContours(SHAPE* shape);
