@@ -475,6 +475,64 @@ TEST(ContourNestingTest, SiblingChainThatLoopsEndsWhereItLoops)
     EXPECT_EXIT(build(), ::testing::ExitedWithCode(0), "");
 }
 
+// A tree whose chain of siblings, or of children, comes back on itself is
+// walked to an end: the walk of the contours, the areas' build over them and
+// a search for a point's contour each meet at most two contours per edge.
+// Each runs in a child that an alarm ends within seconds; the link that
+// made the loop is undone before the shape is freed.
+int NestWalkOverLoopingTree(bool children)
+{
+    SHAPE s;
+    ShapeInit(&s, nullptr);
+    mergetest::AddSolidFills(&s, 1, 0xff102030u);
+    for (int i = 0; i < 3; ++i)
+        NestSquare(&s, 1000 * i, 0, 1000 * i + 500, 500, 1, 0);
+    if (ShapeBuildContours(&s) != 0 || !s.contours)
+        return 2;
+    SHAPE_CONTOUR** damaged = nullptr;
+    if (children) {
+        // The innermost contour of the first square holds the whole top list.
+        SPOINT inside = {250 * mergetest::kTwip, 250 * mergetest::kTwip};
+        SHAPE_CONTOUR* innermost = ShapeDoFindContour(s.contours, &inside);
+        if (!innermost || innermost->children)
+            return 3;
+        innermost->children = s.contours;
+        damaged = &innermost->children;
+    } else {
+        SHAPE_CONTOUR* last = s.contours;
+        while (last->next)
+            last = last->next;
+        last->next = s.contours;
+        damaged = &last->next;
+    }
+    const int64_t most = 2 * int64_t{s.nEdges} + 1;
+    SHAPE_CONTOUR_ITER iter;
+    iter.next = s.contours;
+    int64_t met = 0;
+    while (ShapeContourIterNext(&iter))
+        ++met;
+    if (met < 6 || met > most)
+        return 4;
+    ShapeBuildAreasOfContours(&s);
+    if (!s.areas)
+        return 5;
+    *damaged = nullptr;
+    ShapeFree(&s);
+    return 0;
+}
+
+TEST(ContourNestingTest, WalksOfATreeWhoseChainsLoopEnd)
+{
+    for (bool children : {false, true}) {
+        SCOPED_TRACE(children ? "children" : "siblings");
+        auto walk = [children] {
+            ::alarm(5);
+            std::_Exit(NestWalkOverLoopingTree(children));
+        };
+        EXPECT_EXIT(walk(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // A build that runs out of memory part-way leaves the contours it made and
 // the tree's counts as the sibling scan leaves them.
 class ContourNestingFailTest : public ::testing::TestWithParam<int> {
