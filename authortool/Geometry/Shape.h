@@ -96,6 +96,7 @@ struct SHAPE_CONTOUR {
         contourDegenerate = 0x2,
         contourHoleLinks = 0x4,
         contourFillAssigned = 0x8,
+        contourChildSpills = 0x10,   // some contour below it may reach beyond its bounds
     };
 
     SHAPE_CONTOUR* parent;       // held only by the parent's first child

@@ -686,6 +686,8 @@ SHAPE_CONTOUR*& ContourChildHead(SHAPE* shape, SHAPE_CONTOUR* parent)
 
 void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
+    if (parent && ((c->flags & SHAPE_CONTOUR::contourChildSpills) || !ShapeContourBoundsWithin(c, parent)))
+        parent->flags |= SHAPE_CONTOUR::contourChildSpills;
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
     SHAPE_CONTOUR* last = nullptr;
     if (ContourNestList* list = ContourNestFor(shape, parent, head)) {
@@ -1452,12 +1454,80 @@ void AreaPassRay(SHAPE* shape, const SPOINT* p)
 
 } // namespace
 
+namespace {
+
+bool loopsMeetingSkipSubtrees = true;
+
+// ShapeLoopsMeeting passing over the contours below a contour whose bounds
+// miss `r` and hold all of theirs: the same contours in the same order,
+// with the same owners.
+void LoopsMeetingSkippingSubtrees(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
+                                  std::vector<SHAPE_CONTOUR*>* owners)
+{
+    struct Level {
+        SHAPE_CONTOUR* next;     // the next sibling to visit
+        SHAPE_CONTOUR* parent;   // the parent of those siblings (null at the top)
+        SHAPE_CONTOUR* owner;    // that parent's owner
+    };
+    std::vector<Level> levels;
+    levels.push_back({shape->contours, nullptr, nullptr});
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;   // as ShapeContourIterNext
+    int64_t met = 0;
+    while (!levels.empty()) {
+        Level& at = levels.back();
+        SHAPE_CONTOUR* c = at.next;
+        if (!c) {
+            levels.pop_back();
+            continue;
+        }
+        if (++met > most)
+            return;
+        at.next = c->next;
+        SHAPE_CONTOUR* owner = nullptr;
+        if (c->flags & SHAPE_CONTOUR::contourEnclosesFill)
+            owner = c;
+        else if (at.parent && at.parent->firstHalf)
+            owner = at.owner;
+        const bool meets = RectTestIntersect(&c->bounds, r);
+        if (meets) {
+            out->push_back(c);
+            if (owners)
+                owners->push_back(owner);
+        }
+        const bool held = !(c->flags & SHAPE_CONTOUR::contourChildSpills) && !RectIsEmpty(&c->bounds) &&
+                          c->bounds.xmin <= c->bounds.xmax && c->bounds.ymin <= c->bounds.ymax;
+        if (c->children && (meets || !held))
+            levels.push_back({c->children, c, owner});
+    }
+}
+
+} // namespace
+
+bool ShapeContourBoundsWithin(const SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent)
+{
+    const SRECT& a = c->bounds;
+    const SRECT& b = parent->bounds;
+    if (RectIsEmpty(&a) || RectIsEmpty(&b) || a.xmin > a.xmax || a.ymin > a.ymax || b.xmin > b.xmax ||
+        b.ymin > b.ymax)
+        return false;
+    return b.xmin <= a.xmin && a.xmax <= b.xmax && b.ymin <= a.ymin && a.ymax <= b.ymax;
+}
+
+void ShapeLoopsMeetingSetSkipsSubtrees(bool on)
+{
+    loopsMeetingSkipSubtrees = on;
+}
+
 void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
                        std::vector<SHAPE_CONTOUR*>* owners)
 {
     out->clear();
     if (owners)
         owners->clear();
+    if (loopsMeetingSkipSubtrees) {
+        LoopsMeetingSkippingSubtrees(shape, r, out, owners);
+        return;
+    }
     // The owners of the loops whose children are being walked, as the walk
     // of ShapeBuildAreas hands them down.
     std::vector<std::pair<SHAPE_CONTOUR*, SHAPE_CONTOUR*>> above;
