@@ -475,6 +475,54 @@ TEST(ContourNestingTest, SiblingChainThatLoopsEndsWhereItLoops)
     EXPECT_EXIT(build(), ::testing::ExitedWithCode(0), "");
 }
 
+// Squares added without cutting their crossings make loops that cross: a
+// loop placed below another may then reach beyond its bounds. The loops
+// meeting a rectangle are the same, with the same owners, whether the walk
+// passes over the contours below one whose bounds miss the rectangle or
+// walks the whole tree.
+TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops)
+{
+    struct Square {
+        SCOORD x0, y0, x1, y1;
+    };
+    const std::vector<std::vector<Square>> drawings = {
+        {{0, 0, 1000, 1000}, {300, 300, 1600, 700}},
+        {{0, 0, 1000, 1000}, {200, 200, 800, 800}, {400, 400, 1400, 600}},
+        {{0, 0, 2000, 2000}, {100, 100, 900, 900}, {300, 300, 1200, 500}, {1500, 1500, 1700, 2400}},
+    };
+    int spilling = 0;
+    for (size_t d = 0; d < drawings.size(); ++d) {
+        SCOPED_TRACE(d);
+        SHAPE s;
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 1, 0xff102030u);
+        s.flags |= SHAPE::shapePlainAdd;
+        for (const Square& q : drawings[d])
+            NestSquare(&s, q.x0, q.y0, q.x1, q.y1, 1, 0);
+        s.flags &= static_cast<uint16_t>(~SHAPE::shapePlainAdd);
+        ASSERT_EQ(0, ShapeBuildContours(&s));
+        SHAPE_CONTOUR_ITER iter;
+        iter.next = s.contours;
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter))
+            spilling += (c->flags & SHAPE_CONTOUR::contourChildSpills) ? 1 : 0;
+        std::vector<SHAPE_CONTOUR*> skipped, skippedOwners, whole, wholeOwners;
+        for (SCOORD y = -200; y <= 2600; y += 100) {
+            for (SCOORD x = -200; x <= 2200; x += 100) {
+                const SRECT r = {x * mergetest::kTwip, (x + 60) * mergetest::kTwip, y * mergetest::kTwip,
+                                 (y + 60) * mergetest::kTwip};
+                ShapeLoopsMeeting(&s, &r, &skipped, &skippedOwners);
+                ShapeLoopsMeetingSetSkipsSubtrees(false);
+                ShapeLoopsMeeting(&s, &r, &whole, &wholeOwners);
+                ShapeLoopsMeetingSetSkipsSubtrees(true);
+                ASSERT_EQ(whole, skipped) << x << "," << y;
+                ASSERT_EQ(wholeOwners, skippedOwners) << x << "," << y;
+            }
+        }
+        ShapeFree(&s);
+    }
+    EXPECT_GT(spilling, 0);
+}
+
 // A tree whose chain of siblings, or of children, comes back on itself is
 // walked to an end: the walk of the contours, the areas' build over them and
 // a search for a point's contour each meet at most two contours per edge.
