@@ -579,6 +579,21 @@ void ShapeVertexFree(SHAPE_VERTEX* vertex)
 // ---------------------------------------------------------------------------
 // Contours (the cache the contour code builds).
 
+void ShapeContourMarkSpills(SHAPE_CONTOUR* contour)
+{
+    // A contour's parent is held by the first of its siblings.
+    int64_t left = contour && contour->shape ? 2 * int64_t{contour->shape->nEdges} + 1 : 0;
+    while (contour && !(contour->flags & SHAPE_CONTOUR::contourChildSpills)) {
+        contour->flags |= SHAPE_CONTOUR::contourChildSpills;
+        SHAPE_CONTOUR* first = contour;
+        while (first->prev && left-- > 0)
+            first = first->prev;
+        if (first->prev)
+            return;   // a damaged chain
+        contour = first->parent;
+    }
+}
+
 void ShapeContourFree(SHAPE_CONTOUR* contour)
 {
     SHAPE* shape = contour->shape;
@@ -603,7 +618,7 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
         while (first->prev && left-- > 0)
             first = first->prev;
         if (!first->prev && first->parent)
-            first->parent->flags |= SHAPE_CONTOUR::contourChildSpills;
+            ShapeContourMarkSpills(first->parent);
     }
     if (SHAPE_CONTOUR* child = contour->children) {
         child->parent = nullptr;

@@ -687,7 +687,7 @@ SHAPE_CONTOUR*& ContourChildHead(SHAPE* shape, SHAPE_CONTOUR* parent)
 void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
     if (parent && ((c->flags & SHAPE_CONTOUR::contourChildSpills) || !ShapeContourBoundsWithin(c, parent)))
-        parent->flags |= SHAPE_CONTOUR::contourChildSpills;
+        ShapeContourMarkSpills(parent);
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
     SHAPE_CONTOUR* last = nullptr;
     if (ContourNestList* list = ContourNestFor(shape, parent, head)) {

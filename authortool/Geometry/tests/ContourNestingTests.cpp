@@ -491,6 +491,8 @@ TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops
         {{0, 0, 2000, 2000}, {100, 100, 900, 900}, {300, 300, 1200, 500}, {1500, 1500, 1700, 2400}},
     };
     int spilling = 0;
+    int freedMarked = 0;
+    int deepMarked = 0;
     for (size_t d = 0; d < drawings.size(); ++d) {
         SCOPED_TRACE(d);
         SHAPE s;
@@ -506,21 +508,79 @@ TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops
         while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter))
             spilling += (c->flags & SHAPE_CONTOUR::contourChildSpills) ? 1 : 0;
         std::vector<SHAPE_CONTOUR*> skipped, skippedOwners, whole, wholeOwners;
-        for (SCOORD y = -200; y <= 2600; y += 100) {
-            for (SCOORD x = -200; x <= 2200; x += 100) {
-                const SRECT r = {x * mergetest::kTwip, (x + 60) * mergetest::kTwip, y * mergetest::kTwip,
-                                 (y + 60) * mergetest::kTwip};
-                ShapeLoopsMeeting(&s, &r, &skipped, &skippedOwners);
-                ShapeLoopsMeetingSetSkipsSubtrees(false);
-                ShapeLoopsMeeting(&s, &r, &whole, &wholeOwners);
-                ShapeLoopsMeetingSetSkipsSubtrees(true);
-                ASSERT_EQ(whole, skipped) << x << "," << y;
-                ASSERT_EQ(wholeOwners, skippedOwners) << x << "," << y;
+        auto compare = [&] {
+            for (SCOORD y = -200; y <= 2600; y += 100) {
+                for (SCOORD x = -200; x <= 2200; x += 100) {
+                    const SRECT r = {x * mergetest::kTwip, (x + 60) * mergetest::kTwip, y * mergetest::kTwip,
+                                     (y + 60) * mergetest::kTwip};
+                    ShapeLoopsMeeting(&s, &r, &skipped, &skippedOwners);
+                    ShapeLoopsMeetingSetSkipsSubtrees(false);
+                    ShapeLoopsMeeting(&s, &r, &whole, &wholeOwners);
+                    ShapeLoopsMeetingSetSkipsSubtrees(true);
+                    ASSERT_EQ(whole, skipped) << x << "," << y;
+                    ASSERT_EQ(wholeOwners, skippedOwners) << x << "," << y;
+                }
             }
+        };
+        // Every contour above a marked one is marked (the walk's stack holds
+        // the contours above the one it hands out, and that one when it has
+        // children).
+        auto marksHold = [&] {
+            SHAPE_CONTOUR_ITER walk;
+            walk.next = s.contours;
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&walk)) {
+                if (!(c->flags & SHAPE_CONTOUR::contourChildSpills))
+                    continue;
+                for (SHAPE_CONTOUR* above : walk.stack) {
+                    EXPECT_TRUE(above == c || (above->flags & SHAPE_CONTOUR::contourChildSpills));
+                }
+            }
+        };
+        compare();
+        marksHold();
+        // The deepest contour marked by hand marks every one above it.
+        {
+            SHAPE_CONTOUR_ITER walk;
+            walk.next = s.contours;
+            SHAPE_CONTOUR* deepest = nullptr;
+            size_t depth = 0;
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&walk)) {
+                const size_t above = walk.stack.size() - (c->children ? 1 : 0);
+                if (!deepest || above > depth) {
+                    deepest = c;
+                    depth = above;
+                }
+            }
+            ASSERT_NE(nullptr, deepest);
+            if (depth >= 2) {
+                ++deepMarked;
+                ShapeContourMarkSpills(deepest);
+                marksHold();
+                compare();
+            }
+        }
+        // A marked contour below another, freed: its children rise to its
+        // parent, which is marked in its turn.
+        SHAPE_CONTOUR* raised = nullptr;
+        iter = SHAPE_CONTOUR_ITER{};
+        iter.next = s.contours;
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+            if ((c->flags & SHAPE_CONTOUR::contourChildSpills) && c->children && iter.parent) {
+                raised = c;
+                break;
+            }
+        }
+        if (raised) {
+            ++freedMarked;
+            ShapeContourFree(raised);
+            compare();
+            marksHold();
         }
         ShapeFree(&s);
     }
     EXPECT_GT(spilling, 0);
+    EXPECT_GT(freedMarked, 0);
+    EXPECT_GT(deepMarked, 0);
 }
 
 // A tree whose chain of siblings, or of children, comes back on itself is
