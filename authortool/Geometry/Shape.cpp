@@ -579,6 +579,21 @@ void ShapeVertexFree(SHAPE_VERTEX* vertex)
 // ---------------------------------------------------------------------------
 // Contours (the cache the contour code builds).
 
+void ShapeContourMarkSpills(SHAPE_CONTOUR* contour)
+{
+    // A contour's parent is held by the first of its siblings.
+    int64_t left = contour && contour->shape ? 2 * int64_t{contour->shape->nEdges} + 1 : 0;
+    while (contour && !(contour->flags & SHAPE_CONTOUR::contourChildSpills)) {
+        contour->flags |= SHAPE_CONTOUR::contourChildSpills;
+        SHAPE_CONTOUR* first = contour;
+        while (first->prev && left-- > 0)
+            first = first->prev;
+        if (first->prev)
+            return;   // a damaged chain
+        contour = first->parent;
+    }
+}
+
 void ShapeContourFree(SHAPE_CONTOUR* contour)
 {
     SHAPE* shape = contour->shape;
@@ -594,7 +609,17 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
         h = ShapeLoopNext(h);
     }
 
-    // Children become siblings, appended after the last of the chain.
+    // Children become siblings, appended after the last of the chain. They
+    // lie within the contour's bounds, and it within its parent's, unless
+    // it was marked: then its parent is marked too.
+    if (contour->children && (contour->flags & SHAPE_CONTOUR::contourChildSpills)) {
+        SHAPE_CONTOUR* first = contour;
+        int64_t left = shape ? 2 * int64_t{shape->nEdges} + 1 : 0;   // a damaged chain ends the search
+        while (first->prev && left-- > 0)
+            first = first->prev;
+        if (!first->prev && first->parent)
+            ShapeContourMarkSpills(first->parent);
+    }
     if (SHAPE_CONTOUR* child = contour->children) {
         child->parent = nullptr;
         SHAPE_CONTOUR* last = contour;

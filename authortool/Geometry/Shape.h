@@ -96,6 +96,7 @@ struct SHAPE_CONTOUR {
         contourDegenerate = 0x2,
         contourHoleLinks = 0x4,
         contourFillAssigned = 0x8,
+        contourChildSpills = 0x10,   // some contour below it may reach beyond its bounds
     };
 
     SHAPE_CONTOUR* parent;       // held only by the parent's first child
@@ -276,6 +277,9 @@ void ShapeVertexRingChanged(SHAPE_VERTEX* vertex);
 // Frees one contour (its children stay; the loop's half-edges forget it) and
 // grows contourRect by its bounds. Contours are built by the contour code.
 void ShapeContourFree(SHAPE_CONTOUR* contour);
+// Marks `contour` and every contour above it contourChildSpills (a marked
+// contour's are marked already).
+void ShapeContourMarkSpills(SHAPE_CONTOUR* contour);
 // Frees the whole contour tree; every half-edge forgets its contour and its
 // hole link.
 void ShapeContourFreeAll(SHAPE* shape);

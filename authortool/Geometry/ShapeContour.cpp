@@ -686,6 +686,8 @@ SHAPE_CONTOUR*& ContourChildHead(SHAPE* shape, SHAPE_CONTOUR* parent)
 
 void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
+    if (parent && ((c->flags & SHAPE_CONTOUR::contourChildSpills) || !ShapeContourBoundsWithin(c, parent)))
+        ShapeContourMarkSpills(parent);
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
     SHAPE_CONTOUR* last = nullptr;
     if (ContourNestList* list = ContourNestFor(shape, parent, head)) {
@@ -1099,7 +1101,11 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
     SHAPE* shape = c->shape;
     SPOINT cMid;
     ContourMidpoint(c, &cMid);
-    for (;;) {
+    // A tree holds at most two contours per edge, and so many levels: a
+    // descent deeper than that goes round a chain of children that comes
+    // back on itself (a damaged tree) and ends where it stands.
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    for (int64_t depth = 0;; ++depth) {
         SHAPE_CONTOUR* k = ContourChildHead(shape, parent);
         SHAPE_CONTOUR* descend = nullptr;
         const SRECT& cb = c->bounds;
@@ -1121,7 +1127,17 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             }
             found.swap(contourNestActive->found);
         } else {
+            // A scan that meets more siblings than the tree can hold goes
+            // round a chain that comes back on itself, which it cuts where
+            // it stands, as the index build does.
+            int64_t met = 0;
+            SHAPE_CONTOUR* before = nullptr;
             while (k) {
+                if (++met > most && before) {
+                    before->next = nullptr;
+                    break;
+                }
+                before = k;
                 SHAPE_CONTOUR* following = k->next;
                 if (k != c && ContourRectsMeet(k->bounds, c->bounds)) {
                     SPOINT kMid;
@@ -1136,7 +1152,7 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
                 k = following;
             }
         }
-        if (descend) {
+        if (descend && depth < most) {
             parent = descend;
             continue;
         }
@@ -1222,6 +1238,7 @@ void ShapeContourIterInit(SHAPE_CONTOUR_ITER* iter, SHAPE* shape)
     iter->parent = nullptr;
     iter->next = shape->contours;
     iter->stack.clear();
+    iter->met = 0;
 }
 
 SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
@@ -1231,8 +1248,16 @@ SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
         c = iter->stack.back()->next;
         iter->stack.pop_back();
     }
+    // Each contour holds half-edges of its own, so a tree holds at most two
+    // contours per edge. A walk that meets more goes round a chain of
+    // siblings or children that comes back on itself (a damaged tree, which
+    // it would walk for ever) and ends there.
+    if (c && c->shape && ++iter->met > 2 * int64_t{c->shape->nEdges} + 1)
+        c = nullptr;
     if (!c) {
         iter->current = iter->parent = nullptr;
+        iter->next = nullptr;
+        iter->stack.clear();
         return nullptr;
     }
     iter->current = c;
@@ -1429,12 +1454,80 @@ void AreaPassRay(SHAPE* shape, const SPOINT* p)
 
 } // namespace
 
+namespace {
+
+bool loopsMeetingSkipSubtrees = true;
+
+// ShapeLoopsMeeting passing over the contours below a contour whose bounds
+// miss `r` and hold all of theirs: the same contours in the same order,
+// with the same owners.
+void LoopsMeetingSkippingSubtrees(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
+                                  std::vector<SHAPE_CONTOUR*>* owners)
+{
+    struct Level {
+        SHAPE_CONTOUR* next;     // the next sibling to visit
+        SHAPE_CONTOUR* parent;   // the parent of those siblings (null at the top)
+        SHAPE_CONTOUR* owner;    // that parent's owner
+    };
+    std::vector<Level> levels;
+    levels.push_back({shape->contours, nullptr, nullptr});
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;   // as ShapeContourIterNext
+    int64_t met = 0;
+    while (!levels.empty()) {
+        Level& at = levels.back();
+        SHAPE_CONTOUR* c = at.next;
+        if (!c) {
+            levels.pop_back();
+            continue;
+        }
+        if (++met > most)
+            return;
+        at.next = c->next;
+        SHAPE_CONTOUR* owner = nullptr;
+        if (c->flags & SHAPE_CONTOUR::contourEnclosesFill)
+            owner = c;
+        else if (at.parent && at.parent->firstHalf)
+            owner = at.owner;
+        const bool meets = RectTestIntersect(&c->bounds, r);
+        if (meets) {
+            out->push_back(c);
+            if (owners)
+                owners->push_back(owner);
+        }
+        const bool held = !(c->flags & SHAPE_CONTOUR::contourChildSpills) && !RectIsEmpty(&c->bounds) &&
+                          c->bounds.xmin <= c->bounds.xmax && c->bounds.ymin <= c->bounds.ymax;
+        if (c->children && (meets || !held))
+            levels.push_back({c->children, c, owner});
+    }
+}
+
+} // namespace
+
+bool ShapeContourBoundsWithin(const SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent)
+{
+    const SRECT& a = c->bounds;
+    const SRECT& b = parent->bounds;
+    if (RectIsEmpty(&a) || RectIsEmpty(&b) || a.xmin > a.xmax || a.ymin > a.ymax || b.xmin > b.xmax ||
+        b.ymin > b.ymax)
+        return false;
+    return b.xmin <= a.xmin && a.xmax <= b.xmax && b.ymin <= a.ymin && a.ymax <= b.ymax;
+}
+
+void ShapeLoopsMeetingSetSkipsSubtrees(bool on)
+{
+    loopsMeetingSkipSubtrees = on;
+}
+
 void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
                        std::vector<SHAPE_CONTOUR*>* owners)
 {
     out->clear();
     if (owners)
         owners->clear();
+    if (loopsMeetingSkipSubtrees) {
+        LoopsMeetingSkippingSubtrees(shape, r, out, owners);
+        return;
+    }
     // The owners of the loops whose children are being walked, as the walk
     // of ShapeBuildAreas hands them down.
     std::vector<std::pair<SHAPE_CONTOUR*, SHAPE_CONTOUR*>> above;

@@ -129,6 +129,7 @@ struct SHAPE_CONTOUR_ITER {
     SHAPE_CONTOUR* parent = nullptr;     // of the current contour; null at the top level
     SHAPE_CONTOUR* next = nullptr;
     std::vector<SHAPE_CONTOUR*> stack;   // contours whose children are being walked
+    int64_t met = 0;                     // contours handed out so far
 };
 
 int ShapeBuildContours(SHAPE* shape);
@@ -168,6 +169,13 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
 // its parent's owner; null for the area outside everything).
 void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
                        std::vector<SHAPE_CONTOUR*>* owners = nullptr);
+// Whether ShapeLoopsMeeting passes over the contours below one whose bounds
+// miss the rectangle and hold theirs (true, the default) or walks the whole
+// tree (false). Both find the same contours. For tests and measurements.
+void ShapeLoopsMeetingSetSkipsSubtrees(bool on);
+// Whether the bounds of `c` are well formed and lie within those of `parent`
+// (a contour whose child's do not is marked contourChildSpills).
+bool ShapeContourBoundsWithin(const SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent);
 // The fill of the area ShapeFindAreaAmongLoops(shape, p, &near) would find
 // were the areas built, for a shape whose areas are not built: `near` and
 // `owners` are ShapeLoopsMeeting's of a rectangle holding p, the loops

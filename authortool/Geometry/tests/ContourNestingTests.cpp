@@ -475,6 +475,172 @@ TEST(ContourNestingTest, SiblingChainThatLoopsEndsWhereItLoops)
     EXPECT_EXIT(build(), ::testing::ExitedWithCode(0), "");
 }
 
+// Squares added without cutting their crossings make loops that cross: a
+// loop placed below another may then reach beyond its bounds. The loops
+// meeting a rectangle are the same, with the same owners, whether the walk
+// passes over the contours below one whose bounds miss the rectangle or
+// walks the whole tree.
+TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops)
+{
+    struct Square {
+        SCOORD x0, y0, x1, y1;
+    };
+    const std::vector<std::vector<Square>> drawings = {
+        {{0, 0, 1000, 1000}, {300, 300, 1600, 700}},
+        {{0, 0, 1000, 1000}, {200, 200, 800, 800}, {400, 400, 1400, 600}},
+        {{0, 0, 2000, 2000}, {100, 100, 900, 900}, {300, 300, 1200, 500}, {1500, 1500, 1700, 2400}},
+    };
+    int spilling = 0;
+    int freedMarked = 0;
+    int deepMarked = 0;
+    for (size_t d = 0; d < drawings.size(); ++d) {
+        SCOPED_TRACE(d);
+        SHAPE s;
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 1, 0xff102030u);
+        s.flags |= SHAPE::shapePlainAdd;
+        for (const Square& q : drawings[d])
+            NestSquare(&s, q.x0, q.y0, q.x1, q.y1, 1, 0);
+        s.flags &= static_cast<uint16_t>(~SHAPE::shapePlainAdd);
+        ASSERT_EQ(0, ShapeBuildContours(&s));
+        SHAPE_CONTOUR_ITER iter;
+        iter.next = s.contours;
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter))
+            spilling += (c->flags & SHAPE_CONTOUR::contourChildSpills) ? 1 : 0;
+        std::vector<SHAPE_CONTOUR*> skipped, skippedOwners, whole, wholeOwners;
+        auto compare = [&] {
+            for (SCOORD y = -200; y <= 2600; y += 100) {
+                for (SCOORD x = -200; x <= 2200; x += 100) {
+                    const SRECT r = {x * mergetest::kTwip, (x + 60) * mergetest::kTwip, y * mergetest::kTwip,
+                                     (y + 60) * mergetest::kTwip};
+                    ShapeLoopsMeeting(&s, &r, &skipped, &skippedOwners);
+                    ShapeLoopsMeetingSetSkipsSubtrees(false);
+                    ShapeLoopsMeeting(&s, &r, &whole, &wholeOwners);
+                    ShapeLoopsMeetingSetSkipsSubtrees(true);
+                    ASSERT_EQ(whole, skipped) << x << "," << y;
+                    ASSERT_EQ(wholeOwners, skippedOwners) << x << "," << y;
+                }
+            }
+        };
+        // Every contour above a marked one is marked (the walk's stack holds
+        // the contours above the one it hands out, and that one when it has
+        // children).
+        auto marksHold = [&] {
+            SHAPE_CONTOUR_ITER walk;
+            walk.next = s.contours;
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&walk)) {
+                if (!(c->flags & SHAPE_CONTOUR::contourChildSpills))
+                    continue;
+                for (SHAPE_CONTOUR* above : walk.stack) {
+                    EXPECT_TRUE(above == c || (above->flags & SHAPE_CONTOUR::contourChildSpills));
+                }
+            }
+        };
+        compare();
+        marksHold();
+        // The deepest contour marked by hand marks every one above it.
+        {
+            SHAPE_CONTOUR_ITER walk;
+            walk.next = s.contours;
+            SHAPE_CONTOUR* deepest = nullptr;
+            size_t depth = 0;
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&walk)) {
+                const size_t above = walk.stack.size() - (c->children ? 1 : 0);
+                if (!deepest || above > depth) {
+                    deepest = c;
+                    depth = above;
+                }
+            }
+            ASSERT_NE(nullptr, deepest);
+            if (depth >= 2) {
+                ++deepMarked;
+                ShapeContourMarkSpills(deepest);
+                marksHold();
+                compare();
+            }
+        }
+        // A marked contour below another, freed: its children rise to its
+        // parent, which is marked in its turn.
+        SHAPE_CONTOUR* raised = nullptr;
+        iter = SHAPE_CONTOUR_ITER{};
+        iter.next = s.contours;
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+            if ((c->flags & SHAPE_CONTOUR::contourChildSpills) && c->children && iter.parent) {
+                raised = c;
+                break;
+            }
+        }
+        if (raised) {
+            ++freedMarked;
+            ShapeContourFree(raised);
+            compare();
+            marksHold();
+        }
+        ShapeFree(&s);
+    }
+    EXPECT_GT(spilling, 0);
+    EXPECT_GT(freedMarked, 0);
+    EXPECT_GT(deepMarked, 0);
+}
+
+// A tree whose chain of siblings, or of children, comes back on itself is
+// walked to an end: the walk of the contours, the areas' build over them and
+// a search for a point's contour each meet at most two contours per edge.
+// Each runs in a child that an alarm ends within seconds; the link that
+// made the loop is undone before the shape is freed.
+int NestWalkOverLoopingTree(bool children)
+{
+    SHAPE s;
+    ShapeInit(&s, nullptr);
+    mergetest::AddSolidFills(&s, 1, 0xff102030u);
+    for (int i = 0; i < 3; ++i)
+        NestSquare(&s, 1000 * i, 0, 1000 * i + 500, 500, 1, 0);
+    if (ShapeBuildContours(&s) != 0 || !s.contours)
+        return 2;
+    SHAPE_CONTOUR** damaged = nullptr;
+    if (children) {
+        // The innermost contour of the first square holds the whole top list.
+        SPOINT inside = {250 * mergetest::kTwip, 250 * mergetest::kTwip};
+        SHAPE_CONTOUR* innermost = ShapeDoFindContour(s.contours, &inside);
+        if (!innermost || innermost->children)
+            return 3;
+        innermost->children = s.contours;
+        damaged = &innermost->children;
+    } else {
+        SHAPE_CONTOUR* last = s.contours;
+        while (last->next)
+            last = last->next;
+        last->next = s.contours;
+        damaged = &last->next;
+    }
+    const int64_t most = 2 * int64_t{s.nEdges} + 1;
+    SHAPE_CONTOUR_ITER iter;
+    iter.next = s.contours;
+    int64_t met = 0;
+    while (ShapeContourIterNext(&iter))
+        ++met;
+    if (met < 6 || met > most)
+        return 4;
+    ShapeBuildAreasOfContours(&s);
+    if (!s.areas)
+        return 5;
+    *damaged = nullptr;
+    ShapeFree(&s);
+    return 0;
+}
+
+TEST(ContourNestingTest, WalksOfATreeWhoseChainsLoopEnd)
+{
+    for (bool children : {false, true}) {
+        SCOPED_TRACE(children ? "children" : "siblings");
+        auto walk = [children] {
+            ::alarm(5);
+            std::_Exit(NestWalkOverLoopingTree(children));
+        };
+        EXPECT_EXIT(walk(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // A build that runs out of memory part-way leaves the contours it made and
 // the tree's counts as the sibling scan leaves them.
 class ContourNestingFailTest : public ::testing::TestWithParam<int> {

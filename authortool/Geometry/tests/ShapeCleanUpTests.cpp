@@ -768,6 +768,7 @@ struct MkLookups {
     bool nestingIndex = true;
     bool areasOnDemand = true;
     bool vertexWalksWithinChanges = true;
+    bool loopsSkipSubtrees = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -775,6 +776,7 @@ void MkSetLookups(const MkLookups& l)
     ShapeMergeSetApartAmongLoops(l.apartAmongLoops);
     ShapeMergeSetAreasOnDemand(l.areasOnDemand);
     ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
+    ShapeLoopsMeetingSetSkipsSubtrees(l.loopsSkipSubtrees);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -830,16 +832,17 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true, true}},
-        {"no hull check", {true, false, true, true, true}},
-        {"no nesting index", {true, true, false, true, true}},
-        {"areas built for every mark", {true, true, true, false, true}},
-        {"vertex passes over every node", {true, true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true, true}},
+        {"no nesting index", {true, true, false, true, true, true}},
+        {"areas built for every mark", {true, true, true, false, true, true}},
+        {"vertex passes over every node", {true, true, true, true, false, true}},
+        {"loops near a mark from the whole tree", {true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
@@ -891,7 +894,7 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
         return -1;
     };
     int inside = 0, sure = 0, filled = 0;
-    std::vector<SHAPE_CONTOUR*> near, nearUnbuilt, owners;
+    std::vector<SHAPE_CONTOUR*> near, nearUnbuilt, owners, wholeNear, wholeUnbuilt, wholeOwners;
     for (SCOORD y = -100; y <= 3700; y += 100) {
         for (SCOORD x = -300; x <= 5100; x += 50) {
             for (SCOORD dy : {0, 20}) {
@@ -914,6 +917,15 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
                 // fill of the area found, wherever the lookup is sure.
                 ShapeLoopsMeeting(unbuilt.get(), &around, &nearUnbuilt, &owners);
                 EXPECT_EQ(near.size(), nearUnbuilt.size());
+                // Walking the whole tree finds the same loops and owners
+                // as passing over the subtrees that miss the square.
+                ShapeLoopsMeetingSetSkipsSubtrees(false);
+                ShapeLoopsMeeting(among.get(), &around, &wholeNear);
+                ShapeLoopsMeeting(unbuilt.get(), &around, &wholeUnbuilt, &wholeOwners);
+                ShapeLoopsMeetingSetSkipsSubtrees(true);
+                EXPECT_EQ(near, wholeNear);
+                EXPECT_EQ(nearUnbuilt, wholeUnbuilt);
+                EXPECT_EQ(owners, wholeOwners);
                 uint16_t fill = 0xffff;
                 if (ShapeFindFillAmongLoops(unbuilt.get(), &p, nearUnbuilt, owners, &fill)) {
                     ++sure;

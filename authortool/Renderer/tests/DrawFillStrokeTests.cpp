@@ -757,8 +757,9 @@ std::string OutlineEdges(SHAPE* shape)
 // mark apart from the rest by the loops round each point, with the other
 // lookups of the merge and the contour nesting, with the areas left unbuilt
 // for such a mark and the vertex passes walking only where vertices changed,
-// or with the areas built for every mark and those passes over every node,
-// or by the plain walks; and it is drawn to the same pixels.
+// or with the areas built for every mark, those passes over every node and
+// the loops near a mark taken from the whole contour tree, or by the plain
+// walks; and it is drawn to the same pixels.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -783,6 +784,7 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         ShapeContourSetNestingIndex(fast);
         ShapeMergeSetAreasOnDemand(areasOnDemand);
         ShapeSetVertexWalksWithinChanges(areasOnDemand);
+        ShapeLoopsMeetingSetSkipsSubtrees(areasOnDemand);
         SHAPE source, outline;
         ShapeInit(&source, nullptr);
         ShapeInit(&outline, nullptr);
