@@ -250,8 +250,12 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     MatrixInvert(&m, &inverse);
     const SPOINT inBox = Mapped(inverse, *point);
     const bool outside = !RectPointIn(&r, &inBox);
+    // A handle is hit only within E; the rotation zone outside a corner
+    // reaches 3 E but keeps its own nearest distance, so that a handle
+    // farther than E never wins over it.
     int hit = -1;
     int32_t best = e;
+    int32_t turnBest = 3 * e;
     const int candidates = mode == 12 ? 8 : 9;
     for (int i = 0; i < candidates; ++i) {
         const SPOINT p = Mapped(m, i < 8 ? RectPointOf(r, i) : centre);
@@ -261,9 +265,9 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
             best = d;
         } else if (i == 8 && d < e) {
             hit = 8;
-        } else if (rotationZones && i < 4 && d < 3 * e && outside) {
+        } else if (rotationZones && i < 4 && d < turnBest && outside && (hit < 0 || hit >= 9)) {
             hit = i + 9;
-            best = d;
+            turnBest = d;
         }
     }
     if (hit < 0 && rotationZones) {

@@ -94,6 +94,38 @@ TEST(SketchViewHandleHits, WhichHandleAPointHits)
     }
 }
 
+// Presses on, just outside and just inside each side of the box, a
+// quarter along from a corner where the side's middle handle is nearer
+// than the corner but farther than E: outside is the corner's rotation
+// zone, on the side or inside it is the side's skew edge; at a corner, on
+// it or just off it, the corner itself.
+TEST(SketchViewHandleHits, EachSideAndCornerTakesAPressOnItJustOutsideAndJustInside)
+{
+    nubraui::ui::ScriptedKeyState::Get().Reset();
+    struct Case {
+        const char* name;
+        SPOINT point;
+        int hit;
+    } cases[] = {
+        {"top outside", {260, -10}, 9},     {"top on", {260, 0}, 18},        {"top inside", {260, 10}, 18},
+        {"right outside", {1010, 260}, 10}, {"right on", {1000, 260}, 19},   {"right inside", {990, 260}, 19},
+        {"bottom outside", {740, 1010}, 11}, {"bottom on", {740, 1000}, 20}, {"bottom inside", {740, 990}, 20},
+        {"left outside", {-10, 740}, 12},   {"left on", {0, 740}, 21},       {"left inside", {10, 740}, 21},
+        {"top left corner", {0, 0}, 0},     {"top right just outside", {1010, -10}, 1},
+        {"bottom right just inside", {990, 990}, 2}, {"bottom left just outside", {-10, 1010}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneObject s;
+        EXPECT_EQ(s.Hit(c.point.x, c.point.y), c.hit);
+        EXPECT_EQ(s.view.GetHandleCursor(), c.hit >= 9 && c.hit <= 12 ? 16077u
+                                            : c.hit == 18 || c.hit == 20 ? 16083u
+                                            : c.hit == 19 || c.hit == 21 ? 16085u
+                                            : c.hit == 0 || c.hit == 2   ? 16074u
+                                                                         : 16072u);
+    }
+}
+
 TEST(SketchViewHandleHits, ShiftSwapsTheCornerCursors)
 {
     // Free transform: scale cursor, plain arrow with Shift; scale mode the

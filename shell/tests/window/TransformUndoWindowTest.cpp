@@ -335,3 +335,102 @@ TEST(TransformUndoWindow, AHandleDragOnTheStageIsUndoneAndRedoneInTheDocumentAnd
 }
 
 } // namespace transformundo
+
+namespace transformundo {
+
+// A free transform press on each side of a drawing's box, near a corner
+// (where the side's middle handle is nearer than the corner), on the side,
+// 2 px outside and 2 px inside it, and on each corner, on it, 2 px out and
+// 2 px in: the cursor over the point tells what the drag does, and the drag
+// is a step. Outside a side near its corner the corner's rotation zone
+// turns the drawing, inside the side skews it, at a corner it scales.
+TEST(TransformUndoWindow, APressOnJustOutsideOrJustInsideEachSideAndCornerOfTheBoxIsAStep)
+{
+    ViewsOnStage on;
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    constexpr SCOORD px = 40; // 2 px at 100%
+    enum Where { kOn = 0, kOut = 1, kIn = -1 };
+    struct Press {
+        const char* name;
+        // The point at `where` (on, outside, inside) and the drag from it.
+        SPOINT (*at)(const SRECT&, int where);
+        SPOINT by;
+    };
+    // Sides: a quarter of the height down the upright sides, an eighth of
+    // the width along the others, from the corner named.
+    const Press presses[] = {
+        {"top, near its left corner",
+         [](const SRECT& b, int w) { return SPOINT{b.xmin + (b.xmax - b.xmin) / 8, b.ymin - w * px}; }, {600, 0}},
+        {"right, near its upper corner",
+         [](const SRECT& b, int w) { return SPOINT{b.xmax + w * px, b.ymin + (b.ymax - b.ymin) / 4}; }, {0, 600}},
+        {"bottom, near its right corner",
+         [](const SRECT& b, int w) { return SPOINT{b.xmax - (b.xmax - b.xmin) / 8, b.ymax + w * px}; }, {-600, 0}},
+        {"left, near its lower corner",
+         [](const SRECT& b, int w) { return SPOINT{b.xmin - w * px, b.ymax - (b.ymax - b.ymin) / 4}; }, {0, -600}},
+        {"top left corner", [](const SRECT& b, int w) { return SPOINT{b.xmin - w * px, b.ymin - w * px}; },
+         {-600, -400}},
+        {"top right corner", [](const SRECT& b, int w) { return SPOINT{b.xmax + w * px, b.ymin - w * px}; },
+         {600, -400}},
+        {"bottom right corner", [](const SRECT& b, int w) { return SPOINT{b.xmax + w * px, b.ymax + w * px}; },
+         {600, 400}},
+        {"bottom left corner", [](const SRECT& b, int w) { return SPOINT{b.xmin - w * px, b.ymax + w * px}; },
+         {-600, 400}},
+    };
+    const std::pair<int, const char*> wheres[] = {{kOn, "on"}, {kOut, "2 px outside"}, {kIn, "2 px inside"}};
+    for (const Press& press : presses)
+        for (const auto& [where, whereName] : wheres) {
+            const bool corner = std::string(press.name).rfind(" corner") == std::string(press.name).size() - 7 &&
+                                std::string(press.name).find("near") == std::string::npos;
+            SCOPED_TRACE(std::string(press.name) + ", " + whereName);
+            CSketchView* view = h.NewDrawing();
+            ASSERT_TRUE(view);
+            SRECT visible;
+            view->ViewRect(&visible, false);
+            const SPOINT at{visible.xmin + 1000, visible.ymin + 3000};
+            h.Draw(Qt::Key_R, at, SPOINT{at.x + 2000, at.y + 1200});
+            view->DeselectAll();
+            SketchViewPanel* stage = h.ActiveStage();
+            QWidget* viewport = stage->GetScrollView()->viewport();
+            QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                               AppWindowHarness::ViewportPoint(*stage, SPOINT{at.x + 1000, at.y + 600}));
+            h.Settle();
+            h.Key(Qt::Key_Q);
+            ASSERT_EQ(view->GetMode(), 7);
+            view->UpdateHandles();
+            h.Settle();
+            const SRECT box = view->GetHandleRect();
+            ASSERT_FALSE(RectIsEmpty(&box));
+            const SPOINT from = press.at(box, where);
+            // The cursor the pointer shows there.
+            QTest::mouseMove(viewport, AppWindowHarness::ViewportPoint(*stage, from));
+            h.Settle();
+            const unsigned cursor = view->GetHandleCursor();
+            const std::string undo = cursor == 16077u                      ? "Undo Rotate"
+                                     : cursor == 16083u || cursor == 16085u ? "Undo Skew"
+                                     : cursor >= 16072u && cursor <= 16075u ? "Undo Scale"
+                                                                            : "?";
+            if (corner) {
+                EXPECT_EQ(undo, "Undo Scale") << cursor;
+            } else if (where == kOut) {
+                EXPECT_EQ(undo, "Undo Rotate") << cursor;
+            } else if (where == kIn) {
+                EXPECT_EQ(undo, "Undo Skew") << cursor;
+            } else {
+                // On the side's drawn line: the side or, where its pixel
+                // lies past the box, the corner's rotation zone.
+                EXPECT_TRUE(undo == "Undo Skew" || undo == "Undo Rotate") << cursor;
+            }
+            CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+            ASSERT_TRUE(key);
+            const std::string before = Document(*key);
+            h.DragStage(from, SPOINT{from.x + press.by.x, from.y + press.by.y});
+            std::printf("%s, %s: cursor %u, %s\n", press.name, whereName, cursor, h.UndoText().toStdString().c_str());
+            EXPECT_EQ(h.UndoText().toStdString(), undo);
+            EXPECT_NE(Document(*key), before) << "the drag changes the drawing";
+            CKestoToolManager* tools = CKestoToolManager::GetInstance();
+            tools->DoSetTool(tools->Gesture());
+        }
+}
+
+} // namespace transformundo
