@@ -1679,9 +1679,11 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
 }
 
 // The edge walk's shortcuts (a turned loop's styles swapped, corners not
-// looked at without a line that breaks at them) give the reference's edges:
-// a filled, stroked square (turned), an open path of a style that breaks at
-// corners, and a square split by both diagonals (strokes given apart).
+// looked at without a line that breaks at them, a vertex ring of two read
+// from its count) give the reference's edges: a filled, stroked square
+// (turned), an open path of a style that breaks at corners, a square split
+// by both diagonals (strokes given apart), and strokes of two styles
+// meeting at vertices of two and of four edges.
 TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
 {
     auto edgesOf = [&](CPicShape* shape, bool shortcuts) {
@@ -1709,6 +1711,32 @@ TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
         ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 1000, 3000), 0, 2, 1), 0);
         ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::CurveTw(500, 500, 1500, 200, 2500, 500), line, 0, 0),
                   0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        shapes.push_back(shape);
+    }
+    {
+        // Strokes alone: two styles meeting at a vertex of two edges, one
+        // style on through such a vertex, and three arms and a fourth of
+        // the other style at one point (the vertex rings the shortcut reads
+        // by their count, and one it walks).
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 100;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t one = ShapeFindLine(&shape->shape, &l);
+        l.thickness = 60;
+        l.capType = 2;
+        const std::uint16_t two = ShapeFindLine(&shape->shape, &l);
+        const std::pair<CURVE, std::uint16_t> strokes[] = {
+            {mergetest::LineTw(500, 4000, 1500, 4000), one},  {mergetest::LineTw(1500, 4000, 2500, 4500), two},
+            {mergetest::LineTw(2500, 4500, 3500, 4000), two}, {mergetest::LineTw(3500, 4000, 4500, 4000), one},
+            {mergetest::LineTw(3500, 4000, 4500, 5000), one}, {mergetest::LineTw(3500, 4000, 3500, 5000), one},
+        };
+        for (const auto& [c, line] : strokes)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, c, line, 0, 0), 0);
         SRECT changed;
         ShapeCalcUpdate(&shape->shape, &changed);
         shapes.push_back(shape);
