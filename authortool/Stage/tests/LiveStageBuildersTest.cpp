@@ -1815,41 +1815,52 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointBentByAnEnvelopePaintAsTheR
 }
 
 // A shape tween of three flat-capped arms meeting at one point (each arm a
-// record of its own) paints on the stage as the renderer paints it, at its
-// start, between and at its end.
+// record of its own, or the upright one running on through the point)
+// paints on the stage as the renderer paints it, at its start, between and
+// at its end.
 TEST_F(LiveStageBuilders, ATweenOfStrokeEndsMeetingAtOnePointPaintsAsTheRendererPaintsIt)
 {
-    CPicMorphShape morph;
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 240;
-    line.capType = 0;
-    line.fill.color.all = 0xFF2040A0u;
-    const int l = morph.AddLineStyle(&line);
-    MatrixIdentity(&morph.endMatrix);
-    AddTweenRecord(morph, {{{2000, 2400}, {1100, 1100}}, {{2000, 2600}, {900, 1300}}, -1, -1, l, l, false});
-    AddTweenRecord(morph, {{{2000, 2400}, {2000, 1000}}, {{2000, 2600}, {2200, 1000}}, -1, -1, l, l, false});
-    AddTweenRecord(morph, {{{2900, 1100}, {2000, 2400}}, {{3100, 1300}, {2000, 2600}}, -1, -1, l, l, false});
-    CPicShape* square = Square(0xFFFF0000u, 0);
-    int ratio = 0;
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
-    for (const int at : {0, 0x8000, 0x10000}) {
-        SCOPED_TRACE(at);
-        ratio = at;
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
-                morph.Draw(&draw, at);
-            }));
-            EXPECT_NE(staged.Pixel(2000 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "the upright arm is drawn";
-            const double apart = Outliers(staged, rendered);
-            std::printf("tween arms at %x, %d00 %%: %.0f px apart\n", at, scale, apart * w * w);
-            EXPECT_LE(apart, 0.0001);
+    // The arms each a record of their own, and the upright one a record
+    // that runs on through the point the other two end at.
+    for (const bool through : {false, true}) {
+        SCOPED_TRACE(through ? "one record through the point" : "arms apart");
+        CPicMorphShape morph;
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 240;
+        line.capType = 0;
+        line.fill.color.all = 0xFF2040A0u;
+        const int l = morph.AddLineStyle(&line);
+        MatrixIdentity(&morph.endMatrix);
+        AddTweenRecord(morph, {{{2000, 2400}, {1100, 1100}}, {{2000, 2600}, {900, 1300}}, -1, -1, l, l, false});
+        if (through) {
+            AddTweenRecord(morph, {{{2000, 3800}, {2000, 1000}}, {{2000, 3800}, {2000, 1000}}, -1, -1, l, l, false});
+        } else {
+            AddTweenRecord(morph, {{{2000, 2400}, {2000, 1000}}, {{2000, 2600}, {2200, 1000}}, -1, -1, l, l, false});
         }
+        AddTweenRecord(morph, {{{2900, 1100}, {2000, 2400}}, {{3100, 1300}, {2000, 2600}}, -1, -1, l, l, false});
+        CPicShape* square = Square(0xFFFF0000u, 0);
+        int ratio = 0;
+        player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+        for (const int at : {0, 0x8000, 0x10000}) {
+            SCOPED_TRACE(at);
+            ratio = at;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    morph.Draw(&draw, at);
+                }));
+                EXPECT_NE(staged.Pixel(2000 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "the upright arm is drawn";
+                const double apart = Outliers(staged, rendered);
+                std::printf("tween arms%s at %x, %d00 %%: %.0f px apart\n", through ? " through" : "", at, scale,
+                            apart * w * w);
+                EXPECT_LE(apart, 0.0001);
+            }
+        }
+        player->buildEdgesHook = nullptr;
     }
-    player->buildEdgesHook = nullptr;
 }
 
 // Two closed outlines three pixels wide, one filled and one not, whose
