@@ -237,6 +237,19 @@ struct CStagePlayer::EdgeRun {
     // that stroke).
     void Emit(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s, bool strokeBreak = false)
     {
+        if (walkShortcuts && !(flags & (kDistortBit | kEnvelopeBit))) {
+            // The edge's own curve read in h's direction and taken out of
+            // shape units in place.
+            const CURVE& k = EdgeOf(h)->curve;
+            const bool reversed = (h->flags & SHAPE_EDGE_HALF::halfOne) != 0;
+            SPOINT p[3] = {reversed ? k.anchor2 : k.anchor1, k.control, reversed ? k.anchor1 : k.anchor2};
+            for (SPOINT& q : p) {
+                q.x >>= shapeUnitShift;
+                q.y >>= shapeUnitShift;
+            }
+            AddEdge(h, newPath, s, strokeBreak, p, k.isLine != 0);
+            return;
+        }
         CURVE c;
         HalfDirectedCurve(h, &c);
         if (flags & kDistortBit) {
@@ -250,12 +263,18 @@ struct CStagePlayer::EdgeRun {
         }
         CurveShift(&c, -shapeUnitShift);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
+        AddEdge(h, newPath, s, strokeBreak, p, c.isLine != 0);
+    }
+
+    // h's edge, its points `p` in twips in the object's space, to the core.
+    void AddEdge(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s, bool strokeBreak, SPOINT* p, bool isLine)
+    {
         if (!underMatrix)
-            for (SPOINT& q : p)
-                MatrixTransformPoint(&m, &q, &q);
+            for (int i = 0; i < 3; ++i)
+                MatrixTransformPoint(&m, &p[i], &p[i]);
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
-        const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
-        player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
+        const QXEdgePoint control = isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
+        player.QXP_AddEdge(handle, newPath, start, &control, end, isLine, s.fill0, s.fill1, s.line);
         if (const std::int32_t joins = JoinsOf(h, s) | (strokeBreak && s.line ? 0x4 : 0))
             player.QXP_SetEdgeJoins(handle, joins);
     }

@@ -1680,7 +1680,8 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
 
 // The edge walk's shortcuts (a turned loop's styles swapped, corners not
 // looked at without a line that breaks at them, a vertex ring of two read
-// from its count) give the reference's edges: a filled, stroked square
+// from its count, an edge's points read from its curve in place) give the
+// reference's edges: a filled, stroked square
 // (turned), an open path of a style that breaks at corners, a square split
 // by both diagonals (strokes given apart), and strokes of two styles
 // meeting at vertices of two and of four edges.
