@@ -2053,4 +2053,69 @@ TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsA
     player->buildEdgesHook = nullptr;
 }
 
+// Stroke ends where more than two meet, through a distort drag: the stage
+// paints the distorted arms as the renderer paints them taken through the
+// distortion (its join marks found again), with flat and square caps.
+TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointDistortedPaintAsTheRendererCapsThem)
+{
+    const FMATRIX distort{1.0, 0.1, 0.2, 1.0, 130.0, -70.0, 0.0, 0.0};
+    const CURVE arms[] = {mergetest::LineTw(2000, 2400, 1100, 1100), mergetest::LineTw(2000, 2400, 2000, 1100),
+                          mergetest::LineTw(2900, 1100, 2000, 2400)};
+    for (const std::uint8_t cap : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(cap));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = cap;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        SHAPE bent;
+        ShapeInit(&bent, nullptr);
+        const std::uint16_t bentLine = ShapeFindLine(&bent, &l);
+        for (const CURVE& k : arms) {
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+            CURVE c = k;
+            CurveFTransform(&k, &distort, &c);
+            ASSERT_EQ(mergetest::MergeCurve(&bent, c, bentLine, 0, 0), 0);
+        }
+        CheckShapeMultipleJoin(&shape->shape);
+        CheckShapeMultipleJoin(&bent);
+        ASSERT_TRUE(HasMultipleJoinPoint(&bent));
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        ShapeCalcUpdate(&bent, &changed);
+        player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
+        BuildThroughDrag(shape, 0x4000000u);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("distorted arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            // Without the marks the renderer caps the arms with the style's
+            // caps: the case weighs them.
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            CheckShapeMultipleJoin(&bent);
+            const double marksDo = Outliers(unmarked, rendered) * w * w;
+            std::printf("distorted arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
+            EXPECT_GT(marksDo, 4.0);
+        }
+        ShapeFree(&bent);
+        player->buildEdgesHook = nullptr;
+    }
+}
+
 } // namespace
