@@ -5,6 +5,7 @@
 // every edge an external-shape edge in twips after the object's matrix.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -166,6 +167,19 @@ void Stamp(SHAPE_EDGE* e, std::int32_t stamp)
     e->half[0].visit = e->half[1].visit = stamp;
 }
 
+// The edge a half-edge belongs to, and its other half: the edge walk's
+// innermost steps, kept here where the compiler can see through them.
+inline SHAPE_EDGE* EdgeOf(SHAPE_EDGE_HALF* half)
+{
+    SHAPE_EDGE_HALF* first = half - (half->flags & SHAPE_EDGE_HALF::halfOne);
+    return reinterpret_cast<SHAPE_EDGE*>(reinterpret_cast<char*>(first) - offsetof(SHAPE_EDGE, half));
+}
+
+inline SHAPE_EDGE_HALF* TwinOf(SHAPE_EDGE_HALF* half)
+{
+    return (half->flags & SHAPE_EDGE_HALF::halfOne) ? half - 1 : half + 1;
+}
+
 // The half-edge before `h` on its boundary loop.
 SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* h)
 {
@@ -223,6 +237,19 @@ struct CStagePlayer::EdgeRun {
     // that stroke).
     void Emit(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s, bool strokeBreak = false)
     {
+        if (walkShortcuts && !(flags & (kDistortBit | kEnvelopeBit))) {
+            // The edge's own curve read in h's direction and taken out of
+            // shape units in place.
+            const CURVE& k = EdgeOf(h)->curve;
+            const bool reversed = (h->flags & SHAPE_EDGE_HALF::halfOne) != 0;
+            SPOINT p[3] = {reversed ? k.anchor2 : k.anchor1, k.control, reversed ? k.anchor1 : k.anchor2};
+            for (SPOINT& q : p) {
+                q.x >>= shapeUnitShift;
+                q.y >>= shapeUnitShift;
+            }
+            AddEdge(h, newPath, s, strokeBreak, p, k.isLine != 0);
+            return;
+        }
         CURVE c;
         HalfDirectedCurve(h, &c);
         if (flags & kDistortBit) {
@@ -236,12 +263,18 @@ struct CStagePlayer::EdgeRun {
         }
         CurveShift(&c, -shapeUnitShift);
         SPOINT p[3] = {c.anchor1, c.control, c.anchor2};
+        AddEdge(h, newPath, s, strokeBreak, p, c.isLine != 0);
+    }
+
+    // h's edge, its points `p` in twips in the object's space, to the core.
+    void AddEdge(SHAPE_EDGE_HALF* h, bool newPath, const EdgeStyles& s, bool strokeBreak, SPOINT* p, bool isLine)
+    {
         if (!underMatrix)
-            for (SPOINT& q : p)
-                MatrixTransformPoint(&m, &q, &q);
+            for (int i = 0; i < 3; ++i)
+                MatrixTransformPoint(&m, &p[i], &p[i]);
         const QXEdgePoint start{p[0].x, p[0].y}, end{p[2].x, p[2].y};
-        const QXEdgePoint control = c.isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
-        player.QXP_AddEdge(handle, newPath, start, &control, end, c.isLine != 0, s.fill0, s.fill1, s.line);
+        const QXEdgePoint control = isLine ? Midpoint(start, end) : QXEdgePoint{p[1].x, p[1].y};
+        player.QXP_AddEdge(handle, newPath, start, &control, end, isLine, s.fill0, s.fill1, s.line);
         if (const std::int32_t joins = JoinsOf(h, s) | (strokeBreak && s.line ? 0x4 : 0))
             player.QXP_SetEdgeJoins(handle, joins);
     }
@@ -253,7 +286,7 @@ struct CStagePlayer::EdgeRun {
     {
         if (!s.line)
             return 0;
-        const std::uint8_t f = HalfEdge(h)->curve.userFlags;
+        const std::uint8_t f = EdgeOf(h)->curve.userFlags;
         const bool reversed = (h->flags & SHAPE_EDGE_HALF::halfOne) != 0;
         const bool atStart = (f & (reversed ? SHAPE_EDGE::joinEnd : SHAPE_EDGE::joinStart)) != 0;
         const bool atEnd = (f & (reversed ? SHAPE_EDGE::joinStart : SHAPE_EDGE::joinEnd)) != 0;
@@ -339,23 +372,41 @@ struct CStagePlayer::EdgeRun {
     // other edge there has h's line word (index and selected bit).
     static bool StrokeGoesOn(SHAPE_EDGE_HALF* h)
     {
-        SHAPE_EDGE_HALF* twin = HalfPartner(h);
-        const std::uint16_t word = HalfEdge(h)->line;
+        SHAPE_EDGE_HALF* twin = TwinOf(h);
+        const std::uint16_t word = EdgeOf(h)->line;
         int others = 0;
         if (SHAPE_VERTEX* v = twin->vertex)
             for (SHAPE_EDGE_HALF* x = v->halves; x; x = x->next)
-                others += x != twin && HalfEdge(x)->line == word;
+                others += x != twin && EdgeOf(x)->line == word;
         return others == 1;
+    }
+
+    // StrokeGoesOn, reading a ring of two from the vertex's sorted count
+    // rather than walking it when the shortcuts are on.
+    bool GoesOn(SHAPE_EDGE_HALF* h) const
+    {
+        if (walkShortcuts) {
+            SHAPE_EDGE_HALF* twin = TwinOf(h);
+            const SHAPE_VERTEX* v = twin->vertex;
+            if (!v)
+                return false;
+            constexpr std::uint16_t ringOfTwo = SHAPE_VERTEX::vertexSorted | (2u << SHAPE_VERTEX::vertexCountShift);
+            if ((v->flags & (SHAPE_VERTEX::vertexSorted | SHAPE_VERTEX::vertexCountMask)) == ringOfTwo) {
+                SHAPE_EDGE_HALF* other = v->halves == twin ? twin->next : v->halves;
+                return other && EdgeOf(other)->line == EdgeOf(h)->line;
+            }
+        }
+        return StrokeGoesOn(h);
     }
 
     // Whether h's stroke ends at its far vertex because its style breaks at
     // corners and that vertex is one (not two curves meeting smoothly).
     static bool StrokeBreaksAtCorner(const SHAPE* shape, SHAPE_EDGE_HALF* h)
     {
-        const std::uint16_t index = HalfEdge(h)->line & styleIndexMask;
+        const std::uint16_t index = EdgeOf(h)->line & styleIndexMask;
         if (index < 1 || index > shape->nLines || !(shape->lines[index - 1].lineFlags & SHAPE_LINE::breakAtCorners))
             return false;
-        const SHAPE_VERTEX* far = HalfPartner(h)->vertex;
+        const SHAPE_VERTEX* far = TwinOf(h)->vertex;
         return far && !ShapeVertexIsSmooth(far);
     }
 
@@ -368,7 +419,7 @@ struct CStagePlayer::EdgeRun {
             anyCorners = (shape->lines[i].lineFlags & SHAPE_LINE::breakAtCorners) != 0;
         const std::int32_t back = walkBack ? ++shapeTime : 0;
         const std::int32_t done = ++shapeTime;
-        auto given = [&](SHAPE_EDGE_HALF* x) { return HalfEdge(x)->half[0].visit == done; };
+        auto given = [&](SHAPE_EDGE_HALF* x) { return EdgeOf(x)->half[0].visit == done; };
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
@@ -383,7 +434,7 @@ struct CStagePlayer::EdgeRun {
             if (walkBack) {
                 Stamp(e, back);
                 for (SHAPE_EDGE_HALF* p = LoopPrev(h); p; p = LoopPrev(p)) {
-                    SHAPE_EDGE* pe = HalfEdge(p);
+                    SHAPE_EDGE* pe = EdgeOf(p);
                     if (pe->half[0].visit == back || pe->half[0].visit == done || !(stylesOf(p) == s))
                         break;
                     Stamp(pe, back);
@@ -394,12 +445,13 @@ struct CStagePlayer::EdgeRun {
             // round the renderer strokes it.
             path.clear();
             while (h) {
-                Stamp(HalfEdge(h), done);
+                Stamp(EdgeOf(h), done);
                 path.push_back({h, s});
-                SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
+                SHAPE_EDGE_HALF* const far = TwinOf(h);
+                SHAPE_EDGE_HALF* next = far->vertex ? ShapeRingSuccessor(far) : nullptr;
                 if (next && given(next)) {
                     next = nullptr;
-                    if (SHAPE_VERTEX* v = HalfPartner(h)->vertex)
+                    if (SHAPE_VERTEX* v = TwinOf(h)->vertex)
                         for (SHAPE_EDGE_HALF* x = v->halves; x && !next; x = x->next)
                             if (!given(x))
                                 next = x;
@@ -423,7 +475,7 @@ struct CStagePlayer::EdgeRun {
             if (apart)
                 for (const auto& [x, styles] : path)
                     if (styles.line)
-                        deferred.push_back(HalfEdge(x));
+                        deferred.push_back(EdgeOf(x));
         }
         if (!deferred.empty())
             EmitChains(shape, stylesOf);
@@ -438,7 +490,7 @@ struct CStagePlayer::EdgeRun {
     {
         on.resize(p.size());
         for (std::size_t i = 0; i < p.size(); ++i)
-            on[i] = p[i].second.line && StrokeGoesOn(p[i].first) &&
+            on[i] = p[i].second.line && GoesOn(p[i].first) &&
                     !(anyCorners && StrokeBreaksAtCorner(shape, p[i].first));
     }
 
@@ -476,12 +528,13 @@ struct CStagePlayer::EdgeRun {
             if (line) {
                 SHAPE_EDGE_HALF* first = path[i].first;
                 SHAPE_EDGE_HALF* last = path[j].first;
-                const bool closed = first->vertex && HalfPartner(last)->vertex == first->vertex;
-                const bool intoFirst = first->vertex && StrokeGoesOn(HalfPartner(first)) &&
-                                       !(anyCorners && StrokeBreaksAtCorner(shape, HalfPartner(first)));
-                const bool outOfLast = goesOn[j] != 0;
-                if (!closed && (intoFirst || outOfLast))
-                    return true;
+                const bool closed = first->vertex && TwinOf(last)->vertex == first->vertex;
+                if (!closed) {
+                    const bool intoFirst = first->vertex && GoesOn(TwinOf(first)) &&
+                                           !(anyCorners && StrokeBreaksAtCorner(shape, TwinOf(first)));
+                    if (intoFirst || goesOn[j])
+                        return true;
+                }
             }
             i = j + 1;
         }
@@ -494,12 +547,12 @@ struct CStagePlayer::EdgeRun {
     {
         if (StrokeBreaksAtCorner(shape, h))
             return nullptr;
-        SHAPE_EDGE_HALF* twin = HalfPartner(h);
-        const std::uint16_t word = HalfEdge(h)->line;
+        SHAPE_EDGE_HALF* twin = TwinOf(h);
+        const std::uint16_t word = EdgeOf(h)->line;
         SHAPE_EDGE_HALF* found = nullptr;
         if (SHAPE_VERTEX* v = twin->vertex)
             for (SHAPE_EDGE_HALF* x = v->halves; x; x = x->next) {
-                if (x == twin || HalfEdge(x)->line != word)
+                if (x == twin || EdgeOf(x)->line != word)
                     continue;
                 if (found)
                     return nullptr;
@@ -520,28 +573,28 @@ struct CStagePlayer::EdgeRun {
         const std::int32_t given = ++shapeTime;
         for (SHAPE_EDGE* e : deferred)
             Stamp(e, kept);
-        auto open = [&](SHAPE_EDGE_HALF* x) { return HalfEdge(x)->half[0].visit == kept; };
+        auto open = [&](SHAPE_EDGE_HALF* x) { return EdgeOf(x)->half[0].visit == kept; };
         for (SHAPE_EDGE* e : deferred) {
             if (e->half[0].visit != kept)
                 continue;
             SHAPE_EDGE_HALF* h = &e->half[0];
             for (;;) {
-                Stamp(HalfEdge(h), ahead);
+                Stamp(EdgeOf(h), ahead);
                 SHAPE_EDGE_HALF* next = ChainNext(shape, h);
                 if (!next || !open(next))
                     break;
                 h = next;
             }
             bool fresh = true;
-            for (h = HalfPartner(h); h;) {
-                Stamp(HalfEdge(h), given);
+            for (h = TwinOf(h); h;) {
+                Stamp(EdgeOf(h), given);
                 const EdgeStyles s = stylesOf(h);
                 if (s.take && s.line) {
                     Emit(h, fresh, EdgeStyles{true, 0, 0, s.line});
                     fresh = false;
                 }
                 SHAPE_EDGE_HALF* next = ChainNext(shape, h);
-                h = next && (open(next) || HalfEdge(next)->half[0].visit == ahead) ? next : nullptr;
+                h = next && (open(next) || EdgeOf(next)->half[0].visit == ahead) ? next : nullptr;
             }
         }
         deferred.clear();
@@ -559,7 +612,7 @@ struct CStagePlayer::EdgeRun {
         if (path.size() < 2 || !path.front().second.line)
             return;
         SHAPE_EDGE_HALF* const head = path.front().first;
-        if (!head->vertex || HalfPartner(path.back().first)->vertex != head->vertex)
+        if (!head->vertex || TwinOf(path.back().first)->vertex != head->vertex)
             return;
         std::size_t at = path.size();
         for (std::size_t i = 0; i < path.size(); ++i) {
@@ -571,7 +624,7 @@ struct CStagePlayer::EdgeRun {
         turned.clear();
         for (std::size_t k = 0; k < path.size(); ++k) {
             const auto& [h, styles] = path[(at + path.size() - 1 - k) % path.size()];
-            SHAPE_EDGE_HALF* twin = HalfPartner(h);
+            SHAPE_EDGE_HALF* twin = TwinOf(h);
             // Every builder's styles for a twin are the half's own with the
             // sides swapped; the reference asks for them again.
             const EdgeStyles back =

@@ -1679,9 +1679,12 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
 }
 
 // The edge walk's shortcuts (a turned loop's styles swapped, corners not
-// looked at without a line that breaks at them) give the reference's edges:
-// a filled, stroked square (turned), an open path of a style that breaks at
-// corners, and a square split by both diagonals (strokes given apart).
+// looked at without a line that breaks at them, a vertex ring of two read
+// from its count, an edge's points read from its curve in place) give the
+// reference's edges: a filled, stroked square
+// (turned), an open path of a style that breaks at corners, a square split
+// by both diagonals (strokes given apart), and strokes of two styles
+// meeting at vertices of two and of four edges.
 TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
 {
     auto edgesOf = [&](CPicShape* shape, bool shortcuts) {
@@ -1709,6 +1712,32 @@ TEST_F(LiveStageBuilders, TheEdgeWalksShortcutsGiveTheReferencesEdges)
         ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::LineTw(3000, 1000, 1000, 3000), 0, 2, 1), 0);
         ASSERT_EQ(mergetest::MergeCurve(&shape->shape, mergetest::CurveTw(500, 500, 1500, 200, 2500, 500), line, 0, 0),
                   0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        shapes.push_back(shape);
+    }
+    {
+        // Strokes alone: two styles meeting at a vertex of two edges, one
+        // style on through such a vertex, and three arms and a fourth of
+        // the other style at one point (the vertex rings the shortcut reads
+        // by their count, and one it walks).
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 100;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t one = ShapeFindLine(&shape->shape, &l);
+        l.thickness = 60;
+        l.capType = 2;
+        const std::uint16_t two = ShapeFindLine(&shape->shape, &l);
+        const std::pair<CURVE, std::uint16_t> strokes[] = {
+            {mergetest::LineTw(500, 4000, 1500, 4000), one},  {mergetest::LineTw(1500, 4000, 2500, 4500), two},
+            {mergetest::LineTw(2500, 4500, 3500, 4000), two}, {mergetest::LineTw(3500, 4000, 4500, 4000), one},
+            {mergetest::LineTw(3500, 4000, 4500, 5000), one}, {mergetest::LineTw(3500, 4000, 3500, 5000), one},
+        };
+        for (const auto& [c, line] : strokes)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, c, line, 0, 0), 0);
         SRECT changed;
         ShapeCalcUpdate(&shape->shape, &changed);
         shapes.push_back(shape);
@@ -1787,41 +1816,52 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointBentByAnEnvelopePaintAsTheR
 }
 
 // A shape tween of three flat-capped arms meeting at one point (each arm a
-// record of its own) paints on the stage as the renderer paints it, at its
-// start, between and at its end.
+// record of its own, or the upright one running on through the point)
+// paints on the stage as the renderer paints it, at its start, between and
+// at its end.
 TEST_F(LiveStageBuilders, ATweenOfStrokeEndsMeetingAtOnePointPaintsAsTheRendererPaintsIt)
 {
-    CPicMorphShape morph;
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 240;
-    line.capType = 0;
-    line.fill.color.all = 0xFF2040A0u;
-    const int l = morph.AddLineStyle(&line);
-    MatrixIdentity(&morph.endMatrix);
-    AddTweenRecord(morph, {{{2000, 2400}, {1100, 1100}}, {{2000, 2600}, {900, 1300}}, -1, -1, l, l, false});
-    AddTweenRecord(morph, {{{2000, 2400}, {2000, 1000}}, {{2000, 2600}, {2200, 1000}}, -1, -1, l, l, false});
-    AddTweenRecord(morph, {{{2900, 1100}, {2000, 2400}}, {{3100, 1300}, {2000, 2600}}, -1, -1, l, l, false});
-    CPicShape* square = Square(0xFFFF0000u, 0);
-    int ratio = 0;
-    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
-    for (const int at : {0, 0x8000, 0x10000}) {
-        SCOPED_TRACE(at);
-        ratio = at;
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
-                morph.Draw(&draw, at);
-            }));
-            EXPECT_NE(staged.Pixel(2000 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "the upright arm is drawn";
-            const double apart = Outliers(staged, rendered);
-            std::printf("tween arms at %x, %d00 %%: %.0f px apart\n", at, scale, apart * w * w);
-            EXPECT_LE(apart, 0.0001);
+    // The arms each a record of their own, and the upright one a record
+    // that runs on through the point the other two end at.
+    for (const bool through : {false, true}) {
+        SCOPED_TRACE(through ? "one record through the point" : "arms apart");
+        CPicMorphShape morph;
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 240;
+        line.capType = 0;
+        line.fill.color.all = 0xFF2040A0u;
+        const int l = morph.AddLineStyle(&line);
+        MatrixIdentity(&morph.endMatrix);
+        AddTweenRecord(morph, {{{2000, 2400}, {1100, 1100}}, {{2000, 2600}, {900, 1300}}, -1, -1, l, l, false});
+        if (through) {
+            AddTweenRecord(morph, {{{2000, 3800}, {2000, 1000}}, {{2000, 3800}, {2000, 1000}}, -1, -1, l, l, false});
+        } else {
+            AddTweenRecord(morph, {{{2000, 2400}, {2000, 1000}}, {{2000, 2600}, {2200, 1000}}, -1, -1, l, l, false});
         }
+        AddTweenRecord(morph, {{{2900, 1100}, {2000, 2400}}, {{3100, 1300}, {2000, 2600}}, -1, -1, l, l, false});
+        CPicShape* square = Square(0xFFFF0000u, 0);
+        int ratio = 0;
+        player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+        for (const int at : {0, 0x8000, 0x10000}) {
+            SCOPED_TRACE(at);
+            ratio = at;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) {
+                    morph.Draw(&draw, at);
+                }));
+                EXPECT_NE(staged.Pixel(2000 * scale / 20, 2000 * scale / 20), 0xFFFFFFFFu) << "the upright arm is drawn";
+                const double apart = Outliers(staged, rendered);
+                std::printf("tween arms%s at %x, %d00 %%: %.0f px apart\n", through ? " through" : "", at, scale,
+                            apart * w * w);
+                EXPECT_LE(apart, 0.0001);
+            }
+        }
+        player->buildEdgesHook = nullptr;
     }
-    player->buildEdgesHook = nullptr;
 }
 
 // Two closed outlines three pixels wide, one filled and one not, whose
@@ -2011,6 +2051,71 @@ TEST_F(LiveStageBuilders, ADistortedShapeMovedByTwipsBetweenQuarterPixelsPaintsA
         ShapeFree(&bent);
     }
     player->buildEdgesHook = nullptr;
+}
+
+// Stroke ends where more than two meet, through a distort drag: the stage
+// paints the distorted arms as the renderer paints them taken through the
+// distortion (its join marks found again), with flat and square caps.
+TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointDistortedPaintAsTheRendererCapsThem)
+{
+    const FMATRIX distort{1.0, 0.1, 0.2, 1.0, 130.0, -70.0, 0.0, 0.0};
+    const CURVE arms[] = {mergetest::LineTw(2000, 2400, 1100, 1100), mergetest::LineTw(2000, 2400, 2000, 1100),
+                          mergetest::LineTw(2900, 1100, 2000, 2400)};
+    for (const std::uint8_t cap : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(cap));
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 240;
+        l.capType = cap;
+        l.fill.color.all = 0xFF2040A0u;
+        const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+        SHAPE bent;
+        ShapeInit(&bent, nullptr);
+        const std::uint16_t bentLine = ShapeFindLine(&bent, &l);
+        for (const CURVE& k : arms) {
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, k, line, 0, 0), 0);
+            CURVE c = k;
+            CurveFTransform(&k, &distort, &c);
+            ASSERT_EQ(mergetest::MergeCurve(&bent, c, bentLine, 0, 0), 0);
+        }
+        CheckShapeMultipleJoin(&shape->shape);
+        CheckShapeMultipleJoin(&bent);
+        ASSERT_TRUE(HasMultipleJoinPoint(&bent));
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        ShapeCalcUpdate(&bent, &changed);
+        player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
+        BuildThroughDrag(shape, 0x4000000u);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            const double apart = Outliers(staged, rendered);
+            std::printf("distorted arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            // Without the marks the renderer caps the arms with the style's
+            // caps: the case weighs them.
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
+                draw.DrawShape(&bent, false);
+            }));
+            CheckShapeMultipleJoin(&bent);
+            const double marksDo = Outliers(unmarked, rendered) * w * w;
+            std::printf("distorted arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
+            EXPECT_GT(marksDo, 4.0);
+        }
+        ShapeFree(&bent);
+        player->buildEdgesHook = nullptr;
+    }
 }
 
 } // namespace
