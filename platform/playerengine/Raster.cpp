@@ -2421,7 +2421,13 @@ void Sweep::EmitRow(int32_t row, bool alike)
             any = stack >= 0;
         }
         for (int s = 0; s < S_ && !alike; ++s) {
-            const std::vector<::Run>& runs = runs_[head_[s]];
+            if (head_[s] != s) {
+                // Its lists are those of the one it follows, which stood
+                // at b just now.
+                rowStacks_[s] = rowStacks_[head_[s]];
+                continue;
+            }
+            const std::vector<::Run>& runs = runs_[s];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
