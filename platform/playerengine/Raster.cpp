@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -33,6 +34,8 @@ constexpr int kMaxClipChain = 4096;
 // A row with an interval (counted over its sub-scanlines) for every this
 // many pixels or fewer is painted from each pixel's sums.
 constexpr size_t kSummedRowIntervals = 8;
+// Opaque spans this long or longer are filled by the C library's wide fill.
+constexpr int32_t kWideFill = 16;
 
 // Large paints run on several threads: up to one a processor,
 // kMaxRasterThreads, or the raster's own limit.
@@ -102,6 +105,9 @@ std::atomic<bool> g_knowsWholeSets{true};
 // pixel (true), or works each out again from the lists (the way before;
 // for comparisons).
 std::atomic<bool> g_repeatsRowSteps{true};
+// Whether long opaque spans are filled by the C library's wide fill (true),
+// or pixel by pixel (the way before; for comparisons).
+std::atomic<bool> g_widelyFillsSpans{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -300,6 +306,7 @@ public:
         sharesFloors_ = !plain_ && g_sharesStackFloors.load(std::memory_order_relaxed);
         wholeSets_ = !plain_ && g_knowsWholeSets.load(std::memory_order_relaxed);
         repeatsSteps_ = !plain_ && g_repeatsRowSteps.load(std::memory_order_relaxed);
+        wideFills_ = !plain_ && g_widelyFillsSpans.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -486,6 +493,7 @@ private:
         uint32_t value;
     };
     bool repeatsSteps_ = false;
+    bool wideFills_ = false;   // long opaque spans by the C library's fill
     bool noting_ = false;
     bool stepsHold_ = false;
     uint64_t stepsWalks_ = ~uint64_t{0};
@@ -1845,7 +1853,10 @@ void Sweep::BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v)
 {
     uint32_t* d = target_.At(x, y);
     if ((v >> 24) == 255) {
-        std::fill(d, d + n, v);
+        if (n >= kWideFill && wideFills_)
+            std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(v), static_cast<size_t>(n));
+        else
+            std::fill(d, d + n, v);
         return;
     }
     if (v == 0)
@@ -2410,7 +2421,13 @@ void Sweep::EmitRow(int32_t row, bool alike)
             any = stack >= 0;
         }
         for (int s = 0; s < S_ && !alike; ++s) {
-            const std::vector<::Run>& runs = runs_[head_[s]];
+            if (head_[s] != s) {
+                // Its lists are those of the one it follows, which stood
+                // at b just now.
+                rowStacks_[s] = rowStacks_[head_[s]];
+                continue;
+            }
+            const std::vector<::Run>& runs = runs_[s];
             size_t& cur = cursor_[s];
             while (cur < runs.size() && runs[cur].p1 <= b)
                 ++cur;
@@ -3217,6 +3234,16 @@ void CRaster::SetSharesStackFloors(bool on)
 bool CRaster::SharesStackFloors()
 {
     return g_sharesStackFloors.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetWidelyFillsSpans(bool on)
+{
+    g_widelyFillsSpans.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::WidelyFillsSpans()
+{
+    return g_widelyFillsSpans.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetRepeatsRowSteps(bool on)

@@ -261,6 +261,11 @@ public:
     // The plain sweep works out each.
     static void SetRepeatsRowSteps(bool on);
     static bool RepeatsRowSteps();
+    // Whether opaque spans of a plain solid colour, long ones, are written
+    // by the C library's wide fill (on by default), or pixel by pixel; for
+    // comparisons, as above. The plain sweep writes them pixel by pixel.
+    static void SetWidelyFillsSpans(bool on);
+    static bool WidelyFillsSpans();
 
     CRaster();
     ~CRaster();

@@ -1692,3 +1692,23 @@ TEST(Raster, RowsRepeatingTheStepsOfTheRowBeforeDrawAsWorkingThemOut)
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetRepeatsRowSteps(on); });
     CRaster::SetRepeatsRowSteps(true);
 }
+
+TEST(Raster, OpaqueSpansFilledWidelyDrawAsFilledPixelByPixel)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneShapeScenes();
+    const std::vector<MixedScene> more = {
+        // Wide opaque boxes: spans longer than the wide fill's least, short
+        // ones at their sides and between them, and colours shown only
+        // inside a clip colour among them.
+        {"wide-opaque", 141, 40, 100, 0, true, 1, 0, true, {kBox}, 90},
+        {"wide-opaque-aliased", 142, 40, 100, 0, false, 1, 0, true, {kBox, kSlanted}, 90},
+        {"wide-with-half-transparent-and-gradients", 143, 60, 70, 15, true, 1, 0, true, {kBox, kFrame}, 90},
+        {"wide-clip-inside-the-page", 144, 50, 90, 0, true, 2, 20, true, {kBox, kCurved}, 90},
+        {"wide-clip-colours", 145, 60, 80, 0, true, 1, 0, true, {kBox}, 90, 3},
+        {"wide-clip-colours-aliased", 146, 60, 90, 10, false, 1, 0, true, {kBox, kTwice}, 90, 4},
+    };
+    scenes.insert(scenes.end(), more.begin(), more.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetWidelyFillsSpans(on); });
+    CRaster::SetWidelyFillsSpans(true);
+}
