@@ -636,7 +636,18 @@ void DragObjectsGesture::DragFinished(SPOINT, SPOINT, signed char option, signed
 
 void DragObjectsGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
 {
+    // A cancelled drag takes its snap-align guide lines with it, as a
+    // release does; on the live stage no trial step's end cleared them.
+    if (m_view)
+        m_view->ClearSnapAlignGuide();
     dragger->DragAborted();
+    // The panels that followed the moves show the selection unmoved again,
+    // measured while what they hold is still there (taking the lift back
+    // deletes a lifted part's object).
+    MATRIX unmoved;
+    MatrixIdentity(&unmoved);
+    kestopro::messaging::ToolModifyingObjectMessage back{unmoved, SPOINT{0, 0}};
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(back);
     dragger->TakeBackLift();
 }
 
