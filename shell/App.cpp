@@ -111,6 +111,11 @@ App::App(double launchTimeStamp)
 
 App::~App()
 {
+    // The Text > Font fill started at start-up ends with the application: an
+    // application destroyed without quitting (tests) leaves the font manager
+    // behind, and a fill still running would outlive what it reads.
+    if (auto* fonts = dynamic_cast<FontaroFontManager*>(FontaroFontManagerBase::PeekInstance()))
+        fonts->JoinMenuThread();
     FontaroFontManager::SetActiveDocumentSource(nullptr);
     // The workspace's panels and commands go while the application's
     // handler is still there.

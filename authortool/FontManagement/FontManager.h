@@ -50,10 +50,13 @@ public:
     // its faces; the command ids are the font keys.
     void PopulateTextFontMenu(CSketchDoc* document, orrin::uisupport::Menu* menu);
     // The same fill on the thread "PopulateTextFontMenu Thread", which
-    // holds the menu; returns at once. The manager waits for the thread
+    // holds the menu; returns at once. The names follow "EnglishFontNames"
+    // as it stands at the call. The manager waits for the thread
     // before it goes (an earlier fill still running is waited for first).
     void PopulateTextFontMenuByThread(CSketchDoc* document, std::shared_ptr<orrin::uisupport::Menu> menu);
     void JoinMenuThread();
+    // Whether a fill started on the thread has not been waited for yet.
+    bool HasMenuThread();
     void EndHelperThreads() override { JoinMenuThread(); }
     // Whether the font menus must be filled again: the installed fonts or
     // the "EnglishFontNames" preference changed since the last answer, or

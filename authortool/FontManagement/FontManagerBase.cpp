@@ -125,6 +125,20 @@ FontaroFontManagerBase::~FontaroFontManagerBase()
 
 namespace {
 thread_local bool t_holdsMainLock = false;
+// The "EnglishFontNames" choice a helper thread was started with (-1: none);
+// such a thread never reads the preference store itself.
+thread_local int t_englishNamesOfThread = -1;
+}
+
+FontaroFontManagerBase::HelperThreadNames::HelperThreadNames(bool english)
+    : m_previous(t_englishNamesOfThread)
+{
+    t_englishNamesOfThread = english ? 1 : 0;
+}
+
+FontaroFontManagerBase::HelperThreadNames::~HelperThreadNames()
+{
+    t_englishNamesOfThread = m_previous;
 }
 
 FontaroFontManagerBase::MainLockHolder::MainLockHolder()
@@ -261,6 +275,8 @@ bool FontaroFontManagerBase::UseEnglishNames() const
 {
     if (OnEnumerationThread())
         return m_englishNamesAtStart;
+    if (t_englishNamesOfThread >= 0)
+        return t_englishNamesOfThread != 0;
     return kestoprocore::KSPreferences::GetProfileBool(u"Application", u"EnglishFontNames", false);
 }
 

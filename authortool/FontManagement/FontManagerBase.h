@@ -123,6 +123,20 @@ public:
         static bool HeldHere();
     };
 
+    // For its scope the names on this (helper) thread follow the
+    // "EnglishFontNames" choice read on the main thread when the helper was
+    // started: the preference store is the main thread's alone.
+    class HelperThreadNames {
+    public:
+        explicit HelperThreadNames(bool english);
+        ~HelperThreadNames();
+        HelperThreadNames(const HelperThreadNames&) = delete;
+        HelperThreadNames& operator=(const HelperThreadNames&) = delete;
+
+    private:
+        int m_previous;
+    };
+
     // Waits for the threads of a derived manager that take the main lock
     // (DeleteInstance calls it before taking the lock).
     virtual void EndHelperThreads() {}

@@ -168,9 +168,18 @@ void FontaroFontManager::PopulateTextFontMenuByThread(CSketchDoc* document, std:
     if (!menu)
         return;
     JoinMenuThread();
+    const bool english = UseEnglishNames();
     std::lock_guard<std::mutex> guard(m_menuThreadLock);
-    m_menuThread = revozodod::threads::CreateNamedThread("PopulateTextFontMenu Thread", 3,
-                                                         [this, document, menu] { PopulateTextFontMenu(document, menu.get()); });
+    m_menuThread = revozodod::threads::CreateNamedThread("PopulateTextFontMenu Thread", 3, [this, document, menu, english] {
+        HelperThreadNames names(english);
+        PopulateTextFontMenu(document, menu.get());
+    });
+}
+
+bool FontaroFontManager::HasMenuThread()
+{
+    std::lock_guard<std::mutex> guard(m_menuThreadLock);
+    return m_menuThread != nullptr;
 }
 
 void FontaroFontManager::JoinMenuThread()

@@ -114,6 +114,19 @@ TEST_F(ServicesTest, MenuTitlesShowTheDictionaryTexts)
     }
 }
 
+// The font menu's fill runs on a thread of the font manager, which outlives
+// an application destroyed without quitting; the fill must not, or it goes
+// on reading the preferences and fonts while the process tears them down.
+TEST_F(ServicesTest, AnApplicationDestroyedWithoutQuittingLeavesNoFontMenuFillRunning)
+{
+    StartApp();
+    auto* fonts = dynamic_cast<FontaroFontManager*>(FontaroFontManagerBase::PeekInstance());
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_TRUE(fonts->HasMenuThread());
+    app.reset();
+    EXPECT_FALSE(fonts->HasMenuThread());
+}
+
 TEST_F(ServicesTest, WithoutADictionaryTheMenusShowTheDefaultTexts)
 {
     StartApp();

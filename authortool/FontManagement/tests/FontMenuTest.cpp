@@ -158,6 +158,32 @@ TEST(FontMenuThread, TheFillOnItsThreadEndsBeforeTheManagerGoes)
     EXPECT_GT(ItemIndex(*menu, "DejaVu Serif"), 0);
 }
 
+// The fill on its thread names the fonts as "EnglishFontNames" stood when it
+// was asked for: the thread never reads the preference store, which is the
+// main thread's. Holding the main lock keeps the thread from filling until
+// the preference has changed again.
+TEST(FontMenuThread, TheFillOnItsThreadNamesTheFontsAsThePreferenceStoodAtTheCall)
+{
+    fonttest::ManagedFonts fonts;
+    ASSERT_TRUE(fonts.Complete());
+    auto* manager = dynamic_cast<FontaroFontManager*>(fonts.Manager());
+    ASSERT_NE(manager, nullptr);
+    for (bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English names" : "native names");
+        auto menu = std::make_shared<Menu>(u"FontMenu", u"Font");
+        {
+            FontaroFontManagerBase::MainLockHolder hold;
+            kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"EnglishFontNames", english);
+            manager->PopulateTextFontMenuByThread(nullptr, menu);
+            kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"EnglishFontNames", !english);
+        }
+        manager->JoinMenuThread();
+        EXPECT_GT(ItemIndex(*menu, english ? "_gothic" : "_\u30B4\u30B7\u30C3\u30AF"), 0);
+        EXPECT_EQ(ItemIndex(*menu, english ? "_\u30B4\u30B7\u30C3\u30AF" : "_gothic"), -1);
+    }
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"EnglishFontNames", false);
+}
+
 TEST(FontMenuThread, AskingForTheManagerWhileHoldingTheMainLockDoesNotWait)
 {
     fonttest::ManagedFonts fonts;
