@@ -609,17 +609,11 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
         h = ShapeLoopNext(h);
     }
 
-    // Children become siblings, appended after the last of the chain. They
-    // lie within the contour's bounds, and it within its parent's, unless
-    // it was marked: then its parent is marked too.
-    if (contour->children && (contour->flags & SHAPE_CONTOUR::contourChildSpills)) {
-        SHAPE_CONTOUR* first = contour;
-        int64_t left = shape ? 2 * int64_t{shape->nEdges} + 1 : 0;   // a damaged chain ends the search
-        while (first->prev && left-- > 0)
-            first = first->prev;
-        if (!first->prev && first->parent)
-            ShapeContourMarkSpills(first->parent);
-    }
+    // Children become siblings, appended after the last of the chain. The
+    // marks stay true with nothing more to do: if the contour is unmarked,
+    // its children lie within its bounds and so within its parent's (or the
+    // parent is marked); if it is marked, every contour above it is marked
+    // already, since a mark is only ever set together with its ancestors'.
     if (SHAPE_CONTOUR* child = contour->children) {
         child->parent = nullptr;
         SHAPE_CONTOUR* last = contour;

@@ -560,7 +560,7 @@ TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops
             }
         }
         // A marked contour below another, freed: its children rise to its
-        // parent, which is marked in its turn.
+        // parent, which its mark had marked already.
         SHAPE_CONTOUR* raised = nullptr;
         iter = SHAPE_CONTOUR_ITER{};
         iter.next = s.contours;
