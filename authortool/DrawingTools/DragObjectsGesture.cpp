@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
@@ -198,10 +199,13 @@ void ObjectDragger::LiftSelectedParts()
         return;
     CSketchDoc* doc = view->GetDocument();
     CUndoTransaction* before = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+    const bool modified = doc && doc->IsModified();
     view->ExtractSelection(true, nullptr, false);
     CUndoTransaction* after = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
-    if (after != before)
+    if (after != before) {
         liftStep = after;
+        modifiedBeforeLift = modified;
+    }
 }
 
 void ObjectDragger::TakeBackLift()
@@ -212,6 +216,10 @@ void ObjectDragger::TakeBackLift()
         UndoNewestStep(view);
         DropRedoSteps(view);
         view->InvalidateDocRect(nullptr, false, false);
+        // The drawing is as it was, and so is its unsaved state: a drag that
+        // moved nothing does not mark a saved document changed.
+        if (!modifiedBeforeLift && doc->IsModified())
+            doc->SetModifiedFlag(false, true);
     }
     liftStep = nullptr;
 }

@@ -114,6 +114,7 @@ protected:
     bool inTrial = false;
     // The step that lifted the selected parts (null when none were).
     CUndoTransaction* liftStep = nullptr;
+    bool modifiedBeforeLift = false;   // the document's unsaved state before the lift
     // The shape hints on the selected edges of the active keyframe, which
     // move with the selection (each step saves them).
     CPicFrame* hintFrame = nullptr;

@@ -158,12 +158,19 @@ void CPicObj::SetInDrag(MATRIX* m, bool dragging)
         m_activeDisplay->InDrag(false, false, nullptr);
         return;
     }
-    // The bounds on the device, taken back into the document: rounded
-    // where the view shows them.
+    // The bounds on the device, taken back into the parent's space: rounded
+    // where the view shows them. Flat, they are measured in the parent's
+    // space and carried to the device here: most objects measure without
+    // the record's matrix, and bounds left in the parent's space and taken
+    // back through the device's inverse would frame the drag off by the
+    // view's scroll and zoom. With depth inside, the instance measures its
+    // perspective through the device matrix itself.
+    const bool depth = Has3DInside(true, false);
     CPicBounds bounds;
     bounds.m_includeCenters = true;
     bounds.m_skipEmpty = true;
-    bounds.m_matrix = *m;
+    if (depth)
+        bounds.m_matrix = *m;
     const long frame = m_activeDisplay->FrameNumber();
     if (frame != -1) {
         bounds.m_windowFirst = static_cast<int32_t>(frame);
@@ -171,9 +178,13 @@ void CPicObj::SetInDrag(MATRIX* m, bool dragging)
     }
     GetBounds(&bounds, false, true);
     SRECT rect{0, 0, 0, 0};
-    if (!RectIsEmpty(&bounds.m_rect))
-        MatrixTransformRect(&back, &bounds.m_rect, &rect);
-    m_activeDisplay->InDrag(true, Has3DInside(true, false), &rect);
+    if (!RectIsEmpty(&bounds.m_rect)) {
+        SRECT device = bounds.m_rect;
+        if (!depth)
+            MatrixTransformRect(m, &bounds.m_rect, &device);
+        MatrixTransformRect(&back, &device, &rect);
+    }
+    m_activeDisplay->InDrag(true, depth, &rect);
 }
 
 void CPicObj::SetInCopyDrag(bool copy)
