@@ -764,7 +764,7 @@ void CSketchView::DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawH
     // An object with 3D inside answers its perspective corners on the page:
     // the box is the rectangle round them.
     SPOINT pts[4];
-    if (style == kTransformHandle && object->GetBoundsPts(pts, false, false, nullptr) == 4) {
+    if (style == kTransformHandle && object->GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
         RectSetEmpty(&r);
         for (const SPOINT& p : pts)
             RectUnionPoint(&p, &r);

@@ -540,6 +540,13 @@ public:
     // matrix. Answers 4, or 0 (and no points) for an object without 3D
     // inside unless `force`.
     int GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
+    // The same corners projected in the parent's space: the perspective
+    // bounds through the object's own 3D placement alone, in twips. The
+    // stage projects there; a view's device matrix taken in before the
+    // projection would put x and y in pixels while depth stays in twips.
+    // This is what bounds, handles, frames and hit tests of an object placed
+    // in 3D are built from.
+    int GetProjectedBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
     int InvalidateFlag(int bits);
     void CalcUpdate(CPicUpdate* update);
     bool FrameEqual(int a, int b);

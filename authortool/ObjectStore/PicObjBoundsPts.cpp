@@ -49,6 +49,24 @@ int CPicObj::GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* ini
     return 4;
 }
 
+int CPicObj::GetProjectedBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init)
+{
+    CPicBounds bounds;
+    if (init)
+        bounds = *init;
+    bounds.m_includeCenters = false;
+    bounds.m_extra = extra;
+    if (!force && !Has3DInside(true, false))
+        return 0;
+    GetPerspectiveBounds(&bounds, nullptr, nullptr);
+    const SRECT& r = bounds.m_rect;
+    pts[0] = SPOINT{r.xmin, r.ymin};
+    pts[1] = SPOINT{r.xmax, r.ymin};
+    pts[2] = SPOINT{r.xmax, r.ymax};
+    pts[3] = SPOINT{r.xmin, r.ymax};
+    return 4;
+}
+
 SRECT& CPicObj::GetSelectionBounds(long frame, SRECT& rect, bool& found)
 {
     CPicBounds bounds;

@@ -876,7 +876,7 @@ bool CPicSymbol::Get3DBoundByStagePlayer(CPicBounds* bounds)
     // Only the live stage projects; without one the instance is drawn flat
     // and measured flat, as its 2D bounds.
     SPOINT pts[4];
-    if (!GetStagePlayer() || GetBoundsPts(pts, false, false, nullptr) != 4)
+    if (!GetStagePlayer() || GetProjectedBoundsPts(pts, false, false, nullptr) != 4)
         return false;
     SRECT r;
     RectSetEmpty(&r);
@@ -1011,7 +1011,7 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
 {
     if (Has3DInside(true, false) && GetStagePlayer()) {
         SPOINT pts[4];
-        if (GetBoundsPts(pts, false, false, nullptr) == 4) {
+        if (GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
             PATH quad;
             PathInit(&quad);
             for (int i = 0; i < 4; ++i)

@@ -8,10 +8,12 @@
 
 #include "Geometry/Path.h"
 #include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/StageViewMatrix.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
+#include "Renderer/Draw.h"
 #include "mivrel/Collections.h"
 
 using namespace symboltest;
@@ -920,6 +922,121 @@ TEST(PicSymbolDraw, FlatThreeDPlacementKeepsTheFlatBounds)
     s->GetBounds(&deeper, false, true);
     EXPECT_EQ(FlatPlacementRectText(deeper.m_rect), "(0,0)-(1923,962)");  // 500 / 520 of the size
     d.doc.SetStagePlayer(nullptr);
+}
+
+// A clip turned in depth round its box's centre, as the 3D Rotation tool
+// turns it, is bounded round its box projected in its parent's space (twips),
+// whatever view shows it: the view's matrix never reaches the projection.
+TEST(PicSymbolDraw, TurnedInDepthAClipIsBoundedRoundItsProjectedBoxInAnyView)
+{
+    SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
+    picshapetest::AddFilledRect(frame, SRECT{0, 4000, 0, 2000}, 0xff3366ccu);
+    CPicSymbol* s = d.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 2220, 860};
+    s->SetMatrix(&placed);
+
+    // A perspective of 528 px focal length towards (275, 200) px.
+    RecordingStagePlayer player;
+    player.m_projection = [](float x, float y, float z) {
+        const float k = 528.4f / (528.4f + z);
+        return SPOINT{static_cast<SCOORD>(std::lround((275 + (x - 275) * k) * 20)),
+                      static_cast<SCOORD>(std::lround((200 + (y - 200) * k) * 20))};
+    };
+    d.doc.SetStagePlayer(&player);
+    static MATRIX s_view;
+    struct Restore
+    {
+        CSketchDoc& doc;
+        ~Restore()
+        {
+            SetStageViewMatrixLookup(nullptr);
+            doc.SetStagePlayer(nullptr);
+        }
+    } restore{d.doc};
+
+    // Shown in the active view, so that a view's matrix is found for it.
+    int viewToken = 0;
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    ctx.parentKey = 41;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    ASSERT_NE(s->stageDraw(&ctx), nullptr);
+    SetStageViewMatrixLookup([](const StageDisplayObject*, MATRIX* m) {
+        *m = s_view;
+        return true;
+    });
+
+    const float cx = 4220, cy = 1860;  // the box's centre, (211, 93) px
+    const struct
+    {
+        const char* name;
+        int axis;  // 0 about x, 1 about y
+        float degrees;
+        MATRIX view;  // twips to device pixels
+    } cases[] = {
+        {"about x, no view", 0, 28, MATRIX{fixed1, 0, 0, fixed1, 0, 0}},
+        {"about x, 100 %", 0, 28, MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 273, 129}},
+        {"about x, 200 %", 0, 28, MATRIX{fixed1 / 10, 0, 0, fixed1 / 10, -40, 65}},
+        {"about y, 100 %", 1, -35, MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 273, 129}},
+        {"about y, 200 %", 1, -35, MATRIX{fixed1 / 10, 0, 0, fixed1 / 10, -40, 65}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_view = c.view;
+        Matrix3D about;
+        about.move(-cx, -cy, 0);
+        about.rotateAxis(c.axis, c.degrees * 3.14159265f / 180);
+        about.move(cx, cy, 0);
+        s->SetMatrix3D(about, false);
+        ASSERT_TRUE(s->HasMatrix3D());
+
+        // Where the stage shows the corners: placed, turned, then projected.
+        SRECT expected;
+        RectSetEmpty(&expected);
+        for (const SPOINT corner : {SPOINT{0, 0}, SPOINT{4000, 0}, SPOINT{0, 2000}, SPOINT{4000, 2000}}) {
+            float x, y, z;
+            about.apply(float(corner.x + 2220), float(corner.y + 860), 0, &x, &y, &z);
+            const SPOINT shown = player.m_projection(x / 20, y / 20, z / 20);
+            RectUnionPoint(&shown, &expected);
+        }
+
+        SPOINT pts[4];
+        ASSERT_EQ(s->GetProjectedBoundsPts(pts, false, false, nullptr), 4);
+        SRECT corners;
+        RectSetEmpty(&corners);
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &corners);
+        CPicBounds bounds;
+        bounds.m_includeCenters = false;
+        s->GetBounds(&bounds, false, true);
+        for (const SRECT* r : {&corners, &bounds.m_rect}) {
+            EXPECT_NEAR(r->xmin, expected.xmin, 3);
+            EXPECT_NEAR(r->xmax, expected.xmax, 3);
+            EXPECT_NEAR(r->ymin, expected.ymin, 3);
+            EXPECT_NEAR(r->ymax, expected.ymax, 3);
+        }
+
+        // A marquee round the projected box takes the clip in; one round
+        // its upper half only does not.
+        auto marquee = [&](const SRECT& r) {
+            PATH path;
+            PathInit(&path);
+            const SPOINT q[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+            for (const SPOINT& p : q)
+                PathAddPoint(&path, &p, 0, 0, 5);
+            const int answer = s->PathCompare(&path, 0, false);
+            PathFree(&path);
+            return answer;
+        };
+        const SRECT round{expected.xmin - 40, expected.xmax + 40, expected.ymin - 40, expected.ymax + 40};
+        SRECT upper = round;
+        upper.ymax = (expected.ymin + expected.ymax) / 2;
+        EXPECT_NE(marquee(round), marquee(upper));
+    }
+    s->ReleaseStagePlayerDisplayObjs(&player);
 }
 
 TEST(PicSymbolDraw, AResetTransformationPointIsTheInstancesRegistrationPoint)
