@@ -161,6 +161,32 @@ std::string AlignAnswer(TestSketchView& view, bool found, const SPOINT& delta)
     return s;
 }
 
+// One moving rectangle at (x, y) (its size and drag offset drawn from x and
+// y), asked three ways: walking the frames, asking every gathered target,
+// and through the targets' index. Each answer as AlignAnswer writes it.
+struct ThreeAnswers {
+    bool walkedFound = false;
+    std::string walked, scanned, indexed;
+    bool Agree() const { return indexed == scanned && scanned == walked; }
+};
+
+ThreeAnswers AskThreeWays(TestSketchView& view, SCOORD x, SCOORD y, const SnapAlignTargets* targets)
+{
+    const SRECT moving{x, x + 200 + x % 900, y, y + 100 + y % 600};
+    const SPOINT offset{(x % 7) * 11 - 33, (y % 5) * 13 - 26};
+    SPOINT a{1, 1}, b{2, 2}, c{3, 3};
+    ThreeAnswers answers;
+    answers.walkedFound = view.GetSnapAlignDelta(moving, offset, &a);
+    answers.walked = AlignAnswer(view, answers.walkedFound, a);
+    CSketchView::SetIndexesSnapAlignTargets(false);
+    const bool scanned = view.GetSnapAlignDelta(moving, offset, &b, targets);
+    answers.scanned = AlignAnswer(view, scanned, b);
+    CSketchView::SetIndexesSnapAlignTargets(true);
+    const bool indexed = view.GetSnapAlignDelta(moving, offset, &c, targets);
+    answers.indexed = AlignAnswer(view, indexed, c);
+    return answers;
+}
+
 // The targets' index asks only those near the moving rectangle, and answers
 // as asking every gathered target and as walking the frames do: boxes on a
 // coarse grid (many equal edges and centres, so ties decide), of several
@@ -202,23 +228,13 @@ TEST(SketchViewSnapAlign, IndexedTargetsAnswerAsAskingEveryOne)
                 nubraui::ui::ScriptedKeyState::Get().SetModifiers(option ? nubraui::ui::kModOption : 0);
                 for (SCOORD y = -100; y < 8200; y += 137)
                     for (SCOORD x = -100; x < 10600; x += 151) {
-                        const SRECT moving{x, x + 200 + x % 900, y, y + 100 + y % 600};
-                        const SPOINT offset{(x % 7) * 11 - 33, (y % 5) * 13 - 26};
-                        SPOINT a{1, 1}, b{2, 2}, c{3, 3};
-                        const bool walked = s.view.GetSnapAlignDelta(moving, offset, &a);
-                        const std::string walkedText = AlignAnswer(s.view, walked, a);
-                        CSketchView::SetIndexesSnapAlignTargets(false);
-                        const bool scanned = s.view.GetSnapAlignDelta(moving, offset, &b, &targets);
-                        const std::string scannedText = AlignAnswer(s.view, scanned, b);
-                        CSketchView::SetIndexesSnapAlignTargets(true);
-                        const bool indexed = s.view.GetSnapAlignDelta(moving, offset, &c, &targets);
-                        const std::string indexedText = AlignAnswer(s.view, indexed, c);
+                        const ThreeAnswers answers = AskThreeWays(s.view, x, y, &targets);
                         ++checked;
-                        found += walked ? 1 : 0;
-                        if (indexedText != scannedText || scannedText != walkedText) {
+                        found += answers.walkedFound ? 1 : 0;
+                        if (!answers.Agree()) {
                             ADD_FAILURE() << "moving " << x << "," << y << " spacing " << spacing << " centres "
-                                          << centres << " option " << option << ": indexed " << indexedText
-                                          << ", every target " << scannedText << ", walked " << walkedText;
+                                          << centres << " option " << option << ": indexed " << answers.indexed
+                                          << ", every target " << answers.scanned << ", walked " << answers.walked;
                             return;
                         }
                     }
@@ -286,22 +302,12 @@ TEST(SketchViewSnapAlign, ALaterGatheringTakesTheIndexWhenItsTargetsDifferInOneS
             s.d.doc.SetSnapAlignCenters(centres, centres);
             for (SCOORD y = -100; y < 8200; y += 211)
                 for (SCOORD x = -100; x < 10600; x += 233) {
-                    const SRECT moving{x, x + 200 + x % 900, y, y + 100 + y % 600};
-                    const SPOINT offset{(x % 7) * 11 - 33, (y % 5) * 13 - 26};
-                    SPOINT a{1, 1}, b{2, 2}, d{3, 3};
-                    const bool walked = s.view.GetSnapAlignDelta(moving, offset, &a);
-                    const std::string walkedText = AlignAnswer(s.view, walked, a);
-                    CSketchView::SetIndexesSnapAlignTargets(false);
-                    const bool scanned = s.view.GetSnapAlignDelta(moving, offset, &b, &targets);
-                    const std::string scannedText = AlignAnswer(s.view, scanned, b);
-                    CSketchView::SetIndexesSnapAlignTargets(true);
-                    const bool indexed = s.view.GetSnapAlignDelta(moving, offset, &d, &targets);
-                    const std::string indexedText = AlignAnswer(s.view, indexed, d);
+                    const ThreeAnswers answers = AskThreeWays(s.view, x, y, &targets);
                     ++checked;
-                    if (indexedText != scannedText || scannedText != walkedText) {
+                    if (!answers.Agree()) {
                         ADD_FAILURE() << "moving " << x << "," << y << " centres " << centres << ": indexed "
-                                      << indexedText << ", every target " << scannedText << ", walked "
-                                      << walkedText;
+                                      << answers.indexed << ", every target " << answers.scanned << ", walked "
+                                      << answers.walked;
                         CSketchView::SetKeepsSnapAlignIndex(true);
                         return;
                     }

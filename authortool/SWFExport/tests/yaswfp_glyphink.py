@@ -12,26 +12,11 @@ from yaswfp import swfparser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
-from yaswfp_textwalk import placed_glyphs  # noqa: E402
+from yaswfp_textwalk import glyph_points, placed_glyphs  # noqa: E402
 
 
 def ink(shape):
-    x = y = 0
-    points = []
-    for record in shape.ShapeRecords:
-        if record.TypeFlag == 0:
-            if getattr(record, "StateMoveTo", 0):
-                x, y = record.MoveDeltaX, record.MoveDeltaY
-        elif record.StraightFlag:
-            points.append((x, y))
-            x += getattr(record, "DeltaX", 0)
-            y += getattr(record, "DeltaY", 0)
-            points.append((x, y))
-        else:
-            points.append((x, y))
-            x += record.ControlDeltaX + record.AnchorDeltaX
-            y += record.ControlDeltaY + record.AnchorDeltaY
-            points.append((x, y))
+    points = glyph_points(shape)
     if not points:
         return "none"
     xs = [p[0] for p in points]

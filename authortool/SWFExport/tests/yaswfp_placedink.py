@@ -13,7 +13,7 @@ from yaswfp import swfparser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
-from yaswfp_textwalk import sized_glyphs  # noqa: E402
+from yaswfp_textwalk import glyph_points, sized_glyphs  # noqa: E402
 
 
 def signed(value, bits):
@@ -41,26 +41,6 @@ def matrix(m):
     return a, b, c, d, tx, ty
 
 
-def points(shape):
-    x = y = 0
-    out = []
-    for record in shape.ShapeRecords:
-        if record.TypeFlag == 0:
-            if getattr(record, "StateMoveTo", 0):
-                x, y = record.MoveDeltaX, record.MoveDeltaY
-        elif record.StraightFlag:
-            out.append((x, y))
-            x += getattr(record, "DeltaX", 0)
-            y += getattr(record, "DeltaY", 0)
-            out.append((x, y))
-        else:
-            out.append((x, y))
-            x += record.ControlDeltaX + record.AnchorDeltaX
-            y += record.ControlDeltaY + record.AnchorDeltaY
-            out.append((x, y))
-    return out
-
-
 parsed = swfparser.parsefile(sys.argv[1])
 fonts = {}
 for tag in parsed.tags:
@@ -75,7 +55,7 @@ for tag in parsed.tags:
                 continue
             scale = height / em
             placed = []
-            for px, py in points(font.GlyphShapeTable[index]):
+            for px, py in glyph_points(font.GlyphShapeTable[index]):
                 gx, gy = x + px * scale, y + py * scale
                 placed.append((a * gx + c * gy + tx, b * gx + d * gy + ty))
             if not placed:

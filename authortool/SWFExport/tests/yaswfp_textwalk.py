@@ -1,5 +1,6 @@
 """The glyphs of a DefineText or DefineText2 tag as Debian's python3-yaswfp
-reads them, each at its point in the text's space."""
+reads them, each at its point in the text's space, and the points of a
+glyph's shape."""
 
 
 def placed_glyphs(tag):
@@ -30,3 +31,25 @@ def sized_glyphs(tag):
             if bits and advance >= 1 << (bits - 1):
                 advance -= 1 << bits  # the advances are signed
             x += advance
+
+
+def glyph_points(shape):
+    """The points of a glyph's shape in the font's units, anchors and
+    control points alike, each edge giving its start and its end."""
+    x = y = 0
+    out = []
+    for record in shape.ShapeRecords:
+        if record.TypeFlag == 0:
+            if getattr(record, "StateMoveTo", 0):
+                x, y = record.MoveDeltaX, record.MoveDeltaY
+        elif record.StraightFlag:
+            out.append((x, y))
+            x += getattr(record, "DeltaX", 0)
+            y += getattr(record, "DeltaY", 0)
+            out.append((x, y))
+        else:
+            out.append((x, y))
+            x += record.ControlDeltaX + record.AnchorDeltaX
+            y += record.ControlDeltaY + record.AnchorDeltaY
+            out.append((x, y))
+    return out

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Envelope.h"
@@ -235,6 +236,39 @@ protected:
         draw.FillBackground(white);
         paint(draw);
         draw.DrawFlush();
+    }
+
+    // `object` painted at 100 and 200 % by the stage and by the renderer
+    // (where `paint` draws `marked`) lands within 0.01 % of the pixels;
+    // then, `marked`'s join marks cleared, the renderer caps those ends with
+    // the style's caps: more than 4 pixels change where `capsMatter`, none
+    // otherwise. `what` names the case in the figures printed.
+    void ExpectJoinMarksPaintAsTheRenderer(CPicObj* object, SHAPE* marked, const char* what, bool capsMatter,
+                                           const std::function<void(CDrawBits&)>& paint)
+    {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(object, w, staged, rendered, paint));
+            const double apart = Outliers(staged, rendered);
+            std::printf("%s at %d00 %%: %.0f px apart\n", what, scale, apart * w * w);
+            EXPECT_LE(apart, 0.0001);
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &marked->qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+            CBitBuffer unmarked, ignored;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(object, w, ignored, unmarked, paint));
+            CheckShapeMultipleJoin(marked);
+            const double marksDo = Outliers(unmarked, rendered);
+            std::printf("%s at %d00 %%: the marks change %.0f px\n", what, scale, marksDo * w * w);
+            if (capsMatter) {
+                EXPECT_GT(marksDo * w * w, 4.0);
+            } else {
+                EXPECT_EQ(marksDo, 0.0);
+            }
+        }
     }
 
     // `square` moved by its own matrix by whole twips that are no whole
@@ -1397,35 +1431,10 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointPaintAsTheRendererCapsThem)
         EXPECT_EQ(HasMultipleJoinPoint(&shape->shape), c.cap != 1) << "only ends with caps are marked";
         SRECT changed;
         ShapeCalcUpdate(&shape->shape, &changed);
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
-            const double apart = Outliers(staged, rendered);
-            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
-            EXPECT_LE(apart, 0.0001);
-            // The renderer's drawing with the marks cleared: the point's ends
-            // take the style's caps, so the case weighs what the marks do.
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
-            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
-            CBitBuffer unmarked, ignored;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
-            CheckShapeMultipleJoin(&shape->shape);
-            const double marksDo = Outliers(unmarked, rendered);
-            std::printf("%s at %d00 %%: the marks change %.0f px\n", c.what, scale, marksDo * w * w);
-            if (c.capsMatter) {
-                EXPECT_GT(marksDo * w * w, 4.0);
-            } else {
-                EXPECT_EQ(marksDo, 0.0);
-            }
-        }
+        // The renderer's drawing with the marks cleared: the point's ends
+        // take the style's caps, so the case weighs what the marks do.
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinMarksPaintAsTheRenderer(
+            shape, &shape->shape, c.what, c.capsMatter, [&](CDrawBits& draw) { shape->Draw(&draw); }));
     }
 }
 
@@ -1785,31 +1794,11 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointBentByAnEnvelopePaintAsTheR
         ASSERT_NO_FATAL_FAILURE(EnvelopeDrag(shape, bent));
         CheckShapeMultipleJoin(&bent);
         EXPECT_TRUE(HasMultipleJoinPoint(&bent));
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                draw.DrawShape(&bent, false);
-            }));
-            const double apart = Outliers(staged, rendered);
-            std::printf("bent arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
-            EXPECT_LE(apart, 0.0001);
-            // Without the marks the renderer caps the bent arms with the
-            // style's caps: the case weighs them.
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
-            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
-            CBitBuffer unmarked, ignored;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
-                draw.DrawShape(&bent, false);
-            }));
-            CheckShapeMultipleJoin(&bent);
-            const double marksDo = Outliers(unmarked, rendered) * w * w;
-            std::printf("bent arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
-            EXPECT_GT(marksDo, 4.0);
-        }
+        // Without the marks the renderer caps the bent arms with the
+        // style's caps: the case weighs them.
+        const std::string what = "bent arms, cap " + std::to_string(int(cap));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinMarksPaintAsTheRenderer(
+            shape, &bent, what.c_str(), true, [&](CDrawBits& draw) { draw.DrawShape(&bent, false); }));
         ShapeFree(&bent);
         player->buildEdgesHook = nullptr;
     }
@@ -2088,31 +2077,11 @@ TEST_F(LiveStageBuilders, StrokeEndsMeetingAtOnePointDistortedPaintAsTheRenderer
         ShapeCalcUpdate(&bent, &changed);
         player->SetDistortMatrixAndBounds(&distort, nullptr, nullptr);
         BuildThroughDrag(shape, 0x4000000u);
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(scale);
-            const std::int32_t w = 200 * scale;
-            CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                draw.DrawShape(&bent, false);
-            }));
-            const double apart = Outliers(staged, rendered);
-            std::printf("distorted arms, cap %d at %d00 %%: %.0f px apart\n", int(cap), scale, apart * w * w);
-            EXPECT_LE(apart, 0.0001);
-            // Without the marks the renderer caps the arms with the style's
-            // caps: the case weighs them.
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &bent.qtree, 0, nullptr);
-            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-                e->curve.userFlags &= static_cast<std::uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
-            CBitBuffer unmarked, ignored;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unmarked, [&](CDrawBits& draw) {
-                draw.DrawShape(&bent, false);
-            }));
-            CheckShapeMultipleJoin(&bent);
-            const double marksDo = Outliers(unmarked, rendered) * w * w;
-            std::printf("distorted arms, cap %d at %d00 %%: the marks change %.0f px\n", int(cap), scale, marksDo);
-            EXPECT_GT(marksDo, 4.0);
-        }
+        // Without the marks the renderer caps the arms with the style's
+        // caps: the case weighs them.
+        const std::string what = "distorted arms, cap " + std::to_string(int(cap));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinMarksPaintAsTheRenderer(
+            shape, &bent, what.c_str(), true, [&](CDrawBits& draw) { draw.DrawShape(&bent, false); }));
         ShapeFree(&bent);
         player->buildEdgesHook = nullptr;
     }

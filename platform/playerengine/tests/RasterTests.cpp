@@ -1637,11 +1637,18 @@ std::vector<MixedScene> DeepStackScenes()
     };
 }
 
-TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
+// The lone shapes' scenes followed by the deep stacks'.
+std::vector<MixedScene> LoneAndDeepScenes()
 {
     std::vector<MixedScene> scenes = LoneShapeScenes();
     const std::vector<MixedScene> deep = DeepStackScenes();
     scenes.insert(scenes.end(), deep.begin(), deep.end());
+    return scenes;
+}
+
+TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
+{
+    std::vector<MixedScene> scenes = LoneAndDeepScenes();
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetSharesStackFloors(on); });
     CRaster::SetSharesStackFloors(true);
 }
@@ -1649,9 +1656,7 @@ TEST(Raster, StacksStartedFromTheFloorTheyShareDrawAsWorkingOutEachColour)
 TEST(Raster, SetsKnownToShowEveryColourDrawAsLookingThroughEachSet)
 {
     using enum Shape;
-    std::vector<MixedScene> scenes = LoneShapeScenes();
-    const std::vector<MixedScene> deep = DeepStackScenes();
-    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    std::vector<MixedScene> scenes = LoneAndDeepScenes();
     const std::vector<MixedScene> more = {
         // An opaque colour in a set the walk came to through transparent
         // ones, and sets made by leaving it again.
@@ -1674,9 +1679,7 @@ TEST(Raster, SetsKnownToShowEveryColourDrawAsLookingThroughEachSet)
 TEST(Raster, RowsRepeatingTheStepsOfTheRowBeforeDrawAsWorkingThemOut)
 {
     using enum Shape;
-    std::vector<MixedScene> scenes = LoneShapeScenes();
-    const std::vector<MixedScene> deep = DeepStackScenes();
-    scenes.insert(scenes.end(), deep.begin(), deep.end());
+    std::vector<MixedScene> scenes = LoneAndDeepScenes();
     const std::vector<MixedScene> more = {
         // Tall boxes: many rows between the tops and bottoms of edges, with
         // partly covered pixels at their sides, half-transparent colours
