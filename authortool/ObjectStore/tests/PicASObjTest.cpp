@@ -662,11 +662,7 @@ TEST_F(PicASObjTest, TurnedInDepthAboutItsCentreAnObjectIsBoundedRoundItsProject
 {
     // A perspective of 528 px focal length towards (275, 200) px.
     RecordingStagePlayer player;
-    player.m_projection = [](float x, float y, float z) {
-        const float k = 528.4f / (528.4f + z);
-        return SPOINT{static_cast<SCOORD>(std::lround((275 + (x - 275) * k) * 20)),
-                      static_cast<SCOORD>(std::lround((200 + (y - 200) * k) * 20))};
-    };
+    player.m_projection = turnedtest::Perspective528;
     PlayersOf(t.doc).SetStagePlayer(&player);
     struct Restore
     {
@@ -683,24 +679,12 @@ TEST_F(PicASObjTest, TurnedInDepthAboutItsCentreAnObjectIsBoundedRoundItsProject
     CPicASObj* object = Place(Box(0, 4000, 0, 2000));
     MATRIX placed{fixed1, 0, 0, fixed1, 2220, 860};
     object->SetMatrix(&placed);
-    const float cx = 4220, cy = 1860;
-    const float turn = 28 * 3.14159265f / 180;
-    Matrix3D about;
-    about.move(-cx, -cy, 0);
-    about.rotateAxis(0, turn);
-    about.move(cx, cy, 0);
+    const Matrix3D about = turnedtest::TurnedRound(0, 28, 4220, 1860);
     object->SetMatrix3D(about, false);
     ASSERT_TRUE(object->HasMatrix3D());
 
     // Where the stage shows the corners: placed, turned, then projected.
-    SRECT expected;
-    RectSetEmpty(&expected);
-    for (const SPOINT corner : {SPOINT{0, 0}, SPOINT{4000, 0}, SPOINT{0, 2000}, SPOINT{4000, 2000}}) {
-        float x, y, z;
-        about.apply(float(corner.x + 2220), float(corner.y + 860), 0, &x, &y, &z);
-        const SPOINT shown = player.m_projection(x / 20, y / 20, z / 20);
-        RectUnionPoint(&shown, &expected);
-    }
+    const SRECT expected = turnedtest::ShownCorners(player, about, SRECT{0, 4000, 0, 2000}, 2220, 860);
     // Turned towards the eye at the top, away at the bottom: wider than the
     // box at the top, and shorter.
     ASSERT_GT(expected.xmax - expected.xmin, 4000);

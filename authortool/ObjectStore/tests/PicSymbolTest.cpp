@@ -939,11 +939,7 @@ TEST(PicSymbolDraw, TurnedInDepthAClipIsBoundedRoundItsProjectedBoxInAnyView)
 
     // A perspective of 528 px focal length towards (275, 200) px.
     RecordingStagePlayer player;
-    player.m_projection = [](float x, float y, float z) {
-        const float k = 528.4f / (528.4f + z);
-        return SPOINT{static_cast<SCOORD>(std::lround((275 + (x - 275) * k) * 20)),
-                      static_cast<SCOORD>(std::lround((200 + (y - 200) * k) * 20))};
-    };
+    player.m_projection = turnedtest::Perspective528;
     d.doc.SetStagePlayer(&player);
     static MATRIX s_view;
     struct Restore
@@ -986,22 +982,12 @@ TEST(PicSymbolDraw, TurnedInDepthAClipIsBoundedRoundItsProjectedBoxInAnyView)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         s_view = c.view;
-        Matrix3D about;
-        about.move(-cx, -cy, 0);
-        about.rotateAxis(c.axis, c.degrees * 3.14159265f / 180);
-        about.move(cx, cy, 0);
+        const Matrix3D about = turnedtest::TurnedRound(c.axis, c.degrees, cx, cy);
         s->SetMatrix3D(about, false);
         ASSERT_TRUE(s->HasMatrix3D());
 
         // Where the stage shows the corners: placed, turned, then projected.
-        SRECT expected;
-        RectSetEmpty(&expected);
-        for (const SPOINT corner : {SPOINT{0, 0}, SPOINT{4000, 0}, SPOINT{0, 2000}, SPOINT{4000, 2000}}) {
-            float x, y, z;
-            about.apply(float(corner.x + 2220), float(corner.y + 860), 0, &x, &y, &z);
-            const SPOINT shown = player.m_projection(x / 20, y / 20, z / 20);
-            RectUnionPoint(&shown, &expected);
-        }
+        const SRECT expected = turnedtest::ShownCorners(player, about, SRECT{0, 4000, 0, 2000}, 2220, 860);
 
         SPOINT pts[4];
         ASSERT_EQ(s->GetProjectedBoundsPts(pts, false, false, nullptr), 4);

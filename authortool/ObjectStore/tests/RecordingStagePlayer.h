@@ -3,6 +3,7 @@
 // line of text in m_log) and answer as the test sets them up.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -580,6 +581,49 @@ public:
     const CPicObj* m_activeText = nullptr;
     int m_cacheFlushes = 0;
 };
+
+// Test geometry for objects turned in depth.
+namespace turnedtest {
+
+// A perspective of 528.4 px focal length towards (275, 200) px: world
+// pixels in, global twips out (for RecordingStagePlayer::m_projection).
+inline SPOINT Perspective528(float x, float y, float z)
+{
+    const float k = 528.4f / (528.4f + z);
+    return SPOINT{static_cast<SCOORD>(std::lround((275 + (x - 275) * k) * 20)),
+                  static_cast<SCOORD>(std::lround((200 + (y - 200) * k) * 20))};
+}
+
+// A turn of `degrees` about x (axis 0) or y (1) round (cx, cy) twips, as
+// the 3D Rotation tool turns an object round its centre.
+inline Matrix3D TurnedRound(int axis, float degrees, float cx, float cy)
+{
+    Matrix3D about;
+    about.move(-cx, -cy, 0);
+    about.rotateAxis(axis, degrees * 3.14159265f / 180);
+    about.move(cx, cy, 0);
+    return about;
+}
+
+// Where the stage shows the corners of `box` placed at (dx, dy) twips and
+// turned by `about`: the rectangle round their projections through the
+// player's m_projection.
+inline SRECT ShownCorners(const RecordingStagePlayer& player, const Matrix3D& about, const SRECT& box,
+                          SCOORD dx, SCOORD dy)
+{
+    SRECT shown;
+    RectSetEmpty(&shown);
+    for (const SPOINT corner : {SPOINT{box.xmin, box.ymin}, SPOINT{box.xmax, box.ymin},
+                                SPOINT{box.xmin, box.ymax}, SPOINT{box.xmax, box.ymax}}) {
+        float x, y, z;
+        about.apply(float(corner.x + dx), float(corner.y + dy), 0, &x, &y, &z);
+        const SPOINT p = player.m_projection(x / 20, y / 20, z / 20);
+        RectUnionPoint(&p, &shown);
+    }
+    return shown;
+}
+
+} // namespace turnedtest
 
 class RecordingStagePlayerManager : public IStagePlayerManager
 {
