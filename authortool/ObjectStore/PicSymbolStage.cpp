@@ -222,6 +222,12 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display);
         const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
         SRECT framed = DrawnSelectionRect(shown);
+        // Turned in depth and not carried by an in-between, it is framed
+        // round its projected box in the parent's space, where the stage
+        // draws it: the flat part of its 3D matrix keeps neither the
+        // foreshortened height nor the perspective's shift.
+        if (HasMatrix3D() && !IsMatrix3DIdentity() && !between && !RectIsEmpty(&bounds))
+            framed = bounds;
         MATRIX frame;
         MatrixIdentity(&frame);
         if (between && !inside.placed)

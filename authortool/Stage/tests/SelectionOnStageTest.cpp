@@ -2747,6 +2747,112 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWher
     EXPECT_EQ(framed, 6);
 }
 
+// A clip turned in depth, about x and about y (Effects' box, its layer
+// alone shown), at 100 and 200 %: its selection bounds lie round what the
+// stage draws of it, and selected, the stage's frame runs round those
+// bounds, all round and nowhere else (its 3D axes and its registration
+// cross, drawn inside, aside), so it encloses the drawn clip.
+TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        int axis;
+        float turn;
+    } turns[] = {{"about-x", 0, 0.6f}, {"about-y", 1, 0.7f}};
+    int framed = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        ExampleOnView<OnStageView> inView("Effects");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* box = nullptr;
+        for (CPicObj* object : view.GetSelectedStageObjects())
+            if (object->IsPicSymbol() && object->HasMatrix3D())
+                box = object;
+        ASSERT_TRUE(box) << "the example's box is placed in 3D";
+        view.DeselectAll();
+        CPicFrame* key = box->GetParent() ? box->GetParent()->GetCPicFramePtr() : nullptr;
+        CPicLayer* layer = key && key->GetParent() ? key->GetParent()->GetCPicLayerPtr() : nullptr;
+        ASSERT_TRUE(layer);
+        const std::string name = layer->GetName().ToUtf8();
+        Matrix3D turned;
+        box->GetMatrix3D(&turned);
+        turned.preRotateAboutAxis(t.axis, t.turn);
+        box->SetMatrix3D(turned, false);
+        box->Invalidate(CPicObj::kInvalidateSelf);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            // What the stage draws of the clip: its layer shown against it
+            // hidden.
+            ShowOnly(view.PageObj(), {});
+            CBitBuffer empty;
+            DrawBothWays(view, empty);
+            ShowOnly(view.PageObj(), {name.c_str()});
+            CBitBuffer plain;
+            const double unselected = DrawBothWays(view, plain);
+            const std::vector<bool> ink = Differences(plain, empty);
+            int32_t inkX0 = plain.width(), inkX1 = 0, inkY0 = plain.height(), inkY1 = 0;
+            for (int32_t y = 0; y < plain.height(); ++y)
+                for (int32_t x = 0; x < plain.width(); ++x)
+                    if (ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(plain.width()) +
+                            static_cast<std::size_t>(x)]) {
+                        inkX0 = std::min(inkX0, x), inkX1 = std::max(inkX1, x + 1);
+                        inkY0 = std::min(inkY0, y), inkY1 = std::max(inkY1, y + 1);
+                    }
+            ASSERT_LT(inkX0, inkX1) << "the clip is drawn in the view";
+            SRECT selection;
+            bool is3D = false;
+            box->GetSelectionBounds(0, selection, is3D);
+            const double scale = zoom / 3277.0 / 20.0;
+            const double x0 = selection.xmin * scale, x1 = selection.xmax * scale;
+            const double y0 = selection.ymin * scale, y1 = selection.ymax * scale;
+            EXPECT_NEAR(x0, inkX0, 2.0) << "its bounds lie round what the stage draws";
+            EXPECT_NEAR(x1, inkX1, 2.0);
+            EXPECT_NEAR(y0, inkY0, 2.0);
+            EXPECT_NEAR(y1, inkY1, 2.0);
+
+            box->Select(true, false);
+            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+            CBitBuffer staged;
+            const double selected = DrawBothWays(view, staged);
+            Dump(std::string("clip-3d-") + t.what + "-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
+            const std::vector<bool> frameDrawn = Differences(staged, plain);
+            long along = 0, astray = 0;
+            for (int32_t y = 0; y < staged.height(); ++y)
+                for (int32_t x = 0; x < staged.width(); ++x) {
+                    if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
+                                    static_cast<std::size_t>(x)])
+                        continue;
+                    const uint32_t p = staged.Row(y)[x] & 0xFFFFFF;
+                    if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
+                        continue;   // the 3D axes
+                    const double cx = x + 0.5, cy = y + 0.5;
+                    const double dx = std::max({x0 - cx, cx - x1, 0.0}), dy = std::max({y0 - cy, cy - y1, 0.0});
+                    const double outside = std::hypot(dx, dy);
+                    const double inside = std::min({cx - x0, x1 - cx, cy - y0, y1 - cy});
+                    if (outside > 2.5) {
+                        ++astray;
+                    } else if (inside <= 2.5) {
+                        ++along;
+                    }
+                }
+            std::printf("%-24s at %d %%: frame %ld pixels along the bounds, %ld outside (%.1f %.1f %.1f %.1f px, "
+                        "drawn %d %d %d %d px; renderer apart %.4f %% unselected, %.4f %% selected)\n",
+                        t.what, zoom * 100 / 3277, along, astray, x0, y0, x1, y1, inkX0, inkY0, inkX1, inkY1,
+                        unselected * 100, selected * 100);
+            EXPECT_GE(static_cast<double>(along), 2 * ((x1 - x0) + (y1 - y0)) * 0.9) << "framed all round";
+            EXPECT_EQ(astray, 0) << "nothing of the frame lies outside its bounds";
+            box->Select(false, false);
+            ++framed;
+        }
+    }
+    EXPECT_EQ(framed, 4);
+}
+
 // An object the stage draws selected while no view draw looks at the
 // selection (its frame prepared as it is drawn: a group the grouping draws,
 // a primitive added and selected, then the stage refreshed), and deselected
