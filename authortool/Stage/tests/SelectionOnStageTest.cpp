@@ -2292,6 +2292,29 @@ TEST(SelectionOnStage, ADrawingMovedByTwipsBetweenQuarterPixelsIsDrawnOnTheStage
 }
 
 
+// Gives the view's layers four colours apart in turn (the layer's words)
+// and an oval on frame 1 of each open, unlocked, visible layer; answers the
+// ovals added, `layers` the layers coloured.
+static int ColourLayersWithOvals(OnStageView& view, int& layers)
+{
+    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
+    int ovals = 0;
+    layers = 0;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer)
+            continue;
+        layer->SetLayerColor(colours[layers++ % 4]);
+        CPicFrame* key = layer->FindFrame(0);
+        if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        const SCOORD x = 600 + ovals * 2600;
+        key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
+        ++ovals;
+    }
+    return ovals;
+}
+
 // With the default highlight colour turned off, every layer of Import and
 // Welcome given a colour of its own, an oval primitive added to each layer
 // that can take one and everything on the frame selected: each oval's frame
@@ -2306,26 +2329,13 @@ TEST(SelectionOnStage, WithTheDefaultHighlightColourOffEachSelectionIsFramedInIt
         ~DefaultColourOff() { CDrawSelectionBits::s_UseDefaultHiliteColor = was; }
         bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
     } off;
-    // Four colours apart (the layer's words).
-    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
     for (const char* name : {"Import", "Welcome"}) {
         SCOPED_TRACE(name);
         ExampleOnView<OnStageView> inView(name);
         ASSERT_TRUE(inView.example.opened);
         OnStageView& view = inView.view;
-        int layers = 0, ovals = 0;
-        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
-            CPicLayer* layer = row->GetCPicLayerPtr();
-            if (!layer)
-                continue;
-            layer->SetLayerColor(colours[layers++ % 4]);
-            CPicFrame* key = layer->FindFrame(0);
-            if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
-                continue;
-            const SCOORD x = 600 + ovals * 2600;
-            key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
-            ++ovals;
-        }
+        int layers = 0;
+        const int ovals = ColourLayersWithOvals(view, layers);
         ASSERT_GE(ovals, 2) << "ovals on several layers";
         view.DeselectAll();
         CBitBuffer plainStaged, plainDrawn;
@@ -2360,23 +2370,11 @@ TEST(SelectionOnStage, SwitchingTheHighlightChoiceWhileASelectionShowsRecoloursI
         bool was = CDrawSelectionBits::s_UseDefaultHiliteColor;
     } kept;
     CDrawSelectionBits::s_UseDefaultHiliteColor = true;
-    const std::uint32_t colours[] = {0xFF2020E0u, 0xFF20B020u, 0xFFE02020u, 0xFF0080FFu};
     ExampleOnView<OnStageView> inView("Import");
     ASSERT_TRUE(inView.example.opened);
     OnStageView& view = inView.view;
-    int layers = 0, ovals = 0;
-    for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext()) {
-        CPicLayer* layer = row->GetCPicLayerPtr();
-        if (!layer)
-            continue;
-        layer->SetLayerColor(colours[layers++ % 4]);
-        CPicFrame* key = layer->FindFrame(0);
-        if (!key || layer->IsFolder() || layer->IsHidden() || layer->IsLayerLocked())
-            continue;
-        const SCOORD x = 600 + ovals * 2600;
-        key->AddChild(MakeOval(SRECT{x, x + 2000, 7000, 8400}), CPicObj::kLast);
-        ++ovals;
-    }
+    int layers = 0;
+    const int ovals = ColourLayersWithOvals(view, layers);
     ASSERT_GE(ovals, 2) << "ovals on several layers";
     view.DeselectAll();
     CBitBuffer plainStaged, plainDrawn;
