@@ -495,6 +495,17 @@ void CPicSymbol::Draw(CDraw* draw)
         draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
         draw->UpdateMat();
         SRECT placed = DrawnSelectionRect(shown);
+        // Turned in depth, it is framed round its projected box in the
+        // parent's space, as the stage frames it: the flat part of its 3D
+        // matrix keeps neither the foreshortened height nor the
+        // perspective's shift.
+        if (HasMatrix3D() && !IsMatrix3DIdentity()) {
+            SRECT projected;
+            bool is3D = false;
+            GetSelectionBounds(parentFrame, projected, is3D);
+            if (!RectIsEmpty(&projected))
+                placed = projected;
+        }
         DrawHighlightRect(draw, &placed, false);
         DrawCenterPoint(draw);
         DrawRegPoint(draw);

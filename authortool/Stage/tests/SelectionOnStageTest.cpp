@@ -2749,7 +2749,8 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWher
 // alone shown), at 100 and 200 %: its selection bounds lie round what the
 // stage draws of it, and selected, the stage's frame runs round those
 // bounds, all round and nowhere else (its 3D axes and its registration
-// cross, drawn inside, aside), so it encloses the drawn clip.
+// cross, drawn inside, aside), so it encloses the drawn clip; the renderer
+// frames it there too.
 TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
 {
     ViewsOnStage on(false);
@@ -2790,8 +2791,8 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
             CBitBuffer empty;
             DrawBothWays(view, empty);
             ShowOnly(view.PageObj(), {name.c_str()});
-            CBitBuffer plain;
-            const double unselected = DrawBothWays(view, plain);
+            CBitBuffer plain, plainDrawn;
+            const double unselected = DrawBothWaysInto(view, plain, plainDrawn);
             const std::vector<bool> ink = Differences(plain, empty);
             int32_t inkX0 = plain.width(), inkX1 = 0, inkY0 = plain.height(), inkY1 = 0;
             for (int32_t y = 0; y < plain.height(); ++y)
@@ -2818,6 +2819,8 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
             CBitBuffer staged;
             const double selected = DrawBothWays(view, staged);
             Dump(std::string("clip-3d-") + t.what + "-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
+            // The renderer frames it where the stage does.
+            const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plain);
             const std::vector<bool> frameDrawn = Differences(staged, plain);
             long along = 0, astray = 0;
             for (int32_t y = 0; y < staged.height(); ++y)
@@ -2839,11 +2842,17 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
                     }
                 }
             std::printf("%-24s at %d %%: frame %ld pixels along the bounds, %ld outside (%.1f %.1f %.1f %.1f px, "
-                        "drawn %d %d %d %d px; renderer apart %.4f %% unselected, %.4f %% selected)\n",
+                        "drawn %d %d %d %d px; renderer apart %.4f %% unselected, %.4f %% selected; feedback "
+                        "%ld drawn, %ld shown, %ld missing, %ld extra)\n",
                         t.what, zoom * 100 / 3277, along, astray, x0, y0, x1, y1, inkX0, inkY0, inkX1, inkY1,
-                        unselected * 100, selected * 100);
+                        unselected * 100, selected * 100, f.drawn, f.shown, f.missing, f.extra);
             EXPECT_GE(static_cast<double>(along), 2 * ((x1 - x0) + (y1 - y0)) * 0.9) << "framed all round";
             EXPECT_EQ(astray, 0) << "nothing of the frame lies outside its bounds";
+            EXPECT_LE(selected, 0.001) << "selected, the renderer draws it as the stage does";
+            // Apart from the marks inside (the renderer's centre point, the
+            // stage's 3D axes and registration cross), the frames agree.
+            EXPECT_LE(f.missing, f.drawn / 8) << "the frame the renderer draws shows on the stage";
+            EXPECT_LE(f.extra, f.shown / 4) << "the stage frames it where the renderer does";
             box->Select(false, false);
             ++framed;
         }
