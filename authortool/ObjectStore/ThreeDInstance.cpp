@@ -212,16 +212,23 @@ void ThreeDInstance::GetAdjustedMatrix3DImpl(Matrix3D& out, bool keepTwips) cons
 
 void ThreeDInstance::SetMatrix3DImpl(const Matrix3D& matrix, bool markCentre)
 {
-    m_matrix3D = matrix;
-    if (!markCentre || matrix.isIdentity() || !m_owner)
-        return;
-    if (!m_owner->HasCenter()) {
-        SPOINT centre;
-        m_owner->GetCenter(&centre);
-        m_owner->SetCenter(&centre);
-        SPOINT3D centre3D;
-        GetCenter3D(centre3D, true);
+    // The centres are fixed where the object stands before the change: the
+    // tools turn it about the centre of its frame as it stood, and a turn
+    // leaves its own pivot in place. Taken after the change, the centre
+    // would be the middle of the turned (and projected) frame instead, and
+    // the next turn would be about another point.
+    if (markCentre && !matrix.isIdentity() && m_owner) {
+        if (!m_owner->HasCenter()) {
+            SPOINT centre;
+            m_owner->GetCenter(&centre);
+            m_owner->SetCenter(&centre);
+        }
+        if (!HasCenter3D()) {
+            SPOINT3D centre3D;
+            GetCenter3D(centre3D, true);
+        }
     }
+    m_matrix3D = matrix;
 }
 
 void ThreeDInstance::GetCenter3D(SPOINT3D& out, bool store)
