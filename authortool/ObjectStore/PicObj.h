@@ -532,13 +532,16 @@ public:
     const SPOINT& GetStoredCenter() const { return m_center; }
     void GetExtents(SRECT* rect);
     void GetFrame(SRECT* rect, int frame);
-    // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) of the
-    // object's perspective bounds, gathered with `init`'s settings (or the
-    // defaults) without transformation points and with the extra flag set to
-    // `extra`, through the 3D form of the view matrix of the stage view that
-    // shows the object's active display object, and mapped back through that
-    // matrix. Answers 4, or 0 (and no points) for an object without 3D
-    // inside unless `force`.
+    // The corners of the object's perspective bounds as the stage view that
+    // shows its active display object frames them, in the parent's space
+    // (twips): gathered with `init`'s settings (or the defaults) without
+    // transformation points and with the extra flag set to `extra`, and
+    // projected where the stage projects, in the parent's space. In the order
+    // (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) of the rectangle
+    // upright in that view: for a view that only zooms and scrolls (or none)
+    // the projected rectangle's own corners; for one that turns or skews,
+    // those of the view's upright rectangle round them, mapped back. Answers
+    // 4, or 0 (and no points) for an object without 3D inside unless `force`.
     int GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
     // The same corners projected in the parent's space: the perspective
     // bounds through the object's own 3D placement alone, in twips. The

@@ -4,6 +4,9 @@
 
 #include "ObjectStore/StageViewMatrix.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 StageViewMatrixLookup s_viewMatrixLookup = nullptr;
@@ -44,17 +47,37 @@ static int PerspectiveCorners(CPicObj& object, SPOINT pts[4], bool force, bool e
 
 int CPicObj::GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init)
 {
-    MATRIX view;
-    if (!GetStageViewMatrix(m_activeDisplay, &view))
-        MatrixIdentity(&view);
-    Matrix3D view3D(view);
-    if (PerspectiveCorners(*this, pts, force, extra, init, &view3D) == 0)
+    // The live stage projects in the parent's space, and the view draws what
+    // it projected through its own matrix: that matrix is applied after the
+    // projection, never before it.
+    if (PerspectiveCorners(*this, pts, force, extra, init, nullptr) == 0)
         return 0;
-    MATRIX inverse;
-    if (!MatrixIsIdentity(&view) && MatrixInvert(&view, &inverse)) {
-        for (int i = 0; i < 4; ++i)
-            MatrixTransformPoint(&inverse, &pts[i], &pts[i]);
+    MATRIX view;
+    if (!GetStageViewMatrix(m_activeDisplay, &view) || (view.b == 0 && view.c == 0))
+        return 4;  // a view that only zooms and scrolls keeps the rectangle upright
+    // A view that turns or skews: the rectangle upright in the view round
+    // the four corners, brought back into the parent's space.
+    const double a = view.a / 65536.0, b = view.b / 65536.0, c = view.c / 65536.0, d = view.d / 65536.0;
+    const double det = a * d - b * c;
+    if (det == 0)
+        return 4;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double x = a * pts[i].x + c * pts[i].y, y = b * pts[i].x + d * pts[i].y;
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
     }
+    // The translation cancels out: only the linear part is undone.
+    const auto back = [&](double x, double y) {
+        return SPOINT{static_cast<SCOORD>(std::lround((d * x - c * y) / det)),
+                      static_cast<SCOORD>(std::lround((a * y - b * x) / det))};
+    };
+    pts[0] = back(left, top);
+    pts[1] = back(right, top);
+    pts[2] = back(right, bottom);
+    pts[3] = back(left, bottom);
     return 4;
 }
 

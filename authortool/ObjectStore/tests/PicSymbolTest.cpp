@@ -991,6 +991,11 @@ TEST(PicSymbolDraw, TurnedInDepthAClipIsBoundedRoundItsProjectedBoxInAnyView)
 
         SPOINT pts[4];
         ASSERT_EQ(s->GetProjectedBoundsPts(pts, false, false, nullptr), 4);
+        // The view, which only zooms and scrolls, frames the same corners.
+        SPOINT framed[4];
+        ASSERT_EQ(s->GetBoundsPts(framed, false, false, nullptr), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(framed[i], pts[i]) << "corner " << i;
         SRECT corners;
         RectSetEmpty(&corners);
         for (const SPOINT& p : pts)
