@@ -172,7 +172,12 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
                 AddFiltersArea(&sub, record->GetFilters(), this);
                 local->Add(&sub);
             } else {
-                local->Add(query->m_includeCenters ? &record->m_boundsWithCenter : &record->m_bounds, frame, frame);
+                // The record keeps the frame's rectangle in the span's own
+                // space: a query's matrix places it like everything else.
+                SRECT rect = query->m_includeCenters ? record->m_boundsWithCenter : record->m_bounds;
+                if (!MatrixIsIdentity(&query->m_matrix) && !RectIsEmpty(&rect))
+                    MatrixTransformRect(&query->m_matrix, &rect, &rect);
+                local->Add(&rect, frame, frame);
             }
         }
         break;

@@ -37,8 +37,13 @@ void CPicObj::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
             child->GetBounds(bounds, noCenters, true);
     if (!HasCenter() || !bounds->m_includeCenters || noCenters || bounds->m_skipEmpty)
         return;
+    // The point lies in the parent's space, where the record's matrix places
+    // the rest of what is added.
+    SPOINT at = m_center;
+    if (!MatrixIsIdentity(&bounds->m_matrix))
+        MatrixTransformPoint(&bounds->m_matrix, &m_center, &at);
     SRECT point;
-    RectSetPoint(&m_center, &point);
+    RectSetPoint(&at, &point);
     bounds->Add(&point);
 }
 
