@@ -265,4 +265,79 @@ TEST(PngSequence, TheImageSizeFollowsWhatIsShown) {
   fs::remove_all(folder);
 }
 
+// The images of an instance moved or scaled are those of its symbol placed
+// by it: a group's transformation point and a classic tween's in-between
+// frames go where the instance puts its drawings, never where they lie in
+// the symbol.
+TEST(PngSequence, AnInstanceMovedOrScaledGivesItsSymbolsImagesPlacedByIt) {
+  const auto group = [](CPicObj* parent, SCOORD tx, SCOORD ty) {
+    auto* g = new CPicShape(false);
+    parent->AddChild(g, CPicObj::kLast);
+    picshapetest::AddFilledRect(g, SRECT{0, 800, 0, 400}, 0xFFFF0000u);
+    MATRIX at{0x10000, 0, 0, 0x10000, tx, ty};
+    g->SetMatrix(&at);
+    return g;
+  };
+  const struct {
+    const char* what;
+    std::vector<int> keys;  // the keyframes' durations
+    bool tween;             // the first keyframe tweens to the second
+    int width, height;      // the images at the symbol's own size, in pixels
+  } contents[] = {
+      // The point 20 px right of and 10 px below the 40 x 20 px square.
+      {"a group with its transformation point off it", {1}, false, 60, 30},
+      // From (0, 0) to (80, 40) px over three frames.
+      {"a classic tween between two groups", {3, 1}, true, 120, 60},
+  };
+  const struct {
+    const char* what;
+    MATRIX m;
+    int scale;
+  } placements[] = {
+      {"at the origin", MATRIX{0x10000, 0, 0, 0x10000, 0, 0}, 1},
+      {"moved", MATRIX{0x10000, 0, 0, 0x10000, 6000, -3000}, 1},
+      {"doubled and moved", MATRIX{0x20000, 0, 0, 0x20000, -2000, 500}, 2},
+  };
+  for (const auto& c : contents) {
+    for (const auto& p : placements) {
+      SCOPED_TRACE(std::string(c.what) + ", " + p.what);
+      MovieDocument d;
+      CDocumentPage* symbol = d.AddSymbol(u"walk");
+      CPicLayer* layer = d.AddLayer(symbol, c.keys);
+      CPicShape* first = group(layer->FindFrame(0), 0, 0);
+      if (c.tween) {
+        group(layer->FindFrame(c.keys[0]), 1600, 800);
+        layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+      } else {
+        const SPOINT pivot{1200, 600};
+        first->SetCenter(&pivot);
+      }
+      std::unique_ptr<CPicSymbol> made(symbol->MakeInstance());
+      MATRIX placed = p.m;
+      made->SetMatrix(&placed);
+      const fs::path folder = PngSequenceScratch();
+      CSymbolExport e(symbol);
+      e.SetExportPath(CString::FromUtf8((folder / "walk.png").string()));
+      ASSERT_TRUE(e.ExportPNGSequence(made.get(), 0, 99999, nullptr, false));
+      const std::vector<std::string> files = PngSequenceFiles(folder);
+      ASSERT_FALSE(files.empty());
+      const std::string path = (folder / files.front()).string();
+      const std::string size =
+          std::to_string(c.width * p.scale) + "x" + std::to_string(c.height * p.scale) + ",";
+      const std::string check = PngSequenceShell("pngcheck '" + path + "'");
+      EXPECT_NE(check.find(size), std::string::npos) << check;
+      // The first frame's square sits in the images' top left corner.
+      const std::string boxes =
+          PngSequenceShell(std::string("/usr/bin/python3 ") + KESTO_PNG_PIXEL_SCRIPT + " '" + path + "' boxes");
+      int red[4] = {-1, -1, -1, -1};
+      EXPECT_EQ(std::sscanf(boxes.c_str(), "red %d %d %d %d", &red[0], &red[1], &red[2], &red[3]), 4) << boxes;
+      EXPECT_EQ(red[0], 0) << boxes;
+      EXPECT_EQ(red[1], 0) << boxes;
+      EXPECT_EQ(red[2], 40 * p.scale) << boxes;
+      EXPECT_EQ(red[3], 20 * p.scale) << boxes;
+      fs::remove_all(folder);
+    }
+  }
+}
+
 }  // namespace pngsequencetest
