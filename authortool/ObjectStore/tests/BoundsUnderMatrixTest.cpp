@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -100,6 +101,27 @@ TEST(BoundsUnderMatrix, ATimelineMeasuredThroughAMatrixIsItsOwnBoundsPlacedByIt)
              AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
              KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
              return page;
+         }},
+        {"a motion tween of a clip, half way", 4,
+         [&] {
+             // The scene's own keyframe: a clip moved by 3000 x 1500 twips
+             // over ten frames.
+             CPicSymbol* clip = d.Place(d.AddSymbol(7, {1}));
+             MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+             clip->SetMatrix(&at);
+             d.key->SetDuration(10);
+             int last = 0;
+             CFrameSelection selection;
+             EXPECT_TRUE(d.key->CreateNewMotionObject(nullptr, last, selection));
+             d.content->SetCurrentFrame(9);
+             MATRIX move{fixed1, 0, 0, fixed1, 3000, 1500};
+             d.Begin();
+             clip->Transform(&move);
+             d.End();
+             d.content->SetCurrentFrame(0);
+             d.key->CalcMotionObjectBetween(0, -1);
+             EXPECT_NE(d.key->GetBetweenInfo(4, 0), nullptr);
+             return &d.scene;
          }},
         {"a clip holding a group with its point", 0,
          [&] {
