@@ -659,25 +659,42 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
         return false;
     if (HasMatrix3D())
         return CPicASObj::HitTest(probe);
+    return HitTestFlat(*probe);
+}
+
+bool CPicVeldsparText::HitTestEdited(CPicHitTest* probe)
+{
+    // The editor shows the container without its placement in depth: its
+    // box where its own matrix puts it, as a flat container is hit.
+    return probe && HitTestFlat(*probe);
+}
+
+bool CPicVeldsparText::HitTestFlat(const CPicHitTest& probe)
+{
     MATRIX placed;
     GetMatrix(&placed);
     MATRIX inverse;
     if (!MatrixInvert(&placed, &inverse))
         return false;
     SPOINT local;
-    MatrixTransformPoint(&inverse, &probe->point, &local);
+    MatrixTransformPoint(&inverse, &probe.point, &local);
     SRECT box = LookBox();
     if (!RectIsEmpty(&box)) {
-        RectInset(-probe->tolerance, &box);
+        RectInset(-probe.tolerance, &box);
         if (RectPointIn(&box, &local))
             return true;
     }
-    return InlineObjectAt(*probe) != nullptr;
+    return InlineObjectAtFlat(probe) != nullptr;
 }
 
 CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
 {
-    if (!m_stageText || HasMatrix3D())
+    return HasMatrix3D() ? nullptr : InlineObjectAtFlat(probe);
+}
+
+CPicObj* CPicVeldsparText::InlineObjectAtFlat(const CPicHitTest& probe)
+{
+    if (!m_stageText)
         return nullptr;
     MATRIX text;
     GetMatrix(&text);
