@@ -387,6 +387,9 @@ private:
     void ClearInlineDisplays(std::int64_t key, IStagePlayer* player);
     // The box and the inline objects where the container's own matrix puts
     // them, whatever its placement in depth.
+    // Placed in 3D: the projected box with the inline objects projected at
+    // their places in the flow.
+    void GetProjectedBoundsWithInlines(CPicBounds* bounds, bool allLayers);
     bool HitTestFlat(const CPicHitTest& probe);
     CPicObj* InlineObjectAtFlat(const CPicHitTest& probe);
 };
