@@ -14,6 +14,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Input.h"
@@ -154,9 +155,16 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
     hit.minTolerance = HitMinErr();
     hit.outlinesOnly = outlineView ? 1 : 0;
 
-    if (CPicObj* text = ActiveText(); text && (target->textByBounds && text->IsPicText()
-                                                    ? static_cast<CPicText*>(text)->HitTestText(&probe, true)
-                                                    : text->HitTest(&probe))) {
+    // A rich text is edited flat (the editor sets its placement in depth
+    // aside): it is hit where the editor shows it.
+    auto editedHit = [&](CPicObj* text) {
+        if (target->textByBounds && text->IsPicText())
+            return static_cast<CPicText*>(text)->HitTestText(&probe, true);
+        if (text->IsPicVeldsparText())
+            return static_cast<CPicVeldsparText*>(text)->HitTestEdited(&probe);
+        return text->HitTest(&probe);
+    };
+    if (CPicObj* text = ActiveText(); text && editedHit(text)) {
         target->obj = text;
         target->frameNum = m_activeFrame;
         return true;

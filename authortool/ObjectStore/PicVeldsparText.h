@@ -230,6 +230,10 @@ public:
     // in an empty container would miss. A container placed in 3D is asked
     // of the stage.
     bool HitTest(CPicHitTest* probe) override;
+    // Being edited: hit as the editor shows it, flat at its own matrix
+    // (its placement in depth set aside while it is edited), so a press
+    // anywhere on the box the editor draws stays in the text.
+    bool HitTestEdited(CPicHitTest* probe);
     // The inline object drawn under the probe at its place in the flow (the
     // last drawn first), tested by its own shape; null where none is, and
     // before the stage has laid the flow out. The container is hit there
@@ -381,6 +385,13 @@ private:
     // Whether `object` is a child of a container of this one's chain now.
     bool ChainHoldsChild(const CPicObj* object);
     void ClearInlineDisplays(std::int64_t key, IStagePlayer* player);
+    // The box and the inline objects where the container's own matrix puts
+    // them, whatever its placement in depth.
+    // Placed in 3D: the projected box with the inline objects projected at
+    // their places in the flow.
+    void GetProjectedBoundsWithInlines(CPicBounds* bounds, bool allLayers);
+    bool HitTestFlat(const CPicHitTest& probe);
+    CPicObj* InlineObjectAtFlat(const CPicHitTest& probe);
 };
 
 // String id and variable of a container.

@@ -606,8 +606,12 @@ void CPicVeldsparText::GetRawBounds(CPicBounds* bounds)
 
 void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
 {
-    if (!bounds || withEffects || !m_stageText || HasMatrix3D() || (m_noChildWalk & 1)) {
+    if (!bounds || withEffects || !m_stageText || (m_noChildWalk & 1)) {
         CPicASObj::GetBounds(bounds, withEffects, allLayers);
+        return;
+    }
+    if (HasMatrix3D()) {
+        GetProjectedBoundsWithInlines(bounds, allLayers);
         return;
     }
     // The box (and transformation point) without the children's walk.
@@ -653,31 +657,93 @@ void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allL
     }
 }
 
+void CPicVeldsparText::GetProjectedBoundsWithInlines(CPicBounds* bounds, bool allLayers)
+{
+    // The box as the stage projects it, then each inline object's box at
+    // its place in the flow, projected through the same placement: the
+    // stage draws them inside the container's display object, turned with
+    // it, and one may reach out of the box.
+    m_noChildWalk |= 1;
+    CPicASObj::GetBounds(bounds, false, allLayers);
+    m_noChildWalk &= static_cast<uint8_t>(~1);
+    IStagePlayer* player = GetStagePlayer();
+    if (!player || m_stageInlines.empty())
+        return;
+    const CPicFrame::KeyPlacedInBetween inside(GetFrameFromPicObj(), this, InBetween3DRecordAt(bounds));
+    Matrix3D placement;
+    GetAdjustedMatrix3D(&placement, true);
+    const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+    for (const StageInline& in : m_stageInlines) {
+        if (!in.child || !ChainHoldsChild(in.child))
+            continue;
+        CPicBounds placed;
+        placed.m_includeCenters = false;
+        placed.m_extra = bounds->m_extra;
+        placed.m_skipEmpty = bounds->m_skipEmpty;
+        placed.m_firstFrame = bounds->m_firstFrame;
+        placed.m_lastFrame = bounds->m_lastFrame;
+        placed.m_windowFirst = bounds->m_windowFirst;
+        placed.m_windowLast = bounds->m_windowLast;
+        in.child->GetBounds(&placed, false, allLayers);
+        if (RectIsEmpty(&placed.m_rect))
+            continue;
+        // In the container's own space, where the flat drawing puts it.
+        MATRIX m;
+        MatrixConcat(&in.place, &gutter, &m);
+        SRECT own;
+        MatrixTransformRect(&m, &placed.m_rect, &own);
+        SRECT r;
+        ThreeDInstance::Project2DBounds(player, &placement, &own, &r, nullptr);
+        if (RectIsEmpty(&r))
+            continue;
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixTransformRect(&bounds->m_matrix, &r, &r);
+        bounds->Add(&r);
+    }
+}
+
 bool CPicVeldsparText::HitTest(CPicHitTest* probe)
 {
     if (!probe)
         return false;
     if (HasMatrix3D())
         return CPicASObj::HitTest(probe);
+    return HitTestFlat(*probe);
+}
+
+bool CPicVeldsparText::HitTestEdited(CPicHitTest* probe)
+{
+    // The editor shows the container without its placement in depth: its
+    // box where its own matrix puts it, as a flat container is hit.
+    return probe && HitTestFlat(*probe);
+}
+
+bool CPicVeldsparText::HitTestFlat(const CPicHitTest& probe)
+{
     MATRIX placed;
     GetMatrix(&placed);
     MATRIX inverse;
     if (!MatrixInvert(&placed, &inverse))
         return false;
     SPOINT local;
-    MatrixTransformPoint(&inverse, &probe->point, &local);
+    MatrixTransformPoint(&inverse, &probe.point, &local);
     SRECT box = LookBox();
     if (!RectIsEmpty(&box)) {
-        RectInset(-probe->tolerance, &box);
+        RectInset(-probe.tolerance, &box);
         if (RectPointIn(&box, &local))
             return true;
     }
-    return InlineObjectAt(*probe) != nullptr;
+    return InlineObjectAtFlat(probe) != nullptr;
 }
 
 CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
 {
-    if (!m_stageText || HasMatrix3D())
+    return HasMatrix3D() ? nullptr : InlineObjectAtFlat(probe);
+}
+
+CPicObj* CPicVeldsparText::InlineObjectAtFlat(const CPicHitTest& probe)
+{
+    if (!m_stageText)
         return nullptr;
     MATRIX text;
     GetMatrix(&text);

@@ -4,6 +4,8 @@
 // hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "ASCompiler/AuthASC.h"
@@ -11,6 +13,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Panels/AccessibleInfo.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/MBUILDER.h"
@@ -554,6 +558,80 @@ TEST(MotionExporterPass, AThreeDInstanceOnTheMainTimelineBringsThePerspective) {
     ran = true;
   });
   EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// A rich text container turned in depth, holding an inline symbol, built
+// into a movie: its clip is placed once and carries the container's turn
+// in its 3D motion (the stage's matrix, in pixels), and the inline symbol
+// has no placement of its own beside it, flat on the timeline: it lies in
+// the container's flow, which the container's runtime lays out.
+TEST(MotionExporterPass, ATurnedRichTextContainerCarriesItsTurnAndItsInlineObjectNoPlaceOfItsOwn) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* dot = d.AddSymbol(u"Dot");
+  d.Put(d.AddLayer(dot, {1}), 0, Still());
+  const SRECT box{0, 4000, 0, 2000};
+  auto* text = new CPicVeldsparText(&box, CString(u"<TextFlow><p>ab<img source=\"3\"/></p></TextFlow>"), false);
+  d.Put(d.AddLayer(scene, {1}), 0, text);
+  MATRIX at{fixed1, 0, 0, fixed1, 1000, 600};
+  text->SetMatrix(&at);
+  auto* inline3 = new CPicSymbol(false);
+  text->AddChild(inline3);
+  inline3->Attach(dot);
+  text->SetChildID(inline3, 3);
+  inline3->SetInstanceName(u"dot");
+  text->SetInstanceName(CString(u"caption"));
+  Matrix3D turned;
+  turned.move(-3000, -1600, 0);
+  turned.rotateAxis(0, 40 * 3.14159265f / 180);
+  turned.move(3000, 1600, 0);
+  text->SetMatrix3D(turned, false);
+  ASSERT_TRUE(text->HasMatrix3D());
+  Matrix3D expected;
+  text->GetAdjustedMatrix3D(&expected, false);
+  MovieSettings settings;
+  settings.actionScript = 3;
+  bool ran = false;
+  auto withDriver = [&](CMovieContext& c) { c.compiler = AuthASC::GetInstance(&d.doc, false, true, true); };
+  const Bytes movie = BuildMovie(d, {scene}, settings, withDriver, [&](CMovieContext& c) {
+    ASSERT_NE(c.frameScriptMap, nullptr);
+    MotionExporter* exporter = MotionOf(*c.frameScriptMap);
+    ASSERT_NE(exporter, nullptr);
+    exporter->ExportAllScripts(&c);
+    const std::string script = Utf8S(c.frameScriptMap->m_constructorScript);
+    EXPECT_NE(script.find("var __animFactory_captionaf1:AnimatorFactory3D;"), std::string::npos) << script;
+    EXPECT_NE(script.find("addTargetInfo(this, \"caption\", 0, true, 0, true, null, -1"), std::string::npos) << script;
+    EXPECT_EQ(Occurrences(script, "addTargetInfo("), 1u) << "the inline symbol is no target of its own";
+    EXPECT_EQ(script.find("\"dot\""), std::string::npos) << script;
+    // The one matrix stored is the container's turn.
+    const size_t push = script.find("push(new Matrix3D(");
+    ASSERT_NE(push, std::string::npos) << script;
+    const size_t vector = script.rfind("new Vector.<Number>(16);", push);
+    ASSERT_NE(vector, std::string::npos) << script;
+    std::vector<double> values;
+    for (int i = 0; i < 16; ++i) {
+      const std::string entry = "[" + std::to_string(i) + "] = ";
+      const size_t at = script.find(entry, vector);
+      ASSERT_LT(at, push) << entry;
+      values.push_back(std::strtod(script.c_str() + at + entry.size(), nullptr));
+    }
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(values[size_t(i)], expected.m[i], 1e-3) << i;
+    ran = true;
+  });
+  EXPECT_TRUE(ran);
+  // On the main timeline: one placement, the container's clip.
+  const std::vector<std::string> lines = Describe(movie);
+  int placed = 0;
+  for (const std::string& line : lines)
+    placed += line.rfind("place", 0) == 0;
+  EXPECT_EQ(placed, 1) << ::testing::PrintToString(lines);
 }
 
 }  // namespace

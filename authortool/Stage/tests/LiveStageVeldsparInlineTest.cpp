@@ -4,6 +4,8 @@
 // and its own changes reach the stage, which lays the flow out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -124,10 +127,10 @@ protected:
             player->InitializeVeldspar(true);
         return player;
     }
-    Red Staged(CStagePlayer* player)
+    Red Staged(CStagePlayer* player, int32_t width = 500)
     {
         CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
+        EXPECT_TRUE(bits.CreateBits(width, 200));
         SRGB white;
         white.all = 0xFFFFFFFFu;
         MATRIX identity;
@@ -339,6 +342,84 @@ TEST_F(LiveStageVeldsparInline, TheContainersBoundsHoldItsInlineObjectsAtTheirPl
     EXPECT_GT(wide.m_rect.xmax, 12000);
     EXPECT_LT(wide.m_rect.xmax, 14500);
 }
+
+// A container turned 50 degrees about x round its box's centre: the stage
+// draws its inline square turned with it, where the turn takes the square's
+// flat place (shortened, nearer the centre line), and the container's
+// bounds hold the square there, also where it reaches out of the box.
+TEST_F(LiveStageVeldsparInline, InAContainerTurnedInDepthAnInlineObjectIsDrawnAndBoundedWithTheTurn)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    const Red flat = Staged(player);
+    ASSERT_NEAR(flat.count, 400, 40);
+    Matrix3D turned;
+    turned.move(-5000, -2000, 0);
+    turned.rotateAxis(0, 50 * 3.14159265f / 180);
+    turned.move(5000, 2000, 0);
+    a->SetMatrix3D(turned, false);
+    ASSERT_TRUE(a->HasMatrix3D());
+
+    // A page rectangle (twips) through the turn and the stage's perspective,
+    // by its four corners.
+    auto project = [&](const SRECT& r) {
+        SRECT out{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        for (const SPOINT c : {SPOINT{r.xmin, r.ymin}, SPOINT{r.xmax, r.ymin}, SPOINT{r.xmin, r.ymax},
+                               SPOINT{r.xmax, r.ymax}}) {
+            float x = 0, y = 0, z = 0;
+            turned.apply(static_cast<float>(c.x), static_cast<float>(c.y), 0.0f, &x, &y, &z);
+            const SPOINT p = player->World3DToScreenGlobal(x / 20.0f, y / 20.0f, z / 20.0f);
+            out.xmin = std::min(out.xmin, p.x);
+            out.xmax = std::max(out.xmax, p.x);
+            out.ymin = std::min(out.ymin, p.y);
+            out.ymax = std::max(out.ymax, p.y);
+        }
+        return out;
+    };
+    // The square's pixels of the flat drawing, as a page rectangle.
+    const SRECT flatSquare{flat.left * 20, (flat.right + 1) * 20, flat.top * 20, (flat.bottom + 1) * 20};
+    const SRECT expected = project(flatSquare);
+    const Red staged = Staged(player);
+    ASSERT_GT(staged.count, 100);
+    EXPECT_LT(staged.bottom - staged.top, flat.bottom - flat.top) << "shortened by the turn";
+    EXPECT_NEAR(staged.left, expected.xmin / 20.0, 1.5);
+    EXPECT_NEAR(staged.right + 1, expected.xmax / 20.0, 1.5);
+    EXPECT_NEAR(staged.top, expected.ymin / 20.0, 1.5);
+    EXPECT_NEAR(staged.bottom + 1, expected.ymax / 20.0, 1.5);
+    EXPECT_GT(staged.top, flat.top + 5) << "nearer the centre line";
+    CPicBounds bounds;
+    bounds.m_includeCenters = false;
+    a->GetBounds(&bounds, false, true);
+    const SRECT box = project(SRECT{1000, 9000, 1000, 3000});
+    EXPECT_NEAR(bounds.m_rect.xmin, box.xmin, 2);
+    EXPECT_NEAR(bounds.m_rect.xmax, box.xmax, 2);
+    EXPECT_NEAR(bounds.m_rect.ymin, box.ymin, 2);
+    EXPECT_NEAR(bounds.m_rect.ymax, box.ymax, 2);
+
+    // Wider than the box, the square reaches out to the right of the
+    // turned box, and the bounds with it, as far as it is drawn.
+    picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 12000, 0, 400},
+                                0xFFFF0000u);
+    instance->SymbolChanged(nullptr);
+    player->RefreshChangedInlineGraphics();
+    const Red wide = Staged(player, 800);
+    ASSERT_GT(wide.count, staged.count);
+    ASSERT_GT((wide.right + 1) * 20, box.xmax + 1000) << "drawn past the turned box";
+    CPicBounds wider;
+    wider.m_includeCenters = false;
+    a->GetBounds(&wider, false, true);
+    EXPECT_NEAR(wider.m_rect.xmax, (wide.right + 1) * 20, 40);
+    EXPECT_NEAR(wider.m_rect.xmin, box.xmin, 2);
+    EXPECT_LE(wider.m_rect.ymin, wide.top * 20);
+    EXPECT_GE(wider.m_rect.ymax, (wide.bottom + 1) * 20);
+    // The selection is framed round the same bounds.
+    SRECT selected;
+    bool found = true;
+    a->GetSelectionBounds(0, selected, found);
+    EXPECT_EQ(selected.xmax, wider.m_rect.xmax);
+}
+
 
 // A click on an inline object hits it where the flow draws it, by its own
 // shape, and hits its container there, also below a box too short for the

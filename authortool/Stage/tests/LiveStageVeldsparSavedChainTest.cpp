@@ -21,6 +21,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -372,6 +373,83 @@ TEST_F(LiveStageVeldsparSavedChain, AnOpenedDocumentShowsEachContainersTextBefor
         // What the document holds is unchanged by the drawing.
         for (size_t i = 0; i < containers.size(); ++i)
             EXPECT_TRUE(containers[i]->GetData() == held[i]);
+    }
+}
+
+// A document holding a container turned in depth, saved in each of the
+// application's forms and opened again by a document that can have a live
+// stage: opened from the folder or the package, the container becomes the
+// classic text its flow laid out, with the one message; opened from the
+// binary form it stays a container, with its markup and its box, and no
+// message, and the stage lays its text out again. That form's record keeps
+// no turn, which its save names among what it loses.
+TEST_F(LiveStageVeldsparSavedChain, OnlyAFolderOrPackageDocumentIsConvertedWhenOpenedABinaryOneKeepsItsContainer)
+{
+    struct Form
+    {
+        const char* name;
+        const char* file;
+        bool binary;
+        bool folder;
+    };
+    const Form forms[] = {{"binary, version 10", "Turned10.ksa", true, false},
+                          {"folder", "Turned/Turned.xks", false, true},
+                          {"package", "Turned.ksa", false, false}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::unique_ptr<CSketchDoc> doc = Make({SRECT{1000, 5000, 400, 1600}}, u"Turned");
+        ASSERT_NE(doc, nullptr);
+        CPicVeldsparText* made = Containers(*doc).front();
+        Matrix3D turned;
+        turned.move(-3000, -1000, 0);
+        turned.rotateAxis(0, 50 * 3.14159265f / 180);
+        turned.move(3000, 1000, 0);
+        made->SetMatrix3D(turned, false);
+        ASSERT_TRUE(made->HasMatrix3D());
+        const CString markup = made->GetData();
+        const fs::path path = root / form.file;
+        fs::create_directories(path.parent_path());
+        if (form.binary) {
+            alerts.texts.clear();
+            ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), 10, false), doc.get());
+            bool warned = false;
+            for (const std::u16string& text : alerts.texts)
+                warned = warned || text.find(u"3D Transformation") != std::u16string::npos;
+            EXPECT_TRUE(warned) << "the version's record keeps no turn, and the save says so";
+        } else {
+            doc->SetOpenedAsXKSFolder(form.folder);
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+        }
+        alerts.texts.clear();
+
+        auto read = std::make_unique<CSketchDoc>(0);
+        ASSERT_TRUE(read->OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        read->GetFirstPage()->AddRef();
+        opened.push_back(std::move(read));
+        CSketchDoc& back = *opened.back();
+        int messages = 0;
+        for (const std::u16string& text : alerts.texts)
+            messages += text.find(u"converted to classic text") != std::u16string::npos;
+        const std::vector<CPicVeldsparText*> containers = Containers(back);
+        CPicObj* keyframe = FirstKeyframe(back);
+        ASSERT_NE(keyframe, nullptr);
+        if (!form.binary) {
+            EXPECT_EQ(messages, 1);
+            EXPECT_TRUE(containers.empty());
+            CPicObj* first = keyframe->GetFirstChild();
+            ASSERT_TRUE(first && first->IsPicText());
+            EXPECT_EQ(Chars(static_cast<CPicText*>(first)), u"Turned");
+            continue;
+        }
+        EXPECT_EQ(messages, 0);
+        ASSERT_EQ(containers.size(), 1u);
+        CPicVeldsparText* kept = containers.front();
+        EXPECT_TRUE(kept->GetData() == markup);
+        EXPECT_EQ(kept->GetBox().xmax - kept->GetBox().xmin, 4000);
+        EXPECT_EQ(kept->GetBox().ymax - kept->GetBox().ymin, 1200);
+        EXPECT_FALSE(kept->HasMatrix3D());
+        EXPECT_EQ(LaidOut(back), (std::vector<std::u16string>{u"Turned"}));
+        EXPECT_EQ(Containers(back).size(), 1u) << "drawn on the stage, it stays a container";
     }
 }
 

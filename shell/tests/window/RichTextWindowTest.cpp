@@ -2,7 +2,8 @@
 // document with two linked rich text containers opens as two classic texts
 // with one message, the stage shows them ("Hello" in red), and the text
 // tool edits one of them as one step that Undo takes back; containers of a
-// new drawing show the font's ligatures and figures the runs ask for.
+// new drawing show the font's ligatures and figures the runs ask for; a
+// container turned in depth is edited flat, where presses place the caret.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -10,13 +11,19 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +171,108 @@ TEST(RichTextWindow, TheStageViewShowsTheFontsLigaturesAndTheFiguresARunAsksFor)
     CountPixels(h, visible, [](const QColor&) { return false; }, &shot);
     shot.save(QString::fromStdString((folder / "richtext-forms.png").string()));
     EXPECT_GT(band(1), 4 * band(0) + 10) << (folder / "richtext-forms.png").string();
+}
+
+// A container turned 60 degrees about x round its centre is shown
+// foreshortened on the stage. Edited, it is shown flat at its own matrix
+// (its placement in depth set aside), and a press on its first line,
+// which the turned container does not cover, places the caret there
+// rather than ending the edit; ended, the stage shows it turned again.
+TEST(RichTextWindow, ATurnedContainerIsEditedFlatWherePressesPlaceTheCaret)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-richtext-turned");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+    h.Settle();
+    SRECT visible;
+    view->ViewRect(&visible, false);
+    const SRECT box{0, 4400, 0, 2400};
+    auto* text = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\" color=\"#000000\"><p>Hello depth</p>"
+                u"</TextFlow>"),
+        false);
+    key->AddChild(text, CPicObj::kLast);
+    // On the page, clear of the pasteboard around it.
+    MATRIX at{fixed1, 0, 0, fixed1, std::max(visible.xmin, 0) + 200, std::max(visible.ymin, 0) + 400};
+    ASSERT_LE(at.tx + 4600, visible.xmax);
+    ASSERT_LE(at.ty + 2600, visible.ymax);
+    text->SetMatrix(&at);
+    const float cx = static_cast<float>(at.tx + 2200), cy = static_cast<float>(at.ty + 1200);
+    Matrix3D turned;
+    turned.move(-cx, -cy, 0);
+    turned.rotateAxis(0, -60 * 3.14159265f / 180);
+    turned.move(cx, cy, 0);
+    text->SetMatrix3D(turned, false);
+    ASSERT_TRUE(text->HasMatrix3D());
+    view->GetDocument()->FreeTransactions(0);
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+    ASSERT_TRUE(text->StageText());
+    // Foreshortened: the projected box keeps well clear of the first line.
+    CPicBounds projected;
+    text->GetBounds(&projected);
+    const int32_t lineTop = at.ty + 40, lineBottom = at.ty + 40 + 560;
+    ASSERT_GT(projected.m_rect.ymin, lineBottom) << projected.m_rect.ymin;
+    auto dark = [](const QColor& c) { return qGray(c.rgb()) < 96; };
+    const SRECT firstLine{at.tx, at.tx + 4400, lineTop, lineBottom};
+    QImage shot;
+    EXPECT_EQ(CountPixels(h, firstLine, dark, &shot), 0);
+    shot.save(QString::fromStdString((folder / "turned.png").string()));
+
+    // The text tool enters the container on a stroke of its turned text,
+    // where the stage shows it (the stage hits a turned container on its
+    // ink): a point the stage hits, with its neighbours a pixel around.
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_T);
+    IStagePlayer* player = view->GetStagePlayer(false);
+    ASSERT_TRUE(player);
+    auto hit = [&](SCOORD x, SCOORD y) { return player->HitTestObject(text, SPOINT{x, y}); };
+    SPOINT stroke{INT32_MIN, INT32_MIN};
+    for (SCOORD y = projected.m_rect.ymin; y < projected.m_rect.ymax && stroke.x == INT32_MIN; y += 10)
+        for (SCOORD x = projected.m_rect.xmin; x < projected.m_rect.xmax && stroke.x == INT32_MIN; x += 10)
+            if (hit(x, y) && hit(x - 20, y) && hit(x + 20, y) && hit(x, y - 20) && hit(x, y + 20))
+                stroke = SPOINT{x, y};
+    ASSERT_NE(stroke.x, INT32_MIN) << "no stroke of the turned text";
+    h.ClickStage(stroke);
+    ASSERT_EQ(view->ActiveText(), text);
+    // Shown flat: the first line's characters where its own matrix puts them.
+    EXPECT_GT(CountPixels(h, firstLine, dark, &shot), 40);
+    shot.save(QString::fromStdString((folder / "turned-edited.png").string()));
+
+    // Presses on the first line, far from the turned container, and one on
+    // the box below its last line: each keeps the edit and puts the caret
+    // before the character there (the end past the last line).
+    CPicText* laid = text->StageText();
+    struct Press
+    {
+        int index;
+        bool belowTheText;
+    };
+    for (const Press& p : {Press{5, false}, Press{1, false}, Press{11, true}}) {
+        SCOPED_TRACE(p.index);
+        const SCOORD x = at.tx + 40 + laid->FindXFromPos(p.index);
+        const SCOORD y = p.belowTheText ? at.ty + 2200 : (lineTop + lineBottom) / 2;
+        h.ClickStage(SPOINT{x, y});
+        ASSERT_EQ(view->ActiveText(), text);
+        EXPECT_EQ(VeldsparDozade::getStartSelection(text), p.index);
+        EXPECT_EQ(VeldsparDozade::getEndSelection(text), p.index);
+    }
+    // Typed at the caret, then ended: turned again on the stage.
+    h.ClickStage(SPOINT{at.tx + 40 + laid->FindXFromPos(5), (lineTop + lineBottom) / 2});
+    h.Type("!");
+    const std::u16string typed = VeldsparDozade::getTextInFlow(text, false, false).Str();
+    EXPECT_EQ(typed.substr(0, 12), u"Hello! depth") << CString(typed).ToUtf8();
+    h.Key(Qt::Key_Escape);
+    EXPECT_EQ(view->ActiveText(), nullptr);
+    EXPECT_TRUE(text->HasMatrix3D());
+    h.Settle();
+    EXPECT_EQ(CountPixels(h, firstLine, dark, &shot), 0);
+    shot.save(QString::fromStdString((folder / "turned-after.png").string()));
 }
 
 } // namespace
