@@ -79,6 +79,34 @@ uint32_t FacingAsDrawn(CharMetrics& metrics, char16_t ch, uint32_t glyph, bool s
     return drawn ? drawn : glyph;
 }
 
+// Kerns a cluster of `count` characters at `at` by `kern` after it: on its
+// last character as far as its advance goes (a mark has none), the rest on
+// those before it, never below nothing. The characters after one that took
+// some are drawn where they were (a mark stays over its base): their
+// offsets and ink go back by as much as their pens moved.
+void KernCluster(CPicText& text, size_t at, size_t count, int64_t kern, bool sideways)
+{
+    for (size_t t = count; t-- > 0 && kern != 0;) {
+        CTextChar& c = text.glyphs[at + t];
+        const int64_t taken = std::max<int64_t>(kern, -int64_t(c.advance));
+        c.advance = Clamp16(int64_t(c.advance) + taken);
+        kern -= taken;
+        if (taken == 0)
+            continue;
+        for (size_t u = t + 1; u < count; ++u) {
+            CTextChar& after = text.glyphs[at + u];
+            after.offsetX = Clamp16(int64_t(after.offsetX) - taken);
+            if (sideways) {
+                after.inkTop = Clamp16(int64_t(after.inkTop) - taken);
+                after.inkBottom = Clamp16(int64_t(after.inkBottom) - taken);
+            } else {
+                after.inkLeft = Clamp16(int64_t(after.inkLeft) - taken);
+                after.inkRight = Clamp16(int64_t(after.inkRight) - taken);
+            }
+        }
+    }
+}
+
 // Shapes one stretch [from, to) of one style without paragraph ends
 // (`sideways`: a run lying sideways in a column, its advances along it;
 // `across`: a run standing across its column, its glyphs' widths side by
@@ -295,8 +323,6 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
             if (!std::isfinite(width) || width < 0)
                 width = 0;
             int64_t advance = int64_t(width) + style.letterSpacing;
-            if (!kerning.empty() && t + 1 == charCount)
-                advance += Rounded(kerningAfter);
             if (advance < 0)
                 advance = 0;
             c.advance = Clamp16(advance);
@@ -335,6 +361,8 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
                 c.inkRight = Clamp16(int64_t(width));
             }
         }
+        if (!kerning.empty())
+            KernCluster(text, size_t(from) + first, charCount, Rounded(kerningAfter), sideways);
     }
 }
 

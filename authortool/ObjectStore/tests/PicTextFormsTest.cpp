@@ -17,6 +17,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicTextBidi.h"
 #include "ObjectStore/PicTextForms.h"
+#include "ObjectStore/PicVeldsparConvert.h"
 #include "ObjectStore/tests/GlyphRecordingDraw.h"
 #include "Renderer/Draw.h"
 #include "playerengine/BitBuffer.h"
@@ -38,7 +39,31 @@ std::vector<std::string> FormsFonts()
     std::vector<std::string> files = fonttest::StandardFonts();
     files.push_back(kColumnFormsFont);
     files.push_back(kKerningFont);
+    for (const std::string& file : fontaro::testing::kKernPairs)
+        files.push_back(file);
     return files;
+}
+
+// The kerning font kept with the fixtures (scripts/make-kerning-test-font)
+// and its pairs as they stand drawn left to right, in units of 1000 to the
+// em; a pair not listed has none. Its Hebrew pairs kern the other way when
+// read right to left ("\u05D0\u05D1" there as "\u05D1\u05D0" here).
+const char16_t* const kKernPairsFamily = u"Kern Pairs Test";
+int KernPairUnits(char16_t left, char16_t right)
+{
+    struct Pair {
+        char16_t left, right;
+        int units;
+    };
+    static const Pair pairs[] = {
+        {u'A', u'V', -80},           {u'V', u'o', -50},           {u'o', u'.', -30},
+        {u'\u05D0', u'\u05D1', -40}, {u'\u05D1', u'\u05D0', -120}, {u'\u05D1', u'\u05D2', 60},
+        {u'\u05D0', u'.', -90},       {u'.', u'\u05D0', -20},
+    };
+    for (const Pair& p : pairs)
+        if (p.left == left && p.right == right)
+            return p.units;
+    return 0;
 }
 
 class PicTextFormsTest : public ::testing::Test
@@ -1125,4 +1150,151 @@ TEST_F(PicTextFormsTest, KerningInRightToLeftRunsOfOwnOrderTextIsThePairsAsDrawn
                 k = end;
             }
         }
+}
+
+namespace {
+
+bool IsMark(char16_t c)
+{
+    return u_charDirection(UChar32(c)) == U_DIR_NON_SPACING_MARK;
+}
+
+// Each cluster (a letter with the marks over it) of `s` but the last: the
+// advance kerning gave it in `kerned` over `plain`, in twips, against the
+// kerning font's pair of its letter and the character drawn after it, at
+// `size` twips.
+void ExpectClustersKernedAsDrawn(const std::u16string& s, const CPicText& kerned, const CPicText& plain, int size)
+{
+    ASSERT_GE(kerned.nGlyphs, int(s.size()));
+    ASSERT_GE(plain.nGlyphs, int(s.size()));
+    for (size_t k = 0; k < s.size();) {
+        size_t end = k + 1;
+        while (end < s.size() && IsMark(s[end]))
+            ++end;
+        if (end == s.size())
+            break;
+        int got = 0, unkerned = 0;
+        for (size_t t = k; t < end; ++t) {
+            got += kerned.glyphs[t].advance;
+            unkerned += plain.glyphs[t].advance;
+        }
+        const double want = KernPairUnits(s[k], s[end]) * size / 1000.0;
+        EXPECT_NEAR(got - unkerned, want, 1.0) << "the cluster at " << k;
+        k = end;
+    }
+    // Each mark stays where it stood from its letter, kerned or not.
+    auto fromLetter = [&](const CPicText& t, size_t letter, size_t mark) {
+        int64_t pen = 0;
+        for (size_t u = letter; u < mark; ++u)
+            pen += t.glyphs[u].advance;
+        return pen + t.glyphs[mark].offsetX - t.glyphs[letter].offsetX;
+    };
+    size_t letter = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (!IsMark(s[k])) {
+            letter = k;
+            continue;
+        }
+        EXPECT_NEAR(double(fromLetter(kerned, letter, k)), double(fromLetter(plain, letter, k)), 1.0)
+            << "the mark at " << k;
+    }
+}
+
+} // namespace
+
+TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsOfOwnOrderText)
+{
+    ASSERT_TRUE(HasFont(fontaro::testing::kKernPairs.front())) << "the fixtures' kerning font is missing";
+    // Classic text draws every row left to right in its characters' own
+    // order. Each letter, with the marks over it, is kerned by the font's
+    // pair of it and the character standing to its right: in right-to-left
+    // runs too, where the font kerns the pairs read the other way
+    // differently, and whether the letter was measured alone or shaped
+    // with its marks, alone or in a run of both directions.
+    const char16_t* texts[] = {
+        u"\u05D0\u05D1",                         // right to left, as measured
+        u"\u05D1\u05D0",
+        u"\u05D0\u05B0\u05D1",                   // a letter shaped with its mark
+        u"\u05D1\u05B0\u05D0",
+        u"\u05D1\u05B0\u05D2\u05D0",             // widened by its pair
+        u"\u05D0\u05B0.",                        // a letter and a neutral
+        u".\u05D0\u05B0\u05D1",                  // a neutral and a letter
+        u"AVo.",                                 // left to right, as measured
+        u"A\u0301Vo\u0301.",                      // shaped with their marks
+        u"A\u0301V \u05D1\u05B0\u05D0 Vo",          // both directions in one run
+    };
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(CString(text).ToUtf8() + " level " + std::to_string(level));
+            auto make = [&](uint8_t kern) {
+                return Composed(text, kKernPairsFamily, 800, [&](CTextStyle& style) {
+                    style.ligatureLevel = level;
+                    style.autoKern = kern;
+                });
+            };
+            const auto kerned = make(1);
+            const auto plain = make(0);
+            ASSERT_EQ(kerned->nLines, 1);
+            ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
+            ExpectClustersKernedAsDrawn(text, *kerned, *plain, 800);
+        }
+}
+
+TEST_F(PicTextFormsTest, EachPairLyingSidewaysInAColumnIsKernedByTheFontsKerningOfItAsDrawn)
+{
+    ASSERT_TRUE(HasFont(fontaro::testing::kKernPairs.front())) << "the fixtures' kerning font is missing";
+    // A column draws a run lying sideways in its characters' own order,
+    // down the column as a row turned: each letter with its marks is
+    // kerned by the font's pair of it and the character after it, in a
+    // classic text's column and in a rich text's, which the stage lays out
+    // as a classic text.
+    const char16_t* texts[] = {
+        u"\u05D1\u05D0\u05D1",
+        u"\u05D0\u05B0\u05D1\u05B0\u05D0",
+        u".\u05D0\u05B0.",
+        u"A\u0301V \u05D1\u05B0\u05D0",
+    };
+    auto classic = [&](const char16_t* text, uint8_t level, bool kern) {
+        return Composed(text, kKernPairsFamily, 800, [&](CTextStyle& style) {
+            style.ligatureLevel = level;
+            style.autoKern = kern ? 1 : 0;
+            style.orientation = 1;
+            style.rotation = 1;
+        });
+    };
+    auto rich = [&](const char16_t* text, uint8_t level, bool kern) {
+        const std::u16string description =
+            std::u16string(u"<DOMStaticText top=\"0\" left=\"0\" width=\"60\" height=\"390\" "
+                           u"orientation=\"vertical right to left\"><textRuns><DOMTextRun><characters>") +
+            text +
+            u"</characters><textAttrs><DOMTextAttrs face=\"KernPairsTest-Regular\" size=\"40\" rotation=\"true\" "
+            u"autoKern=\"" + (kern ? u"true" : u"false") + u"\" ligatureLevel=\"" +
+            (level == 2 ? u"common" : u"minimum") + u"\"/></textAttrs></DOMTextRun></textRuns></DOMStaticText>";
+        veldspar2classic::BuildResult result;
+        std::unique_ptr<CPicText> t(veldspar2classic::buildPicTextFromXML(CString(description.c_str()), &result, true));
+        EXPECT_TRUE(result.parsed);
+        t->InvalChars(0, 0xffff);
+        t->Compose(false);
+        return t;
+    };
+    for (const char* kind : {"classic", "rich"})
+        for (uint8_t level : {uint8_t(1), uint8_t(2)})
+            for (const char16_t* text : texts) {
+                SCOPED_TRACE(std::string(kind) + " " + CString(text).ToUtf8() + " level " + std::to_string(level));
+                const bool isRich = std::string(kind) == "rich";
+                const auto kerned = isRich ? rich(text, level, true) : classic(text, level, true);
+                const auto plain = isRich ? rich(text, level, false) : classic(text, level, false);
+                ASSERT_TRUE(kerned->IsVertical());
+                const CTextStyle& style = kerned->StyleOf(0);
+                ASSERT_EQ(style.size, 800);
+                ASSERT_EQ(style.ligatureLevel, level);
+                ASSERT_TRUE(style.rotation && !style.horizontalInColumn && style.glyphTurn == 0);
+                ASSERT_NE(style.autoKern, 0);
+                ASSERT_EQ(kerned->nLines, 1);
+                ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
+                // In the kerning font: the letters' own advances unkerned.
+                EXPECT_NEAR(plain->glyphs[text[0] == u'.' ? 1 : 0].advance,
+                            text[0] == u'\u05D1' ? 448 : text[0] == u'A' ? 512 : 480, 1);
+                ExpectClustersKernedAsDrawn(text, *kerned, *plain, 800);
+            }
 }

@@ -20,6 +20,7 @@ const std::vector<std::string> kHelvetica = {"NimbusSans-Regular.otf", "NimbusSa
 const std::vector<std::string> kTimes = {"NimbusRoman-Regular.otf"};
 const std::vector<std::string> kCourier = {"NimbusMonoPS-Regular.otf"};
 const std::vector<std::string> kJapanese = {"DroidSansFallbackFull.ttf"};
+const std::vector<std::string> kKernPairs = {"KernPairsTest.ttf"};
 
 std::vector<std::string> Join(const std::vector<std::vector<std::string>>& lists)
 {
@@ -36,10 +37,14 @@ std::string FindFontFile(const std::string& fileName)
     std::lock_guard<std::mutex> guard(lock);
     if (found.empty()) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_regular_file(ec))
-                found.emplace(it->path().filename().string(), it->path().string());
+        // The installed fonts, then the fonts kept beside the fixtures.
+        for (const char* folder : {"/usr/share/fonts", KESTO_FIXTURE_FONT_DIR}) {
+            ec.clear();
+            for (auto it = fs::recursive_directory_iterator(folder, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                if (it->is_regular_file(ec))
+                    found.emplace(it->path().filename().string(), it->path().string());
+            }
         }
     }
     auto it = found.find(fileName);

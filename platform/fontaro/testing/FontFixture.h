@@ -9,8 +9,8 @@
 
 namespace fontaro::testing {
 
-// The installed font file of that name (searched under /usr/share/fonts),
-// or "" when there is none.
+// The installed font file of that name (searched under /usr/share/fonts,
+// then among the fonts kept with the fixtures), or "" when there is none.
 std::string FindFontFile(const std::string& fileName);
 
 class FontFixture {
@@ -49,6 +49,10 @@ extern const std::vector<std::string> kHelvetica;
 extern const std::vector<std::string> kTimes;
 extern const std::vector<std::string> kCourier;
 extern const std::vector<std::string> kJapanese;
+// A font kept with the fixtures (testing/fonts, made by
+// scripts/make-kerning-test-font): a few Latin and Hebrew letters drawn as
+// boxes, two marks, and kerning pairs, family "Kern Pairs Test".
+extern const std::vector<std::string> kKernPairs;
 
 std::vector<std::string> Join(const std::vector<std::vector<std::string>>& lists);
 

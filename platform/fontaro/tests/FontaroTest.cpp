@@ -530,6 +530,35 @@ TEST(FontInstance, ShapedMarksCarryTheOffsetsThatPutThemOverTheirBase)
     }
 }
 
+TEST(FontInstance, KerningIsThePairsAsTheyStandLeftToRight)
+{
+    // The fixture's kerning font, whose pairs are known by their numbers:
+    // a pair's kerning is that of its two characters standing left to
+    // right, the first on the left, whatever their script's direction.
+    FontFixture fixture(fontaro::testing::kKernPairs);
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    FontRef font = set->FindFont("KernPairsTest-Regular", kSelectorPostScript);
+    ASSERT_TRUE(font);
+    const std::array<float, 6> matrix = {20, 0, 0, 20, 0, 0};
+    FontInstanceRef instance = FontInstance::New(font, matrix, false, Encoding::NewFromPreDefEncoding(13));
+    struct Case {
+        char32_t left, right;
+        int units;  // of 1000 to the em
+    };
+    const Case cases[] = {
+        {U'A', U'V', -80},        {U'V', U'A', 0},          {U'V', U'o', -50},        {U'o', U'.', -30},
+        {U'\u05D0', U'\u05D1', -40}, {U'\u05D1', U'\u05D0', -120}, {U'\u05D1', U'\u05D2', 60},
+        {U'\u05D2', U'\u05D1', 0},    {U'\u05D0', U'.', -90},        {U'.', U'\u05D0', -20},
+        {U'\u05D0', U'\u05D0', 0},    {U'A', U'\u05D1', 0},          {U'\u05D0', U'\u05B0', 0},
+        {U'A', U'\u0301', 0},         {U'A', U'x', 0},                {U'x', U'V', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>{int(c.left), int(c.right)}));
+        EXPECT_NEAR(instance->GetKerning(c.left, c.right), c.units * 20 / 1000.0f, 1e-4);
+    }
+}
+
 TEST(FontInstance, OwnEncodingsAndGlyphNameEncodings)
 {
     FontFixture fixture(fontaro::testing::Join({fontaro::testing::kFourFaceFamily, fontaro::testing::kHelvetica}));
