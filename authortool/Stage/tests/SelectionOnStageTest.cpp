@@ -3064,6 +3064,124 @@ TEST(SelectionOnStage, AClipAtA3DMotionTweensInBetweenIsFramedRoundItsProjectedB
     EXPECT_EQ(framed, 4);
 }
 
+// The focal length (pixels) of the document's perspective: its field of
+// view spans the stage's width.
+double FocalLengthByHand(CSketchDoc& doc)
+{
+    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+    return width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+}
+
+// An object placed in 3D, turned about y round its middle, moved onto the
+// vanishing point and in depth so that its nearest corner lies 20 pixels
+// or one pixel behind the eye (its farthest in front), is drawn neither
+// by the stage nor by the renderer: a script object and a clip (Effects'
+// box), each on its own with nothing else shown. Moved so that the corner
+// lies 400 pixels in front of the eye instead, both draw it, alike.
+TEST(SelectionOnStage, AnObjectPlacedIn3DWithACornerBehindTheEyeIsDrawnNeitherOnTheStageNorByTheRenderer)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        double nearest;   // the nearest corner's distance in front of the eye, pixels
+    } placements[] = {{"a-corner-behind-the-eye", -20}, {"a-corner-a-pixel-behind-the-eye", -1}, {"in-front-of-the-eye", 400}};
+    int checked = 0;
+    for (const bool clip : {false, true}) {
+        SCOPED_TRACE(clip ? "a clip" : "a script object");
+        ExampleOnView<OnStageView> inView(clip ? "Effects" : "Hello");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        CPicObj* placed = nullptr;
+        SRECT local{0, 2000, 0, 1200};   // its contents in its own space
+        std::string layerName;
+        if (clip) {
+            view.SelectAll(true, false, false, nullptr, false);
+            for (CPicObj* object : view.GetSelectedStageObjects())
+                if (object->IsPicSymbol() && object->HasMatrix3D())
+                    placed = object;
+            view.DeselectAll();
+            ASSERT_TRUE(placed) << "the example's box is placed in 3D";
+            CPicBounds contents;
+            contents.m_windowFirst = contents.m_windowLast = 0;
+            static_cast<CPicSymbol*>(placed)->Symbol()->GetBounds(&contents, true, true);
+            local = contents.m_rect;
+        } else {
+            VersionsOf(inView.example.doc).SetASVersionCache(3);
+            auto* layer = new CPicLayer;
+            view.PageObj()->AddChild(layer, CPicObj::kLast);
+            layer->Create();
+            layer->SetName(CString(u"Placed"), false);
+            CPicFrame* key = layer->FindFrame(0);
+            ASSERT_TRUE(key);
+            placed = new CPicASObj(&local, CString(u"{\"kind\":\"panel\"}"), false);
+            key->AddChild(placed, CPicObj::kLast);
+            MATRIX at = picshapetest::Translation(3000, 2000);
+            placed->SetMatrix(&at);
+        }
+        CPicFrame* key = placed->GetParent() ? placed->GetParent()->GetCPicFramePtr() : nullptr;
+        CPicLayer* layer = key && key->GetParent() ? key->GetParent()->GetCPicLayerPtr() : nullptr;
+        ASSERT_TRUE(layer);
+        layerName = layer->GetName().ToUtf8();
+        MATRIX flat;
+        placed->GetMatrix(&flat);
+        const double focal = FocalLengthByHand(inView.example.doc);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            // Turned round its middle, which is moved onto the vanishing
+            // point (so that it stays in the view however near the eye).
+            Matrix3D deep;
+            deep.preRotateAboutAxis(1, 1.2f);
+            SRECT middle;
+            MatrixTransformRect(&flat, &local, &middle);
+            const double cx = (middle.xmin + middle.xmax) / 2.0, cy = (middle.ymin + middle.ymax) / 2.0;
+            deep.m[12] = static_cast<float>(inView.example.doc.GetVanishingPoint().x - (cx * deep.m[0] + cy * deep.m[4]));
+            deep.m[13] = static_cast<float>(inView.example.doc.GetVanishingPoint().y - (cx * deep.m[1] + cy * deep.m[5]));
+            // The corners' depths (twips) before the move in depth.
+            double nearest = 1e300, farthest = -1e300;
+            for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
+                                   SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
+                const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
+                const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
+                const double z = fx * deep.m[2] + fy * deep.m[6];
+                nearest = std::min(nearest, z), farthest = std::max(farthest, z);
+            }
+            deep.m[14] = static_cast<float>((p.nearest - focal) * 20 - nearest);
+            ASSERT_GT((farthest + deep.m[14]) / 20 + focal, 0.0) << "its farthest corner lies in front of the eye";
+            placed->SetMatrix3D(deep, false);
+            placed->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_TRUE(placed->HasMatrix3D());
+            ShowOnly(view.PageObj(), {});
+            CBitBuffer empty, emptyDrawn;
+            DrawBothWaysInto(view, empty, emptyDrawn);
+            ShowOnly(view.PageObj(), {layerName.c_str()});
+            CBitBuffer staged, drawn;
+            DrawBothWaysInto(view, staged, drawn);
+            Dump(std::string(clip ? "clip-" : "script-object-") + p.what, staged, drawn);
+            const std::vector<bool> stageInk = Differences(staged, empty), drawnInk = Differences(drawn, emptyDrawn);
+            const long onStage = std::count(stageInk.begin(), stageInk.end(), true);
+            const long byRenderer = std::count(drawnInk.begin(), drawnInk.end(), true);
+            const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+            const SRECT byHand = ProjectedByHand(inView.example.doc, local, flat, deep);
+            std::printf("%-14s %-32s: %ld pixels drawn on the stage, %ld by the renderer; %ld and %ld inked apart "
+                        "(projected by hand %d %d %d %d px)\n",
+                        clip ? "clip" : "script object", p.what, onStage, byRenderer, stageApart, drawnApart,
+                        byHand.xmin / 20, byHand.ymin / 20, byHand.xmax / 20, byHand.ymax / 20);
+            if (p.nearest < 0) {
+                EXPECT_EQ(onStage, 0) << "the stage draws nothing of it";
+                EXPECT_EQ(byRenderer, 0) << "nor does the renderer";
+            } else {
+                EXPECT_GT(onStage, 100) << "the stage draws it";
+                EXPECT_GT(byRenderer, 100) << "and so does the renderer";
+                EXPECT_EQ(stageApart, 0) << "the renderer draws what the stage draws";
+                EXPECT_EQ(drawnApart, 0) << "and nothing else";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6);
+}
+
 // An object the stage draws selected while no view draw looks at the
 // selection (its frame prepared as it is drawn: a group the grouping draws,
 // a primitive added and selected, then the stage refreshed), and deselected
