@@ -3182,6 +3182,123 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DWithACornerBehindTheEyeIsDrawnNeitherOn
     EXPECT_EQ(checked, 6);
 }
 
+// Where a clip's instance is placed: scaled by `scale`, then moved by
+// (dx, dy) twips.
+struct PlacedIn3DInAClip {
+    const char* what;
+    SFIXED scale;
+    SCOORD dx, dy;
+};
+
+// A script-backed object, or a clip (Effects' box), placed in 3D (turned
+// about y and moved in depth) inside a new clip, whose instance is placed
+// as each of `placements` says (scaled, then moved), at 100 and 200 %: the
+// renderer draws the object where the stage draws it, every inked pixel
+// within a pixel of one the stage inks, and nothing else.
+void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>& placements)
+{
+    ViewsOnStage on(false);
+    int compared = 0;
+    for (const bool clip : {false, true}) {
+        SCOPED_TRACE(clip ? "a clip" : "a script object");
+        ExampleOnView<OnStageView> inView("Effects");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        view.DeselectAll();
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicSymbol* box = nullptr;
+        for (CPicObj* object : view.GetSelectedStageObjects())
+            if (object->IsPicSymbol() && object->HasMatrix3D())
+                box = static_cast<CPicSymbol*>(object);
+        view.DeselectAll();
+        ASSERT_TRUE(box && box->GetLibraryPage()) << "the example's box is placed in 3D";
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        CPicFrame* key = layer->FindFrame(0);
+        ASSERT_TRUE(key);
+        // A new clip holding the object.
+        CString name;
+        CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+        ASSERT_TRUE(symbol && symbol->GetContent());
+        CPicObj* top = symbol->GetContent()->GetFirstChild();
+        CPicLayer* inside = top ? top->GetCPicLayerPtr() : nullptr;
+        ASSERT_TRUE(inside && inside->FindFrame(0));
+        CPicObj* object = nullptr;
+        if (clip) {
+            auto* nested = new CPicSymbol(false);
+            inside->FindFrame(0)->AddChild(nested, CPicObj::kLast);
+            nested->Attach(box->GetLibraryPage());
+            object = nested;
+        } else {
+            const SRECT area{0, 2000, 0, 1200};
+            object = new CPicASObj(&area, CString(u"{\"kind\":\"panel\"}"), false);
+            inside->FindFrame(0)->AddChild(object, CPicObj::kLast);
+        }
+        MATRIX at = picshapetest::Translation(3000, 2000);
+        object->SetMatrix(&at);
+        Matrix3D deep;
+        deep.preRotateAboutAxis(1, 0.7f);
+        deep.m[14] = 40 * 20;
+        object->SetMatrix3D(deep, false);
+        ASSERT_TRUE(object->HasMatrix3D());
+        auto* instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        ASSERT_TRUE(instance->Has3DInside(true, false)) << "the clip holds the object in 3D";
+        ShowOnly(view.PageObj(), {"Placed"});
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            MATRIX placed{p.scale, 0, 0, p.scale, p.dx, p.dy};
+            instance->SetMatrix(&placed);
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged, drawn;
+                DrawBothWaysInto(view, staged, drawn);
+                const std::string shot = std::string(clip ? "clip" : "script-object") + "-3d-in-clip-" + p.what +
+                                         "-" + std::to_string(zoom * 100 / 3277);
+                Dump(shot, staged, drawn);
+                const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+                long inked = 0;
+                for (int32_t y = 0; y < staged.height(); ++y)
+                    for (int32_t x = 0; x < staged.width(); ++x) {
+                        const uint32_t c = staged.Row(y)[x];
+                        inked += (c & 0xFF) < 250 || ((c >> 8) & 0xFF) < 250 || ((c >> 16) & 0xFF) < 250;
+                    }
+                std::printf("%-44s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked,
+                            stageApart, drawnApart);
+                EXPECT_GT(inked, 100) << "the stage draws it";
+                EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
+                EXPECT_EQ(drawnApart, 0) << "and nothing else";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, static_cast<int>(4 * placements.size()));
+}
+
+// Inside a clip whose instance is placed flat at the origin, at its
+// scale: as above.
+TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheStageDrawsIt)
+{
+    ExpectDrawnInAClipWhereTheStageDrawsIt({{"flat", fixed1, 0, 0}});
+}
+
+// Inside a clip whose instance is moved, or moved and scaled: the stage
+// projects the object through the perspective of the space the instance
+// is placed in (the vanishing point lies there), while the renderer
+// projects it in the clip's own space as if that were the stage's. Off
+// until the renderer projects nested objects in 3D as the stage does.
+TEST(SelectionOnStage, DISABLED_AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+{
+    ExpectDrawnInAClipWhereTheStageDrawsIt(
+        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}});
+}
+
 // An object the stage draws selected while no view draw looks at the
 // selection (its frame prepared as it is drawn: a group the grouping draws,
 // a primitive added and selected, then the stage refreshed), and deselected
