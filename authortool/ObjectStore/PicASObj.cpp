@@ -659,28 +659,53 @@ void CPicASObj::PlaceholderPathThrough(PATH* path, const SPOINT corners[4])
         PathAddPoint(path, &corners[i], 0, 0, 4);
 }
 
-bool CPicASObj::ProjectedBoxCorners(SPOINT corners[4])
+namespace {
+
+// The focal length (pixels) of the perspective `player` shows the 3D world
+// through: a point at depth d moves towards the vanishing point by
+// f / (f + d), so two points 1000 pixels apart at depth 1000 land
+// 1000 f / (f + 1000) pixels (20 times as many twips) apart. Infinite when
+// the player shows no perspective.
+double FocalLengthOf(const IStagePlayer& player)
+{
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    player.World3DToScreenExact(0, 0, 1000, ax, ay);
+    player.World3DToScreenExact(1000, 0, 1000, bx, by);
+    const double s = (bx - ax) / 20000.0;
+    if (!(s > 0 && s < 1))
+        return std::numeric_limits<double>::infinity();
+    return 1000 * s / (1 - s);
+}
+
+} // namespace
+
+CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(SPOINT corners[4])
 {
     IStagePlayer* player = HasMatrix3D() ? GetStagePlayer() : nullptr;
     if (!player)
-        return false;
+        return BoxSeen::kNotProjected;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
+    const double focal = FocalLengthOf(*player);
     const SRECT box = BoxAtOrigin();
     const SPOINT at[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
     for (int i = 0; i < 4; ++i) {
         const double x = at[i].x, y = at[i].y;
         double sx = x * m.m[0] + y * m.m[4] + m.m[12], sy = x * m.m[1] + y * m.m[5] + m.m[13];
         const double sz = x * m.m[2] + y * m.m[6] + m.m[14];
+        // The stage sees a point only in front of the eye (focal + depth
+        // above a millionth of a pixel).
+        if (!(focal + sz / 20 > 1e-6))
+            return BoxSeen::kBehindTheEye;
         // A corner left at depth 0 is where the plane meets the stage.
         if (sz != 0)
             player->World3DToScreenExact(sx / 20, sy / 20, sz / 20, sx, sy);
         if (!std::isfinite(sx) || !std::isfinite(sy))
-            return false;
+            return BoxSeen::kNotProjected;
         corners[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
                             static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
     }
-    return true;
+    return BoxSeen::kProjected;
 }
 
 void CPicASObj::PlaceholderLine(SHAPE_LINE* line)
@@ -694,12 +719,16 @@ void CPicASObj::Draw(CDraw* draw)
 {
     if (!draw || draw->excludedObject == this)
         return;
+    SPOINT shown[4];
+    const SRECT box = BoxAtOrigin();
+    const BoxSeen seen = RectIsEmpty(&box) ? BoxSeen::kNotProjected : ProjectedBoxCorners(shown);
+    // A corner at or behind the eye: the stage shows nothing of it.
+    if (seen == BoxSeen::kBehindTheEye)
+        return;
     CDrawState state;
     draw->Save(&state);
     PATH path;
-    SPOINT shown[4];
-    const SRECT box = BoxAtOrigin();
-    if (!RectIsEmpty(&box) && ProjectedBoxCorners(shown)) {
+    if (seen == BoxSeen::kProjected) {
         // Placed in 3D with a live stage, the object is seen through the
         // stage's perspective, which no 2D matrix gives for a plane turned
         // in depth; the placeholder's lines stay straight lines there, so

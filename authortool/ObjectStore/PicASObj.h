@@ -336,11 +336,18 @@ protected:
     // where it stands at the query's frame (InBetween3DRecordAt), to
     // `bounds` and answers true; false, adding nothing, otherwise.
     bool AddProjectedBounds(CPicBounds* bounds);
+    // How the live stage shows the box placed in 3D.
+    enum class BoxSeen {
+        kNotProjected,   // without a 3D matrix or a live stage
+        kProjected,      // through the corners given
+        kBehindTheEye    // a corner at or behind the eye: not shown at all
+    };
     // The box's four corners (top left, top right, bottom right, bottom
     // left) where the live stage shows them: through the object's 3D
-    // placement and the stage's perspective, in the parent's space. False
-    // without a 3D matrix or a live stage.
-    bool ProjectedBoxCorners(SPOINT corners[4]);
+    // placement and the stage's perspective, in the parent's space. The
+    // stage shows no plane with a corner at or behind the eye (nor does the
+    // renderer show a clip's), and none is given then.
+    BoxSeen ProjectedBoxCorners(SPOINT corners[4]);
     // The placeholder's outline: the box at the origin with both diagonals.
     void PlaceholderPath(PATH* path) const;
     // The same outline through the box's corners placed anywhere (top left,

@@ -211,22 +211,23 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 && !inBetween;
     if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
         player->DrawsSelections() && allowed && !(GetObjectBits() & 8)) {
-        SRECT bounds;
-        bool is3D = false;
-        GetSelectionBounds(display->FrameNumber(), bounds, is3D);
         // Framed as the renderer frames it: its box in the parent's space
         // (a 3D instance's round where it is drawn), carried by a tween's
         // in-between placement, turned or skewed with it.
         const int shown = CalcFrameNum(static_cast<int>(std::max(0L, display->FrameNumber())));
-        // In 3D the in-between is part of where the instance is drawn.
+        // In 3D the in-between is part of where the instance is drawn: its
+        // bounds are taken there.
         const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display);
         const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
+        SRECT bounds;
+        bool is3D = false;
+        GetSelectionBounds(display->FrameNumber(), bounds, is3D);
         SRECT framed = DrawnSelectionRect(shown);
-        // Turned in depth and not carried by an in-between, it is framed
+        // Turned in depth, at a keyframe or an in-between, it is framed
         // round its projected box in the parent's space, where the stage
         // draws it: the flat part of its 3D matrix keeps neither the
         // foreshortened height nor the perspective's shift.
-        if (HasMatrix3D() && !IsMatrix3DIdentity() && !between && !RectIsEmpty(&bounds))
+        if (HasMatrix3D() && !IsMatrix3DIdentity() && !RectIsEmpty(&bounds))
             framed = bounds;
         MATRIX frame;
         MatrixIdentity(&frame);

@@ -19,6 +19,10 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "MovieTestSupport.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicASObj.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/tests/TestPlayers.h"
@@ -1225,6 +1229,79 @@ TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
   ASSERT_EQ(heard.messages.size(), 1u);
   EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'actions', Frame 1, Line 1, Column 6"));
   EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));
+}
+
+// A script-backed object in a motion tween made 3D and turned about y
+// towards the span's end, published: the main timeline's class is compiled
+// with the object's motion script (3D, upright at the first frame and
+// turned 60 degrees about y by the last, the object targeted by its
+// instance name), and the movie holds that class's code in the first
+// frame, bound to the movie, and reads back whole.
+TEST(VectorExport, AScriptObjectTweenedIn3DIsPublishedWithItsMotionScript) {
+  MinimalDocument m;
+  CPicLayer* layer = m.doc.AddLayer(m.scene, {10}, u"tweened");
+  static const CString kType(u"Text"), kStage(u"kesto.text.StageText"), kRuntime(u"acme.text.RunText"),
+      kPreview(u"kesto.text.PreviewText");
+  const SRECT box{0, 2000, 0, 1200};
+  auto* object = m.doc.Put(layer, 0, new CPicASObj(&box, CString(), false));
+  object->Init(&kType, &kStage, &kRuntime, &kPreview, nullptr, 0);
+  object->SetPIInstanceName(CString(u"turned"));
+  MATRIX at{fixed1, 0, 0, fixed1, 3000, 2000};
+  object->SetMatrix(&at);
+  CPicFrame* key = layer->FindFrame(0);
+  ASSERT_TRUE(key);
+  int last = 0;
+  CFrameSelection made;
+  ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, made));
+  key->ConvertMotionObject2Dto3D(false);
+  ASSERT_TRUE(key->GetAnimationCore()->Set3DRotation(key->MotionTimeOfFrame(9), 0, 60, 0));
+  key->RecalculateMotionObjectFrames(true);
+  ASSERT_TRUE(object->BelongsTo3DMotionObject());
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
+                      false}};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(compiler.record.compiles, 1);
+  std::string code;
+  for (const auto& unit : compiler.record.units)
+    if (unit.classname == "minimal_ksa.MainTimeline")
+      for (const std::string& body : unit.bodies)
+        code += body + "\n";
+  ASSERT_FALSE(code.empty()) << "the main timeline's class is compiled";
+  EXPECT_NE(code.find(".is3D = true;"), std::string::npos) << code;
+  const size_t turn = code.find("\"rotationY\"");
+  ASSERT_NE(turn, std::string::npos) << "the turn about y is in the motion" << code;
+  const size_t values = code.find('[', turn), end = code.find(']', turn);
+  ASSERT_LT(values, end) << code;
+  const std::string row = code.substr(values + 1, end - values - 1);
+  EXPECT_EQ(row.substr(0, 2), "0,") << "upright at the span's start: " << row;
+  EXPECT_EQ(row.substr(row.rfind(',') + 1), "60") << "turned 60 degrees at its end: " << row;
+  EXPECT_NE(code.find(".addTargetInfo(this, \"turned\", 0, true, 0, true, null, -1"), std::string::npos) << code;
+  const auto [lines, read] =
+      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(folder.File("minimal.swf")));
+  ASSERT_TRUE(read) << lines;
+  std::vector<std::string> tags;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);)
+    tags.push_back(line);
+  const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
+  ASSERT_NE(abc, tags.end()) << lines;
+  ASSERT_NE(abc + 1, tags.end());
+  EXPECT_EQ((abc + 1)->rfind("symbolclass ", 0), 0u) << lines;
+  EXPECT_NE((abc + 1)->find(" 0:minimal_ksa.MainTimeline"), std::string::npos) << "bound to the movie: " << lines;
+  const auto firstShow = std::find(tags.begin(), tags.end(), "show");
+  EXPECT_LT(abc, firstShow) << "in the first frame: " << lines;
+  // The object's character (DefineSprite, 39) is defined and placed
+  // (PlaceObject2, 26) in the first frame; the movie has the span's ten frames.
+  const auto sprite = std::find(tags.begin(), firstShow, "39");
+  EXPECT_NE(sprite, firstShow) << lines;
+  EXPECT_NE(std::find(sprite, firstShow, "26"), firstShow) << lines;
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 10) << lines;
+  ExpectReadsBack(ReadAll(folder.File("minimal.swf")));
 }
 
 }  // namespace vectorexporttest

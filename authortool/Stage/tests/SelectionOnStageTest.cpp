@@ -37,6 +37,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/SwfPage.h"
@@ -2858,6 +2859,444 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
         }
     }
     EXPECT_EQ(framed, 4);
+}
+
+// The pixels selecting added to a drawing (`selected` against `plain`),
+// the 3D axes and the marks within 8 pixels of `aside` (when given) aside,
+// against the box `px` (device pixels): how many run
+// along its sides (within 2.5 pixels) and how many lie further outside it
+// (the marks drawn inside it are neither).
+struct AlongTheBox {
+    long along = 0, astray = 0;
+};
+
+AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const PixelBox& px,
+                             const SPOINT* aside = nullptr)
+{
+    const std::vector<bool> frameDrawn = Differences(selected, plain);
+    AlongTheBox out;
+    for (int32_t y = 0; y < selected.height(); ++y)
+        for (int32_t x = 0; x < selected.width(); ++x) {
+            if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(selected.width()) +
+                            static_cast<std::size_t>(x)])
+                continue;
+            const uint32_t p = selected.Row(y)[x] & 0xFFFFFF;
+            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
+                continue;   // the 3D axes
+            const double cx = x + 0.5, cy = y + 0.5;
+            if (aside && std::hypot(cx - aside->x, cy - aside->y) <= 8)
+                continue;
+            const double dx = std::max({px.xmin - cx, cx - px.xmax, 0.0});
+            const double dy = std::max({px.ymin - cy, cy - px.ymax, 0.0});
+            const double inside = std::min({cx - px.xmin, px.xmax - cx, cy - px.ymin, px.ymax - cy});
+            if (std::hypot(dx, dy) > 2.5) {
+                ++out.astray;
+            } else if (inside <= 2.5) {
+                ++out.along;
+            }
+        }
+    return out;
+}
+
+// Where the document's perspective shows the symbol's contents `local`
+// (twips) placed by the 2D matrix `flat` and then the 3D matrix `m`
+// (twips): each corner moved towards the vanishing point by focal /
+// (focal + depth), the focal length making the field of view span the
+// stage's width; the rectangle round the four, in twips.
+SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
+{
+    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
+                           SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
+        const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
+        const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
+        const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
+        const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
+        const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
+        const double s = focal / (focal + Z);
+        const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    return SRECT{static_cast<SCOORD>(std::lround(x0)), static_cast<SCOORD>(std::lround(x1)),
+                 static_cast<SCOORD>(std::lround(y0)), static_cast<SCOORD>(std::lround(y1))};
+}
+
+// A clip in a motion tween made 3D (Motion's box, its layer alone shown),
+// turned towards the span's end about y and about x, selected at an
+// in-between frame, at 100 and 200 %: its box there, projected by hand
+// through the in-between's placement and the document's perspective, lies
+// round what the stage draws of it; the stage frames it round that box,
+// all round and nowhere else, and so does the renderer; both draw the clip
+// inside it, and the two drawings agree.
+TEST(SelectionOnStage, AClipAtA3DMotionTweensInBetweenIsFramedRoundItsProjectedBoxOnTheStageAndByTheRenderer)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        double x, y;   // degrees at the span's end
+    } turns[] = {{"about-y", 0, 60}, {"about-x", 70, 0}};
+    const int frame = 5;
+    int framed = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        ExampleOnView<OnStageView> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        ShowOnly(view.PageObj(), {"Box"});
+        CPicFrame* span = nullptr;
+        auto* box = static_cast<CPicSymbol*>(TweenedInstance(view.PageObj(), "Box", &span));
+        ASSERT_TRUE(box && box->IsPicSymbol() && span);
+        span->ConvertMotionObject2Dto3D(false);
+        ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), t.x, t.y, 0));
+        span->RecalculateMotionObjectFrames(true);
+        ASSERT_TRUE(box->BelongsTo3DMotionObject());
+        // (The records of a span in 3D are made once the stage shows it.)
+        view.SetActiveFrame(frame);
+        CBitBuffer shown;
+        DrawBothWays(view, shown);
+        CBetweenInfo* record = nullptr;
+        ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record));
+        ASSERT_TRUE(record && span->InBetween3D(box, *record)) << "the in-between places it in 3D";
+        // The box's contents, placed by the instance's matrix and the
+        // record's, then by the record's 3D matrix.
+        CPicBounds contents;
+        contents.m_windowFirst = contents.m_windowLast = 0;
+        box->Symbol()->GetBounds(&contents, true, true);
+        MATRIX own, flat;
+        box->GetMatrix(&own);
+        MatrixConcat(&own, &record->m_matrix, &flat);
+        const SRECT byHand = ProjectedByHand(inView.example.doc, contents.m_rect, flat, record->m_matrix3D);
+        const SRECT upright = [&] {
+            SRECT r;
+            MatrixTransformRect(&flat, &contents.m_rect, &r);
+            return r;
+        }();
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const double scale = zoom / 3277.0 / 20.0;
+            const PixelBox px{byHand.xmin * scale, byHand.xmax * scale, byHand.ymin * scale, byHand.ymax * scale};
+            ASSERT_LT(px.xmax, view.Bits().width()) << "the box lies in the view";
+            ASSERT_LT(px.ymax, view.Bits().height());
+            if (t.y != 0) {
+                EXPECT_LT(byHand.xmax - byHand.xmin, (upright.xmax - upright.xmin) * 0.9) << "turned in depth";
+            } else {
+                EXPECT_LT(byHand.ymax - byHand.ymin, (upright.ymax - upright.ymin) * 0.9) << "turned in depth";
+            }
+            // What the stage and the renderer draw of the clip: its layer
+            // shown against it hidden.
+            ShowOnly(view.PageObj(), {});
+            CBitBuffer empty, emptyDrawn;
+            DrawBothWaysInto(view, empty, emptyDrawn);
+            ShowOnly(view.PageObj(), {"Box"});
+            CBitBuffer plain, plainDrawn;
+            const double unselected = DrawBothWaysInto(view, plain, plainDrawn);
+            for (auto [shownDrawing, nothing] : {std::pair{&plain, &empty}, {&plainDrawn, &emptyDrawn}}) {
+                CBitBuffer* const drawing = shownDrawing;
+                // The clip's blue (the motion path over it is red).
+                const std::vector<bool> ink = Differences(*drawing, *nothing);
+                auto blue = [&](int32_t x, int32_t y) {
+                    const uint32_t p = drawing->Row(y)[x];
+                    return int(p & 0xFF) > int((p >> 16) & 0xFF) + 60;
+                };
+                int32_t x0 = drawing->width(), x1 = 0, y0 = drawing->height(), y1 = 0;
+                for (int32_t y = 0; y < drawing->height(); ++y)
+                    for (int32_t x = 0; x < drawing->width(); ++x)
+                        if (ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawing->width()) +
+                                static_cast<std::size_t>(x)] &&
+                            blue(x, y))
+                            x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+                SCOPED_TRACE(drawing == &plain ? "the stage's drawing" : "the renderer's drawing");
+                EXPECT_NEAR(x0, px.xmin, 2.0) << "the clip is drawn round its projected box";
+                EXPECT_NEAR(x1, px.xmax, 2.0);
+                EXPECT_NEAR(y0, px.ymin, 2.0);
+                EXPECT_NEAR(y1, px.ymax, 2.0);
+            }
+            SRECT selection;
+            bool is3D = false;
+            {
+                const CPicFrame::KeyPlacedInBetween inside(span, box, record);
+                box->GetSelectionBounds(frame, selection, is3D);
+            }
+
+            box->Select(true, false);
+            EXPECT_TRUE(view.DrawsOnStage()) << "the view stays on the stage";
+            CBitBuffer staged;
+            const double selected = DrawBothWays(view, staged);
+            const std::string name = std::string("clip-3d-tween-") + t.what + "-" + std::to_string(zoom * 100 / 3277);
+            Dump(name, staged, view.Bits());
+            const AlongTheBox onStage = FramePixelsAlong(staged, plain, px);
+            // (The centre marks stay at the keyframe's centre: the renderer's
+            // centre point, the stage's 3D axes.)
+            SPOINT centre{0, 0};
+            box->GetCenter(&centre);
+            const SPOINT centrePx{static_cast<SCOORD>(std::lround(centre.x * scale)),
+                                  static_cast<SCOORD>(std::lround(centre.y * scale))};
+            const AlongTheBox drawn = FramePixelsAlong(view.Bits(), plainDrawn, px, &centrePx);
+            const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plain);
+            std::printf("%-34s: box by hand %.1f %.1f %.1f %.1f px, selection bounds %.1f %.1f %.1f %.1f px; "
+                        "stage frame %ld along, %ld outside; renderer frame %ld along, %ld outside; apart %.4f %% "
+                        "unselected, %.4f %% selected; feedback %ld drawn, %ld shown, %ld missing, %ld extra\n",
+                        name.c_str(), px.xmin, px.ymin, px.xmax, px.ymax, selection.xmin * scale,
+                        selection.ymin * scale, selection.xmax * scale, selection.ymax * scale, onStage.along,
+                        onStage.astray, drawn.along, drawn.astray, unselected * 100, selected * 100, f.drawn,
+                        f.shown, f.missing, f.extra);
+            const double round = 2 * ((px.xmax - px.xmin) + (px.ymax - px.ymin)) * 0.9;
+            EXPECT_GE(static_cast<double>(onStage.along), round) << "the stage frames it all round";
+            EXPECT_EQ(onStage.astray, 0) << "nothing of the stage's frame lies outside the box";
+            EXPECT_GE(static_cast<double>(drawn.along), round) << "the renderer frames it all round";
+            EXPECT_EQ(drawn.astray, 0) << "nothing of the renderer's frame lies outside the box";
+            for (const auto& [got, wanted] : {std::pair{selection.xmin, byHand.xmin}, {selection.xmax, byHand.xmax},
+                                               {selection.ymin, byHand.ymin}, {selection.ymax, byHand.ymax}}) {
+                EXPECT_NEAR(got, wanted, 2 * 20) << "its selection bounds there are its projected box";
+            }
+            EXPECT_LE(selected, 0.001) << "selected, the renderer draws it as the stage does";
+            EXPECT_LE(f.missing, f.drawn / 8) << "the frame the renderer draws shows on the stage";
+            EXPECT_LE(f.extra, f.shown / 4) << "the stage frames it where the renderer does";
+            box->Select(false, false);
+            ++framed;
+        }
+    }
+    EXPECT_EQ(framed, 4);
+}
+
+// The focal length (pixels) of the document's perspective: its field of
+// view spans the stage's width.
+double FocalLengthByHand(CSketchDoc& doc)
+{
+    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+    return width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+}
+
+// An object placed in 3D, turned about y round its middle, moved onto the
+// vanishing point and in depth so that its nearest corner lies 20 pixels
+// or one pixel behind the eye (its farthest in front), is drawn neither
+// by the stage nor by the renderer: a script object and a clip (Effects'
+// box), each on its own with nothing else shown. Moved so that the corner
+// lies 400 pixels in front of the eye instead, both draw it, alike.
+TEST(SelectionOnStage, AnObjectPlacedIn3DWithACornerBehindTheEyeIsDrawnNeitherOnTheStageNorByTheRenderer)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* what;
+        double nearest;   // the nearest corner's distance in front of the eye, pixels
+    } placements[] = {{"a-corner-behind-the-eye", -20}, {"a-corner-a-pixel-behind-the-eye", -1}, {"in-front-of-the-eye", 400}};
+    int checked = 0;
+    for (const bool clip : {false, true}) {
+        SCOPED_TRACE(clip ? "a clip" : "a script object");
+        ExampleOnView<OnStageView> inView(clip ? "Effects" : "Hello");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        CPicObj* placed = nullptr;
+        SRECT local{0, 2000, 0, 1200};   // its contents in its own space
+        std::string layerName;
+        if (clip) {
+            view.SelectAll(true, false, false, nullptr, false);
+            for (CPicObj* object : view.GetSelectedStageObjects())
+                if (object->IsPicSymbol() && object->HasMatrix3D())
+                    placed = object;
+            view.DeselectAll();
+            ASSERT_TRUE(placed) << "the example's box is placed in 3D";
+            CPicBounds contents;
+            contents.m_windowFirst = contents.m_windowLast = 0;
+            static_cast<CPicSymbol*>(placed)->Symbol()->GetBounds(&contents, true, true);
+            local = contents.m_rect;
+        } else {
+            VersionsOf(inView.example.doc).SetASVersionCache(3);
+            auto* layer = new CPicLayer;
+            view.PageObj()->AddChild(layer, CPicObj::kLast);
+            layer->Create();
+            layer->SetName(CString(u"Placed"), false);
+            CPicFrame* key = layer->FindFrame(0);
+            ASSERT_TRUE(key);
+            placed = new CPicASObj(&local, CString(u"{\"kind\":\"panel\"}"), false);
+            key->AddChild(placed, CPicObj::kLast);
+            MATRIX at = picshapetest::Translation(3000, 2000);
+            placed->SetMatrix(&at);
+        }
+        CPicFrame* key = placed->GetParent() ? placed->GetParent()->GetCPicFramePtr() : nullptr;
+        CPicLayer* layer = key && key->GetParent() ? key->GetParent()->GetCPicLayerPtr() : nullptr;
+        ASSERT_TRUE(layer);
+        layerName = layer->GetName().ToUtf8();
+        MATRIX flat;
+        placed->GetMatrix(&flat);
+        const double focal = FocalLengthByHand(inView.example.doc);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            // Turned round its middle, which is moved onto the vanishing
+            // point (so that it stays in the view however near the eye).
+            Matrix3D deep;
+            deep.preRotateAboutAxis(1, 1.2f);
+            SRECT middle;
+            MatrixTransformRect(&flat, &local, &middle);
+            const double cx = (middle.xmin + middle.xmax) / 2.0, cy = (middle.ymin + middle.ymax) / 2.0;
+            deep.m[12] = static_cast<float>(inView.example.doc.GetVanishingPoint().x - (cx * deep.m[0] + cy * deep.m[4]));
+            deep.m[13] = static_cast<float>(inView.example.doc.GetVanishingPoint().y - (cx * deep.m[1] + cy * deep.m[5]));
+            // The corners' depths (twips) before the move in depth.
+            double nearest = 1e300, farthest = -1e300;
+            for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
+                                   SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
+                const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
+                const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
+                const double z = fx * deep.m[2] + fy * deep.m[6];
+                nearest = std::min(nearest, z), farthest = std::max(farthest, z);
+            }
+            deep.m[14] = static_cast<float>((p.nearest - focal) * 20 - nearest);
+            ASSERT_GT((farthest + deep.m[14]) / 20 + focal, 0.0) << "its farthest corner lies in front of the eye";
+            placed->SetMatrix3D(deep, false);
+            placed->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_TRUE(placed->HasMatrix3D());
+            ShowOnly(view.PageObj(), {});
+            CBitBuffer empty, emptyDrawn;
+            DrawBothWaysInto(view, empty, emptyDrawn);
+            ShowOnly(view.PageObj(), {layerName.c_str()});
+            CBitBuffer staged, drawn;
+            DrawBothWaysInto(view, staged, drawn);
+            Dump(std::string(clip ? "clip-" : "script-object-") + p.what, staged, drawn);
+            const std::vector<bool> stageInk = Differences(staged, empty), drawnInk = Differences(drawn, emptyDrawn);
+            const long onStage = std::count(stageInk.begin(), stageInk.end(), true);
+            const long byRenderer = std::count(drawnInk.begin(), drawnInk.end(), true);
+            const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+            const SRECT byHand = ProjectedByHand(inView.example.doc, local, flat, deep);
+            std::printf("%-14s %-32s: %ld pixels drawn on the stage, %ld by the renderer; %ld and %ld inked apart "
+                        "(projected by hand %d %d %d %d px)\n",
+                        clip ? "clip" : "script object", p.what, onStage, byRenderer, stageApart, drawnApart,
+                        byHand.xmin / 20, byHand.ymin / 20, byHand.xmax / 20, byHand.ymax / 20);
+            if (p.nearest < 0) {
+                EXPECT_EQ(onStage, 0) << "the stage draws nothing of it";
+                EXPECT_EQ(byRenderer, 0) << "nor does the renderer";
+            } else {
+                EXPECT_GT(onStage, 100) << "the stage draws it";
+                EXPECT_GT(byRenderer, 100) << "and so does the renderer";
+                EXPECT_EQ(stageApart, 0) << "the renderer draws what the stage draws";
+                EXPECT_EQ(drawnApart, 0) << "and nothing else";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6);
+}
+
+// Where a clip's instance is placed: scaled by `scale`, then moved by
+// (dx, dy) twips.
+struct PlacedIn3DInAClip {
+    const char* what;
+    SFIXED scale;
+    SCOORD dx, dy;
+};
+
+// A script-backed object, or a clip (Effects' box), placed in 3D (turned
+// about y and moved in depth) inside a new clip, whose instance is placed
+// as each of `placements` says (scaled, then moved), at 100 and 200 %: the
+// renderer draws the object where the stage draws it, every inked pixel
+// within a pixel of one the stage inks, and nothing else.
+void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>& placements)
+{
+    ViewsOnStage on(false);
+    int compared = 0;
+    for (const bool clip : {false, true}) {
+        SCOPED_TRACE(clip ? "a clip" : "a script object");
+        ExampleOnView<OnStageView> inView("Effects");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        view.DeselectAll();
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicSymbol* box = nullptr;
+        for (CPicObj* object : view.GetSelectedStageObjects())
+            if (object->IsPicSymbol() && object->HasMatrix3D())
+                box = static_cast<CPicSymbol*>(object);
+        view.DeselectAll();
+        ASSERT_TRUE(box && box->GetLibraryPage()) << "the example's box is placed in 3D";
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        CPicFrame* key = layer->FindFrame(0);
+        ASSERT_TRUE(key);
+        // A new clip holding the object.
+        CString name;
+        CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+        ASSERT_TRUE(symbol && symbol->GetContent());
+        CPicObj* top = symbol->GetContent()->GetFirstChild();
+        CPicLayer* inside = top ? top->GetCPicLayerPtr() : nullptr;
+        ASSERT_TRUE(inside && inside->FindFrame(0));
+        CPicObj* object = nullptr;
+        if (clip) {
+            auto* nested = new CPicSymbol(false);
+            inside->FindFrame(0)->AddChild(nested, CPicObj::kLast);
+            nested->Attach(box->GetLibraryPage());
+            object = nested;
+        } else {
+            const SRECT area{0, 2000, 0, 1200};
+            object = new CPicASObj(&area, CString(u"{\"kind\":\"panel\"}"), false);
+            inside->FindFrame(0)->AddChild(object, CPicObj::kLast);
+        }
+        MATRIX at = picshapetest::Translation(3000, 2000);
+        object->SetMatrix(&at);
+        Matrix3D deep;
+        deep.preRotateAboutAxis(1, 0.7f);
+        deep.m[14] = 40 * 20;
+        object->SetMatrix3D(deep, false);
+        ASSERT_TRUE(object->HasMatrix3D());
+        auto* instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        ASSERT_TRUE(instance->Has3DInside(true, false)) << "the clip holds the object in 3D";
+        ShowOnly(view.PageObj(), {"Placed"});
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            MATRIX placed{p.scale, 0, 0, p.scale, p.dx, p.dy};
+            instance->SetMatrix(&placed);
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged, drawn;
+                DrawBothWaysInto(view, staged, drawn);
+                const std::string shot = std::string(clip ? "clip" : "script-object") + "-3d-in-clip-" + p.what +
+                                         "-" + std::to_string(zoom * 100 / 3277);
+                Dump(shot, staged, drawn);
+                const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+                long inked = 0;
+                for (int32_t y = 0; y < staged.height(); ++y)
+                    for (int32_t x = 0; x < staged.width(); ++x) {
+                        const uint32_t c = staged.Row(y)[x];
+                        inked += (c & 0xFF) < 250 || ((c >> 8) & 0xFF) < 250 || ((c >> 16) & 0xFF) < 250;
+                    }
+                std::printf("%-44s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked,
+                            stageApart, drawnApart);
+                EXPECT_GT(inked, 100) << "the stage draws it";
+                EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
+                EXPECT_EQ(drawnApart, 0) << "and nothing else";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, static_cast<int>(4 * placements.size()));
+}
+
+// Inside a clip whose instance is placed flat at the origin, at its
+// scale: as above.
+TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheStageDrawsIt)
+{
+    ExpectDrawnInAClipWhereTheStageDrawsIt({{"flat", fixed1, 0, 0}});
+}
+
+// Inside a clip whose instance is moved, or moved and scaled: the stage
+// projects the object through the perspective of the space the instance
+// is placed in (the vanishing point lies there), while the renderer
+// projects it in the clip's own space as if that were the stage's. Off
+// until the renderer projects nested objects in 3D as the stage does.
+TEST(SelectionOnStage, DISABLED_AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+{
+    ExpectDrawnInAClipWhereTheStageDrawsIt(
+        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}});
 }
 
 // An object the stage draws selected while no view draw looks at the
