@@ -1368,6 +1368,12 @@ public:
     bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
                            const SnapAlignTargets* gathered);
     void GatherSnapAlignTargets(SnapAlignTargets* out);
+    // The same over `frames`, those a walk of the view's visible layers
+    // from the top (CViewParentIter::kReverse | kVisibleLayers) meets, met
+    // by the caller's own walk while the document stood as it is (a drag's
+    // gathering of its snap targets); with SnapAlignSetGathersOverGivenFrames
+    // off, the frames are walked here again.
+    void GatherSnapAlignTargets(SnapAlignTargets* out, const std::vector<CPicShape*>& frames);
     // On (the default), a query over gathered targets asks only those the
     // targets' index finds within the threshold of the moving rectangle's
     // edges and centres (in the order the targets were gathered, so the
@@ -2660,6 +2666,8 @@ private:
         SRECT bounds{};
     };
     KeptZoomBounds m_keptZoomBounds;
+    // GatherSnapAlignTargets over `frames`, or (null) over a walk of them.
+    void GatherSnapAlignTargetsOver(SnapAlignTargets* out, const std::vector<CPicShape*>* frames);
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,
