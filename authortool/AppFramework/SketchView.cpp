@@ -837,6 +837,45 @@ void CSketchView::GetZoomViewRect(SRECT* out)
     }
 }
 
+namespace {
+
+bool selectionBoundsFromWalkedFrames = true;
+std::uint64_t selectionBoundsWalks = 0;
+
+} // namespace
+
+void CSketchView::SetSelectionBoundsFromWalkedFrames(bool on)
+{
+    selectionBoundsFromWalkedFrames = on;
+}
+
+std::uint64_t CSketchView::SelectionBoundsWalks()
+{
+    return selectionBoundsWalks;
+}
+
+// What SelectionBounds counts of one frame: its selected children (and the
+// edited text), its drawing's selected parts and its selected motion path.
+void CSketchView::AddFrameSelectionBounds(CPicShape* frame, SRECT* out)
+{
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        if (!child->IsSelected() && child != ActiveText())
+            continue;
+        CPicBounds b;
+        child->GetBounds(&b);
+        RectUnion(out, &b.m_rect, out);
+    }
+    const SRECT parts = SelectedShapeBounds(&frame->shape);
+    RectUnion(out, &parts, out);
+    // A selected motion path.
+    if (CPicFrame* key = frame->GetCPicFramePtr())
+        if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+            CPicBounds b;
+            path->GetBounds(&b);
+            RectUnion(out, &b.m_rect, out);
+        }
+}
+
 void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
 {
     // The subselection's point mode: the selected Bezier points.
@@ -844,26 +883,27 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
         BezierSelectionBounds(out);
         return;
     }
+    ++selectionBoundsWalks;
     RectSetEmpty(out);
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
-    while (CPicShape* frame = iter.NextFrame()) {
-        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-            if (!child->IsSelected() && child != ActiveText())
-                continue;
-            CPicBounds b;
-            child->GetBounds(&b);
-            RectUnion(out, &b.m_rect, out);
-        }
-        const SRECT parts = SelectedShapeBounds(&frame->shape);
-        RectUnion(out, &parts, out);
-        // A selected motion path.
-        if (CPicFrame* key = frame->GetCPicFramePtr())
-            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
-                CPicBounds b;
-                path->GetBounds(&b);
-                RectUnion(out, &b.m_rect, out);
-            }
+    while (CPicShape* frame = iter.NextFrame())
+        AddFrameSelectionBounds(frame, out);
+}
+
+void CSketchView::SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key)
+{
+    // The frames the walk passed over held nothing selected, and the key
+    // standing says nothing has been selected or deselected since, nor
+    // anything added or taken: they add nothing. The edited text is no
+    // selected child, and the walk that found the frames refuses it.
+    if (!selectionBoundsFromWalkedFrames || m_handleMode == 12 || ActiveText() ||
+        !(CurrentSelectionWalkKey() == key)) {
+        SelectionBounds(out, false);
+        return;
     }
+    RectSetEmpty(out);
+    for (CPicShape* frame : frames)
+        AddFrameSelectionBounds(frame, out);
 }
 
 void CSketchView::ZoomSelectionBounds(SRECT* out)

@@ -23,6 +23,7 @@
 #include <vector>
 #include <utility>
 
+#include "AppFramework/SelectionWalkKey.h"
 #include "DrawingTools/ToolMachine.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "nubraui/ui/Input.h"
@@ -865,6 +866,8 @@ public:
     CPicObj* GetTheSingleSelectedObject() override { return GetTheSingleSelectedObject(false); }
     // The bounds of the selected edges of a drawing (twips), or empty.
     static SRECT SelectedShapeBounds(SHAPE* shape);
+    // Adds what SelectionBounds counts of `frame` to `out`.
+    void AddFrameSelectionBounds(CPicShape* frame, SRECT* out);
 
     // ----- Handles. The handle rectangle (page twips) follows the mode:
     // the selection's bounds, or the edited fill's handle box; modes with
@@ -1215,6 +1218,20 @@ public:
     void ViewRect(SRECT* out, bool symbolCoordinates);
     void GetZoomViewRect(SRECT* out);
     void SelectionBounds(SRECT* out, bool allFrames);
+    // What a walk of the view's frames for its selection reads (the key the
+    // selection queries keep their answers under).
+    using SelectionWalkKey = SketchSelectionWalkKey;
+    SelectionWalkKey CurrentSelectionWalkKey();
+    // SelectionBounds(out, false) from `frames`, those a walk of the view's
+    // frames under `key` found holding anything selected (its selected
+    // children, drawing parts or motion path), in any order: while the
+    // view's key is still `key`, outside the point mode and with no text
+    // edited, only those frames are measured; otherwise, or while
+    // SetSelectionBoundsFromWalkedFrames is off, every frame is walked.
+    void SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key);
+    static void SetSelectionBoundsFromWalkedFrames(bool on);
+    // The walks of every frame SelectionBounds has made so far.
+    static std::uint64_t SelectionBoundsWalks();
     // What ZoomIn and ZoomView centre on: SelectionBounds of the view's
     // frames, kept from the last zoom while nothing it reads has changed
     // (the change clock, the view's page, group, frames, edited text and
@@ -2597,21 +2614,6 @@ private:
         bool childBreaksApart = false;
         bool shapeBreaksApart = false;
     };
-    // What the walk reads: the document through the change clock
-    // (Geometry/ChangeClock.h), and the view's page, group, frames and
-    // playback state.
-    struct SelectionWalkKey {
-        std::uint64_t clock = 0;
-        CPicPage* page = nullptr;
-        CPicObj* group = nullptr;
-        int firstFrame = 0;
-        int lastFrame = 0;
-        bool editMultiple = false;
-        bool playbackLocked = false;
-        bool playing = false;
-        bool operator==(const SelectionWalkKey&) const = default;
-    };
-    SelectionWalkKey CurrentSelectionWalkKey();
     // Walks until one of `stopKinds` is found (0 walks them all) and
     // answers the kinds found; `out` (whole walks only) gets the rest.
     int WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk* out = nullptr);
