@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -849,6 +850,11 @@ void CSketchView::SetSelectionBoundsFromWalkedFrames(bool on)
     selectionBoundsFromWalkedFrames = on;
 }
 
+bool CSketchView::SelectionBoundsFromWalkedFrames()
+{
+    return selectionBoundsFromWalkedFrames;
+}
+
 std::uint64_t CSketchView::SelectionBoundsWalks()
 {
     return selectionBoundsWalks;
@@ -856,24 +862,31 @@ std::uint64_t CSketchView::SelectionBoundsWalks()
 
 // What SelectionBounds counts of one frame: its selected children (and the
 // edited text), its drawing's selected parts and its selected motion path.
-void CSketchView::AddFrameSelectionBounds(CPicShape* frame, SRECT* out)
+bool CSketchView::AddFrameSelectionBounds(CPicShape* frame, SRECT* out)
 {
+    bool any = false;
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
         if (!child->IsSelected() && child != ActiveText())
             continue;
+        any = true;
         CPicBounds b;
         child->GetBounds(&b);
         RectUnion(out, &b.m_rect, out);
     }
-    const SRECT parts = SelectedShapeBounds(&frame->shape);
-    RectUnion(out, &parts, out);
+    if (ShapeHasSelection(&frame->shape)) {
+        any = true;
+        const SRECT parts = SelectedShapeBounds(&frame->shape);
+        RectUnion(out, &parts, out);
+    }
     // A selected motion path.
     if (CPicFrame* key = frame->GetCPicFramePtr())
         if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+            any = true;
             CPicBounds b;
             path->GetBounds(&b);
             RectUnion(out, &b.m_rect, out);
         }
+    return any;
 }
 
 void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
@@ -883,11 +896,29 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
         BezierSelectionBounds(out);
         return;
     }
+    KeptBoundsFrames& kept = m_keptBoundsFrames;
+    const bool keeps = !allFrames && selectionBoundsFromWalkedFrames && !ActiveText();
+    if (keeps && kept.valid && kept.key == CurrentSelectionWalkKey()) {
+        RectSetEmpty(out);
+        for (CPicShape* frame : kept.frames)
+            AddFrameSelectionBounds(frame, out);
+        return;
+    }
     ++selectionBoundsWalks;
     RectSetEmpty(out);
+    if (keeps) {
+        kept.valid = false;
+        kept.frames.clear();
+    }
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
     while (CPicShape* frame = iter.NextFrame())
-        AddFrameSelectionBounds(frame, out);
+        if (AddFrameSelectionBounds(frame, out) && keeps)
+            kept.frames.push_back(frame);
+    // Measuring selects nothing and moves no clock.
+    if (keeps) {
+        kept.key = CurrentSelectionWalkKey();
+        kept.valid = true;
+    }
 }
 
 void CSketchView::SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key)
@@ -904,6 +935,12 @@ void CSketchView::SelectionBounds(SRECT* out, const std::vector<CPicShape*>& fra
     RectSetEmpty(out);
     for (CPicShape* frame : frames)
         AddFrameSelectionBounds(frame, out);
+    KeptBoundsFrames& kept = m_keptBoundsFrames;
+    if (!kept.valid || !(kept.key == key)) {
+        kept.frames = frames;
+        kept.key = key;
+        kept.valid = true;
+    }
 }
 
 void CSketchView::ZoomSelectionBounds(SRECT* out)

@@ -866,8 +866,9 @@ public:
     CPicObj* GetTheSingleSelectedObject() override { return GetTheSingleSelectedObject(false); }
     // The bounds of the selected edges of a drawing (twips), or empty.
     static SRECT SelectedShapeBounds(SHAPE* shape);
-    // Adds what SelectionBounds counts of `frame` to `out`.
-    void AddFrameSelectionBounds(CPicShape* frame, SRECT* out);
+    // Adds what SelectionBounds counts of `frame` to `out`; true when
+    // anything in it is selected.
+    bool AddFrameSelectionBounds(CPicShape* frame, SRECT* out);
 
     // ----- Handles. The handle rectangle (page twips) follows the mode:
     // the selection's bounds, or the edited fill's handle box; modes with
@@ -1228,8 +1229,12 @@ public:
     // view's key is still `key`, outside the point mode and with no text
     // edited, only those frames are measured; otherwise, or while
     // SetSelectionBoundsFromWalkedFrames is off, every frame is walked.
+    // SelectionBounds(out, false) itself measures only the frames its last
+    // walk (or the last such call) found holding the selection while the
+    // view's key stands as it read it.
     void SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key);
     static void SetSelectionBoundsFromWalkedFrames(bool on);
+    static bool SelectionBoundsFromWalkedFrames();
     // The walks of every frame SelectionBounds has made so far.
     static std::uint64_t SelectionBoundsWalks();
     // What ZoomIn and ZoomView centre on: SelectionBounds of the view's
@@ -2668,6 +2673,14 @@ private:
         SRECT bounds{};
     };
     KeptZoomBounds m_keptZoomBounds;
+    // The frames holding the selection as SelectionBounds last found them
+    // for the view's frames, with the key they were found under.
+    struct KeptBoundsFrames {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<CPicShape*> frames;
+    };
+    KeptBoundsFrames m_keptBoundsFrames;
     // GatherSnapAlignTargets over `frames`, or (null) over a walk of them.
     void GatherSnapAlignTargetsOver(SnapAlignTargets* out, const std::vector<CPicShape*>* frames);
 };

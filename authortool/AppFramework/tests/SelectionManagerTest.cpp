@@ -412,7 +412,8 @@ TEST(SelectionManager, AMoveInAnUntouchedDocumentMeasuresWhatAWalkOfEveryFrameMe
 // Properties' bounds of the selection from the frames the manager's last
 // walk found it in, while the view's key stands, are the bounds a walk of
 // every frame gives, across selecting, deselecting, moving, deleting and
-// undoing; a change after the walk (the key moved) walks again. Six
+// undoing; a change after the walk (the key moved) walks again. So are
+// the view's own, from the frames its last measuring found. Six
 // layers, each first keyframe with a filled rectangle in its drawing and a
 // drawing object, each second one empty.
 TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEveryFrame)
@@ -441,6 +442,15 @@ TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEvery
     tarvel::SelectionManager manager;
     manager.SetActiveView(&view);
     auto drawingOf = [&](int i) { return &layers[i]->FindFrame(0)->shape; };
+    // The reference: a walk of every frame, what the view keeps left alone.
+    auto Walked = [&] {
+        const bool on = CSketchView::SelectionBoundsFromWalkedFrames();
+        CSketchView::SetSelectionBoundsFromWalkedFrames(false);
+        SRECT r;
+        view.SelectionBounds(&r, false);
+        CSketchView::SetSelectionBoundsFromWalkedFrames(on);
+        return r;
+    };
     auto drag = [&](bool untouched) {
         MATRIX move;
         MatrixIdentity(&move);
@@ -494,11 +504,16 @@ TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEvery
             SCOPED_TRACE(std::string(c.what) + (fromFrames ? "" : ", every frame walked"));
             if (c.change)
                 c.change();
+            // The view asked at once, its own record of the last case's
+            // frames left behind by the change.
+            SRECT early;
+            view.SelectionBounds(&early, false);
+            const SRECT changed = Walked();
+            EXPECT_TRUE(RectEqual(&early, &changed));
             manager.Update(false);
             if (c.after)
                 c.after();
-            SRECT walked;
-            view.SelectionBounds(&walked, false);
+            const SRECT walked = Walked();
             const std::uint64_t walksBefore = CSketchView::SelectionBoundsWalks();
             SRECT got;
             manager.GetSelection().ViewSelectionBounds(&view, &got);
@@ -507,14 +522,21 @@ TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEvery
             EXPECT_TRUE(RectEqual(&got, &walked))
                 << got.xmin << "," << got.xmax << "," << got.ymin << "," << got.ymax << " against " << walked.xmin
                 << "," << walked.xmax << "," << walked.ymin << "," << walked.ymax;
+            // Asked again, the view measures the frames that measuring
+            // found.
+            SRECT again;
+            view.SelectionBounds(&again, false);
+            EXPECT_EQ(CSketchView::SelectionBoundsWalks() - walksBefore, fromFrames ? (c.walks ? 1u : 0u) : 2u);
+            EXPECT_TRUE(RectEqual(&again, &walked));
         }
     }
     CSketchView::SetSelectionBoundsFromWalkedFrames(true);
-    // Another view walks its own frames.
+    // Another view walks its own frames (once).
     TestSketchView other;
     other.SetPage(&d.scene);
     const std::uint64_t walksBefore = CSketchView::SelectionBoundsWalks();
     SRECT got;
+    manager.GetSelection().ViewSelectionBounds(&other, &got);
     manager.GetSelection().ViewSelectionBounds(&other, &got);
     EXPECT_EQ(CSketchView::SelectionBoundsWalks() - walksBefore, 1u);
 }
