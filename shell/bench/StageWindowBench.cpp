@@ -69,10 +69,11 @@
 // before a gathering took the unchanged drawings' targets from what the
 // last one (an earlier drag's or the press's) found there; 24: that
 // gathering walking the view's frames itself, as before it took the frames
-// the drag's snap gathering had just met; 25: the Properties panel's
-// X, Y, W and H measured by a walk of every frame, as before they were
-// measured in the frames the selection's last walk found it in while the
-// document stood as that walk read it; 26: as the application draws).
+// the drag's snap gathering had just met; 25: the selection's bounds (the
+// Properties panel's X, Y, W and H, the drag's start) measured by a walk
+// of every frame, as before they were measured in the frames the last
+// walk found holding the selection while the document stood as that walk
+// read it; 26: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
