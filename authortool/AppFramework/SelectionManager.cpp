@@ -134,6 +134,7 @@ void ManagedSelection::UpdateStageSelection(bool useMatrix)
     frameSelection.Clear();
     selectedFrames.clear();
     walkedFrames = false;
+    walkedKeyed = false;
     if (!view)
         return;
     document = view->GetDocument();
@@ -148,6 +149,10 @@ bool ManagedSelection::UpdateMovedSelection()
     if (!remeasuresOnlySelectedFrames || !view || !walkedFrames || walkedView != view ||
         walkedFrame != view->ActiveFrame() || document != view->GetDocument() || view->ActiveText())
         return false;
+    // The measuring moves the objects there and back, which the change
+    // clock counts: the frames found go on holding the selection after it
+    // when nothing else moved the clock since the walk.
+    const bool keyStands = walkedKeyed && walkedKey == view->CurrentSelectionWalkKey();
     transformCount = 0;
     shapeSelection = false;
     transformObject = nullptr;
@@ -162,7 +167,22 @@ bool ManagedSelection::UpdateMovedSelection()
     bounds = unionRect;
     transformObject = result;
     FinishStageSelection(count);
+    walkedKeyed = keyStands;
+    if (keyStands)
+        walkedKey = view->CurrentSelectionWalkKey();
     return true;
+}
+
+void ManagedSelection::ViewSelectionBounds(CSketchView* onView, SRECT* out) const
+{
+    if (!onView) {
+        *out = EmptyRect();
+        return;
+    }
+    if (walkedFrames && walkedKeyed && walkedView == onView)
+        onView->SelectionBounds(out, selectedFrames, walkedKey);
+    else
+        onView->SelectionBounds(out, false);
 }
 
 void ManagedSelection::FinishStageSelection(int count)
@@ -196,6 +216,7 @@ CPicObj* ManagedSelection::GetXFormObj(SRECT* outBounds, int* count, bool* outSh
     CPicObj* result = nullptr;
     selectedFrames.clear();
     walkedFrames = false;
+    walkedKeyed = false;
     CViewParentIter frames(view, 0);
     while (CPicShape* frameShape = frames.NextFrame()) {
         if (MeasureFrame(frameShape, m, &unionRect, &counted, outShapeSelection, &result))
@@ -204,6 +225,10 @@ CPicObj* ManagedSelection::GetXFormObj(SRECT* outBounds, int* count, bool* outSh
     walkedFrames = true;
     walkedView = view;
     walkedFrame = view->ActiveFrame();
+    // Read after the walk: measuring moved objects (with `m`) moves the
+    // clock but selects nothing.
+    walkedKey = view->CurrentSelectionWalkKey();
+    walkedKeyed = true;
     *outBounds = unionRect;
     *count = counted;
     return result;
@@ -399,6 +424,8 @@ void SelectionManager::Update(bool force)
         m_selection.walkedView = fresh.walkedView;
         m_selection.walkedFrame = fresh.walkedFrame;
         m_selection.walkedFrames = fresh.walkedFrames;
+        m_selection.walkedKey = fresh.walkedKey;
+        m_selection.walkedKeyed = fresh.walkedKeyed;
         if (!force)
             return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppFramework/SelectionWalkKey.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "DrawingTools/ToolMessages.h"
 #include "ObjectStore/FrameSelection.h"
@@ -95,6 +96,17 @@ struct ManagedSelection {
     CSketchView* walkedView = nullptr;
     int32_t walkedFrame = -1;
     bool walkedFrames = false;
+    // What the view's selection walk read when that walk ended (its key;
+    // a move measured by UpdateMovedSelection in a document whose key
+    // still stood renews it).
+    SketchSelectionWalkKey walkedKey;
+    bool walkedKeyed = false;
+
+    // The view's selection bounds (CSketchView::SelectionBounds over its
+    // frames): from the frames the last walk found holding the selection
+    // while the view's key is the one the walk read, else by a walk of
+    // every frame.
+    void ViewSelectionBounds(CSketchView* onView, SRECT* out) const;
 
     // Selected objects, transform target and bounds of the view; with
     // `useMatrix` the bounds are measured as moved by the record's matrix.

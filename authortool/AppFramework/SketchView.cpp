@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -837,6 +838,57 @@ void CSketchView::GetZoomViewRect(SRECT* out)
     }
 }
 
+namespace {
+
+bool selectionBoundsFromWalkedFrames = true;
+std::uint64_t selectionBoundsWalks = 0;
+
+} // namespace
+
+void CSketchView::SetSelectionBoundsFromWalkedFrames(bool on)
+{
+    selectionBoundsFromWalkedFrames = on;
+}
+
+bool CSketchView::SelectionBoundsFromWalkedFrames()
+{
+    return selectionBoundsFromWalkedFrames;
+}
+
+std::uint64_t CSketchView::SelectionBoundsWalks()
+{
+    return selectionBoundsWalks;
+}
+
+// What SelectionBounds counts of one frame: its selected children (and the
+// edited text), its drawing's selected parts and its selected motion path.
+bool CSketchView::AddFrameSelectionBounds(CPicShape* frame, SRECT* out)
+{
+    bool any = false;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        if (!child->IsSelected() && child != ActiveText())
+            continue;
+        any = true;
+        CPicBounds b;
+        child->GetBounds(&b);
+        RectUnion(out, &b.m_rect, out);
+    }
+    if (ShapeHasSelection(&frame->shape)) {
+        any = true;
+        const SRECT parts = SelectedShapeBounds(&frame->shape);
+        RectUnion(out, &parts, out);
+    }
+    // A selected motion path.
+    if (CPicFrame* key = frame->GetCPicFramePtr())
+        if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+            any = true;
+            CPicBounds b;
+            path->GetBounds(&b);
+            RectUnion(out, &b.m_rect, out);
+        }
+    return any;
+}
+
 void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
 {
     // The subselection's point mode: the selected Bezier points.
@@ -844,25 +896,50 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
         BezierSelectionBounds(out);
         return;
     }
+    KeptBoundsFrames& kept = m_keptBoundsFrames;
+    const bool keeps = !allFrames && selectionBoundsFromWalkedFrames && !ActiveText();
+    if (keeps && kept.valid && kept.key == CurrentSelectionWalkKey()) {
+        RectSetEmpty(out);
+        for (CPicShape* frame : kept.frames)
+            AddFrameSelectionBounds(frame, out);
+        return;
+    }
+    ++selectionBoundsWalks;
     RectSetEmpty(out);
+    if (keeps) {
+        kept.valid = false;
+        kept.frames.clear();
+    }
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
-    while (CPicShape* frame = iter.NextFrame()) {
-        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-            if (!child->IsSelected() && child != ActiveText())
-                continue;
-            CPicBounds b;
-            child->GetBounds(&b);
-            RectUnion(out, &b.m_rect, out);
-        }
-        const SRECT parts = SelectedShapeBounds(&frame->shape);
-        RectUnion(out, &parts, out);
-        // A selected motion path.
-        if (CPicFrame* key = frame->GetCPicFramePtr())
-            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
-                CPicBounds b;
-                path->GetBounds(&b);
-                RectUnion(out, &b.m_rect, out);
-            }
+    while (CPicShape* frame = iter.NextFrame())
+        if (AddFrameSelectionBounds(frame, out) && keeps)
+            kept.frames.push_back(frame);
+    // Measuring selects nothing and moves no clock.
+    if (keeps) {
+        kept.key = CurrentSelectionWalkKey();
+        kept.valid = true;
+    }
+}
+
+void CSketchView::SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key)
+{
+    // The frames the walk passed over held nothing selected, and the key
+    // standing says nothing has been selected or deselected since, nor
+    // anything added or taken: they add nothing. The edited text is no
+    // selected child, and the walk that found the frames refuses it.
+    if (!selectionBoundsFromWalkedFrames || m_handleMode == 12 || ActiveText() ||
+        !(CurrentSelectionWalkKey() == key)) {
+        SelectionBounds(out, false);
+        return;
+    }
+    RectSetEmpty(out);
+    for (CPicShape* frame : frames)
+        AddFrameSelectionBounds(frame, out);
+    KeptBoundsFrames& kept = m_keptBoundsFrames;
+    if (!kept.valid || !(kept.key == key)) {
+        kept.frames = frames;
+        kept.key = key;
+        kept.valid = true;
     }
 }
 

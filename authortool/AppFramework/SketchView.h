@@ -23,6 +23,7 @@
 #include <vector>
 #include <utility>
 
+#include "AppFramework/SelectionWalkKey.h"
 #include "DrawingTools/ToolMachine.h"
 #include "MFCInfrastructure/ObserverLink.h"
 #include "nubraui/ui/Input.h"
@@ -865,6 +866,9 @@ public:
     CPicObj* GetTheSingleSelectedObject() override { return GetTheSingleSelectedObject(false); }
     // The bounds of the selected edges of a drawing (twips), or empty.
     static SRECT SelectedShapeBounds(SHAPE* shape);
+    // Adds what SelectionBounds counts of `frame` to `out`; true when
+    // anything in it is selected.
+    bool AddFrameSelectionBounds(CPicShape* frame, SRECT* out);
 
     // ----- Handles. The handle rectangle (page twips) follows the mode:
     // the selection's bounds, or the edited fill's handle box; modes with
@@ -1215,6 +1219,24 @@ public:
     void ViewRect(SRECT* out, bool symbolCoordinates);
     void GetZoomViewRect(SRECT* out);
     void SelectionBounds(SRECT* out, bool allFrames);
+    // What a walk of the view's frames for its selection reads (the key the
+    // selection queries keep their answers under).
+    using SelectionWalkKey = SketchSelectionWalkKey;
+    SelectionWalkKey CurrentSelectionWalkKey();
+    // SelectionBounds(out, false) from `frames`, those a walk of the view's
+    // frames under `key` found holding anything selected (its selected
+    // children, drawing parts or motion path), in any order: while the
+    // view's key is still `key`, outside the point mode and with no text
+    // edited, only those frames are measured; otherwise, or while
+    // SetSelectionBoundsFromWalkedFrames is off, every frame is walked.
+    // SelectionBounds(out, false) itself measures only the frames its last
+    // walk (or the last such call) found holding the selection while the
+    // view's key stands as it read it.
+    void SelectionBounds(SRECT* out, const std::vector<CPicShape*>& frames, const SelectionWalkKey& key);
+    static void SetSelectionBoundsFromWalkedFrames(bool on);
+    static bool SelectionBoundsFromWalkedFrames();
+    // The walks of every frame SelectionBounds has made so far.
+    static std::uint64_t SelectionBoundsWalks();
     // What ZoomIn and ZoomView centre on: SelectionBounds of the view's
     // frames, kept from the last zoom while nothing it reads has changed
     // (the change clock, the view's page, group, frames, edited text and
@@ -1368,6 +1390,12 @@ public:
     bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta,
                            const SnapAlignTargets* gathered);
     void GatherSnapAlignTargets(SnapAlignTargets* out);
+    // The same over `frames`, those a walk of the view's visible layers
+    // from the top (CViewParentIter::kReverse | kVisibleLayers) meets, met
+    // by the caller's own walk while the document stood as it is (a drag's
+    // gathering of its snap targets); with SnapAlignSetGathersOverGivenFrames
+    // off, the frames are walked here again.
+    void GatherSnapAlignTargets(SnapAlignTargets* out, const std::vector<CPicShape*>& frames);
     // On (the default), a query over gathered targets asks only those the
     // targets' index finds within the threshold of the moving rectangle's
     // edges and centres (in the order the targets were gathered, so the
@@ -2591,21 +2619,6 @@ private:
         bool childBreaksApart = false;
         bool shapeBreaksApart = false;
     };
-    // What the walk reads: the document through the change clock
-    // (Geometry/ChangeClock.h), and the view's page, group, frames and
-    // playback state.
-    struct SelectionWalkKey {
-        std::uint64_t clock = 0;
-        CPicPage* page = nullptr;
-        CPicObj* group = nullptr;
-        int firstFrame = 0;
-        int lastFrame = 0;
-        bool editMultiple = false;
-        bool playbackLocked = false;
-        bool playing = false;
-        bool operator==(const SelectionWalkKey&) const = default;
-    };
-    SelectionWalkKey CurrentSelectionWalkKey();
     // Walks until one of `stopKinds` is found (0 walks them all) and
     // answers the kinds found; `out` (whole walks only) gets the rest.
     int WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk* out = nullptr);
@@ -2660,6 +2673,16 @@ private:
         SRECT bounds{};
     };
     KeptZoomBounds m_keptZoomBounds;
+    // The frames holding the selection as SelectionBounds last found them
+    // for the view's frames, with the key they were found under.
+    struct KeptBoundsFrames {
+        bool valid = false;
+        SelectionWalkKey key;
+        std::vector<CPicShape*> frames;
+    };
+    KeptBoundsFrames m_keptBoundsFrames;
+    // GatherSnapAlignTargets over `frames`, or (null) over a walk of them.
+    void GatherSnapAlignTargetsOver(SnapAlignTargets* out, const std::vector<CPicShape*>* frames);
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

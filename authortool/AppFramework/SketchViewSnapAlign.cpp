@@ -323,6 +323,8 @@ struct AlignKeptDrawings {
 bool keepsSnapAlignDrawings = true;
 AlignKeptDrawings keptAlignDrawings;
 uint32_t alignDrawingsWalked = 0;
+// Whether a gathering given the frames takes them as they are.
+bool gathersOverGivenFrames = true;
 
 // The drawing's edge stamp, and the part of it whose contours wait to be
 // built (building them there adds contours without another stamp).
@@ -506,7 +508,27 @@ uint32_t SnapAlignDrawingsWalked()
     return alignDrawingsWalked;
 }
 
+void SnapAlignSetGathersOverGivenFrames(bool on)
+{
+    gathersOverGivenFrames = on;
+}
+
+bool SnapAlignGathersOverGivenFrames()
+{
+    return gathersOverGivenFrames;
+}
+
 void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
+{
+    GatherSnapAlignTargetsOver(out, nullptr);
+}
+
+void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out, const std::vector<CPicShape*>& frames)
+{
+    GatherSnapAlignTargetsOver(out, gathersOverGivenFrames ? &frames : nullptr);
+}
+
+void CSketchView::GatherSnapAlignTargetsOver(SnapAlignTargets* out, const std::vector<CPicShape*>* frames)
 {
     if (!out)
         return;
@@ -533,8 +555,7 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
         keptRects.reserve(kept.rects.size());
         out->targets.reserve(kept.lastTargets);
     }
-    CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
-    while (CPicShape* frame = iter.NextFrame()) {
+    const auto gatherFrame = [&](CPicShape* frame) {
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
             CPicBounds b;
             object->GetBounds(&b, false, true);
@@ -545,7 +566,7 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
         if (!keeping) {
             AlignGatherDrawing(shape, out->targets);
             ++alignDrawingsWalked;
-            continue;
+            return;
         }
         const std::size_t first = out->targets.size();
         const std::array<uint64_t, 7> stamp = AlignDrawingStamp(shape);
@@ -562,6 +583,15 @@ void CSketchView::GatherSnapAlignTargets(SnapAlignTargets* out)
         for (std::size_t i = first; i < out->targets.size(); ++i)
             keptRects.push_back(out->targets[i].rect);
         keptFrames.push_back(now);
+    };
+    // The frames a walk just made met, or a walk of them here.
+    if (frames) {
+        for (CPicShape* frame : *frames)
+            gatherFrame(frame);
+    } else {
+        CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+        while (CPicShape* frame = iter.NextFrame())
+            gatherFrame(frame);
     }
     if (keeping) {
         kept.view = this;

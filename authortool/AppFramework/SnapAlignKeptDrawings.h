@@ -12,3 +12,8 @@ void SnapAlignSetKeepsDrawings(bool on);
 bool SnapAlignKeepsDrawings();
 // The drawings the last gathering of snap-align targets walked.
 uint32_t SnapAlignDrawingsWalked();
+// Whether a gathering given the frames (CSketchView::GatherSnapAlignTargets
+// over the frames a drag's snap gathering just met) takes them as given
+// (on by default); off, it walks the view's frames itself.
+void SnapAlignSetGathersOverGivenFrames(bool on);
+bool SnapAlignGathersOverGivenFrames();

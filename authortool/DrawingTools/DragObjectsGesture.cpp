@@ -297,8 +297,10 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     if (gather && (SnapOn() || alignAsked)) {
         if (!gatheredAlign)
             gatheredAlign = std::make_unique<SnapAlignTargets>();
+        // The snap gathering now holds for the view: its frames are those
+        // the snap-align targets are gathered over.
         if (gatheredSnap.Refresh(view) || !gatheredAlignHeld) {
-            view->GatherSnapAlignTargets(gatheredAlign.get());
+            view->GatherSnapAlignTargets(gatheredAlign.get(), gatheredSnap.FramesMet());
             gatheredAlignHeld = true;
         }
     }

@@ -752,7 +752,7 @@ void SnapKeepDrawingsOf(CSketchView* view)
         scratch.IndexPartsNow();
     if ((DoSnapAlign(view) || ShowSnapAlignGuides(view)) && CSketchView::WantsSnapAlignIndexKept()) {
         SnapAlignTargets align;
-        view->GatherSnapAlignTargets(&align);
+        view->GatherSnapAlignTargets(&align, scratch.FramesMet());
         if (!align.indexed)
             align.Index();
     }
@@ -857,6 +857,15 @@ uint32_t SnapGatherWalkingOnHelpers(SnapGatheredTargets& g, CSketchView* view, b
 uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keeping,
                            std::vector<SnapKeptFrame>* keptNow);
 } // namespace
+
+std::vector<CPicShape*> SnapGatheredTargets::FramesMet() const
+{
+    std::vector<CPicShape*> met;
+    met.reserve(frames.size());
+    for (const Frame& f : frames)
+        met.push_back(f.frame);
+    return met;
+}
 
 bool SnapGatheredTargets::Refresh(CSketchView* view)
 {

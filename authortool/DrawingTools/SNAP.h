@@ -107,6 +107,9 @@ public:
     };
     std::vector<Object> objects;
     std::vector<Frame> frames;
+    // The frames met, in the walk's order (those a gathering of the view's
+    // snap-align targets meets).
+    std::vector<CPicShape*> FramesMet() const;
     // The parts of the frames' drawings, in twips with a twip to spare
     // either way: each edge's anchors and control point, each vertex on no
     // edge; and a grid of cells over them naming the parts each cell meets

@@ -476,8 +476,13 @@ void PIPositionController::SyncXYWH(bool useToolRectangle, bool applyLiveMatrix)
     // ones the correction after a size edit compares with.
     if (n > 0 && !applyLiveMatrix && !toolRectangle)
         if (CSketchView* view = model.GetSketchView()) {
+            // From the frames the selection's last walk found it in, while
+            // the document stands as that walk read it.
             SRECT own;
-            view->SelectionBounds(&own, false);
+            if (SelectionManager* selection = SelectionManager::GetInstance())
+                selection->GetSelection().ViewSelectionBounds(view, &own);
+            else
+                view->SelectionBounds(&own, false);
             if (!RectIsEmpty(&own))
                 r = own;
         }

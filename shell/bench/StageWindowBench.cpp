@@ -67,8 +67,13 @@
 // their targets differed in one short stretch only; 23: each drag's
 // first move walking every frame's drawing for the snap-align targets, as
 // before a gathering took the unchanged drawings' targets from what the
-// last one (an earlier drag's or the press's) found there; 24: as the
-// application draws).
+// last one (an earlier drag's or the press's) found there; 24: that
+// gathering walking the view's frames itself, as before it took the frames
+// the drag's snap gathering had just met; 25: the selection's bounds (the
+// Properties panel's X, Y, W and H, the drag's start) measured by a walk
+// of every frame, as before they were measured in the frames the last
+// walk found holding the selection while the document stood as that walk
+// read it; 26: as the application draws).
 // BM_WindowTrialDragFrame: one move of such a drag without the live stage
 // (trial steps move the box; argument "partial" 0: each move redraws the
 // whole view).
@@ -82,7 +87,9 @@
 // first move's gathering of snap targets walked; "first_align_walked" the
 // drawings the first move's gathering of snap-align targets walked (its
 // last); "panel_refreshes" the
-// refreshes of the Properties panel's values in the drag.
+// refreshes of the Properties panel's values in the drag; "bounds_walks"
+// the walks of every frame for the selection's bounds from the press to
+// the drag's last move.
 // The time is the wall clock of the step; the counter "cpu_ms" the
 // process's processor time in it (all threads), steadier on a shared
 // machine.
@@ -388,6 +395,9 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetKeepsPartIndex(state.range(2) >= 22);
     CSketchView::SetKeepsSnapAlignIndex(state.range(2) >= 23);
     SnapAlignSetKeepsDrawings(state.range(2) >= 24);
+    SnapAlignSetGathersOverGivenFrames(state.range(2) >= 25);
+    CSketchView::SetSelectionBoundsFromWalkedFrames(state.range(2) >= 26);
+    const std::uint64_t boundsWalksBefore = CSketchView::SelectionBoundsWalks();
     const std::uint64_t liftWalksBefore = CSketchView::LiftWalks();
     const std::uint64_t paintedBefore = CStagePlayer::PixelsPainted();
     const std::uint64_t walksBefore = CSketchView::StageSelectionWalks();
@@ -438,6 +448,7 @@ void BM_WindowDragFrame(benchmark::State& state)
     state.counters["lift_walks"] = static_cast<double>(CSketchView::LiftWalks() - liftWalksBefore);
     // The refreshes of the Properties panel's values in the drag.
     state.counters["panel_refreshes"] = static_cast<double>(PanelRefreshes() - panelRefreshesBefore);
+    state.counters["bounds_walks"] = static_cast<double>(CSketchView::SelectionBoundsWalks() - boundsWalksBefore);
     // The drag ends where it began: nothing moved.
     MoveTo(h, viewport, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -471,6 +482,8 @@ void BM_WindowDragFrame(benchmark::State& state)
     SnapSetKeepsPartIndex(true);
     CSketchView::SetKeepsSnapAlignIndex(true);
     SnapAlignSetKeepsDrawings(true);
+    SnapAlignSetGathersOverGivenFrames(true);
+    CSketchView::SetSelectionBoundsFromWalkedFrames(true);
     if (core)
         core->SetKeepsChildReaches(true);
 }
@@ -562,7 +575,7 @@ KESTO_WINDOW_BENCH(BM_WindowFirstPicture, 3);
 KESTO_WINDOW_BENCH(BM_WindowZoomStep, 4);
 KESTO_WINDOW_BENCH(BM_WindowClick, 4);
 BENCHMARK(BM_WindowDragFrame)
-    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}})
+    ->ArgsProduct({{500, 5000}, {0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}})
     ->ArgNames({"layers", "gathered", "partial"})
     ->Iterations(20)
     ->UseManualTime()

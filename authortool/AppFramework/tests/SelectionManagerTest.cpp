@@ -2,7 +2,9 @@
 // broadcasts, the focus kinds, and measuring dragged bounds without a trace.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <stdexcept>
 
@@ -405,6 +407,138 @@ TEST(SelectionManager, AMoveInAnUntouchedDocumentMeasuresWhatAWalkOfEveryFrameMe
         EXPECT_FALSE(record.UpdateMovedSelection());
         s.view.SetEditedText(nullptr);
     }
+}
+
+// Properties' bounds of the selection from the frames the manager's last
+// walk found it in, while the view's key stands, are the bounds a walk of
+// every frame gives, across selecting, deselecting, moving, deleting and
+// undoing; a change after the walk (the key moved) walks again. So are
+// the view's own, from the frames its last measuring found. Six
+// layers, each first keyframe with a filled rectangle in its drawing and a
+// drawing object, each second one empty.
+TEST(SelectionManager, BoundsFromTheFramesTheWalkFoundAreTheBoundsOfAWalkOfEveryFrame)
+{
+    StageDocument d;
+    std::vector<CPicLayer*> layers;
+    std::vector<CPicShape*> objects;
+    for (int i = 0; i < 6; ++i) {
+        layers.push_back(d.AddLayer({3, 5}));
+        CPicFrame* frame = layers.back()->FindFrame(0);
+        const SCOORD x = 200 + i * 1500, y = 300 + (i % 3) * 1700;
+        AddFilledRect(frame, SRECT{x, x + 600, y, y + 500}, kRed);
+        auto* box = new CPicShape(false);
+        frame->AddChild(box);
+        AddFilledRect(box, SRECT{x + 100, x + 900, y + 700, y + 1300}, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        for (CPicShape* shape : {static_cast<CPicShape*>(frame), box}) {
+            SRECT changed;
+            ShapeCalcUpdate(&shape->shape, &changed);
+        }
+        objects.push_back(box);
+    }
+    layers.front()->SetCurrent();
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    tarvel::SelectionManager manager;
+    manager.SetActiveView(&view);
+    auto drawingOf = [&](int i) { return &layers[i]->FindFrame(0)->shape; };
+    // The reference: a walk of every frame, what the view keeps left alone.
+    auto Walked = [&] {
+        const bool on = CSketchView::SelectionBoundsFromWalkedFrames();
+        CSketchView::SetSelectionBoundsFromWalkedFrames(false);
+        SRECT r;
+        view.SelectionBounds(&r, false);
+        CSketchView::SetSelectionBoundsFromWalkedFrames(on);
+        return r;
+    };
+    auto drag = [&](bool untouched) {
+        MATRIX move;
+        MatrixIdentity(&move);
+        move.tx = 450;
+        move.ty = -120;
+        manager.ListenToMessage(kestopro::messaging::ToolModifyingObjectMessage{move, SPOINT{0, 0}, false, untouched});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;   // before the manager's walk
+        std::function<void()> after;    // after it, unseen by the record
+        bool walks;                     // a walk of every frame is needed
+        bool selected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing selected", nullptr, nullptr, false, false},
+        {"an object selected", [&] { objects[1]->Select(true, true); }, nullptr, false, true},
+        {"a drawing's parts selected too", [&] { ShapeSelectAll(drawingOf(3), 1); }, nullptr, false, true},
+        {"an object of another layer", [&] { objects[4]->Select(true, true); }, nullptr, false, true},
+        {"nudged", [&] { view.NudgeSelection(7, 3); }, nullptr, false, true},
+        {"the nudge undone", [&] { view.HandleEditUndo(); }, nullptr, false, true},
+        {"and redone", [&] { view.HandleEditRedo(); }, nullptr, false, true},
+        {"the first object deselected", [&] { objects[1]->Select(false, true); }, nullptr, false, true},
+        {"deleted", [&] { view.HandleEditClear(); }, nullptr, false, false},
+        {"the delete undone", [&] { view.HandleEditUndo(); }, nullptr, false, true},
+        {"an object selected after the walk", nullptr, [&] { objects[5]->Select(true, true); }, true, true},
+        {"parts selected after the walk", nullptr, [&] { ShapeSelectAll(drawingOf(0), 1); }, true, true},
+        {"a selected object moved after the walk", nullptr, [&] {
+             MATRIX m;
+             objects[5]->GetMatrix(&m);
+             m.tx += 2300;
+             m.ty -= 900;
+             objects[5]->SetMatrix(&m);
+         }, false, true},
+        // A drag's move measured by the record: its key is renewed.
+        {"a drag's move measured in the frames found after the walk", nullptr, [&] { drag(true); }, false, true},
+        {"a drag's move measured by a walk after the walk", nullptr, [&] { drag(false); }, false, true},
+        {"an object selected, then a drag's move measured in the frames found", nullptr, [&] {
+             objects[2]->Select(true, true);
+             drag(true);
+         }, true, true},
+        {"a layer holding the selection hidden after the walk", nullptr, [&] { layers[3]->SetHidden(true, false); }, true, true},
+        {"shown again", [&] { layers[3]->SetHidden(false, false); }, nullptr, false, true},
+        {"at another frame after the walk", nullptr, [&] { view.SetActiveFrame(4); }, true, false},
+        {"back", [&] { view.SetActiveFrame(0); }, nullptr, false, true},
+        {"everything deselected", [&] { view.HandleEditDeselectAll(); }, nullptr, false, false},
+    };
+    for (bool fromFrames : {true, false}) {
+        CSketchView::SetSelectionBoundsFromWalkedFrames(fromFrames);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fromFrames ? "" : ", every frame walked"));
+            if (c.change)
+                c.change();
+            // The view asked at once, its own record of the last case's
+            // frames left behind by the change.
+            SRECT early;
+            view.SelectionBounds(&early, false);
+            const SRECT changed = Walked();
+            EXPECT_TRUE(RectEqual(&early, &changed));
+            manager.Update(false);
+            if (c.after)
+                c.after();
+            const SRECT walked = Walked();
+            const std::uint64_t walksBefore = CSketchView::SelectionBoundsWalks();
+            SRECT got;
+            manager.GetSelection().ViewSelectionBounds(&view, &got);
+            EXPECT_EQ(CSketchView::SelectionBoundsWalks() - walksBefore, c.walks || !fromFrames ? 1u : 0u);
+            EXPECT_EQ(!RectIsEmpty(&walked), c.selected);
+            EXPECT_TRUE(RectEqual(&got, &walked))
+                << got.xmin << "," << got.xmax << "," << got.ymin << "," << got.ymax << " against " << walked.xmin
+                << "," << walked.xmax << "," << walked.ymin << "," << walked.ymax;
+            // Asked again, the view measures the frames that measuring
+            // found.
+            SRECT again;
+            view.SelectionBounds(&again, false);
+            EXPECT_EQ(CSketchView::SelectionBoundsWalks() - walksBefore, fromFrames ? (c.walks ? 1u : 0u) : 2u);
+            EXPECT_TRUE(RectEqual(&again, &walked));
+        }
+    }
+    CSketchView::SetSelectionBoundsFromWalkedFrames(true);
+    // Another view walks its own frames (once).
+    TestSketchView other;
+    other.SetPage(&d.scene);
+    const std::uint64_t walksBefore = CSketchView::SelectionBoundsWalks();
+    SRECT got;
+    manager.GetSelection().ViewSelectionBounds(&other, &got);
+    manager.GetSelection().ViewSelectionBounds(&other, &got);
+    EXPECT_EQ(CSketchView::SelectionBoundsWalks() - walksBefore, 1u);
 }
 
 } // namespace

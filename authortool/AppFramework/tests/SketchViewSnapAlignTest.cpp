@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SnapAlignKeptDrawings.h"
+#include "DrawingTools/SNAP.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
@@ -336,8 +337,10 @@ std::string GatheredText(const SnapAlignTargets& targets)
 // stands from what the last gathering found there, and walks only the
 // drawings changed since: after each change it gathers what walking every
 // drawing gathers (rectangles, objects and order), and walks the expected
-// drawings. Twelve layers, each frame with two rectangles in its drawing,
-// every third with a drawing object too.
+// drawings. The case's gathering is over the frames a drag's snap
+// gathering met; one over the view's own walk of them then follows and
+// finds the same. Twelve layers, each frame with two rectangles in its
+// drawing, every third with a drawing object too.
 TEST(SketchViewSnapAlign, AGatheringWalksOnlyTheDrawingsChangedSinceTheLastAndGathersAsWalkingThemAll)
 {
     SnapAlignScene s;
@@ -395,10 +398,16 @@ TEST(SketchViewSnapAlign, AGatheringWalksOnlyTheDrawingsChangedSinceTheLastAndGa
         if (c.change)
             c.change();
         SnapAlignSetKeepsDrawings(c.keeping);
+        SnapGatheredTargets snap;
+        ASSERT_TRUE(snap.Refresh(&s.view));
         SnapAlignTargets gathered;
-        s.view.GatherSnapAlignTargets(&gathered);
+        s.view.GatherSnapAlignTargets(&gathered, snap.FramesMet());
         EXPECT_EQ(SnapAlignDrawingsWalked(), c.walked);
         const std::string text = GatheredText(gathered);
+        SnapAlignTargets own;
+        s.view.GatherSnapAlignTargets(&own);
+        EXPECT_EQ(SnapAlignDrawingsWalked(), c.keeping ? 0u : all);
+        EXPECT_EQ(text, GatheredText(own));
         // The walk of every drawing, leaving what is kept alone.
         SnapAlignSetKeepsDrawings(false);
         SnapAlignTargets walked;
@@ -414,6 +423,19 @@ TEST(SketchViewSnapAlign, AGatheringWalksOnlyTheDrawingsChangedSinceTheLastAndGa
             EXPECT_EQ(SnapAlignDrawingsWalked(), all - (c.what == std::string("a layer hidden") ? 1 : 0));
         }
     }
+    // The frames given are taken as they are: none given, nothing
+    // gathered; with the setter off the view walks its frames itself.
+    SnapAlignTargets none;
+    s.view.GatherSnapAlignTargets(&none, {});
+    EXPECT_TRUE(none.targets.empty());
+    SnapAlignSetGathersOverGivenFrames(false);
+    SnapAlignTargets walkedItself;
+    s.view.GatherSnapAlignTargets(&walkedItself, {});
+    SnapAlignSetGathersOverGivenFrames(true);
+    SnapAlignTargets walked;
+    s.view.GatherSnapAlignTargets(&walked);
+    EXPECT_GT(walked.targets.size(), 20u);
+    EXPECT_EQ(GatheredText(walkedItself), GatheredText(walked));
     SnapAlignSetKeepsDrawings(true);
 }
 
