@@ -1701,20 +1701,22 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
         CURVE curve;
         std::uint32_t colour;
         SCOORD thickness;
+        MATRIX gradient{};   // with a non-zero a: black to white along it, `colour` not used
     };
     struct Case {
         const char* what;
         std::vector<Stroke> strokes;
         bool filled;           // a filled square under the strokes, its sides stroked by the first style
         SPOINT top;            // twips
-        std::uint32_t onTop;   // the renderer's pixel there; 0: darker than on the first stroke alone
+        std::uint32_t onTop;   // the renderer's pixel there; 0: darker than on the first stroke alone;
+                               // 1: not looked at (two gradients there)
     };
     const std::uint32_t blue = 0xFF2040A0u, red = 0xFFC03020u, green = 0xFF20A040u;
     const CURVE down = mergetest::LineTw(800, 800, 3200, 3200), up = mergetest::LineTw(3200, 800, 800, 3200);
     const CURVE level = mergetest::LineTw(600, 2000, 3400, 2000), upright = mergetest::LineTw(2000, 600, 2000, 3400);
     const std::vector<Case> cases = {
-        {"crossing, the thick one walked first", {{down, blue, 240}, {up, red, 80}}, false, {2000, 2000}, blue},
-        {"crossing, the thin one walked first", {{down, red, 80}, {up, blue, 240}}, false, {2000, 2000}, blue},
+        {"crossing, the thick one added first", {{down, blue, 240}, {up, red, 80}}, false, {2000, 2000}, blue},
+        {"crossing, the thin one added first", {{down, red, 80}, {up, blue, 240}}, false, {2000, 2000}, blue},
         {"crossing, one width, colours stack", {{down, red, 160}, {up, blue, 160}}, false, {2000, 2000}, red},
         {"crossing, one width, the other colours", {{down, blue, 160}, {up, red, 160}}, false, {2000, 2000}, red},
         {"crossing, one width, a dark red over a bright green",
@@ -1737,12 +1739,17 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
          true,
          {2000, 2000},
          blue},
+        {"crossing gradients of one width and colours, their matrices stack",
+         {{down, 0, 160, MATRIX{6554, 0, 0, 6554, 2000, 2000}}, {up, 0, 160, MATRIX{3277, 0, 0, 3277, 1200, 2000}}},
+         false,
+         {2000, 2000},
+         1},
         {"side by side, overlapping by their widths",
          {{mergetest::LineTw(600, 1960, 3400, 1960), blue, 240}, {mergetest::LineTw(600, 2040, 3400, 2040), red, 80}},
          false,
          {2000, 2000},
          blue},
-        {"side by side, the thin one walked first",
+        {"side by side, the thin one added first",
          {{mergetest::LineTw(600, 1960, 3400, 1960), red, 80}, {mergetest::LineTw(600, 2040, 3400, 2040), blue, 240}},
          false,
          {2000, 2000},
@@ -1758,6 +1765,15 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
             ShapeEmptyLine(&l);
             l.thickness = static_cast<decltype(l.thickness)>(s.thickness);
             l.fill.color.all = s.colour;
+            if (s.gradient.a) {
+                l.fill.style = SHAPE_FILL::fillLinearGradient;
+                l.fill.matrix = s.gradient;
+                l.fill.gradCount = 2;
+                l.fill.posArray[0] = 0;
+                l.fill.posArray[1] = 255;
+                l.fill.colorArray[0].all = 0xFF000000u;
+                l.fill.colorArray[1].all = 0xFFFFFFFFu;
+            }
             lines.push_back(ShapeFindLine(&shape->shape, &l));
         }
         if (c.filled) {
@@ -1783,7 +1799,9 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
             std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart);
             EXPECT_EQ(apart, 0.0);
             const std::uint32_t atTop = rendered.Pixel(c.top.x * scale / 20, c.top.y * scale / 20);
-            if (c.onTop) {
+            if (c.onTop == 1) {
+                // A gradient's colour there.
+            } else if (c.onTop) {
                 EXPECT_EQ(atTop, c.onTop) << std::hex << atTop;
             } else {
                 // Mixed twice where they cross: darker than on one alone.
