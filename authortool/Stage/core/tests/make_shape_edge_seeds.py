@@ -138,6 +138,10 @@ SEEDS = {
     'edge-matrix': u8(6) + begin(1, 1) + solid_fill(0, 128, 255) + solid_line(SQUARE, 60, 0, 0, 0) +
     matrix((58000, 30000, -30000, 58000, 300, 100)) + square(100, 100, 700, 700) + joins(0x1) + matrix() +
     edge((800, 800), (1200, 1200), ln=1, new_path=True) + joins(0x6),
+    # A straight edge taken through its matrix near the coordinates' limit
+    # (its ends' sum past 32 bits).
+    'edge-matrix-near-the-limits': u8(2) + begin(0, 1) + solid_line(0, 40, 0, 0, 0) +
+    matrix((0x7FFFFFFF, 0, 0x10000000, 0x7FFFFFFF, 0, 0)) + edge((32000, 32000), (32767, 32767), ln=1, new_path=True),
     # Two sections, the later one's fills over the earlier one's.
     'sections': u8(2) + begin(1, 1) + solid_fill(255, 0, 0) + solid_line(0, 40, 0, 0, 0) +
     square(100, 100, 900, 900) + begin(1, 1) + solid_fill(0, 0, 255, 128) + solid_line(FLAT, 200, 0, 255, 0, 128) +
