@@ -12,10 +12,11 @@
 //   2 SetEdgeMatrix    flag (uint8; 0: none), a b c d (int32), tx ty (int16)
 //   3 AddSolidFill     red green blue alpha
 //   4 AddGradientFill  a gradient (below)
-//   5 AddBitmapFill    type (uint8), a b c d tx ty (int32), no bitmap
+//   5 AddBitmapFill    type (uint8), a b c d tx ty (int32), a bitmap (below)
 //   6 AddSolidLine     a line (below), red green blue alpha
 //   7 AddGradientLine  a line, a gradient
-//   8 AddBitmapLine    a line, flag (uint8; 0: no record), type, six int32
+//   8 AddBitmapLine    a line, flag (uint8; 0: no record), type, six int32,
+//                      a bitmap
 //   9 AddEdge          bits (uint8: 1 new path, 2 straight, 4 no control),
 //                      start, control, end (int16 x, y each), fill 0,
 //                      fill 1, line (int8 each)
@@ -24,7 +25,11 @@
 // A line: flags (uint16), width (int16), miter limit (int16). A gradient:
 // type (uint8), spread (uint8), a b c d tx ty (int32), stop count (int8),
 // that many stops (at most 15: ratio, red, green, blue, alpha), focal
-// point (int16).
+// point (int16). A bitmap: which (uint8; 0 none, else one of four the
+// host shares), then for one: width, height (uint8, 1 to 16 pixels), bits
+// per pixel (uint8; odd: 32, else 8) and pixel format (uint8), over pixels
+// of the host's that are always that large. Each shared bitmap given back
+// must be one of the host's.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +50,10 @@ namespace stagecore_shape_edges_fuzz {
 
 QXPFunctionTable g_table{};
 QXAFunctionTable g_host{};
+
+// The host's shared bitmaps, their pixels 16 × 16 and rows 64 bytes apart.
+std::uint32_t g_pixels[4][16 * 16];
+QXBitmap g_shared[4];
 
 // The calls the shape is built from, read again at every build.
 const std::uint8_t* g_bytes = nullptr;
@@ -104,8 +113,25 @@ struct Reader {
         b.type = U8();
         for (std::int64_t& m : b.matrix)
             m = I32();
-        b.bitmap = nullptr;
+        b.bitmap = Shared();
         return b;
+    }
+    QXBitmap* Shared()
+    {
+        const std::uint8_t which = U8();
+        if (!which)
+            return nullptr;
+        std::uint32_t* pixels = g_pixels[(which - 1) & 3];
+        QXBitmap& q = g_shared[(which - 1) & 3];
+        q.bits = pixels;
+        q.width = 1 + U8() % 16;
+        q.height = 1 + U8() % 16;
+        q.bitsPerPixel = (U8() & 1) ? 32 : 8;
+        q.rowBytes = 16 * 4;
+        q.pixelFormat = U8();
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels[i] = 0x80402010u * static_cast<std::uint32_t>(i + which);
+        return &q;
     }
     QXEdgePoint Point()
     {
@@ -217,6 +243,12 @@ QXError Invalidate(QXP*, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
     return 0;
 }
 
+void Unlock(QXP*, QXBitmap* bitmap)
+{
+    if (bitmap < g_shared || bitmap >= g_shared + 4)
+        std::abort();   // not one the host shared
+}
+
 // The marker movie's URL, written once into a folder of the run.
 const std::string& MovieURL()
 {
@@ -236,6 +268,7 @@ bool Initialize()
     g_host.entries[kQXA_MemFree] = QXSlotOf(&MemFree);
     g_host.entries[kQXA_InvalidateRect] = QXSlotOf(&Invalidate);
     g_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildEdges);
+    g_host.entries[kQXA_UnlockSharedBitmap] = QXSlotOf(&Unlock);
     return StageCore_Initialize(&g_host, &g_table) == 0;
 }
 

@@ -56,8 +56,14 @@ def gradient_fill(*args, **kw):
     return u8(4) + gradient(*args, **kw)
 
 
-def bitmap_fill(kind=0x40):
-    return u8(5) + u8(kind) + b''.join(i32(v) for v in (65536, 0, 0, 65536, 0, 0))
+def shared(which=0, width=4, height=4, bpp32=True, pixel_format=8):
+    if not which:
+        return u8(0)
+    return u8(which) + u8(width - 1) + u8(height - 1) + u8(1 if bpp32 else 0) + u8(pixel_format)
+
+
+def bitmap_fill(kind=0x40, bitmap=b'\0', m=(65536, 0, 0, 65536, 0, 0)):
+    return u8(5) + u8(kind) + b''.join(i32(v) for v in m) + bitmap
 
 
 def line(flags, width, miter=3 * 256):
@@ -72,8 +78,8 @@ def gradient_line(flags, width, *args, **kw):
     return u8(7) + line(flags, width) + gradient(*args, **kw)
 
 
-def bitmap_line(flags, width, record=True):
-    return u8(8) + line(flags, width) + u8(1 if record else 0) + u8(0x40) + b'\0' * 24
+def bitmap_line(flags, width, record=True, bitmap=b'\0'):
+    return u8(8) + line(flags, width) + u8(1 if record else 0) + u8(0x40) + b'\0' * 24 + bitmap
 
 
 def edge(start, end, control=None, fill0=0, fill1=0, ln=0, new_path=False):
@@ -149,6 +155,13 @@ SEEDS = {
     # Bitmap styles with no bitmap to give.
     'bitmap-styles': u8(2) + begin(1, 2) + bitmap_fill() + bitmap_line(0, 40) + bitmap_line(0, 80, record=False) +
     square(100, 100, 1100, 1100, ln=2),
+    # Bitmap styles over the host's shared pixels: 32 bits with and without
+    # alpha, 8 bits (not painted), one bitmap shared by two styles.
+    'shared-bitmaps': u8(6) + begin(2, 2) +
+    bitmap_fill(0x40, shared(1, 16, 16, True, 8), (20 * 65536, 0, 0, 20 * 65536, 100, 100)) +
+    bitmap_fill(0x41, shared(2, 3, 5, True, 7), (65536 * 7, 65536 * 3, -65536 * 3, 65536 * 7, 500, 500)) +
+    bitmap_line(0, 200, bitmap=shared(3, 2, 2, False, 8)) + bitmap_line(0, 80, bitmap=shared(1, 16, 16, True, 8)) +
+    square(100, 100, 700, 700, fill1=1, ln=1) + square(500, 500, 1100, 1100, fill0=0, fill1=2, ln=2),
     # Calls the core refuses: marks before any edge and with unknown bits,
     # units after edges, a matrix under fine units, negative counts,
     # styles out of range, a gradient of no stops and of too many.
