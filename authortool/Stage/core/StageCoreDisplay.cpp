@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "Geometry/Path.h"
+#include "Geometry/ShapeHitTest.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "Renderer/ShapeDraw.h"
@@ -1733,39 +1734,66 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     // a run also ending before an edge that starts a stroke anew. An end
     // where more than two stroke ends meet is capped round, and joined
     // round to the edge before it.
-    ++render.paintDepth;
-    bool stroking = false, endJoined = false;
-    std::int32_t line = 0;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        ShapeEdge& e = edges[i];
-        const ShapeEdge& inTwips = shape.edges[i];
-        SHAPE_LINE* style = lineOf(e.line);
-        const bool startJoined = (e.joins & 0x1) != 0;
-        const bool joined = stroking && e.line == line && !e.newPath && !(e.joins & 0x4) && e.start.x == pen.x &&
-                            e.start.y == pen.y;
-        if (!joined) {
-            if (stroking)
-                render.EndStroke(endJoined);
-            stroking = style && beginStroke(style, &e.start, startJoined);
-            line = e.line;
+    struct Run {
+        std::size_t begin, end;
+        std::int32_t line, section;
+        std::uint32_t stackKey;
+        std::int32_t gradientKey;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < edges.size();) {
+        const ShapeEdge& first = edges[i];
+        std::size_t j = i + 1;
+        for (; j < edges.size(); ++j) {
+            const ShapeEdge& e = edges[j];
+            const ShapeEdge& before = edges[j - 1];
+            if (e.line != first.line || e.newPath || (e.joins & 0x4) || e.start.x != before.end.x ||
+                e.start.y != before.end.y)
+                break;
         }
-        if (stroking) {
+        if (const SHAPE_LINE* style = lineOf(first.line))
+            runs.push_back({i, j, first.line, first.section, ShapeLineStackKey(style), ShapeLineGradientKey(style)});
+        i = j;
+    }
+    // Within a section the strokes lie as the renderer stacks them: by
+    // their stacking keys (thinner first, then by colour), each style over
+    // the one before; the runs of one style keep the order they came in.
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        if (a.section != b.section)
+            return a.section < b.section;
+        if (a.stackKey != b.stackKey)
+            return a.stackKey < b.stackKey;
+        if (a.gradientKey != b.gradientKey)
+            return a.gradientKey < b.gradientKey;
+        return a.line < b.line;
+    });
+    std::int32_t previousLine = 0;
+    for (const Run& run : runs) {
+        SHAPE_LINE* style = lineOf(run.line);
+        if (run.line != previousLine)
+            ++render.paintDepth;
+        previousLine = run.line;
+        ShapeEdge& head = edges[run.begin];
+        if (!beginStroke(style, &head.start, (head.joins & 0x1) != 0))
+            continue;
+        bool endJoined = false;
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            ShapeEdge& e = edges[i];
+            const ShapeEdge& inTwips = shape.edges[i];
             // The style's join between the edges of a run, but a round one
             // where a short piece would make a miter or bevel spike.
             const bool shortPiece =
                 std::abs(std::int64_t{inTwips.end.x} - inTwips.start.x) <= shapeDrawShortPiece &&
                 std::abs(std::int64_t{inTwips.end.y} - inTwips.start.y) <= shapeDrawShortPiece;
-            const bool roundJoin = startJoined || (style->joinType != 1 && shortPiece);
+            const bool roundJoin = (e.joins & 0x1) != 0 || (style->joinType != 1 && shortPiece);
             if (e.straight)
                 render.AddStrokeLine(&e.end, roundJoin);
             else
                 render.AddStrokeCurve(&e.control, &e.end, roundJoin);
             endJoined = (e.joins & 0x2) != 0;
         }
-        pen = e.end;
-    }
-    if (stroking)
         render.EndStroke(endJoined);
+    }
     render.deviceMatrix = placedBy;
 }
 

@@ -759,7 +759,12 @@ std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* 
     auto pt = [](const QXEdgePoint& p) {
         return SPOINT{std::clamp(p.x, -0x3FFFFFFF, 0x3FFFFFFF), std::clamp(p.y, -0x3FFFFFFF, 0x3FFFFFFF)};
     };
-    auto mid = [](const SPOINT& a, const SPOINT& b) { return SPOINT{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    // In 64 bits: ends taken through a matrix near the limits do not
+    // overflow.
+    auto mid = [](const SPOINT& a, const SPOINT& b) {
+        return SPOINT{static_cast<SCOORD>((std::int64_t{a.x} + b.x) / 2),
+                      static_cast<SCOORD>((std::int64_t{a.y} + b.y) / 2)};
+    };
     stagecore::ShapeEdge e;
     e.newPath = newPath;
     e.straight = straight;

@@ -1687,6 +1687,131 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
     CStagePlayer::SetStrokesInTheRenderersChains(true);
 }
 
+// Strokes of different styles crossing and overlapping in one drawing: the
+// renderer stacks them by their stacking keys (thinner first, then by
+// colour), each style over the one before; the stage paints every case as
+// the renderer does, at 100 and 200 %. Strokes that cross at a vertex are
+// given apart from the fill runs; those that only overlap by their width
+// are given with them. Each case weighs the order: at `top` the renderer's
+// drawing shows the stroke that lies on top (opaque cases), or the two
+// see-through strokes mixed twice (darker than on one alone).
+TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererStacksThem)
+{
+    struct Stroke {
+        CURVE curve;
+        std::uint32_t colour;
+        SCOORD thickness;
+        MATRIX gradient{};   // with a non-zero a: black to white along it, `colour` not used
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stroke> strokes;
+        bool filled;           // a filled square under the strokes, its sides stroked by the first style
+        SPOINT top;            // twips
+        std::uint32_t onTop;   // the renderer's pixel there; 0: darker than on the first stroke alone;
+                               // 1: not looked at (two gradients there)
+    };
+    const std::uint32_t blue = 0xFF2040A0u, red = 0xFFC03020u, green = 0xFF20A040u;
+    const CURVE down = mergetest::LineTw(800, 800, 3200, 3200), up = mergetest::LineTw(3200, 800, 800, 3200);
+    const CURVE level = mergetest::LineTw(600, 2000, 3400, 2000), upright = mergetest::LineTw(2000, 600, 2000, 3400);
+    const std::vector<Case> cases = {
+        {"crossing, the thick one added first", {{down, blue, 240}, {up, red, 80}}, false, {2000, 2000}, blue},
+        {"crossing, the thin one added first", {{down, red, 80}, {up, blue, 240}}, false, {2000, 2000}, blue},
+        {"crossing, one width, colours stack", {{down, red, 160}, {up, blue, 160}}, false, {2000, 2000}, red},
+        {"crossing, one width, the other colours", {{down, blue, 160}, {up, red, 160}}, false, {2000, 2000}, red},
+        {"crossing, one width, a dark red over a bright green",
+         {{down, 0xFF00F000u, 160}, {up, 0xFF100000u, 160}},
+         false,
+         {2000, 2000},
+         0xFF100000u},
+        {"crossing, see-through, one colour, two widths",
+         {{down, 0x80C03020u, 240}, {up, 0x80C03020u, 120}},
+         false,
+         {2000, 2000},
+         0},
+        {"three styles through one point",
+         {{level, green, 200}, {upright, red, 120}, {down, blue, 60}},
+         false,
+         {2000, 2000},
+         green},
+        {"crossing over a fill split by them",
+         {{down, red, 60}, {up, blue, 200}},
+         true,
+         {2000, 2000},
+         blue},
+        {"crossing gradients of one width and colours, their matrices stack",
+         {{down, 0, 160, MATRIX{6554, 0, 0, 6554, 2000, 2000}}, {up, 0, 160, MATRIX{3277, 0, 0, 3277, 1200, 2000}}},
+         false,
+         {2000, 2000},
+         1},
+        {"side by side, overlapping by their widths",
+         {{mergetest::LineTw(600, 1960, 3400, 1960), blue, 240}, {mergetest::LineTw(600, 2040, 3400, 2040), red, 80}},
+         false,
+         {2000, 2000},
+         blue},
+        {"side by side, the thin one added first",
+         {{mergetest::LineTw(600, 1960, 3400, 1960), red, 80}, {mergetest::LineTw(600, 2040, 3400, 2040), blue, 240}},
+         false,
+         {2000, 2000},
+         blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* shape = new CPicShape(false);
+        layer->AddChild(shape);
+        std::vector<std::uint16_t> lines;
+        for (const Stroke& s : c.strokes) {
+            SHAPE_LINE l;
+            ShapeEmptyLine(&l);
+            l.thickness = static_cast<decltype(l.thickness)>(s.thickness);
+            l.fill.color.all = s.colour;
+            if (s.gradient.a) {
+                l.fill.style = SHAPE_FILL::fillLinearGradient;
+                l.fill.matrix = s.gradient;
+                l.fill.gradCount = 2;
+                l.fill.posArray[0] = 0;
+                l.fill.posArray[1] = 255;
+                l.fill.colorArray[0].all = 0xFF000000u;
+                l.fill.colorArray[1].all = 0xFFFFFFFFu;
+            }
+            lines.push_back(ShapeFindLine(&shape->shape, &l));
+        }
+        if (c.filled) {
+            mergetest::AddSolidFills(&shape->shape, 1, 0xFFFFE080u);
+            const CURVE sides[] = {mergetest::LineTw(800, 800, 3200, 800), mergetest::LineTw(3200, 800, 3200, 3200),
+                                   mergetest::LineTw(3200, 3200, 800, 3200), mergetest::LineTw(800, 3200, 800, 800)};
+            for (const CURVE& side : sides)
+                ASSERT_EQ(mergetest::MergeCurve(&shape->shape, side, lines[0], 0, 1), 0);
+        }
+        const std::uint16_t inside = c.filled ? 1 : 0;
+        for (std::size_t i = 0; i < c.strokes.size(); ++i)
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, c.strokes[i].curve, lines[i], inside, inside), 0);
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                shape->Draw(&draw);
+            }));
+            const double apart = Outliers(staged, rendered) * w * w;
+            std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart);
+            EXPECT_EQ(apart, 0.0);
+            const std::uint32_t atTop = rendered.Pixel(c.top.x * scale / 20, c.top.y * scale / 20);
+            if (c.onTop == 1) {
+                // A gradient's colour there.
+            } else if (c.onTop) {
+                EXPECT_EQ(atTop, c.onTop) << std::hex << atTop;
+            } else {
+                // Mixed twice where they cross: darker than on one alone.
+                const std::uint32_t alone = rendered.Pixel(1200 * scale / 20, 1200 * scale / 20);
+                EXPECT_LT(atTop & 0xFFu, alone & 0xFFu) << std::hex << atTop << " " << alone;
+            }
+        }
+    }
+}
+
 // The edge walk's shortcuts (a turned loop's styles swapped, corners not
 // looked at without a line that breaks at them, a vertex ring of two read
 // from its count, an edge's points read from its curve in place) give the

@@ -1,6 +1,7 @@
 // Speed of the stage core: N external shapes (small squares of the host's
-// edges on a grid) on one view, painted at 1920 × 1080 whole and within a
-// 64 × 64 dirty region; and a play step after 1,000 of them moved.
+// edges on a grid) on one view, painted at 1920 × 1080 whole (also with
+// their sides stroked) and within a 64 × 64 dirty region; and a play step
+// after 1,000 of them moved.
 // Frames per second are items per second.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,10 @@ QXError Invalidate(QXP*, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
 {
     return 0;
 }
+// Whether the squares are stroked: each side in one of two styles of
+// their own widths, the sides alternating (four strokes to a square).
+bool g_stroked = false;
+
 // Identifier i: a 10-pixel square at its place on the grid.
 void BuildEdges(QXP* handle, void* id, unsigned long, void* shape)
 {
@@ -38,12 +43,19 @@ void BuildEdges(QXP* handle, void* id, unsigned long, void* shape)
     auto begin = QXSlotAs<qxp::BeginShape>(g_table.entries[kQXP_BeginShape]);
     auto fill = QXSlotAs<qxp::AddSolidFill>(g_table.entries[kQXP_AddSolidFill]);
     auto edge = QXSlotAs<qxp::AddEdge>(g_table.entries[kQXP_AddEdge]);
-    begin(handle, shape, 1, 0);
+    begin(handle, shape, 1, g_stroked ? 2 : 0);
     const QXColorRecord c{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13), 200, 255};
     fill(handle, shape, &c);
+    if (g_stroked) {
+        auto line = QXSlotAs<qxp::AddSolidLine>(g_table.entries[kQXP_AddSolidLine]);
+        const QXLineRecord thick{0, 60, 0}, thin{0, 20, 0};
+        const QXColorRecord black{0, 0, 0, 255}, red{220, 30, 30, 255};
+        line(handle, shape, &thick, &black);
+        line(handle, shape, &thin, &red);
+    }
     const QXEdgePoint p[5] = {{x, y}, {x + 200, y}, {x + 200, y + 200}, {x, y + 200}, {x, y}};
     for (int k = 0; k < 4; ++k)
-        edge(handle, shape, k == 0, &p[k], nullptr, &p[k + 1], true, 0, 1, 0);
+        edge(handle, shape, k == 0, &p[k], nullptr, &p[k + 1], true, 0, 1, g_stroked ? 1 + k % 2 : 0);
 }
 
 struct Stage {
@@ -122,6 +134,22 @@ void BM_PaintDirty64(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PaintDirty64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same squares stroked, their sides in two styles alternating (the
+// strokes stacked by their styles).
+void BM_PaintWholeStroked(benchmark::State& state)
+{
+    g_stroked = true;
+    Stage stage(static_cast<int>(state.range(0)));
+    g_stroked = false;
+    CBitBuffer bits;
+    bits.CreateBits(1920, 1080);
+    const SRECT whole{0, 1920, 0, 1080};
+    for (auto _ : state)
+        stage.Core().Paint(bits, whole);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintWholeStroked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same shapes in a sprite turned 30 degrees out of the stage's plane:
 // painted flat into a copy, then laid on in perspective.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -1697,6 +1698,43 @@ TEST_F(StageCorePixels, AShapeGivenUnderItsOwnMatrixPaintsAsTheRendererDrawsAnOb
     ASSERT_EQ(Call(Root(), "AddChildToParent", {fine, m_view, Int(-1)}), 0);
     Play();
     EXPECT_EQ(UnderMatrix().answers, (std::vector<std::int32_t>{1, 1}));
+}
+
+// A straight edge taken through its matrix to near the coordinates' limit
+// keeps its midpoint between its ends (the sum of the ends overflows 32
+// bits there), each row a matrix that moves the shape out past them.
+TEST_F(StageCorePixels, AStraightEdgeTakenThroughItsMatrixNearTheLimitsKeepsItsMidpointBetweenItsEnds)
+{
+    const struct {
+        const char* what;
+        MATRIX m;
+    } cases[] = {
+        {"moved right and down by 2^30 twips", MATRIX{fixed1, 0, 0, fixed1, 0x40000000, 0x40000000}},
+        {"moved left and up by 2^30 + 4096 twips", MATRIX{fixed1, 0, 0, fixed1, -0x40001000, -0x40001000}},
+        {"turned and moved right by 2^30 + 4096 twips", MATRIX{0, fixed1, -fixed1, 0, 0x40001000, 0}},
+    };
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildUnderMatrix);
+    std::int64_t id = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnderMatrix() = UnderMatrixHost{c.m, false};
+        const QXAtom shape = New("authoring.authExternalShape", {Int(++id)});
+        ASSERT_EQ(Call(Root(), "AddChildToParent", {shape, m_view, Int(-1)}), 0);
+        Play();
+        const stagecore::DisplayNode* node = stagecore::Player::Of(&m_handle)->NodeOf(shape);
+        ASSERT_TRUE(node && node->shape);
+        ASSERT_EQ(node->shape->edges.size(), 3u);
+        for (const stagecore::ShapeEdge& e : node->shape->edges) {
+            if (!e.straight)
+                continue;
+            for (const auto& [start, control, end] : {std::tuple{e.start.x, e.control.x, e.end.x},
+                                                      std::tuple{e.start.y, e.control.y, e.end.y}}) {
+                EXPECT_GE(control, std::min(start, end)) << start << " " << control << " " << end;
+                EXPECT_LE(control, std::max(start, end)) << start << " " << control << " " << end;
+            }
+        }
+        ASSERT_EQ(Call(Root(), "RemoveFromParent", {shape}), 0);
+    }
 }
 
 TEST_F(StageCorePixels, ABitmapFillPaintsTheHostsSharedPixelsAndGivesThemBackWithItsStyles)
