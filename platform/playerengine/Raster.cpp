@@ -108,6 +108,11 @@ std::atomic<bool> g_repeatsRowSteps{true};
 // Whether long opaque spans are filled by the C library's wide fill (true),
 // or pixel by pixel (the way before; for comparisons).
 std::atomic<bool> g_widelyFillsSpans{true};
+// Whether a row whose sub-scanlines differ from those of the row whose
+// steps were noted last only within a stretch works out that stretch alone
+// and writes the noted steps elsewhere (true), or works out the whole row
+// (the way before; for comparisons).
+std::atomic<bool> g_rebuildsChangedStretch{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -307,6 +312,7 @@ public:
         wholeSets_ = !plain_ && g_knowsWholeSets.load(std::memory_order_relaxed);
         repeatsSteps_ = !plain_ && g_repeatsRowSteps.load(std::memory_order_relaxed);
         wideFills_ = !plain_ && g_widelyFillsSpans.load(std::memory_order_relaxed);
+        rebuildsStretch_ = repeatsSteps_ && g_rebuildsChangedStretch.load(std::memory_order_relaxed);
         xMinF_ = target.region.xmin * 256;
         scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
@@ -449,10 +455,27 @@ private:
     void WalkUprightChanges(int s, double y);
     void KeepBottoms();
     void AssembleRow(int32_t row);
+    // Sub-scanline s's runs of whole pixels, cells of partial ones and the
+    // breaks between them, of its intervals cut to pixels [pl, pr).
+    void BuildLists(int s, int32_t pl, int32_t pr, bool alike);
+    // AssembleRow where the steps noted last (for a row whose every
+    // sub-scanline had the intervals stepLists_) stand: the stretch where
+    // the sub-scanlines differ from those is worked out, and the steps are
+    // written elsewhere; a row of alike sub-scanlines then notes its steps
+    // from both. `alike` as EmitRow takes it.
+    void AssembleChangedStretch(int32_t row, bool alike);
     // The spans of a row from the lists AssembleRow made; `alike`: every
     // sub-scanline's runs are the first one's.
     void EmitRow(int32_t row, bool alike);
     void NotedEmitRow(int32_t row);
+    // After NotedEmitRow of a row whose lists were built whole: where its
+    // steps held, the intervals they were noted for.
+    void KeepStepLists()
+    {
+        stepsKept_ = rebuildsStretch_ && stepsWalks_ == walks_;
+        if (stepsKept_)
+            stepLists_.assign(intervals_[0].begin(), intervals_[0].end());
+    }
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
     // sub-scanlines' intervals, each standing for `weight` of them.
@@ -494,6 +517,16 @@ private:
     };
     bool repeatsSteps_ = false;
     bool wideFills_ = false;   // long opaque spans by the C library's fill
+    // Where steps are repeated: whether a changed row works out only the
+    // stretch where it differs from the intervals its steps were noted for
+    // (stepLists_, while stepsKept_).
+    bool rebuildsStretch_ = false;
+    bool stepsKept_ = false;
+    std::vector<Interval> stepLists_;
+    std::vector<RowStep> keptSteps_;
+    std::vector<RowStep> stepScratch_;
+    // The noted steps outside pixels [pl, pr) (spans cut at them).
+    void RepeatStepsOutside(const RowStep* steps, size_t count, int32_t row, int32_t pl, int32_t pr);
     bool noting_ = false;
     bool stepsHold_ = false;
     uint64_t stepsWalks_ = ~uint64_t{0};
@@ -2240,6 +2273,189 @@ bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
     return true;
 }
 
+void Sweep::BuildLists(int s, int32_t pl, int32_t pr, bool alike)
+{
+    std::vector<::Run>& runs = runs_[s];
+    std::vector<Cell>& cells = cellLists_[s];
+    std::vector<int32_t>& breaks = breakLists_[s];
+    runs.clear();
+    cells.clear();
+    breaks.clear();
+    cursor_[s] = 0;
+    if (head_[s] != s)
+        return;   // the lists of the one it follows stand for it
+    auto addBreak = [&breaks](int32_t b) {
+        if (breaks.empty() || breaks.back() < b)
+            breaks.push_back(b);
+    };
+    const std::vector<Interval>& ivs = intervals_[s];
+    const int32_t lo = pl * 256;
+    const int32_t hi = pr * 256;
+    // The intervals are in x order and apart: those ending past lo, up to
+    // the first starting at hi or past it.
+    auto first = ivs.begin();
+    if (lo > xMinF_)
+        first = std::upper_bound(ivs.begin(), ivs.end(), lo, [](int32_t x, const Interval& iv) { return x < iv.xb; });
+    // At most two cells an interval, written through a pointer (a
+    // push_back is left as a call here).
+    cells.resize(static_cast<size_t>(ivs.end() - first) * 2);
+    Cell* cell = cells.data();
+    for (auto it = first; it != ivs.end() && it->xa < hi; ++it) {
+        const int32_t xa = std::max(it->xa, lo);
+        const int32_t xb = std::min(it->xb, hi);
+        const int32_t stack = it->stack;
+        const int32_t pa = xa >> 8;
+        const int32_t pb = xb >> 8;
+        if (pa == pb) {
+            *cell++ = {pa, stack, xb - xa};
+            addBreak(pa);
+            addBreak(pa + 1);
+            continue;
+        }
+        int32_t p0 = pa;
+        if (xa & 255) {
+            // The cell's pixel is closed here: the interval may end at
+            // the next pixel's start (the right side of the target) with
+            // nothing after it.
+            *cell++ = {pa, stack, 256 - (xa & 255)};
+            addBreak(pa);
+            addBreak(pa + 1);
+            p0 = pa + 1;
+        }
+        if (pb > p0) {
+            if (!runs.empty() && runs.back().p1 == p0 && runs.back().stack == stack)
+                runs.back().p1 = pb;
+            else
+                runs.push_back({p0, pb, stack});
+            addBreak(p0);
+            addBreak(pb);
+        }
+        if (xb & 255) {
+            *cell++ = {pb, stack, xb & 255};
+            addBreak(pb);
+            addBreak(pb + 1);
+        }
+    }
+    cells.resize(static_cast<size_t>(cell - cells.data()));
+    if (!alike) {
+        // Each cell once for the sub-scanlines alike with this one.
+        int32_t alikeAfter = 1;
+        while (s + alikeAfter < S_ && head_[s + alikeAfter] == s)
+            ++alikeAfter;
+        if (alikeAfter > 1) {
+            for (Cell& c : cells)
+                c.weight *= alikeAfter;
+        }
+    }
+}
+
+void Sweep::RepeatStepsOutside(const RowStep* steps, size_t count, int32_t row, int32_t pl, int32_t pr)
+{
+    for (size_t k = 0; k < count; ++k) {
+        const RowStep& step = steps[k];
+        if (step.x >= pl && step.x < pr)
+            continue;
+        if (step.n > 0) {
+            BlendConstant(step.x, row, step.n, step.value);
+        } else {
+            uint32_t* d = target_.At(step.x, row);
+            *d = rasterpx::Over(step.value, *d);
+        }
+    }
+}
+
+// Where the intervals of a and b differ, in 1/256 pixel: [lo, hi) grows to
+// take it in (left as it is where they are the same). Outside it every x is
+// inside the same interval of both, or outside both; and lo and hi are each
+// the end of an interval of both lists or lie where one has none, so that a
+// pixel step or span of either lies wholly inside the pixels it touches or
+// wholly outside.
+static void WidenToDifference(const std::vector<Interval>& a, const std::vector<Interval>& b, int32_t& lo,
+                              int32_t& hi)
+{
+    auto same = [](const Interval& p, const Interval& q) { return p.xa == q.xa && p.xb == q.xb && p.stack == q.stack; };
+    const size_t na = a.size(), nb = b.size();
+    const size_t n = std::min(na, nb);
+    size_t i = 0;
+    while (i < n && same(a[i], b[i]))
+        ++i;
+    if (i == na && i == nb)
+        return;
+    size_t j = 0;
+    while (j < n - i && same(a[na - 1 - j], b[nb - 1 - j]))
+        ++j;
+    // a[i, na - j) and b[i, nb - j) differ; one of them may be empty.
+    if (i < na - j) {
+        lo = std::min(lo, a[i].xa);
+        hi = std::max(hi, a[na - 1 - j].xb);
+    }
+    if (i < nb - j) {
+        lo = std::min(lo, b[i].xa);
+        hi = std::max(hi, b[nb - 1 - j].xb);
+    }
+}
+
+void Sweep::AssembleChangedStretch(int32_t row, bool alike)
+{
+    int32_t lo = xMaxF_, hi = xMinF_;
+    for (int s = 0; s < S_; ++s) {
+        if (head_[s] == s)
+            WidenToDifference(intervals_[s], stepLists_, lo, hi);
+    }
+    const RasterTarget& t = target_;
+    if (lo >= hi) {
+        // Every sub-scanline has the intervals the steps were noted for.
+        RepeatStepsOutside(steps_.data(), stepCount_, row, t.region.xmin, t.region.xmin);
+        if (alike) {
+            listsWalks_ = walks_;
+            stepsWalks_ = walks_;
+        }
+        return;
+    }
+    // The pixels the difference touches.
+    const int32_t pl = std::max(t.region.xmin, lo >> 8);
+    const int32_t pr = std::min(t.region.xmax, (hi + 255) >> 8);
+    const int built = alike ? 1 : S_;
+    for (int s = 0; s < built; ++s)
+        BuildLists(s, pl, pr, alike);
+    if (!alike) {
+        RepeatStepsOutside(steps_.data(), stepCount_, row, pl, pr);
+        MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
+        MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
+        breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+        EmitRow(row, false);
+        return;
+    }
+    cells_.swap(cellLists_[0]);
+    for (Cell& c : cells_)
+        c.weight *= S_;
+    breaks_.swap(breakLists_[0]);
+    // The stretch's steps, noted, between those kept left and right of it.
+    keptSteps_.swap(steps_);
+    const size_t keptCount = stepCount_;
+    RepeatStepsOutside(keptSteps_.data(), keptCount, row, pl, pr);
+    NotedEmitRow(row);
+    if (stepsWalks_ != walks_) {
+        stepsKept_ = false;
+        steps_.swap(keptSteps_);
+        stepCount_ = 0;
+        return;
+    }
+    stepScratch_.clear();
+    size_t k = 0;
+    while (k < keptCount && keptSteps_[k].x < pl)
+        stepScratch_.push_back(keptSteps_[k++]);
+    stepScratch_.insert(stepScratch_.end(), steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(stepCount_));
+    while (k < keptCount && keptSteps_[k].x < pr)
+        ++k;
+    stepScratch_.insert(stepScratch_.end(), keptSteps_.begin() + static_cast<std::ptrdiff_t>(k),
+                        keptSteps_.begin() + static_cast<std::ptrdiff_t>(keptCount));
+    steps_.swap(stepScratch_);
+    stepCount_ = steps_.size();
+    stepLists_.assign(intervals_[0].begin(), intervals_[0].end());
+    listsWalks_ = walks_;
+}
+
 void Sweep::AssembleRow(int32_t row)
 {
     // Per sub-scanline, the runs of whole pixels, the cells of partial ones
@@ -2267,6 +2483,7 @@ void Sweep::AssembleRow(int32_t row)
         for (int s = 0; s < S_; ++s)
             cursor_[s] = 0;
         NotedEmitRow(row);
+        KeepStepLists();
         return;
     }
     listsWalks_ = ~uint64_t{0};
@@ -2286,71 +2503,21 @@ void Sweep::AssembleRow(int32_t row)
         }
     }
     const int built = alike ? 1 : S_;
-    if (!plain_ && SumRow(row, built, alike ? S_ : 1))
-        return;
-    for (int s = 0; s < built; ++s) {
-        std::vector<::Run>& runs = runs_[s];
-        std::vector<Cell>& cells = cellLists_[s];
-        std::vector<int32_t>& breaks = breakLists_[s];
-        runs.clear();
-        cells.clear();
-        breaks.clear();
-        cursor_[s] = 0;
-        if (head_[s] != s)
-            continue;   // the lists of the one it follows stand for it
-        auto addBreak = [&breaks](int32_t b) {
-            if (breaks.empty() || breaks.back() < b)
-                breaks.push_back(b);
-        };
-        // At most two cells an interval, written through a pointer (a
-        // push_back is left as a call here).
-        cells.resize(intervals_[s].size() * 2);
-        Cell* cell = cells.data();
-        for (const Interval& iv : intervals_[s]) {
-            const int32_t pa = iv.xa >> 8;
-            const int32_t pb = iv.xb >> 8;
-            if (pa == pb) {
-                *cell++ = {pa, iv.stack, iv.xb - iv.xa};
-                addBreak(pa);
-                addBreak(pa + 1);
-                continue;
-            }
-            int32_t p0 = pa;
-            if (iv.xa & 255) {
-                // The cell's pixel is closed here: the interval may end at
-                // the next pixel's start (the right side of the target) with
-                // nothing after it.
-                *cell++ = {pa, iv.stack, 256 - (iv.xa & 255)};
-                addBreak(pa);
-                addBreak(pa + 1);
-                p0 = pa + 1;
-            }
-            if (pb > p0) {
-                if (!runs.empty() && runs.back().p1 == p0 && runs.back().stack == iv.stack)
-                    runs.back().p1 = pb;
-                else
-                    runs.push_back({p0, pb, iv.stack});
-                addBreak(p0);
-                addBreak(pb);
-            }
-            if (iv.xb & 255) {
-                *cell++ = {pb, iv.stack, iv.xb & 255};
-                addBreak(pb);
-                addBreak(pb + 1);
-            }
-        }
-        cells.resize(static_cast<size_t>(cell - cells.data()));
-        if (!alike) {
-            // Each cell once for the sub-scanlines alike with this one.
-            int32_t alikeAfter = 1;
-            while (s + alikeAfter < S_ && head_[s + alikeAfter] == s)
-                ++alikeAfter;
-            if (alikeAfter > 1) {
-                for (Cell& c : cells)
-                    c.weight *= alikeAfter;
-            }
+    if (rebuildsStretch_ && stepsKept_) {
+        size_t count = 0;
+        for (int s = 0; s < built; ++s)
+            count += intervals_[s].size();
+        // (A row crossed by so many intervals that SumRow takes it is
+        // worked out whole.)
+        if (count * kSummedRowIntervals < static_cast<size_t>(target_.region.xmax - target_.region.xmin)) {
+            AssembleChangedStretch(row, alike);
+            return;
         }
     }
+    if (!plain_ && SumRow(row, built, alike ? S_ : 1))
+        return;
+    for (int s = 0; s < built; ++s)
+        BuildLists(s, target_.region.xmin, target_.region.xmax, alike);
     if (alike) {
         if (plain_) {
             for (int s = 1; s < S_; ++s) {
@@ -2370,6 +2537,7 @@ void Sweep::AssembleRow(int32_t row)
             return;
         if (!plain_) {
             NotedEmitRow(row);
+            KeepStepLists();
             return;
         }
     } else {
@@ -3244,6 +3412,16 @@ void CRaster::SetWidelyFillsSpans(bool on)
 bool CRaster::WidelyFillsSpans()
 {
     return g_widelyFillsSpans.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetRebuildsChangedStretchOfRows(bool on)
+{
+    g_rebuildsChangedStretch.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::RebuildsChangedStretchOfRows()
+{
+    return g_rebuildsChangedStretch.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetRepeatsRowSteps(bool on)

@@ -261,6 +261,13 @@ public:
     // The plain sweep works out each.
     static void SetRepeatsRowSteps(bool on);
     static bool RepeatsRowSteps();
+    // Whether, where rows repeat the steps of a row before, a row whose
+    // sub-scanlines differ from those the steps were noted for only within
+    // a stretch works out that stretch alone and writes the noted steps
+    // outside it (on by default), or works out the whole row; for
+    // comparisons, as above. Off where rows do not repeat steps.
+    static void SetRebuildsChangedStretchOfRows(bool on);
+    static bool RebuildsChangedStretchOfRows();
     // Whether opaque spans of a plain solid colour, long ones, are written
     // by the C library's wide fill (on by default), or pixel by pixel; for
     // comparisons, as above. The plain sweep writes them pixel by pixel.

@@ -472,6 +472,20 @@ void BM_RectanglesStacks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(in.paths.size()));
 }
 
+// The rectangles with rows that differ from those their noted steps were
+// made for only within a stretch working out that stretch alone, or the
+// whole row. args: half transparent, number of rectangles, stretch alone.
+void BM_RectanglesRowStretch(benchmark::State& state)
+{
+    RendererRects in(Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1))));
+    Screen& s = ScreenOf(1920, 1080);
+    CRaster::SetRebuildsChangedStretchOfRows(state.range(2) != 0);
+    for (auto _ : state)
+        DrawWithRenderer(s.bits, in);
+    CRaster::SetRebuildsChangedStretchOfRows(true);
+    state.SetItemsProcessed(state.iterations() * int64_t(in.paths.size()));
+}
+
 void BM_RectanglesPixman(benchmark::State& state)
 {
     const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
@@ -550,6 +564,10 @@ BENCHMARK(BM_RectanglesPixman)
 BENCHMARK(BM_RectanglesStacks)
     ->ArgsProduct({{1000, 4000}, {0, 1}, {0, 1}})
     ->ArgNames({"n", "floors", "whole"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglesRowStretch)
+    ->ArgsProduct({{0, 1}, {250, 1000}, {0, 1}})
+    ->ArgNames({"half", "n", "stretch"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RectanglesMemset)->Arg(250)->Arg(1000)->Arg(4000)->ArgNames({"n"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullPagePixman)->Arg(0)->Arg(1)->ArgNames({"half"})->Unit(benchmark::kMillisecond);

@@ -1715,3 +1715,31 @@ TEST(Raster, OpaqueSpansFilledWidelyDrawAsFilledPixelByPixel)
     ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetWidelyFillsSpans(on); });
     CRaster::SetWidelyFillsSpans(true);
 }
+
+TEST(Raster, RowsWorkingOutTheirChangedStretchAloneDrawAsWorkingOutTheWholeRow)
+{
+    using enum Shape;
+    std::vector<MixedScene> scenes = LoneAndDeepScenes();
+    const std::vector<MixedScene> more = {
+        // Few wide boxes: most rows differ from the row before only where
+        // a box starts or ends, the spans noted around them cut at that
+        // stretch, some reaching past both its sides.
+        {"few-wide-opaque", 151, 12, 100, 0, true, 1, 0, true, {kBox}, 90},
+        {"few-wide-opaque-on-a-grid", 152, 16, 100, 0, true, 4, 0, true, {kBox}, 90},
+        {"few-wide-aliased", 153, 14, 100, 0, false, 1, 0, true, {kBox, kLine}, 90},
+        // Half-transparent colours and gradients: steps that are not plain
+        // solid in the stretch, or beside it.
+        {"few-wide-with-half-transparent", 154, 16, 60, 0, true, 1, 0, true, {kBox, kLine}, 90},
+        {"few-wide-with-gradients", 155, 16, 80, 30, true, 2, 0, true, {kBox, kFrame}, 90},
+        // Sloped and curved sides: every sub-scanline its own.
+        {"few-wide-slanted-and-curved", 156, 14, 90, 0, true, 1, 0, true, {kBox, kSlanted, kCurved}, 90},
+        // The stretch at the clip's sides, and colours shown only inside a
+        // clip colour.
+        {"few-wide-clip-inside-the-page", 157, 16, 90, 0, true, 1, 20, true, {kBox, kTwice}, 90},
+        {"few-wide-clip-colours", 158, 18, 90, 0, true, 1, 0, true, {kBox}, 90, 3},
+        {"thin-lines-among-wide", 159, 24, 100, 0, true, 1, 0, true, {kBox, kLine, kLine}, 90},
+    };
+    scenes.insert(scenes.end(), more.begin(), more.end());
+    ExpectFastPathDrawsAsItsReference(scenes, [](bool on) { CRaster::SetRebuildsChangedStretchOfRows(on); });
+    CRaster::SetRebuildsChangedStretchOfRows(true);
+}
