@@ -36,13 +36,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/QXAbi.h"
 #include "playerengine/QXScripting.h"
+#include "Stage/core/fuzz/FuzzMarkerMovie.h"
 #include "testing/FuzzTarget.h"
 
 // Named apart: the replaying program compiles the fuzz targets together.
@@ -252,13 +251,7 @@ void Unlock(QXP*, QXBitmap* bitmap)
 // The marker movie's URL, written once into a folder of the run.
 const std::string& MovieURL()
 {
-    static const std::string url = [] {
-        char pattern[] = "/tmp/kesto-stagecore-edges-fuzz-XXXXXX";
-        const char* folder = ::mkdtemp(pattern);
-        std::string path = folder ? std::string(folder) + "/" : std::string("/tmp/");
-        WriteStageMovieMarker(path);
-        return "file://" + path + kStageMovieFileName;
-    }();
+    static const std::string url = WriteFuzzMarkerMovie("kesto-stagecore-edges-fuzz");
     return url;
 }
 
