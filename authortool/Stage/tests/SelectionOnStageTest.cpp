@@ -3288,12 +3288,11 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheSta
     ExpectDrawnInAClipWhereTheStageDrawsIt({{"flat", fixed1, 0, 0}});
 }
 
-// Inside a clip whose instance is moved, or moved and scaled: the stage
-// projects the object through the perspective of the space the instance
-// is placed in (the vanishing point lies there), while the renderer
-// projects it in the clip's own space as if that were the stage's. Off
-// until the renderer projects nested objects in 3D as the stage does.
-TEST(SelectionOnStage, DISABLED_AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+// Inside a clip whose instance is moved, or moved and scaled: the object is
+// projected in the root's space, through the instance's matrix (the
+// vanishing point stays where it is), not in the clip's own space as if
+// that were the root's.
+TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
     ExpectDrawnInAClipWhereTheStageDrawsIt(
         {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}});
