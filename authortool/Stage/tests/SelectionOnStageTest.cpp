@@ -3201,9 +3201,10 @@ struct PlacedIn3DInAClip {
 // renderer draws the object where the stage draws it, every inked pixel
 // within a pixel of one the stage inks, and nothing else. With `inAnOuterClip`
 // the clip's instance stands in another new clip, placed as the outer
-// fields say.
+// fields say. With `editedInPlace` each case is drawn again with the clip
+// (the inner one) edited in place, the page around it shown.
 void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>& placements,
-                                            bool inAnOuterClip = false)
+                                            bool inAnOuterClip = false, bool editedInPlace = false)
 {
     ViewsOnStage on(false);
     int compared = 0;
@@ -3285,13 +3286,26 @@ void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>
                 outer->SetMatrix(&around);
                 outer->Invalidate(CPicObj::kInvalidateSelf);
             }
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}})
+            for (int pass = 0; pass < (editedInPlace ? 2 : 1); ++pass) {
+                const bool inPlace = pass == 1;
                 SCOPED_TRACE(zoom);
+                SCOPED_TRACE(inPlace ? "the clip edited in place" : "the page");
                 view.Zoom(zoom, nullptr);
+                if (inPlace) {
+                    view.DeselectAll();
+                    view.EditSymbolInPlace(instance);
+                    ASSERT_TRUE(view.InSymbolInPlace());
+                    view.DeselectAll();
+                }
                 CBitBuffer staged, drawn;
                 DrawBothWaysInto(view, staged, drawn);
+                if (inPlace) {
+                    ASSERT_TRUE(view.ExitSymbolInPlace());
+                    view.DeselectAll();
+                }
                 const std::string shot = std::string(clip ? "clip" : "script-object") + "-3d-in-clip-" + p.what +
-                                         "-" + std::to_string(zoom * 100 / 3277);
+                                         "-" + std::to_string(zoom * 100 / 3277) + (inPlace ? "-in-place" : "");
                 Dump(shot, staged, drawn);
                 const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
                 long inked = 0;
@@ -3309,7 +3323,7 @@ void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>
             }
         }
     }
-    EXPECT_EQ(compared, static_cast<int>(4 * placements.size()));
+    EXPECT_EQ(compared, static_cast<int>((editedInPlace ? 8 : 4) * placements.size()));
 }
 
 // Inside a clip whose instance is placed flat at the origin, at its
@@ -3326,7 +3340,7 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheSta
 TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
     ExpectDrawnInAClipWhereTheStageDrawsIt(
-        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}});
+        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}}, false, true);
 }
 
 // Inside a clip held in another clip, both instances moved and scaled, the
