@@ -3193,6 +3193,9 @@ struct PlacedIn3DInAClip {
     double outerTurn = 0;
     double outerScale = 1;
     SCOORD outerDx = 0, outerDy = 0;
+    // The object's turn about y (radians): 0 leaves it facing the eye,
+    // only deeper.
+    float turn = 0.7f;
 };
 
 // A script-backed object, or a clip (Effects' box), placed in 3D (turned
@@ -3278,6 +3281,11 @@ void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>
             MATRIX placed{p.scale, 0, 0, p.scale, p.dx, p.dy};
             instance->SetMatrix(&placed);
             instance->Invalidate(CPicObj::kInvalidateSelf);
+            Matrix3D turned;
+            turned.preRotateAboutAxis(1, p.turn);
+            turned.m[14] = 40 * 20;
+            object->SetMatrix3D(turned, false);
+            object->Invalidate(CPicObj::kInvalidateSelf);
             if (outer) {
                 const double cosine = std::cos(p.outerTurn) * p.outerScale;
                 const double sine = std::sin(p.outerTurn) * p.outerScale;
@@ -3336,11 +3344,15 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheSta
 // Inside a clip whose instance is moved, or moved and scaled: the object is
 // projected in the root's space, through the instance's matrix (the
 // vanishing point stays where it is), not in the clip's own space as if
-// that were the root's.
+// that were the root's; turned, and facing the eye (a clip placed there by
+// one 2D matrix), on the page and with the clip edited in place.
 TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
     ExpectDrawnInAClipWhereTheStageDrawsIt(
-        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}}, false, true);
+        {{"moved", fixed1, 90 * 20, 60 * 20},
+         {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20},
+         {"moved-and-scaled-facing", fixed1 * 3 / 2, -40 * 20, 30 * 20, 0, 1, 0, 0, 0.0f}},
+        false, true);
 }
 
 // Inside a clip held in another clip, both instances moved and scaled, the
