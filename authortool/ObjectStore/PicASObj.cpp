@@ -679,7 +679,7 @@ double FocalLengthOf(const IStagePlayer& player)
 
 } // namespace
 
-CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(SPOINT corners[4])
+CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(const MATRIX& toRoot, SPOINT corners[4])
 {
     IStagePlayer* player = HasMatrix3D() ? GetStagePlayer() : nullptr;
     if (!player)
@@ -697,9 +697,9 @@ CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(SPOINT corners[4])
         // above a millionth of a pixel).
         if (!(focal + sz / 20 > 1e-6))
             return BoxSeen::kBehindTheEye;
-        // A corner left at depth 0 is where the plane meets the stage.
-        if (sz != 0)
-            player->World3DToScreenExact(sx / 20, sy / 20, sz / 20, sx, sy);
+        // Projected in the root's space, as the stage projects it; a corner
+        // left at depth 0 is where the plane meets the stage.
+        player->World3DToScreenWithin(toRoot, sx, sy, sz, sx, sy);
         if (!std::isfinite(sx) || !std::isfinite(sy))
             return BoxSeen::kNotProjected;
         corners[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
@@ -721,7 +721,7 @@ void CPicASObj::Draw(CDraw* draw)
         return;
     SPOINT shown[4];
     const SRECT box = BoxAtOrigin();
-    const BoxSeen seen = RectIsEmpty(&box) ? BoxSeen::kNotProjected : ProjectedBoxCorners(shown);
+    const BoxSeen seen = RectIsEmpty(&box) ? BoxSeen::kNotProjected : ProjectedBoxCorners(draw->editMatrix, shown);
     // A corner at or behind the eye: the stage shows nothing of it.
     if (seen == BoxSeen::kBehindTheEye)
         return;

@@ -344,10 +344,11 @@ protected:
     };
     // The box's four corners (top left, top right, bottom right, bottom
     // left) where the live stage shows them: through the object's 3D
-    // placement and the stage's perspective, in the parent's space. The
-    // stage shows no plane with a corner at or behind the eye (nor does the
+    // placement and the stage's perspective, in the parent's space (placed
+    // in the root's through `toRoot`, where the stage projects). The stage
+    // shows no plane with a corner at or behind the eye (nor does the
     // renderer show a clip's), and none is given then.
-    BoxSeen ProjectedBoxCorners(SPOINT corners[4]);
+    BoxSeen ProjectedBoxCorners(const MATRIX& toRoot, SPOINT corners[4]);
     // The placeholder's outline: the box at the origin with both diagonals.
     void PlaceholderPath(PATH* path) const;
     // The same outline through the box's corners placed anywhere (top left,

@@ -50,12 +50,18 @@ bool Tiny(SFIXED v)
     return std::abs(static_cast<int64_t>(v)) < 656;
 }
 
+bool IsIdentity(const MATRIX& m)
+{
+    return m.a == fixed1 && m.b == 0 && m.c == 0 && m.d == fixed1 && m.tx == 0 && m.ty == 0;
+}
+
 // Where a 3D instance shows in its parent's space as the live stage shows
 // it: a square of the symbol's space carried through the instance's 3D
-// matrix and seen through the stage's perspective. When the picture is the
-// flat symbol under one 2D matrix (its plane faces the screen), that matrix
-// from the symbol's space; false otherwise, or without a live stage.
-bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out)
+// matrix and seen through the stage's perspective, in the root's space (the
+// parent placed there through `toRoot`). When the picture is the flat
+// symbol under one 2D matrix (its plane faces the screen), that matrix from
+// the symbol's space; false otherwise, or without a live stage.
+bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out, const MATRIX& toRoot = MATRIX{fixed1, 0, 0, fixed1, 0, 0})
 {
     IStagePlayer* player = instance->GetStagePlayer();
     if (!player)
@@ -64,9 +70,23 @@ bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out)
     instance->GetAdjustedMatrix3D(&m, true);
     constexpr SCOORD kSide = 16000;
     const SRECT square{0, kSide, 0, kSide};
-    SRECT around;
     SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
-    ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+    if (IsIdentity(toRoot)) {
+        SRECT around;
+        ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+    } else {
+        const SPOINT in[4] = {{0, 0}, {0, kSide}, {kSide, 0}, {kSide, kSide}};
+        for (int i = 0; i < 4; ++i) {
+            float x, y, z;
+            m.apply(static_cast<float>(in[i].x), static_cast<float>(in[i].y), 0.0f, &x, &y, &z);
+            double sx = 0, sy = 0;
+            player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
+            if (!std::isfinite(sx) || !std::isfinite(sy))
+                return false;
+            c[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
+                          static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
+        }
+    }
     const double ax = double(c[2].x - c[0].x) / kSide, bx = double(c[2].y - c[0].y) / kSide;
     const double cy = double(c[1].x - c[0].x) / kSide, dy = double(c[1].y - c[0].y) / kSide;
     // The fourth corner where one 2D matrix puts it (within a twip or two of
@@ -227,11 +247,8 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         const double x = planeCorners[i].x, y = planeCorners[i].y;
         const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
                      wz = x * m.m[2] + y * m.m[6] + m.m[14];
-        if (wz == 0) {
-            quad[i][0] = wx, quad[i][1] = wy;
-        } else {
-            player->World3DToScreenExact(wx / 20, wy / 20, wz / 20, quad[i][0], quad[i][1]);
-        }
+        // Projected in the root's space, as the stage projects it.
+        player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, quad[i][0], quad[i][1]);
     }
     Homography onParent;
     if (!RectOnto(plane, quad, onParent))
@@ -418,7 +435,7 @@ void CPicSymbol::Draw(CDraw* draw)
         bool turned = false;
         if (threeD) {
             draw->Save(&placed3D);
-            if (!ProjectedPlacement(this, own)) {
+            if (!ProjectedPlacement(this, own, draw->editMatrix)) {
                 own = m_matrix;
                 CPicBounds planeBounds;
                 planeBounds.m_windowFirst = planeBounds.m_windowLast = shown;
@@ -452,6 +469,10 @@ void CPicSymbol::Draw(CDraw* draw)
                 standIn->Draw(draw);
             } else {
                 draw->Concat(&own);
+                // Placed in 2D, its contents lie in the root's space through
+                // its matrix (restored with the state).
+                if (!threeD)
+                    MatrixConcat(&own, &draw->editMatrix, &draw->editMatrix);
                 bool blendLayer = false;
                 if (Supports(kSupportsBlendMode)) {
                     blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));

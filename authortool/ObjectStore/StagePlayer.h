@@ -413,6 +413,33 @@ public:
         sx = p.x;
         sy = p.y;
     }
+    // A point (twips, with its depth) of a space placed in the root's
+    // through `toRoot`, where the stage shows it, back in that space
+    // (twips): the stage projects in the root's space, so the vanishing
+    // point stays where it is however the enclosing instances are placed.
+    // A point at depth 0 stays where it is.
+    void World3DToScreenWithin(const MATRIX& toRoot, double x, double y, double z, double& sx, double& sy) const
+    {
+        if (z == 0) {
+            sx = x;
+            sy = y;
+            return;
+        }
+        const double a = toRoot.a / 65536.0, b = toRoot.b / 65536.0, c = toRoot.c / 65536.0,
+                     d = toRoot.d / 65536.0;
+        const double rx = x * a + y * c + toRoot.tx, ry = x * b + y * d + toRoot.ty;
+        double px = 0, py = 0;
+        World3DToScreenExact(rx / 20, ry / 20, z / 20, px, py);
+        const double det = a * d - b * c;
+        if (det == 0) {
+            sx = px;
+            sy = py;
+            return;
+        }
+        const double ux = px - toRoot.tx, uy = py - toRoot.ty;
+        sx = (ux * d - uy * c) / det;
+        sy = (uy * a - ux * b) / det;
+    }
 };
 
 class IStagePlayerManager

@@ -311,7 +311,10 @@ public:
     // fitting (1 pixel grid, 2 plain).
     bool useDodidov = false;
     int32_t gridFitMode = 2;
-    // The product of instance matrices down to the object edited in place.
+    // The product of the instance matrices from the space being drawn in to
+    // the root's: the levels edited in place, then the instances placed in
+    // 2D whose contents are being drawn. The live stage projects what is
+    // placed in 3D in the root's space, so the 3D drawing goes through it.
     MATRIX editMatrix{fixed1, 0, 0, fixed1, 0, 0};
     uint8_t instanceFlag0 = 0;
     uint8_t instanceFlag1 = 1;

@@ -3183,19 +3183,31 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DWithACornerBehindTheEyeIsDrawnNeitherOn
 }
 
 // Where a clip's instance is placed: scaled by `scale`, then moved by
-// (dx, dy) twips.
+// (dx, dy) twips; held in an outer clip, that one's instance turned by
+// `outerTurn` radians, scaled by `outerScale` and moved by (outerDx,
+// outerDy) twips.
 struct PlacedIn3DInAClip {
     const char* what;
     SFIXED scale;
     SCOORD dx, dy;
+    double outerTurn = 0;
+    double outerScale = 1;
+    SCOORD outerDx = 0, outerDy = 0;
+    // The object's turn about y (radians): 0 leaves it facing the eye,
+    // only deeper.
+    float turn = 0.7f;
 };
 
 // A script-backed object, or a clip (Effects' box), placed in 3D (turned
 // about y and moved in depth) inside a new clip, whose instance is placed
 // as each of `placements` says (scaled, then moved), at 100 and 200 %: the
 // renderer draws the object where the stage draws it, every inked pixel
-// within a pixel of one the stage inks, and nothing else.
-void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>& placements)
+// within a pixel of one the stage inks, and nothing else. With `inAnOuterClip`
+// the clip's instance stands in another new clip, placed as the outer
+// fields say. With `editedInPlace` each case is drawn again with the clip
+// (the inner one) edited in place, the page around it shown.
+void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>& placements,
+                                            bool inAnOuterClip = false, bool editedInPlace = false)
 {
     ViewsOnStage on(false);
     int compared = 0;
@@ -3245,22 +3257,63 @@ void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>
         object->SetMatrix3D(deep, false);
         ASSERT_TRUE(object->HasMatrix3D());
         auto* instance = new CPicSymbol(false);
-        key->AddChild(instance, CPicObj::kLast);
-        instance->Attach(symbol);
-        ASSERT_TRUE(instance->Has3DInside(true, false)) << "the clip holds the object in 3D";
+        CPicSymbol* outer = nullptr;
+        if (inAnOuterClip) {
+            CString outerName;
+            CDocumentPage* holder = view.CreateNewSymbolNoDialog(2, outerName, 0, kNoParentID);
+            ASSERT_TRUE(holder && holder->GetContent());
+            CPicObj* holderTop = holder->GetContent()->GetFirstChild();
+            CPicLayer* holderLayer = holderTop ? holderTop->GetCPicLayerPtr() : nullptr;
+            ASSERT_TRUE(holderLayer && holderLayer->FindFrame(0));
+            holderLayer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+            instance->Attach(symbol);
+            outer = new CPicSymbol(false);
+            key->AddChild(outer, CPicObj::kLast);
+            outer->Attach(holder);
+        } else {
+            key->AddChild(instance, CPicObj::kLast);
+            instance->Attach(symbol);
+        }
+        ASSERT_TRUE((outer ? outer : instance)->Has3DInside(true, false)) << "the clip holds the object in 3D";
         ShowOnly(view.PageObj(), {"Placed"});
         for (const auto& p : placements) {
             SCOPED_TRACE(p.what);
             MATRIX placed{p.scale, 0, 0, p.scale, p.dx, p.dy};
             instance->SetMatrix(&placed);
             instance->Invalidate(CPicObj::kInvalidateSelf);
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            Matrix3D turned;
+            turned.preRotateAboutAxis(1, p.turn);
+            turned.m[14] = 40 * 20;
+            object->SetMatrix3D(turned, false);
+            object->Invalidate(CPicObj::kInvalidateSelf);
+            if (outer) {
+                const double cosine = std::cos(p.outerTurn) * p.outerScale;
+                const double sine = std::sin(p.outerTurn) * p.outerScale;
+                const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
+                MATRIX around{fixed(cosine), fixed(sine), fixed(-sine), fixed(cosine), p.outerDx, p.outerDy};
+                outer->SetMatrix(&around);
+                outer->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}})
+            for (int pass = 0; pass < (editedInPlace ? 2 : 1); ++pass) {
+                const bool inPlace = pass == 1;
                 SCOPED_TRACE(zoom);
+                SCOPED_TRACE(inPlace ? "the clip edited in place" : "the page");
                 view.Zoom(zoom, nullptr);
+                if (inPlace) {
+                    view.DeselectAll();
+                    view.EditSymbolInPlace(instance);
+                    ASSERT_TRUE(view.InSymbolInPlace());
+                    view.DeselectAll();
+                }
                 CBitBuffer staged, drawn;
                 DrawBothWaysInto(view, staged, drawn);
+                if (inPlace) {
+                    ASSERT_TRUE(view.ExitSymbolInPlace());
+                    view.DeselectAll();
+                }
                 const std::string shot = std::string(clip ? "clip" : "script-object") + "-3d-in-clip-" + p.what +
-                                         "-" + std::to_string(zoom * 100 / 3277);
+                                         "-" + std::to_string(zoom * 100 / 3277) + (inPlace ? "-in-place" : "");
                 Dump(shot, staged, drawn);
                 const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
                 long inked = 0;
@@ -3278,7 +3331,7 @@ void ExpectDrawnInAClipWhereTheStageDrawsIt(const std::vector<PlacedIn3DInAClip>
             }
         }
     }
-    EXPECT_EQ(compared, static_cast<int>(4 * placements.size()));
+    EXPECT_EQ(compared, static_cast<int>((editedInPlace ? 8 : 4) * placements.size()));
 }
 
 // Inside a clip whose instance is placed flat at the origin, at its
@@ -3288,15 +3341,31 @@ TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipPlacedFlatIsDrawnWhereTheSta
     ExpectDrawnInAClipWhereTheStageDrawsIt({{"flat", fixed1, 0, 0}});
 }
 
-// Inside a clip whose instance is moved, or moved and scaled: the stage
-// projects the object through the perspective of the space the instance
-// is placed in (the vanishing point lies there), while the renderer
-// projects it in the clip's own space as if that were the stage's. Off
-// until the renderer projects nested objects in 3D as the stage does.
-TEST(SelectionOnStage, DISABLED_AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+// Inside a clip whose instance is moved, or moved and scaled: the object is
+// projected in the root's space, through the instance's matrix (the
+// vanishing point stays where it is), not in the clip's own space as if
+// that were the root's; turned, and facing the eye (a clip placed there by
+// one 2D matrix), on the page and with the clip edited in place.
+TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
     ExpectDrawnInAClipWhereTheStageDrawsIt(
-        {{"moved", fixed1, 90 * 20, 60 * 20}, {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20}});
+        {{"moved", fixed1, 90 * 20, 60 * 20},
+         {"moved-and-scaled", fixed1 * 3 / 2, -40 * 20, 30 * 20},
+         {"moved-and-scaled-facing", fixed1 * 3 / 2, -40 * 20, 30 * 20, 0, 1, 0, 0, 0.0f}},
+        false, true);
+}
+
+// Inside a clip held in another clip, both instances moved and scaled, the
+// outer one also turned: the object is projected through both matrices,
+// the inner one first (the other order puts it elsewhere whenever the
+// outer instance scales or turns what the inner one moves).
+TEST(SelectionOnStage, AnObjectPlacedIn3DInsideAClipInsideAnotherIsProjectedThroughBothInstances)
+{
+    ExpectDrawnInAClipWhereTheStageDrawsIt({{"nested-scaled", fixed1 * 3 / 2, 60 * 20, -20 * 20, 0, 0.8, 30 * 20,
+                                             50 * 20},
+                                            {"nested-turned", fixed1 * 4 / 5, 70 * 20, 10 * 20, 0.3, 1.25, 60 * 20,
+                                             -30 * 20}},
+                                           true);
 }
 
 // An object the stage draws selected while no view draw looks at the
