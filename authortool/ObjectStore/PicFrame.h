@@ -137,6 +137,10 @@ public:
         MATRIX m_matrix{};
         Matrix3D m_matrix3D;
     };
+    // `placement` (a 3D placement, twips) followed by an in-between's flat
+    // matrix in the parent's space: where a classic tween's in-between
+    // shows a key object placed in 3D.
+    static void ThenInBetween(Matrix3D& placement, const MATRIX& between);
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;
