@@ -141,6 +141,7 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     m_threeD = threeD;
     m_matrix = threeD->Get2DMatrix();
     m_matrix3D = threeD->GetMatrix3DImpl();
+    m_center3D = threeD->GetStoredCenter3D();
     MATRIX inside;
     MatrixConcat(&m_matrix, &record->m_matrix, &inside);
     threeD->Set2DMatrix(inside);
@@ -165,6 +166,7 @@ CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
         return;
     m_threeD->Set2DMatrix(m_matrix);
     m_threeD->SetMatrix3DImpl(m_matrix3D, false);
+    m_threeD->SetCenter3D(m_center3D, false);
 }
 
 void CPicFrame::Draw(CDraw* draw)

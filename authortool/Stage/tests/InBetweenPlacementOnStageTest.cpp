@@ -547,4 +547,60 @@ TEST(InBetweenPlacementOnStage, AGlowingClipSelectedAtAnInBetweenShowsOnTheStage
     EXPECT_EQ(checked, 8);
 }
 
+// Motion's box in its motion tween made 3D, turned about y, with a centre
+// of its own but no stored 3D centre, selected and shown at an in-between
+// (its 3D axes drawn there work a 3D centre out and store it): a 3D
+// centre it keeps afterwards, and the one worked out at its keyframe, is
+// the keyframe's middle, not the in-between's, so that the next turn at
+// the keyframe is about its own middle.
+TEST(InBetweenPlacementOnStage, AClipFramedAtA3DInBetweenKeepsItsKeyframesCentreOfTurning)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Box");
+    CPicFrame* span = nullptr;
+    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    ASSERT_TRUE(box && box->IsPicSymbol() && span);
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
+    span->RecalculateMotionObjectFrames(true);
+    ThreeDInstance* threeD = box->GetThreeDInstance();
+    ASSERT_TRUE(threeD);
+    const SPOINT3D unset{rectEmptyValue, rectEmptyValue, 0};
+    for (const int frame : {3, 5, 8}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(0);
+        SPOINT centre;
+        box->GetCenter(&centre);
+        box->SetCenter(&centre);
+        threeD->SetCenter3D(unset, false);
+        ASSERT_TRUE(box->HasCenter() && !threeD->HasCenter3D());
+        view.SetActiveFrame(frame);
+        box->Select(true, false);
+        CBitBuffer staged, drawn;
+        BothWays(view, staged, drawn);
+        const bool stored = threeD->HasCenter3D();
+        const SPOINT3D kept = threeD->GetStoredCenter3D();
+        box->Select(false, false);
+        view.SetActiveFrame(0);
+        SRECT atKey;
+        box->GetFrame(&atKey, kLastFrame);
+        SPOINT middle;
+        RectGetPoint(&atKey, 8, &middle);
+        std::printf("at %d: 3D centre %s (%d, %d, %d) tw, the keyframe's middle (%d, %d) tw\n", frame,
+                    stored ? "stored" : "not stored", kept.x, kept.y, kept.z, middle.x, middle.y);
+        if (stored) {
+            EXPECT_EQ(kept.x, middle.x) << "a 3D centre kept is its keyframe's middle, not the in-between's";
+            EXPECT_EQ(kept.y, middle.y);
+        }
+        SPOINT3D worked;
+        threeD->GetCenter3D(worked, false);
+        EXPECT_EQ(worked.x, middle.x) << "its 3D centre is its keyframe's middle";
+        EXPECT_EQ(worked.y, middle.y);
+    }
+}
+
 } // namespace inbetweenonstage
