@@ -381,8 +381,8 @@ void ReferenceAtKeyframe(OnStageView& view, CPicFrame* span, CPicObj* key, int f
 
 // Tweened turns about x and about z, each on its own and together: a
 // motion tween made 3D (Motion's box, turned towards the span's end), and
-// a classic tween of an instance turned in depth at both keyframes
-// (Tween's ball, moved across the stage under its turn). At in-between
+// a classic tween of a clip turned in depth at both keyframes (Tween's
+// ball, placed as a movie clip, moved across the stage under its turn). At in-between
 // frames of the motion tween the stage draws the clip, and frames it
 // selected, round its in-between's box by hand, as the renderer does. At
 // the classic tween's, the stage draws it as the renderer draws the clip
@@ -427,6 +427,10 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
             CPicFrame* end = span->Layer()->FindFrame(20);
             ASSERT_TRUE(end && end->GetKeyObject());
             for (CPicObj* key : {static_cast<CPicObj*>(clip), end->GetKeyObject()}) {
+                // (Tween's ball is placed as a button; a movie clip is
+                // what is placed in 3D.)
+                ASSERT_TRUE(key->IsPicSymbol());
+                static_cast<CPicSymbol*>(key)->SetBehavior(2);
                 SRECT r;
                 key->GetFrame(&r, kLastFrame);
                 SPOINT middle;
