@@ -427,7 +427,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
             CPicFrame* end = span->Layer()->FindFrame(20);
             ASSERT_TRUE(end && end->GetKeyObject());
             for (CPicObj* key : {static_cast<CPicObj*>(clip), end->GetKeyObject()}) {
-                // (Tween's ball is placed as a button; a movie clip is
+                // (Tween's ball is placed as a graphic; a movie clip is
                 // what is placed in 3D.)
                 ASSERT_TRUE(key->IsPicSymbol());
                 static_cast<CPicSymbol*>(key)->SetBehavior(2);
