@@ -120,8 +120,9 @@ public:
     // For its lifetime a key object of a span in 3D holds the in-between's
     // placement as its own (its matrix followed by the record's, then the
     // record's 3D matrix), so that it draws and frames itself there as one
-    // placement; it gets its own back at the end. Nothing happens elsewhere
-    // (`placed` false).
+    // placement; it gets its own back at the end, with the 3D centre it
+    // had stored (one worked out meanwhile would be the in-between's).
+    // Nothing happens elsewhere (`placed` false).
     class KeyPlacedInBetween
     {
     public:
@@ -136,7 +137,12 @@ public:
         ThreeDInstance* m_threeD = nullptr;
         MATRIX m_matrix{};
         Matrix3D m_matrix3D;
+        SPOINT3D m_center3D{};
     };
+    // `placement` (a 3D placement, twips) followed by an in-between's flat
+    // matrix in the parent's space: where a classic tween's in-between
+    // shows a key object placed in 3D.
+    static void ThenInBetween(Matrix3D& placement, const MATRIX& between);
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;

@@ -141,11 +141,23 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     m_threeD = threeD;
     m_matrix = threeD->Get2DMatrix();
     m_matrix3D = threeD->GetMatrix3DImpl();
+    m_center3D = threeD->GetStoredCenter3D();
     MATRIX inside;
     MatrixConcat(&m_matrix, &record->m_matrix, &inside);
     threeD->Set2DMatrix(inside);
     threeD->SetMatrix3DImpl(record->m_matrix3D, false);
     placed = true;
+}
+
+void CPicFrame::ThenInBetween(Matrix3D& m, const MATRIX& after)
+{
+    const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
+    for (int column : {0, 4, 8, 12}) {
+        const double x = m.m[column], y = m.m[column + 1];
+        const double tx = column == 12 ? after.tx : 0, ty = column == 12 ? after.ty : 0;
+        m.m[column] = static_cast<float>(a * x + c * y + tx);
+        m.m[column + 1] = static_cast<float>(b * x + d * y + ty);
+    }
 }
 
 CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
@@ -154,6 +166,7 @@ CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
         return;
     m_threeD->Set2DMatrix(m_matrix);
     m_threeD->SetMatrix3DImpl(m_matrix3D, false);
+    m_threeD->SetCenter3D(m_center3D, false);
 }
 
 void CPicFrame::Draw(CDraw* draw)

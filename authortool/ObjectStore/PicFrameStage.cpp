@@ -324,6 +324,16 @@ void CPicFrame::ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* pla
         else
             player->ClearFilters(shown->Atom());
     }
+    // A key object placed in 3D keeps its 3D placement, the in-between's
+    // matrix after it in the parent's space; it is projected where it is
+    // shown (a flat matrix alone would show it unturned).
+    if (key->HasMatrix3D() && !key->IsMatrix3DIdentity()) {
+        Matrix3D placed;
+        key->GetAdjustedMatrix3D(&placed, true);
+        ThenInBetween(placed, record->m_matrix);
+        shown->Transform(placed);
+        return;
+    }
     MATRIX m;
     key->GetMatrix(&m);
     MatrixConcat(&m, &record->m_matrix, &m);

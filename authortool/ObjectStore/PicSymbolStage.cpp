@@ -59,18 +59,29 @@ bool HasLivePreviewMovie(CDocumentPage* page)
     return definition.m_livePreviewMovie.SwfExists() || definition.m_linkedLivePreviewMovie.SwfExists();
 }
 
-// A 3D placement followed by a tween's in-between 2D matrix in the parent's
-// space (twips), as the renderer draws a classic tween's in-between of a 3D
-// instance.
-void ThenInBetween(Matrix3D& m, const MATRIX& after)
+// The display object placed as the instance is at the frame it shows: its
+// matrix, then a tween's in-between one (`between`, if any). A 3D tween's
+// target keeps its place in the in-between's 3D matrix, the in-between's
+// flat matrix acting inside it; a classic tween's in-between of an
+// instance placed in 3D comes after its 3D placement.
+void PlaceForFrame(CPicSymbol& clip, StageDisplayObject* display, const CBetweenInfo* between)
 {
-    const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
-    for (int column : {0, 4, 8, 12}) {
-        const double x = m.m[column], y = m.m[column + 1];
-        const double tx = column == 12 ? after.tx : 0, ty = column == 12 ? after.ty : 0;
-        m.m[column] = static_cast<float>(a * x + c * y + tx);
-        m.m[column + 1] = static_cast<float>(b * x + d * y + ty);
+    CPicObj* parent = clip.GetParent();
+    const CPicFrame::KeyPlacedInBetween inside(parent ? parent->GetCPicFramePtr() : nullptr, &clip, between);
+    const CBetweenInfo* after = inside.placed ? nullptr : between;
+    if (clip.HasMatrix3D() && !clip.IsMatrix3DIdentity()) {
+        Matrix3D m;
+        clip.GetAdjustedMatrix3D(&m, true);
+        if (after)
+            CPicFrame::ThenInBetween(m, after->m_matrix);
+        display->Transform(m);
+        return;
     }
+    MATRIX placed;
+    clip.GetStageMatrix(placed);
+    if (after)
+        MatrixConcat(&placed, &after->m_matrix, &placed);
+    display->Transform(placed);
 }
 
 } // namespace
@@ -160,23 +171,7 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
     if (showsBitmap) {
         display->ClearTransform();
     } else {
-        // (A 3D tween's target keeps its place in its 3D matrix, the
-        // in-between acting inside it.)
-        const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
-        const CBetweenInfo* after = inside.placed ? nullptr : between;
-        MATRIX placed;
-        GetStageMatrix(placed);
-        if (after)
-            MatrixConcat(&placed, &after->m_matrix, &placed);
-        if (HasMatrix3D() && !IsMatrix3DIdentity()) {
-            Matrix3D m;
-            GetAdjustedMatrix3D(&m, true);
-            if (after)
-                ThenInBetween(m, after->m_matrix);
-            display->Transform(m);
-        } else {
-            display->Transform(placed);
-        }
+        PlaceForFrame(*this, display, between);
     }
 
     const bool empty = (display->Flags() & StageDisplayObject::kEmptySymbol) != 0;
@@ -418,18 +413,8 @@ void CPicSymbol::UpdateDisplayMatrix(bool)
         CBetweenInfo* between = showsBitmap ? nullptr : StageInBetween(display);
         if (showsBitmap) {
             display->ClearTransform();
-        } else if (HasMatrix3D() && !IsMatrix3DIdentity()) {
-            Matrix3D m;
-            GetAdjustedMatrix3D(&m, true);
-            if (between)
-                ThenInBetween(m, between->m_matrix);
-            display->Transform(m);
         } else {
-            MATRIX placed;
-            GetStageMatrix(placed);
-            if (between)
-                MatrixConcat(&placed, &between->m_matrix, &placed);
-            display->Transform(placed);
+            PlaceForFrame(*this, display, between);
         }
         PrepareSelectionFeedback(display);
     }

@@ -1,0 +1,610 @@
+// A clip at a tween's in-between frame on the live stage: placed for the
+// frame by its tween (a motion tween in 3D lends the in-between's placement
+// to the key object while it draws and frames itself), drawn and framed as
+// the renderer draws and frames it, whatever the playhead, the tween or the
+// keyframe did before, and left with its own placement afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCore.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Utility/ConfigurationFolders.h"
+#include "playerengine/BitBuffer.h"
+
+namespace inbetweenonstage {
+
+using OnStageView = livestagetest::SizedView<>;
+using livestagetest::DrawBothWays;
+using livestagetest::ExampleOnView;
+
+// Views on the stage, with selections only of the kinds the stage shows as
+// the renderer does.
+struct SelectionsOnStage {
+    SelectionsOnStage()
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        views = CStagePlayer::ViewsOnStage();
+        selections = CStagePlayer::SelectionsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+        CStagePlayer::SetSelectionsOnStage(false);
+    }
+    ~SelectionsOnStage()
+    {
+        CStagePlayer::SetViewsOnStage(views);
+        CStagePlayer::SetSelectionsOnStage(selections);
+    }
+    bool views, selections;
+};
+
+// The key object of the first span on the layer named `name`.
+CPicObj* KeyOn(CPicPage* page, const char* name, CPicFrame** span)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->GetName().ToUtf8() != name)
+            continue;
+        *span = layer->FindFrame(0);
+        return *span ? (*span)->GetKeyObject() : nullptr;
+    }
+    return nullptr;
+}
+
+void ShowOnly(CPicPage* page, const char* name)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            layer->SetHidden(layer->GetName().ToUtf8() != name, false);
+}
+
+// What an object keeps of its own placement: its 2D and 3D matrices and
+// its stored 3D centre.
+struct OwnPlacement {
+    MATRIX m{};
+    Matrix3D m3;
+    SPOINT3D centre{};
+    bool operator==(const OwnPlacement& o) const
+    {
+        return m.a == o.m.a && m.b == o.m.b && m.c == o.m.c && m.d == o.m.d && m.tx == o.m.tx && m.ty == o.m.ty &&
+               std::equal(std::begin(m3.m), std::end(m3.m), std::begin(o.m3.m)) && centre.x == o.centre.x &&
+               centre.y == o.centre.y && centre.z == o.centre.z;
+    }
+};
+
+OwnPlacement PlacementOf(CPicObj* object)
+{
+    OwnPlacement p;
+    object->GetMatrix(&p.m);
+    object->GetMatrix3D(&p.m3);
+    if (ThreeDInstance* threeD = object->GetThreeDInstance())
+        p.centre = threeD->GetStoredCenter3D();
+    return p;
+}
+
+// Where the document's perspective shows `local` (twips) placed by `flat`,
+// then by the 3D matrix `m`: each corner drawn towards the vanishing point
+// by focal / (focal + depth), the field of view spanning the stage's width.
+SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
+{
+    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
+                           SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
+        const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
+        const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
+        const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
+        const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
+        const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
+        const double s = focal / (focal + Z);
+        const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    return SRECT{static_cast<SCOORD>(std::lround(x0)), static_cast<SCOORD>(std::lround(x1)),
+                 static_cast<SCOORD>(std::lround(y0)), static_cast<SCOORD>(std::lround(y1))};
+}
+
+// The box a clip in a motion tween in 3D is drawn in at `frame`, by hand:
+// its symbol's contents placed by its own matrix and the frame's record's,
+// then by the record's 3D matrix.
+bool BoxByHand(CSketchDoc& doc, CPicFrame* span, CPicSymbol* clip, int frame, SRECT& box)
+{
+    CBetweenInfo* record = nullptr;
+    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+        return false;
+    CPicBounds contents;
+    contents.m_windowFirst = contents.m_windowLast = 0;
+    clip->Symbol()->GetBounds(&contents, true, true);
+    MATRIX own, flat;
+    clip->GetMatrix(&own);
+    MatrixConcat(&own, &record->m_matrix, &flat);
+    box = ProjectedByHand(doc, contents.m_rect, flat, record->m_matrix3D);
+    return true;
+}
+
+// The clip's selection bounds at `frame`, taken where its in-between (if
+// any) places it.
+SRECT SelectionBoundsAt(CPicFrame* span, CPicSymbol* clip, int frame)
+{
+    CBetweenInfo* record = nullptr;
+    span->InBetween(frame - span->FrameNum(), record);
+    const CPicFrame::KeyPlacedInBetween inside(span, clip, record);
+    SRECT bounds;
+    bool is3D = false;
+    clip->GetSelectionBounds(frame, bounds, is3D);
+    return bounds;
+}
+
+// The pixels where `a` and `b` differ by more than 2 in a channel (only
+// those of `a` that are blue, with `blue`), and the box round them (empty:
+// xmin > xmax).
+struct Ink {
+    long pixels = 0;
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+};
+
+Ink InkOver(CBitBuffer& a, CBitBuffer& b, bool blue = false)
+{
+    Ink ink;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool differs = false;
+            for (int c = 0; c < 4; ++c)
+                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            // (Blue well above red: Motion's box, not its red motion path.)
+            if (!differs || (blue && int{p[x * 4]} <= int{p[x * 4 + 2]} + 60))
+                continue;
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
+// The view drawn both ways: through the stage into `staged`, by the
+// renderer into `drawn`; answers the share of pixels apart.
+double BothWays(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
+{
+    const double apart = DrawBothWays(view, staged);
+    livestagetest::Copy(view.Bits(), drawn);
+    return apart;
+}
+
+// What selecting the clip added to each drawing, and how much of it the
+// other drawing lacks.
+struct Feedback {
+    long drawn = 0, shown = 0, missing = 0, extra = 0;
+};
+
+long Lacking(CBitBuffer& a, CBitBuffer& plainA, CBitBuffer& b)
+{
+    long lacking = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* p0 = reinterpret_cast<const uint8_t*>(plainA.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            bool added = false, other = false;
+            for (int c = 0; c < 4; ++c) {
+                added = added || std::abs(int{p[x * 4 + c]} - int{p0[x * 4 + c]}) > 2;
+                other = other || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            }
+            lacking += added && other;
+        }
+    }
+    return lacking;
+}
+
+Feedback FeedbackOf(CBitBuffer& drawn, CBitBuffer& plainDrawn, CBitBuffer& staged, CBitBuffer& plainStaged)
+{
+    Feedback f;
+    f.drawn = InkOver(drawn, plainDrawn).pixels;
+    f.shown = InkOver(staged, plainStaged).pixels;
+    f.missing = Lacking(drawn, plainDrawn, staged);
+    f.extra = Lacking(staged, plainStaged, drawn);
+    return f;
+}
+
+// Motion's box in its motion tween made 3D, turned 60 degrees about y
+// towards the span's end, selected; the playhead moved between
+// in-betweens, the keyframe's clip moved and scaled, the tween turned
+// further, one after the other. After each step the stage draws the clip
+// where its in-between places it by hand and frames it round that box, as
+// the renderer does; the selection bounds there are that box; and drawing
+// leaves the clip its own placement and its keyframe's bounds as they were.
+TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAndItsKeyframeOnTheStage)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    CSketchDoc& doc = inView.example.doc;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Box");
+    CPicFrame* span = nullptr;
+    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    ASSERT_TRUE(box && box->IsPicSymbol() && span);
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
+    span->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(box->BelongsTo3DMotionObject());
+
+    enum Edit { kNone, kMoveKey, kScaleKey, kTurnTween };
+    const struct {
+        const char* what;
+        int frame;
+        Edit edit;
+    } steps[] = {{"at frame 5", 5, kNone},
+                 {"the playhead on to frame 7", 7, kNone},
+                 {"the keyframe's clip moved", 7, kMoveKey},
+                 {"the tween turned further", 7, kTurnTween},
+                 {"the playhead back to frame 3", 3, kNone},
+                 {"the keyframe's clip scaled", 3, kScaleKey},
+                 {"the playhead on to frame 8", 8, kNone}};
+    CBitBuffer empty, emptyDrawn;
+    ShowOnly(view.PageObj(), "");
+    BothWays(view, empty, emptyDrawn);
+    ShowOnly(view.PageObj(), "Box");
+    int checked = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.edit == kMoveKey || step.edit == kScaleKey) {
+            view.SetActiveFrame(0);
+            view.DeselectAll();
+            box->Select(true, false);
+            MATRIX change;
+            MatrixIdentity(&change);
+            if (step.edit == kMoveKey) {
+                change.tx = 600, change.ty = 300;
+            } else {
+                change.a = change.d = fixed1 / 5 * 4;
+            }
+            view.TransformSelection(&change, step.edit == kScaleKey, false, false, false, true);
+            view.DeselectAll();
+        } else if (step.edit == kTurnTween) {
+            ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 75, 0));
+            span->RecalculateMotionObjectFrames(true);
+        }
+        view.SetActiveFrame(step.frame);
+        box->Select(false, false);
+        CBitBuffer plain, plainDrawn;
+        const double unselected = BothWays(view, plain, plainDrawn);
+        SRECT byHand;
+        ASSERT_TRUE(BoxByHand(doc, span, box, step.frame, byHand)) << "an in-between in 3D";
+        const double scale = 1 / 20.0;
+        for (auto [drawing, nothing] : {std::pair{&plain, &empty}, {&plainDrawn, &emptyDrawn}}) {
+            SCOPED_TRACE(drawing == &plain ? "the stage's drawing" : "the renderer's drawing");
+            const Ink ink = InkOver(*drawing, *nothing, true);
+            ASSERT_GT(ink.pixels, 0);
+            EXPECT_NEAR(ink.xmin, byHand.xmin * scale, 2.0) << "the clip is drawn where its in-between places it";
+            EXPECT_NEAR(ink.xmax, byHand.xmax * scale, 2.0);
+            EXPECT_NEAR(ink.ymin, byHand.ymin * scale, 2.0);
+            EXPECT_NEAR(ink.ymax, byHand.ymax * scale, 2.0);
+        }
+        const OwnPlacement before = PlacementOf(box);
+        CPicBounds keyBounds;
+        box->GetBounds(&keyBounds, false, true);
+        box->Select(true, false);
+        CBitBuffer staged, drawn;
+        const double selected = BothWays(view, staged, drawn);
+        const Feedback f = FeedbackOf(drawn, plainDrawn, staged, plain);
+        const SRECT bounds = SelectionBoundsAt(span, box, step.frame);
+        std::printf("%-30s: by hand %.1f %.1f %.1f %.1f px, selection bounds %.1f %.1f %.1f %.1f px; apart %.4f %% "
+                    "unselected, %.4f %% selected; feedback %ld drawn, %ld shown, %ld missing, %ld extra\n",
+                    step.what, byHand.xmin * scale, byHand.ymin * scale, byHand.xmax * scale, byHand.ymax * scale,
+                    bounds.xmin * scale, bounds.ymin * scale, bounds.xmax * scale, bounds.ymax * scale,
+                    unselected * 100, selected * 100, f.drawn, f.shown, f.missing, f.extra);
+        EXPECT_LE(unselected, 0.0002) << "the stage draws the clip as the renderer does";
+        EXPECT_LE(selected, 0.001) << "selected, too";
+        EXPECT_GT(f.drawn, 400) << "the renderer frames it";
+        EXPECT_LE(f.missing, f.drawn / 8) << "the renderer's frame shows on the stage";
+        EXPECT_LE(f.extra, f.shown / 4) << "the stage frames it where the renderer does";
+        for (const auto& [got, wanted] : {std::pair{bounds.xmin, byHand.xmin}, {bounds.xmax, byHand.xmax},
+                                           {bounds.ymin, byHand.ymin}, {bounds.ymax, byHand.ymax}}) {
+            EXPECT_NEAR(got, wanted, 40) << "its selection bounds are where its in-between places it";
+        }
+        EXPECT_TRUE(PlacementOf(box) == before) << "drawn and framed, the clip keeps its own placement";
+        CPicBounds keyBoundsAfter;
+        box->GetBounds(&keyBoundsAfter, false, true);
+        EXPECT_EQ(keyBoundsAfter.m_rect.xmin, keyBounds.m_rect.xmin) << "and its keyframe's bounds";
+        EXPECT_EQ(keyBoundsAfter.m_rect.xmax, keyBounds.m_rect.xmax);
+        EXPECT_EQ(keyBoundsAfter.m_rect.ymin, keyBounds.m_rect.ymin);
+        EXPECT_EQ(keyBoundsAfter.m_rect.ymax, keyBounds.m_rect.ymax);
+        box->Select(false, false);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 7);
+}
+
+// `m` followed by the flat matrix `after` in the parent's space (twips).
+Matrix3D FollowedBy(const Matrix3D& m, const MATRIX& after)
+{
+    Matrix3D out = m;
+    for (int column = 0; column < 16; column += 4) {
+        const double x = m.m[column], y = m.m[column + 1], w = m.m[column + 3];
+        out.m[column] = static_cast<float>(after.a / 65536.0 * x + after.c / 65536.0 * y + after.tx * w);
+        out.m[column + 1] = static_cast<float>(after.b / 65536.0 * x + after.d / 65536.0 * y + after.ty * w);
+    }
+    return out;
+}
+
+// `object` placed by the 3D matrix `m` (its centres marked first, with
+// `markCentre`), the stage told.
+void PlaceIn3D(CPicObj* object, const Matrix3D& m, bool markCentre = false)
+{
+    object->SetMatrix3D(m, markCentre);
+    if (CDocumentModel* model = object->OwnerModel()) {
+        model->GetStagePlayerManager().CacheUpdateTransform(object);
+        model->GetStagePlayerManager().CacheChangedObjects(object, true);
+    }
+}
+
+// The view at a classic tween's keyframe with its key object placed in 3D
+// where the tween's in-between at `frame` shows it (its 3D placement, then
+// the in-between's matrix), drawn both ways; the key object then gets its
+// own placement back.
+void ReferenceAtKeyframe(OnStageView& view, CPicFrame* span, CPicObj* key, int frame, CBitBuffer& staged,
+                         CBitBuffer& drawn)
+{
+    CBetweenInfo* record = nullptr;
+    ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record) && record);
+    Matrix3D own;
+    key->GetMatrix3D(&own);
+    PlaceIn3D(key, FollowedBy(own, record->m_matrix));
+    view.SetActiveFrame(span->FrameNum());
+    BothWays(view, staged, drawn);
+    PlaceIn3D(key, own);
+}
+
+// Tweened turns about x and about z, each on its own and together: a
+// motion tween made 3D (Motion's box, turned towards the span's end), and
+// a classic tween of a clip turned in depth at both keyframes (Tween's
+// ball, placed as a movie clip, moved across the stage under its turn). At in-between
+// frames of the motion tween the stage draws the clip, and frames it
+// selected, round its in-between's box by hand, as the renderer does. At
+// the classic tween's, the stage draws it as the renderer draws the clip
+// placed in 3D there at the keyframe: its 3D placement, then the
+// in-between's matrix. (Its in-betweens show no selection.)
+TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRendererDrawsThem)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        bool motion;
+        double x, z;   // degrees: at the span's end, or of both keyframes
+    } turns[] = {{"a motion tween about x", true, 70, 0},
+                 {"a motion tween about z", true, 0, 90},
+                 {"a motion tween about x and z", true, 50, -45},
+                 {"a classic tween about x", false, 60, 0},
+                 {"a classic tween about z", false, 0, 35},
+                 {"a classic tween about x and z", false, 40, 30}};
+    int checked = 0;
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        const char* layer = t.motion ? "Box" : "Ball";
+        ExampleOnView<OnStageView> inView(t.motion ? "Motion" : "Tween");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        CSketchDoc& doc = inView.example.doc;
+        view.DeselectAll();
+        ShowOnly(view.PageObj(), "");
+        CBitBuffer empty, emptyDrawn;
+        BothWays(view, empty, emptyDrawn);
+        ShowOnly(view.PageObj(), layer);
+        CPicFrame* span = nullptr;
+        auto* clip = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), layer, &span));
+        ASSERT_TRUE(clip && clip->IsPicSymbol() && span);
+        if (t.motion) {
+            span->ConvertMotionObject2Dto3D(false);
+            ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), t.x, 0, t.z));
+            span->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(clip->BelongsTo3DMotionObject());
+        } else {
+            ASSERT_EQ(span->GetSpanType(), CPicFrame::kClassicTween);
+            CPicFrame* end = span->Layer()->FindFrame(20);
+            ASSERT_TRUE(end && end->GetKeyObject());
+            for (CPicObj* key : {static_cast<CPicObj*>(clip), end->GetKeyObject()}) {
+                // (Tween's ball is placed as a graphic; a movie clip is
+                // what is placed in 3D.)
+                ASSERT_TRUE(key->IsPicSymbol());
+                static_cast<CPicSymbol*>(key)->SetBehavior(2);
+                SRECT r;
+                key->GetFrame(&r, kLastFrame);
+                SPOINT middle;
+                RectGetPoint(&r, 8, &middle);
+                Matrix3D turn;
+                InitialMatrix3D(turn, 0, 0, 0, t.x, 0, t.z, SPOINT3D{middle.x, middle.y, 0});
+                PlaceIn3D(key, turn, true);
+            }
+            span->CalcMotionBetween();
+        }
+        for (const int frame : t.motion ? std::vector<int>{2, 5, 8} : std::vector<int>{0, 2, 5, 8}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            clip->Select(false, false);
+            CBitBuffer plain, plainDrawn;
+            const double unselected = BothWays(view, plain, plainDrawn);
+            const Ink staged = InkOver(plain, empty, t.motion), drawn = InkOver(plainDrawn, emptyDrawn, t.motion);
+            std::printf("%-30s at %d: apart %.4f %% unselected; inked %ld on the stage, %ld by the renderer, "
+                        "%d..%d x %d..%d px against %d..%d x %d..%d px\n",
+                        t.what, frame, unselected * 100, staged.pixels, drawn.pixels, staged.xmin, staged.xmax,
+                        staged.ymin, staged.ymax, drawn.xmin, drawn.xmax, drawn.ymin, drawn.ymax);
+            ASSERT_GT(drawn.pixels, 200) << "the renderer draws the clip";
+            if (!t.motion) {
+                // (The renderer projects a classic tween's key object placed
+                // in 3D before the in-between's matrix moves it, so that it
+                // keeps its keyframe's perspective; the stage projects it
+                // where it is shown. They agree where nothing turns in depth.)
+                if (t.x == 0) {
+                    EXPECT_LE(unselected, 0.0002) << "the stage draws it as the renderer does";
+                }
+                if (frame > 0) {
+                    CBitBuffer reference, referenceDrawn;
+                    ReferenceAtKeyframe(view, span, clip, frame, reference, referenceDrawn);
+                    view.SetActiveFrame(frame);
+                    CBitBuffer again, againDrawn;
+                    BothWays(view, again, againDrawn);
+                    const double stageApart = livestagetest::Outliers(again, referenceDrawn);
+                    const double rendererApart = livestagetest::Outliers(againDrawn, referenceDrawn);
+                    std::printf("%-30s at %d: against the clip placed there in 3D, %.4f %% apart on the stage, "
+                                "%.4f %% by the renderer\n", t.what, frame, stageApart * 100, rendererApart * 100);
+                    EXPECT_LE(stageApart, 0.0002) << "the stage draws it where its in-between places it in 3D";
+                }
+                ++checked;
+                continue;
+            }
+            EXPECT_LE(unselected, 0.0002) << "the stage draws it as the renderer does";
+            SRECT byHand;
+            ASSERT_TRUE(BoxByHand(doc, span, clip, frame, byHand)) << "an in-between in 3D";
+            const double scale = 1 / 20.0;
+            EXPECT_NEAR(staged.xmin, byHand.xmin * scale, 2.0) << "drawn where its in-between places it";
+            EXPECT_NEAR(staged.xmax, byHand.xmax * scale, 2.0);
+            EXPECT_NEAR(staged.ymin, byHand.ymin * scale, 2.0);
+            EXPECT_NEAR(staged.ymax, byHand.ymax * scale, 2.0);
+            clip->Select(true, false);
+            CBitBuffer selectedStaged, selectedDrawn;
+            const double selected = BothWays(view, selectedStaged, selectedDrawn);
+            const Feedback f = FeedbackOf(selectedDrawn, plainDrawn, selectedStaged, plain);
+            const SRECT bounds = SelectionBoundsAt(span, clip, frame);
+            std::printf("%-30s at %d: selected apart %.4f %%; feedback %ld drawn, %ld shown, %ld missing, "
+                        "%ld extra\n", t.what, frame, selected * 100, f.drawn, f.shown, f.missing, f.extra);
+            EXPECT_LE(selected, 0.001) << "selected, the stage draws it as the renderer does";
+            EXPECT_GT(f.drawn, 400) << "the renderer frames it";
+            EXPECT_LE(f.missing, f.drawn / 8) << "the renderer's frame shows on the stage";
+            EXPECT_LE(f.extra, f.shown / 4) << "the stage frames it where the renderer does";
+            for (const auto& [got, wanted] : {std::pair{bounds.xmin, byHand.xmin}, {bounds.xmax, byHand.xmax},
+                                               {bounds.ymin, byHand.ymin}, {bounds.ymax, byHand.ymax}}) {
+                EXPECT_NEAR(got, wanted, 40) << "its selection bounds are where its in-between places it";
+            }
+            clip->Select(false, false);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 21);
+}
+
+// Motion's Glow (a square placed in 3D, glowing, in a motion tween that
+// skews, blurs and tints it) selected at its keyframe and at in-betweens,
+// at 100 and 200 %: the stage draws it and its selection as the renderer
+// does, its frame round where it is drawn.
+TEST(InBetweenPlacementOnStage, AGlowingClipSelectedAtAnInBetweenShowsOnTheStageAsTheRendererDrawsIt)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Glow");
+    CPicFrame* span = nullptr;
+    CPicObj* glow = KeyOn(view.PageObj(), "Glow", &span);
+    ASSERT_TRUE(glow && glow->IsPicSymbol() && span);
+    ASSERT_TRUE(glow->GetGraphicEffect()) << "it glows";
+    int checked = 0;
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        for (const int frame : {0, 3, 5, 8}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            glow->Select(false, false);
+            CBitBuffer plain, plainDrawn;
+            const double unselected = BothWays(view, plain, plainDrawn);
+            glow->Select(true, false);
+            CBitBuffer staged, drawn;
+            const double selected = BothWays(view, staged, drawn);
+            const Feedback f = FeedbackOf(drawn, plainDrawn, staged, plain);
+            std::printf("Glow at %d, zoom %d: apart %.4f %% unselected, %.4f %% selected; feedback %ld drawn, "
+                        "%ld shown, %ld missing, %ld extra\n", frame, zoom * 100 / 3277, unselected * 100,
+                        selected * 100, f.drawn, f.shown, f.missing, f.extra);
+            EXPECT_LE(unselected, 0.0002) << "the stage draws it as the renderer does";
+            EXPECT_LE(selected, 0.001) << "selected, too";
+            EXPECT_GT(f.drawn, 200) << "the renderer frames it";
+            EXPECT_LE(f.missing, f.drawn / 8) << "the renderer's frame shows on the stage";
+            EXPECT_LE(f.extra, f.shown / 4) << "the stage frames it where the renderer does";
+            glow->Select(false, false);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// Motion's box in its motion tween made 3D, turned about y, with a centre
+// of its own but no stored 3D centre, selected and shown at an in-between
+// (its 3D axes drawn there work a 3D centre out and store it): a 3D
+// centre it keeps afterwards, and the one worked out at its keyframe, is
+// the keyframe's middle, not the in-between's, so that the next turn at
+// the keyframe is about its own middle.
+TEST(InBetweenPlacementOnStage, AClipFramedAtA3DInBetweenKeepsItsKeyframesCentreOfTurning)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Box");
+    CPicFrame* span = nullptr;
+    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    ASSERT_TRUE(box && box->IsPicSymbol() && span);
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
+    span->RecalculateMotionObjectFrames(true);
+    ThreeDInstance* threeD = box->GetThreeDInstance();
+    ASSERT_TRUE(threeD);
+    const SPOINT3D unset{rectEmptyValue, rectEmptyValue, 0};
+    for (const int frame : {3, 5, 8}) {
+        SCOPED_TRACE(frame);
+        view.SetActiveFrame(0);
+        SPOINT centre;
+        box->GetCenter(&centre);
+        box->SetCenter(&centre);
+        threeD->SetCenter3D(unset, false);
+        ASSERT_TRUE(box->HasCenter() && !threeD->HasCenter3D());
+        view.SetActiveFrame(frame);
+        box->Select(true, false);
+        CBitBuffer staged, drawn;
+        BothWays(view, staged, drawn);
+        const bool stored = threeD->HasCenter3D();
+        const SPOINT3D kept = threeD->GetStoredCenter3D();
+        box->Select(false, false);
+        view.SetActiveFrame(0);
+        SRECT atKey;
+        box->GetFrame(&atKey, kLastFrame);
+        SPOINT middle;
+        RectGetPoint(&atKey, 8, &middle);
+        std::printf("at %d: 3D centre %s (%d, %d, %d) tw, the keyframe's middle (%d, %d) tw\n", frame,
+                    stored ? "stored" : "not stored", kept.x, kept.y, kept.z, middle.x, middle.y);
+        if (stored) {
+            EXPECT_EQ(kept.x, middle.x) << "a 3D centre kept is its keyframe's middle, not the in-between's";
+            EXPECT_EQ(kept.y, middle.y);
+        }
+        SPOINT3D worked;
+        threeD->GetCenter3D(worked, false);
+        EXPECT_EQ(worked.x, middle.x) << "its 3D centre is its keyframe's middle";
+        EXPECT_EQ(worked.y, middle.y);
+    }
+}
+
+} // namespace inbetweenonstage
