@@ -1134,6 +1134,9 @@ TEST_F(PicTextFormsTest, KerningInRightToLeftRunsOfOwnOrderTextIsThePairsAsDrawn
                 const char16_t one[2] = {a, 0};
                 return (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) * 800;
             };
+            // The font kerns "\u05D0\u05D0" by 20 of its 1200 units, moving
+            // the letter read first (the right one of the two).
+            EXPECT_NEAR(pairKerning(u'\u05D0', u'\u05D0'), -20.0 * 800 / 1200, 0.5);
             const std::u16string s = text;
             const auto mark = [&](size_t k) { return u_charDirection(UChar32(s[k])) == U_DIR_NON_SPACING_MARK; };
             for (size_t k = 0; k < s.size();) {
