@@ -157,6 +157,11 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
     if (kern && ownOrder && !turned)
         for (int k = 0; k < n && !asDrawn; ++k)
             asDrawn = (levels[k] & 1) != 0;
+    // Drawn reordered, a right-to-left letter stands left of the one read
+    // before it: its measured advance holds the kerning of the pair read the
+    // other way, on the side that moves nothing of the pair. Its cluster
+    // takes the shaper's kerned advance (and place) instead, changed or not.
+    const bool shapedKerning = kern && !ownOrder && !turned;
     std::vector<double> kerning;
     if (asDrawn) {
         // Measured on the face the widths were.
@@ -230,17 +235,34 @@ void ShapeStretch(CPicText& text, CharMetrics& metrics, const CTextStyle& style,
         g = h;
         if (charCount == 0 || first >= uint32_t(n))
             continue;
-        // Without forms a character alone keeps its own glyph (joined to
-        // nothing): only a base with its marks is placed as the font has it.
-        if (shaping == Shaping::kMarks && charCount == 1)
-            continue;
+        const bool kernedBack = shapedKerning && (levels[first] & 1) != 0;
         // The character's own glyph, where the font put it: unchanged.
+        bool unchanged = false;
         if (glyphCount == 1 && shaped[at].xOffset == 0 && shaped[at].yOffset == 0) {
             uint32_t code = chars[first];
             if (charCount == 2 && IsHigh(chars[first]) && IsLow(chars[first + 1]))
                 code = 0x10000 + ((uint32_t(chars[first]) - 0xD800) << 10) + (uint32_t(chars[first + 1]) - 0xDC00);
-            if ((charCount == 1 || code >= 0x10000) && metrics.GlyphOf(code) == shaped[at].glyph)
-                continue;
+            unchanged = (charCount == 1 || code >= 0x10000) && metrics.GlyphOf(code) == shaped[at].glyph;
+        }
+        // Without forms a character alone keeps its own glyph (joined to
+        // nothing): only a base with its marks is placed as the font has it.
+        // Kept so, a right-to-left letter drawn reordered still takes the
+        // shaper's kerned advance.
+        if ((shaping == Shaping::kMarks && charCount == 1) || unchanged) {
+            if (kernedBack && glyphCount == 1 && charCount == 1 && !sideways && !across) {
+                CTextChar& c = text.glyphs[size_t(from) + first];
+                const double width = double(shaped[at].advance) * adjusted +
+                                     (widening.empty() ? 0.0 : widening[size_t(first)]);
+                const int64_t w = std::isfinite(width) && width > 0 ? int64_t(width) : 0;
+                c.advance = Clamp16(std::max<int64_t>(0, w + style.letterSpacing));
+                c.offsetX = Clamp16(Rounded(double(shaped[at].xOffset) * adjusted));
+                c.offsetY = Clamp16(Rounded(-double(shaped[at].yOffset) * adjusted));
+                c.inkLeft = c.offsetX;
+                c.inkRight = Clamp16(int64_t(c.offsetX) + w);
+                c.inkTop = Clamp16(int64_t(c.inkTop) + c.offsetY);
+                c.inkBottom = Clamp16(int64_t(c.inkBottom) + c.offsetY);
+            }
+            continue;
         }
         // More glyphs than characters (a character broken into pieces) has
         // no place in one glyph a character: left as measured; so are

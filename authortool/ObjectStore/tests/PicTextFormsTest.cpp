@@ -59,6 +59,7 @@ int KernPairUnits(char16_t left, char16_t right)
         {u'A', u'V', -80},           {u'V', u'o', -50},           {u'o', u'.', -30},
         {u'\u05D0', u'\u05D1', -40}, {u'\u05D1', u'\u05D0', -120}, {u'\u05D1', u'\u05D2', 60},
         {u'\u05D0', u'.', -90},       {u'.', u'\u05D0', -20},
+        {u'\u05D0', u'\u05D3', -70},   // on the right letter
     };
     for (const Pair& p : pairs)
         if (p.left == left && p.right == right)
@@ -1133,6 +1134,9 @@ TEST_F(PicTextFormsTest, KerningInRightToLeftRunsOfOwnOrderTextIsThePairsAsDrawn
                 const char16_t one[2] = {a, 0};
                 return (double(metrics.GetTextWidth(pair, true)) - double(metrics.GetTextWidth(one, false))) * 800;
             };
+            // The font kerns "\u05D0\u05D0" by 20 of its 1200 units, moving
+            // the letter read first (the right one of the two).
+            EXPECT_NEAR(pairKerning(u'\u05D0', u'\u05D0'), -20.0 * 800 / 1200, 0.5);
             const std::u16string s = text;
             const auto mark = [&](size_t k) { return u_charDirection(UChar32(s[k])) == U_DIR_NON_SPACING_MARK; };
             for (size_t k = 0; k < s.size();) {
@@ -1222,6 +1226,7 @@ TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsOfOwn
         u"AVo.",                                 // left to right, as measured
         u"A\u0301Vo\u0301.",                      // shaped with their marks
         u"A\u0301V \u05D1\u05B0\u05D0 Vo",          // both directions in one run
+        u"\u05D0\u05D3\u05B0",                   // kerned on the right letter
     };
     for (uint8_t level : {uint8_t(0), uint8_t(2)})
         for (const char16_t* text : texts) {
@@ -1240,6 +1245,80 @@ TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsOfOwn
         }
 }
 
+TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsReorderedForTheirDirection)
+{
+    ASSERT_TRUE(HasFont(fontaro::testing::kKernPairs.front())) << "the fixtures' kerning font is missing";
+    // Rich text draws a row in the order its directions give it: a
+    // right-to-left run stands reversed. Each letter stands from the one
+    // drawn left of it by as much as unkerned plus the font's pair of the
+    // two as they stand, whichever side of the pair the font kerns; each
+    // mark stays where it stood from its letter.
+    struct Case {
+        const char16_t* text;
+        uint8_t direction;  // the paragraph's
+    };
+    const Case cases[] = {
+        {u"\u05D0\u05D1", CTextStyle::kRightToLeft},             // drawn bet, alef
+        {u"\u05D1\u05D0", CTextStyle::kRightToLeft},
+        {u"\u05D3\u05D0\u05D2\u05D1", CTextStyle::kRightToLeft}, // narrowed and widened
+        {u"\u05D0\u05B0\u05D1", CTextStyle::kRightToLeft},       // with marks
+        {u"\u05D1\u05B0\u05D0\u05B0", CTextStyle::kRightToLeft},
+        {u"\u05D3\u05B0\u05D0", CTextStyle::kRightToLeft},       // kerned on the right letter
+        {u"\u05D0.", CTextStyle::kRightToLeft},                   // letter and neutral
+        {u".\u05D0", CTextStyle::kRightToLeft},
+        {u"AVo \u05D3\u05D0\u05D2\u05D1", CTextStyle::kRightToLeft},   // both directions
+        {u"AVo \u05D3\u05D0\u05D2\u05D1 o.", CTextStyle::kLeftToRight},
+    };
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.text).ToUtf8() + " direction " + std::to_string(c.direction) + " level " +
+                         std::to_string(level));
+            auto make = [&](uint8_t kern) {
+                return Composed(c.text, kKernPairsFamily, 800, [&](CTextStyle& style) {
+                    style.ligatureLevel = level;
+                    style.autoKern = kern;
+                    style.paragraphDirection = c.direction;
+                });
+            };
+            const auto kerned = make(1);
+            const auto plain = make(0);
+            ASSERT_EQ(kerned->nLines, 1);
+            ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
+            ASSERT_TRUE(pictext_bidi::LineIsReordered(*kerned, kerned->lines[0]));
+            const std::u16string s = c.text;
+            // Where each character is drawn along the row.
+            auto drawn = [&](const CPicText& t) {
+                const std::vector<int64_t> lefts = pictext_bidi::VisualLefts(t, t.lines[0]);
+                std::vector<int64_t> at(s.size());
+                for (size_t k = 0; k < s.size(); ++k)
+                    at[k] = lefts[k] + t.glyphs[k].offsetX;
+                return at;
+            };
+            const std::vector<int64_t> got = drawn(*kerned), unkerned = drawn(*plain);
+            // The letters left to right, as they stand unkerned.
+            std::vector<size_t> letters;
+            for (size_t k = 0; k < s.size(); ++k)
+                if (!IsMark(s[k]))
+                    letters.push_back(k);
+            std::sort(letters.begin(), letters.end(), [&](size_t a, size_t b) { return unkerned[a] < unkerned[b]; });
+            for (size_t v = 1; v < letters.size(); ++v) {
+                const size_t l = letters[v - 1], r = letters[v];
+                const double want = KernPairUnits(s[l], s[r]) * 800 / 1000.0;
+                EXPECT_NEAR(double((got[r] - got[l]) - (unkerned[r] - unkerned[l])), want, 1.0)
+                    << "the letter at " << r << " from the one at " << l;
+            }
+            size_t letter = 0;
+            for (size_t k = 0; k < s.size(); ++k) {
+                if (!IsMark(s[k])) {
+                    letter = k;
+                    continue;
+                }
+                EXPECT_NEAR(double(got[k] - got[letter]), double(unkerned[k] - unkerned[letter]), 1.0)
+                    << "the mark at " << k;
+            }
+        }
+}
+
 TEST_F(PicTextFormsTest, EachPairLyingSidewaysInAColumnIsKernedByTheFontsKerningOfItAsDrawn)
 {
     ASSERT_TRUE(HasFont(fontaro::testing::kKernPairs.front())) << "the fixtures' kerning font is missing";
@@ -1253,6 +1332,7 @@ TEST_F(PicTextFormsTest, EachPairLyingSidewaysInAColumnIsKernedByTheFontsKerning
         u"\u05D0\u05B0\u05D1\u05B0\u05D0",
         u".\u05D0\u05B0.",
         u"A\u0301V \u05D1\u05B0\u05D0",
+        u"\u05D0\u05D3\u05D0",   // kerned on the right letter
     };
     auto classic = [&](const char16_t* text, uint8_t level, bool kern) {
         return Composed(text, kKernPairsFamily, 800, [&](CTextStyle& style) {

@@ -405,32 +405,61 @@ float FontInstance::GetKerning(char32_t left, char32_t right) const
     if (!FT_Get_Char_Index(f, left) || !FT_Get_Char_Index(f, right))
         return 0;
     MakeShaper();
-    hb_buffer_t* buffer = hb_buffer_create();
-    const uint32_t text[2] = {uint32_t(left), uint32_t(right)};
-    hb_buffer_add_utf32(buffer, text, 2, 0, 2);
-    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
-    static const hb_feature_t features[] = {
-        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    // The pair shaped with the font's kerning or without it: its glyphs,
+    // the left one's advance and the right one's place off its pen.
+    struct Pair {
+        bool shaped = false;
+        hb_codepoint_t glyphs[2] = {0, 0};
+        hb_position_t advance = 0, moved = 0;
     };
-    hb_shape(m_face->shaper, buffer, features, sizeof features / sizeof features[0]);
-    unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    auto shape = [&](bool kerned) {
+        Pair p;
+        hb_buffer_t* buffer = hb_buffer_create();
+        const uint32_t text[2] = {uint32_t(left), uint32_t(right)};
+        hb_buffer_add_utf32(buffer, text, 2, 0, 2);
+        hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+        const hb_feature_t features[] = {
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('k', 'e', 'r', 'n'), kerned ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        };
+        hb_shape(m_face->shaper, buffer, features, sizeof features / sizeof features[0]);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+        if (count == 2 && info && pos) {
+            p.shaped = true;
+            p.glyphs[0] = info[0].codepoint;
+            p.glyphs[1] = info[1].codepoint;
+            p.advance = m_vertical ? pos[0].y_advance : pos[0].x_advance;
+            p.moved = m_vertical ? pos[1].y_offset : pos[1].x_offset;
+        }
+        hb_buffer_destroy(buffer);
+        return p;
+    };
+    const Pair kerned = shape(true);
     float kern = 0;
-    if (count == 2 && info && pos) {
-        const hb_position_t plain = m_vertical ? hb_font_get_glyph_v_advance(m_face->shaper, info[0].codepoint)
-                                               : hb_font_get_glyph_h_advance(m_face->shaper, info[0].codepoint);
-        const hb_position_t kerned = m_vertical ? pos[0].y_advance : pos[0].x_advance;
-        kern = float(kerned - plain) / m_face->em;
+    if (kerned.shaped) {
+        const hb_position_t plain = m_vertical ? hb_font_get_glyph_v_advance(m_face->shaper, kerned.glyphs[0])
+                                               : hb_font_get_glyph_h_advance(m_face->shaper, kerned.glyphs[0]);
+        // The pair's kerning is the left glyph's advance changed and the
+        // right glyph moved off the place it has unkerned (its marks'
+        // anchors, its origin down a column): a font kerning right-to-left
+        // pairs by the glyph read first moves the right one of the two
+        // drawn left to right, its advance shortened with it.
+        hb_position_t moved = 0;
+        if (kerned.moved != 0) {
+            const Pair unkerned = shape(false);
+            if (unkerned.shaped && unkerned.glyphs[0] == kerned.glyphs[0] && unkerned.glyphs[1] == kerned.glyphs[1])
+                moved = kerned.moved - unkerned.moved;
+        }
+        kern = float(kerned.advance - plain + moved) / m_face->em;
         if (m_vertical)
             kern = -kern;  // the engine's vertical advances grow downwards
     }
-    hb_buffer_destroy(buffer);
     return m_vertical ? kern * m_matrix[3] : kern * m_matrix[0];
 }
 

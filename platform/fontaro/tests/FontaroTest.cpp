@@ -552,10 +552,19 @@ TEST(FontInstance, KerningIsThePairsAsTheyStandLeftToRight)
         {U'\u05D2', U'\u05D1', 0},    {U'\u05D0', U'.', -90},        {U'.', U'\u05D0', -20},
         {U'\u05D0', U'\u05D0', 0},    {U'A', U'\u05D1', 0},          {U'\u05D0', U'\u05B0', 0},
         {U'A', U'\u0301', 0},         {U'A', U'x', 0},                {U'x', U'V', 0},
+        // kerned by moving the right glyph, as fonts kern right-to-left pairs
+        {U'\u05D0', U'\u05D3', -70}, {U'\u05D3', U'\u05D0', 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<int>{int(c.left), int(c.right)}));
         EXPECT_NEAR(instance->GetKerning(c.left, c.right), c.units * 20 / 1000.0f, 1e-4);
+    }
+    // Down a column the font kerns nothing: a glyph's place off its pen
+    // there is its vertical origin, not kerning.
+    FontInstanceRef down = FontInstance::New(font, matrix, true, Encoding::NewFromPreDefEncoding(13));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>{int(c.left), int(c.right)}) + " down");
+        EXPECT_NEAR(down->GetKerning(c.left, c.right), 0.0f, 1e-4);
     }
 }
 
