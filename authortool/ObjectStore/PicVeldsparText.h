@@ -365,7 +365,15 @@ private:
     // The box's background and border as the stage lays it out; drawn
     // under the text by the stage and by the renderer alike.
     veldspar2classic::BuildResult::BoxLook m_stageLook;
-    void DrawBoxLook(CDraw* draw);
+    void DrawBoxLook(CDraw* draw, const MATRIX& placed);
+    // Its laid-out text, box look and inline objects drawn with its own
+    // space at `placed`; `edited` shows the stage's selection in its chain.
+    void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited);
+    // Placed in depth: drawn turned, as the stage shows it.
+    bool DrawTurned(CDraw* draw);
+    // What a turned drawing covers in its own space: its look's box and its
+    // inline objects at their places in the flow.
+    SRECT PlaneBox();
     // The box its look covers, in its own space: a point text's box takes
     // in its lines.
     SRECT LookBox();
