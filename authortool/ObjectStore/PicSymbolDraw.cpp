@@ -217,6 +217,46 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out)
     return true;
 }
 
+bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOINT& onPlane)
+{
+    if (!player)
+        return false;
+    // A square of the plane onto the parent through its projected corners,
+    // and the point taken back through it.
+    constexpr SCOORD kSide = 16000;
+    const SRECT square{0, kSide, 0, kSide};
+    const SPOINT corners[4] = {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}};
+    double quad[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i].x, y = corners[i].y;
+        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
+        if (wz == 0) {
+            quad[i][0] = wx, quad[i][1] = wy;
+        } else {
+            player->World3DToScreenExact(wx / 20, wy / 20, wz / 20, quad[i][0], quad[i][1]);
+        }
+        if (!std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
+            return false;
+    }
+    Homography onParent, back;
+    if (!RectOnto(square, quad, onParent) || !Invert(onParent, back))
+        return false;
+    // The inverse is known up to its scale, whose sign may be either.
+    Homography negated = back;
+    for (double& v : negated.h)
+        v = -v;
+    double x = 0, y = 0;
+    if (!back.Map(shown.x, shown.y, x, y) && !negated.Map(shown.x, shown.y, x, y))
+        return false;
+    // Not behind the eye: the plane's point maps forward onto the point.
+    double fx = 0, fy = 0;
+    if (!onParent.Map(x, y, fx, fy) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    onPlane = SPOINT{ToCoord(x), ToCoord(y)};
+    return true;
+}
+
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
                                  const std::function<void(CDraw*)>& drawFlat)
 {

@@ -234,6 +234,13 @@ public:
     // (its placement in depth set aside while it is edited), so a press
     // anywhere on the box the editor draws stays in the text.
     bool HitTestEdited(CPicHitTest* probe);
+    // Where a point of the parent's space lies on the container as it is
+    // drawn flat at its own matrix: placed in depth (and not edited, which
+    // shows it flat), the point is taken back onto its turned plane. False
+    // when no place of the container shows there.
+    bool FlatPointOf(SPOINT shown, bool edited, SPOINT& flat);
+    // Its box (with a point text's lines) where its own matrix puts it.
+    SRECT FlatBox();
     // The inline object drawn under the probe at its place in the flow (the
     // last drawn first), tested by its own shape; null where none is, and
     // before the stage has laid the flow out. The container is hit there

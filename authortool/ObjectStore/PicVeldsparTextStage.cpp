@@ -719,6 +719,33 @@ bool CPicVeldsparText::HitTestEdited(CPicHitTest* probe)
     return probe && HitTestFlat(*probe);
 }
 
+bool CPicVeldsparText::FlatPointOf(SPOINT shown, bool edited, SPOINT& flat)
+{
+    flat = shown;
+    if (edited || !HasMatrix3D())
+        return true;
+    IStagePlayer* player = m_preview.player ? m_preview.player : GetStagePlayer();
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    SPOINT own;
+    if (!PointOntoPlane(player, m, shown, own))
+        return false;
+    MATRIX placed;
+    GetMatrix(&placed);
+    MatrixTransformPoint(&placed, &own, &flat);
+    return true;
+}
+
+SRECT CPicVeldsparText::FlatBox()
+{
+    MATRIX placed;
+    GetMatrix(&placed);
+    const SRECT box = LookBox();
+    SRECT out;
+    MatrixTransformRect(&placed, &box, &out);
+    return out;
+}
+
 bool CPicVeldsparText::HitTestFlat(const CPicHitTest& probe)
 {
     MATRIX placed;

@@ -221,3 +221,7 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out);
 // inside another plane's copy), and the caller draws it another way.
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
                                  const std::function<void(CDraw*)>& drawFlat);
+
+// The point of a plane placed by `m` (in its own space) that the stage
+// shows at `shown` (in the parent's space); false when none shows there.
+bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOINT& onPlane);
