@@ -374,8 +374,9 @@ private:
     veldspar2classic::BuildResult::BoxLook m_stageLook;
     void DrawBoxLook(CDraw* draw, const MATRIX& placed);
     // Its laid-out text, box look and inline objects drawn with its own
-    // space at `placed`; `edited` shows the stage's selection in its chain.
-    void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited);
+    // space at `placed`; `edited` shows the stage's selection in its chain;
+    // `turned` puts the text's gutter in its own space.
+    void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned = false);
     // Placed in depth: drawn turned, as the stage shows it.
     bool DrawTurned(CDraw* draw);
     // What a turned drawing covers in its own space: its look's box and its

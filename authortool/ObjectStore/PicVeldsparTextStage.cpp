@@ -827,12 +827,18 @@ void CPicVeldsparText::Draw(CDraw* draw)
     DrawSelection(draw);
 }
 
-void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited)
+void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned)
 {
-    // Placed as the stage places it: at `placed`, in by the text's gutter.
+    // Placed as the stage places it: at `placed`, in by the text's gutter
+    // (turned, the gutter lies in its own space, which the turn places).
     m_stageText->matrix = placed;
-    m_stageText->matrix.tx += 40;
-    m_stageText->matrix.ty += 40;
+    if (turned) {
+        const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+        MatrixConcat(&gutter, &placed, &m_stageText->matrix);
+    } else {
+        m_stageText->matrix.tx += 40;
+        m_stageText->matrix.ty += 40;
+    }
     // Edited, the container shows the stage's selected range highlighted
     // where its flow places it: in its own laid-out text, and in those of
     // the other containers of its chain that the range reaches, which are
@@ -906,17 +912,17 @@ bool CPicVeldsparText::DrawTurned(CDraw* draw)
     GetAdjustedMatrix3D(&m, true);
     MATRIX placed;
     if (player && ProjectedPlaneMatrix(player, m, placed)) {
-        DrawLaidOut(draw, placed, false);
+        DrawLaidOut(draw, placed, false, true);
         return true;
     }
     if (player && DrawPlaneThroughPerspective(draw, player, m, PlaneBox(),
-                                              [&](CDraw* flat) { DrawLaidOut(flat, origin, false); }))
+                                              [&](CDraw* flat) { DrawLaidOut(flat, origin, false, true); }))
         return true;
     MATRIX own;
     GetMatrix(&own);
     const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
     MatrixConcat(&own, &flat, &placed);
-    DrawLaidOut(draw, placed, false);
+    DrawLaidOut(draw, placed, false, true);
     return true;
 }
 

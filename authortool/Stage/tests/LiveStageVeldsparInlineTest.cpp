@@ -469,10 +469,14 @@ TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnA
     ASSERT_NEAR(flatSquare.count, 400, 40);
     ASSERT_GT(flatBox.count, 30000);
     ASSERT_GT(PixelsOf(flatStaged, dark, 160).count, 100);
+    // The share of pixels apart (the upper container's text, which the
+    // stage leaves out here, among them); turned about z, 0.8 % when the
+    // text's gutter is taken in the parent's space.
     const struct {
         int axis;
         float degrees;
-    } turns[] = {{0, 50}, {1, 40}, {1, -55}, {2, 10}};
+        double apart;
+    } turns[] = {{0, 50, 0.006}, {1, 40, 0.005}, {1, -55, 0.01}, {2, 10, 0.005}};
     for (const auto& turn : turns) {
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
         // Each about its own centre.
@@ -515,7 +519,7 @@ TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnA
         const double outliers = livestagetest::Outliers(staged, rendered, 24);
         std::printf("turned %.0f degrees about axis %d: %.3f %% of the pixels apart\n", double(turn.degrees),
                     turn.axis, outliers * 100);
-        EXPECT_LT(outliers, 0.01);
+        EXPECT_LT(outliers, turn.apart);
     }
 }
 
