@@ -769,13 +769,15 @@ void DragGestureTextResize::DragAborted(SPOINT, SPOINT, signed char, signed char
 namespace {
 
 void SelectRichText(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT press, SPOINT current, bool first,
-                    bool extend, bool byWords, int32_t& anchor)
+                    bool wasEdited, bool extend, bool byWords, int32_t& anchor)
 {
     // The caret goes where the press lies in the laid-out lines or columns
     // of the chain, and the drag selects from there to the pointer; Shift
-    // on the edited text extends its selection from its anchor.
+    // on the edited text extends its selection from its anchor. A press
+    // that enters the text was made on it as it showed before: turned, if
+    // it is placed in depth (the editor shows it flat from then on).
     if (first) {
-        const int at = veldspar2classic::IndexAtPoint(edited, clicked, press);
+        const int at = veldspar2classic::IndexAtPoint(edited, clicked, press, wasEdited);
         anchor = extend ? std::max(0, VeldsparDozade::getStartSelection(edited)) : std::max(0, at);
     }
     int to = veldspar2classic::IndexAtPoint(edited, clicked, current);
@@ -852,7 +854,7 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
         if (!m_text) {
             if (m_richText && object && object->IsPicVeldsparText() && view->ActiveText() == object)
                 SelectRichText(static_cast<CPicVeldsparText*>(object), m_richText, press, current, firstUpdate,
-                               wasActive && shift, m_wordMode, m_anchor);
+                               wasActive, wasActive && shift, m_wordMode, m_anchor);
             return;
         }
         if (firstUpdate) {

@@ -68,37 +68,7 @@ bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out, const MATRIX& toRoot 
         return false;
     Matrix3D m;
     instance->GetAdjustedMatrix3D(&m, true);
-    constexpr SCOORD kSide = 16000;
-    const SRECT square{0, kSide, 0, kSide};
-    SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
-    if (IsIdentity(toRoot)) {
-        SRECT around;
-        ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
-    } else {
-        const SPOINT in[4] = {{0, 0}, {0, kSide}, {kSide, 0}, {kSide, kSide}};
-        for (int i = 0; i < 4; ++i) {
-            float x, y, z;
-            m.apply(static_cast<float>(in[i].x), static_cast<float>(in[i].y), 0.0f, &x, &y, &z);
-            double sx = 0, sy = 0;
-            player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
-            if (!std::isfinite(sx) || !std::isfinite(sy))
-                return false;
-            c[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
-                          static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
-        }
-    }
-    const double ax = double(c[2].x - c[0].x) / kSide, bx = double(c[2].y - c[0].y) / kSide;
-    const double cy = double(c[1].x - c[0].x) / kSide, dy = double(c[1].y - c[0].y) / kSide;
-    // The fourth corner where one 2D matrix puts it (within a twip or two of
-    // rounding), and the square not folded away.
-    const double fx = c[0].x + (ax + cy) * kSide, fy = c[0].y + (bx + dy) * kSide;
-    if (std::abs(fx - c[3].x) > 2 || std::abs(fy - c[3].y) > 2 || std::abs(ax * dy - bx * cy) < 1e-6)
-        return false;
-    const auto fixed = [](double v) {
-        return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -2147483647LL, 2147483647LL));
-    };
-    out = MATRIX{fixed(ax), fixed(bx), fixed(cy), fixed(dy), c[0].x, c[0].y};
-    return true;
+    return ProjectedPlaneMatrix(player, m, out, IsIdentity(toRoot) ? nullptr : &toRoot);
 }
 
 // The instance's placement from its symbol's space into its parent's as it
@@ -120,6 +90,10 @@ MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& t
 // The instance whose contents are being drawn flat into the copy of its
 // turned plane (drawn in its symbol's space, without its placement).
 CPicSymbol* g_flatPlane = nullptr;
+
+// A plane's contents are being drawn flat into its copy: a plane turned
+// inside them is drawn by the flat part of its 3D matrix.
+bool g_inPlaneCopy = false;
 
 // x' = (h0 x + h1 y + h2) / w, y' = (h3 x + h4 y + h5) / w, w = h6 x + h7 y + h8.
 struct Homography {
@@ -226,19 +200,94 @@ SCOORD ToCoord(double v)
 
 } // namespace
 
-bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
+bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, const MATRIX* toRoot)
+{
+    if (!player)
+        return false;
+    constexpr SCOORD kSide = 16000;
+    const SRECT square{0, kSide, 0, kSide};
+    SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
+    if (!toRoot) {
+        SRECT around;
+        ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+    } else {
+        const SPOINT in[4] = {{0, 0}, {0, kSide}, {kSide, 0}, {kSide, kSide}};
+        for (int i = 0; i < 4; ++i) {
+            float x, y, z;
+            m.apply(static_cast<float>(in[i].x), static_cast<float>(in[i].y), 0.0f, &x, &y, &z);
+            double sx = 0, sy = 0;
+            player->World3DToScreenWithin(*toRoot, x, y, z, sx, sy);
+            if (!std::isfinite(sx) || !std::isfinite(sy))
+                return false;
+            c[i] = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
+                          static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
+        }
+    }
+    const double ax = double(c[2].x - c[0].x) / kSide, bx = double(c[2].y - c[0].y) / kSide;
+    const double cy = double(c[1].x - c[0].x) / kSide, dy = double(c[1].y - c[0].y) / kSide;
+    // The fourth corner where one 2D matrix puts it (within a twip or two of
+    // rounding), and the square not folded away.
+    const double fx = c[0].x + (ax + cy) * kSide, fy = c[0].y + (bx + dy) * kSide;
+    if (std::abs(fx - c[3].x) > 2 || std::abs(fy - c[3].y) > 2 || std::abs(ax * dy - bx * cy) < 1e-6)
+        return false;
+    const auto fixed = [](double v) {
+        return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -2147483647LL, 2147483647LL));
+    };
+    out = MATRIX{fixed(ax), fixed(bx), fixed(cy), fixed(dy), c[0].x, c[0].y};
+    return true;
+}
+
+bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOINT& onPlane)
+{
+    if (!player)
+        return false;
+    // A square of the plane onto the parent through its projected corners,
+    // and the point taken back through it.
+    constexpr SCOORD kSide = 16000;
+    const SRECT square{0, kSide, 0, kSide};
+    const SPOINT corners[4] = {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}};
+    double quad[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i].x, y = corners[i].y;
+        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
+        if (wz == 0) {
+            quad[i][0] = wx, quad[i][1] = wy;
+        } else {
+            player->World3DToScreenExact(wx / 20, wy / 20, wz / 20, quad[i][0], quad[i][1]);
+        }
+        if (!std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
+            return false;
+    }
+    Homography onParent, back;
+    if (!RectOnto(square, quad, onParent) || !Invert(onParent, back))
+        return false;
+    // The inverse is known up to its scale, whose sign may be either.
+    Homography negated = back;
+    for (double& v : negated.h)
+        v = -v;
+    double x = 0, y = 0;
+    if (!back.Map(shown.x, shown.y, x, y) && !negated.Map(shown.x, shown.y, x, y))
+        return false;
+    // Not behind the eye: the plane's point maps forward onto the point.
+    double fx = 0, fy = 0;
+    if (!onParent.Map(x, y, fx, fy) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    onPlane = SPOINT{ToCoord(x), ToCoord(y)};
+    return true;
+}
+
+bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
+                                 const std::function<void(CDraw*)>& drawFlat)
 {
     // A plane turned in depth is seen through the stage's perspective, which
     // no 2D matrix gives: its contents are drawn flat into a copy as fine as
     // the device shows the finest of its sides (at most 2048 pixels a side),
     // and each device pixel's centre is taken back onto the plane and its
     // colour read from the copy, as the live stage paints it.
-    IStagePlayer* player = GetStagePlayer();
-    if (!player || !draw->renderer || draw->DefiningClip() || g_flatPlane || RectIsEmpty(&local))
+    if (!player || !draw || !draw->renderer || draw->DefiningClip() || g_inPlaneCopy || RectIsEmpty(&local))
         return false;
     const SRECT plane = local;
-    Matrix3D m;
-    GetAdjustedMatrix3D(&m, true);
     // The plane onto the parent through its projected corners.
     double quad[4][2];
     const SPOINT planeCorners[4] = {{plane.xmin, plane.ymin}, {plane.xmax, plane.ymin}, {plane.xmax, plane.ymax},
@@ -310,9 +359,9 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         MatrixIdentity(&draw->lineMatrix);
         draw->UpdateMat();
         draw->Concat(&flat);
-        g_flatPlane = this;
-        Draw(draw);
-        g_flatPlane = nullptr;
+        g_inPlaneCopy = true;
+        drawFlat(draw);
+        g_inPlaneCopy = false;
         draw->DrawFlush();
         draw->renderer = savedRenderer;
     }
@@ -356,6 +405,19 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
     draw->colorTransform = colours;
     draw->Restore(&before);
     return true;
+}
+
+bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
+{
+    if (g_flatPlane)
+        return false;
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    return DrawPlaneThroughPerspective(draw, GetStagePlayer(), m, local, [this](CDraw* flat) {
+        g_flatPlane = this;
+        Draw(flat);
+        g_flatPlane = nullptr;
+    });
 }
 
 bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)

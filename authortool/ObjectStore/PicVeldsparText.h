@@ -234,6 +234,13 @@ public:
     // (its placement in depth set aside while it is edited), so a press
     // anywhere on the box the editor draws stays in the text.
     bool HitTestEdited(CPicHitTest* probe);
+    // Where a point of the parent's space lies on the container as it is
+    // drawn flat at its own matrix: placed in depth (and not edited, which
+    // shows it flat), the point is taken back onto its turned plane. False
+    // when no place of the container shows there.
+    bool FlatPointOf(SPOINT shown, bool edited, SPOINT& flat);
+    // Its box (with a point text's lines) where its own matrix puts it.
+    SRECT FlatBox();
     // The inline object drawn under the probe at its place in the flow (the
     // last drawn first), tested by its own shape; null where none is, and
     // before the stage has laid the flow out. The container is hit there
@@ -365,7 +372,16 @@ private:
     // The box's background and border as the stage lays it out; drawn
     // under the text by the stage and by the renderer alike.
     veldspar2classic::BuildResult::BoxLook m_stageLook;
-    void DrawBoxLook(CDraw* draw);
+    void DrawBoxLook(CDraw* draw, const MATRIX& placed);
+    // Its laid-out text, box look and inline objects drawn with its own
+    // space at `placed`; `edited` shows the stage's selection in its chain;
+    // `turned` puts the text's gutter in its own space.
+    void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned = false);
+    // Placed in depth: drawn turned, as the stage shows it.
+    bool DrawTurned(CDraw* draw);
+    // What a turned drawing covers in its own space: its look's box and its
+    // inline objects at their places in the flow.
+    SRECT PlaneBox();
     // The box its look covers, in its own space: a point text's box takes
     // in its lines.
     SRECT LookBox();

@@ -399,23 +399,43 @@ bool RunsOnAfter(const ChainMap& map, std::size_t k, int index)
 namespace {
 
 // The laid-out position a click at `point` gives: in the container of the
-// chain whose box holds the point, else in `clicked`, on the line or column
-// nearest to it. False when that container shows nothing.
-bool LaidAtPoint(const ChainMap& map, CPicVeldsparText* clicked, SPOINT point, std::size_t& k, int& index)
+// chain whose box holds the point as it shows, else in `clicked`, on the
+// line or column nearest to it. A container placed in depth shows turned,
+// but flat while it is edited (`edited`). False when that container shows
+// nothing.
+bool LaidAtPoint(const ChainMap& map, CPicVeldsparText* clicked, CPicVeldsparText* edited, SPOINT shown,
+                 std::size_t& k, int& index)
 {
+    // The point on each container as it is drawn flat.
+    auto flatPoint = [&](CPicVeldsparText* container, SPOINT& flat) {
+        return container->FlatPointOf(shown, container == edited, flat);
+    };
     k = map.chain.size();
     for (std::size_t i = 0; i < map.chain.size() && k == map.chain.size(); ++i) {
-        if (!map.chain[i]->StageText())
+        CPicVeldsparText* container = map.chain[i];
+        if (!container->StageText())
             continue;
-        CPicBounds bounds;
-        map.chain[i]->GetBounds(&bounds);
-        if (RectPointIn(&bounds.m_rect, &point))
+        SPOINT flat;
+        if (!flatPoint(container, flat))
+            continue;
+        SRECT box;
+        if (container->HasMatrix3D()) {
+            box = container->FlatBox();
+        } else {
+            CPicBounds bounds;
+            container->GetBounds(&bounds);
+            box = bounds.m_rect;
+        }
+        if (RectPointIn(&box, &flat))
             k = i;
     }
     if (k == map.chain.size())
         k = static_cast<std::size_t>(std::find(map.chain.begin(), map.chain.end(), clicked) - map.chain.begin());
     if (k == map.chain.size() || !map.chain[k]->StageText())
         return false;
+    SPOINT point;
+    if (!flatPoint(map.chain[k], point))
+        point = shown;
     CPicText* text = map.chain[k]->StageText();
     index = 0;
     if (text->nLines <= 0)
@@ -439,12 +459,12 @@ bool LaidAtPoint(const ChainMap& map, CPicVeldsparText* clicked, SPOINT point, s
 
 } // namespace
 
-int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point)
+int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point, bool editedShownFlat)
 {
     ChainMap map;
     std::size_t k = 0;
     int index = 0;
-    if (!MapChain(edited, map) || !LaidAtPoint(map, clicked, point, k, index))
+    if (!MapChain(edited, map) || !LaidAtPoint(map, clicked, editedShownFlat ? edited : nullptr, point, k, index))
         return -1;
     return OwnIndexOfLaid(map, edited, k, index);
 }
@@ -455,7 +475,7 @@ bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*&
     ChainMap map;
     std::size_t k = 0;
     int laid = 0;
-    if (!MapChain(clicked, map) || !LaidAtPoint(map, clicked, point, k, laid))
+    if (!MapChain(clicked, map) || !LaidAtPoint(map, clicked, nullptr, point, k, laid))
         return false;
     // The place in the chain's own texts, then the container whose own
     // text holds it: the one holding the character there, else the last

@@ -39,10 +39,12 @@ CPicText* CaretTextInChain(CPicVeldsparText* edited);
 // chain whose box holds the point, else in the one clicked, on the line or
 // column nearest to it. A point in a container before the edited one's text
 // gives 0, one after it the text's length; -1 when nothing is laid out.
-int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point);
+// The containers are taken as they show: one placed in depth turned, the
+// edited one flat while `editedShownFlat` (the editor shows it so).
+int IndexAtPoint(CPicVeldsparText* edited, CPicVeldsparText* clicked, SPOINT point, bool editedShownFlat = true);
 
 // The container of `clicked`'s chain whose own text holds the place a
-// click at `point` gives, and the index in that text: the container holding
+// click at `point` gives (each shown as it is when none is edited), and the index in that text: the container holding
 // the character there, else the last whose text ends there. False when
 // nothing is laid out.
 bool OwnPlaceAtPoint(CPicVeldsparText* clicked, SPOINT point, CPicVeldsparText*& owner, int& index);

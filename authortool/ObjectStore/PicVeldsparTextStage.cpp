@@ -30,6 +30,7 @@
 #include "ObjectStore/PicVeldsparTextSelection.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "playerengine/Geometry.h"
 
@@ -513,7 +514,7 @@ bool CPicVeldsparText::stageTextShape(SHAPE* out, const MATRIX* grid, const MATR
     draw.shapePlacement = grid ? placement : nullptr;
     draw.textPassFlags |= CDraw::kKeepObjectColours;
     draw.Concat(&inverse);
-    DrawBoxLook(&draw);
+    DrawBoxLook(&draw, placed);
     m_stageText->Draw(&draw);
     return !draw.Failed();
 }
@@ -718,6 +719,33 @@ bool CPicVeldsparText::HitTestEdited(CPicHitTest* probe)
     return probe && HitTestFlat(*probe);
 }
 
+bool CPicVeldsparText::FlatPointOf(SPOINT shown, bool edited, SPOINT& flat)
+{
+    flat = shown;
+    if (edited || !HasMatrix3D())
+        return true;
+    IStagePlayer* player = m_preview.player ? m_preview.player : GetStagePlayer();
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    SPOINT own;
+    if (!PointOntoPlane(player, m, shown, own))
+        return false;
+    MATRIX placed;
+    GetMatrix(&placed);
+    MatrixTransformPoint(&placed, &own, &flat);
+    return true;
+}
+
+SRECT CPicVeldsparText::FlatBox()
+{
+    MATRIX placed;
+    GetMatrix(&placed);
+    const SRECT box = LookBox();
+    SRECT out;
+    MatrixTransformRect(&placed, &box, &out);
+    return out;
+}
+
 bool CPicVeldsparText::HitTestFlat(const CPicHitTest& probe)
 {
     MATRIX placed;
@@ -784,50 +812,120 @@ void CPicVeldsparText::Draw(CDraw* draw)
             stageLayOut();
         }
         if (m_stageText) {
-            // Placed as the stage places it: the container's matrix, in by
-            // the text's gutter.
-            GetMatrix(&m_stageText->matrix);
-            m_stageText->matrix.tx += 40;
-            m_stageText->matrix.ty += 40;
-            // Edited, the container shows the stage's selected range
-            // highlighted where its flow places it: in its own laid-out
-            // text, and in those of the other containers of its chain
-            // that the range reaches, which are drawn as edited too.
-            if ((draw->textPassFlags & CDraw::kActiveTextPass) && getVeldsparPreviewManager()) {
-                m_stageText->SetSelection(0, 0);
-                for (const veldspar2classic::ShownSelection& shown : veldspar2classic::SelectionInChain(this)) {
-                    if (shown.container == this) {
-                        m_stageText->SetSelection(shown.from, shown.to);
-                        continue;
-                    }
-                    if (shown.from == shown.to)
-                        continue;
-                    shown.container->GetMatrix(&shown.text->matrix);
-                    shown.text->matrix.tx += 40;
-                    shown.text->matrix.ty += 40;
-                    shown.text->SetSelection(shown.from, shown.to);
-                    shown.text->Draw(draw);
-                }
-            }
-            DrawBoxLook(draw);
-            m_stageText->Draw(draw);
-            // Each inline object at its place in the flow.
-            for (const StageInline& in : m_stageInlines) {
-                if (!ChainHoldsChild(in.child))
-                    continue;
-                CDrawState state;
-                draw->Save(&state);
-                draw->Concat(&m_stageText->matrix);
-                draw->Concat(&in.place);
-                in.child->Draw(draw);
-                draw->Restore(&state);
-            }
+            const bool edited = (draw->textPassFlags & CDraw::kActiveTextPass) != 0;
+            MATRIX placed;
+            GetMatrix(&placed);
+            // Placed in depth, it is drawn turned as the stage shows it;
+            // edited, the editor shows it flat at its own matrix.
+            if (!HasMatrix3D() || edited || !DrawTurned(draw))
+                DrawLaidOut(draw, placed, edited);
             DrawSelection(draw);
             return;
         }
     }
     CPicASObj::Draw(draw);
     DrawSelection(draw);
+}
+
+void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned)
+{
+    // Placed as the stage places it: at `placed`, in by the text's gutter
+    // (turned, the gutter lies in its own space, which the turn places).
+    m_stageText->matrix = placed;
+    if (turned) {
+        const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+        MatrixConcat(&gutter, &placed, &m_stageText->matrix);
+    } else {
+        m_stageText->matrix.tx += 40;
+        m_stageText->matrix.ty += 40;
+    }
+    // Edited, the container shows the stage's selected range highlighted
+    // where its flow places it: in its own laid-out text, and in those of
+    // the other containers of its chain that the range reaches, which are
+    // drawn as edited too.
+    if (edited && getVeldsparPreviewManager()) {
+        m_stageText->SetSelection(0, 0);
+        for (const veldspar2classic::ShownSelection& shown : veldspar2classic::SelectionInChain(this)) {
+            if (shown.container == this) {
+                m_stageText->SetSelection(shown.from, shown.to);
+                continue;
+            }
+            if (shown.from == shown.to)
+                continue;
+            shown.container->GetMatrix(&shown.text->matrix);
+            shown.text->matrix.tx += 40;
+            shown.text->matrix.ty += 40;
+            shown.text->SetSelection(shown.from, shown.to);
+            shown.text->Draw(draw);
+        }
+    }
+    DrawBoxLook(draw, placed);
+    m_stageText->Draw(draw);
+    // Each inline object at its place in the flow.
+    for (const StageInline& in : m_stageInlines) {
+        if (!ChainHoldsChild(in.child))
+            continue;
+        CDrawState state;
+        draw->Save(&state);
+        draw->Concat(&m_stageText->matrix);
+        draw->Concat(&in.place);
+        in.child->Draw(draw);
+        draw->Restore(&state);
+    }
+}
+
+SRECT CPicVeldsparText::PlaneBox()
+{
+    // Its look's box, and each inline object's box at its place in the flow
+    // (one may reach out of the box), in its own space.
+    SRECT plane = LookBox();
+    const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+    for (const StageInline& in : m_stageInlines) {
+        if (!in.child || !ChainHoldsChild(in.child))
+            continue;
+        CPicBounds placed;
+        placed.m_includeCenters = false;
+        in.child->GetBounds(&placed, true, true);
+        if (RectIsEmpty(&placed.m_rect))
+            continue;
+        MATRIX m;
+        MatrixConcat(&in.place, &gutter, &m);
+        SRECT own;
+        MatrixTransformRect(&m, &placed.m_rect, &own);
+        RectUnion(&plane, &own, &plane);
+    }
+    // Room for the edges' smoothing.
+    if (!RectIsEmpty(&plane))
+        RectInset(-40, &plane);
+    return plane;
+}
+
+bool CPicVeldsparText::DrawTurned(CDraw* draw)
+{
+    // Its laid-out text lies in its own space, which its 3D matrix places:
+    // seen through the stage's perspective, by one 2D matrix when its plane
+    // faces the eye, else through a copy of the turned plane; without a
+    // stage, by the flat part of its 3D matrix after its own matrix.
+    IStagePlayer* player = m_preview.player;
+    const MATRIX origin{fixed1, 0, 0, fixed1, 0, 0};
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    MATRIX placed;
+    // Projected in the root's space, where the draw's levels place it.
+    const MATRIX* toRoot = MatrixIsIdentity(&draw->editMatrix) ? nullptr : &draw->editMatrix;
+    if (player && ProjectedPlaneMatrix(player, m, placed, toRoot)) {
+        DrawLaidOut(draw, placed, false, true);
+        return true;
+    }
+    if (player && DrawPlaneThroughPerspective(draw, player, m, PlaneBox(),
+                                              [&](CDraw* flat) { DrawLaidOut(flat, origin, false, true); }))
+        return true;
+    MATRIX own;
+    GetMatrix(&own);
+    const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
+    MatrixConcat(&own, &flat, &placed);
+    DrawLaidOut(draw, placed, false, true);
+    return true;
 }
 
 SRECT CPicVeldsparText::LookBox()
@@ -850,7 +948,7 @@ SRECT CPicVeldsparText::LookBox()
     return box;
 }
 
-void CPicVeldsparText::DrawBoxLook(CDraw* draw)
+void CPicVeldsparText::DrawBoxLook(CDraw* draw, const MATRIX& placed)
 {
     const veldspar2classic::BuildResult::BoxLook& look = m_stageLook;
     const bool border = look.borderWidth > 0 && look.borderAlpha > 0;
@@ -879,8 +977,6 @@ void CPicVeldsparText::DrawBoxLook(CDraw* draw)
     };
     CDrawState state;
     draw->Save(&state);
-    MATRIX placed;
-    GetMatrix(&placed);
     draw->Concat(&placed);
     if (look.background && look.backgroundAlpha > 0)
         fill(box, colour(look.backgroundColor, look.backgroundAlpha));

@@ -14,7 +14,10 @@
 
 #include "playerengine/Geometry.h"
 
+#include <functional>
+
 class CArchive;
+class CDraw;
 class CPicObj;
 class CSketchDoc;
 class IStagePlayer;
@@ -204,3 +207,23 @@ protected:
 // seen straight on. The renderer and the movie's flat placements place a 3D
 // instance by it.
 MATRIX Flat3DMatrix(const Matrix3D& m);
+
+// Where a plane placed by `m` (its adjusted 3D matrix) shows through the
+// stage's perspective, when that is one 2D matrix from the plane's space
+// (the plane faces the eye); false otherwise, or without a stage. With
+// `toRoot`, the plane's parent lies in the root's space through it, and the
+// plane is projected there, as the stage projects it.
+bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, const MATRIX* toRoot = nullptr);
+
+// Draws a plane placed by `m` as the stage shows it in perspective: its
+// contents within `plane` (its own space) are drawn flat by `drawFlat`
+// into a copy, and each device pixel is read from the copy where it lies
+// on the plane. True when drawn (also when nothing of it shows); false
+// when it cannot be drawn so (no stage or renderer, defining a clip, or
+// inside another plane's copy), and the caller draws it another way.
+bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
+                                 const std::function<void(CDraw*)>& drawFlat);
+
+// The point of a plane placed by `m` (in its own space) that the stage
+// shows at `shown` (in the parent's space); false when none shows there.
+bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOINT& onPlane);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1078,6 +1079,91 @@ TEST_F(LiveStageVeldsparCaret, ACharacterShownAsSeveralSplitByABoxsEndShowsSelec
         EXPECT_EQ(caret[0].from, 1);
     }
     EXPECT_TRUE(split) << "no width broke the word inside a sharp s";
+}
+
+} // namespace veldspar_caret_test
+
+namespace veldspar_caret_test {
+
+// In a chain of two containers turned in depth, the first edited: a press
+// on the second, which shows turned, puts the caret at the character shown
+// under it; a press on the first, which the editor shows flat, at the one
+// its flat drawing shows there; a press that enters the first is made on
+// it turned, as it showed before.
+TEST_F(LiveStageVeldsparCaret, APressInATurnedChainLandsOnTheCharacterEachContainerShowsThere)
+{
+    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
+    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+    CPicVeldsparText* b = Place(bottom, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    DrawPage();
+    CPicText* first = a->StageText();
+    CPicText* second = b->StageText();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->nLines, 1);
+    ASSERT_GE(second->nLines, 1);
+    // Points along each container's first line (their page places, flat),
+    // with the caret each gives unturned.
+    struct Press {
+        CPicVeldsparText* container;
+        SPOINT flat;
+        int want;
+    };
+    std::vector<Press> presses;
+    for (auto [container, text] : {std::pair{a, first}, std::pair{b, second}}) {
+        const CTextLine& line = text->lines[0];
+        ASSERT_FALSE(RectIsEmpty(&line.bounds));
+        for (const int part : {1, 4, 7}) {
+            SPOINT own{line.bounds.xmin + (line.bounds.xmax - line.bounds.xmin) * part / 8, line.y - line.ascent / 3};
+            // Placed as the stage places it: the container's matrix, in by
+            // the gutter.
+            MATRIX m;
+            container->GetMatrix(&m);
+            const SPOINT flat{own.x + m.tx + 40, own.y + m.ty + 40};
+            presses.push_back({container, flat, veldspar2classic::IndexAtPoint(a, container, flat)});
+        }
+    }
+    ASSERT_GT(presses[3].want, presses[2].want) << "the second container's text follows the first's";
+    for (const Press& p : presses) {
+        ASSERT_GE(p.want, 0);
+    }
+
+    const struct {
+        int axis;
+        float degrees;
+    } turns[] = {{0, 45}, {1, 35}, {1, -40}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+        std::map<CPicVeldsparText*, Matrix3D> placed;
+        for (auto [container, box] : {std::pair{a, top}, std::pair{b, bottom}}) {
+            Matrix3D turned;
+            turned.move(-float(box.xmin + box.xmax) / 2, -float(box.ymin + box.ymax) / 2, 0);
+            turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
+            turned.move(float(box.xmin + box.xmax) / 2, float(box.ymin + box.ymax) / 2, 0);
+            container->SetMatrix3D(turned, false);
+            ASSERT_TRUE(container->HasMatrix3D());
+            placed[container] = turned;
+        }
+        DrawPage();
+        // A flat page point where the stage shows it on its turned container.
+        auto shown = [&](CPicVeldsparText* container, SPOINT flat) {
+            float x = 0, y = 0, z = 0;
+            placed[container].apply(float(flat.x), float(flat.y), 0.0f, &x, &y, &z);
+            return player->World3DToScreenGlobal(x / 20.0f, y / 20.0f, z / 20.0f);
+        };
+        for (const Press& p : presses) {
+            SCOPED_TRACE(testing::Message() << (p.container == a ? "first" : "second") << " at " << p.flat.x << ", "
+                                            << p.flat.y << ", caret " << p.want);
+            // Edited: the first shows flat, the second turned.
+            const SPOINT press = p.container == a ? p.flat : shown(b, p.flat);
+            EXPECT_EQ(veldspar2classic::IndexAtPoint(a, p.container, press), p.want);
+            // Entering: both show turned.
+            EXPECT_EQ(veldspar2classic::IndexAtPoint(a, p.container, shown(p.container, p.flat), false), p.want);
+        }
+    }
 }
 
 } // namespace veldspar_caret_test

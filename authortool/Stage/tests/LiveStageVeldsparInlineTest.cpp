@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -420,6 +421,107 @@ TEST_F(LiveStageVeldsparInline, InAContainerTurnedInDepthAnInlineObjectIsDrawnAn
     EXPECT_EQ(selected.xmax, wider.m_rect.xmax);
 }
 
+
+// The pixels of one colour from row `top` down: their bounds (pixels) and
+// count.
+Red PixelsOf(CBitBuffer& bits, bool (*is)(int r, int g, int b), int32_t top = 0)
+{
+    Red found;
+    for (int32_t y = top; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint32_t c = p[x];
+            if (is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) {
+                ++found.count;
+                found.left = std::min(found.left, x);
+                found.right = std::max(found.right, x);
+                found.top = std::min(found.top, y);
+                found.bottom = std::max(found.bottom, y);
+            }
+        }
+    }
+    return found;
+}
+
+// Drawn by the renderer, a container turned in depth shows its background,
+// its text and its inline object turned as the stage draws them: seen in
+// perspective (through a copy of its turned plane) when turned about x or
+// y, by one 2D matrix when turned about the axis towards the eye.
+TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnAsTheStageDrawsIt)
+{
+    CPicVeldsparText* a = Place(u"ab");
+    const SRECT lower{1000, 9000, 3400, 5400};
+    auto* b = new CPicVeldsparText(
+        &lower, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\"><p>Hello depth</p></TextFlow>"), false);
+    frame->AddChild(b, CPicObj::kLast);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    b->PrepareForPlayer(player);
+    b->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"0x00ff00"));
+    player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+    auto green = [](int r, int g, int b) { return r < 60 && g > 200 && b < 60; };
+    auto dark = [](int r, int g, int b) { return r < 110 && g < 140 && b < 110; };
+    CBitBuffer flatStaged, flatRendered;
+    ASSERT_NO_FATAL_FAILURE(livestagetest::DrawBothWays(player, d.content, 500, 300, flatStaged, flatRendered));
+    const Red flatSquare = PixelsOf(flatStaged, red), flatBox = PixelsOf(flatStaged, green);
+    ASSERT_NEAR(flatSquare.count, 400, 40);
+    ASSERT_GT(flatBox.count, 30000);
+    ASSERT_GT(PixelsOf(flatStaged, dark, 160).count, 100);
+    // The share of pixels apart (the upper container's text, which the
+    // stage leaves out here, among them); turned about z, 0.8 % when the
+    // text's gutter is taken in the parent's space.
+    const struct {
+        int axis;
+        float degrees;
+        double apart;
+    } turns[] = {{0, 50, 0.006}, {1, 40, 0.005}, {1, -55, 0.01}, {2, 10, 0.005}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+        // Each about its own centre.
+        for (auto [text, box] : {std::pair{a, SRECT{1000, 9000, 1000, 3000}}, std::pair{b, lower}}) {
+            Matrix3D turned;
+            turned.move(-float(box.xmin + box.xmax) / 2, -float(box.ymin + box.ymax) / 2, 0);
+            turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
+            turned.move(float(box.xmin + box.xmax) / 2, float(box.ymin + box.ymax) / 2, 0);
+            text->SetMatrix3D(turned, false);
+            ASSERT_TRUE(text->HasMatrix3D());
+        }
+        CBitBuffer staged, rendered;
+        ASSERT_NO_FATAL_FAILURE(livestagetest::DrawBothWays(player, d.content, 500, 300, staged, rendered));
+        // Turned: drawn elsewhere than flat.
+        const Red square = PixelsOf(staged, red), box = PixelsOf(staged, green);
+        EXPECT_GT(std::abs(square.left - flatSquare.left) + std::abs(square.right - flatSquare.right) +
+                      std::abs(square.top - flatSquare.top) + std::abs(square.bottom - flatSquare.bottom),
+                  4);
+        EXPECT_GT(std::abs(box.left - flatBox.left) + std::abs(box.right - flatBox.right) +
+                      std::abs(box.top - flatBox.top) + std::abs(box.bottom - flatBox.bottom),
+                  10);
+        // The text of the lower container (the stage draws none of the
+        // upper one's text beside its graphic in this fixture, flat or not).
+        const struct {
+            bool (*is)(int, int, int);
+            int32_t top;
+            const char* name;
+        } inks[] = {{+red, 0, "inline square"}, {+green, 0, "background"}, {+dark, 160, "text"}};
+        for (const auto& ink : inks) {
+            SCOPED_TRACE(ink.name);
+            const Red onStage = PixelsOf(staged, ink.is, ink.top), byRenderer = PixelsOf(rendered, ink.is, ink.top);
+            ASSERT_GT(onStage.count, 20);
+            EXPECT_NEAR(byRenderer.left, onStage.left, 1);
+            EXPECT_NEAR(byRenderer.right, onStage.right, 1);
+            EXPECT_NEAR(byRenderer.top, onStage.top, 1);
+            EXPECT_NEAR(byRenderer.bottom, onStage.bottom, 1);
+            EXPECT_NEAR(static_cast<double>(byRenderer.count), static_cast<double>(onStage.count),
+                        onStage.count * 0.06 + 8);
+        }
+        const double outliers = livestagetest::Outliers(staged, rendered, 24);
+        std::printf("turned %.0f degrees about axis %d: %.3f %% of the pixels apart\n", double(turn.degrees),
+                    turn.axis, outliers * 100);
+        EXPECT_LT(outliers, turn.apart);
+    }
+}
 
 // A click on an inline object hits it where the flow draws it, by its own
 // shape, and hits its container there, also below a box too short for the
