@@ -33,6 +33,7 @@ struct SHAPE_CONTOUR;
 struct SHAPE_EDGE;
 struct SHAPE_UNDO;
 struct SHAPE_VERTEX;
+class ShapeTopLoops;
 class ShapeVertexMap;
 
 inline constexpr int shapeUnitShift = 8;     // twips to shape units
@@ -186,6 +187,7 @@ struct SHAPE {
     int32_t occupiedVertices;    // vertices whose ring holds a half-edge
     SRECT unsortedRect;          // points of vertices made or whose rings changed since the sort last walked them
     SRECT emptiedRect;           // points of vertices left without half-edges since those were last freed
+    ShapeTopLoops* topLoops;     // owned bounds index of the top-level contours; null until a lookup asks for it
 
     SHAPE();
     ~SHAPE();

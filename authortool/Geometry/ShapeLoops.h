@@ -25,3 +25,19 @@ inline SHAPE_EDGE_HALF* ShapeLoopNext(SHAPE_EDGE_HALF* half)
 // follows the boundary and jumps along every link it meets, clearing it
 // (and the link flag of the contours it passes).
 void ShapeDissolveHoleLinks(SHAPE_EDGE_HALF* start);
+
+// The bounds index of a shape's top-level contours (see ShapeLoopsMeeting),
+// kept while it exists by the code that changes the top list. Each call does
+// nothing when the shape has none.
+// Forgets it (the top list changed in a way it does not follow).
+void ShapeTopLoopsDrop(SHAPE* shape);
+// Whether the index holds `c`, that is whether `c` stands in the top list.
+bool ShapeTopLoopsHolds(const SHAPE* shape, const SHAPE_CONTOUR* c);
+// The last contour of the top list; null when unknown.
+SHAPE_CONTOUR* ShapeTopLoopsTail(const SHAPE* shape);
+// `c` has just been appended to the top list.
+void ShapeTopLoopsPlaced(SHAPE* shape, SHAPE_CONTOUR* c);
+// `c` is about to leave the top list (still linked in it).
+void ShapeTopLoopsLeft(SHAPE* shape, SHAPE_CONTOUR* c);
+// `c`, in the top list, has just been marked contourChildSpills.
+void ShapeTopLoopsSpills(SHAPE* shape, SHAPE_CONTOUR* c);

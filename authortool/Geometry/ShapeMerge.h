@@ -173,6 +173,13 @@ void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>
 // miss the rectangle and hold theirs (true, the default) or walks the whole
 // tree (false). Both find the same contours. For tests and measurements.
 void ShapeLoopsMeetingSetSkipsSubtrees(bool on);
+// Whether the top-level contours of a shape whose loops near a rectangle are
+// asked for are kept in a bounds index from then on (true, the default),
+// which ShapeLoopsMeeting (while it passes over subtrees) and the placing of
+// a new contour at the top read instead of every top-level contour in turn,
+// or never (false). Both give the same contours and the same tree. For tests
+// and measurements.
+void ShapeLoopsMeetingSetTopIndex(bool on);
 // Whether the bounds of `c` are well formed and lie within those of `parent`
 // (a contour whose child's do not is marked contourChildSpills).
 bool ShapeContourBoundsWithin(const SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent);

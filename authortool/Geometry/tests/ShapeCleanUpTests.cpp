@@ -769,6 +769,7 @@ struct MkLookups {
     bool areasOnDemand = true;
     bool vertexWalksWithinChanges = true;
     bool loopsSkipSubtrees = true;
+    bool topLoopIndex = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -777,6 +778,7 @@ void MkSetLookups(const MkLookups& l)
     ShapeMergeSetAreasOnDemand(l.areasOnDemand);
     ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
     ShapeLoopsMeetingSetSkipsSubtrees(l.loopsSkipSubtrees);
+    ShapeLoopsMeetingSetTopIndex(l.topLoopIndex);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -793,7 +795,8 @@ protected:
 // contours and the same tree, whether the areas around a mark are found by
 // the loops around each point, without the hull check, without the nesting
 // index, with the areas built for every mark, with the vertex passes over
-// every node, or all by the plain walk.
+// every node, without the index of the top-level loops, or all by the plain
+// walk.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -832,17 +835,18 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true, true, true}},
-        {"no hull check", {true, false, true, true, true, true}},
-        {"no nesting index", {true, true, false, true, true, true}},
-        {"areas built for every mark", {true, true, true, false, true, true}},
-        {"vertex passes over every node", {true, true, true, true, false, true}},
-        {"loops near a mark from the whole tree", {true, true, true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true, true, true}},
+        {"no nesting index", {true, true, false, true, true, true, true}},
+        {"areas built for every mark", {true, true, true, false, true, true, true}},
+        {"vertex passes over every node", {true, true, true, true, false, true, true}},
+        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true}},
+        {"top-level loops without their index", {true, true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
