@@ -170,7 +170,7 @@ SHAPE::SHAPE()
     : contours(nullptr), areas(nullptr), changeProc(nullptr), changeContext(nullptr), dirtyRect{}, changedRect{},
       contourRect{}, flags(0), editStamp(0), undo(nullptr), fills(nullptr), nFills(0), lastFill(0), lines(nullptr),
       nLines(0), lastLine(0), nEdges(0), bezierList(nullptr), vertexMap(nullptr), vertexMapOff(false), occupiedVertices(0),
-      unsortedRect{}, emptiedRect{}, topLoops(nullptr)
+      unsortedRect{}, emptiedRect{}, topLoops(nullptr), fillQueue(nullptr)
 {
 }
 
@@ -182,11 +182,13 @@ SHAPE::~SHAPE()
     bezierList = nullptr;
     ShapeVertexMapDrop(this, false);
     ShapeTopLoopsDrop(this);
+    ShapeFillQueueDrop(this);
 }
 
 int ShapeInit(SHAPE* shape, const SRECT* bounds)
 {
     ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     shape->contours = nullptr;
     shape->areas = nullptr;
     shape->changeProc = nullptr;
@@ -219,6 +221,7 @@ void ShapeFree(SHAPE* shape)
 {
     // The edges go below: their halves need not forget the contours.
     ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     ShapeContourFreeTree(shape->contours);
     shape->contours = nullptr;
     for (unsigned char list = 0; list < 2; ++list) {
@@ -637,13 +640,18 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
         last->next = child;
         child->prev = last;
         contour->children = nullptr;
-        if (atTop) {
-            for (SHAPE_CONTOUR* k = child; k; k = k->next)
+        for (SHAPE_CONTOUR* k = child; k; k = k->next) {
+            k->above = contour->above;
+            if (atTop)
                 ShapeTopLoopsPlaced(shape, k);
+            if (shape)
+                ShapeFillQueueNote(shape, k);
         }
     }
     if (atTop)
         ShapeTopLoopsLeft(shape, contour);
+    if (shape)
+        ShapeFillQueueForget(shape, contour);
 
     // Leave the sibling chain.
     if (contour->prev) {
@@ -664,6 +672,7 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
 void ShapeContourFreeAll(SHAPE* shape)
 {
     ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     ShapeContourFreeTree(shape->contours);
     shape->contours = nullptr;
     // No half-edge may keep a freed contour: a later change of its ring

@@ -830,6 +830,7 @@ ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTO
             before->next = nullptr;
             if (!parent)
                 ShapeTopLoopsDrop(shape);
+            ShapeFillQueueDrop(shape);
             break;
         }
         list->Add(k, ++contourNestActive->nextSeq);
@@ -891,6 +892,8 @@ void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         list->Add(c, ++contourNestActive->nextSeq);
     }
     c->next = nullptr;
+    c->above = parent;
+    ShapeFillQueueNote(shape, c);
     if (!head) {
         head = c;
         c->prev = nullptr;
@@ -925,6 +928,7 @@ void ContourUnlinkChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* k)
     }
     k->next = k->prev = nullptr;
     k->parent = nullptr;
+    k->above = nullptr;
 }
 
 // Whether the two loops share an edge, walking the loop of `walk`.
@@ -1351,6 +1355,7 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
                     before->next = nullptr;
                     if (!parent)
                         ShapeTopLoopsDrop(shape);
+                    ShapeFillQueueDrop(shape);
                     break;
                 }
                 before = k;
@@ -1411,6 +1416,61 @@ void ShapeTopLoopsSpills(SHAPE* shape, SHAPE_CONTOUR* c)
 {
     if (shape->topLoops)
         shape->topLoops->Spills(c);
+}
+
+// The contours placed since the last fill pass.
+class ShapeFillQueue {
+public:
+    std::unordered_set<SHAPE_CONTOUR*> placed;
+};
+
+void ShapeFillQueueDrop(SHAPE* shape)
+{
+    delete shape->fillQueue;
+    shape->fillQueue = nullptr;
+}
+
+void ShapeFillQueueNote(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->fillQueue)
+        shape->fillQueue->placed.insert(c);
+}
+
+void ShapeFillQueueForget(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->fillQueue)
+        shape->fillQueue->placed.erase(c);
+}
+
+void ShapeFillQueueStart(SHAPE* shape)
+{
+    if (!shape->fillQueue)
+        shape->fillQueue = new ShapeFillQueue;
+    shape->fillQueue->placed.clear();
+}
+
+bool ShapeFillQueueTake(SHAPE* shape, std::vector<SHAPE_CONTOUR*>* placed)
+{
+    placed->clear();
+    ShapeFillQueue* queue = shape->fillQueue;
+    if (!queue)
+        return false;
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    for (SHAPE_CONTOUR* c : queue->placed) {
+        bool below = false;
+        int64_t depth = 0;
+        for (SHAPE_CONTOUR* a = c->above; a && !below; a = a->above) {
+            if (++depth > most) {
+                ShapeFillQueueDrop(shape);   // a chain of contours above that comes back on itself
+                return false;
+            }
+            below = queue->placed.count(a) != 0;
+        }
+        if (!below)
+            placed->push_back(c);
+    }
+    ShapeFillQueueDrop(shape);
+    return true;
 }
 
 void ShapeLoopsMeetingSetTopIndex(bool on)
@@ -1528,6 +1588,8 @@ SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
 
 int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
 {
+    // Fills set outside the fill pass leave it to walk the whole tree.
+    ShapeFillQueueDrop(shape);
     c->fill = fill;
     c->flags |= SHAPE_CONTOUR::contourFillAssigned;
     ContourSetLoopFill(shape, c, fill);
@@ -1543,6 +1605,7 @@ int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
 
 int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to)
 {
+    ShapeFillQueueDrop(shape);
     SHAPE_CONTOUR_ITER iter;
     ShapeContourIterInit(&iter, shape);
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {

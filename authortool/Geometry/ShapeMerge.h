@@ -204,6 +204,11 @@ bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SH
 // dangling ends and joinable segments, sorts rings, frees empty vertices,
 // trims the tree and refreshes the join flags.
 void ShapeSimplify(SHAPE* shape);
+// Whether the fill pass of ShapeSimplify, after one over the whole contour
+// tree, walks only the contours placed since and those below them (true,
+// the default) or the whole tree each time (false). Both give every contour
+// and half-edge the same fill. For tests and measurements.
+void ShapeSimplifySetFillPassOverPlaced(bool on);
 int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect);
 int ShapeCleanUp(SHAPE* shape, SCOORD minLength, SCOORD snapDist, SCOORD joinTol, const SRECT* rect);
 SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out);

@@ -706,6 +706,85 @@ TEST(ShapeSimplifyFillTest, LoopsOfOneFillTakeTheFillOfTheFaceAroundThem)
     }
 }
 
+// Squares nested in one another and side by side, simplified, and then the
+// edges of one square erased: the loops that lay inside it lie in what was
+// around it, and take that fill. The fill pass over the contours placed
+// since the last pass gives every edge the fill the pass over the whole
+// tree gives, and the loop just inside the erased square takes the fill
+// around it.
+TEST(ShapeSimplifyFillTest, LoopsLeftWhereASquareAroundThemIsErasedTakeTheFillAroundIt)
+{
+    struct Square {
+        SCOORD x0, y0, x1, y1;
+        uint16_t fill;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Square> squares;
+        size_t erased;
+        size_t kept;              // a square that lay inside the erased one
+        uint16_t fillAround;      // the fill outside the kept square then
+    };
+    const Case cases[] = {
+        {"middle of three", {{0, 0, 3000, 3000, 1}, {500, 500, 2500, 2500, 2}, {1000, 1000, 2000, 2000, 3}}, 1, 2, 1},
+        {"outermost of three", {{0, 0, 3000, 3000, 1}, {500, 500, 2500, 2500, 2}, {1000, 1000, 2000, 2000, 3}}, 0, 1, 0},
+        {"round a row of holes",
+         {{0, 0, 4000, 2000, 1}, {200, 200, 3800, 1800, 2}, {400, 400, 800, 800, 0}, {1400, 400, 1800, 800, 0},
+          {2400, 400, 2800, 800, 3}, {4500, 0, 5000, 500, 2}},
+         1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string prints[2];
+        for (int overPlaced = 0; overPlaced < 2; ++overPlaced) {
+            ShapeSimplifySetFillPassOverPlaced(overPlaced != 0);
+            CuShape s;
+            mergetest::AddSolidFills(s.get(), 3, 0xff306090u);
+            for (const Square& q : c.squares) {
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x0, q.y0, q.x1, q.y0, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x1, q.y0, q.x1, q.y1, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x1, q.y1, q.x0, q.y1, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x0, q.y1, q.x0, q.y0, 1, 0, q.fill));
+                ShapeSimplify(s.get());
+            }
+            // The edges lying along a square's sides.
+            auto along = [&](const Square& q) {
+                auto on = [&](const SPOINT& p) {
+                    const SCOORD x = p.x / cuTwip, y = p.y / cuTwip;
+                    return ((x == q.x0 || x == q.x1) && y >= q.y0 && y <= q.y1) ||
+                           ((y == q.y0 || y == q.y1) && x >= q.x0 && x <= q.x1);
+                };
+                std::vector<SHAPE_EDGE*> out;
+                QTREE_ITER iter;
+                QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+                while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+                    if (on(e->curve.anchor1) && on(e->curve.anchor2))
+                        out.push_back(e);
+                }
+                return out;
+            };
+            const std::vector<SHAPE_EDGE*> erase = along(c.squares[c.erased]);
+            ASSERT_GE(erase.size(), 4u);
+            for (SHAPE_EDGE* e : erase)
+                ShapeEdgeFree(s.get(), e);
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            // The kept square's sides hold its own fill within and the
+            // fill around the erased one without.
+            const uint16_t within = c.squares[c.kept].fill;
+            const std::vector<SHAPE_EDGE*> kept = along(c.squares[c.kept]);
+            EXPECT_GE(kept.size(), 4u);
+            for (const SHAPE_EDGE* e : kept) {
+                EXPECT_EQ(std::min(within, c.fillAround), std::min(e->half[0].fill, e->half[1].fill));
+                EXPECT_EQ(std::max(within, c.fillAround), std::max(e->half[0].fill, e->half[1].fill));
+            }
+            prints[overPlaced] = CuFingerprint(s.get());
+        }
+        ShapeSimplifySetFillPassOverPlaced(true);
+        EXPECT_EQ(prints[0], prints[1]);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Marks merged one by one into a drawing, as a stroke of dots, stipples or
 // hatches is drawn into an outline shape: each mark is a filled path of its
@@ -770,6 +849,7 @@ struct MkLookups {
     bool vertexWalksWithinChanges = true;
     bool loopsSkipSubtrees = true;
     bool topLoopIndex = true;
+    bool fillPassOverPlaced = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -779,6 +859,7 @@ void MkSetLookups(const MkLookups& l)
     ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
     ShapeLoopsMeetingSetSkipsSubtrees(l.loopsSkipSubtrees);
     ShapeLoopsMeetingSetTopIndex(l.topLoopIndex);
+    ShapeSimplifySetFillPassOverPlaced(l.fillPassOverPlaced);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -795,8 +876,8 @@ protected:
 // contours and the same tree, whether the areas around a mark are found by
 // the loops around each point, without the hull check, without the nesting
 // index, with the areas built for every mark, with the vertex passes over
-// every node, without the index of the top-level loops, or all by the plain
-// walk.
+// every node, without the index of the top-level loops, with the fill pass
+// over the whole tree, or all by the plain walks.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -835,18 +916,19 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true, true, true, true}},
-        {"no hull check", {true, false, true, true, true, true, true}},
-        {"no nesting index", {true, true, false, true, true, true, true}},
-        {"areas built for every mark", {true, true, true, false, true, true, true}},
-        {"vertex passes over every node", {true, true, true, true, false, true, true}},
-        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true}},
-        {"top-level loops without their index", {true, true, true, true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true, true, true, true}},
+        {"no nesting index", {true, true, false, true, true, true, true, true}},
+        {"areas built for every mark", {true, true, true, false, true, true, true, true}},
+        {"vertex passes over every node", {true, true, true, true, false, true, true, true}},
+        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true, true}},
+        {"top-level loops without their index", {true, true, true, true, true, true, false, true}},
+        {"fill pass over the whole tree", {true, true, true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
