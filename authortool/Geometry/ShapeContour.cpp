@@ -1659,6 +1659,88 @@ int ShapeBuildAreasOfContours(SHAPE* shape)
     return 0;
 }
 
+int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
+{
+    ShapeBuildContours(shape);
+    RectSetEmpty(touched);
+    // The rays of the merge's lookups start within `b`. A loop whose bounds
+    // miss such a point crosses its ray an even number of times, leaving the
+    // oddness of every area as it is: the loops meeting `b` are those that
+    // count, and those the merge can change.
+    std::vector<SHAPE_CONTOUR*> loops, owners;
+    ShapeLoopsMeeting(shape, b, &loops, &owners);
+
+    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    if (!root)
+        return memFullErr;
+    *root = SHAPE_AREA{};
+    root->next = shape->areas;
+    shape->areas = root;
+    // Each loop takes its owner's area, as the whole build hands them down.
+    std::unordered_map<const SHAPE_CONTOUR*, SHAPE_AREA*> areaOf;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        SHAPE_CONTOUR* c = loops[i];
+        SHAPE_AREA* area = root;
+        if (SHAPE_CONTOUR* owner = owners[i]) {
+            SHAPE_AREA*& made = areaOf[owner];
+            if (!made) {
+                made = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+                if (!made)
+                    return memFullErr;
+                *made = SHAPE_AREA{};
+                made->fill = owner->fill;
+                made->level = 1;
+                made->next = shape->areas;
+                shape->areas = made;
+            }
+            area = made;
+        }
+        int32_t stamp = ++shapeTime;
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
+            h->visit = stamp;
+            h->area = area;
+            SRECT hull;
+            CurveBounds(&HalfEdge(h)->curve, &hull);
+            RectUnion(touched, &hull, touched);
+        }
+    }
+    return 0;
+}
+
+void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched)
+{
+    for (SHAPE_AREA* a = shape->areas; a;) {
+        SHAPE_AREA* next = a->next;
+        ShapeAreaPool().Free(a);
+        a = next;
+    }
+    shape->areas = nullptr;
+    // Pieces of the edges given an area lie within those edges' hulls (the
+    // merge snaps their ends by less than the margin). Every node is
+    // recounted as the walk of every edge would.
+    SRECT clear = *touched;
+    if (!RectIsEmpty(&clear))
+        RectInset(-8 * 1280, &clear);
+    bool counted = false;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    do {
+        QTREE_NODE* node = iter.node;
+        if (!node || !node->list[0])
+            continue;
+        if (!node->parent || RectTestIntersect(&node->box, &clear)) {
+            for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+                auto* e = static_cast<SHAPE_EDGE*>(link);
+                e->half[0].area = e->half[1].area = nullptr;
+            }
+        }
+        node->edgeCount = static_cast<uint16_t>(node->listLength);
+        counted = true;
+    } while (QTreeIterNext(&iter));
+    if (counted)
+        QTreeNoteRecount();
+}
+
 int ShapeFreeAreas(SHAPE* shape)
 {
     for (SHAPE_AREA* a = shape->areas; a;) {

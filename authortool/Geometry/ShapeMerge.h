@@ -118,6 +118,11 @@ void ShapeMergeSetApartAmongLoops(bool on);
 // builds and frees the areas of the whole target for every merge (false).
 // Both give the same shape. For tests and measurements.
 void ShapeMergeSetAreasOnDemand(bool on);
+// Whether ShapeMerge, for a shape merged in near edges of the target,
+// builds the areas of the target's loops its lookups can meet alone (true,
+// the default) or of every loop (false). Both give the same drawing. For
+// tests and measurements.
+void ShapeMergeSetAreasNearMark(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -149,6 +154,15 @@ int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
 int ShapeBuildAreas(SHAPE* shape);
 // ShapeBuildAreas over the contours the shape holds, building none.
 int ShapeBuildAreasOfContours(SHAPE* shape);
+// ShapeBuildAreas for the lookups of a merge within `b`: only the loops
+// meeting `b` get their areas (the same as the whole build gives them); the
+// others, which every ray from a point within `b` crosses an even number of
+// times, and which the merge leaves as they are, none. The tree's counts are left as they
+// are. `touched` is given a rectangle holding every half-edge given an area.
+int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched);
+// ShapeFreeAreas after ShapeBuildAreasNear (and a merge within `b` since),
+// leaving the tree's counts as that walk of every edge leaves them.
+void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched);
 int ShapeFreeAreas(SHAPE* shape);
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
 // Whether ShapeFindArea passes over the edges whose control hulls cannot

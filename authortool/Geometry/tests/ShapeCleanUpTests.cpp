@@ -802,6 +802,14 @@ void MkMergeMark(SHAPE* target, PATH* path, uint32_t color)
         ShapePathFill(&own, ShapeFindFill(&own, &fill), 0);
         ShapeSimplify(&own);
         ShapeMerge(&own, target, 3);
+        // The areas built for the merge are gone, and no half-edge keeps one.
+        EXPECT_EQ(nullptr, target->areas);
+        int kept = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &target->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            kept += (e->half[0].area ? 1 : 0) + (e->half[1].area ? 1 : 0);
+        EXPECT_EQ(0, kept);
         ShapeSimplify(target);
     }
     ShapeFree(&own);
@@ -850,6 +858,7 @@ struct MkLookups {
     bool loopsSkipSubtrees = true;
     bool topLoopIndex = true;
     bool fillPassOverPlaced = true;
+    bool areasNearMark = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -860,6 +869,7 @@ void MkSetLookups(const MkLookups& l)
     ShapeLoopsMeetingSetSkipsSubtrees(l.loopsSkipSubtrees);
     ShapeLoopsMeetingSetTopIndex(l.topLoopIndex);
     ShapeSimplifySetFillPassOverPlaced(l.fillPassOverPlaced);
+    ShapeMergeSetAreasNearMark(l.areasNearMark);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -877,7 +887,9 @@ protected:
 // the loops around each point, without the hull check, without the nesting
 // index, with the areas built for every mark, with the vertex passes over
 // every node, without the index of the top-level loops, with the fill pass
-// over the whole tree, or all by the plain walks.
+// over the whole tree, with the areas of every loop built for a mark near
+// others, or all by the plain walks. No half-edge keeps an area after a
+// merge.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -916,19 +928,20 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true, true, true, true, true}},
-        {"no hull check", {true, false, true, true, true, true, true, true}},
-        {"no nesting index", {true, true, false, true, true, true, true, true}},
-        {"areas built for every mark", {true, true, true, false, true, true, true, true}},
-        {"vertex passes over every node", {true, true, true, true, false, true, true, true}},
-        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true, true}},
-        {"top-level loops without their index", {true, true, true, true, true, true, false, true}},
-        {"fill pass over the whole tree", {true, true, true, true, true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true, true, true, true, true}},
+        {"no nesting index", {true, true, false, true, true, true, true, true, true}},
+        {"areas built for every mark", {true, true, true, false, true, true, true, true, true}},
+        {"vertex passes over every node", {true, true, true, true, false, true, true, true, true}},
+        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true, true, true}},
+        {"top-level loops without their index", {true, true, true, true, true, true, false, true, true}},
+        {"fill pass over the whole tree", {true, true, true, true, true, true, true, false, true}},
+        {"areas of every loop for marks near others", {true, true, true, true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
@@ -1031,6 +1044,61 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
     EXPECT_GT(filled, 1000);
     ShapeFreeAreas(walked.get());
     ShapeFreeAreas(among.get());
+}
+
+// Over the same kind of drawing (filled squares inside one another, rows of
+// round loops, a bent blob, a stroke), the areas built for the loops near a
+// rectangle alone find, at every point within it, an area of the fill and
+// level the whole build finds there; freeing them leaves no half-edge with
+// one.
+TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuildFinds)
+{
+    auto build = [](SHAPE* s) {
+        MkPolygon(s, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0xff102030u);
+        MkPolygon(s, {{400, 400}, {1600, 400}, {1600, 1600}, {400, 1600}}, 0xffffffffu);
+        MkPolygon(s, {{700, 700}, {1300, 700}, {1000, 1300}}, 0xff405060u);
+        for (int i = 0; i < 40; ++i)
+            MkDot(s, 2400 + 60 * i, 1000, 20, 0xff000000u);
+        MkDot(s, 1000, 3000, 600, 0xff708090u);
+        CuInsert(s, -200, 2600, 5000, 2600);
+    };
+    CuShape whole, near;
+    build(whole.get());
+    build(near.get());
+    ASSERT_EQ(0, ShapeBuildAreas(whole.get()));
+    int points = 0, filled = 0;
+    for (SCOORD y0 = -200; y0 <= 3600; y0 += 350) {
+        for (SCOORD x0 = -300; x0 <= 5000; x0 += 350) {
+            SRECT b = {x0 * cuTwip, (x0 + 300) * cuTwip, y0 * cuTwip, (y0 + 300) * cuTwip};
+            SRECT touched;
+            ASSERT_EQ(0, ShapeBuildAreasNear(near.get(), &b, &touched));
+            for (SCOORD y = y0; y <= y0 + 300; y += 30) {
+                for (SCOORD x = x0; x <= x0 + 300; x += 30) {
+                    const SPOINT p = mergetest::PointTw(x, y);
+                    SCOPED_TRACE(CuPoint(p));
+                    const SHAPE_AREA* a = ShapeFindArea(whole.get(), &p);
+                    const SHAPE_AREA* c = ShapeFindArea(near.get(), &p);
+                    ASSERT_NE(nullptr, a);
+                    ASSERT_NE(nullptr, c);
+                    EXPECT_EQ(a->fill, c->fill);
+                    EXPECT_EQ(a->level, c->level);
+                    ++points;
+                    filled += a->fill != 0;
+                }
+            }
+            ShapeFreeAreasNear(near.get(), &touched);
+            EXPECT_EQ(nullptr, near->areas);
+            int kept = 0;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &near->qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                kept += (e->half[0].area ? 1 : 0) + (e->half[1].area ? 1 : 0);
+            ASSERT_EQ(0, kept) << x0 << "," << y0;
+        }
+    }
+    EXPECT_GT(points, 20000);
+    EXPECT_GT(filled, 5000);
+    ShapeFreeAreas(whole.get());
 }
 
 } // namespace shape_clean_up_tests

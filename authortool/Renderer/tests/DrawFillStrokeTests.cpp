@@ -760,8 +760,8 @@ std::string OutlineEdges(SHAPE* shape)
 // or with the areas built for every mark, those passes over every node and
 // the loops near a mark taken from the whole contour tree, or with each of
 // the later shortcuts turned off alone (the index of the top-level loops,
-// the fill pass over the contours placed since the last), or by the plain
-// walks; and it is drawn to the same pixels.
+// the fill pass over the contours placed since the last, the areas built
+// near a mark alone), or by the plain walks; and it is drawn to the same pixels.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -785,6 +785,7 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         bool areasOnDemand = true;    // areas, vertex passes and loops near a mark
         bool topLoopIndex = true;
         bool fillPassOverPlaced = true;
+        bool areasNearMark = true;
     };
     auto set = [](const Switches& on) {
         ShapeMergeSetApartAmongLoops(on.fast);
@@ -795,6 +796,7 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         ShapeLoopsMeetingSetSkipsSubtrees(on.areasOnDemand);
         ShapeLoopsMeetingSetTopIndex(on.topLoopIndex);
         ShapeSimplifySetFillPassOverPlaced(on.fillPassOverPlaced);
+        ShapeMergeSetAreasNearMark(on.areasNearMark);
     };
     auto draw = [&set](const SHAPE_LINE& style, const Switches& on) {
         set(on);
@@ -838,14 +840,15 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         const char* name;
         Switches on;
     } rows[] = {
-        {"areas built for every mark", {true, false, false, false}},
+        {"areas built for every mark", {true, false, false, false, false}},
         {"every fast path", {}},
-        {"top-level loops without their index", {true, true, false, true}},
-        {"fill pass over the whole tree", {true, true, true, false}},
+        {"top-level loops without their index", {true, true, false, true, true}},
+        {"fill pass over the whole tree", {true, true, true, false, true}},
+        {"areas of every loop for marks near others", {true, true, true, true, false}},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        const auto plain = draw(k.line, {false, false, false, false});
+        const auto plain = draw(k.line, {false, false, false, false, false});
         EXPECT_GT(plain.count, 200);
         EXPECT_GT(plain.painted, 500);
         for (const auto& row : rows) {
