@@ -1050,7 +1050,8 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
 // round loops, a bent blob, a stroke), the areas built for the loops near a
 // rectangle alone find, at every point within it, an area of the fill and
 // level the whole build finds there; freeing them leaves no half-edge with
-// one.
+// one, and the tree's counts as building and freeing the whole areas leave
+// them (some edges of the dots erased first).
 TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuildFinds)
 {
     auto build = [](SHAPE* s) {
@@ -1062,9 +1063,24 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuild
         MkDot(s, 1000, 3000, 600, 0xff708090u);
         CuInsert(s, -200, 2600, 5000, 2600);
     };
-    CuShape whole, near;
+    CuShape whole, near, twin;
     build(whole.get());
     build(near.get());
+    build(twin.get());
+    // Every fifth edge of the dots erased.
+    for (SHAPE* s : {whole.get(), near.get(), twin.get()}) {
+        std::vector<SHAPE_EDGE*> erase;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        int n = 0;
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            if (e->curve.anchor1.x > 2300 * cuTwip && e->curve.anchor1.y < 1100 * cuTwip && ++n % 5 == 0)
+                erase.push_back(e);
+        }
+        ASSERT_GT(erase.size(), 20u);
+        for (SHAPE_EDGE* e : erase)
+            ShapeEdgeFree(s, e);
+    }
     ASSERT_EQ(0, ShapeBuildAreas(whole.get()));
     int points = 0, filled = 0;
     for (SCOORD y0 = -200; y0 <= 3600; y0 += 350) {
@@ -1087,6 +1103,9 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuild
                 }
             }
             ShapeFreeAreasNear(near.get(), &touched);
+            ASSERT_EQ(0, ShapeBuildAreas(twin.get()));
+            ShapeFreeAreas(twin.get());
+            EXPECT_EQ(CuTreeState(twin.get()), CuTreeState(near.get())) << x0 << "," << y0;
             EXPECT_EQ(nullptr, near->areas);
             int kept = 0;
             QTREE_ITER iter;
