@@ -1866,7 +1866,10 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
                 if (!areaGuard.built)
                     areaGuard.BuildLate();
-                if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m, &near) : ShapeFindArea(to, &m))
+                SHAPE_AREA* a = apart              ? ShapeFindAreaAmongLoops(to, &m, &near)
+                                : areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
+                                                 : ShapeFindArea(to, &m);
+                if (a)
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }
         }

@@ -160,6 +160,10 @@ int ShapeBuildAreasOfContours(SHAPE* shape);
 // times, and which the merge leaves as they are, none. The tree's counts are left as they
 // are. `touched` is given a rectangle holding every half-edge given an area.
 int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched);
+// ShapeFindArea after ShapeBuildAreasNear (and a merge within its `b`
+// since): the same area, and the tree's counts left as that walk leaves
+// them, the edges read only as far as `touched` reaches along the ray.
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched);
 // ShapeFreeAreas after ShapeBuildAreasNear (and a merge within `b` since),
 // leaving the tree's counts as that walk of every edge leaves them.
 void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched);

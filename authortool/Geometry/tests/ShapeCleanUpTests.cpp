@@ -1049,7 +1049,8 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
 // Over the same kind of drawing (filled squares inside one another, rows of
 // round loops, a bent blob, a stroke), the areas built for the loops near a
 // rectangle alone find, at every point within it, an area of the fill and
-// level the whole build finds there; freeing them leaves no half-edge with
+// level the whole build finds there (also reading each ray only as far as
+// those areas reach); freeing them leaves no half-edge with
 // one, and the tree's counts as building and freeing the whole areas leave
 // them (some edges of the dots erased first).
 TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuildFinds)
@@ -1096,6 +1097,9 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuild
                     const SHAPE_AREA* c = ShapeFindArea(near.get(), &p);
                     ASSERT_NE(nullptr, a);
                     ASSERT_NE(nullptr, c);
+                    // Reading the ray only as far as the areas reach finds
+                    // the same area.
+                    EXPECT_EQ(c, ShapeFindAreaNear(near.get(), &p, &touched));
                     EXPECT_EQ(a->fill, c->fill);
                     EXPECT_EQ(a->level, c->level);
                     ++points;
