@@ -170,7 +170,7 @@ SHAPE::SHAPE()
     : contours(nullptr), areas(nullptr), changeProc(nullptr), changeContext(nullptr), dirtyRect{}, changedRect{},
       contourRect{}, flags(0), editStamp(0), undo(nullptr), fills(nullptr), nFills(0), lastFill(0), lines(nullptr),
       nLines(0), lastLine(0), nEdges(0), bezierList(nullptr), vertexMap(nullptr), vertexMapOff(false), occupiedVertices(0),
-      unsortedRect{}, emptiedRect{}
+      unsortedRect{}, emptiedRect{}, topLoops(nullptr), fillQueue(nullptr)
 {
 }
 
@@ -181,10 +181,14 @@ SHAPE::~SHAPE()
     delete bezierList;
     bezierList = nullptr;
     ShapeVertexMapDrop(this, false);
+    ShapeTopLoopsDrop(this);
+    ShapeFillQueueDrop(this);
 }
 
 int ShapeInit(SHAPE* shape, const SRECT* bounds)
 {
+    ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     shape->contours = nullptr;
     shape->areas = nullptr;
     shape->changeProc = nullptr;
@@ -216,6 +220,8 @@ int ShapeInit(SHAPE* shape, const SRECT* bounds)
 void ShapeFree(SHAPE* shape)
 {
     // The edges go below: their halves need not forget the contours.
+    ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     ShapeContourFreeTree(shape->contours);
     shape->contours = nullptr;
     for (unsigned char list = 0; list < 2; ++list) {
@@ -582,9 +588,12 @@ void ShapeVertexFree(SHAPE_VERTEX* vertex)
 void ShapeContourMarkSpills(SHAPE_CONTOUR* contour)
 {
     // A contour's parent is held by the first of its siblings.
-    int64_t left = contour && contour->shape ? 2 * int64_t{contour->shape->nEdges} + 1 : 0;
+    SHAPE* shape = contour ? contour->shape : nullptr;
+    int64_t left = shape ? 2 * int64_t{shape->nEdges} + 1 : 0;
+    SHAPE_CONTOUR* top = nullptr;
     while (contour && !(contour->flags & SHAPE_CONTOUR::contourChildSpills)) {
         contour->flags |= SHAPE_CONTOUR::contourChildSpills;
+        top = contour;
         SHAPE_CONTOUR* first = contour;
         while (first->prev && left-- > 0)
             first = first->prev;
@@ -592,6 +601,10 @@ void ShapeContourMarkSpills(SHAPE_CONTOUR* contour)
             return;   // a damaged chain
         contour = first->parent;
     }
+    // The highest contour marked now, when it stands at the top, is met by
+    // every lookup of the loops near a rectangle from now on.
+    if (top && !contour && shape)
+        ShapeTopLoopsSpills(shape, top);
 }
 
 void ShapeContourFree(SHAPE_CONTOUR* contour)
@@ -614,15 +627,31 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
     // its children lie within its bounds and so within its parent's (or the
     // parent is marked); if it is marked, every contour above it is marked
     // already, since a mark is only ever set together with its ancestors'.
+    // A contour at the top raises its children to the end of the top list,
+    // whose last member the index of the top-level contours keeps.
+    const bool atTop = shape && ShapeTopLoopsHolds(shape, contour);
     if (SHAPE_CONTOUR* child = contour->children) {
         child->parent = nullptr;
-        SHAPE_CONTOUR* last = contour;
+        SHAPE_CONTOUR* last = atTop ? ShapeTopLoopsTail(shape) : nullptr;
+        if (!last || last->next)
+            last = contour;
         while (last->next)
             last = last->next;
         last->next = child;
         child->prev = last;
         contour->children = nullptr;
+        for (SHAPE_CONTOUR* k = child; k; k = k->next) {
+            k->above = contour->above;
+            if (atTop)
+                ShapeTopLoopsPlaced(shape, k);
+            if (shape)
+                ShapeFillQueueNote(shape, k);
+        }
     }
+    if (atTop)
+        ShapeTopLoopsLeft(shape, contour);
+    if (shape)
+        ShapeFillQueueForget(shape, contour);
 
     // Leave the sibling chain.
     if (contour->prev) {
@@ -642,6 +671,8 @@ void ShapeContourFree(SHAPE_CONTOUR* contour)
 
 void ShapeContourFreeAll(SHAPE* shape)
 {
+    ShapeTopLoopsDrop(shape);
+    ShapeFillQueueDrop(shape);
     ShapeContourFreeTree(shape->contours);
     shape->contours = nullptr;
     // No half-edge may keep a freed contour: a later change of its ring

@@ -33,6 +33,8 @@ struct SHAPE_CONTOUR;
 struct SHAPE_EDGE;
 struct SHAPE_UNDO;
 struct SHAPE_VERTEX;
+class ShapeFillQueue;
+class ShapeTopLoops;
 class ShapeVertexMap;
 
 inline constexpr int shapeUnitShift = 8;     // twips to shape units
@@ -100,6 +102,7 @@ struct SHAPE_CONTOUR {
     };
 
     SHAPE_CONTOUR* parent;       // held only by the parent's first child
+    SHAPE_CONTOUR* above;        // the contour it lies in (null at the top), held by every child
     SHAPE_CONTOUR* children;
     SHAPE* shape;
     SHAPE_CONTOUR* next;
@@ -186,6 +189,8 @@ struct SHAPE {
     int32_t occupiedVertices;    // vertices whose ring holds a half-edge
     SRECT unsortedRect;          // points of vertices made or whose rings changed since the sort last walked them
     SRECT emptiedRect;           // points of vertices left without half-edges since those were last freed
+    ShapeTopLoops* topLoops;     // owned bounds index of the top-level contours; null until a lookup asks for it
+    ShapeFillQueue* fillQueue;   // owned: the contours placed since the last fill pass; null when not followed
 
     SHAPE();
     ~SHAPE();

@@ -7,6 +7,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeVertices_p.h"
 
@@ -423,41 +424,99 @@ int ShapeCleanUp(SHAPE* shape, SCOORD minLength, SCOORD snapDist, SCOORD joinTol
     return 0;
 }
 
+namespace {
+
+bool fillPassOverPlaced = true;
+
+// The fill pass at one contour: the contour takes the fill of the face it
+// bounds (its own when it encloses a fill, else the fill of the contour it
+// lies in, `parent`, or none at the top), and so do the half-edges of its
+// loop when it had none or another.
+void FillPassContour(SHAPE* shape, SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent)
+{
+    // A loop just made whose half-edges all hold the fill it is given is left
+    // as it is.
+    const bool oneFill = (c->flags & shapeContourOneFillLoop) != 0;
+    c->flags &= static_cast<uint16_t>(~shapeContourOneFillLoop);
+    uint16_t target = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) ? c->fill : parent ? parent->fill : 0;
+    if (!(c->flags & SHAPE_CONTOUR::contourFillAssigned) || c->fill != target) {
+        const bool holds = oneFill && c->fill == target;
+        c->fill = target;
+        c->flags |= SHAPE_CONTOUR::contourFillAssigned;
+        if (holds)
+            return;
+        SHAPE_EDGE_HALF* start = c->firstHalf;
+        SHAPE_EDGE_HALF* h = start;
+        int32_t guard = c->nHalves;
+        do {
+            if (h->fill != target) {
+                ShapeEdgeChange(shape, HalfEdge(h));
+                h->fill = target;
+            }
+            SHAPE_EDGE_HALF* partner = HalfPartner(h);
+            h = partner->vertex ? (partner->next ? partner->next : partner->vertex->halves) : nullptr;
+        } while (h && h != start && --guard > 0);
+    }
+}
+
+// After a pass every contour holds the fill of the face it bounds, and only
+// a contour placed since (made, moved or raised) and those below it can
+// need another: the pass over those alone. A shape keeping undo records
+// takes the whole walk, whose order of changed edges the records follow.
+// False when it did not run.
+bool FillPassOverPlaced(SHAPE* shape)
+{
+    if (!fillPassOverPlaced || shape->undo || !shape->fillQueue)
+        return false;
+    ShapeBuildContours(shape);   // as the walk's start does
+    std::vector<SHAPE_CONTOUR*> placed;
+    if (!ShapeFillQueueTake(shape, &placed))
+        return false;
+    struct At {
+        SHAPE_CONTOUR* c;
+        const SHAPE_CONTOUR* parent;
+    };
+    std::vector<At> stack;
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    int64_t met = 0;
+    for (SHAPE_CONTOUR* top : placed) {
+        stack.push_back({top, top->above});
+        while (!stack.empty()) {
+            const At at = stack.back();
+            stack.pop_back();
+            if (++met > most)
+                return true;   // a damaged tree, as the walk's bound
+            FillPassContour(shape, at.c, at.parent);
+            for (SHAPE_CONTOUR* k = at.c->children; k; k = k->next)
+                stack.push_back({k, at.c});
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ShapeSimplifySetFillPassOverPlaced(bool on)
+{
+    fillPassOverPlaced = on;
+}
+
 void ShapeSimplify(SHAPE* shape)
 {
     ShapeMergeSelf(shape);
     if (!RectIsEmpty(&shape->changedRect)) {
         ShapeBuildContoursMarkingOneFill(shape);
         ShapeBuildContoursMarkingOneFill(shape);
-        SHAPE_CONTOUR_ITER iter;
-        ShapeContourIterInit(&iter, shape);
-        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
-            // A loop just made whose half-edges all hold the fill it is given
-            // is left as it is.
-            const bool oneFill = (c->flags & shapeContourOneFillLoop) != 0;
-            c->flags &= static_cast<uint16_t>(~shapeContourOneFillLoop);
-            uint16_t target = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) ? c->fill
-                              : iter.parent                                   ? iter.parent->fill
-                                                                              : 0;
-            if (!(c->flags & SHAPE_CONTOUR::contourFillAssigned) || c->fill != target) {
-                const bool holds = oneFill && c->fill == target;
-                c->fill = target;
-                c->flags |= SHAPE_CONTOUR::contourFillAssigned;
-                if (holds)
-                    continue;
-                SHAPE_EDGE_HALF* start = c->firstHalf;
-                SHAPE_EDGE_HALF* h = start;
-                int32_t guard = c->nHalves;
-                do {
-                    if (h->fill != target) {
-                        ShapeEdgeChange(shape, HalfEdge(h));
-                        h->fill = target;
-                    }
-                    SHAPE_EDGE_HALF* partner = HalfPartner(h);
-                    h = partner->vertex ? (partner->next ? partner->next : partner->vertex->halves) : nullptr;
-                } while (h && h != start && --guard > 0);
-            }
+        if (!FillPassOverPlaced(shape)) {
+            SHAPE_CONTOUR_ITER iter;
+            ShapeContourIterInit(&iter, shape);
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter))
+                FillPassContour(shape, c, iter.parent);
         }
+        if (fillPassOverPlaced)
+            ShapeFillQueueStart(shape);
+        else
+            ShapeFillQueueDrop(shape);
         SRECT changed = shape->changedRect;
         ShapeRemoveMeaningless(shape, &changed);
         ShapeCleanUp(shape, 1280, 1280, 1280, &changed);

@@ -578,6 +578,195 @@ struct ContourNestIndex {
     std::vector<QTREE_NODE*> outside;
 };
 
+bool contourTopIndexOn = true;
+
+inline bool ContourBoundsWellFormed(const SRECT& r)
+{
+    return !RectIsEmpty(&r) && r.xmin <= r.xmax && r.ymin <= r.ymax;
+}
+
+} // namespace
+
+// The top-level contours of a shape by their bounds, kept across merges
+// while the top list changes: contours come at its end, with rising
+// sequence numbers, and leave one at a time. A registration whose contour
+// has left (or been freed, and its memory taken again) no longer matches the
+// number the contour holds here, and is passed over until the index is
+// rebuilt, once more registrations have gone stale than stay.
+class ShapeTopLoops {
+public:
+    // The last member of the top list.
+    SHAPE_CONTOUR* tail = nullptr;
+
+    void Add(SHAPE_CONTOUR* c)
+    {
+        const uint64_t seq = ++nextSeq_;
+        seqOf_[c] = seq;
+        tail = c;
+        const Entry e{c, seq, c->bounds};
+        const SRECT& r = c->bounds;
+        const bool formed = ContourBoundsWellFormed(r);
+        if (!formed || (c->flags & SHAPE_CONTOUR::contourChildSpills))
+            wide_.push_back(e);
+        if (!formed)
+            return;
+        const int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
+        int level = 0;
+        while (level + 1 < contourNestLevels && (int64_t{1} << Shift(level)) < span)
+            ++level;
+        Level& lv = levels_[level];
+        const int shift = Shift(level);
+        const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
+        const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
+        if (lv.entries++ == 0) {
+            lv.xmin = cx0, lv.xmax = cx1, lv.ymin = cy0, lv.ymax = cy1;
+        } else {
+            lv.xmin = std::min(lv.xmin, cx0), lv.xmax = std::max(lv.xmax, cx1);
+            lv.ymin = std::min(lv.ymin, cy0), lv.ymax = std::max(lv.ymax, cy1);
+        }
+        for (int64_t y = cy0; y <= cy1; ++y) {
+            for (int64_t x = cx0; x <= cx1; ++x)
+                lv.cells[CellKey(x, y)].push_back(e);
+        }
+    }
+
+    bool Holds(const SHAPE_CONTOUR* c) const { return seqOf_.count(c) != 0; }
+
+    // `c` leaves the top list (still linked in it).
+    void Remove(SHAPE_CONTOUR* c)
+    {
+        auto it = seqOf_.find(c);
+        if (it == seqOf_.end())
+            return;
+        if (tail == c)
+            tail = c->prev;
+        seqOf_.erase(it);
+        ++stale_;
+    }
+
+    // `c` has been marked as having contours below it that may reach beyond
+    // its bounds: every lookup meets it from now on.
+    void Spills(SHAPE_CONTOUR* c)
+    {
+        auto it = seqOf_.find(c);
+        if (it != seqOf_.end())
+            wide_.push_back({c, it->second, c->bounds});
+    }
+
+    bool WornOut() const { return stale_ > 256 && stale_ > seqOf_.size(); }
+
+    // The members whose registered bounds meet `r` (well formed), in list
+    // order; with `everyWide`, also every member whose bounds are not well
+    // formed or that is marked as having contours below it reach beyond
+    // them.
+    void Query(const SRECT& r, bool everyWide, std::vector<SHAPE_CONTOUR*>* out)
+    {
+        found_.clear();
+        auto take = [&](const Entry& e) {
+            auto it = seqOf_.find(e.contour);
+            if (it != seqOf_.end() && it->second == e.seq)
+                found_.push_back(e);
+        };
+        for (const Entry& e : wide_) {
+            if (everyWide || ContourRectsMeet(e.bounds, r))
+                take(e);
+        }
+        for (int level = 0; level < contourNestLevels; ++level) {
+            const Level& lv = levels_[level];
+            if (lv.entries == 0)
+                continue;
+            const int shift = Shift(level);
+            const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
+            const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
+            const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
+            const int64_t y1 = std::min(int64_t{r.ymax} >> shift, lv.ymax);
+            if (x0 > x1 || y0 > y1)
+                continue;
+            auto takeCell = [&](const std::vector<Entry>& cell) {
+                for (const Entry& e : cell) {
+                    if (ContourRectsMeet(e.bounds, r))
+                        take(e);
+                }
+            };
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<int64_t>(lv.cells.size())) {
+                for (const auto& [key, cell] : lv.cells)
+                    takeCell(cell);
+                continue;
+            }
+            for (int64_t y = y0; y <= y1; ++y) {
+                for (int64_t x = x0; x <= x1; ++x) {
+                    auto it = lv.cells.find(CellKey(x, y));
+                    if (it != lv.cells.end())
+                        takeCell(it->second);
+                }
+            }
+        }
+        std::sort(found_.begin(), found_.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+        out->clear();
+        uint64_t last = 0;
+        for (const Entry& e : found_) {
+            if (e.seq != last)
+                out->push_back(e.contour);
+            last = e.seq;
+        }
+    }
+
+private:
+    struct Entry {
+        SHAPE_CONTOUR* contour;
+        uint64_t seq;
+        SRECT bounds;   // the contour's, fixed while it lives
+    };
+    struct Level {
+        long entries = 0;
+        std::unordered_map<uint64_t, std::vector<Entry>> cells;
+        // The cells that exist lie within these (when entries > 0).
+        int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    };
+    static int Shift(int level) { return contourNestFinestShift + contourNestLevelStep * level; }
+    static uint64_t CellKey(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+    }
+
+    Level levels_[contourNestLevels];
+    std::vector<Entry> wide_;
+    std::unordered_map<const SHAPE_CONTOUR*, uint64_t> seqOf_;   // each member's number
+    size_t stale_ = 0;
+    uint64_t nextSeq_ = 0;
+    std::vector<Entry> found_;
+};
+
+namespace {
+
+// The index of the shape's top-level contours, made (or made anew, once
+// worn out) from the top list as it stands; null while the index is turned
+// off or the top list does not end within the bound of a sound tree.
+ShapeTopLoops* ContourTopIndex(SHAPE* shape)
+{
+    if (!contourTopIndexOn)
+        return nullptr;
+    if (shape->topLoops && !shape->topLoops->WornOut())
+        return shape->topLoops;
+    ShapeTopLoopsDrop(shape);
+    auto index = std::make_unique<ShapeTopLoops>();
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    int64_t met = 0;
+    for (SHAPE_CONTOUR* c = shape->contours; c; c = c->next) {
+        if (++met > most)
+            return nullptr;
+        index->Add(c);
+    }
+    shape->topLoops = index.release();
+    return shape->topLoops;
+}
+
+// The index of the shape's top-level contours when there is one to read.
+ShapeTopLoops* ContourTopIndexKept(SHAPE* shape)
+{
+    return contourTopIndexOn ? shape->topLoops : nullptr;
+}
+
 ContourNestIndex* contourNestActive = nullptr;
 bool contourNodeLengthsFromTree = true;
 bool contourMarkOneFill = false;   // while ShapeBuildContoursMarkingOneFill runs
@@ -639,6 +828,9 @@ ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTO
             // tree, whose every walk would run on for ever (and the index
             // grow until memory runs out). It ends where it looped.
             before->next = nullptr;
+            if (!parent)
+                ShapeTopLoopsDrop(shape);
+            ShapeFillQueueDrop(shape);
             break;
         }
         list->Add(k, ++contourNestActive->nextSeq);
@@ -690,11 +882,18 @@ void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         ShapeContourMarkSpills(parent);
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
     SHAPE_CONTOUR* last = nullptr;
-    if (ContourNestList* list = ContourNestFor(shape, parent, head)) {
+    ShapeTopLoops* top = parent ? nullptr : shape->topLoops;
+    if (top) {
+        // The index of the top-level contours knows the last of them.
+        last = contourTopIndexOn && top->tail && !top->tail->next ? top->tail : nullptr;
+        top->Add(c);
+    } else if (ContourNestList* list = ContourNestFor(shape, parent, head)) {
         last = list->tail;
         list->Add(c, ++contourNestActive->nextSeq);
     }
     c->next = nullptr;
+    c->above = parent;
+    ShapeFillQueueNote(shape, c);
     if (!head) {
         head = c;
         c->prev = nullptr;
@@ -714,6 +913,8 @@ void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 void ContourUnlinkChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* k)
 {
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
+    if (!parent && shape->topLoops)
+        shape->topLoops->Remove(k);
     if (ContourNestList* list = ContourNestFind(shape, parent))
         list->Remove(k);
     if (k->prev)
@@ -727,6 +928,7 @@ void ContourUnlinkChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* k)
     }
     k->next = k->prev = nullptr;
     k->parent = nullptr;
+    k->above = nullptr;
 }
 
 // Whether the two loops share an edge, walking the loop of `walk`.
@@ -1110,9 +1312,25 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         SHAPE_CONTOUR* descend = nullptr;
         const SRECT& cb = c->bounds;
         ContourNestList* list = nullptr;
-        if (!RectIsEmpty(&cb) && cb.xmin <= cb.xmax && cb.ymin <= cb.ymax)
+        ShapeTopLoops* top = parent || !ContourBoundsWellFormed(cb) ? nullptr : ContourTopIndexKept(shape);
+        if (!top && ContourBoundsWellFormed(cb))
             list = ContourNestFor(shape, parent, k);
-        if (list) {
+        if (top) {
+            // The top-level contours whose bounds meet the new contour's,
+            // in list order, from their index.
+            std::vector<SHAPE_CONTOUR*> found;
+            top->Query(cb, false, &found);
+            for (SHAPE_CONTOUR* s : found) {
+                if (s == c)
+                    continue;
+                SPOINT sMid;
+                ContourMidpoint(s, &sMid);
+                if (ContourPlaceSibling(shape, parent, c, s, cMid, sMid)) {
+                    descend = s;
+                    break;
+                }
+            }
+        } else if (list) {
             // Only the siblings whose bounds meet the new contour's can
             // change anything; they are met in list order as in the scan.
             std::vector<ContourNestEntry> found;
@@ -1135,6 +1353,9 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             while (k) {
                 if (++met > most && before) {
                     before->next = nullptr;
+                    if (!parent)
+                        ShapeTopLoopsDrop(shape);
+                    ShapeFillQueueDrop(shape);
                     break;
                 }
                 before = k;
@@ -1161,6 +1382,100 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         ContourAppendChild(shape, parent, c);
         return;
     }
+}
+
+void ShapeTopLoopsDrop(SHAPE* shape)
+{
+    delete shape->topLoops;
+    shape->topLoops = nullptr;
+}
+
+bool ShapeTopLoopsHolds(const SHAPE* shape, const SHAPE_CONTOUR* c)
+{
+    return shape->topLoops && shape->topLoops->Holds(c);
+}
+
+SHAPE_CONTOUR* ShapeTopLoopsTail(const SHAPE* shape)
+{
+    return shape->topLoops ? shape->topLoops->tail : nullptr;
+}
+
+void ShapeTopLoopsPlaced(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->topLoops)
+        shape->topLoops->Add(c);
+}
+
+void ShapeTopLoopsLeft(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->topLoops)
+        shape->topLoops->Remove(c);
+}
+
+void ShapeTopLoopsSpills(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->topLoops)
+        shape->topLoops->Spills(c);
+}
+
+// The contours placed since the last fill pass.
+class ShapeFillQueue {
+public:
+    std::unordered_set<SHAPE_CONTOUR*> placed;
+};
+
+void ShapeFillQueueDrop(SHAPE* shape)
+{
+    delete shape->fillQueue;
+    shape->fillQueue = nullptr;
+}
+
+void ShapeFillQueueNote(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->fillQueue)
+        shape->fillQueue->placed.insert(c);
+}
+
+void ShapeFillQueueForget(SHAPE* shape, SHAPE_CONTOUR* c)
+{
+    if (shape->fillQueue)
+        shape->fillQueue->placed.erase(c);
+}
+
+void ShapeFillQueueStart(SHAPE* shape)
+{
+    if (!shape->fillQueue)
+        shape->fillQueue = new ShapeFillQueue;
+    shape->fillQueue->placed.clear();
+}
+
+bool ShapeFillQueueTake(SHAPE* shape, std::vector<SHAPE_CONTOUR*>* placed)
+{
+    placed->clear();
+    ShapeFillQueue* queue = shape->fillQueue;
+    if (!queue)
+        return false;
+    const int64_t most = 2 * int64_t{shape->nEdges} + 1;
+    for (SHAPE_CONTOUR* c : queue->placed) {
+        bool below = false;
+        int64_t depth = 0;
+        for (SHAPE_CONTOUR* a = c->above; a && !below; a = a->above) {
+            if (++depth > most) {
+                ShapeFillQueueDrop(shape);   // a chain of contours above that comes back on itself
+                return false;
+            }
+            below = queue->placed.count(a) != 0;
+        }
+        if (!below)
+            placed->push_back(c);
+    }
+    ShapeFillQueueDrop(shape);
+    return true;
+}
+
+void ShapeLoopsMeetingSetTopIndex(bool on)
+{
+    contourTopIndexOn = on;
 }
 
 void ShapeContourSetNestingIndex(bool on)
@@ -1273,6 +1588,8 @@ SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter)
 
 int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
 {
+    // Fills set outside the fill pass leave it to walk the whole tree.
+    ShapeFillQueueDrop(shape);
     c->fill = fill;
     c->flags |= SHAPE_CONTOUR::contourFillAssigned;
     ContourSetLoopFill(shape, c, fill);
@@ -1288,6 +1605,7 @@ int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
 
 int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to)
 {
+    ShapeFillQueueDrop(shape);
     SHAPE_CONTOUR_ITER iter;
     ShapeContourIterInit(&iter, shape);
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
@@ -1339,6 +1657,88 @@ int ShapeBuildAreasOfContours(SHAPE* shape)
         }
     }
     return 0;
+}
+
+int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
+{
+    ShapeBuildContours(shape);
+    RectSetEmpty(touched);
+    // The rays of the merge's lookups start within `b`. A loop whose bounds
+    // miss such a point crosses its ray an even number of times, leaving the
+    // oddness of every area as it is: the loops meeting `b` are those that
+    // count, and those the merge can change.
+    std::vector<SHAPE_CONTOUR*> loops, owners;
+    ShapeLoopsMeeting(shape, b, &loops, &owners);
+
+    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    if (!root)
+        return memFullErr;
+    *root = SHAPE_AREA{};
+    root->next = shape->areas;
+    shape->areas = root;
+    // Each loop takes its owner's area, as the whole build hands them down.
+    std::unordered_map<const SHAPE_CONTOUR*, SHAPE_AREA*> areaOf;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        SHAPE_CONTOUR* c = loops[i];
+        SHAPE_AREA* area = root;
+        if (SHAPE_CONTOUR* owner = owners[i]) {
+            SHAPE_AREA*& made = areaOf[owner];
+            if (!made) {
+                made = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+                if (!made)
+                    return memFullErr;
+                *made = SHAPE_AREA{};
+                made->fill = owner->fill;
+                made->level = 1;
+                made->next = shape->areas;
+                shape->areas = made;
+            }
+            area = made;
+        }
+        int32_t stamp = ++shapeTime;
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
+            h->visit = stamp;
+            h->area = area;
+            SRECT hull;
+            CurveBounds(&HalfEdge(h)->curve, &hull);
+            RectUnion(touched, &hull, touched);
+        }
+    }
+    return 0;
+}
+
+void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched)
+{
+    for (SHAPE_AREA* a = shape->areas; a;) {
+        SHAPE_AREA* next = a->next;
+        ShapeAreaPool().Free(a);
+        a = next;
+    }
+    shape->areas = nullptr;
+    // Pieces of the edges given an area lie within those edges' hulls (the
+    // merge snaps their ends by less than the margin). Every node is
+    // recounted as the walk of every edge would.
+    SRECT clear = *touched;
+    if (!RectIsEmpty(&clear))
+        RectInset(-8 * 1280, &clear);
+    bool counted = false;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    do {
+        QTREE_NODE* node = iter.node;
+        if (!node || !node->list[0])
+            continue;
+        if (!node->parent || RectTestIntersect(&node->box, &clear)) {
+            for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+                auto* e = static_cast<SHAPE_EDGE*>(link);
+                e->half[0].area = e->half[1].area = nullptr;
+            }
+        }
+        node->edgeCount = static_cast<uint16_t>(node->listLength);
+        counted = true;
+    } while (QTreeIterNext(&iter));
+    if (counted)
+        QTreeNoteRecount();
 }
 
 int ShapeFreeAreas(SHAPE* shape)
@@ -1425,6 +1825,65 @@ SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
     return root;
 }
 
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched)
+{
+    if (RectIsEmpty(touched) || p->x > touched->xmax || p->y < touched->ymin || p->y > touched->ymax)
+        return ShapeFindArea(shape, p);
+    // Only edges holding an area count, and those lie within `touched`, or
+    // within the margin its free clears: the ray is read that far. Every
+    // node along the whole ray is recounted, as the walk of ShapeFindArea
+    // leaves it.
+    const SCOORD reach = touched->xmax + 8 * 1280;
+    const SRECT ray = {p->x, reach, p->y, p->y};
+    int32_t stamp = ++shapeTime;
+    SHAPE_AREA* hits = nullptr;
+    auto count = [&](SHAPE_AREA* a, int n) {
+        if (a->visit != stamp) {
+            a->visit = stamp;
+            a->crossings = 0;
+            a->hitNext = hits;
+            hits = a;
+        }
+        a->crossings = static_cast<uint16_t>(a->crossings + n);
+    };
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
+    do {
+        if (!iter.node)
+            continue;
+        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+            auto* e = static_cast<SHAPE_EDGE*>(link);
+            if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
+                continue;
+            int n = CurveXRaySect(&e->curve, p, 0);
+            if (n == 0)
+                continue;
+            count(e->half[0].area, n);
+            if (e->half[1].area)
+                count(e->half[1].area, n);
+        }
+    } while (QTreeIterNext(&iter));
+    SRECT whole = {p->x, 0x1fffffff, p->y, p->y};
+    QTreeIterInit(&iter, &shape->qtree, 0, &whole);
+    do {
+        if (iter.link && iter.node) {
+            iter.node->edgeCount = static_cast<uint16_t>(iter.node->listLength);
+            QTreeNoteRecount();
+        }
+    } while (QTreeIterNext(&iter));
+    SHAPE_AREA* best = nullptr;
+    for (SHAPE_AREA* a = hits; a; a = a->hitNext) {
+        if ((a->crossings & 1) && (!best || a->level > best->level))
+            best = a;
+    }
+    if (best)
+        return best;
+    SHAPE_AREA* root = shape->areas;
+    while (root && root->next)
+        root = root->next;
+    return root;
+}
+
 namespace {
 
 // The area a lookup finds when none counts the point as inside: the root
@@ -1461,8 +1920,11 @@ bool loopsMeetingSkipSubtrees = true;
 // ShapeLoopsMeeting passing over the contours below a contour whose bounds
 // miss `r` and hold all of theirs: the same contours in the same order,
 // with the same owners.
+// With `tops`, the walk visits only those top-level contours (the others
+// miss `r` and hold their subtrees), in that order.
 void LoopsMeetingSkippingSubtrees(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>* out,
-                                  std::vector<SHAPE_CONTOUR*>* owners)
+                                  std::vector<SHAPE_CONTOUR*>* owners,
+                                  const std::vector<SHAPE_CONTOUR*>* tops = nullptr)
 {
     struct Level {
         SHAPE_CONTOUR* next;     // the next sibling to visit
@@ -1470,7 +1932,8 @@ void LoopsMeetingSkippingSubtrees(SHAPE* shape, const SRECT* r, std::vector<SHAP
         SHAPE_CONTOUR* owner;    // that parent's owner
     };
     std::vector<Level> levels;
-    levels.push_back({shape->contours, nullptr, nullptr});
+    size_t topAt = 0;
+    levels.push_back({tops ? (tops->empty() ? nullptr : (*tops)[topAt++]) : shape->contours, nullptr, nullptr});
     const int64_t most = 2 * int64_t{shape->nEdges} + 1;   // as ShapeContourIterNext
     int64_t met = 0;
     while (!levels.empty()) {
@@ -1482,7 +1945,10 @@ void LoopsMeetingSkippingSubtrees(SHAPE* shape, const SRECT* r, std::vector<SHAP
         }
         if (++met > most)
             return;
-        at.next = c->next;
+        if (tops && levels.size() == 1)
+            at.next = topAt < tops->size() ? (*tops)[topAt++] : nullptr;
+        else
+            at.next = c->next;
         SHAPE_CONTOUR* owner = nullptr;
         if (c->flags & SHAPE_CONTOUR::contourEnclosesFill)
             owner = c;
@@ -1525,7 +1991,14 @@ void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>
     if (owners)
         owners->clear();
     if (loopsMeetingSkipSubtrees) {
-        LoopsMeetingSkippingSubtrees(shape, r, out, owners);
+        ShapeTopLoops* top = ContourBoundsWellFormed(*r) ? ContourTopIndex(shape) : nullptr;
+        if (!top) {
+            LoopsMeetingSkippingSubtrees(shape, r, out, owners);
+            return;
+        }
+        std::vector<SHAPE_CONTOUR*> tops;
+        top->Query(*r, true, &tops);
+        LoopsMeetingSkippingSubtrees(shape, r, out, owners, &tops);
         return;
     }
     // The owners of the loops whose children are being walked, as the walk

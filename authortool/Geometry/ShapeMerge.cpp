@@ -1663,6 +1663,10 @@ bool mergeApartAmongLoops = true;
 // them for every merge (false).
 bool mergeAreasOnDemand = true;
 
+// Whether a merge near edges of the target builds the areas of the target's
+// loops its lookups can meet alone (true) or of every loop (false).
+bool mergeAreasNearMark = true;
+
 // True when no edge of `shape` has a control hull that meets `b`.
 bool MergeNothingNear(SHAPE* shape, const SRECT& b)
 {
@@ -1696,10 +1700,18 @@ bool MergeTouchesNone(const std::vector<SHAPE_EDGE*>& covered, uint32_t mergeId,
 struct MergeAreaGuard {
     SHAPE* shape;
     bool built;
+    bool near = false;   // built near `touched` alone
+    SRECT touched{};
     void Build()
     {
         ShapeBuildAreas(shape);
         built = true;
+    }
+    // The areas the lookups of a merge within `b` can meet.
+    void BuildNear(const SRECT& b)
+    {
+        ShapeBuildAreasNear(shape, &b, &touched);
+        built = near = true;
     }
     // The areas of the contours as they stand, none built: those the build
     // before the merge would have made, the target's loops unchanged since.
@@ -1710,7 +1722,9 @@ struct MergeAreaGuard {
     }
     ~MergeAreaGuard()
     {
-        if (built)
+        if (built && near)
+            ShapeFreeAreasNear(shape, &touched);
+        else if (built)
             ShapeFreeAreas(shape);
     }
 };
@@ -1773,6 +1787,8 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
         MergeAreaGuard areaGuard{to, false};
         if (onDemand)
             ShapeBuildContours(to);   // as the build of the areas would
+        else if (mergeApartAmongLoops && mergeAreasNearMark && !to->areas)
+            areaGuard.BuildNear(b);
         else
             areaGuard.Build();
         for (SHAPE_EDGE* e : source) {
@@ -1814,6 +1830,11 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                     return walked != 0;
                 areaGuard.BuildLate();
             }
+            // With the areas of the loops near the shape alone, an edge of
+            // the target without one lies on a loop the merge left as it
+            // was, which the whole build would have given one.
+            if (areaGuard.near && !e->half[0].area && static_cast<uint32_t>(e->half[0].visit) != mergeId)
+                return ShapeHalfOnWalkedLoop(&e->half[0]) == 1;
             return e->half[0].area != nullptr;
         };
         // A target's edge holding an area whose hull misses the bounds of
@@ -1845,7 +1866,10 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
                 if (!areaGuard.built)
                     areaGuard.BuildLate();
-                if (SHAPE_AREA* a = apart ? ShapeFindAreaAmongLoops(to, &m, &near) : ShapeFindArea(to, &m))
+                SHAPE_AREA* a = apart              ? ShapeFindAreaAmongLoops(to, &m, &near)
+                                : areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
+                                                 : ShapeFindArea(to, &m);
+                if (a)
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }
         }
@@ -1863,6 +1887,11 @@ void ShapeMergeSetApartAmongLoops(bool on)
 void ShapeMergeSetAreasOnDemand(bool on)
 {
     mergeAreasOnDemand = on;
+}
+
+void ShapeMergeSetAreasNearMark(bool on)
+{
+    mergeAreasNearMark = on;
 }
 
 int ShapeMergeSelf(SHAPE* shape)

@@ -118,6 +118,11 @@ void ShapeMergeSetApartAmongLoops(bool on);
 // builds and frees the areas of the whole target for every merge (false).
 // Both give the same shape. For tests and measurements.
 void ShapeMergeSetAreasOnDemand(bool on);
+// Whether ShapeMerge, for a shape merged in near edges of the target,
+// builds the areas of the target's loops its lookups can meet alone (true,
+// the default) or of every loop (false). Both give the same drawing. For
+// tests and measurements.
+void ShapeMergeSetAreasNearMark(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.
@@ -149,6 +154,19 @@ int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
 int ShapeBuildAreas(SHAPE* shape);
 // ShapeBuildAreas over the contours the shape holds, building none.
 int ShapeBuildAreasOfContours(SHAPE* shape);
+// ShapeBuildAreas for the lookups of a merge within `b`: only the loops
+// meeting `b` get their areas (the same as the whole build gives them); the
+// others, which every ray from a point within `b` crosses an even number of
+// times, and which the merge leaves as they are, none. The tree's counts are left as they
+// are. `touched` is given a rectangle holding every half-edge given an area.
+int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched);
+// ShapeFindArea after ShapeBuildAreasNear (and a merge within its `b`
+// since): the same area, and the tree's counts left as that walk leaves
+// them, the edges read only as far as `touched` reaches along the ray.
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched);
+// ShapeFreeAreas after ShapeBuildAreasNear (and a merge within `b` since),
+// leaving the tree's counts as that walk of every edge leaves them.
+void ShapeFreeAreasNear(SHAPE* shape, const SRECT* touched);
 int ShapeFreeAreas(SHAPE* shape);
 SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
 // Whether ShapeFindArea passes over the edges whose control hulls cannot
@@ -173,6 +191,13 @@ void ShapeLoopsMeeting(SHAPE* shape, const SRECT* r, std::vector<SHAPE_CONTOUR*>
 // miss the rectangle and hold theirs (true, the default) or walks the whole
 // tree (false). Both find the same contours. For tests and measurements.
 void ShapeLoopsMeetingSetSkipsSubtrees(bool on);
+// Whether the top-level contours of a shape whose loops near a rectangle are
+// asked for are kept in a bounds index from then on (true, the default),
+// which ShapeLoopsMeeting (while it passes over subtrees) and the placing of
+// a new contour at the top read instead of every top-level contour in turn,
+// or never (false). Both give the same contours and the same tree. For tests
+// and measurements.
+void ShapeLoopsMeetingSetTopIndex(bool on);
 // Whether the bounds of `c` are well formed and lie within those of `parent`
 // (a contour whose child's do not is marked contourChildSpills).
 bool ShapeContourBoundsWithin(const SHAPE_CONTOUR* c, const SHAPE_CONTOUR* parent);
@@ -197,6 +222,11 @@ bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SH
 // dangling ends and joinable segments, sorts rings, frees empty vertices,
 // trims the tree and refreshes the join flags.
 void ShapeSimplify(SHAPE* shape);
+// Whether the fill pass of ShapeSimplify, after one over the whole contour
+// tree, walks only the contours placed since and those below them (true,
+// the default) or the whole tree each time (false). Both give every contour
+// and half-edge the same fill. For tests and measurements.
+void ShapeSimplifySetFillPassOverPlaced(bool on);
 int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect);
 int ShapeCleanUp(SHAPE* shape, SCOORD minLength, SCOORD snapDist, SCOORD joinTol, const SRECT* rect);
 SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out);

@@ -583,6 +583,97 @@ TEST(ContourNestingTest, LoopsMeetingARectangleAreTheWholeWalksOverCrossingLoops
     EXPECT_GT(deepMarked, 0);
 }
 
+// Loops come and go at the top of the tree while its index is kept: squares
+// drawn in steps, some added without cutting their crossings (so that a
+// loop standing at the top comes to hold one reaching beyond it), one drawn
+// round loops at the top (which go below it), and top-level loops holding
+// others freed by hand (which raise those to the top). After every step the
+// loops meeting each small rectangle, with their owners, are those found
+// without the index and by the walk of the whole tree, and the tree is the
+// one built with the index never made.
+TEST(ContourNestingTest, TheIndexOfTheTopLevelLoopsFollowsLoopsThatComeAndGo)
+{
+    struct Square {
+        SCOORD x0, y0, x1, y1;
+    };
+    struct Step {
+        std::vector<Square> squares;
+        bool plainAdd = false;   // crossings left uncut
+        bool freeTop = false;    // free the first top-level loop holding others, then build
+    };
+    std::vector<Square> grid;
+    for (int i = 0; i < 48; ++i)
+        grid.push_back({(i % 8) * 250, (i / 8) * 250, (i % 8) * 250 + 120, (i / 8) * 250 + 120});
+    const std::vector<std::vector<Step>> drawings = {
+        {{{{0, 0, 1000, 1000}}}, {{{300, 300, 1600, 700}}, true}, {{}, false, true}, {{{2000, 0, 2400, 400}}}},
+        {{grid}, {{{-100, -100, 2100, 1600}}}, {{{600, 600, 2600, 700}}, true}, {{}, false, true},
+         {{}, false, true}, {{{1900, 1900, 2300, 2300}}}},
+        {{{{0, 0, 2000, 2000}}}, {{{200, 200, 1800, 1800}}}, {{{400, 400, 2400, 600}}, true},
+         {{{2200, 100, 2600, 2500}}, true}, {{}, false, true}, {{{500, 500, 900, 900}}}},
+    };
+    int spillingTops = 0, freed = 0, compared = 0;
+    for (size_t d = 0; d < drawings.size(); ++d) {
+        SCOPED_TRACE(d);
+        std::vector<std::string> trees[2];
+        for (int indexed = 1; indexed >= 0; --indexed) {
+            ShapeLoopsMeetingSetTopIndex(indexed != 0);
+            SHAPE s;
+            ShapeInit(&s, nullptr);
+            mergetest::AddSolidFills(&s, 1, 0xff102030u);
+            std::vector<SHAPE_CONTOUR*> near, nearOwners, plain, plainOwners, whole, wholeOwners;
+            auto compare = [&] {
+                for (SCOORD y = -200; y <= 2600; y += 100) {
+                    for (SCOORD x = -200; x <= 2700; x += 100) {
+                        const SRECT r = {x * mergetest::kTwip, (x + 60) * mergetest::kTwip,
+                                         y * mergetest::kTwip, (y + 60) * mergetest::kTwip};
+                        ShapeLoopsMeeting(&s, &r, &near, &nearOwners);
+                        ShapeLoopsMeetingSetTopIndex(false);
+                        ShapeLoopsMeeting(&s, &r, &plain, &plainOwners);
+                        ShapeLoopsMeetingSetSkipsSubtrees(false);
+                        ShapeLoopsMeeting(&s, &r, &whole, &wholeOwners);
+                        ShapeLoopsMeetingSetSkipsSubtrees(true);
+                        ShapeLoopsMeetingSetTopIndex(indexed != 0);
+                        ASSERT_EQ(whole, near) << x << "," << y;
+                        ASSERT_EQ(wholeOwners, nearOwners) << x << "," << y;
+                        ASSERT_EQ(whole, plain) << x << "," << y;
+                        ++compared;
+                    }
+                }
+            };
+            for (size_t i = 0; i < drawings[d].size(); ++i) {
+                SCOPED_TRACE(i);
+                const Step& step = drawings[d][i];
+                if (step.plainAdd)
+                    s.flags |= SHAPE::shapePlainAdd;
+                for (const Square& q : step.squares)
+                    NestSquare(&s, q.x0, q.y0, q.x1, q.y1, 1, 0);
+                s.flags &= static_cast<uint16_t>(~SHAPE::shapePlainAdd);
+                if (step.freeTop) {
+                    ASSERT_EQ(0, ShapeBuildContours(&s));
+                    SHAPE_CONTOUR* top = s.contours;
+                    while (top && !top->children)
+                        top = top->next;
+                    ASSERT_NE(nullptr, top);
+                    ShapeContourFree(top);
+                    freed += indexed;
+                    compare();
+                }
+                ASSERT_EQ(0, ShapeBuildContours(&s));
+                compare();
+                for (SHAPE_CONTOUR* c = s.contours; c; c = c->next)
+                    spillingTops += indexed && (c->flags & SHAPE_CONTOUR::contourChildSpills) ? 1 : 0;
+                trees[indexed].push_back(NestFingerprint(&s));
+            }
+            ShapeFree(&s);
+        }
+        ShapeLoopsMeetingSetTopIndex(true);
+        EXPECT_EQ(trees[0], trees[1]);
+    }
+    EXPECT_GT(spillingTops, 0);
+    EXPECT_GT(freed, 0);
+    EXPECT_GT(compared, 10000);
+}
+
 // A tree whose chain of siblings, or of children, comes back on itself is
 // walked to an end: the walk of the contours, the areas' build over them and
 // a search for a point's contour each meet at most two contours per edge.

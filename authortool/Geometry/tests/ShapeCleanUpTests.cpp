@@ -706,6 +706,85 @@ TEST(ShapeSimplifyFillTest, LoopsOfOneFillTakeTheFillOfTheFaceAroundThem)
     }
 }
 
+// Squares nested in one another and side by side, simplified, and then the
+// edges of one square erased: the loops that lay inside it lie in what was
+// around it, and take that fill. The fill pass over the contours placed
+// since the last pass gives every edge the fill the pass over the whole
+// tree gives, and the loop just inside the erased square takes the fill
+// around it.
+TEST(ShapeSimplifyFillTest, LoopsLeftWhereASquareAroundThemIsErasedTakeTheFillAroundIt)
+{
+    struct Square {
+        SCOORD x0, y0, x1, y1;
+        uint16_t fill;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Square> squares;
+        size_t erased;
+        size_t kept;              // a square that lay inside the erased one
+        uint16_t fillAround;      // the fill outside the kept square then
+    };
+    const Case cases[] = {
+        {"middle of three", {{0, 0, 3000, 3000, 1}, {500, 500, 2500, 2500, 2}, {1000, 1000, 2000, 2000, 3}}, 1, 2, 1},
+        {"outermost of three", {{0, 0, 3000, 3000, 1}, {500, 500, 2500, 2500, 2}, {1000, 1000, 2000, 2000, 3}}, 0, 1, 0},
+        {"round a row of holes",
+         {{0, 0, 4000, 2000, 1}, {200, 200, 3800, 1800, 2}, {400, 400, 800, 800, 0}, {1400, 400, 1800, 800, 0},
+          {2400, 400, 2800, 800, 3}, {4500, 0, 5000, 500, 2}},
+         1, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string prints[2];
+        for (int overPlaced = 0; overPlaced < 2; ++overPlaced) {
+            ShapeSimplifySetFillPassOverPlaced(overPlaced != 0);
+            CuShape s;
+            mergetest::AddSolidFills(s.get(), 3, 0xff306090u);
+            for (const Square& q : c.squares) {
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x0, q.y0, q.x1, q.y0, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x1, q.y0, q.x1, q.y1, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x1, q.y1, q.x0, q.y1, 1, 0, q.fill));
+                ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), q.x0, q.y1, q.x0, q.y0, 1, 0, q.fill));
+                ShapeSimplify(s.get());
+            }
+            // The edges lying along a square's sides.
+            auto along = [&](const Square& q) {
+                auto on = [&](const SPOINT& p) {
+                    const SCOORD x = p.x / cuTwip, y = p.y / cuTwip;
+                    return ((x == q.x0 || x == q.x1) && y >= q.y0 && y <= q.y1) ||
+                           ((y == q.y0 || y == q.y1) && x >= q.x0 && x <= q.x1);
+                };
+                std::vector<SHAPE_EDGE*> out;
+                QTREE_ITER iter;
+                QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+                while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+                    if (on(e->curve.anchor1) && on(e->curve.anchor2))
+                        out.push_back(e);
+                }
+                return out;
+            };
+            const std::vector<SHAPE_EDGE*> erase = along(c.squares[c.erased]);
+            ASSERT_GE(erase.size(), 4u);
+            for (SHAPE_EDGE* e : erase)
+                ShapeEdgeFree(s.get(), e);
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            // The kept square's sides hold its own fill within and the
+            // fill around the erased one without.
+            const uint16_t within = c.squares[c.kept].fill;
+            const std::vector<SHAPE_EDGE*> kept = along(c.squares[c.kept]);
+            EXPECT_GE(kept.size(), 4u);
+            for (const SHAPE_EDGE* e : kept) {
+                EXPECT_EQ(std::min(within, c.fillAround), std::min(e->half[0].fill, e->half[1].fill));
+                EXPECT_EQ(std::max(within, c.fillAround), std::max(e->half[0].fill, e->half[1].fill));
+            }
+            prints[overPlaced] = CuFingerprint(s.get());
+        }
+        ShapeSimplifySetFillPassOverPlaced(true);
+        EXPECT_EQ(prints[0], prints[1]);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Marks merged one by one into a drawing, as a stroke of dots, stipples or
 // hatches is drawn into an outline shape: each mark is a filled path of its
@@ -723,6 +802,14 @@ void MkMergeMark(SHAPE* target, PATH* path, uint32_t color)
         ShapePathFill(&own, ShapeFindFill(&own, &fill), 0);
         ShapeSimplify(&own);
         ShapeMerge(&own, target, 3);
+        // The areas built for the merge are gone, and no half-edge keeps one.
+        EXPECT_EQ(nullptr, target->areas);
+        int kept = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &target->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            kept += (e->half[0].area ? 1 : 0) + (e->half[1].area ? 1 : 0);
+        EXPECT_EQ(0, kept);
         ShapeSimplify(target);
     }
     ShapeFree(&own);
@@ -769,6 +856,9 @@ struct MkLookups {
     bool areasOnDemand = true;
     bool vertexWalksWithinChanges = true;
     bool loopsSkipSubtrees = true;
+    bool topLoopIndex = true;
+    bool fillPassOverPlaced = true;
+    bool areasNearMark = true;
 };
 
 void MkSetLookups(const MkLookups& l)
@@ -777,6 +867,9 @@ void MkSetLookups(const MkLookups& l)
     ShapeMergeSetAreasOnDemand(l.areasOnDemand);
     ShapeSetVertexWalksWithinChanges(l.vertexWalksWithinChanges);
     ShapeLoopsMeetingSetSkipsSubtrees(l.loopsSkipSubtrees);
+    ShapeLoopsMeetingSetTopIndex(l.topLoopIndex);
+    ShapeSimplifySetFillPassOverPlaced(l.fillPassOverPlaced);
+    ShapeMergeSetAreasNearMark(l.areasNearMark);
     ShapeFindAreaSetHullCheck(l.hullCheck);
     ShapeContourSetNestingIndex(l.nestingIndex);
 }
@@ -793,7 +886,10 @@ protected:
 // contours and the same tree, whether the areas around a mark are found by
 // the loops around each point, without the hull check, without the nesting
 // index, with the areas built for every mark, with the vertex passes over
-// every node, or all by the plain walk.
+// every node, without the index of the top-level loops, with the fill pass
+// over the whole tree, with the areas of every loop built for a mark near
+// others, or all by the plain walks. No half-edge keeps an area after a
+// merge.
 TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
 {
     struct Case {
@@ -832,17 +928,20 @@ TEST_F(ShapeMarkMergeTest, MarksMergedOneByOneMakeTheDrawingThePlainLookupsMake)
         MkLookups lookups;
     } fastPaths[] = {
         {"every fast path", {}},
-        {"walk for marks apart", {false, true, true, true, true, true}},
-        {"no hull check", {true, false, true, true, true, true}},
-        {"no nesting index", {true, true, false, true, true, true}},
-        {"areas built for every mark", {true, true, true, false, true, true}},
-        {"vertex passes over every node", {true, true, true, true, false, true}},
-        {"loops near a mark from the whole tree", {true, true, true, true, true, false}},
+        {"walk for marks apart", {false, true, true, true, true, true, true, true, true}},
+        {"no hull check", {true, false, true, true, true, true, true, true, true}},
+        {"no nesting index", {true, true, false, true, true, true, true, true, true}},
+        {"areas built for every mark", {true, true, true, false, true, true, true, true, true}},
+        {"vertex passes over every node", {true, true, true, true, false, true, true, true, true}},
+        {"loops near a mark from the whole tree", {true, true, true, true, true, false, true, true, true}},
+        {"top-level loops without their index", {true, true, true, true, true, true, false, true, true}},
+        {"fill pass over the whole tree", {true, true, true, true, true, true, true, false, true}},
+        {"areas of every loop for marks near others", {true, true, true, true, true, true, true, true, false}},
     };
     for (const Case& k : {Case{"dotted row", dottedRow}, Case{"overlapping dots", dottedOverlapping},
                           Case{"stippled", stippled}, Case{"hatched", hatched}}) {
         SCOPED_TRACE(k.name);
-        MkSetLookups({false, false, false, false, false, false});
+        MkSetLookups({false, false, false, false, false, false, false, false, false});
         CuShape plain;
         k.build(plain.get());
         EXPECT_EQ("", PlanarMapCheck(plain.get()));
@@ -945,6 +1044,84 @@ TEST_F(ShapeMarkMergeTest, TheLookupAmongTheLoopsFindsTheAreaTheWalkFinds)
     EXPECT_GT(filled, 1000);
     ShapeFreeAreas(walked.get());
     ShapeFreeAreas(among.get());
+}
+
+// Over the same kind of drawing (filled squares inside one another, rows of
+// round loops, a bent blob, a stroke), the areas built for the loops near a
+// rectangle alone find, at every point within it, an area of the fill and
+// level the whole build finds there (also reading each ray only as far as
+// those areas reach); freeing them leaves no half-edge with
+// one, and the tree's counts as building and freeing the whole areas leave
+// them (some edges of the dots erased first).
+TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuildFinds)
+{
+    auto build = [](SHAPE* s) {
+        MkPolygon(s, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0xff102030u);
+        MkPolygon(s, {{400, 400}, {1600, 400}, {1600, 1600}, {400, 1600}}, 0xffffffffu);
+        MkPolygon(s, {{700, 700}, {1300, 700}, {1000, 1300}}, 0xff405060u);
+        for (int i = 0; i < 40; ++i)
+            MkDot(s, 2400 + 60 * i, 1000, 20, 0xff000000u);
+        MkDot(s, 1000, 3000, 600, 0xff708090u);
+        CuInsert(s, -200, 2600, 5000, 2600);
+    };
+    CuShape whole, near, twin;
+    build(whole.get());
+    build(near.get());
+    build(twin.get());
+    // Every fifth edge of the dots erased.
+    for (SHAPE* s : {whole.get(), near.get(), twin.get()}) {
+        std::vector<SHAPE_EDGE*> erase;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        int n = 0;
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            if (e->curve.anchor1.x > 2300 * cuTwip && e->curve.anchor1.y < 1100 * cuTwip && ++n % 5 == 0)
+                erase.push_back(e);
+        }
+        ASSERT_GT(erase.size(), 20u);
+        for (SHAPE_EDGE* e : erase)
+            ShapeEdgeFree(s, e);
+    }
+    ASSERT_EQ(0, ShapeBuildAreas(whole.get()));
+    int points = 0, filled = 0;
+    for (SCOORD y0 = -200; y0 <= 3600; y0 += 350) {
+        for (SCOORD x0 = -300; x0 <= 5000; x0 += 350) {
+            SRECT b = {x0 * cuTwip, (x0 + 300) * cuTwip, y0 * cuTwip, (y0 + 300) * cuTwip};
+            SRECT touched;
+            ASSERT_EQ(0, ShapeBuildAreasNear(near.get(), &b, &touched));
+            for (SCOORD y = y0; y <= y0 + 300; y += 30) {
+                for (SCOORD x = x0; x <= x0 + 300; x += 30) {
+                    const SPOINT p = mergetest::PointTw(x, y);
+                    SCOPED_TRACE(CuPoint(p));
+                    const SHAPE_AREA* a = ShapeFindArea(whole.get(), &p);
+                    const SHAPE_AREA* c = ShapeFindArea(near.get(), &p);
+                    ASSERT_NE(nullptr, a);
+                    ASSERT_NE(nullptr, c);
+                    // Reading the ray only as far as the areas reach finds
+                    // the same area.
+                    EXPECT_EQ(c, ShapeFindAreaNear(near.get(), &p, &touched));
+                    EXPECT_EQ(a->fill, c->fill);
+                    EXPECT_EQ(a->level, c->level);
+                    ++points;
+                    filled += a->fill != 0;
+                }
+            }
+            ShapeFreeAreasNear(near.get(), &touched);
+            ASSERT_EQ(0, ShapeBuildAreas(twin.get()));
+            ShapeFreeAreas(twin.get());
+            EXPECT_EQ(CuTreeState(twin.get()), CuTreeState(near.get())) << x0 << "," << y0;
+            EXPECT_EQ(nullptr, near->areas);
+            int kept = 0;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &near->qtree, 0, nullptr);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                kept += (e->half[0].area ? 1 : 0) + (e->half[1].area ? 1 : 0);
+            ASSERT_EQ(0, kept) << x0 << "," << y0;
+        }
+    }
+    EXPECT_GT(points, 20000);
+    EXPECT_GT(filled, 5000);
+    ShapeFreeAreas(whole.get());
 }
 
 } // namespace shape_clean_up_tests

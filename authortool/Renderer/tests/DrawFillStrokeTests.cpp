@@ -758,8 +758,10 @@ std::string OutlineEdges(SHAPE* shape)
 // lookups of the merge and the contour nesting, with the areas left unbuilt
 // for such a mark and the vertex passes walking only where vertices changed,
 // or with the areas built for every mark, those passes over every node and
-// the loops near a mark taken from the whole contour tree, or by the plain
-// walks; and it is drawn to the same pixels.
+// the loops near a mark taken from the whole contour tree, or with each of
+// the later shortcuts turned off alone (the index of the top-level loops,
+// the fill pass over the contours placed since the last, the areas built
+// near a mark alone), or by the plain walks; and it is drawn to the same pixels.
 TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
 {
     const struct {
@@ -778,13 +780,26 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         int painted = 0;
         std::vector<uint32_t> pixels;
     };
-    auto draw = [](const SHAPE_LINE& style, bool fast, bool areasOnDemand) {
-        ShapeMergeSetApartAmongLoops(fast);
-        ShapeFindAreaSetHullCheck(fast);
-        ShapeContourSetNestingIndex(fast);
-        ShapeMergeSetAreasOnDemand(areasOnDemand);
-        ShapeSetVertexWalksWithinChanges(areasOnDemand);
-        ShapeLoopsMeetingSetSkipsSubtrees(areasOnDemand);
+    struct Switches {
+        bool fast = true;             // the lookups of the merge and the contour nesting
+        bool areasOnDemand = true;    // areas, vertex passes and loops near a mark
+        bool topLoopIndex = true;
+        bool fillPassOverPlaced = true;
+        bool areasNearMark = true;
+    };
+    auto set = [](const Switches& on) {
+        ShapeMergeSetApartAmongLoops(on.fast);
+        ShapeFindAreaSetHullCheck(on.fast);
+        ShapeContourSetNestingIndex(on.fast);
+        ShapeMergeSetAreasOnDemand(on.areasOnDemand);
+        ShapeSetVertexWalksWithinChanges(on.areasOnDemand);
+        ShapeLoopsMeetingSetSkipsSubtrees(on.areasOnDemand);
+        ShapeLoopsMeetingSetTopIndex(on.topLoopIndex);
+        ShapeSimplifySetFillPassOverPlaced(on.fillPassOverPlaced);
+        ShapeMergeSetAreasNearMark(on.areasNearMark);
+    };
+    auto draw = [&set](const SHAPE_LINE& style, const Switches& on) {
+        set(on);
         SHAPE source, outline;
         ShapeInit(&source, nullptr);
         ShapeInit(&outline, nullptr);
@@ -821,18 +836,29 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
         ShapeFree(&outline);
         return drawn;
     };
+    const struct {
+        const char* name;
+        Switches on;
+    } rows[] = {
+        {"areas built for every mark", {true, false, false, false, false}},
+        {"every fast path", {}},
+        {"top-level loops without their index", {true, true, false, true, true}},
+        {"fill pass over the whole tree", {true, true, true, false, true}},
+        {"areas of every loop for marks near others", {true, true, true, true, false}},
+    };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        const auto plain = draw(k.line, false, false);
-        const auto areasBuilt = draw(k.line, true, false);
-        const auto fast = draw(k.line, true, true);
+        const auto plain = draw(k.line, {false, false, false, false, false});
         EXPECT_GT(plain.count, 200);
         EXPECT_GT(plain.painted, 500);
-        EXPECT_EQ(plain.edges, areasBuilt.edges);
-        EXPECT_EQ(plain.edges, fast.edges);
-        EXPECT_TRUE(plain.pixels == areasBuilt.pixels);
-        EXPECT_TRUE(plain.pixels == fast.pixels);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            const auto drawn = draw(k.line, row.on);
+            EXPECT_EQ(plain.edges, drawn.edges);
+            EXPECT_TRUE(plain.pixels == drawn.pixels);
+        }
     }
+    set({});
 }
 
 // The edges of an outline shape one by one, sorted, so that shapes whose
