@@ -443,17 +443,12 @@ int ColumnTurnOf(const CTextStyle& style) {
   return style.IsRotated() && !style.ideographic ? 1 : 0;
 }
 
-// A point or a box of a column's space in the space of a text turned by
+// A point of a column's space in the space of a text turned by
 // `quarters` quarter turns clockwise (its inverse turn).
 SPOINT TurnedBack(int quarters, int64_t x, int64_t y) {
   const MATRIX turn = pictext_turn::QuarterTurn(quarters);
   const auto unit = [](SFIXED v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
   return SPOINT{SCOORD(unit(turn.a) * x + unit(turn.b) * y), SCOORD(unit(turn.c) * x + unit(turn.d) * y)};
-}
-
-SRECT TurnedBack(int quarters, const SRECT& r) {
-  const SPOINT a = TurnedBack(quarters, r.xmin, r.ymin), b = TurnedBack(quarters, r.xmax, r.ymax);
-  return SRECT{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
 }
 
 }  // namespace textchar
@@ -579,11 +574,9 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
     ids.push_back(id);
     recorder->StartTag(hasAlpha ? 33 : 11, 1);
     recorder->PutWord(static_cast<unsigned short>(id));
-    SRECT b{bounds.xmin - tx, bounds.xmax - tx, bounds.ymin - ty, bounds.ymax - ty};
-    // A text on its head or turned three quarters holds the bounds turned
-    // back into its own space.
-    if (pass > 1)
-      b = TurnedBack(pass, b);
+    // Every text of the column carries the column's bounds, as the clip
+    // shows its glyphs, whichever way its records are turned.
+    const SRECT b{bounds.xmin - tx, bounds.xmax - tx, bounds.ymin - ty, bounds.ymax - ty};
     recorder->PutRect(&b);
     // The text turned by its quarters (a quarter: x' = -y, y' = x).
     MATRIX m = pictext_turn::QuarterTurn(pass);

@@ -2555,6 +2555,7 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     bool rotation;
     int version;
     bool lettersFirst = false;  // the Latin letters before the rest
+    bool bitmap = false;        // bitmap text, its frame off the pixels
   };
   const Case cases[] = {
       {"upright", 0, false, 10},
@@ -2566,6 +2567,12 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
       {"rotate0, lying on its side", 2, true, 10},
       {"rotate0, lying on its side, player 7", 2, true, 7},
       {"rotate180, lying on its other side", 4, true, 10},
+      {"bitmap, upright", 0, false, 10, false, true},
+      {"bitmap, auto, the letters first", 0, true, 10, true, true},
+      {"bitmap, rotate90, on its head", 3, false, 10, false, true},
+      {"bitmap, rotate90, on its head, player 7", 3, false, 7, false, true},
+      {"bitmap, rotate0, lying on its side", 2, true, 10, false, true},
+      {"bitmap, rotate180, lying on its other side", 4, true, 10, true, true},
   };
   const std::u16string punctuation = u"\u300C\u7E26\u300D\u3001\u3002\u30FC\uFF08\uFF09", letters = u"Ag";
   const int size = 800;  // twips
@@ -2575,8 +2582,12 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     std::unique_ptr<CPicText> t = InIpaGothic(text, true, [&](CTextStyle& style) {
       style.glyphTurn = c.glyphTurn;
       style.rotation = c.rotation ? 1 : 0;
+      style.aliasText = c.bitmap ? 1 : 0;
     });
     ASSERT_NE(t, nullptr) << "IPAGothic";
+    // Bitmap text stands on whole pixels in the movie, whatever its frame.
+    if (c.bitmap)
+      t->frameRect = SRECT{7, 4007, 13, 8013};
     // The Latin letters are no ideographic characters.
     t->DoApplyIdeographicStyle();
     t->InvalChars(0, 0xffff);
@@ -2584,9 +2595,10 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     ASSERT_EQ(t->StyleOf(int(text.find(u'A'))).ideographic, 0);
     ASSERT_TRUE(t->IsVertical());
     ASSERT_EQ(t->nLines, 1);
-    // Each character's cell along the column, in twips from the text's top.
+    ASSERT_EQ(t->IsSmallText(), c.bitmap);
+    // Each character's cell along the column, in twips in the text's space.
     std::map<uint16_t, std::pair<int, int>> cells;
-    int along = t->lines[0].y - t->frameRect.ymin;
+    int along = t->lines[0].y;
     for (size_t k = 0; k < text.size(); ++k) {
       cells[text[k]] = {along, along + t->glyphs[k].dy};
       along += t->glyphs[k].dy;
@@ -2612,16 +2624,37 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
     ASSERT_FALSE(fontsById.empty());
     const double em = c.version >= 8 ? 20480 : 1024;
     // Turned in its cell as its style has it; else a letter lies on its
-    // side in a column of "auto", and the rest stand upright.
+    // side in a column of "auto", and the rest stand upright. Bitmap text
+    // holds no ideographic characters: in "auto" every one lies on its side.
     auto turnOf = [&](uint16_t code) {
-      return pictext_turn::QuarterTurn(c.glyphTurn ? c.glyphTurn - 1 : c.rotation && code < 0x80 ? 1 : 0);
+      return pictext_turn::QuarterTurn(c.glyphTurn            ? c.glyphTurn - 1
+                                       : c.rotation && (code < 0x80 || c.bitmap) ? 1
+                                                                                 : 0);
     };
     std::map<uint16_t, std::array<double, 4>> inMovie;  // xmin, xmax, ymin, ymax in twips
+    std::optional<SRECT> boundsOfColumn;
     for (const SwfTag* tag : TextTags(movie)) {
       const MATRIX m = TextMatrixOf(*tag);
+      MovieTextBitReader boundsReader(tag->body, 2);
+      const SRECT bounds = boundsReader.Rect();
       const std::vector<DrawnGlyph> drawn = DrawnGlyphs(*tag);
       if (drawn.empty())
         continue;
+      // Every text of the column is bounded as the column is, in the space
+      // the clip shows it in, from its translation: its glyphs are seen
+      // there, whichever way its records are turned.
+      if (boundsOfColumn) {
+        EXPECT_EQ(bounds.xmin, boundsOfColumn->xmin) << "bounded as the column's other texts";
+        EXPECT_EQ(bounds.xmax, boundsOfColumn->xmax);
+        EXPECT_EQ(bounds.ymin, boundsOfColumn->ymin);
+        EXPECT_EQ(bounds.ymax, boundsOfColumn->ymax);
+      } else {
+        boundsOfColumn = bounds;
+      }
+      if (c.bitmap) {
+        EXPECT_EQ(m.tx % 20, 0) << "on a whole pixel";
+        EXPECT_EQ(m.ty % 20, 0);
+      }
       for (const DrawnGlyph& g : drawn) {
         ASSERT_EQ(fontsById.count(g.font), 1u) << "font " << g.font;
         const FontGlyphs& font = fontsById[g.font];
@@ -2640,6 +2673,14 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
             const double x = (m.a * gx + m.c * gy) / 65536.0 + m.tx, y = (m.b * gx + m.d * gy) / 65536.0 + m.ty;
             placed = {std::min(placed[0], x), std::max(placed[1], x), std::min(placed[2], y), std::max(placed[3], y)};
           }
+        EXPECT_GE(placed[0] - m.tx, bounds.xmin - 20) << "within its text's bounds";
+        EXPECT_LE(placed[1] - m.tx, bounds.xmax + 20);
+        EXPECT_GE(placed[2] - m.ty, bounds.ymin - 20);
+        EXPECT_LE(placed[3] - m.ty, bounds.ymax + 20);
+        if (c.bitmap) {
+          EXPECT_EQ(g.x % 20, 0) << "a bitmap glyph's record on a whole pixel";
+          EXPECT_EQ(g.y % 20, 0);
+        }
         EXPECT_EQ(inMovie.count(font.codes[size_t(g.index)]), 0u) << "one glyph for each character";
         inMovie[font.codes[size_t(g.index)]] = placed;
       }
@@ -2678,7 +2719,7 @@ TEST_F(MoviePunctuationFormsTest, GlyphsTurnedInTheirCellsOfAColumnArePublishedT
 
     for (const auto& [code, cell] : cells) {
       SCOPED_TRACE(testing::Message() << "U+" << std::hex << code);
-      const int top = cell.first / 20, bottom = (cell.second + 19) / 20;
+      const int top = cell.first / 20, bottom = std::min(400, (cell.second + 19) / 20);
       const SRECT stage = WellInked(stagePixel, 200, top, bottom);
       const SRECT shown = WellInked(playedPixel, 200, top, bottom);
       EXPECT_LT(stage.xmin, stage.xmax) << "the stage draws it";
