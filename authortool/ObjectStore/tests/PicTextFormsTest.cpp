@@ -150,6 +150,27 @@ protected:
         t->Compose(false);
         return t;
     }
+    // `s` composed in `family` at 800 twips at ligature level `level`
+    // twice, kerned and not, `also` changing each style further.
+    struct KernedPair {
+        std::unique_ptr<CPicText> kerned, plain;
+    };
+    template <class Also>
+    static KernedPair KernedAndPlain(const std::u16string& s, const char16_t* family, uint8_t level, Also&& also)
+    {
+        auto make = [&](uint8_t kern) {
+            return Composed(s, family, 800, [&](CTextStyle& style) {
+                style.ligatureLevel = level;
+                style.autoKern = kern;
+                also(style);
+            });
+        };
+        return KernedPair{make(1), make(0)};
+    }
+    static KernedPair KernedAndPlain(const std::u16string& s, const char16_t* family, uint8_t level)
+    {
+        return KernedAndPlain(s, family, level, [](CTextStyle&) {});
+    }
     // The text drawn at 1 pixel a point into a white 400 × 400 bitmap, the
     // glyphs handed over recorded.
     static void DrawnInto(CPicText& t, CBitBuffer& bits, std::vector<uint32_t>* glyphs)
@@ -1058,14 +1079,9 @@ TEST_F(PicTextFormsTest, KerningBesideANeutralCharacterInOwnOrderTextIsThePairsA
     for (uint8_t level : {uint8_t(0), uint8_t(2)})
         for (const Case& c : cases) {
             SCOPED_TRACE(CString(c.text).ToUtf8() + " level " + std::to_string(level));
-            auto make = [&](uint8_t kern) {
-                return Composed(c.text, u"Frank Ruehl CLM", 800, [&](CTextStyle& style) {
-                    style.ligatureLevel = level;
-                    style.autoKern = kern;
-                });
-            };
-            const auto kerned = make(1);
-            const auto plain = make(0);
+            const KernedPair both = KernedAndPlain(c.text, u"Frank Ruehl CLM", level);
+            const auto& kerned = both.kerned;
+            const auto& plain = both.plain;
             ASSERT_EQ(kerned->nLines, 1);
             const std::u16string s = c.text;
             // The characters before the neutral back to its letter (a mark
@@ -1118,14 +1134,9 @@ TEST_F(PicTextFormsTest, KerningInRightToLeftRunsOfOwnOrderTextIsThePairsAsDrawn
     for (uint8_t level : {uint8_t(0), uint8_t(2)})
         for (const char16_t* text : texts) {
             SCOPED_TRACE(CString(text).ToUtf8() + " level " + std::to_string(level));
-            auto make = [&](uint8_t kern) {
-                return Composed(text, u"Frank Ruehl CLM", 800, [&](CTextStyle& style) {
-                    style.ligatureLevel = level;
-                    style.autoKern = kern;
-                });
-            };
-            const auto kerned = make(1);
-            const auto plain = make(0);
+            const KernedPair both = KernedAndPlain(text, u"Frank Ruehl CLM", level);
+            const auto& kerned = both.kerned;
+            const auto& plain = both.plain;
             ASSERT_EQ(kerned->nLines, 1);
             ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
             metrics.SetFontName(u"Frank Ruehl CLM", 800, 400, false, false, 0);
@@ -1231,14 +1242,9 @@ TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsOfOwn
     for (uint8_t level : {uint8_t(0), uint8_t(2)})
         for (const char16_t* text : texts) {
             SCOPED_TRACE(CString(text).ToUtf8() + " level " + std::to_string(level));
-            auto make = [&](uint8_t kern) {
-                return Composed(text, kKernPairsFamily, 800, [&](CTextStyle& style) {
-                    style.ligatureLevel = level;
-                    style.autoKern = kern;
-                });
-            };
-            const auto kerned = make(1);
-            const auto plain = make(0);
+            const KernedPair both = KernedAndPlain(text, kKernPairsFamily, level);
+            const auto& kerned = both.kerned;
+            const auto& plain = both.plain;
             ASSERT_EQ(kerned->nLines, 1);
             ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
             ExpectClustersKernedAsDrawn(text, *kerned, *plain, 800);
@@ -1273,15 +1279,11 @@ TEST_F(PicTextFormsTest, EachPairIsKernedByTheFontsKerningOfItAsDrawnInRowsReord
         for (const Case& c : cases) {
             SCOPED_TRACE(CString(c.text).ToUtf8() + " direction " + std::to_string(c.direction) + " level " +
                          std::to_string(level));
-            auto make = [&](uint8_t kern) {
-                return Composed(c.text, kKernPairsFamily, 800, [&](CTextStyle& style) {
-                    style.ligatureLevel = level;
-                    style.autoKern = kern;
-                    style.paragraphDirection = c.direction;
-                });
-            };
-            const auto kerned = make(1);
-            const auto plain = make(0);
+            const KernedPair both = KernedAndPlain(c.text, kKernPairsFamily, level, [&](CTextStyle& style) {
+                style.paragraphDirection = c.direction;
+            });
+            const auto& kerned = both.kerned;
+            const auto& plain = both.plain;
             ASSERT_EQ(kerned->nLines, 1);
             ASSERT_EQ(kerned->nGlyphs, plain->nGlyphs);
             ASSERT_TRUE(pictext_bidi::LineIsReordered(*kerned, kerned->lines[0]));

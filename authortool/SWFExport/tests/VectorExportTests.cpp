@@ -12,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Geometry/Path.h"
@@ -773,6 +774,33 @@ std::pair<std::string, bool> Shell(const std::string& command) {
 
 std::string Quoted(const CString& path) { return "'" + path.ToUtf8() + "'"; }
 
+// The code tags of the movie at `movie` as the reader lists them, a line a
+// tag, and whether it read the movie.
+struct CodeTags {
+  std::string lines;
+  bool read = false;
+  std::vector<std::string> tags;
+};
+
+CodeTags ReadCodeTags(const CString& movie) {
+  CodeTags out;
+  std::tie(out.lines, out.read) =
+      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(movie));
+  std::istringstream in(out.lines);
+  for (std::string line; std::getline(in, line);)
+    out.tags.push_back(line);
+  return out;
+}
+
+// The scripted compiler's answer for a movie whose main timeline's class is
+// compiled: that class's block of four bytes.
+asctest::CompileScenario MainTimelineCompiled() {
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
+                      false}};
+  return scenario;
+}
+
 // Holds the document's compiler for the length of a test, as the export
 // and the movie context share it.
 struct HeldCompiler {
@@ -1091,9 +1119,7 @@ TEST(VectorExport, TheMainTimelinesClassIsCompiledIntoTheFirstFrame) {
   MinimalDocument m;
   CPicLayer* actions = m.doc.AddLayer(m.scene, {2}, u"actions");
   actions->FindFrame(0)->Actions().SetActionText(u"stop();");
-  asctest::CompileScenario scenario;
-  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
-                      false}};
+  asctest::CompileScenario scenario = MainTimelineCompiled();
   asctest::ScriptedCompiler compiler(scenario);
   TempFolder folder;
   VectorExport e;
@@ -1102,13 +1128,10 @@ TEST(VectorExport, TheMainTimelinesClassIsCompiledIntoTheFirstFrame) {
   ASSERT_EQ(compiler.record.compiles, 1);
   ASSERT_EQ(compiler.record.units.size(), 1u);
   EXPECT_EQ(compiler.record.units[0].functions, (std::vector<std::string>{"frame1", "MainTimeline"}));
-  const auto [lines, read] =
-      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(folder.File("minimal.swf")));
-  ASSERT_TRUE(read) << lines;
-  std::vector<std::string> tags;
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);)
-    tags.push_back(line);
+  const CodeTags listed = ReadCodeTags(folder.File("minimal.swf"));
+  ASSERT_TRUE(listed.read) << listed.lines;
+  const std::string& lines = listed.lines;
+  const std::vector<std::string>& tags = listed.tags;
   const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
   ASSERT_NE(abc, tags.end()) << lines;
   EXPECT_EQ(std::find(tags.begin(), tags.end(), "show") - abc, 2) << lines;
@@ -1132,9 +1155,7 @@ TEST(VectorExport, ALinkedCompiledClipIsWrittenByItsClassesTagExport) {
   linkage->SetLinkageType(CLinkageProps::kExported);
   linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
   linkage->SetClassname(u"ks.Widget");
-  asctest::CompileScenario scenario;
-  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
-                      false}};
+  asctest::CompileScenario scenario = MainTimelineCompiled();
   // A DefineBinaryData tag (87) of one byte.
   scenario.classTags["ks.Widget"] = {"ks.Widget", {0xFF, 0x15, 0x07, 0, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 'x'}, 0};
   asctest::ScriptedCompiler compiler(scenario);
@@ -1257,9 +1278,7 @@ TEST(VectorExport, AScriptObjectTweenedIn3DIsPublishedWithItsMotionScript) {
   ASSERT_TRUE(key->GetAnimationCore()->Set3DRotation(key->MotionTimeOfFrame(9), 0, 60, 0));
   key->RecalculateMotionObjectFrames(true);
   ASSERT_TRUE(object->BelongsTo3DMotionObject());
-  asctest::CompileScenario scenario;
-  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
-                      false}};
+  asctest::CompileScenario scenario = MainTimelineCompiled();
   asctest::ScriptedCompiler compiler(scenario);
   TempFolder folder;
   VectorExport e;
@@ -1281,13 +1300,10 @@ TEST(VectorExport, AScriptObjectTweenedIn3DIsPublishedWithItsMotionScript) {
   EXPECT_EQ(row.substr(0, 2), "0,") << "upright at the span's start: " << row;
   EXPECT_EQ(row.substr(row.rfind(',') + 1), "60") << "turned 60 degrees at its end: " << row;
   EXPECT_NE(code.find(".addTargetInfo(this, \"turned\", 0, true, 0, true, null, -1"), std::string::npos) << code;
-  const auto [lines, read] =
-      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(folder.File("minimal.swf")));
-  ASSERT_TRUE(read) << lines;
-  std::vector<std::string> tags;
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);)
-    tags.push_back(line);
+  const CodeTags listed = ReadCodeTags(folder.File("minimal.swf"));
+  ASSERT_TRUE(listed.read) << listed.lines;
+  const std::string& lines = listed.lines;
+  const std::vector<std::string>& tags = listed.tags;
   const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
   ASSERT_NE(abc, tags.end()) << lines;
   ASSERT_NE(abc + 1, tags.end());

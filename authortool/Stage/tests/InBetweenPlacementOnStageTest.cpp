@@ -27,13 +27,18 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
 namespace inbetweenonstage {
 
 using OnStageView = livestagetest::SizedView<>;
+using livestagetest::CompareFeedback;
 using livestagetest::DrawBothWays;
+using livestagetest::DrawBothWaysInto;
+using livestagetest::FeedbackPixels;
+using livestagetest::ProjectedByHand;
 using livestagetest::ExampleOnView;
 
 // Views on the stage, with selections only of the kinds the stage shows as
@@ -76,6 +81,33 @@ void ShowOnly(CPicPage* page, const char* name)
             layer->SetHidden(layer->GetName().ToUtf8() != name, false);
 }
 
+// The span's motion tween made 3D and turned `x`, `y` and `z` degrees
+// towards its end; false where the turn is refused.
+bool TurnedIn3D(CPicFrame* span, double x, double y, double z)
+{
+    span->ConvertMotionObject2Dto3D(false);
+    const bool turned = span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), x, y, z);
+    span->RecalculateMotionObjectFrames(true);
+    return turned;
+}
+
+// Motion opened on a view, nothing selected and only its layer `name`
+// shown: `key` is the key object of that layer's first span, `span`.
+struct OneLayerOfMotion {
+    explicit OneLayerOfMotion(const char* name) : inView("Motion"), view(inView.view)
+    {
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        ShowOnly(view.PageObj(), name);
+        key = KeyOn(view.PageObj(), name, &span);
+    }
+    ExampleOnView<OnStageView> inView;
+    OnStageView& view;
+    CPicFrame* span = nullptr;
+    CPicObj* key = nullptr;
+};
+
 // What an object keeps of its own placement: its 2D and 3D matrices and
 // its stored 3D centre.
 struct OwnPlacement {
@@ -98,30 +130,6 @@ OwnPlacement PlacementOf(CPicObj* object)
     if (ThreeDInstance* threeD = object->GetThreeDInstance())
         p.centre = threeD->GetStoredCenter3D();
     return p;
-}
-
-// Where the document's perspective shows `local` (twips) placed by `flat`,
-// then by the 3D matrix `m`: each corner drawn towards the vanishing point
-// by focal / (focal + depth), the field of view spanning the stage's width.
-SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
-{
-    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
-    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
-    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
-                           SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
-        const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
-        const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
-        const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
-        const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
-        const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
-        const double s = focal / (focal + Z);
-        const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
-        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-    }
-    return SRECT{static_cast<SCOORD>(std::lround(x0)), static_cast<SCOORD>(std::lround(x1)),
-                 static_cast<SCOORD>(std::lround(y0)), static_cast<SCOORD>(std::lround(y1))};
 }
 
 // The box a clip in a motion tween in 3D is drawn in at `frame`, by hand:
@@ -165,16 +173,15 @@ struct Ink {
 
 Ink InkOver(CBitBuffer& a, CBitBuffer& b, bool blue = false)
 {
+    const std::vector<bool> differs = livestagetest::Differences(a, b);
     Ink ink;
     for (int32_t y = 0; y < a.height(); ++y) {
         const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
         for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
             // (Blue well above red: Motion's box, not its red motion path.)
-            if (!differs || (blue && int{p[x * 4]} <= int{p[x * 4 + 2]} + 60))
+            if (!differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) +
+                         static_cast<std::size_t>(x)] ||
+                (blue && int{p[x * 4]} <= int{p[x * 4 + 2]} + 60))
                 continue;
             ++ink.pixels;
             ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
@@ -182,50 +189,6 @@ Ink InkOver(CBitBuffer& a, CBitBuffer& b, bool blue = false)
         }
     }
     return ink;
-}
-
-// The view drawn both ways: through the stage into `staged`, by the
-// renderer into `drawn`; answers the share of pixels apart.
-double BothWays(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
-{
-    const double apart = DrawBothWays(view, staged);
-    livestagetest::Copy(view.Bits(), drawn);
-    return apart;
-}
-
-// What selecting the clip added to each drawing, and how much of it the
-// other drawing lacks.
-struct Feedback {
-    long drawn = 0, shown = 0, missing = 0, extra = 0;
-};
-
-long Lacking(CBitBuffer& a, CBitBuffer& plainA, CBitBuffer& b)
-{
-    long lacking = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* p0 = reinterpret_cast<const uint8_t*>(plainA.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool added = false, other = false;
-            for (int c = 0; c < 4; ++c) {
-                added = added || std::abs(int{p[x * 4 + c]} - int{p0[x * 4 + c]}) > 2;
-                other = other || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
-            }
-            lacking += added && other;
-        }
-    }
-    return lacking;
-}
-
-Feedback FeedbackOf(CBitBuffer& drawn, CBitBuffer& plainDrawn, CBitBuffer& staged, CBitBuffer& plainStaged)
-{
-    Feedback f;
-    f.drawn = InkOver(drawn, plainDrawn).pixels;
-    f.shown = InkOver(staged, plainStaged).pixels;
-    f.missing = Lacking(drawn, plainDrawn, staged);
-    f.extra = Lacking(staged, plainStaged, drawn);
-    return f;
 }
 
 // Motion's box in its motion tween made 3D, turned 60 degrees about y
@@ -238,18 +201,14 @@ Feedback FeedbackOf(CBitBuffer& drawn, CBitBuffer& plainDrawn, CBitBuffer& stage
 TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAndItsKeyframeOnTheStage)
 {
     SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    CSketchDoc& doc = inView.example.doc;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Box");
-    CPicFrame* span = nullptr;
-    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    OneLayerOfMotion motion("Box");
+    ASSERT_TRUE(motion.inView.example.opened);
+    OnStageView& view = motion.view;
+    CSketchDoc& doc = motion.inView.example.doc;
+    CPicFrame* span = motion.span;
+    auto* box = static_cast<CPicSymbol*>(motion.key);
     ASSERT_TRUE(box && box->IsPicSymbol() && span);
-    span->ConvertMotionObject2Dto3D(false);
-    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
-    span->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(TurnedIn3D(span, 0, 60, 0));
     ASSERT_TRUE(box->BelongsTo3DMotionObject());
 
     enum Edit { kNone, kMoveKey, kScaleKey, kTurnTween };
@@ -266,7 +225,7 @@ TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAnd
                  {"the playhead on to frame 8", 8, kNone}};
     CBitBuffer empty, emptyDrawn;
     ShowOnly(view.PageObj(), "");
-    BothWays(view, empty, emptyDrawn);
+    DrawBothWaysInto(view, empty, emptyDrawn);
     ShowOnly(view.PageObj(), "Box");
     int checked = 0;
     for (const auto& step : steps) {
@@ -291,7 +250,7 @@ TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAnd
         view.SetActiveFrame(step.frame);
         box->Select(false, false);
         CBitBuffer plain, plainDrawn;
-        const double unselected = BothWays(view, plain, plainDrawn);
+        const double unselected = DrawBothWaysInto(view, plain, plainDrawn);
         SRECT byHand;
         ASSERT_TRUE(BoxByHand(doc, span, box, step.frame, byHand)) << "an in-between in 3D";
         const double scale = 1 / 20.0;
@@ -309,8 +268,8 @@ TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAnd
         box->GetBounds(&keyBounds, false, true);
         box->Select(true, false);
         CBitBuffer staged, drawn;
-        const double selected = BothWays(view, staged, drawn);
-        const Feedback f = FeedbackOf(drawn, plainDrawn, staged, plain);
+        const double selected = DrawBothWaysInto(view, staged, drawn);
+        const FeedbackPixels f = CompareFeedback(drawn, staged, plainDrawn, plain);
         const SRECT bounds = SelectionBoundsAt(span, box, step.frame);
         std::printf("%-30s: by hand %.1f %.1f %.1f %.1f px, selection bounds %.1f %.1f %.1f %.1f px; apart %.4f %% "
                     "unselected, %.4f %% selected; feedback %ld drawn, %ld shown, %ld missing, %ld extra\n",
@@ -375,7 +334,7 @@ void ReferenceAtKeyframe(OnStageView& view, CPicFrame* span, CPicObj* key, int f
     key->GetMatrix3D(&own);
     PlaceIn3D(key, FollowedBy(own, record->m_matrix));
     view.SetActiveFrame(span->FrameNum());
-    BothWays(view, staged, drawn);
+    DrawBothWaysInto(view, staged, drawn);
     PlaceIn3D(key, own);
 }
 
@@ -412,15 +371,13 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
         view.DeselectAll();
         ShowOnly(view.PageObj(), "");
         CBitBuffer empty, emptyDrawn;
-        BothWays(view, empty, emptyDrawn);
+        DrawBothWaysInto(view, empty, emptyDrawn);
         ShowOnly(view.PageObj(), layer);
         CPicFrame* span = nullptr;
         auto* clip = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), layer, &span));
         ASSERT_TRUE(clip && clip->IsPicSymbol() && span);
         if (t.motion) {
-            span->ConvertMotionObject2Dto3D(false);
-            ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), t.x, 0, t.z));
-            span->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(TurnedIn3D(span, t.x, 0, t.z));
             ASSERT_TRUE(clip->BelongsTo3DMotionObject());
         } else {
             ASSERT_EQ(span->GetSpanType(), CPicFrame::kClassicTween);
@@ -446,7 +403,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
             view.SetActiveFrame(frame);
             clip->Select(false, false);
             CBitBuffer plain, plainDrawn;
-            const double unselected = BothWays(view, plain, plainDrawn);
+            const double unselected = DrawBothWaysInto(view, plain, plainDrawn);
             const Ink staged = InkOver(plain, empty, t.motion), drawn = InkOver(plainDrawn, emptyDrawn, t.motion);
             std::printf("%-30s at %d: apart %.4f %% unselected; inked %ld on the stage, %ld by the renderer, "
                         "%d..%d x %d..%d px against %d..%d x %d..%d px\n",
@@ -466,7 +423,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
                     ReferenceAtKeyframe(view, span, clip, frame, reference, referenceDrawn);
                     view.SetActiveFrame(frame);
                     CBitBuffer again, againDrawn;
-                    BothWays(view, again, againDrawn);
+                    DrawBothWaysInto(view, again, againDrawn);
                     const double stageApart = livestagetest::Outliers(again, referenceDrawn);
                     const double rendererApart = livestagetest::Outliers(againDrawn, referenceDrawn);
                     std::printf("%-30s at %d: against the clip placed there in 3D, %.4f %% apart on the stage, "
@@ -486,8 +443,8 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
             EXPECT_NEAR(staged.ymax, byHand.ymax * scale, 2.0);
             clip->Select(true, false);
             CBitBuffer selectedStaged, selectedDrawn;
-            const double selected = BothWays(view, selectedStaged, selectedDrawn);
-            const Feedback f = FeedbackOf(selectedDrawn, plainDrawn, selectedStaged, plain);
+            const double selected = DrawBothWaysInto(view, selectedStaged, selectedDrawn);
+            const FeedbackPixels f = CompareFeedback(selectedDrawn, selectedStaged, plainDrawn, plain);
             const SRECT bounds = SelectionBoundsAt(span, clip, frame);
             std::printf("%-30s at %d: selected apart %.4f %%; feedback %ld drawn, %ld shown, %ld missing, "
                         "%ld extra\n", t.what, frame, selected * 100, f.drawn, f.shown, f.missing, f.extra);
@@ -513,13 +470,11 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
 TEST(InBetweenPlacementOnStage, AGlowingClipSelectedAtAnInBetweenShowsOnTheStageAsTheRendererDrawsIt)
 {
     SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* glow = KeyOn(view.PageObj(), "Glow", &span);
+    OneLayerOfMotion motion("Glow");
+    ASSERT_TRUE(motion.inView.example.opened);
+    OnStageView& view = motion.view;
+    CPicFrame* span = motion.span;
+    CPicObj* glow = motion.key;
     ASSERT_TRUE(glow && glow->IsPicSymbol() && span);
     ASSERT_TRUE(glow->GetGraphicEffect()) << "it glows";
     int checked = 0;
@@ -531,11 +486,11 @@ TEST(InBetweenPlacementOnStage, AGlowingClipSelectedAtAnInBetweenShowsOnTheStage
             view.SetActiveFrame(frame);
             glow->Select(false, false);
             CBitBuffer plain, plainDrawn;
-            const double unselected = BothWays(view, plain, plainDrawn);
+            const double unselected = DrawBothWaysInto(view, plain, plainDrawn);
             glow->Select(true, false);
             CBitBuffer staged, drawn;
-            const double selected = BothWays(view, staged, drawn);
-            const Feedback f = FeedbackOf(drawn, plainDrawn, staged, plain);
+            const double selected = DrawBothWaysInto(view, staged, drawn);
+            const FeedbackPixels f = CompareFeedback(drawn, staged, plainDrawn, plain);
             std::printf("Glow at %d, zoom %d: apart %.4f %% unselected, %.4f %% selected; feedback %ld drawn, "
                         "%ld shown, %ld missing, %ld extra\n", frame, zoom * 100 / 3277, unselected * 100,
                         selected * 100, f.drawn, f.shown, f.missing, f.extra);
@@ -560,17 +515,13 @@ TEST(InBetweenPlacementOnStage, AGlowingClipSelectedAtAnInBetweenShowsOnTheStage
 TEST(InBetweenPlacementOnStage, AClipFramedAtA3DInBetweenKeepsItsKeyframesCentreOfTurning)
 {
     SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Box");
-    CPicFrame* span = nullptr;
-    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    OneLayerOfMotion motion("Box");
+    ASSERT_TRUE(motion.inView.example.opened);
+    OnStageView& view = motion.view;
+    CPicFrame* span = motion.span;
+    auto* box = static_cast<CPicSymbol*>(motion.key);
     ASSERT_TRUE(box && box->IsPicSymbol() && span);
-    span->ConvertMotionObject2Dto3D(false);
-    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
-    span->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(TurnedIn3D(span, 0, 60, 0));
     ThreeDInstance* threeD = box->GetThreeDInstance();
     ASSERT_TRUE(threeD);
     const SPOINT3D unset{rectEmptyValue, rectEmptyValue, 0};
@@ -585,7 +536,7 @@ TEST(InBetweenPlacementOnStage, AClipFramedAtA3DInBetweenKeepsItsKeyframesCentre
         view.SetActiveFrame(frame);
         box->Select(true, false);
         CBitBuffer staged, drawn;
-        BothWays(view, staged, drawn);
+        DrawBothWaysInto(view, staged, drawn);
         const bool stored = threeD->HasCenter3D();
         const SPOINT3D kept = threeD->GetStoredCenter3D();
         box->Select(false, false);

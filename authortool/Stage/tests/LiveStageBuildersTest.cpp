@@ -238,6 +238,12 @@ protected:
         draw.DrawFlush();
     }
 
+    // The same, the renderer drawing `object` itself.
+    void PaintBoth(CPicObj* object, std::int32_t w, CBitBuffer& staged, CBitBuffer& rendered)
+    {
+        PaintBoth(object, w, staged, rendered, [&](CDrawBits& draw) { object->Draw(&draw); });
+    }
+
     // `object` painted at 100 and 200 % by the stage and by the renderer
     // (where `paint` draws `marked`) lands within 0.01 % of the pixels;
     // then, `marked`'s join marks cleared, the renderer caps those ends with
@@ -1364,9 +1370,7 @@ TEST_F(LiveStageBuilders, AStrokesCapsJoinsAndScalingPaintAsTheRendererPaintsThe
             SCOPED_TRACE(scale);
             const std::int32_t w = 200 * scale;
             CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
             EXPECT_NE(staged.Pixel(1600 * scale / 20, 900 * scale / 20), 0xFFFFFFFFu) << "the stroke is drawn";
             EXPECT_LE(Outliers(staged, rendered), 0.001);
         }
@@ -1495,17 +1499,13 @@ TEST_F(LiveStageBuilders, AStyleThatBreaksAtCornersPaintsItsCornersAsTheRenderer
             SCOPED_TRACE(scale);
             const std::int32_t w = 200 * scale;
             CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
             const double apart = Outliers(staged, rendered);
             std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart * w * w);
             EXPECT_LE(apart, 0.0001);
             shape->shape.lines[0].lineFlags = 0;
             CBitBuffer unbroken, ignored;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unbroken, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, ignored, unbroken));
             shape->shape.lines[0].lineFlags = SHAPE_LINE::breakAtCorners;
             const double breakDoes = Outliers(unbroken, rendered);
             std::printf("%s at %d00 %%: the break changes %.0f px\n", c.what, scale, breakDoes * w * w);
@@ -1604,9 +1604,7 @@ void LiveStageBuilders::ExpectSplitLoopsPaintAsTheRenderer(const std::vector<Spl
             SCOPED_TRACE(scale);
             const std::int32_t w = 200 * scale;
             CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
             const std::uint32_t one = 0xFFFFE080u, two = 0xFF80E0FFu;
             if (c.dividers == 3) {
                 EXPECT_EQ(staged.Pixel(2000 * scale / 20, 1300 * scale / 20), one);
@@ -1677,9 +1675,7 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
         SRECT changed;
         ShapeCalcUpdate(&shape->shape, &changed);
         CBitBuffer staged, rendered;
-        ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, 200, staged, rendered, [&](CDrawBits& draw) {
-            shape->Draw(&draw);
-        }));
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, 200, staged, rendered));
         const double apart = Outliers(staged, rendered) * 200 * 200;
         std::printf("%s, with the fill runs: %.0f px apart\n", c.what, apart);
         EXPECT_GT(apart, 20.0) << "the reference caps the corners the fill runs end at";
@@ -1792,9 +1788,7 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
             SCOPED_TRACE(scale);
             const std::int32_t w = 200 * scale;
             CBitBuffer staged, rendered;
-            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
-                shape->Draw(&draw);
-            }));
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
             const double apart = Outliers(staged, rendered) * w * w;
             std::printf("%s at %d00 %%: %.0f px apart\n", c.what, scale, apart);
             EXPECT_EQ(apart, 0.0);
@@ -2040,7 +2034,7 @@ TEST_F(LiveStageBuilders, SpecialStrokesPaintTheirMarksWhereTheRendererDoes)
         square->shape.lines[0].param3 = 1;
         const std::int32_t w = 400;
         CBitBuffer staged, rendered;
-        ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered, [&](CDrawBits& draw) { square->Draw(&draw); }));
+        ASSERT_NO_FATAL_FAILURE(PaintBoth(square, w, staged, rendered));
         int marked = 0;
         for (int x = 80; x < 320; ++x)
             marked += staged.Pixel(x, 100) != 0xFFFFE080u && staged.Pixel(x, 100) != 0xFFFFFFFFu;

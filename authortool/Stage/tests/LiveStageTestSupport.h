@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -170,11 +171,11 @@ inline void DrawBothWays(CStagePlayer* player, CPicPage* page, int32_t width, in
     DrawByRenderer(page, toPixels, rendered, white);
 }
 
-// The share of the pixels of `a` and `b` (of one size) that differ by more
-// than `by` in any channel.
-inline double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
+// Where two drawings (of one size) differ by more than `by` in any channel,
+// a flag a pixel, row by row.
+inline std::vector<bool> Differences(CBitBuffer& a, CBitBuffer& b, int by = 2)
 {
-    long off = 0;
+    std::vector<bool> off(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
     for (int32_t y = 0; y < a.height(); ++y) {
         const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
         const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
@@ -182,10 +183,20 @@ inline double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
             bool differs = false;
             for (int c = 0; c < 4; ++c)
                 differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
-            off += differs;
+            off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)] =
+                differs;
         }
     }
-    return static_cast<double>(off) / (static_cast<double>(a.width()) * a.height());
+    return off;
+}
+
+// The share of the pixels of `a` and `b` (of one size) that differ by more
+// than `by` in any channel.
+inline double Outliers(CBitBuffer& a, CBitBuffer& b, int by = 2)
+{
+    const std::vector<bool> off = Differences(a, b, by);
+    return static_cast<double>(std::count(off.begin(), off.end(), true)) /
+           (static_cast<double>(a.width()) * a.height());
 }
 
 // Editing views drawn through the live stage while it lives (the stage

@@ -47,6 +47,7 @@
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Utility/Colors.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -115,15 +116,12 @@ using livestagetest::ExampleOnView;
 using livestagetest::OpenExample;
 
 using livestagetest::DrawBothWays;
-
-// The view drawn through the stage into `staged` and by the renderer into
-// `drawn`; answers the share of outliers.
-double DrawBothWaysInto(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
-{
-    const double outliers = DrawBothWays(view, staged);
-    Copy(view.Bits(), drawn);
-    return outliers;
-}
+using livestagetest::DrawBothWaysInto;
+using livestagetest::Differences;
+using livestagetest::Unmatched;
+using livestagetest::CompareFeedback;
+using livestagetest::FeedbackPixels;
+using livestagetest::ProjectedByHand;
 
 std::vector<std::string> ExampleNames()
 {
@@ -751,66 +749,6 @@ TEST(SelectionOnStage, ASelectedGroupHolding3DIsFramedOnTheStageAsTheRendererFra
 } // namespace selectiononstage
 
 namespace selectiononstage {
-
-// Where two drawings differ by more than `by` in any channel.
-std::vector<bool> Differences(CBitBuffer& a, CBitBuffer& b, int by = 2)
-{
-    std::vector<bool> off(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > by;
-            off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)] =
-                differs;
-        }
-    }
-    return off;
-}
-
-// How many of the pixels marked in `where` of drawing `a` differ from the
-// same pixel of `b` (by more than 2 in a channel): a handle or a box
-// missing, or drawn elsewhere, in `b`, if only a pixel away (a placement
-// between device pixels rounded the other way).
-long Unmatched(CBitBuffer& a, CBitBuffer& b, const std::vector<bool>& where)
-{
-    long misses = 0;
-    for (int32_t y = 0; y < a.height(); ++y)
-        for (int32_t x = 0; x < a.width(); ++x) {
-            if (!where[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)])
-                continue;
-            const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y)) + x * 4;
-            const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y)) + x * 4;
-            bool same = true;
-            for (int c = 0; c < 4; ++c)
-                same = same && std::abs(int{p[c]} - int{q[c]}) <= 2;
-            misses += !same;
-        }
-    return misses;
-}
-
-// What selecting changed in either drawing: the pixels of the feedback the
-// renderer draws (`drawn`, against its drawing `plainDrawn` with nothing
-// selected) and the stage shows (`staged`, against `plainStaged`), and how
-// many of each are not found in the other drawing.
-struct FeedbackPixels {
-    long drawn = 0, shown = 0, missing = 0, extra = 0;
-};
-
-FeedbackPixels CompareFeedback(CBitBuffer& drawn, CBitBuffer& staged, CBitBuffer& plainDrawn,
-                               CBitBuffer& plainStaged)
-{
-    const std::vector<bool> drawnFeedback = Differences(drawn, plainDrawn);
-    const std::vector<bool> stagedFeedback = Differences(staged, plainStaged);
-    FeedbackPixels f;
-    f.drawn = std::count(drawnFeedback.begin(), drawnFeedback.end(), true);
-    f.shown = std::count(stagedFeedback.begin(), stagedFeedback.end(), true);
-    f.missing = Unmatched(drawn, staged, drawnFeedback);
-    f.extra = Unmatched(staged, drawn, stagedFeedback);
-    return f;
-}
 
 // The classic (not rich) texts on the frames `view` shows.
 std::vector<CPicObj*> ClassicTexts(CSketchView& view)
@@ -2746,6 +2684,43 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWher
     EXPECT_EQ(framed, 6);
 }
 
+// The pixels selecting added to a drawing (`selected` against `plain`),
+// the 3D axes and the marks within 8 pixels of `aside` (when given) aside,
+// against the box `px` (device pixels): how many run
+// along its sides (within 2.5 pixels) and how many lie further outside it
+// (the marks drawn inside it are neither).
+struct AlongTheBox {
+    long along = 0, astray = 0;
+};
+
+AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const PixelBox& px,
+                             const SPOINT* aside = nullptr)
+{
+    const std::vector<bool> frameDrawn = Differences(selected, plain);
+    AlongTheBox out;
+    for (int32_t y = 0; y < selected.height(); ++y)
+        for (int32_t x = 0; x < selected.width(); ++x) {
+            if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(selected.width()) +
+                            static_cast<std::size_t>(x)])
+                continue;
+            const uint32_t p = selected.Row(y)[x] & 0xFFFFFF;
+            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
+                continue;   // the 3D axes
+            const double cx = x + 0.5, cy = y + 0.5;
+            if (aside && std::hypot(cx - aside->x, cy - aside->y) <= 8)
+                continue;
+            const double dx = std::max({px.xmin - cx, cx - px.xmax, 0.0});
+            const double dy = std::max({px.ymin - cy, cy - px.ymax, 0.0});
+            const double inside = std::min({cx - px.xmin, px.xmax - cx, cy - px.ymin, px.ymax - cy});
+            if (std::hypot(dx, dy) > 2.5) {
+                ++out.astray;
+            } else if (inside <= 2.5) {
+                ++out.along;
+            }
+        }
+    return out;
+}
+
 // A clip turned in depth, about x and about y (Effects' box, its layer
 // alone shown), at 100 and 200 %: its selection bounds lie round what the
 // stage draws of it, and selected, the stage's frame runs round those
@@ -2822,26 +2797,7 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
             Dump(std::string("clip-3d-") + t.what + "-" + std::to_string(zoom * 100 / 3277), staged, view.Bits());
             // The renderer frames it where the stage does.
             const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plain);
-            const std::vector<bool> frameDrawn = Differences(staged, plain);
-            long along = 0, astray = 0;
-            for (int32_t y = 0; y < staged.height(); ++y)
-                for (int32_t x = 0; x < staged.width(); ++x) {
-                    if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(staged.width()) +
-                                    static_cast<std::size_t>(x)])
-                        continue;
-                    const uint32_t p = staged.Row(y)[x] & 0xFFFFFF;
-                    if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
-                        continue;   // the 3D axes
-                    const double cx = x + 0.5, cy = y + 0.5;
-                    const double dx = std::max({x0 - cx, cx - x1, 0.0}), dy = std::max({y0 - cy, cy - y1, 0.0});
-                    const double outside = std::hypot(dx, dy);
-                    const double inside = std::min({cx - x0, x1 - cx, cy - y0, y1 - cy});
-                    if (outside > 2.5) {
-                        ++astray;
-                    } else if (inside <= 2.5) {
-                        ++along;
-                    }
-                }
+            const auto [along, astray] = FramePixelsAlong(staged, plain, PixelBox{x0, x1, y0, y1});
             std::printf("%-24s at %d %%: frame %ld pixels along the bounds, %ld outside (%.1f %.1f %.1f %.1f px, "
                         "drawn %d %d %d %d px; renderer apart %.4f %% unselected, %.4f %% selected; feedback "
                         "%ld drawn, %ld shown, %ld missing, %ld extra)\n",
@@ -2859,69 +2815,6 @@ TEST(SelectionOnStage, AClipTurnedInDepthIsFramedRoundWhereTheStageDrawsIt)
         }
     }
     EXPECT_EQ(framed, 4);
-}
-
-// The pixels selecting added to a drawing (`selected` against `plain`),
-// the 3D axes and the marks within 8 pixels of `aside` (when given) aside,
-// against the box `px` (device pixels): how many run
-// along its sides (within 2.5 pixels) and how many lie further outside it
-// (the marks drawn inside it are neither).
-struct AlongTheBox {
-    long along = 0, astray = 0;
-};
-
-AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const PixelBox& px,
-                             const SPOINT* aside = nullptr)
-{
-    const std::vector<bool> frameDrawn = Differences(selected, plain);
-    AlongTheBox out;
-    for (int32_t y = 0; y < selected.height(); ++y)
-        for (int32_t x = 0; x < selected.width(); ++x) {
-            if (!frameDrawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(selected.width()) +
-                            static_cast<std::size_t>(x)])
-                continue;
-            const uint32_t p = selected.Row(y)[x] & 0xFFFFFF;
-            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
-                continue;   // the 3D axes
-            const double cx = x + 0.5, cy = y + 0.5;
-            if (aside && std::hypot(cx - aside->x, cy - aside->y) <= 8)
-                continue;
-            const double dx = std::max({px.xmin - cx, cx - px.xmax, 0.0});
-            const double dy = std::max({px.ymin - cy, cy - px.ymax, 0.0});
-            const double inside = std::min({cx - px.xmin, px.xmax - cx, cy - px.ymin, px.ymax - cy});
-            if (std::hypot(dx, dy) > 2.5) {
-                ++out.astray;
-            } else if (inside <= 2.5) {
-                ++out.along;
-            }
-        }
-    return out;
-}
-
-// Where the document's perspective shows the symbol's contents `local`
-// (twips) placed by the 2D matrix `flat` and then the 3D matrix `m`
-// (twips): each corner moved towards the vanishing point by focal /
-// (focal + depth), the focal length making the field of view span the
-// stage's width; the rectangle round the four, in twips.
-SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
-{
-    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
-    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
-    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
-                           SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
-        const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
-        const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
-        const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
-        const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
-        const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
-        const double s = focal / (focal + Z);
-        const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
-        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-    }
-    return SRECT{static_cast<SCOORD>(std::lround(x0)), static_cast<SCOORD>(std::lround(x1)),
-                 static_cast<SCOORD>(std::lround(y0)), static_cast<SCOORD>(std::lround(y1))};
 }
 
 // A clip in a motion tween made 3D (Motion's box, its layer alone shown),

@@ -111,27 +111,31 @@ struct Stage {
     stagecore::Player& Core() { return *stagecore::Player::Of(&handle); }
 };
 
+// The whole view, in pixels.
+const SRECT kWholeView{0, 1920, 0, 1080};
+
+// Paints `region` of the stage's 1920 × 1080 view again and again, a frame
+// an item.
+void MeasurePaint(benchmark::State& state, Stage& stage, const SRECT& region)
+{
+    CBitBuffer bits;
+    bits.CreateBits(1920, 1080);
+    for (auto _ : state)
+        stage.Core().Paint(bits, region);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_PaintWhole(benchmark::State& state)
 {
     Stage stage(static_cast<int>(state.range(0)));
-    CBitBuffer bits;
-    bits.CreateBits(1920, 1080);
-    const SRECT whole{0, 1920, 0, 1080};
-    for (auto _ : state)
-        stage.Core().Paint(bits, whole);
-    state.SetItemsProcessed(state.iterations());
+    MeasurePaint(state, stage, kWholeView);
 }
 BENCHMARK(BM_PaintWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintDirty64(benchmark::State& state)
 {
     Stage stage(static_cast<int>(state.range(0)));
-    CBitBuffer bits;
-    bits.CreateBits(1920, 1080);
-    const SRECT dirty{900, 964, 500, 564};
-    for (auto _ : state)
-        stage.Core().Paint(bits, dirty);
-    state.SetItemsProcessed(state.iterations());
+    MeasurePaint(state, stage, SRECT{900, 964, 500, 564});
 }
 BENCHMARK(BM_PaintDirty64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -142,12 +146,7 @@ void BM_PaintWholeStroked(benchmark::State& state)
     g_stroked = true;
     Stage stage(static_cast<int>(state.range(0)));
     g_stroked = false;
-    CBitBuffer bits;
-    bits.CreateBits(1920, 1080);
-    const SRECT whole{0, 1920, 0, 1080};
-    for (auto _ : state)
-        stage.Core().Paint(bits, whole);
-    state.SetItemsProcessed(state.iterations());
+    MeasurePaint(state, stage, kWholeView);
 }
 BENCHMARK(BM_PaintWholeStroked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -166,12 +165,7 @@ void BM_PaintWholeIn3D(benchmark::State& state)
         turn.push_back(n);
     }
     stage.f.InvokeMethod(&stage.handle, root, "Apply3DTransform", 17, turn.data(), &ignored);
-    CBitBuffer bits;
-    bits.CreateBits(1920, 1080);
-    const SRECT whole{0, 1920, 0, 1080};
-    for (auto _ : state)
-        stage.Core().Paint(bits, whole);
-    state.SetItemsProcessed(state.iterations());
+    MeasurePaint(state, stage, kWholeView);
 }
 BENCHMARK(BM_PaintWholeIn3D)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
