@@ -2943,8 +2943,9 @@ struct RasterSparePieces {
 };
 
 constexpr size_t kKeptPieces = size_t{1} << 19;
-// Sub-scanlines a kept table may hold: a page 16384 pixels high at four
-// sub-scanlines a pixel (256 KB a table).
+// Sub-scanlines a kept table may hold (256 KB a table): a page up to about
+// 16000 pixels high at four sub-scanlines a pixel. A larger paint's tables
+// are freed with it.
 constexpr size_t kKeptSubrows = size_t{1} << 16;
 
 RasterSparePieces& SparePieces()
