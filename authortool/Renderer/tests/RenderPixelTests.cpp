@@ -626,6 +626,8 @@ TEST(RenderPixels, PaintsTakingTheTablesOfThePaintBeforeDrawAsMakingThemAnew)
         {"wide-few-colours", 300, 40, true, 12, 60, 3},
         {"aliased-many-colours", 160, 120, false, 13, 400, 400},
         {"small", 17, 9, true, 14, 12, 12},
+        // Enough edges that their pieces are built and counted on threads.
+        {"many-edges-on-threads", 200, 180, true, 15, 1200, 300},
     };
     for (const TableScene& first : scenes) {
         for (const TableScene& second : scenes) {
