@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 
 #include "Geometry/Curve.h"
@@ -78,6 +79,25 @@ bool InvertToFixed(const MatD& m, MATRIX* out, bool translationFixed)
     return true;
 }
 
+// Colour tables of renderers that were done, every bucket empty, with the
+// storage of their lists of buckets used: a view paints through a new
+// renderer every time, and a table made anew is faulted in again on every
+// paint. A few, for renderers at work on several threads at once; never
+// freed (a renderer may be destroyed as the program ends).
+struct SpareColorTables {
+    std::mutex lock;
+    std::vector<std::vector<RColor*>> buckets;
+    std::vector<std::vector<uint32_t>> used;
+};
+
+constexpr size_t kKeptColorTables = 4;
+
+SpareColorTables& SpareTables()
+{
+    static auto* spare = new SpareColorTables;
+    return *spare;
+}
+
 } // namespace
 
 void BitmapMatrixSetup(const MATRIX& device, const MATRIX& bitmap, int factor, MATRIX& out)
@@ -95,6 +115,7 @@ void BitmapMatrixSetup(const MATRIX& device, const MATRIX& bitmap, int factor, M
 CRender::CRender(CBitBuffer* bits, SRECT* clip, SPOINT* originPoint, signed char antialias, signed char smooth)
     : edgePool_(sizeof(REdge), 600, 0, kEdgeTag), colorPool_(sizeof(RColor), 128, 0, kColorTag)
 {
+    TakeColorTable();
     cxform.Clear();
     if (originPoint)
         origin = *originPoint;
@@ -123,8 +144,42 @@ CRender::CRender(CBitBuffer* bits, SRECT* clip, SPOINT* originPoint, signed char
 CRender::~CRender()
 {
     Clear();
+    KeepColorTable();
     if (Bits())
         Bits()->UnlockBits();
+}
+
+void CRender::TakeColorTable()
+{
+    if (CRaster::KeepsTablesBetweenPaints()) {
+        SpareColorTables& spare = SpareTables();
+        const std::lock_guard<std::mutex> hold(spare.lock);
+        if (!spare.buckets.empty()) {
+            hash_.swap(spare.buckets.back());
+            spare.buckets.pop_back();
+        }
+        if (!spare.used.empty()) {
+            usedBuckets_.swap(spare.used.back());
+            spare.used.pop_back();
+        }
+    }
+    if (hash_.size() != kColorBuckets)
+        hash_.assign(kColorBuckets, nullptr);
+}
+
+void CRender::KeepColorTable()
+{
+    // Clear emptied the buckets it used; no other bucket was filled.
+    if (!CRaster::KeepsTablesBetweenPaints() || !usedBuckets_.empty() || hash_.size() != kColorBuckets)
+        return;
+    SpareColorTables& spare = SpareTables();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    if (spare.buckets.size() < kKeptColorTables) {
+        spare.buckets.emplace_back().swap(hash_);
+    }
+    if (spare.used.size() < kKeptColorTables && usedBuckets_.capacity() > 0) {
+        spare.used.emplace_back().swap(usedBuckets_);
+    }
 }
 
 void CRender::SetScale(double s)

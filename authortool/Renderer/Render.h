@@ -225,9 +225,14 @@ private:
     // The colours by a bucket of their fill: the five low bits mix style,
     // colour, depth and pattern, the bits above hash colour, depth and
     // pattern alone, so that a page of many colours keeps its chains short.
+    // The buckets come from those a finished renderer left, all empty,
+    // where paints keep their tables (CRaster::SetKeepsTablesBetweenPaints),
+    // and go back there when this one is done.
     static constexpr uint32_t kColorBuckets = 32 * 1024;
-    std::vector<RColor*> hash_ = std::vector<RColor*>(kColorBuckets, nullptr);
+    std::vector<RColor*> hash_;
     std::vector<uint32_t> usedBuckets_;   // the buckets that hold a colour
+    void TakeColorTable();
+    void KeepColorTable();
     int32_t curveDepth_ = 0;
     int32_t thickDepth_ = 0;
 

@@ -113,6 +113,9 @@ std::atomic<bool> g_widelyFillsSpans{true};
 // and writes the noted steps elsewhere (true), or works out the whole row
 // (the way before; for comparisons).
 std::atomic<bool> g_rebuildsChangedStretch{true};
+// Whether a paint's tables are kept for the next one (true), or made anew
+// for each paint (the way before; for comparisons).
+std::atomic<bool> g_keepsTables{true};
 
 // The helper threads, made as paints first ask for them and kept waiting
 // for the next (starting a thread costs more than a small band of rows).
@@ -2932,9 +2935,18 @@ struct RasterSparePieces {
     std::vector<std::vector<RasterPiece>> runs;
     std::vector<RasterPiece> sorted;
     std::vector<RasterPaint::EdgeSlots> edges;
+    // The sort's tables by sub-scanline: each run's counts, and where each
+    // sub-scanline's pieces start and how many cross it.
+    std::vector<RasterPaint::RunCounts> counts;
+    std::vector<uint32_t> subrowStart;
+    std::vector<uint32_t> subrowCrossings;
 };
 
 constexpr size_t kKeptPieces = size_t{1} << 19;
+// Sub-scanlines a kept table may hold (256 KB a table): a page up to about
+// 16000 pixels high at four sub-scanlines a pixel. A larger paint's tables
+// are freed with it.
+constexpr size_t kKeptSubrows = size_t{1} << 16;
 
 RasterSparePieces& SparePieces()
 {
@@ -2968,6 +2980,22 @@ void KeepSpareRuns(std::vector<std::vector<RasterPiece>>& from, std::vector<std:
         spare.swap(from);
 }
 
+void KeepSpareSubrows(std::vector<uint32_t>& from, std::vector<uint32_t>& spare)
+{
+    if (from.capacity() > kKeptSubrows || from.capacity() <= spare.capacity())
+        return;
+    spare.swap(from);
+}
+
+void KeepSpareCounts(std::vector<RasterPaint::RunCounts>& from, std::vector<RasterPaint::RunCounts>& spare)
+{
+    std::erase_if(from, [](const RasterPaint::RunCounts& c) {
+        return c.joins.capacity() > kKeptSubrows || c.leaves.capacity() > kKeptSubrows;
+    });
+    if (from.size() > spare.size())
+        spare.swap(from);
+}
+
 } // namespace
 
 RasterPaint::RasterPaint(CRaster* r) : raster(r) {}
@@ -2983,6 +3011,18 @@ void RasterPaint::TakeSparePieces()
         pieces.swap(spare.sorted);
     if (edgeScratch_.capacity() == 0)
         edgeScratch_.swap(spare.edges);
+    if (!CRaster::KeepsTablesBetweenPaints())
+        return;
+    if (runCounts.empty()) {
+        runCounts.swap(spare.counts);
+        // What they counted was another paint's.
+        for (RunCounts& c : runCounts)
+            c.counted = SIZE_MAX;
+    }
+    if (subrowStart.capacity() == 0)
+        subrowStart.swap(spare.subrowStart);
+    if (subrowCrossings.capacity() == 0)
+        subrowCrossings.swap(spare.subrowCrossings);
 }
 
 RasterPaint::~RasterPaint()
@@ -2992,6 +3032,11 @@ RasterPaint::~RasterPaint()
     KeepSpareRuns(runs, spare.runs);
     KeepSpareList(pieces, spare.sorted);
     KeepSpareList(edgeScratch_, spare.edges);
+    if (CRaster::KeepsTablesBetweenPaints()) {
+        KeepSpareCounts(runCounts, spare.counts);
+        KeepSpareSubrows(subrowStart, spare.subrowStart);
+        KeepSpareSubrows(subrowCrossings, spare.subrowCrossings);
+    }
 }
 
 void RasterPaint::Paint()
@@ -3062,9 +3107,17 @@ void RasterPaint::CountRun(size_t r)
     const int32_t lowest = clip.ymin * S;
     const int32_t highest = std::max(lowest, clip.ymax * S);
     const size_t buckets = static_cast<size_t>(highest - lowest) + 1;
-    // The thread's own lists until done, as in AddEdges.
-    std::vector<uint32_t> join(buckets, 0u);
-    std::vector<uint32_t> leave(buckets, 0u);
+    // The thread's own lists until done, as in AddEdges; where tables are
+    // kept, in the storage the run's counts had.
+    RunCounts& counts = runCounts[r];
+    std::vector<uint32_t> join;
+    std::vector<uint32_t> leave;
+    if (CRaster::KeepsTablesBetweenPaints()) {
+        join.swap(counts.joins);
+        leave.swap(counts.leaves);
+    }
+    join.assign(buckets, 0u);
+    leave.assign(buckets, 0u);
     for (const RasterPiece& p : runs[r]) {
         ++join[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)];
         // The first sub-scanline below its top that the piece no longer
@@ -3073,7 +3126,6 @@ void RasterPaint::CountRun(size_t r)
         const int32_t at = k <= lowest ? lowest : (k >= highest ? highest : static_cast<int32_t>(k));
         ++leave[static_cast<size_t>(at - lowest)];
     }
-    RunCounts& counts = runCounts[r];
     counts.joins.swap(join);
     counts.leaves.swap(leave);
     counts.counted = runs[r].size();
@@ -3412,6 +3464,16 @@ void CRaster::SetWidelyFillsSpans(bool on)
 bool CRaster::WidelyFillsSpans()
 {
     return g_widelyFillsSpans.load(std::memory_order_relaxed);
+}
+
+void CRaster::SetKeepsTablesBetweenPaints(bool on)
+{
+    g_keepsTables.store(on, std::memory_order_relaxed);
+}
+
+bool CRaster::KeepsTablesBetweenPaints()
+{
+    return g_keepsTables.load(std::memory_order_relaxed);
 }
 
 void CRaster::SetRebuildsChangedStretchOfRows(bool on)

@@ -273,6 +273,12 @@ public:
     // comparisons, as above. The plain sweep writes them pixel by pixel.
     static void SetWidelyFillsSpans(bool on);
     static bool WidelyFillsSpans();
+    // Whether a paint's tables (the sort's counts by sub-scanline, and a
+    // renderer's colour buckets) are kept for the next paint when it ends,
+    // up to a bound, and taken up again cleared (on by default), or made
+    // anew for each paint and freed; for comparisons, as above.
+    static void SetKeepsTablesBetweenPaints(bool on);
+    static bool KeepsTablesBetweenPaints();
 
     CRaster();
     ~CRaster();

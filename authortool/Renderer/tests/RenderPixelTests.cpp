@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Geometry/Memory.h"
 #include "RenderTestSupport.h"
@@ -576,6 +580,68 @@ TEST(RenderPixels, ExhaustedPoolsCrashNothing)
         if (k == total)
             ExpectImage(bits, FromBuffer(reference), 0, "all-allocations");
     }
+}
+
+// Paints of different sizes, modes and colour counts, one after another:
+// the second takes the tables the first left (colour buckets, the sort's
+// counts by sub-scanline), and draws as when every table is made anew.
+struct TableScene {
+    const char* name;
+    int32_t w, h;
+    bool antialias;
+    uint32_t seed;
+    int shapes;
+    int colours;   // distinct colours among the shapes
+};
+
+void PaintTableScene(const TableScene& ts, CBitBuffer& out)
+{
+    Stage st(ts.w, ts.h, ts.antialias);
+    std::mt19937 rng(ts.seed);
+    std::uniform_int_distribution<int32_t> x(-8 * 16, (ts.w + 8) * 16), y(-8 * 16, (ts.h + 8) * 16);
+    std::uniform_int_distribution<int> which(0, ts.colours - 1);
+    PATH p;
+    for (int i = 0; i < ts.shapes; ++i) {
+        const auto c = static_cast<uint32_t>(which(rng));
+        // Half of the colours half transparent.
+        const uint32_t argb = ((c & 1) ? 0x80000000u : 0xff000000u) | ((c * 2654435761u) & 0xffffffu);
+        const int32_t x0 = x(rng), y0 = y(rng), x1 = x(rng), y1 = y(rng);
+        if (i % 3 == 2) {
+            Circle(&p, (x0 + x1) / 2.0, (y0 + y1) / 2.0, 1 + std::abs(x1 - x0) / 4.0, 16);
+        } else {
+            Rect(&p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 5, std::max(y0, y1) + 7);
+        }
+        FillPath(*st.render, &p, argb, i % 2 ? 1 : 2);
+    }
+    PathFree(&p);
+    st.Paint();
+    out.CreateBits(ts.w, ts.h);
+    std::memcpy(out.Row(0), st.bits.Row(0), static_cast<size_t>(st.bits.rowBytes()) * ts.h);
+}
+
+TEST(RenderPixels, PaintsTakingTheTablesOfThePaintBeforeDrawAsMakingThemAnew)
+{
+    const std::vector<TableScene> scenes = {
+        {"tall-many-colours", 90, 260, true, 11, 300, 250},
+        {"wide-few-colours", 300, 40, true, 12, 60, 3},
+        {"aliased-many-colours", 160, 120, false, 13, 400, 400},
+        {"small", 17, 9, true, 14, 12, 12},
+        // Enough edges that their pieces are built and counted on threads.
+        {"many-edges-on-threads", 200, 180, true, 15, 1200, 300},
+    };
+    for (const TableScene& first : scenes) {
+        for (const TableScene& second : scenes) {
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            CBitBuffer kept, fresh, unused;
+            CRaster::SetKeepsTablesBetweenPaints(true);
+            PaintTableScene(first, unused);
+            PaintTableScene(second, kept);
+            CRaster::SetKeepsTablesBetweenPaints(false);
+            PaintTableScene(second, fresh);
+            ExpectImage(kept, FromBuffer(fresh), 0, std::string("kept-fresh-") + second.name);
+        }
+    }
+    CRaster::SetKeepsTablesBetweenPaints(true);
 }
 
 } // namespace render_pixel_tests
