@@ -70,11 +70,13 @@ void ShowOnly(CPicPage* page, const char* name)
 }
 
 // The box (twips) the clip's contents land in at `frame` through the
-// document's perspective, worked out by hand: each corner placed by the
-// clip's matrix and its in-between's, then by the in-between's 3D matrix,
-// and drawn towards the vanishing point by focal / (focal + depth), the
-// view angle spanning the stage's width.
-bool BoxByHand(CSketchDoc& doc, CPicFrame* span, CPicSymbol* clip, int frame, double box[4])
+// perspective of view angle `angle` and vanishing point `vanish` (twips),
+// worked out by hand: each corner placed by the clip's matrix and its
+// in-between's, then by the in-between's 3D matrix, and drawn towards the
+// vanishing point by focal / (focal + depth), the view angle spanning the
+// stage's width.
+bool BoxByHand(CSketchDoc& doc, double angle, SPOINT vanish, CPicFrame* span, CPicSymbol* clip, int frame,
+               double box[4])
 {
     CBetweenInfo* record = nullptr;
     if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
@@ -88,8 +90,8 @@ bool BoxByHand(CSketchDoc& doc, CPicFrame* span, CPicSymbol* clip, int frame, do
     const Matrix3D& m = record->m_matrix3D;
     const SRECT& r = contents.m_rect;
     const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
-    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
-    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
+    const double focal = width / 2 / std::tan(angle * M_PI / 360);
+    const double vx = vanish.x / 20.0, vy = vanish.y / 20.0;
     box[0] = box[2] = 1e300, box[1] = box[3] = -1e300;
     for (const SPOINT c : {SPOINT{r.xmin, r.ymin}, SPOINT{r.xmax, r.ymin}, SPOINT{r.xmax, r.ymax},
                            SPOINT{r.xmin, r.ymax}}) {
@@ -140,12 +142,25 @@ double BothWays(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
     return apart;
 }
 
-// The perspective changed as the 3D panel commits a change (the stage told
-// first, then the document's value set and its motion objects worked out
-// anew), or in the document alone, the stage left to find it at its next
-// drawing.
-void ChangePerspective(CSketchView& view, CSketchDoc& doc, double angle, SPOINT vanish, bool tellStage)
+// How a step changes the perspective: as the 3D panel commits a change (the
+// stage told first, then the document's value set and its motion objects
+// worked out anew); in the document alone, the stage left to find it at its
+// next drawing; or on the stage alone, as the panel previews a scrubbed
+// value, the document left as it was; or the preview given up, the stage
+// given the document's perspective back.
+enum How { kCommitted, kDocumentAlone, kPreviewed, kGivenUp };
+
+void ChangePerspective(CSketchView& view, CSketchDoc& doc, double angle, SPOINT vanish, How how)
 {
+    if (how == kPreviewed || how == kGivenUp) {
+        IStagePlayer* player = view.GetStagePlayer(false);
+        ASSERT_TRUE(player);
+        player->SetStageFieldView(how == kPreviewed ? angle : doc.GetViewAngle3D());
+        player->SetStageVanishPoint(how == kPreviewed ? vanish : doc.GetVanishingPoint());
+        view.InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    const bool tellStage = how == kCommitted;
     const bool angleChanged = angle != doc.GetViewAngle3D();
     const bool vanishChanged = vanish.x != doc.GetVanishingPoint().x || vanish.y != doc.GetVanishingPoint().y;
     IStagePlayer* player = tellStage ? view.GetStagePlayer(false) : nullptr;
@@ -189,11 +204,12 @@ struct MotionBoxIn3D {
     CPicSymbol* box = nullptr;
 };
 
-// The box at frame 5 while the view angle and the vanishing point change,
-// told to the stage as the 3D panel tells it or set in the document alone,
-// and the view zooms in and back. After each step the stage and the
-// renderer draw the box where the document's perspective puts it by hand,
-// and its selection bounds there are that box.
+// The box at frame 5 while the view angle and the vanishing point change
+// (committed as the 3D panel commits them, set in the document alone, or
+// previewed on the stage alone), and the view zooms in and back. After each
+// step the stage and the renderer draw the box where the perspective shown
+// (the document's, or the one previewed) puts it by hand, and its selection
+// bounds there are that box.
 TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocumentsNewPerspective)
 {
     MotionBoxIn3D m;
@@ -208,20 +224,23 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
         const char* what;
         double angle;   // degrees added to the document's first angle
         SPOINT vanish;  // twips added to its first vanishing point
-        bool tellStage; // as the 3D panel does, else the document alone
+        How how;
         int zoom;       // per cent
-    } steps[] = {{"as the document has it", 0, {0, 0}, true, 100},
-                 {"the view angle widened", 50, {0, 0}, true, 100},
-                 {"the vanishing point moved", 50, {-2400, 1200}, true, 100},
-                 {"zoomed in", 50, {-2400, 1200}, true, 200},
-                 {"the view angle narrowed, zoomed in", -25, {-2400, 1200}, true, 200},
-                 {"zoomed back", -25, {-2400, 1200}, true, 100},
-                 {"the document's view angle widened", 40, {-2400, 1200}, false, 100},
-                 {"the document's vanishing point moved", 40, {1600, -800}, false, 100},
-                 {"both in the document, zoomed in", -20, {-1000, -600}, false, 200},
-                 {"both back in the document, zoomed back", 0, {0, 0}, false, 100},
-                 {"the view angle widened again", 50, {0, 0}, true, 100},
-                 {"and back", 0, {0, 0}, true, 100}};
+    } steps[] = {{"as the document has it", 0, {0, 0}, kCommitted, 100},
+                 {"the view angle widened", 50, {0, 0}, kCommitted, 100},
+                 {"the vanishing point moved", 50, {-2400, 1200}, kCommitted, 100},
+                 {"zoomed in", 50, {-2400, 1200}, kCommitted, 200},
+                 {"the view angle narrowed, zoomed in", -25, {-2400, 1200}, kCommitted, 200},
+                 {"zoomed back", -25, {-2400, 1200}, kCommitted, 100},
+                 {"the document's view angle widened", 40, {-2400, 1200}, kDocumentAlone, 100},
+                 {"the document's vanishing point moved", 40, {1600, -800}, kDocumentAlone, 100},
+                 {"both in the document, zoomed in", -20, {-1000, -600}, kDocumentAlone, 200},
+                 {"both back in the document, zoomed back", 0, {0, 0}, kDocumentAlone, 100},
+                 {"a wider view angle previewed", 60, {0, 0}, kPreviewed, 100},
+                 {"and another vanishing point", 60, {2000, 1000}, kPreviewed, 100},
+                 {"the preview given up", 0, {0, 0}, kGivenUp, 100},
+                 {"the view angle widened again", 50, {0, 0}, kCommitted, 100},
+                 {"and back", 0, {0, 0}, kCommitted, 100}};
     ShowOnly(view.PageObj(), "");
     CBitBuffer empty100, emptyDrawn100, empty200, emptyDrawn200;
     BothWays(view, empty100, emptyDrawn100);
@@ -234,11 +253,17 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
     int checked = 0;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        ChangePerspective(view, doc, angle0 + step.angle, SPOINT{vanish0.x + step.vanish.x, vanish0.y + step.vanish.y},
-                          step.tellStage);
+        const double angle = angle0 + step.angle;
+        const SPOINT vanish{vanish0.x + step.vanish.x, vanish0.y + step.vanish.y};
+        ChangePerspective(view, doc, angle, vanish, step.how);
         view.Zoom(SFIXED{step.zoom == 200 ? 6554 : 3277}, nullptr);
+        if (step.how == kPreviewed) {
+            EXPECT_NE(doc.GetViewAngle3D(), angle) << "the document keeps its own perspective";
+        } else {
+            EXPECT_EQ(doc.GetViewAngle3D(), angle);
+        }
         double byHand[4];
-        ASSERT_TRUE(BoxByHand(doc, m.span, m.box, frame, byHand)) << "an in-between in 3D";
+        ASSERT_TRUE(BoxByHand(doc, angle, vanish, m.span, m.box, frame, byHand)) << "an in-between in 3D";
         if (checked == 0)
             std::copy(byHand, byHand + 4, first);
         for (int i = 0; i < 4; ++i)
@@ -264,7 +289,7 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
                         byHand[0] * scale + ox, byHand[1] * scale + ox, byHand[2] * scale + oy,
                         byHand[3] * scale + oy);
             const double near = 2.0 * step.zoom / 100;
-            EXPECT_NEAR(ink.xmin, byHand[0] * scale + ox, near) << "drawn through the document's perspective";
+            EXPECT_NEAR(ink.xmin, byHand[0] * scale + ox, near) << "drawn through the perspective shown";
             EXPECT_NEAR(ink.xmax, byHand[1] * scale + ox, near);
             EXPECT_NEAR(ink.ymin, byHand[2] * scale + oy, near);
             EXPECT_NEAR(ink.ymax, byHand[3] * scale + oy, near);
@@ -284,7 +309,7 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 15);
     EXPECT_GT(farthest, 8.0) << "the changes move the box's edges by pixels, well beyond the tolerances";
 }
 
