@@ -460,6 +460,9 @@ protected:
         int last = 0;
         bool includeCenters = false;
         bool extra = false;
+        // The stage's perspective the bounds were seen through: where it
+        // shows two points at depth (none without a stage).
+        double seen[4] = {0, 0, 0, 0};
     };
     PerspectiveKey m_perspectiveKey;
     bool m_perspectiveKeyValid = false;

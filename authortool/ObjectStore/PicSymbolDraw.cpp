@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -925,10 +926,18 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             const SPOINT p{origin.x, origin.y};
             RectUnionPoint(&p, &result);
         }
+        // Two points at depth as the stage shows them fix its focal length
+        // and vanishing point: a change to either misses the cache.
+        double seen[4] = {0, 0, 0, 0};
+        if (const IStagePlayer* player = GetStagePlayer()) {
+            player->World3DToScreenExact(0, 0, 1000, seen[0], seen[1]);
+            player->World3DToScreenExact(1000, 1000, 1000, seen[2], seen[3]);
+        }
         const bool hit = m_perspectiveKeyValid && m_perspectiveKey.matrix.nearEqual(full) &&
                          m_perspectiveKey.first == first && m_perspectiveKey.last == last &&
                          m_perspectiveKey.includeCenters == bounds->m_includeCenters &&
-                         m_perspectiveKey.extra == bounds->m_extra;
+                         m_perspectiveKey.extra == bounds->m_extra &&
+                         std::equal(std::begin(seen), std::end(seen), std::begin(m_perspectiveKey.seen));
         SRECT r;
         if (hit) {
             r = m_perspectiveBounds;
@@ -953,7 +962,8 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             if (RectIsEmpty(&r) || r.xmin == r.xmax || r.ymin == r.ymax) {
                 m_perspectiveKeyValid = false;
             } else {
-                m_perspectiveKey = PerspectiveKey{full, first, last, bounds->m_includeCenters, bounds->m_extra};
+                m_perspectiveKey = PerspectiveKey{full, first, last, bounds->m_includeCenters, bounds->m_extra,
+                                                  {seen[0], seen[1], seen[2], seen[3]}};
                 m_perspectiveKeyValid = true;
                 m_perspectiveBounds = r;
             }

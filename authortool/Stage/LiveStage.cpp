@@ -370,10 +370,7 @@ void CStagePlayer::LoadStageMovie(LiveStageDocument* doc)
         MatrixConcat(&camera, &twenty, &camera);
     }
     SetScrollMatrix(mViewAtLoad, &camera, mDocument ? mDocument->DrawMode() : 4);
-    if (mDocument) {
-        SetStageFieldView(mDocument->FieldOfView());
-        SetStageVanishPoint(mDocument->VanishingPoint());
-    }
+    FollowDocumentPerspective(true);
     mMovieLoaded = true;
     if (mViewAtLoad)
         LoadView(mViewAtLoad);
@@ -748,8 +745,13 @@ void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix,
     if (!matrix)
         return;
     const int q = drawMode <= 1 ? 0 : drawMode == 2 ? 1 : 2;
-    if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality)
+    if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality) {
+        // The view stands still, but the document's perspective may have
+        // changed since the stage last read it.
+        if (view)
+            FollowDocumentPerspective(false);
         return;
+    }
     QXP_CancelCapture(true);
     mQuality = q;
     QXP_SetQuality(q);
@@ -761,10 +763,7 @@ void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix,
                double(camera.ty)};
     QXP_SetCamera(&m);
     if (view) {
-        if (mDocument) {
-            SetStageFieldView(mDocument->FieldOfView());
-            SetStageVanishPoint(mDocument->VanishingPoint());
-        }
+        FollowDocumentPerspective(true);
         if (mScrollSet && (matrix->a != mScrollMatrix.a || matrix->b != mScrollMatrix.b ||
                            matrix->c != mScrollMatrix.c || matrix->d != mScrollMatrix.d))
             view->RefreshSelectionHandles();
@@ -790,6 +789,23 @@ void CStagePlayer::SetStageFieldView(double angle)
 {
     QXAtom args[2] = {mStagePlayerObject, DoubleToAtom(angle)};
     InvokeMethod(mStagePlayerObject, "SetStageFieldView", 1, args);
+}
+
+void CStagePlayer::FollowDocumentPerspective(bool always)
+{
+    if (!mDocument)
+        return;
+    const double angle = mDocument->FieldOfView();
+    const SPOINT vanish = mDocument->VanishingPoint();
+    const bool angleChanged = !mPerspectiveRead || angle != mReadFieldOfView;
+    const bool vanishChanged = !mPerspectiveRead || vanish.x != mReadVanishPoint.x || vanish.y != mReadVanishPoint.y;
+    mPerspectiveRead = true;
+    mReadFieldOfView = angle;
+    mReadVanishPoint = vanish;
+    if (always || angleChanged)
+        SetStageFieldView(angle);
+    if (always || vanishChanged)
+        SetStageVanishPoint(vanish);
 }
 
 // ---- conversions

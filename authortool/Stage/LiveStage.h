@@ -351,6 +351,11 @@ public:
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode) override;
     void SetStageVanishPoint(const SPOINT& point) override;
     void SetStageFieldView(double angle) override;
+    // The document's view angle and vanishing point given to the stage where
+    // they differ from what it last read of them (or, with `always`,
+    // whatever it read). A perspective given to the stage alone, as a
+    // preview, stays until the document's own changes.
+    void FollowDocumentPerspective(bool always);
     bool ScrollChanged() const { return mScrollChanged; }
     int Quality() const { return mQuality; }
 
@@ -809,6 +814,10 @@ private:
     MATRIX mScrollMatrix{0, 0, 0, 0, 0, 0};
     bool mScrollSet = false;
     bool mScrollChanged = false;
+    // The document's perspective as the stage last read it.
+    bool mPerspectiveRead = false;
+    double mReadFieldOfView = 0;
+    SPOINT mReadVanishPoint{0, 0};
     int mQuality = 4;
     std::int64_t mRefreshSuspendCount = 0;
     StageObjectTree* mTree = nullptr;
