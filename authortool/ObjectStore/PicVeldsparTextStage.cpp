@@ -852,10 +852,20 @@ void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edite
             }
             if (shown.from == shown.to)
                 continue;
+            shown.text->SetSelection(shown.from, shown.to);
+            // A container of the chain placed in depth shows turned, and
+            // its selected range with it.
+            if (shown.container->HasMatrix3D()) {
+                shown.container->DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) {
+                    const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+                    MatrixConcat(&gutter, &at, &shown.text->matrix);
+                    shown.text->Draw(on);
+                });
+                continue;
+            }
             shown.container->GetMatrix(&shown.text->matrix);
             shown.text->matrix.tx += 40;
             shown.text->matrix.ty += 40;
-            shown.text->SetSelection(shown.from, shown.to);
             shown.text->Draw(draw);
         }
     }
@@ -902,10 +912,16 @@ SRECT CPicVeldsparText::PlaneBox()
 
 bool CPicVeldsparText::DrawTurned(CDraw* draw)
 {
-    // Its laid-out text lies in its own space, which its 3D matrix places:
-    // seen through the stage's perspective, by one 2D matrix when its plane
-    // faces the eye, else through a copy of the turned plane; without a
-    // stage, by the flat part of its 3D matrix after its own matrix.
+    DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) { DrawLaidOut(on, at, false, true); });
+    return true;
+}
+
+void CPicVeldsparText::DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt)
+{
+    // Its own space is placed by its 3D matrix: seen through the stage's
+    // perspective, by one 2D matrix when its plane faces the eye, else
+    // through a copy of the turned plane; without a stage, by the flat part
+    // of its 3D matrix after its own matrix.
     IStagePlayer* player = m_preview.player;
     const MATRIX origin{fixed1, 0, 0, fixed1, 0, 0};
     Matrix3D m;
@@ -914,18 +930,17 @@ bool CPicVeldsparText::DrawTurned(CDraw* draw)
     // Projected in the root's space, where the draw's levels place it.
     const MATRIX* toRoot = MatrixIsIdentity(&draw->editMatrix) ? nullptr : &draw->editMatrix;
     if (player && ProjectedPlaneMatrix(player, m, placed, toRoot)) {
-        DrawLaidOut(draw, placed, false, true);
-        return true;
+        drawAt(draw, placed);
+        return;
     }
-    if (player && DrawPlaneThroughPerspective(draw, player, m, PlaneBox(),
-                                              [&](CDraw* flat) { DrawLaidOut(flat, origin, false, true); }))
-        return true;
+    if (player &&
+        DrawPlaneThroughPerspective(draw, player, m, PlaneBox(), [&](CDraw* flat) { drawAt(flat, origin); }))
+        return;
     MATRIX own;
     GetMatrix(&own);
     const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
     MatrixConcat(&own, &flat, &placed);
-    DrawLaidOut(draw, placed, false, true);
-    return true;
+    drawAt(draw, placed);
 }
 
 SRECT CPicVeldsparText::LookBox()
