@@ -235,6 +235,23 @@ public:
         ShapeFree(&temp);
     }
 
+    // An inline graphic's placeholder holds room only: it has no outline
+    // to add (the font has no glyph for it), and the rest of the text still
+    // takes its outlines.
+    bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                       const DrawTextStyle* style) override
+    {
+        if (!style || !glyphs || count <= 0 || std::find(glyphs, glyphs + count, kPlaceholder) == glyphs + count)
+            return CDrawShape::DrawTextChunk(count, origin, glyphs, advances, style);
+        std::vector<uint32_t> ids(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = glyphs[i] == kPlaceholder ? DrawTextStyle::kNoGlyph
+                                                       : (style->glyphIds ? style->glyphIds[i] : 0);
+        DrawTextStyle without = *style;
+        without.glyphIds = ids.data();
+        return CDrawShape::DrawTextChunk(count, origin, glyphs, advances, &without);
+    }
+
 private:
     SHAPE* m_target;
 };
