@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -379,6 +380,9 @@ private:
     void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned = false);
     // Placed in depth: drawn turned, as the stage shows it.
     bool DrawTurned(CDraw* draw);
+    // Calls `drawAt` with what to draw into and where its own space lies
+    // there, as the stage shows it turned in depth.
+    void DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt);
     // What a turned drawing covers in its own space: its look's box and its
     // inline objects at their places in the flow.
     SRECT PlaneBox();

@@ -235,6 +235,23 @@ public:
         ShapeFree(&temp);
     }
 
+    // An inline graphic's placeholder holds room only: it has no outline
+    // to add (the font has no glyph for it), and the rest of the text still
+    // takes its outlines.
+    bool DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                       const DrawTextStyle* style) override
+    {
+        if (!style || !glyphs || count <= 0 || std::find(glyphs, glyphs + count, kPlaceholder) == glyphs + count)
+            return CDrawShape::DrawTextChunk(count, origin, glyphs, advances, style);
+        std::vector<uint32_t> ids(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = glyphs[i] == kPlaceholder ? DrawTextStyle::kNoGlyph
+                                                       : (style->glyphIds ? style->glyphIds[i] : 0);
+        DrawTextStyle without = *style;
+        without.glyphIds = ids.data();
+        return CDrawShape::DrawTextChunk(count, origin, glyphs, advances, &without);
+    }
+
 private:
     SHAPE* m_target;
 };
@@ -852,10 +869,20 @@ void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edite
             }
             if (shown.from == shown.to)
                 continue;
+            shown.text->SetSelection(shown.from, shown.to);
+            // A container of the chain placed in depth shows turned, and
+            // its selected range with it.
+            if (shown.container->HasMatrix3D()) {
+                shown.container->DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) {
+                    const MATRIX gutter{fixed1, 0, 0, fixed1, 40, 40};
+                    MatrixConcat(&gutter, &at, &shown.text->matrix);
+                    shown.text->Draw(on);
+                });
+                continue;
+            }
             shown.container->GetMatrix(&shown.text->matrix);
             shown.text->matrix.tx += 40;
             shown.text->matrix.ty += 40;
-            shown.text->SetSelection(shown.from, shown.to);
             shown.text->Draw(draw);
         }
     }
@@ -902,10 +929,16 @@ SRECT CPicVeldsparText::PlaneBox()
 
 bool CPicVeldsparText::DrawTurned(CDraw* draw)
 {
-    // Its laid-out text lies in its own space, which its 3D matrix places:
-    // seen through the stage's perspective, by one 2D matrix when its plane
-    // faces the eye, else through a copy of the turned plane; without a
-    // stage, by the flat part of its 3D matrix after its own matrix.
+    DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) { DrawLaidOut(on, at, false, true); });
+    return true;
+}
+
+void CPicVeldsparText::DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt)
+{
+    // Its own space is placed by its 3D matrix: seen through the stage's
+    // perspective, by one 2D matrix when its plane faces the eye, else
+    // through a copy of the turned plane; without a stage, by the flat part
+    // of its 3D matrix after its own matrix.
     IStagePlayer* player = m_preview.player;
     const MATRIX origin{fixed1, 0, 0, fixed1, 0, 0};
     Matrix3D m;
@@ -914,18 +947,17 @@ bool CPicVeldsparText::DrawTurned(CDraw* draw)
     // Projected in the root's space, where the draw's levels place it.
     const MATRIX* toRoot = MatrixIsIdentity(&draw->editMatrix) ? nullptr : &draw->editMatrix;
     if (player && ProjectedPlaneMatrix(player, m, placed, toRoot)) {
-        DrawLaidOut(draw, placed, false, true);
-        return true;
+        drawAt(draw, placed);
+        return;
     }
-    if (player && DrawPlaneThroughPerspective(draw, player, m, PlaneBox(),
-                                              [&](CDraw* flat) { DrawLaidOut(flat, origin, false, true); }))
-        return true;
+    if (player &&
+        DrawPlaneThroughPerspective(draw, player, m, PlaneBox(), [&](CDraw* flat) { drawAt(flat, origin); }))
+        return;
     MATRIX own;
     GetMatrix(&own);
     const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
     MatrixConcat(&own, &flat, &placed);
-    DrawLaidOut(draw, placed, false, true);
-    return true;
+    drawAt(draw, placed);
 }
 
 SRECT CPicVeldsparText::LookBox()

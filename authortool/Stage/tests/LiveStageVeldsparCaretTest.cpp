@@ -6,6 +6,7 @@
 // along the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -33,6 +34,8 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Renderer/Draw.h"
+#include "playerengine/BitBuffer.h"
 #include "playerengine/Geometry.h"
 
 namespace veldspar_caret_test {
@@ -1162,6 +1165,103 @@ TEST_F(LiveStageVeldsparCaret, APressInATurnedChainLandsOnTheCharacterEachContai
             EXPECT_EQ(veldspar2classic::IndexAtPoint(a, p.container, press), p.want);
             // Entering: both show turned.
             EXPECT_EQ(veldspar2classic::IndexAtPoint(a, p.container, shown(p.container, p.flat), false), p.want);
+        }
+    }
+}
+
+// While the first container of a chain is edited, a range selected on into
+// the second, which is turned in depth, shows highlighted on the second as
+// it shows turned: the edited drawing puts the second's text only inside
+// its projected box, never at its flat place.
+TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShowsWithItsTurn)
+{
+    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
+    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+    CPicVeldsparText* b = Place(bottom, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    DrawPage();
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_NE(b->StageText(), nullptr);
+    ASSERT_GE(b->StageText()->nLines, 1);
+    const int firstLength = a->StageText()->GetLength() - 1;
+    ASSERT_GT(firstLength, 4);
+
+    // The edited pass of the first container alone, on white, at a pixel
+    // per 20 twips; the second's ink is whatever lies below the first's box.
+    auto edited = [&](CBitBuffer& bits) {
+        const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        draw.FillBackground(white);
+        draw.textPassFlags |= CDraw::kActiveTextPass;
+        a->Draw(&draw);
+        draw.DrawFlush();
+    };
+    auto inkBelowTheFirst = [](CBitBuffer& bits, int& count) {
+        SRECT ink{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        count = 0;
+        for (int32_t y = 2000 / 20; y < 300; ++y)
+            for (int32_t x = 0; x < 500; ++x) {
+                // The selection's highlight: blue well above red.
+                const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
+                const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
+                if (blue < 150 || blue - red < 100)
+                    continue;
+                ++count;
+                ink = SRECT{std::min(ink.xmin, x), std::max(ink.xmax, x + 1), std::min(ink.ymin, y),
+                            std::max(ink.ymax, y + 1)};
+            }
+        return ink;
+    };
+
+    const struct {
+        int axis;
+        float degrees;
+    } turns[] = {{0, 45}, {1, 35}, {0, -50}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+        Matrix3D turned;
+        turned.move(-float(bottom.xmin + bottom.xmax) / 2, -float(bottom.ymin + bottom.ymax) / 2, 0);
+        turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
+        turned.move(float(bottom.xmin + bottom.xmax) / 2, float(bottom.ymin + bottom.ymax) / 2, 0);
+        b->SetMatrix3D(turned, false);
+        ASSERT_TRUE(b->HasMatrix3D());
+        DrawPage();
+        CPicBounds projected;
+        b->GetBounds(&projected);
+        const SRECT shown{projected.m_rect.xmin / 20 - 1, projected.m_rect.xmax / 20 + 2,
+                          projected.m_rect.ymin / 20 - 1, projected.m_rect.ymax / 20 + 2};
+        // Far enough from its flat place that the two cannot be mistaken.
+        ASSERT_TRUE(shown.xmin > bottom.xmin / 20 + 2 || shown.ymin > bottom.ymin / 20 + 2);
+
+        // Within the first container, the edited drawing shows nothing of
+        // the second; reaching into it, the second's first characters show
+        // highlighted where it shows turned.
+        for (const int reach : {0, 6}) {
+            SCOPED_TRACE(testing::Message() << "selected " << reach << " into the second");
+            VeldsparDozade::setSelection(a, 2, firstLength + reach, false);
+            CBitBuffer bits;
+            ASSERT_TRUE(bits.CreateBits(500, 300));
+            edited(bits);
+            int count = 0;
+            const SRECT ink = inkBelowTheFirst(bits, count);
+            if (reach == 0) {
+                EXPECT_EQ(count, 0);
+                continue;
+            }
+            ASSERT_GT(count, 40);
+            EXPECT_GE(ink.xmin, shown.xmin);
+            EXPECT_LE(ink.xmax, shown.xmax);
+            EXPECT_GE(ink.ymin, shown.ymin);
+            EXPECT_LE(ink.ymax, shown.ymax);
         }
     }
 }

@@ -469,9 +469,8 @@ TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnA
     ASSERT_NEAR(flatSquare.count, 400, 40);
     ASSERT_GT(flatBox.count, 30000);
     ASSERT_GT(PixelsOf(flatStaged, dark, 160).count, 100);
-    // The share of pixels apart (the upper container's text, which the
-    // stage leaves out here, among them); turned about z, 0.8 % when the
-    // text's gutter is taken in the parent's space.
+    // The share of pixels apart; turned about z, 0.8 % when the text's
+    // gutter is taken in the parent's space.
     const struct {
         int axis;
         float degrees;
@@ -498,8 +497,7 @@ TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnA
         EXPECT_GT(std::abs(box.left - flatBox.left) + std::abs(box.right - flatBox.right) +
                       std::abs(box.top - flatBox.top) + std::abs(box.bottom - flatBox.bottom),
                   10);
-        // The text of the lower container (the stage draws none of the
-        // upper one's text beside its graphic in this fixture, flat or not).
+        // The text of the lower container.
         const struct {
             bool (*is)(int, int, int);
             int32_t top;
@@ -521,6 +519,84 @@ TEST_F(LiveStageVeldsparInline, ByTheRendererATurnedContainerIsDrawnWithItsTurnA
                     turn.axis, outliers * 100);
         EXPECT_LT(outliers, turn.apart);
     }
+}
+
+// A container holding an inline graphic shows its text and its background
+// on the stage as the renderer draws them, as one without a graphic does:
+// the graphic's place in the text holds room only, and the rest of the text
+// still takes its outlines on the stage.
+TEST_F(LiveStageVeldsparInline, TheStageDrawsTheTextAndBackgroundOfAContainerHoldingAGraphic)
+{
+    CPicVeldsparText* held = Place(u"ab");
+    const SRECT lower{1000, 9000, 3400, 5400};
+    auto* plain = new CPicVeldsparText(
+        &lower,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span><span>cd</span></p>"
+                u"</TextFlow>"),
+        false);
+    frame->AddChild(plain, CPicObj::kLast);
+    CStagePlayer* player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    for (CPicVeldsparText* text : {held, plain}) {
+        text->PrepareForPlayer(player);
+        text->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"0x00ff00"));
+    }
+    player = ReadyPlayer();
+    ASSERT_NE(player, nullptr);
+    CBitBuffer staged, rendered;
+    ASSERT_NO_FATAL_FAILURE(livestagetest::DrawBothWays(player, d.content, 500, 300, staged, rendered));
+    auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+    auto green = [](int r, int g, int b) { return r < 60 && g > 200 && b < 60; };
+    auto dark = [](int r, int g, int b) { return r < 110 && g < 140 && b < 110; };
+    // The pixels of one kind within rows [top, bottom).
+    auto within = [](CBitBuffer& bits, bool (*is)(int, int, int), int32_t top, int32_t bottom) {
+        Red found;
+        for (int32_t y = top; y < bottom && y < bits.height(); ++y) {
+            const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+            for (int32_t x = 0; x < bits.width(); ++x) {
+                const uint32_t c = p[x];
+                if (!is((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF))
+                    continue;
+                ++found.count;
+                found.left = std::min(found.left, x);
+                found.right = std::max(found.right, x);
+                found.top = std::min(found.top, y);
+                found.bottom = std::max(found.bottom, y);
+            }
+        }
+        return found;
+    };
+    const struct {
+        const char* name;
+        int32_t top, bottom;
+        bool graphic;
+    } boxes[] = {{"holding a graphic", 40, 160, true}, {"without a graphic", 160, 300, false}};
+    const struct {
+        bool (*is)(int, int, int);
+        long least;
+        const char* name;
+    } inks[] = {{+dark, 100, "text"}, {+green, 30000, "background"}, {+red, 300, "inline square"}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.name);
+        for (const auto& ink : inks) {
+            SCOPED_TRACE(ink.name);
+            const Red onStage = within(staged, ink.is, box.top, box.bottom);
+            const Red byRenderer = within(rendered, ink.is, box.top, box.bottom);
+            if (ink.is == +red && !box.graphic) {
+                EXPECT_EQ(onStage.count, 0);
+                continue;
+            }
+            ASSERT_GT(byRenderer.count, ink.least);
+            ASSERT_GT(onStage.count, ink.least);
+            EXPECT_NEAR(byRenderer.left, onStage.left, 1);
+            EXPECT_NEAR(byRenderer.right, onStage.right, 1);
+            EXPECT_NEAR(byRenderer.top, onStage.top, 1);
+            EXPECT_NEAR(byRenderer.bottom, onStage.bottom, 1);
+            EXPECT_NEAR(static_cast<double>(byRenderer.count), static_cast<double>(onStage.count),
+                        onStage.count * 0.06 + 8);
+        }
+    }
+    EXPECT_LT(livestagetest::Outliers(staged, rendered, 24), 0.005);
 }
 
 // A click on an inline object hits it where the flow draws it, by its own

@@ -1030,6 +1030,35 @@ struct ViewsOnStageSwitch
     }
 };
 
+// The rich text tool makes the same kinds of text with views drawn by the
+// renderer as on the stage: a dragged box is classic text, a click makes a
+// rich text container.
+TEST_F(ToolInspectorUi, TheRichTextToolMakesTheSameKindsOfTextWhicheverWayViewsAreDrawn)
+{
+    ViewsOnStageSwitch viewsOnStage;
+    for (const bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "drawn on the stage" : "drawn by the renderer");
+        viewsOnStage.Set(onStage);
+        CSketchDoc* doc = OpenRichTextDocument("tool-inspector-rich-kinds");
+        ASSERT_TRUE(doc);
+        Choose(33513);
+        ASSERT_EQ(Inspector()->GetSelectionType(), 42);
+        DragOnStage(SPOINT{120, 300}, SPOINT{320, 330});
+        CPicObj* dragged = view->ActiveText();
+        ASSERT_TRUE(dragged && dragged->IsPicText()) << "a dragged box is classic text";
+        view->ActivateText(nullptr);
+        view->HandleEditDeselectAll();
+        Refresh();
+        ClickOnStage(SPOINT{300, 420});
+        CPicObj* clicked = view->ActiveText();
+        ASSERT_TRUE(clicked && clicked->IsPicVeldsparText()) << "a click makes a rich text container";
+        view->ActivateText(nullptr);
+        view->HandleEditDeselectAll();
+        Refresh();
+    }
+    EndRichText();
+}
+
 // A rich text container with the arrow, with views drawn by the renderer
 // and on the stage (the preference "Draw Views On Stage"): a click inside
 // its box away from its letters selects it and shows the selection box,
