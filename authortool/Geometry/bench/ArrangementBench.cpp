@@ -160,6 +160,21 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         arrTimes.push_back(t1 - t0);
         return t1 - t0;
     };
+    // One untimed round of each side first: the first merge of a process
+    // grows the shape pools (AddChunk) and its pages are faulted in and
+    // zeroed, and the first arrangement grows the heap likewise. With three
+    // rounds the median left that round out anyway, but with two (the
+    // largest size) it was half of the figure (a 500-segment shape took
+    // 370 ms in its first round against 270 ms in the next ones). The first
+    // rounds are given apart in the first_ counters.
+    const double firstShape = shapeRound(gather);
+    const double firstArrangement = arrangementRound();
+    for (Way& w : ways) {
+        w.mergeTimes.clear();
+        w.simplifyTimes.clear();
+        w.shapeTimes.clear();
+    }
+    arrTimes.clear();
     int round = 0;
     for (auto _ : state) {
         double shapeSeconds[2] = {0, 0}, arrSeconds = 0;
@@ -204,6 +219,8 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     const double arrMs = 1e3 * MedianOf(arrTimes);
     state.counters["arrangement_ms"] = arrMs;
     state.counters["arrangement_edges"] = static_cast<double>(arrEdges);
+    state.counters["first_shape_ms"] = 1e3 * firstShape;
+    state.counters["first_arrangement_ms"] = 1e3 * firstArrangement;
     state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(std::max<int64_t>(arrEdges, 1));
 }
 // Each size with the ways one after the other, so that a change in the
