@@ -270,12 +270,27 @@ TEST_F(LiveStageVeldspar, AFolderDocumentWithLinkedContainersOpensAsClassicTexts
     CPicObj* keyframe = read->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild();
     ASSERT_NE(keyframe, nullptr);
     std::vector<std::u16string> texts;
+    std::vector<CPicText*> made;
     for (CPicObj* child = keyframe->GetFirstChild(); child; child = child->GetNext()) {
         EXPECT_FALSE(child->IsPicVeldsparText());
-        if (child->IsPicText())
-            texts.push_back(Chars(static_cast<CPicText*>(child)));
+        if (child->IsPicText()) {
+            made.push_back(static_cast<CPicText*>(child));
+            texts.push_back(Chars(made.back()));
+        }
     }
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Hello", u"World\ragain"}));
+    // Each keeps its runs, and its frame is its box less the gutter.
+    ASSERT_EQ(made.size(), 2u);
+    for (CPicText* text : made) {
+        EXPECT_EQ(text->frameRect.xmax - text->frameRect.xmin, 2000 - 80);
+        EXPECT_TRUE(text->convertedFromRichText);
+    }
+    EXPECT_EQ(made[0]->StyleOf(0).size, 240);
+    EXPECT_EQ(made[0]->StyleOf(0).color.rgb.red, 255);
+    EXPECT_EQ(made[0]->StyleOf(0).color.rgb.green, 0);
+    EXPECT_EQ(made[1]->StyleOf(0).size, 400);
+    EXPECT_EQ(made[1]->StyleOf(6).size, 240);
+    EXPECT_EQ(made[1]->StyleOf(6).color.rgb.red, 0);
 }
 
 // ---------------------------------------------------------------------------
