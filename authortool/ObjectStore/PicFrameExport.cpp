@@ -149,21 +149,16 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     // from the keyframe's placement to the in-between's.
     SPOINT3D centre3D;
     threeD->GetCenter3D(centre3D, false);
-    MATRIX own;
-    key->GetMatrix(&own);
+    Matrix3D fromKey, toInBetween;
+    threeD->GetAdjustedMatrix3DImpl(fromKey, true);
     MATRIX inside;
     MatrixConcat(&m_matrix, &record->m_matrix, &inside);
     threeD->Set2DMatrix(inside);
     threeD->SetMatrix3DImpl(record->m_matrix3D, false);
     placed = true;
-    Matrix3D fromKey;
-    Matrix3D::mulInPlace(fromKey, Matrix3D(own), m_matrix3D);
+    threeD->GetAdjustedMatrix3DImpl(toInBetween, true);
     if (!fromKey.invert())
         return;
-    MATRIX ownInBetween;
-    MatrixConcat(&own, &record->m_matrix, &ownInBetween);
-    Matrix3D toInBetween;
-    Matrix3D::mulInPlace(toInBetween, Matrix3D(ownInBetween), record->m_matrix3D);
     const auto carry = [&](const SPOINT3D& atKey) {
         SPOINT3D local, carried;
         Matrix3DApplyPoint(fromKey, atKey, local);

@@ -83,11 +83,7 @@ double PixelsApart(const SPOINT& a, const SPOINT& b)
 // point and the origin of the 3D axes are that point carried by the
 // in-between's placement and projected, worked out by hand; afterwards the
 // clip has its own centres back.
-// Off: the point worked out by hand stands (100, 150) px off the marks even
-// at the keyframe (the clip's own translation counted twice, the key's 3D
-// matrix apparently carrying its 2D placement too); the hand projection has
-// to be settled before this can run.
-TEST(CentreMarksAtInBetween, DISABLED_TheCentrePointAndThe3DAxesStandWhereTheInBetweenCarriesTheTransformationPoint)
+TEST(CentreMarksAtInBetween, TheCentrePointAndThe3DAxesStandWhereTheInBetweenCarriesTheTransformationPoint)
 {
     const struct {
         const char* what;
@@ -124,13 +120,6 @@ TEST(CentreMarksAtInBetween, DISABLED_TheCentrePointAndThe3DAxesStandWhereTheInB
         ASSERT_TRUE(box->BelongsTo3DMotionObject());
         const SPOINT keyCentre = box->GetStoredCenter();
         const SPOINT3D keyCentre3D = threeD->GetStoredCenter3D();
-        MATRIX own, inverse;
-        box->GetMatrix(&own);
-        ASSERT_TRUE(MatrixInvert(&own, &inverse));
-        // The point in the clip's own space, from where its keyframe (upright)
-        // keeps it.
-        SPOINT point;
-        MatrixTransformPoint(&inverse, &keyCentre, &point);
 
         for (const int frame : {0, 3, 5, 8}) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
@@ -141,15 +130,19 @@ TEST(CentreMarksAtInBetween, DISABLED_TheCentrePointAndThe3DAxesStandWhereTheInB
             const bool between = span->InBetween(frame - span->FrameNum(), record) && record &&
                                  span->InBetween3D(box, *record);
             EXPECT_EQ(between, frame > 0) << "an in-between in 3D";
+            // Placed in 3D as it is drawn: its flat matrix (the 3D matrix of a
+            // motion tween's target carries the rest), the in-between's flat
+            // matrix after it, then the 3D matrix.
+            const MATRIX own = threeD->Get2DMatrix();
             SPOINT byHand;
             if (between) {
                 MATRIX flat;
                 MatrixConcat(&own, &record->m_matrix, &flat);
-                byHand = ProjectedByHand(doc, point, flat, record->m_matrix3D);
+                byHand = ProjectedByHand(doc, local, flat, record->m_matrix3D);
             } else {
                 Matrix3D key;
                 box->GetMatrix3D(&key);
-                byHand = ProjectedByHand(doc, point, own, key);
+                byHand = ProjectedByHand(doc, local, own, key);
             }
             SPOINT centre{}, axes[4]{};
             int axisPoints = 0;
