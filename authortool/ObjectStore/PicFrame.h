@@ -134,10 +134,12 @@ public:
         bool placed = false;
 
     private:
+        CPicObj* m_key = nullptr;
         ThreeDInstance* m_threeD = nullptr;
         MATRIX m_matrix{};
         Matrix3D m_matrix3D;
         SPOINT3D m_center3D{};
+        SPOINT m_center{};
     };
     // `placement` (a 3D placement, twips) followed by an in-between's flat
     // matrix in the parent's space: where a classic tween's in-between

@@ -138,15 +138,42 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     ThreeDInstance* threeD = key ? key->GetThreeDInstance() : nullptr;
     if (!span || !record || !threeD || !span->InBetween3D(key, *record))
         return;
+    m_key = key;
     m_threeD = threeD;
     m_matrix = threeD->Get2DMatrix();
     m_matrix3D = threeD->GetMatrix3DImpl();
     m_center3D = threeD->GetStoredCenter3D();
+    m_center = key->GetStoredCenter();
+    // The marks (the centre point and the 3D axes) stand at the
+    // transformation point: a point of the key's own space, carried here
+    // from the keyframe's placement to the in-between's.
+    SPOINT3D centre3D;
+    threeD->GetCenter3D(centre3D, false);
+    Matrix3D fromKey, toInBetween;
+    threeD->GetAdjustedMatrix3DImpl(fromKey, true);
     MATRIX inside;
     MatrixConcat(&m_matrix, &record->m_matrix, &inside);
     threeD->Set2DMatrix(inside);
     threeD->SetMatrix3DImpl(record->m_matrix3D, false);
     placed = true;
+    threeD->GetAdjustedMatrix3DImpl(toInBetween, true);
+    if (!fromKey.invert())
+        return;
+    const auto carry = [&](const SPOINT3D& atKey) {
+        SPOINT3D local, carried;
+        Matrix3DApplyPoint(fromKey, atKey, local);
+        Matrix3DApplyPoint(toInBetween, local, carried);
+        return carried;
+    };
+    threeD->SetCenter3D(carry(centre3D), false);
+    if (key->HasCenter()) {
+        // The centre point is drawn flat, in the parent's space: where the
+        // stage shows the carried point.
+        const SPOINT3D carried = carry(SPOINT3D{m_center.x, m_center.y, 0});
+        SPOINT shown{carried.x, carried.y};
+        ThreeDInstance::GetScreenLocation(key->GetStagePlayer(), &carried, &shown, 1);
+        key->LendCenter(shown);
+    }
 }
 
 void CPicFrame::ThenInBetween(Matrix3D& m, const MATRIX& after)
@@ -167,6 +194,7 @@ CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
     m_threeD->Set2DMatrix(m_matrix);
     m_threeD->SetMatrix3DImpl(m_matrix3D, false);
     m_threeD->SetCenter3D(m_center3D, false);
+    m_key->LendCenter(m_center);
 }
 
 void CPicFrame::Draw(CDraw* draw)

@@ -530,6 +530,9 @@ public:
     void SetCenter(const SPOINT* point);
     bool HasCenter() const;
     const SPOINT& GetStoredCenter() const { return m_center; }
+    // Puts the centre where a placement lent for a moment shows it: no undo
+    // record, nothing marked for redrawing (the lender puts it back).
+    void LendCenter(const SPOINT& point) { m_center = point; }
     void GetExtents(SRECT* rect);
     void GetFrame(SRECT* rect, int frame);
     // The corners of the object's perspective bounds as the stage view that
