@@ -100,16 +100,10 @@ OwnPlacement PlacementOf(CPicObj* object)
 // then by the record's 3D matrix.
 bool BoxByHand(CSketchDoc& doc, CPicFrame* span, CPicSymbol* clip, int frame, SRECT& box)
 {
-    CBetweenInfo* record = nullptr;
-    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+    livestagetest::InBetweenIn3D at;
+    if (!livestagetest::PlacedInBetweenIn3D(span, clip, frame, at))
         return false;
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    clip->Symbol()->GetBounds(&contents, true, true);
-    MATRIX own, flat;
-    clip->GetMatrix(&own);
-    MatrixConcat(&own, &record->m_matrix, &flat);
-    box = ProjectedByHand(doc, contents.m_rect, flat, record->m_matrix3D);
+    box = ProjectedByHand(doc, at.contents, at.flat, *at.m);
     return true;
 }
 

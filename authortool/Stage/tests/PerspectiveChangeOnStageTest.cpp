@@ -48,16 +48,10 @@ using livestagetest::SelectionsOnStage;
 bool BoxByHand(CSketchDoc& doc, double angle, SPOINT vanish, CPicFrame* span, CPicSymbol* clip, int frame,
                double box[4])
 {
-    CBetweenInfo* record = nullptr;
-    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+    livestagetest::InBetweenIn3D at;
+    if (!livestagetest::PlacedInBetweenIn3D(span, clip, frame, at))
         return false;
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    clip->Symbol()->GetBounds(&contents, true, true);
-    MATRIX own, flat;
-    clip->GetMatrix(&own);
-    MatrixConcat(&own, &record->m_matrix, &flat);
-    livestagetest::ProjectedByHand(doc, angle, vanish, contents.m_rect, flat, record->m_matrix3D, box);
+    livestagetest::ProjectedByHand(doc, angle, vanish, at.contents, at.flat, *at.m, box);
     return true;
 }
 

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
@@ -118,6 +120,32 @@ inline FeedbackPixels CompareFeedback(CBitBuffer& drawn, CBitBuffer& staged, CBi
     f.missing = Unmatched(drawn, staged, drawnFeedback);
     f.extra = Unmatched(staged, drawn, stagedFeedback);
     return f;
+}
+
+// What places a clip, the key object of `span`, at the in-between `frame`
+// of a motion tween in 3D: its symbol's contents (twips), its own matrix
+// after the frame's record's, and the record's 3D matrix.
+struct InBetweenIn3D {
+    SRECT contents{};
+    MATRIX flat{};
+    const Matrix3D* m = nullptr;
+};
+
+// False where `frame` is no in-between in 3D of the span.
+inline bool PlacedInBetweenIn3D(CPicFrame* span, CPicSymbol* clip, int frame, InBetweenIn3D& at)
+{
+    CBetweenInfo* record = nullptr;
+    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+        return false;
+    CPicBounds contents;
+    contents.m_windowFirst = contents.m_windowLast = 0;
+    clip->Symbol()->GetBounds(&contents, true, true);
+    at.contents = contents.m_rect;
+    MATRIX own;
+    clip->GetMatrix(&own);
+    MatrixConcat(&own, &record->m_matrix, &at.flat);
+    at.m = &record->m_matrix3D;
+    return true;
 }
 
 // Where the perspective of view angle `angle` (degrees) and vanishing point
