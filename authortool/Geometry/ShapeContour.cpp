@@ -1625,28 +1625,39 @@ int ShapeBuildAreas(SHAPE* shape)
     return ShapeBuildAreasOfContours(shape);
 }
 
+namespace {
+
+// A new area at the head of the shape's list, of `fill` on `level` (the
+// root area: none, on 0); null when memory runs out.
+SHAPE_AREA* AddArea(SHAPE* shape, uint16_t fill, uint16_t level)
+{
+    auto* area = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    if (!area)
+        return nullptr;
+    *area = SHAPE_AREA{};
+    area->fill = fill;
+    area->level = level;
+    area->next = shape->areas;
+    shape->areas = area;
+    return area;
+}
+
+} // namespace
+
 int ShapeBuildAreasOfContours(SHAPE* shape)
 {
-    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    SHAPE_AREA* root = AddArea(shape, 0, 0);
     if (!root)
         return memFullErr;
-    *root = SHAPE_AREA{};
-    root->next = shape->areas;
-    shape->areas = root;
 
     SHAPE_CONTOUR_ITER iter;
     iter.next = shape->contours;
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
         SHAPE_AREA* area;
         if (c->flags & SHAPE_CONTOUR::contourEnclosesFill) {
-            area = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+            area = AddArea(shape, c->fill, 1);
             if (!area)
                 return memFullErr;
-            *area = SHAPE_AREA{};
-            area->fill = c->fill;
-            area->level = 1;
-            area->next = shape->areas;
-            shape->areas = area;
         } else {
             area = iter.parent && iter.parent->firstHalf->area ? iter.parent->firstHalf->area : root;
         }
@@ -1670,12 +1681,9 @@ int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
     std::vector<SHAPE_CONTOUR*> loops, owners;
     ShapeLoopsMeeting(shape, b, &loops, &owners);
 
-    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    SHAPE_AREA* root = AddArea(shape, 0, 0);
     if (!root)
         return memFullErr;
-    *root = SHAPE_AREA{};
-    root->next = shape->areas;
-    shape->areas = root;
     // Each loop takes its owner's area, as the whole build hands them down.
     std::unordered_map<const SHAPE_CONTOUR*, SHAPE_AREA*> areaOf;
     for (size_t i = 0; i < loops.size(); ++i) {
@@ -1684,14 +1692,9 @@ int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
         if (SHAPE_CONTOUR* owner = owners[i]) {
             SHAPE_AREA*& made = areaOf[owner];
             if (!made) {
-                made = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+                made = AddArea(shape, owner->fill, 1);
                 if (!made)
                     return memFullErr;
-                *made = SHAPE_AREA{};
-                made->fill = owner->fill;
-                made->level = 1;
-                made->next = shape->areas;
-                shape->areas = made;
             }
             area = made;
         }
