@@ -1820,6 +1820,20 @@ public:
         a->crossings = static_cast<uint16_t>(a->crossings + n);
     }
 
+    // The crossings of edge `e` with the ray from `p`, counted to each area
+    // on its sides; an edge holding no area counts none.
+    void Cross(SHAPE_EDGE* e, const SPOINT* p)
+    {
+        if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
+            return;
+        int n = CurveXRaySect(&e->curve, p, 0);
+        if (n == 0)
+            return;
+        Count(e->half[0].area, n);
+        if (e->half[1].area)
+            Count(e->half[1].area, n);
+    }
+
     // The deepest area crossed an odd number of times; when none counts the
     // point as inside, it lies outside every figure, in the root area.
     SHAPE_AREA* Innermost(SHAPE* shape) const
@@ -1850,16 +1864,8 @@ SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
     AreaRayCrossings crossings;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, &ray);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
-            continue;
-        int n = CurveXRaySect(&e->curve, p, 0);
-        if (n == 0)
-            continue;
-        crossings.Count(e->half[0].area, n);
-        if (e->half[1].area)
-            crossings.Count(e->half[1].area, n);
-    }
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        crossings.Cross(e, p);
     return crossings.Innermost(shape);
 }
 
@@ -1879,17 +1885,8 @@ SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touche
     do {
         if (!iter.node)
             continue;
-        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
-            auto* e = static_cast<SHAPE_EDGE*>(link);
-            if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
-                continue;
-            int n = CurveXRaySect(&e->curve, p, 0);
-            if (n == 0)
-                continue;
-            crossings.Count(e->half[0].area, n);
-            if (e->half[1].area)
-                crossings.Count(e->half[1].area, n);
-        }
+        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            crossings.Cross(static_cast<SHAPE_EDGE*>(link), p);
     } while (QTreeIterNext(&iter));
     AreaPassRay(shape, p);
     return crossings.Innermost(shape);
