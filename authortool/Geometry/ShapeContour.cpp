@@ -1625,28 +1625,39 @@ int ShapeBuildAreas(SHAPE* shape)
     return ShapeBuildAreasOfContours(shape);
 }
 
+namespace {
+
+// A new area at the head of the shape's list, of `fill` on `level` (the
+// root area: none, on 0); null when memory runs out.
+SHAPE_AREA* AddArea(SHAPE* shape, uint16_t fill, uint16_t level)
+{
+    auto* area = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    if (!area)
+        return nullptr;
+    *area = SHAPE_AREA{};
+    area->fill = fill;
+    area->level = level;
+    area->next = shape->areas;
+    shape->areas = area;
+    return area;
+}
+
+} // namespace
+
 int ShapeBuildAreasOfContours(SHAPE* shape)
 {
-    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    SHAPE_AREA* root = AddArea(shape, 0, 0);
     if (!root)
         return memFullErr;
-    *root = SHAPE_AREA{};
-    root->next = shape->areas;
-    shape->areas = root;
 
     SHAPE_CONTOUR_ITER iter;
     iter.next = shape->contours;
     while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
         SHAPE_AREA* area;
         if (c->flags & SHAPE_CONTOUR::contourEnclosesFill) {
-            area = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+            area = AddArea(shape, c->fill, 1);
             if (!area)
                 return memFullErr;
-            *area = SHAPE_AREA{};
-            area->fill = c->fill;
-            area->level = 1;
-            area->next = shape->areas;
-            shape->areas = area;
         } else {
             area = iter.parent && iter.parent->firstHalf->area ? iter.parent->firstHalf->area : root;
         }
@@ -1670,12 +1681,9 @@ int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
     std::vector<SHAPE_CONTOUR*> loops, owners;
     ShapeLoopsMeeting(shape, b, &loops, &owners);
 
-    auto* root = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+    SHAPE_AREA* root = AddArea(shape, 0, 0);
     if (!root)
         return memFullErr;
-    *root = SHAPE_AREA{};
-    root->next = shape->areas;
-    shape->areas = root;
     // Each loop takes its owner's area, as the whole build hands them down.
     std::unordered_map<const SHAPE_CONTOUR*, SHAPE_AREA*> areaOf;
     for (size_t i = 0; i < loops.size(); ++i) {
@@ -1684,14 +1692,9 @@ int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched)
         if (SHAPE_CONTOUR* owner = owners[i]) {
             SHAPE_AREA*& made = areaOf[owner];
             if (!made) {
-                made = static_cast<SHAPE_AREA*>(ShapeAreaPool().Alloc());
+                made = AddArea(shape, owner->fill, 1);
                 if (!made)
                     return memFullErr;
-                *made = SHAPE_AREA{};
-                made->fill = owner->fill;
-                made->level = 1;
-                made->next = shape->areas;
-                shape->areas = made;
             }
             area = made;
         }
@@ -1777,115 +1780,6 @@ inline bool AreaRayMisses(const CURVE& c, const SPOINT& p)
     return ymin > p.y || ymax < p.y;
 }
 
-} // namespace
-
-void ShapeFindAreaSetHullCheck(bool on)
-{
-    areaRayHullCheck = on;
-}
-
-SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
-{
-    SRECT ray = {p->x, 0x1fffffff, p->y, p->y};
-    int32_t stamp = ++shapeTime;
-    SHAPE_AREA* hits = nullptr;
-    auto count = [&](SHAPE_AREA* a, int n) {
-        if (a->visit != stamp) {
-            a->visit = stamp;
-            a->crossings = 0;
-            a->hitNext = hits;
-            hits = a;
-        }
-        a->crossings = static_cast<uint16_t>(a->crossings + n);
-    };
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
-            continue;
-        int n = CurveXRaySect(&e->curve, p, 0);
-        if (n == 0)
-            continue;
-        count(e->half[0].area, n);
-        if (e->half[1].area)
-            count(e->half[1].area, n);
-    }
-    SHAPE_AREA* best = nullptr;
-    for (SHAPE_AREA* a = hits; a; a = a->hitNext) {
-        if ((a->crossings & 1) && (!best || a->level > best->level))
-            best = a;
-    }
-    if (best)
-        return best;
-    // No face counts the point as inside: it lies outside every figure, in
-    // the root area (the oldest on the list).
-    SHAPE_AREA* root = shape->areas;
-    while (root && root->next)
-        root = root->next;
-    return root;
-}
-
-SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched)
-{
-    if (RectIsEmpty(touched) || p->x > touched->xmax || p->y < touched->ymin || p->y > touched->ymax)
-        return ShapeFindArea(shape, p);
-    // Only edges holding an area count, and those lie within `touched`, or
-    // within the margin its free clears: the ray is read that far. Every
-    // node along the whole ray is recounted, as the walk of ShapeFindArea
-    // leaves it.
-    const SCOORD reach = touched->xmax + 8 * 1280;
-    const SRECT ray = {p->x, reach, p->y, p->y};
-    int32_t stamp = ++shapeTime;
-    SHAPE_AREA* hits = nullptr;
-    auto count = [&](SHAPE_AREA* a, int n) {
-        if (a->visit != stamp) {
-            a->visit = stamp;
-            a->crossings = 0;
-            a->hitNext = hits;
-            hits = a;
-        }
-        a->crossings = static_cast<uint16_t>(a->crossings + n);
-    };
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
-    do {
-        if (!iter.node)
-            continue;
-        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next) {
-            auto* e = static_cast<SHAPE_EDGE*>(link);
-            if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
-                continue;
-            int n = CurveXRaySect(&e->curve, p, 0);
-            if (n == 0)
-                continue;
-            count(e->half[0].area, n);
-            if (e->half[1].area)
-                count(e->half[1].area, n);
-        }
-    } while (QTreeIterNext(&iter));
-    SRECT whole = {p->x, 0x1fffffff, p->y, p->y};
-    QTreeIterInit(&iter, &shape->qtree, 0, &whole);
-    do {
-        if (iter.link && iter.node) {
-            iter.node->edgeCount = static_cast<uint16_t>(iter.node->listLength);
-            QTreeNoteRecount();
-        }
-    } while (QTreeIterNext(&iter));
-    SHAPE_AREA* best = nullptr;
-    for (SHAPE_AREA* a = hits; a; a = a->hitNext) {
-        if ((a->crossings & 1) && (!best || a->level > best->level))
-            best = a;
-    }
-    if (best)
-        return best;
-    SHAPE_AREA* root = shape->areas;
-    while (root && root->next)
-        root = root->next;
-    return root;
-}
-
-namespace {
-
 // The area a lookup finds when none counts the point as inside: the root
 // area, the oldest on the list.
 SHAPE_AREA* AreaRoot(SHAPE* shape)
@@ -1911,7 +1805,92 @@ void AreaPassRay(SHAPE* shape, const SPOINT* p)
     } while (QTreeIterNext(&iter));
 }
 
+// The areas a ray from a point crosses, each with its crossings counted
+// under this lookup's stamp.
+class AreaRayCrossings {
+public:
+    void Count(SHAPE_AREA* a, int n)
+    {
+        if (a->visit != m_stamp) {
+            a->visit = m_stamp;
+            a->crossings = 0;
+            a->hitNext = m_hits;
+            m_hits = a;
+        }
+        a->crossings = static_cast<uint16_t>(a->crossings + n);
+    }
+
+    // The crossings of edge `e` with the ray from `p`, counted to each area
+    // on its sides; an edge holding no area counts none.
+    void Cross(SHAPE_EDGE* e, const SPOINT* p)
+    {
+        if (!e->half[0].area || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
+            return;
+        int n = CurveXRaySect(&e->curve, p, 0);
+        if (n == 0)
+            return;
+        Count(e->half[0].area, n);
+        if (e->half[1].area)
+            Count(e->half[1].area, n);
+    }
+
+    // The deepest area crossed an odd number of times; when none counts the
+    // point as inside, it lies outside every figure, in the root area.
+    SHAPE_AREA* Innermost(SHAPE* shape) const
+    {
+        SHAPE_AREA* best = nullptr;
+        for (SHAPE_AREA* a = m_hits; a; a = a->hitNext) {
+            if ((a->crossings & 1) && (!best || a->level > best->level))
+                best = a;
+        }
+        return best ? best : AreaRoot(shape);
+    }
+
+private:
+    int32_t m_stamp = ++shapeTime;
+    SHAPE_AREA* m_hits = nullptr;
+};
+
 } // namespace
+
+void ShapeFindAreaSetHullCheck(bool on)
+{
+    areaRayHullCheck = on;
+}
+
+SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p)
+{
+    SRECT ray = {p->x, 0x1fffffff, p->y, p->y};
+    AreaRayCrossings crossings;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        crossings.Cross(e, p);
+    return crossings.Innermost(shape);
+}
+
+SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched)
+{
+    if (RectIsEmpty(touched) || p->x > touched->xmax || p->y < touched->ymin || p->y > touched->ymax)
+        return ShapeFindArea(shape, p);
+    // Only edges holding an area count, and those lie within `touched`, or
+    // within the margin its free clears: the ray is read that far. Every
+    // node along the whole ray is recounted, as the walk of ShapeFindArea
+    // leaves it.
+    const SCOORD reach = touched->xmax + 8 * 1280;
+    const SRECT ray = {p->x, reach, p->y, p->y};
+    AreaRayCrossings crossings;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
+    do {
+        if (!iter.node)
+            continue;
+        for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            crossings.Cross(static_cast<SHAPE_EDGE*>(link), p);
+    } while (QTreeIterNext(&iter));
+    AreaPassRay(shape, p);
+    return crossings.Innermost(shape);
+}
 
 namespace {
 

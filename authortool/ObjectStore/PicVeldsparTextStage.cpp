@@ -256,6 +256,22 @@ private:
     SHAPE* m_target;
 };
 
+// The box of an inline object `child` under its own matrix, asked for the
+// frames, window and extra room `like` asks for and without centres; false
+// when it has none.
+bool InlineBoxLike(CPicObj* child, const CPicBounds& like, bool allLayers, CPicBounds& placed)
+{
+    placed.m_includeCenters = false;
+    placed.m_extra = like.m_extra;
+    placed.m_skipEmpty = like.m_skipEmpty;
+    placed.m_firstFrame = like.m_firstFrame;
+    placed.m_lastFrame = like.m_lastFrame;
+    placed.m_windowFirst = like.m_windowFirst;
+    placed.m_windowLast = like.m_windowLast;
+    child->GetBounds(&placed, false, allLayers);
+    return !RectIsEmpty(&placed.m_rect);
+}
+
 } // namespace
 
 bool CPicVeldsparText::ChainHoldsChild(const CPicObj* object)
@@ -653,17 +669,9 @@ void CPicVeldsparText::GetBounds(CPicBounds* bounds, bool withEffects, bool allL
     for (const StageInline& in : m_stageInlines) {
         if (!in.child || !ChainHoldsChild(in.child))
             continue;
-        CPicBounds placed;
-        placed.m_includeCenters = false;
-        placed.m_extra = bounds->m_extra;
-        placed.m_skipEmpty = bounds->m_skipEmpty;
-        placed.m_firstFrame = bounds->m_firstFrame;
-        placed.m_lastFrame = bounds->m_lastFrame;
-        placed.m_windowFirst = bounds->m_windowFirst;
-        placed.m_windowLast = bounds->m_windowLast;
         // Its box under its own matrix, taken to its place.
-        in.child->GetBounds(&placed, false, allLayers);
-        if (RectIsEmpty(&placed.m_rect))
+        CPicBounds placed;
+        if (!InlineBoxLike(in.child, *bounds, allLayers, placed))
             continue;
         MATRIX m;
         MatrixConcat(&in.place, &text, &m);
@@ -695,15 +703,7 @@ void CPicVeldsparText::GetProjectedBoundsWithInlines(CPicBounds* bounds, bool al
         if (!in.child || !ChainHoldsChild(in.child))
             continue;
         CPicBounds placed;
-        placed.m_includeCenters = false;
-        placed.m_extra = bounds->m_extra;
-        placed.m_skipEmpty = bounds->m_skipEmpty;
-        placed.m_firstFrame = bounds->m_firstFrame;
-        placed.m_lastFrame = bounds->m_lastFrame;
-        placed.m_windowFirst = bounds->m_windowFirst;
-        placed.m_windowLast = bounds->m_windowLast;
-        in.child->GetBounds(&placed, false, allLayers);
-        if (RectIsEmpty(&placed.m_rect))
+        if (!InlineBoxLike(in.child, *bounds, allLayers, placed))
             continue;
         // In the container's own space, where the flat drawing puts it.
         MATRIX m;

@@ -38,48 +38,11 @@ using livestagetest::CompareFeedback;
 using livestagetest::DrawBothWays;
 using livestagetest::DrawBothWaysInto;
 using livestagetest::FeedbackPixels;
+using livestagetest::KeyOn;
 using livestagetest::ProjectedByHand;
 using livestagetest::ExampleOnView;
-
-// Views on the stage, with selections only of the kinds the stage shows as
-// the renderer does.
-struct SelectionsOnStage {
-    SelectionsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        views = CStagePlayer::ViewsOnStage();
-        selections = CStagePlayer::SelectionsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-        CStagePlayer::SetSelectionsOnStage(false);
-    }
-    ~SelectionsOnStage()
-    {
-        CStagePlayer::SetViewsOnStage(views);
-        CStagePlayer::SetSelectionsOnStage(selections);
-    }
-    bool views, selections;
-};
-
-// The key object of the first span on the layer named `name`.
-CPicObj* KeyOn(CPicPage* page, const char* name, CPicFrame** span)
-{
-    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
-        CPicLayer* layer = row->GetCPicLayerPtr();
-        if (!layer || layer->GetName().ToUtf8() != name)
-            continue;
-        *span = layer->FindFrame(0);
-        return *span ? (*span)->GetKeyObject() : nullptr;
-    }
-    return nullptr;
-}
-
-void ShowOnly(CPicPage* page, const char* name)
-{
-    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-        if (CPicLayer* layer = row->GetCPicLayerPtr())
-            layer->SetHidden(layer->GetName().ToUtf8() != name, false);
-}
+using livestagetest::SelectionsOnStage;
+using livestagetest::ShowOnly;
 
 // The span's motion tween made 3D and turned `x`, `y` and `z` degrees
 // towards its end; false where the turn is refused.
@@ -137,16 +100,10 @@ OwnPlacement PlacementOf(CPicObj* object)
 // then by the record's 3D matrix.
 bool BoxByHand(CSketchDoc& doc, CPicFrame* span, CPicSymbol* clip, int frame, SRECT& box)
 {
-    CBetweenInfo* record = nullptr;
-    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+    livestagetest::InBetweenIn3D at;
+    if (!livestagetest::PlacedInBetweenIn3D(span, clip, frame, at))
         return false;
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    clip->Symbol()->GetBounds(&contents, true, true);
-    MATRIX own, flat;
-    clip->GetMatrix(&own);
-    MatrixConcat(&own, &record->m_matrix, &flat);
-    box = ProjectedByHand(doc, contents.m_rect, flat, record->m_matrix3D);
+    box = ProjectedByHand(doc, at.contents, at.flat, *at.m);
     return true;
 }
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
@@ -24,50 +26,18 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
 namespace perspectivechange {
 
 using OnStageView = livestagetest::SizedView<>;
+using livestagetest::DrawBothWaysInto;
 using livestagetest::ExampleOnView;
-
-struct ViewsOnStageOnly {
-    ViewsOnStageOnly()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        views = CStagePlayer::ViewsOnStage();
-        selections = CStagePlayer::SelectionsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-        CStagePlayer::SetSelectionsOnStage(false);
-    }
-    ~ViewsOnStageOnly()
-    {
-        CStagePlayer::SetViewsOnStage(views);
-        CStagePlayer::SetSelectionsOnStage(selections);
-    }
-    bool views, selections;
-};
-
-CPicObj* KeyOn(CPicPage* page, const char* name, CPicFrame** span)
-{
-    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
-        CPicLayer* layer = row->GetCPicLayerPtr();
-        if (!layer || layer->GetName().ToUtf8() != name)
-            continue;
-        *span = layer->FindFrame(0);
-        return *span ? (*span)->GetKeyObject() : nullptr;
-    }
-    return nullptr;
-}
-
-void ShowOnly(CPicPage* page, const char* name)
-{
-    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-        if (CPicLayer* layer = row->GetCPicLayerPtr())
-            layer->SetHidden(layer->GetName().ToUtf8() != name, false);
-}
+using livestagetest::KeyOn;
+using livestagetest::ShowOnly;
+using livestagetest::SelectionsOnStage;
 
 // The box (twips) the clip's contents land in at `frame` through the
 // perspective of view angle `angle` and vanishing point `vanish` (twips),
@@ -78,33 +48,10 @@ void ShowOnly(CPicPage* page, const char* name)
 bool BoxByHand(CSketchDoc& doc, double angle, SPOINT vanish, CPicFrame* span, CPicSymbol* clip, int frame,
                double box[4])
 {
-    CBetweenInfo* record = nullptr;
-    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+    livestagetest::InBetweenIn3D at;
+    if (!livestagetest::PlacedInBetweenIn3D(span, clip, frame, at))
         return false;
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    clip->Symbol()->GetBounds(&contents, true, true);
-    MATRIX own, flat;
-    clip->GetMatrix(&own);
-    MatrixConcat(&own, &record->m_matrix, &flat);
-    const Matrix3D& m = record->m_matrix3D;
-    const SRECT& r = contents.m_rect;
-    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
-    const double focal = width / 2 / std::tan(angle * M_PI / 360);
-    const double vx = vanish.x / 20.0, vy = vanish.y / 20.0;
-    box[0] = box[2] = 1e300, box[1] = box[3] = -1e300;
-    for (const SPOINT c : {SPOINT{r.xmin, r.ymin}, SPOINT{r.xmax, r.ymin}, SPOINT{r.xmax, r.ymax},
-                           SPOINT{r.xmin, r.ymax}}) {
-        const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
-        const double fy = c.x * (flat.b / 65536.0) + c.y * (flat.d / 65536.0) + flat.ty;
-        const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
-        const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
-        const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
-        const double s = focal / (focal + Z);
-        const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
-        box[0] = std::min(box[0], sx), box[1] = std::max(box[1], sx);
-        box[2] = std::min(box[2], sy), box[3] = std::max(box[3], sy);
-    }
+    livestagetest::ProjectedByHand(doc, angle, vanish, at.contents, at.flat, *at.m, box);
     return true;
 }
 
@@ -117,14 +64,13 @@ struct Ink {
 
 Ink BlueOver(CBitBuffer& a, CBitBuffer& b)
 {
+    const std::vector<bool> off = livestagetest::Differences(a, b);
     Ink ink;
     for (int32_t y = 0; y < a.height(); ++y) {
         const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
         for (int32_t x = 0; x < a.width(); ++x) {
-            bool differs = false;
-            for (int c = 0; c < 4; ++c)
-                differs = differs || std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 2;
+            const bool differs =
+                off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)];
             if (!differs || int{p[x * 4]} <= int{p[x * 4 + 2]} + 60)
                 continue;
             ++ink.pixels;
@@ -133,13 +79,6 @@ Ink BlueOver(CBitBuffer& a, CBitBuffer& b)
         }
     }
     return ink;
-}
-
-double BothWays(OnStageView& view, CBitBuffer& staged, CBitBuffer& drawn)
-{
-    const double apart = livestagetest::DrawBothWays(view, staged);
-    livestagetest::Copy(view.Bits(), drawn);
-    return apart;
 }
 
 // How a step changes the perspective: as the 3D panel commits a change (the
@@ -196,7 +135,7 @@ struct MotionBoxIn3D {
         span->RecalculateMotionObjectFrames(true);
         return box->BelongsTo3DMotionObject();
     }
-    ViewsOnStageOnly on;
+    SelectionsOnStage on;
     ExampleOnView<OnStageView> inView;
     OnStageView& view;
     CSketchDoc& doc;
@@ -243,9 +182,9 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
                  {"and back", 0, {0, 0}, kCommitted, 100}};
     ShowOnly(view.PageObj(), "");
     CBitBuffer empty100, emptyDrawn100, empty200, emptyDrawn200;
-    BothWays(view, empty100, emptyDrawn100);
+    DrawBothWaysInto(view, empty100, emptyDrawn100);
     view.Zoom(SFIXED{6554}, nullptr);
-    BothWays(view, empty200, emptyDrawn200);
+    DrawBothWaysInto(view, empty200, emptyDrawn200);
     view.Zoom(SFIXED{3277}, nullptr);
     ShowOnly(view.PageObj(), "Box");
     view.SetActiveFrame(frame);
@@ -277,7 +216,7 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
         ASSERT_NEAR(scale, step.zoom / 100.0 / 20.0, 1e-4) << "the view at the step's zoom";
         m.box->Select(false, false);
         CBitBuffer staged, drawn;
-        const double apart = BothWays(view, staged, drawn);
+        const double apart = DrawBothWaysInto(view, staged, drawn);
         CBitBuffer& empty = step.zoom == 200 ? empty200 : empty100;
         CBitBuffer& emptyDrawn = step.zoom == 200 ? emptyDrawn200 : emptyDrawn100;
         for (auto [drawing, nothing] : {std::pair{&staged, &empty}, {&drawn, &emptyDrawn}}) {
@@ -327,7 +266,7 @@ TEST(PerspectiveChangeOnStage, ABoxsCachedPerspectiveBoundsFollowTheStagesPerspe
     m3.move(2000, 800, 6000);  // twips
     box->SetMatrix3D(m3, false);
     CBitBuffer staged, drawn;
-    BothWays(m.view, staged, drawn);
+    DrawBothWaysInto(m.view, staged, drawn);
     IStagePlayer* player = m.view.GetStagePlayer(false);
     ASSERT_TRUE(player);
     const double angle0 = m.doc.GetViewAngle3D();

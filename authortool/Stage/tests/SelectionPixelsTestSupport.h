@@ -12,10 +12,63 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
 namespace livestagetest {
+
+// Views on the stage, with selections only of the kinds the stage shows as
+// the renderer does; the stage's settings as they were afterwards.
+struct SelectionsOnStage {
+    SelectionsOnStage()
+    {
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        views = CStagePlayer::ViewsOnStage();
+        selections = CStagePlayer::SelectionsOnStage();
+        CStagePlayer::SetViewsOnStage(true);
+        CStagePlayer::SetSelectionsOnStage(false);
+    }
+    ~SelectionsOnStage()
+    {
+        CStagePlayer::SetViewsOnStage(views);
+        CStagePlayer::SetSelectionsOnStage(selections);
+    }
+    SelectionsOnStage(const SelectionsOnStage&) = delete;
+    SelectionsOnStage& operator=(const SelectionsOnStage&) = delete;
+    bool views, selections;
+};
+
+// The key object of the first span on the layer named `name`.
+inline CPicObj* KeyOn(CPicPage* page, const char* name, CPicFrame** span)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->GetName().ToUtf8() != name)
+            continue;
+        *span = layer->FindFrame(0);
+        return *span ? (*span)->GetKeyObject() : nullptr;
+    }
+    return nullptr;
+}
+
+// Only the layer named `name` shown (none, for "").
+inline void ShowOnly(CPicPage* page, const char* name)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            layer->SetHidden(layer->GetName().ToUtf8() != name, false);
+}
 
 // The view drawn through the stage into `staged` and by the renderer into
 // `drawn`; answers the share of outliers.
@@ -69,17 +122,45 @@ inline FeedbackPixels CompareFeedback(CBitBuffer& drawn, CBitBuffer& staged, CBi
     return f;
 }
 
-// Where the document's perspective shows the symbol's contents `local`
-// (twips) placed by the 2D matrix `flat` and then the 3D matrix `m`
-// (twips): each corner moved towards the vanishing point by focal /
-// (focal + depth), the focal length making the field of view span the
-// stage's width; the rectangle round the four, in twips.
-inline SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
+// What places a clip, the key object of `span`, at the in-between `frame`
+// of a motion tween in 3D: its symbol's contents (twips), its own matrix
+// after the frame's record's, and the record's 3D matrix.
+struct InBetweenIn3D {
+    SRECT contents{};
+    MATRIX flat{};
+    const Matrix3D* m = nullptr;
+};
+
+// False where `frame` is no in-between in 3D of the span.
+inline bool PlacedInBetweenIn3D(CPicFrame* span, CPicSymbol* clip, int frame, InBetweenIn3D& at)
+{
+    CBetweenInfo* record = nullptr;
+    if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
+        return false;
+    CPicBounds contents;
+    contents.m_windowFirst = contents.m_windowLast = 0;
+    clip->Symbol()->GetBounds(&contents, true, true);
+    at.contents = contents.m_rect;
+    MATRIX own;
+    clip->GetMatrix(&own);
+    MatrixConcat(&own, &record->m_matrix, &at.flat);
+    at.m = &record->m_matrix3D;
+    return true;
+}
+
+// Where the perspective of view angle `angle` (degrees) and vanishing point
+// `vanish` (twips) shows the symbol's contents `local` (twips) placed by
+// the 2D matrix `flat` and then the 3D matrix `m` (twips): each corner
+// moved towards the vanishing point by focal / (focal + depth), the focal
+// length making the field of view span the stage's width; the box round
+// the four into `box` (xmin, xmax, ymin, ymax, twips).
+inline void ProjectedByHand(CSketchDoc& doc, double angle, SPOINT vanish, const SRECT& local, const MATRIX& flat,
+                            const Matrix3D& m, double box[4])
 {
     const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
-    const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
-    const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    const double focal = width / 2 / std::tan(angle * M_PI / 360);
+    const double vx = vanish.x / 20.0, vy = vanish.y / 20.0;
+    box[0] = box[2] = 1e300, box[1] = box[3] = -1e300;
     for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
                            SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
         const double fx = c.x * (flat.a / 65536.0) + c.y * (flat.c / 65536.0) + flat.tx;
@@ -89,10 +170,18 @@ inline SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& 
         const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
         const double s = focal / (focal + Z);
         const double sx = (vx + (X - vx) * s) * 20, sy = (vy + (Y - vy) * s) * 20;
-        x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+        box[0] = std::min(box[0], sx), box[1] = std::max(box[1], sx);
+        box[2] = std::min(box[2], sy), box[3] = std::max(box[3], sy);
     }
-    return SRECT{static_cast<SCOORD>(std::lround(x0)), static_cast<SCOORD>(std::lround(x1)),
-                 static_cast<SCOORD>(std::lround(y0)), static_cast<SCOORD>(std::lround(y1))};
+}
+
+// The same through the document's own perspective, rounded to twips.
+inline SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
+{
+    double box[4];
+    ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(), local, flat, m, box);
+    return SRECT{static_cast<SCOORD>(std::lround(box[0])), static_cast<SCOORD>(std::lround(box[1])),
+                 static_cast<SCOORD>(std::lround(box[2])), static_cast<SCOORD>(std::lround(box[3]))};
 }
 
 } // namespace livestagetest
