@@ -240,6 +240,10 @@ public:
     // shows it flat), the point is taken back onto its turned plane. False
     // when no place of the container shows there.
     bool FlatPointOf(SPOINT shown, bool edited, SPOINT& flat);
+    // Where a point of its own space shows in the parent's space: at its own
+    // matrix, or placed in depth on its turned plane, as the stage projects
+    // it. False when the point lies where the stage shows nothing.
+    bool ShownPointOf(SPOINT own, SPOINT& shown);
     // Its box (with a point text's lines) where its own matrix puts it.
     SRECT FlatBox();
     // The inline object drawn under the probe at its place in the flow (the

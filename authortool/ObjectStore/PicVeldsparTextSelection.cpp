@@ -275,7 +275,7 @@ std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited)
     return out;
 }
 
-CPicText* CaretTextInChain(CPicVeldsparText* edited)
+CPicText* CaretTextInChain(CPicVeldsparText* edited, CPicVeldsparText** shownIn)
 {
     const std::vector<ShownSelection> shown = SelectionInChain(edited);
     if (shown.size() != 1 || shown.front().from != shown.front().to)
@@ -287,7 +287,33 @@ CPicText* CaretTextInChain(CPicVeldsparText* edited)
     caret.text->matrix.tx += 40;
     caret.text->matrix.ty += 40;
     caret.text->SetSelection(caret.from, caret.from);
+    if (shownIn)
+        *shownIn = caret.container;
     return caret.text;
+}
+
+bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom)
+{
+    CPicVeldsparText* container = nullptr;
+    CPicText* text = CaretTextInChain(edited, &container);
+    if (!text || !container)
+        return false;
+    const MATRIX origin{fixed1, 0, 0, fixed1, 0, 0};
+    // The edited container shows flat while it is edited, as does one
+    // not placed in depth.
+    if (container == edited || !container->HasMatrix3D()) {
+        text->GetTextCursorPos(&origin, &top, &bottom);
+        return true;
+    }
+    // Another one placed in depth shows its text turned: the caret's ends
+    // in its own space, in by the gutter, and each taken onto its plane.
+    // The plane's perspective keeps a straight caret straight.
+    const MATRIX flat = text->matrix;
+    text->matrix = MATRIX{fixed1, 0, 0, fixed1, 40, 40};
+    SPOINT a, b;
+    text->GetTextCursorPos(&origin, &a, &b);
+    text->matrix = flat;
+    return container->ShownPointOf(a, top) && container->ShownPointOf(b, bottom);
 }
 
 namespace {

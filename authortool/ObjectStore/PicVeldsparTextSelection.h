@@ -30,9 +30,17 @@ struct ShownSelection
 std::vector<ShownSelection> SelectionInChain(CPicVeldsparText* edited);
 
 // The laid-out text that shows the caret of `edited`, its selection set to
-// the caret and its matrix placing it as the stage places it; null while a
-// range is selected or nothing is laid out.
-CPicText* CaretTextInChain(CPicVeldsparText* edited);
+// the caret and its matrix placing it where its container's own matrix
+// puts it (in by the text's gutter); null while a range is selected or
+// nothing is laid out. `shownIn`, when given, receives that container.
+CPicText* CaretTextInChain(CPicVeldsparText* edited, CPicVeldsparText** shownIn = nullptr);
+
+// The ends of the caret of `edited` (its top and bottom, or its two sides
+// in a column) in the containers' parent space, where they show: flat in
+// the edited container and in one not placed in depth, on its turned plane
+// in another container of the chain placed in depth, as the stage shows
+// its text. False while a range is selected or nothing is laid out.
+bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom);
 
 // The caret a click at `point` (in the coordinates the containers' matrices
 // map to) gives the edited container's own text: in the container of the

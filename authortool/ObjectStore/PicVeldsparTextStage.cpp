@@ -753,6 +753,37 @@ bool CPicVeldsparText::FlatPointOf(SPOINT shown, bool edited, SPOINT& flat)
     return true;
 }
 
+bool CPicVeldsparText::ShownPointOf(SPOINT own, SPOINT& shown)
+{
+    MATRIX placed;
+    GetMatrix(&placed);
+    IStagePlayer* player = m_preview.player ? m_preview.player : GetStagePlayer();
+    if (!HasMatrix3D()) {
+        MatrixTransformPoint(&placed, &own, &shown);
+        return true;
+    }
+    if (!player) {
+        // As it is drawn without a stage: the flat part of its 3D matrix.
+        const MATRIX flat = Flat3DMatrix(GetMatrix3DImpl());
+        MATRIX both;
+        MatrixConcat(&placed, &flat, &both);
+        MatrixTransformPoint(&both, &own, &shown);
+        return true;
+    }
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    float x = 0, y = 0, z = 0;
+    m.apply(static_cast<float>(own.x), static_cast<float>(own.y), 0.0f, &x, &y, &z);
+    const MATRIX root{fixed1, 0, 0, fixed1, 0, 0};
+    double sx = 0, sy = 0;
+    player->World3DToScreenWithin(root, x, y, z, sx, sy);
+    if (!std::isfinite(sx) || !std::isfinite(sy))
+        return false;
+    shown = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),
+                   static_cast<SCOORD>(std::clamp(std::llround(sy), -0x3FFFFFFFLL, 0x3FFFFFFFLL))};
+    return true;
+}
+
 SRECT CPicVeldsparText::FlatBox()
 {
     MATRIX placed;

@@ -464,12 +464,19 @@ bool EditsRichText(CPicObj* edited)
     return edited && edited->IsPicVeldsparText();
 }
 
-CPicText* RichTextCaretText(CPicObj* edited)
+// The caret's ends on the device: in whichever container of the chain the
+// flow places it, on that container's turned plane when it is placed in
+// depth (as its text shows there).
+bool RichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SPOINT& bottom)
 {
     if (!edited || !edited->IsPicVeldsparText())
-        return nullptr;
-    // In whichever container of the chain the flow places the caret.
-    return veldspar2classic::CaretTextInChain(static_cast<CPicVeldsparText*>(edited));
+        return false;
+    SPOINT a, b;
+    if (!veldspar2classic::CaretInChain(static_cast<CPicVeldsparText*>(edited), a, b))
+        return false;
+    MatrixTransformPoint(&toDevice, &a, &top);
+    MatrixTransformPoint(&toDevice, &b, &bottom);
+    return true;
 }
 
 // The caret of an edited rich text container whose flow holds no text yet:
@@ -507,11 +514,13 @@ bool EmptyRichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SP
 void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
 {
     CPicText* text = mCaretOn ? GetActivePicText() : nullptr;
-    if (mCaretOn && !text)
-        text = RichTextCaretText(ActiveText());
     MATRIX toDevice;
     DocToDevice(&toDevice, true, false);
-    if (!(mCaretOn && !text && EmptyRichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom))) {
+    if (mCaretOn && !text) {
+        if (!RichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom) &&
+            !EmptyRichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom))
+            return;
+    } else {
         if (!text || (text->HasSelection() && !text->UseIMESelection()))
             return;
         text->GetTextCursorPos(&toDevice, &mCaretTop, &mCaretBottom);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -1262,6 +1263,104 @@ TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShows
             EXPECT_LE(ink.xmax, shown.xmax);
             EXPECT_GE(ink.ymin, shown.ymin);
             EXPECT_LE(ink.ymax, shown.ymax);
+        }
+    }
+}
+
+
+// While the first container of a chain is edited, a caret put into the
+// second, which is turned in depth, stands where that container shows the
+// character after it turned: on the left side of the character's
+// highlight as the edited drawing shows it, and the caret after that
+// character on its right side; never at the container's flat place.
+TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurnedCharacter)
+{
+    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
+    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+    CPicVeldsparText* b = Place(bottom, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    DrawPage();
+    ASSERT_NE(a->StageText(), nullptr);
+    ASSERT_NE(b->StageText(), nullptr);
+    const int firstLength = a->StageText()->GetLength() - 1;
+    ASSERT_GT(firstLength, 4);
+
+    // The highlight the edited pass of the first container draws below its
+    // box (pixels, a pixel per 20 twips).
+    auto highlight = [&]() {
+        const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CBitBuffer bits;
+        std::vector<SPOINT> out;
+        if (!bits.CreateBits(500, 300))
+            return out;
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        draw.FillBackground(white);
+        draw.textPassFlags |= CDraw::kActiveTextPass;
+        a->Draw(&draw);
+        draw.DrawFlush();
+        for (int32_t y = 2000 / 20; y < 300; ++y)
+            for (int32_t x = 0; x < 500; ++x) {
+                const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
+                const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
+                if (blue >= 150 && blue - red >= 100)
+                    out.push_back(SPOINT{x, y});
+            }
+        return out;
+    };
+    // How far a point (twips) lies from the nearest highlighted pixel's
+    // centre, in pixels.
+    auto away = [](const std::vector<SPOINT>& lit, double x, double y) {
+        double best = 1e9;
+        for (const SPOINT& p : lit)
+            best = std::min(best, std::hypot(p.x + 0.5 - x / 20, p.y + 0.5 - y / 20));
+        return best;
+    };
+
+    const struct {
+        int axis;
+        float degrees;
+    } turns[] = {{0, 45}, {1, 35}, {0, -50}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+        Matrix3D turned;
+        turned.move(-float(bottom.xmin + bottom.xmax) / 2, -float(bottom.ymin + bottom.ymax) / 2, 0);
+        turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
+        turned.move(float(bottom.xmin + bottom.xmax) / 2, float(bottom.ymin + bottom.ymax) / 2, 0);
+        b->SetMatrix3D(turned, false);
+        ASSERT_TRUE(b->HasMatrix3D());
+        DrawPage();
+        for (const int into : {2, 5}) {
+            SCOPED_TRACE(testing::Message() << "character " << into << " of the second");
+            const int at = firstLength + into;
+            VeldsparDozade::setSelection(a, at, at + 1, false);
+            const std::vector<SPOINT> lit = highlight();
+            ASSERT_GT(lit.size(), 10u);
+            for (const int caret : {at, at + 1}) {
+                SCOPED_TRACE(testing::Message() << "caret at " << caret);
+                VeldsparDozade::setSelection(a, caret, caret, false);
+                SPOINT from, to;
+                ASSERT_TRUE(veldspar2classic::CaretInChain(a, from, to));
+                // Its middle at the character's side, each end at most a
+                // pixel or two past the highlight.
+                EXPECT_LE(away(lit, (from.x + to.x) / 2.0, (from.y + to.y) / 2.0), 2.0);
+                EXPECT_LE(away(lit, from.x, from.y), 2.5);
+                EXPECT_LE(away(lit, to.x, to.y), 2.5);
+                EXPECT_GT(std::hypot(double(to.x - from.x), double(to.y - from.y)) / 20, 8.0);
+                // The flat place is far enough off that it cannot pass: an
+                // end of it lies well away from the highlight.
+                SPOINT flatFrom, flatTo;
+                ASSERT_TRUE(Caret(a, flatFrom, flatTo));
+                EXPECT_GT(std::max(away(lit, flatFrom.x, flatFrom.y), away(lit, flatTo.x, flatTo.y)), 4.0);
+            }
         }
     }
 }
