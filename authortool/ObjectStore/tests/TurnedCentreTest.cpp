@@ -3,6 +3,7 @@
 // XKS element.
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,52 @@ TEST(TurnedCentre, AClipFirstTurnedOrPushedInDepthKeepsItsPivotAsItsCentreThroug
         ASSERT_TRUE(reopened->HasCenter3D());
         ExpectCentre(reopened->GetStoredCenter3D(), c.centre);
         EXPECT_TRUE(reopened->GetMatrix3DImpl().nearEqual(s->GetMatrix3DImpl()));
+    }
+}
+
+// A rich text container keeps its pivot as its centre when it is first
+// turned in depth, as a clip does: the middle of its box where its matrix
+// places it, about which the 3D tools turn it.
+TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentre)
+{
+    SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
+    RecordingStagePlayer player;
+    player.m_projection = turnedtest::Perspective528;
+    d.doc.SetStagePlayer(&player);
+    struct Restore
+    {
+        CSketchDoc& doc;
+        ~Restore() { doc.SetStagePlayer(nullptr); }
+    } restore{d.doc};
+
+    const SPOINT3D pivot{4220, 1860, 0};
+    const struct
+    {
+        int axis;
+        float degrees;
+    } turns[] = {{0, 28}, {1, -35}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+        const SRECT box{0, 4000, 0, 2000};
+        auto* text = new CPicVeldsparText(&box, CString(u"<TextFlow><p>depth</p></TextFlow>"), false);
+        frame->AddChild(text, CPicObj::kLast);
+        MATRIX placed{fixed1, 0, 0, fixed1, 2220, 860};
+        text->SetMatrix(&placed);
+        ThreeDInstance* threeD = text->GetThreeDInstance();
+        ASSERT_NE(threeD, nullptr);
+        ASSERT_FALSE(threeD->HasCenter3D());
+        SPOINT3D start;
+        threeD->GetCenter3D(start, false);
+        ExpectCentre(start, pivot);
+        threeD->Concat3DMatrix(turnedtest::TurnedRound(turn.axis, turn.degrees, 4220, 1860), false);
+        ASSERT_TRUE(text->HasMatrix3D());
+        ASSERT_TRUE(threeD->HasCenter3D());
+        ExpectCentre(threeD->GetStoredCenter3D(), pivot);
+        SPOINT3D next;
+        threeD->GetCenter3D(next, false);
+        ExpectCentre(next, pivot);
     }
 }
 
