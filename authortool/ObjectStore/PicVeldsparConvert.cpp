@@ -72,7 +72,9 @@ class TreeBuilder : public GenericXMLParseHandler
 public:
     void StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
     {
-        if (m_stack.size() >= static_cast<size_t>(kMaxDepth))
+        // The stack holds the wrapper round the description too, so an
+        // element of the description at depth d finds d elements open.
+        if (m_stack.size() > static_cast<size_t>(kMaxDepth))
             throw 1;
         auto node = std::make_unique<Node>();
         node->name = name;

@@ -334,3 +334,61 @@ TEST_F(PicVeldsparFontsTest, TheGothicKeyStreamsTheGothicLayoutFont)
 }
 
 } // namespace picveldsparfontstest
+
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVeldsparConvert.h"
+#include "ObjectStore/TextStyle.h"
+
+namespace picveldsparfontstest {
+
+// A face ending in "*" names a font registered under that name: found, the
+// style takes its key; not found, the style keeps its font and the answer
+// is false. A face without the mark is never taken for a registered one,
+// nor a name registered without it for a face with it.
+TEST_F(PicVeldsparFontsTest, ARegisteredFaceGivesItsKeyAndAnUnknownOneIsRefused)
+{
+    FontaroFontManagerBase* m = fonts.Manager();
+    const uint32_t heading = m->RegisterFontName(u"Heading*");
+    const uint32_t plain = m->RegisterFontName(u"Plain");
+    ASSERT_NE(heading, 0u);
+    ASSERT_NE(plain, 0u);
+    constexpr uint32_t kBefore = 0xBEEF;
+    struct Case {
+        const char16_t* face;
+        bool answer;
+        uint32_t key;  // 0: any key but the registered one
+    };
+    const Case cases[] = {
+        {u"Heading*", true, heading},
+        {u"Heading**", false, kBefore},
+        {u"Title*", false, kBefore},
+        {u"*", false, kBefore},
+        {u"Plain*", false, kBefore},
+        {u"Heading", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.face).ToUtf8());
+        CTextStyle style;
+        style.fontKey = kBefore;
+        style.bold = 1;
+        style.italic = 1;
+        EXPECT_EQ(VeldsparFontReferenceToStyle(CString(c.face), true, true, &style), c.answer);
+        if (c.key != 0) {
+            EXPECT_EQ(style.StyleGetFontKey(), c.key);
+        } else {
+            EXPECT_NE(style.StyleGetFontKey(), heading);
+        }
+        EXPECT_EQ(style.bold, 0);
+        EXPECT_EQ(style.italic, 0);
+    }
+    EXPECT_FALSE(VeldsparFontReferenceToStyle(CString(u"Heading*"), false, false, nullptr));
+
+    // Through a conversion: the run's registered face is the text's font.
+    std::unique_ptr<CPicText> text(veldspar2classic::buildPicTextFromXML(CString(
+        u"<DOMStaticText top=\"0\" left=\"0\" width=\"50\" height=\"50\"><textRuns><DOMTextRun>"
+        u"<characters>ab</characters><textAttrs><DOMTextAttrs face=\"Heading*\"/></textAttrs></DOMTextRun>"
+        u"</textRuns></DOMStaticText>")));
+    EXPECT_EQ(text->StyleOf(0).StyleGetFontKey(), heading);
+}
+
+} // namespace picveldsparfontstest

@@ -608,6 +608,47 @@ TEST(VeldsparToClassic, DamagedOrHostileDescriptionsGiveAnEmptyText)
     }
 }
 
+// The description's bounds hold exactly: elements nested kMaxDepth deep and
+// a description of kMaxDescriptionLength characters are read, one more of
+// either is not.
+TEST(VeldsparToClassic, DescriptionsAtTheirBoundsAreReadAndOnePastIsNot)
+{
+    const auto nested = [](int depth) {
+        std::u16string out = u"<DOMStaticText top=\"0\" left=\"0\" width=\"50\" height=\"50\"><textRuns><DOMTextRun>"
+                             u"<characters>ab</characters></DOMTextRun>";
+        // The text element and its paragraph are the first two levels.
+        for (int i = 2; i < depth; ++i)
+            out += u"<a>";
+        for (int i = 2; i < depth; ++i)
+            out += u"</a>";
+        return out + u"</textRuns></DOMStaticText>";
+    };
+    const auto padded = [](std::size_t length) {
+        std::u16string out = u"<DOMStaticText top=\"0\" left=\"0\" width=\"50\" height=\"50\"><textRuns><DOMTextRun>"
+                             u"<characters>ab</characters></DOMTextRun></textRuns></DOMStaticText>";
+        out.resize(length, u' ');
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::u16string description;
+        bool read;
+    };
+    const Case cases[] = {
+        {"nested as deep as allowed", nested(veldspar2classic::kMaxDepth), true},
+        {"nested one deeper", nested(veldspar2classic::kMaxDepth + 1), false},
+        {"as long as allowed", padded(veldspar2classic::kMaxDescriptionLength), true},
+        {"one character longer", padded(veldspar2classic::kMaxDescriptionLength + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        veldspar2classic::BuildResult result;
+        std::unique_ptr<CPicText> text(veldspar2classic::buildPicTextFromXML(CString(c.description), &result));
+        EXPECT_EQ(result.parsed, c.read);
+        EXPECT_TRUE(Chars(text.get()) == (c.read ? u"ab" : u""));
+    }
+}
+
 TEST(VeldsparToClassic, StaticTextTakesTheOrientationAndNoNames)
 {
     std::unique_ptr<CPicText> text(veldspar2classic::buildPicTextFromXML(CString(
@@ -616,6 +657,82 @@ TEST(VeldsparToClassic, StaticTextTakesTheOrientationAndNoNames)
     EXPECT_EQ(text->GetTextType(), CPicText::textStatic);
     EXPECT_EQ(text->StyleOf(0).orientation, 1);
     EXPECT_EQ(text->StyleOf(0).flowReversed, 1);
+}
+
+// Every paragraph and every run is read once, whatever stands beside it:
+// the text holds each run's characters once, in order, with one break
+// between paragraphs, and nothing from elements that are no paragraphs.
+TEST(VeldsparToClassic, EachParagraphAndRunIsReadOnceInItsOrder)
+{
+    struct Case {
+        int paragraphs, runs;
+    };
+    for (const Case c : {Case{1, 1}, Case{1, 300}, Case{300, 1}, Case{40, 40}}) {
+        SCOPED_TRACE(std::to_string(c.paragraphs) + " paragraphs of " + std::to_string(c.runs) + " runs");
+        std::u16string description = u"<DOMStaticText top=\"0\" left=\"0\" width=\"500\" height=\"500\">";
+        std::u16string expected;
+        for (int p = 0; p < c.paragraphs; ++p) {
+            if (p > 0)
+                expected += u'\r';
+            // Siblings that are no paragraphs, and one inside a run, are passed over.
+            description += u"<other><textRuns><DOMTextRun><characters>!</characters></DOMTextRun></textRuns></other>";
+            description += u"<textRuns><note/>";
+            for (int i = 0; i < c.runs; ++i) {
+                const char16_t ch = static_cast<char16_t>(u'a' + (p * 7 + i) % 26);
+                description += u"<DOMTextRun><characters>";
+                description += ch;
+                description += u"</characters><textAttrs><DOMTextAttrs size=\"10\"/><other/></textAttrs>"
+                               u"<textRuns><DOMTextRun><characters>?</characters></DOMTextRun></textRuns>"
+                               u"</DOMTextRun><other/>";
+                expected += ch;
+            }
+            description += u"</textRuns>";
+        }
+        description += u"</DOMStaticText><DOMDynamicText><textRuns><DOMTextRun><characters>#</characters>"
+                       u"</DOMTextRun></textRuns></DOMDynamicText>";
+        veldspar2classic::BuildResult result;
+        std::unique_ptr<CPicText> text(veldspar2classic::buildPicTextFromXML(CString(description), &result));
+        ASSERT_TRUE(result.parsed);
+        EXPECT_EQ(text->GetTextType(), CPicText::textStatic);
+        EXPECT_EQ(text->GetLength(), static_cast<int>(expected.size()) + 1);
+        EXPECT_TRUE(Chars(text.get()) == expected);
+    }
+}
+
+// Each conversion starts horizontal: a vertical text read before leaves
+// nothing behind for the next one, whatever its kind.
+TEST(VeldsparToClassic, EachConversionTakesOnlyItsOwnOrientation)
+{
+    const auto describe = [](const char16_t* kind, bool vertical) {
+        return CString(std::u16string(u"<") + kind + u" top=\"0\" left=\"0\" width=\"50\" height=\"50\"" +
+                       (vertical ? u" orientation=\"vertical right to left\"" : u"") +
+                       u"><textRuns><DOMTextRun><characters>ab</characters></DOMTextRun></textRuns></" + kind +
+                       u">");
+    };
+    struct Step {
+        const char16_t* kind;
+        bool vertical;
+        int orientation;  // what the result and the first style answer
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{u"DOMStaticText", true, 2}, {u"DOMStaticText", false, 0}},
+        {{u"DOMStaticText", true, 2}, {u"DOMDynamicText", false, 0}, {u"DOMStaticText", false, 0}},
+        {{u"DOMStaticText", false, 0}, {u"DOMStaticText", true, 2}, {u"DOMInputText", true, 0}},
+        {{u"DOMStaticText", true, 2}, {u"DOMStaticText", true, 2}, {u"DOMStaticText", false, 0}},
+    };
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        for (size_t i = 0; i < sequences[s].size(); ++i) {
+            const Step& step = sequences[s][i];
+            SCOPED_TRACE("sequence " + std::to_string(s) + ", conversion " + std::to_string(i));
+            veldspar2classic::BuildResult result;
+            std::unique_ptr<CPicText> text(
+                veldspar2classic::buildPicTextFromXML(describe(step.kind, step.vertical), &result));
+            ASSERT_TRUE(result.parsed);
+            EXPECT_EQ(result.orientation, step.orientation);
+            EXPECT_EQ(text->StyleOf(0).orientation, step.orientation == 0 ? 0 : 1);
+            EXPECT_EQ(text->StyleOf(0).flowReversed, step.orientation == 2 ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(PicVeldsparTextTest, AttributesCarryOverAndDeviceTextLosesItsRotation)

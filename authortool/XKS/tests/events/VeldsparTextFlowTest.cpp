@@ -645,6 +645,55 @@ TEST(VeldsparThroughTheLibrary, DamagedAndHostileFlowsStopWithAnError)
     EXPECT_TRUE(vs::WriterComplete(object));
 }
 
+// The reader's bounds hold exactly: kMaxDepth elements open, and a text or
+// an attribute value of kMaxTextBytes, are read; one more of either stops
+// the read with the bound's own error.
+TEST(VeldsparThroughTheLibrary, FlowsAtTheReadersBoundsAreReadAndOnePastIsRefused)
+{
+    const auto nested = [](int open) {
+        std::string text = "<TextFlow><p>";
+        for (int i = 2; i < open; ++i)
+            text += "<span>";
+        text += "x";
+        for (int i = 2; i < open; ++i)
+            text += "</span>";
+        return text + "</p></TextFlow>";
+    };
+    const auto longText = [](size_t bytes) {
+        return "<TextFlow><p><span>" + std::string(bytes, 'a') + "</span></p></TextFlow>";
+    };
+    const auto longValue = [](size_t bytes) {
+        return "<TextFlow><p><span><note value=\"" + std::string(bytes, 'a') + "\"/></span></p></TextFlow>";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* refusal;  // null: read to its end
+    };
+    const Case cases[] = {
+        {"open as deep as allowed", nested(vs::kMaxDepth), nullptr},
+        {"open one deeper", nested(vs::kMaxDepth + 1), "elements are open"},
+        {"a text as long as allowed", longText(vs::kMaxTextBytes), nullptr},
+        {"a text one byte longer", longText(vs::kMaxTextBytes + 1), "is longer than"},
+        {"a value as long as allowed", longValue(vs::kMaxTextBytes), nullptr},
+        {"a value one byte longer", longValue(vs::kMaxTextBytes + 1), "is too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogHandler read;
+        xqelt::QELTError* e = vs::Parse(c.text.data(), c.text.size(), GetZVeldspar_READER_Interface(), &read);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(e, nullptr) << (e && e->m_message ? e->m_message : "");
+            EXPECT_FALSE(read.lines.empty());
+        } else {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->m_type, 1);
+            EXPECT_NE(std::string(e->m_message ? e->m_message : "").find(c.refusal), std::string::npos)
+                << (e->m_message ? e->m_message : "");
+        }
+    }
+}
+
 // A memory stream of the program.
 class StringOutput : public xqelt::IQELTOutputStream {
 public:
