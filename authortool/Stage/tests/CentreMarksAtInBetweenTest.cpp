@@ -9,6 +9,8 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -80,7 +82,8 @@ double PixelsApart(const SPOINT& a, const SPOINT& b)
 // off its middle, turned towards the span's end about y or about x. At the
 // keyframe and at in-betweens, while the frame lends the key its placement
 // there (as the renderer draws it and the stage frames it), the centre
-// point and the origin of the 3D axes are that point carried by the
+// point, the origin of the 3D axes (and the 3D Rotation tool's rings,
+// worked out by the view at the playhead) are that point carried by the
 // in-between's placement and projected, worked out by hand; afterwards the
 // clip has its own centres back.
 TEST(CentreMarksAtInBetween, TheCentrePointAndThe3DAxesStandWhereTheInBetweenCarriesTheTransformationPoint)
@@ -152,9 +155,21 @@ TEST(CentreMarksAtInBetween, TheCentrePointAndThe3DAxesStandWhereTheInBetweenCar
                 box->GetCenter(&centre);
                 axisPoints = threeD->Get3DTranslationAxisPts(axes);
             }
-            std::printf("%s, frame %d: by hand (%.2f, %.2f) px, centre point (%.2f, %.2f), 3D axes from (%.2f, %.2f)\n",
+            // The 3D Rotation tool's rings, worked out by the view at the
+            // playhead (outside any lent placement).
+            CKestoToolManager* tools = CKestoToolManager::GetInstance();
+            box->Select(true, true);
+            tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
+            SPOINT rings[19]{};
+            const int ringPoints = view.Get3DRotationPts(threeD, rings, nullptr);
+            tools->SetTool(tools->Gesture(), 0, 0, 0);
+            view.DeselectAll();
+            std::printf("%s, frame %d: by hand (%.2f, %.2f) px, centre point (%.2f, %.2f), 3D axes from (%.2f, %.2f), "
+                        "rings round (%.2f, %.2f)\n",
                         turn.what, frame, byHand.x / 20.0, byHand.y / 20.0, centre.x / 20.0, centre.y / 20.0,
-                        axes[0].x / 20.0, axes[0].y / 20.0);
+                        axes[0].x / 20.0, axes[0].y / 20.0, rings[0].x / 20.0, rings[0].y / 20.0);
+            ASSERT_EQ(ringPoints, 17);
+            EXPECT_LE(PixelsApart(rings[0], byHand), 0.5) << "the 3D Rotation tool's rings are round the carried point";
             EXPECT_LE(PixelsApart(centre, byHand), 0.5) << "the centre point stands at the carried point";
             // The keyframe stands upright (no 3D matrix, no 3D axes).
             if (between) {

@@ -576,8 +576,20 @@ TEST_F(ThreeDScript, CachedBitmapsAreOffWhileTheDragChangesTheClip)
 
 // A clip on a real 3D motion tween, at an in-between frame: the drag shows
 // the tween's matrix there turned (on the clip and in the frame's record);
-// a cancel puts both back, and a finished turn goes into the tween.
-TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
+// a cancel puts both back, and a finished turn goes into the tween. The
+// drag is made round the rings, which stand where the in-between carries the
+// transformation point, and its angle is measured about that same point:
+// one row's tween does not move (the rings stand at the keyframe's place),
+// the others move the clip along x, near and far.
+struct TweenMove {
+    const char* name;
+    double endX;        // the tween's x at its last frame
+    int32_t minOffset;  // the rings' centre at the in-between off the keyframe's, at least (twips)
+};
+
+class ThreeDScriptOnTween : public ThreeDScript, public ::testing::WithParamInterface<TweenMove> {};
+
+TEST_P(ThreeDScriptOnTween, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
 {
     RecordingStagePlayer player;
     s.Doc()->SetStagePlayer(&player);
@@ -594,11 +606,21 @@ TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
     ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
     key->ConvertMotionObject2Dto3D(false);
     ASSERT_TRUE(key->Has3DMotionProperties());
-    key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), 90, 0, 0);
+    key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), GetParam().endX, 0, 0);
     key->RecalculateMotionObjectFrames(true);
+    clip->Select(true, true);
+    Use("ThreeDRotate");
+    const SPOINT atKey = centre;
     key->Layer()->Page()->SetCurrentFrame(5);
     clip->Select(true, true);
     s.Doc()->FreeTransactions(0);
+    Use("ThreeDRotate");
+    const int64_t dx = centre.x - atKey.x, dy = centre.y - atKey.y;
+    const double offset = std::sqrt(double(dx * dx + dy * dy));
+    EXPECT_GE(offset, GetParam().minOffset);
+    if (GetParam().minOffset == 0) {
+        EXPECT_LT(offset, 2);
+    }
     const Matrix3D record = key->GetBetweenInfo(5, 0)->m_matrix3D;
     const Matrix3D own = Clip3D();
 
@@ -641,6 +663,11 @@ TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
     key->GetAnimationCore()->Get3DPosition(key->MotionTimeOfFrame(5), x1, y1, z1);
     EXPECT_GT(x1, x0 + 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, ThreeDScriptOnTween,
+                         ::testing::Values(TweenMove{"InPlace", 0, 0}, TweenMove{"Near", 90, 900},
+                                           TweenMove{"Far", 900, 9000}),
+                         [](const ::testing::TestParamInfo<TweenMove>& info) { return std::string(info.param.name); });
 
 } // namespace
 
