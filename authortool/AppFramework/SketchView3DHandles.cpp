@@ -258,32 +258,6 @@ void DrawEllipseFeedback(CDraw* draw, const SPOINT* ring, const SPOINT& p0, cons
     draw->DrawPath(&path, &line, &fill);
 }
 
-// The in-between record of the motion tween whose target `record` places,
-// at the playhead (null at a keyframe or for any other object): the handles
-// are worked out inside that in-between's placement, so that they stand
-// where the in-between carries the transformation point.
-struct PlacedAtPlayhead {
-    static CPicFrame* SpanOf(ThreeDInstance* record)
-    {
-        CPicObj* owner = record ? record->GetOwner() : nullptr;
-        CPicFrame* span = owner ? owner->GetFrameFromPicObj() : nullptr;
-        return span && span->GetKeyObject() == owner ? span : nullptr;
-    }
-    static CBetweenInfo* RecordOf(CPicFrame* span)
-    {
-        CBetweenInfo* between = nullptr;
-        if (span && !span->InBetween(span->GetPlayheadFrame() - span->FrameNum(), between))
-            between = nullptr;
-        return between;
-    }
-    explicit PlacedAtPlayhead(ThreeDInstance* record)
-        : span(SpanOf(record)), inside(span, record ? record->GetOwner() : nullptr, RecordOf(span))
-    {
-    }
-    CPicFrame* span;
-    const CPicFrame::KeyPlacedInBetween inside;
-};
-
 } // namespace
 
 CPicObj* CSketchView::GetSelected3DObj()
@@ -320,7 +294,7 @@ int CSketchView::Get3DRotationPts(ThreeDInstance* record, SPOINT* points, MATRIX
     SPOINT axes[4];
     bool facing[3] = {false, false, false};
     {
-        const PlacedAtPlayhead placed(record);
+        const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
         record->Get3DAxisPts(axes, d, mode, facing);
     }
     const SPOINT c = axes[0];
@@ -358,7 +332,7 @@ int CSketchView::Get3DTranslatePts(ThreeDInstance* record, SPOINT* points, MATRI
     if (!points)
         return 0;
     const int32_t d = H3Size(GetDevicePixelSize(), matrix);
-    const PlacedAtPlayhead placed(record);
+    const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
     if (mode == 5) {
         record->Get3DAxisPts(points, d / 2, 5, nullptr);
         return 4;

@@ -110,29 +110,6 @@ std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
     return out;
 }
 
-// A motion tween's target at an in-between at the playhead is lent that
-// in-between's placement for the scope (nothing at a keyframe, nor for any
-// object that is not a span's key): the rings stand where the in-between
-// carries the transformation point, and a drag is measured about it there.
-struct KeyAtPlayhead {
-    static CPicFrame* SpanOf(CPicObj* object)
-    {
-        CPicFrame* frame = object ? object->GetFrameFromPicObj() : nullptr;
-        return frame && frame->GetKeyObject() == object ? frame : nullptr;
-    }
-    static CBetweenInfo* RecordOf(CPicFrame* frame)
-    {
-        CBetweenInfo* between = nullptr;
-        if (frame && !frame->InBetween(frame->GetPlayheadFrame() - frame->FrameNum(), between)) {
-            between = nullptr;
-        }
-        return between;
-    }
-    explicit KeyAtPlayhead(CPicObj* object) : span(SpanOf(object)), inside(span, object, RecordOf(span)) {}
-    CPicFrame* span;
-    const CPicFrame::KeyPlacedInBetween inside;
-};
-
 unsigned CursorOfKind(int kind)
 {
     switch (kind) {
@@ -308,7 +285,7 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     {
         // The angles are measured about the rings' centre: at a motion
         // tween's in-between, where the in-between carries the point.
-        const KeyAtPlayhead placed(mainObject);
+        const CPicFrame::KeyPlacedAtPlayhead placed(mainObject);
         SPOINT3D shown;
         record->GetCenter3D(shown, false);
         screenCentre = SPOINT{shown.x, shown.y};

@@ -141,6 +141,22 @@ public:
         SPOINT3D m_center3D{};
         SPOINT m_center{};
     };
+    // The key object of a span lent the in-between placement at the span's
+    // playhead, as KeyPlacedInBetween lends it; nothing at a keyframe or for
+    // an object that keys no span. The 3D handles and their drags are worked
+    // out inside it, so that they stand where the in-between shows the key.
+    class KeyPlacedAtPlayhead
+    {
+    public:
+        explicit KeyPlacedAtPlayhead(CPicObj* key);
+
+    private:
+        static CPicFrame* SpanKeyedBy(CPicObj* key);
+        static CBetweenInfo* RecordAtPlayhead(CPicFrame* span);
+
+        CPicFrame* m_span;
+        const KeyPlacedInBetween m_inside;
+    };
     // `placement` (a 3D placement, twips) followed by an in-between's flat
     // matrix in the parent's space: where a classic tween's in-between
     // shows a key object placed in 3D.

@@ -197,6 +197,25 @@ CPicFrame::KeyPlacedInBetween::~KeyPlacedInBetween()
     m_key->LendCenter(m_center);
 }
 
+CPicFrame* CPicFrame::KeyPlacedAtPlayhead::SpanKeyedBy(CPicObj* key)
+{
+    CPicFrame* span = key ? key->GetFrameFromPicObj() : nullptr;
+    return span && span->GetKeyObject() == key ? span : nullptr;
+}
+
+CBetweenInfo* CPicFrame::KeyPlacedAtPlayhead::RecordAtPlayhead(CPicFrame* span)
+{
+    CBetweenInfo* between = nullptr;
+    if (span && !span->InBetween(span->GetPlayheadFrame() - span->FrameNum(), between))
+        between = nullptr;
+    return between;
+}
+
+CPicFrame::KeyPlacedAtPlayhead::KeyPlacedAtPlayhead(CPicObj* key)
+    : m_span(SpanKeyedBy(key)), m_inside(m_span, key, RecordAtPlayhead(m_span))
+{
+}
+
 void CPicFrame::Draw(CDraw* draw)
 {
     CBetweenInfo* record = nullptr;
