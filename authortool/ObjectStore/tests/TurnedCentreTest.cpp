@@ -48,6 +48,22 @@ public:
     int elements = 0;
 };
 
+// The document seen through a perspective of 528 px focal length, its
+// stage player taken off again afterwards.
+struct PerspectiveOnStage
+{
+    explicit PerspectiveOnStage(CSketchDoc& d) : doc(d)
+    {
+        player.m_projection = turnedtest::Perspective528;
+        doc.SetStagePlayer(&player);
+    }
+    ~PerspectiveOnStage() { doc.SetStagePlayer(nullptr); }
+    PerspectiveOnStage(const PerspectiveOnStage&) = delete;
+    PerspectiveOnStage& operator=(const PerspectiveOnStage&) = delete;
+    CSketchDoc& doc;
+    RecordingStagePlayer player;
+};
+
 void ExpectCentre(const SPOINT3D& got, const SPOINT3D& want)
 {
     EXPECT_NEAR(got.x, want.x, 1);
@@ -65,14 +81,7 @@ TEST(TurnedCentre, AClipFirstTurnedOrPushedInDepthKeepsItsPivotAsItsCentreThroug
     CDocumentPage* page = d.AddSymbol(1, {1}, {0});
     auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
     picshapetest::AddFilledRect(frame, SRECT{0, 4000, 0, 2000}, 0xff3366ccu);
-    RecordingStagePlayer player;
-    player.m_projection = turnedtest::Perspective528;
-    d.doc.SetStagePlayer(&player);
-    struct Restore
-    {
-        CSketchDoc& doc;
-        ~Restore() { doc.SetStagePlayer(nullptr); }
-    } restore{d.doc};
+    const PerspectiveOnStage stage(d.doc);
 
     const float cx = 4220, cy = 1860;
     const SPOINT3D pivot{4220, 1860, 0};
@@ -152,14 +161,7 @@ TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentre)
     SymbolDocument d;
     CDocumentPage* page = d.AddSymbol(1, {1}, {0});
     auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
-    RecordingStagePlayer player;
-    player.m_projection = turnedtest::Perspective528;
-    d.doc.SetStagePlayer(&player);
-    struct Restore
-    {
-        CSketchDoc& doc;
-        ~Restore() { doc.SetStagePlayer(nullptr); }
-    } restore{d.doc};
+    const PerspectiveOnStage stage(d.doc);
 
     const SPOINT3D pivot{4220, 1860, 0};
     const struct

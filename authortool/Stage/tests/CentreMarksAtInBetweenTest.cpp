@@ -22,6 +22,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -29,6 +30,7 @@ namespace centremarks {
 
 using OnStageView = livestagetest::SizedView<>;
 using livestagetest::ExampleOnView;
+using livestagetest::KeyOn;
 
 // Views on the stage, as the app shows them.
 struct ViewsOnStage {
@@ -42,18 +44,6 @@ struct ViewsOnStage {
     ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(views); }
     bool views;
 };
-
-CPicObj* KeyOn(CPicPage* page, const char* name, CPicFrame** span)
-{
-    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
-        CPicLayer* layer = row->GetCPicLayerPtr();
-        if (!layer || layer->GetName().ToUtf8() != name)
-            continue;
-        *span = layer->FindFrame(0);
-        return *span ? (*span)->GetKeyObject() : nullptr;
-    }
-    return nullptr;
-}
 
 // `local` (twips, the clip's own space) placed by `flat`, then by the 3D
 // matrix `m`, and drawn towards the vanishing point by focal / (focal +

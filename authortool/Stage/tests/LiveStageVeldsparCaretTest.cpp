@@ -125,6 +125,35 @@ protected:
             out.push_back(text->lines[size_t(i)].firstChar);
         return out;
     }
+    // `text` turned by `degrees` about `axis` through the middle of `box`;
+    // answers the matrix it was given.
+    static Matrix3D TurnAboutItsMiddle(CPicVeldsparText* text, const SRECT& box, int axis, float degrees)
+    {
+        Matrix3D turned;
+        turned.move(-float(box.xmin + box.xmax) / 2, -float(box.ymin + box.ymax) / 2, 0);
+        turned.rotateAxis(axis, degrees * 3.14159265f / 180);
+        turned.move(float(box.xmin + box.xmax) / 2, float(box.ymin + box.ymax) / 2, 0);
+        text->SetMatrix3D(turned, false);
+        return turned;
+    }
+    // The edited pass of `text` alone into `bits` (500 x 300), on white, at
+    // a pixel per 20 twips.
+    static void DrawEditedPass(CPicVeldsparText* text, CBitBuffer& bits)
+    {
+        const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        CDrawBits draw(&bits, true, true);
+        draw.viewOptions.fullQuality = true;
+        draw.Concat(&toPixels);
+        draw.SetFrame(0);
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        draw.FillBackground(white);
+        draw.textPassFlags |= CDraw::kActiveTextPass;
+        text->Draw(&draw);
+        draw.DrawFlush();
+    }
     void DrawPage()
     {
         CBitBuffer bits;
@@ -1143,13 +1172,8 @@ TEST_F(LiveStageVeldsparCaret, APressInATurnedChainLandsOnTheCharacterEachContai
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
         std::map<CPicVeldsparText*, Matrix3D> placed;
         for (auto [container, box] : {std::pair{a, top}, std::pair{b, bottom}}) {
-            Matrix3D turned;
-            turned.move(-float(box.xmin + box.xmax) / 2, -float(box.ymin + box.ymax) / 2, 0);
-            turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
-            turned.move(float(box.xmin + box.xmax) / 2, float(box.ymin + box.ymax) / 2, 0);
-            container->SetMatrix3D(turned, false);
+            placed[container] = TurnAboutItsMiddle(container, box, turn.axis, turn.degrees);
             ASSERT_TRUE(container->HasMatrix3D());
-            placed[container] = turned;
         }
         DrawPage();
         // A flat page point where the stage shows it on its turned container.
@@ -1191,21 +1215,7 @@ TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShows
 
     // The edited pass of the first container alone, on white, at a pixel
     // per 20 twips; the second's ink is whatever lies below the first's box.
-    auto edited = [&](CBitBuffer& bits) {
-        const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        CDrawBits draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        draw.FillBackground(white);
-        draw.textPassFlags |= CDraw::kActiveTextPass;
-        a->Draw(&draw);
-        draw.DrawFlush();
-    };
+    auto edited = [&](CBitBuffer& bits) { DrawEditedPass(a, bits); };
     auto inkBelowTheFirst = [](CBitBuffer& bits, int& count) {
         SRECT ink{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
         count = 0;
@@ -1229,11 +1239,7 @@ TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShows
     } turns[] = {{0, 45}, {1, 35}, {0, -50}};
     for (const auto& turn : turns) {
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
-        Matrix3D turned;
-        turned.move(-float(bottom.xmin + bottom.xmax) / 2, -float(bottom.ymin + bottom.ymax) / 2, 0);
-        turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
-        turned.move(float(bottom.xmin + bottom.xmax) / 2, float(bottom.ymin + bottom.ymax) / 2, 0);
-        b->SetMatrix3D(turned, false);
+        TurnAboutItsMiddle(b, bottom, turn.axis, turn.degrees);
         ASSERT_TRUE(b->HasMatrix3D());
         DrawPage();
         CPicBounds projected;
@@ -1290,23 +1296,11 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurn
     // The highlight the edited pass of the first container draws below its
     // box (pixels, a pixel per 20 twips).
     auto highlight = [&]() {
-        const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
         CBitBuffer bits;
         std::vector<SPOINT> out;
         if (!bits.CreateBits(500, 300))
             return out;
-        CDrawBits draw(&bits, true, true);
-        draw.viewOptions.fullQuality = true;
-        draw.Concat(&toPixels);
-        draw.SetFrame(0);
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        draw.FillBackground(white);
-        draw.textPassFlags |= CDraw::kActiveTextPass;
-        a->Draw(&draw);
-        draw.DrawFlush();
+        DrawEditedPass(a, bits);
         for (int32_t y = 2000 / 20; y < 300; ++y)
             for (int32_t x = 0; x < 500; ++x) {
                 const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
@@ -1331,11 +1325,7 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurn
     } turns[] = {{0, 45}, {1, 35}, {0, -50}};
     for (const auto& turn : turns) {
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
-        Matrix3D turned;
-        turned.move(-float(bottom.xmin + bottom.xmax) / 2, -float(bottom.ymin + bottom.ymax) / 2, 0);
-        turned.rotateAxis(turn.axis, turn.degrees * 3.14159265f / 180);
-        turned.move(float(bottom.xmin + bottom.xmax) / 2, float(bottom.ymin + bottom.ymax) / 2, 0);
-        b->SetMatrix3D(turned, false);
+        TurnAboutItsMiddle(b, bottom, turn.axis, turn.degrees);
         ASSERT_TRUE(b->HasMatrix3D());
         DrawPage();
         for (const int into : {2, 5}) {
