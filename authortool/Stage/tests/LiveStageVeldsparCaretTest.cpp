@@ -1194,6 +1194,12 @@ TEST_F(LiveStageVeldsparCaret, APressInATurnedChainLandsOnTheCharacterEachContai
     }
 }
 
+// The turns in depth given to the second container of a chain.
+constexpr struct {
+    int axis;
+    float degrees;
+} kSecondsTurns[] = {{0, 45}, {1, 35}, {0, -50}};
+
 // While the first container of a chain is edited, a range selected on into
 // the second, which is turned in depth, shows highlighted on the second as
 // it shows turned: the edited drawing puts the second's text only inside
@@ -1233,11 +1239,7 @@ TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShows
         return ink;
     };
 
-    const struct {
-        int axis;
-        float degrees;
-    } turns[] = {{0, 45}, {1, 35}, {0, -50}};
-    for (const auto& turn : turns) {
+    for (const auto& turn : kSecondsTurns) {
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
         TurnAboutItsMiddle(b, bottom, turn.axis, turn.degrees);
         ASSERT_TRUE(b->HasMatrix3D());
@@ -1319,11 +1321,7 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurn
         return best;
     };
 
-    const struct {
-        int axis;
-        float degrees;
-    } turns[] = {{0, 45}, {1, 35}, {0, -50}};
-    for (const auto& turn : turns) {
+    for (const auto& turn : kSecondsTurns) {
         SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
         TurnAboutItsMiddle(b, bottom, turn.axis, turn.degrees);
         ASSERT_TRUE(b->HasMatrix3D());
