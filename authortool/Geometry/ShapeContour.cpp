@@ -69,6 +69,59 @@ constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one 
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
+// The cells of a nesting grid's levels. A level's cells are 2^shift twips
+// wide; a rectangle goes into the finest level whose cells are at least as
+// wide as its longer side, and a level keeps the extent of the cells it has.
+struct ContourNestCells {
+    int64_t x0, x1, y0, y1;
+};
+
+int ContourNestShift(int level)
+{
+    return contourNestFinestShift + contourNestLevelStep * level;
+}
+
+int ContourNestLevelOf(const SRECT& r)
+{
+    const int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
+    int level = 0;
+    while (level + 1 < contourNestLevels && (int64_t{1} << ContourNestShift(level)) < span)
+        ++level;
+    return level;
+}
+
+ContourNestCells ContourNestCellsOf(const SRECT& r, int level)
+{
+    const int shift = ContourNestShift(level);
+    return {int64_t{r.xmin} >> shift, int64_t{r.xmax} >> shift, int64_t{r.ymin} >> shift, int64_t{r.ymax} >> shift};
+}
+
+struct ContourNestExtent {
+    long entries = 0;
+    // The cells that exist lie within these (when entries > 0).
+    int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+
+    void Take(const ContourNestCells& c)
+    {
+        if (entries++ == 0) {
+            xmin = c.x0, xmax = c.x1, ymin = c.y0, ymax = c.y1;
+        } else {
+            xmin = std::min(xmin, c.x0), xmax = std::max(xmax, c.x1);
+            ymin = std::min(ymin, c.y0), ymax = std::max(ymax, c.y1);
+        }
+    }
+
+    // The cells of `level` under `r` that may exist; false when none.
+    bool Clip(const SRECT& r, int level, ContourNestCells* out) const
+    {
+        if (entries == 0)
+            return false;
+        const ContourNestCells c = ContourNestCellsOf(r, level);
+        *out = {std::max(c.x0, xmin), std::min(c.x1, xmax), std::max(c.y0, ymin), std::min(c.y1, ymax)};
+        return out->x0 <= out->x1 && out->y0 <= out->y1;
+    }
+};
+
 // The keys a table of the nesting index may hold, one bit for each hashed
 // key: most lookups of cells and rows that do not exist end on one word
 // here instead of running through the table's probes.
@@ -152,23 +205,12 @@ public:
             odd_.push_back({r, mid, slot, fills, seq});
             return;
         }
-        int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
-        int level = 0;
-        while (level + 1 < contourNestLevels &&
-               (int64_t{1} << (contourNestFinestShift + contourNestLevelStep * level)) < span)
-            ++level;
+        const int level = ContourNestLevelOf(r);
         Level& lv = levels_[level];
-        int shift = contourNestFinestShift + contourNestLevelStep * level;
-        const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
-        const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
-        if (lv.entries++ == 0) {
-            lv.xmin = cx0, lv.xmax = cx1, lv.ymin = cy0, lv.ymax = cy1;
-        } else {
-            lv.xmin = std::min(lv.xmin, cx0), lv.xmax = std::max(lv.xmax, cx1);
-            lv.ymin = std::min(lv.ymin, cy0), lv.ymax = std::max(lv.ymax, cy1);
-        }
-        for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
-            for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
+        const ContourNestCells cells = ContourNestCellsOf(r, level);
+        lv.Take(cells);
+        for (int64_t y = cells.y0; y <= cells.y1; ++y) {
+            for (int64_t x = cells.x0; x <= cells.x1; ++x) {
                 uint32_t cell;
                 const uint32_t* known = lv.cellKeys.MayHold(CellKey(x, y)) ? lv.cells.find(CellKey(x, y)) : nullptr;
                 if (known) {
@@ -250,15 +292,10 @@ public:
         }
         for (int level = 0; level < contourNestLevels; ++level) {
             const Level& lv = levels_[level];
-            if (lv.entries == 0)
+            ContourNestCells under;
+            if (!lv.Clip(r, level, &under))
                 continue;
-            int shift = contourNestFinestShift + contourNestLevelStep * level;
-            const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
-            const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
-            const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
-            const int64_t y1 = std::min(int64_t{r.ymax} >> shift, lv.ymax);
-            if (x0 > x1 || y0 > y1)
-                continue;
+            const int64_t x0 = under.x0, x1 = under.x1, y0 = under.y0, y1 = under.y1;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
             if (cells > contourNestProbeMost) {
                 // A wide rectangle: the cells that exist inside it, from the
@@ -348,16 +385,13 @@ private:
         int64_t x;
         uint32_t cell;
     };
-    struct Level {
-        long entries = 0;
+    struct Level : ContourNestExtent {
         IdxFlatMap<uint32_t> cells;                    // CellKey to the cell's place in cellStore
         ContourNestKeyFilter cellKeys, rowKeys;        // the keys of cells and rows
         std::vector<std::vector<Stored>> cellStore;    // the registrations of each cell
         IdxFlatMap<uint32_t> rows;                     // RowKey to the row's place in rowStore
         std::vector<std::vector<RowCell>> rowStore;    // the cells of each row, in order of x
         size_t rowCells = 0;
-        // The cells that exist lie within these (when entries > 0).
-        int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
     Level levels_[contourNestLevels];
     std::vector<Stored> odd_;
@@ -610,22 +644,12 @@ public:
             wide_.push_back(e);
         if (!formed)
             return;
-        const int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
-        int level = 0;
-        while (level + 1 < contourNestLevels && (int64_t{1} << Shift(level)) < span)
-            ++level;
+        const int level = ContourNestLevelOf(r);
         Level& lv = levels_[level];
-        const int shift = Shift(level);
-        const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
-        const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
-        if (lv.entries++ == 0) {
-            lv.xmin = cx0, lv.xmax = cx1, lv.ymin = cy0, lv.ymax = cy1;
-        } else {
-            lv.xmin = std::min(lv.xmin, cx0), lv.xmax = std::max(lv.xmax, cx1);
-            lv.ymin = std::min(lv.ymin, cy0), lv.ymax = std::max(lv.ymax, cy1);
-        }
-        for (int64_t y = cy0; y <= cy1; ++y) {
-            for (int64_t x = cx0; x <= cx1; ++x)
+        const ContourNestCells cells = ContourNestCellsOf(r, level);
+        lv.Take(cells);
+        for (int64_t y = cells.y0; y <= cells.y1; ++y) {
+            for (int64_t x = cells.x0; x <= cells.x1; ++x)
                 lv.cells[CellKey(x, y)].push_back(e);
         }
     }
@@ -673,15 +697,10 @@ public:
         }
         for (int level = 0; level < contourNestLevels; ++level) {
             const Level& lv = levels_[level];
-            if (lv.entries == 0)
+            ContourNestCells under;
+            if (!lv.Clip(r, level, &under))
                 continue;
-            const int shift = Shift(level);
-            const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
-            const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
-            const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
-            const int64_t y1 = std::min(int64_t{r.ymax} >> shift, lv.ymax);
-            if (x0 > x1 || y0 > y1)
-                continue;
+            const int64_t x0 = under.x0, x1 = under.x1, y0 = under.y0, y1 = under.y1;
             auto takeCell = [&](const std::vector<Entry>& cell) {
                 for (const Entry& e : cell) {
                     if (ContourRectsMeet(e.bounds, r))
@@ -717,13 +736,9 @@ private:
         uint64_t seq;
         SRECT bounds;   // the contour's, fixed while it lives
     };
-    struct Level {
-        long entries = 0;
+    struct Level : ContourNestExtent {
         std::unordered_map<uint64_t, std::vector<Entry>> cells;
-        // The cells that exist lie within these (when entries > 0).
-        int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
-    static int Shift(int level) { return contourNestFinestShift + contourNestLevelStep * level; }
     static uint64_t CellKey(int64_t x, int64_t y)
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
