@@ -242,8 +242,10 @@ public:
     bool FlatPointOf(SPOINT shown, bool edited, SPOINT& flat);
     // Where a point of its own space shows in the parent's space: at its own
     // matrix, or placed in depth on its turned plane, as the stage projects
-    // it. False when the point lies where the stage shows nothing.
-    bool ShownPointOf(SPOINT own, SPOINT& shown);
+    // it. `toRoot` (identity when null) takes the parent's space to the
+    // root's, where the stage projects: a symbol edited in place. False when
+    // the point lies where the stage shows nothing.
+    bool ShownPointOf(SPOINT own, SPOINT& shown, const MATRIX* toRoot = nullptr);
     // Its box (with a point text's lines) where its own matrix puts it.
     SRECT FlatBox();
     // The inline object drawn under the probe at its place in the flow (the

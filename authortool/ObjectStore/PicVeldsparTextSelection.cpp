@@ -292,7 +292,7 @@ CPicText* CaretTextInChain(CPicVeldsparText* edited, CPicVeldsparText** shownIn)
     return caret.text;
 }
 
-bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom)
+bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom, const MATRIX* toRoot)
 {
     CPicVeldsparText* container = nullptr;
     CPicText* text = CaretTextInChain(edited, &container);
@@ -313,7 +313,7 @@ bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom)
     SPOINT a, b;
     text->GetTextCursorPos(&origin, &a, &b);
     text->matrix = flat;
-    return container->ShownPointOf(a, top) && container->ShownPointOf(b, bottom);
+    return container->ShownPointOf(a, top, toRoot) && container->ShownPointOf(b, bottom, toRoot);
 }
 
 namespace {

@@ -39,8 +39,10 @@ CPicText* CaretTextInChain(CPicVeldsparText* edited, CPicVeldsparText** shownIn 
 // in a column) in the containers' parent space, where they show: flat in
 // the edited container and in one not placed in depth, on its turned plane
 // in another container of the chain placed in depth, as the stage shows
-// its text. False while a range is selected or nothing is laid out.
-bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom);
+// its text. `toRoot` takes the parent's space to the root's (a symbol
+// edited in place; identity when null). False while a range is selected or
+// nothing is laid out.
+bool CaretInChain(CPicVeldsparText* edited, SPOINT& top, SPOINT& bottom, const MATRIX* toRoot = nullptr);
 
 // The caret a click at `point` (in the coordinates the containers' matrices
 // map to) gives the edited container's own text: in the container of the

@@ -753,7 +753,7 @@ bool CPicVeldsparText::FlatPointOf(SPOINT shown, bool edited, SPOINT& flat)
     return true;
 }
 
-bool CPicVeldsparText::ShownPointOf(SPOINT own, SPOINT& shown)
+bool CPicVeldsparText::ShownPointOf(SPOINT own, SPOINT& shown, const MATRIX* toRoot)
 {
     MATRIX placed;
     GetMatrix(&placed);
@@ -774,9 +774,9 @@ bool CPicVeldsparText::ShownPointOf(SPOINT own, SPOINT& shown)
     GetAdjustedMatrix3D(&m, true);
     float x = 0, y = 0, z = 0;
     m.apply(static_cast<float>(own.x), static_cast<float>(own.y), 0.0f, &x, &y, &z);
-    const MATRIX root{fixed1, 0, 0, fixed1, 0, 0};
+    const MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
     double sx = 0, sy = 0;
-    player->World3DToScreenWithin(root, x, y, z, sx, sy);
+    player->World3DToScreenWithin(toRoot ? *toRoot : identity, x, y, z, sx, sy);
     if (!std::isfinite(sx) || !std::isfinite(sy))
         return false;
     shown = SPOINT{static_cast<SCOORD>(std::clamp(std::llround(sx), -0x3FFFFFFFLL, 0x3FFFFFFFLL)),

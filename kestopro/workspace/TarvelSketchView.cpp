@@ -466,13 +466,14 @@ bool EditsRichText(CPicObj* edited)
 
 // The caret's ends on the device: in whichever container of the chain the
 // flow places it, on that container's turned plane when it is placed in
-// depth (as its text shows there).
-bool RichTextCaret(CPicObj* edited, const MATRIX& toDevice, SPOINT& top, SPOINT& bottom)
+// depth (as its text shows there). `toRoot` takes the containers' parent
+// space to the root's, where the stage projects.
+bool RichTextCaret(CPicObj* edited, const MATRIX& toRoot, const MATRIX& toDevice, SPOINT& top, SPOINT& bottom)
 {
     if (!edited || !edited->IsPicVeldsparText())
         return false;
     SPOINT a, b;
-    if (!veldspar2classic::CaretInChain(static_cast<CPicVeldsparText*>(edited), a, b))
+    if (!veldspar2classic::CaretInChain(static_cast<CPicVeldsparText*>(edited), a, b, &toRoot))
         return false;
     MatrixTransformPoint(&toDevice, &a, &top);
     MatrixTransformPoint(&toDevice, &b, &bottom);
@@ -517,7 +518,9 @@ void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
     MATRIX toDevice;
     DocToDevice(&toDevice, true, false);
     if (mCaretOn && !text) {
-        if (!RichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom) &&
+        MATRIX toRoot;
+        SymbolToRoot(&toRoot);
+        if (!RichTextCaret(ActiveText(), toRoot, toDevice, mCaretTop, mCaretBottom) &&
             !EmptyRichTextCaret(ActiveText(), toDevice, mCaretTop, mCaretBottom))
             return;
     } else {

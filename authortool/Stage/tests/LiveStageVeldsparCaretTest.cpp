@@ -138,7 +138,9 @@ protected:
     }
     // The edited pass of `text` alone into `bits` (500 x 300), on white, at
     // a pixel per 20 twips.
-    static void DrawEditedPass(CPicVeldsparText* text, CBitBuffer& bits)
+    // Placed by `inside` (when given), it is drawn as the contents of a
+    // symbol edited in place at that matrix.
+    static void DrawEditedPass(CPicVeldsparText* text, CBitBuffer& bits, const MATRIX* inside = nullptr)
     {
         const SRECT twips{0, 10000, 0, 6000}, pixels{0, 500, 0, 300};
         MATRIX toPixels;
@@ -146,6 +148,10 @@ protected:
         CDrawBits draw(&bits, true, true);
         draw.viewOptions.fullQuality = true;
         draw.Concat(&toPixels);
+        if (inside) {
+            draw.Concat(inside);
+            draw.editMatrix = *inside;
+        }
         draw.SetFrame(0);
         SRGB white;
         white.all = 0xFFFFFFFFu;
@@ -1350,6 +1356,87 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurn
                 EXPECT_GT(std::max(away(lit, flatFrom.x, flatFrom.y), away(lit, flatTo.x, flatTo.y)), 4.0);
             }
         }
+    }
+}
+
+// The same inside a symbol edited in place, moved and scaled: the stage
+// projects the turned container in the root's space, so the caret's ends
+// go through the symbol's placement as the edited drawing does. Taken in
+// the symbol's own space they stand off the highlight.
+TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerInsideASymbolEditedInPlaceStandsAtItsTurnedCharacter)
+{
+    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
+    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+    CPicVeldsparText* b = Place(bottom, u"");
+    ASSERT_TRUE(a->SetNextConnection(b));
+    ASSERT_TRUE(ReadyInRows());
+    view.SetPage(&d.scene);
+    DrawPage();
+    ASSERT_NE(b->StageText(), nullptr);
+    const int firstLength = a->StageText()->GetLength() - 1;
+    ASSERT_GT(firstLength, 4);
+
+    const struct {
+        const char* name;
+        MATRIX placed;
+    } kPlacements[] = {
+        {"moved", MATRIX{fixed1, 0, 0, fixed1, 900, 700}},
+        {"scaled and moved", MATRIX{fixed1 / 2, 0, 0, fixed1 / 2, 2500, 1600}},
+    };
+    for (const auto& placement : kPlacements) {
+        SCOPED_TRACE(placement.name);
+        const MATRIX& placed = placement.placed;
+        // The edited pass's highlight below the first container (pixels).
+        auto highlight = [&]() {
+            CBitBuffer bits;
+            std::vector<SPOINT> out;
+            if (!bits.CreateBits(500, 300))
+                return out;
+            DrawEditedPass(a, bits, &placed);
+            for (int32_t y = 2000 / 20; y < 300; ++y)
+                for (int32_t x = 0; x < 500; ++x) {
+                    const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
+                    const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
+                    if (blue >= 150 && blue - red >= 100)
+                        out.push_back(SPOINT{x, y});
+                }
+            return out;
+        };
+        // How far a point of the symbol's space (twips) shows from the
+        // nearest highlighted pixel's centre, in pixels.
+        auto away = [&](const std::vector<SPOINT>& lit, SPOINT own) {
+            SPOINT p;
+            MatrixTransformPoint(&placed, &own, &p);
+            double best = 1e9;
+            for (const SPOINT& q : lit)
+                best = std::min(best, std::hypot(q.x + 0.5 - p.x / 20.0, q.y + 0.5 - p.y / 20.0));
+            return best;
+        };
+        double offInOwnSpace = 0;
+        for (const auto& turn : kSecondsTurns) {
+            SCOPED_TRACE(testing::Message() << "axis " << turn.axis << ", " << turn.degrees << " degrees");
+            TurnAboutItsMiddle(b, bottom, turn.axis, turn.degrees);
+            DrawPage();
+            const int at = firstLength + 3;
+            VeldsparDozade::setSelection(a, at, at + 1, false);
+            const std::vector<SPOINT> lit = highlight();
+            ASSERT_GT(lit.size(), 10u);
+            for (const int caret : {at, at + 1}) {
+                SCOPED_TRACE(testing::Message() << "caret at " << caret);
+                VeldsparDozade::setSelection(a, caret, caret, false);
+                SPOINT from, to;
+                ASSERT_TRUE(veldspar2classic::CaretInChain(a, from, to, &placed));
+                EXPECT_LE(away(lit, SPOINT{(from.x + to.x) / 2, (from.y + to.y) / 2}), 2.0);
+                EXPECT_LE(away(lit, from), 2.5);
+                EXPECT_LE(away(lit, to), 2.5);
+                SPOINT ownFrom, ownTo;
+                ASSERT_TRUE(veldspar2classic::CaretInChain(a, ownFrom, ownTo));
+                offInOwnSpace = std::max({offInOwnSpace, away(lit, ownFrom), away(lit, ownTo)});
+            }
+        }
+        // Off by how far the symbol's placement moves the projection: at
+        // least one turn puts an end well away.
+        EXPECT_GT(offInOwnSpace, 3.5);
     }
 }
 
