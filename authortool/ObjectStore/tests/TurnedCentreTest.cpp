@@ -48,6 +48,29 @@ public:
     int elements = 0;
 };
 
+// Keeps the 3D values of the rich text container element written.
+class VeldsparThreeDValues : public wadr::shapetest::NullHandler
+{
+public:
+    wadr::QELTErrorPtr startDOMVeldsparText(const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode,
+                                            const wadr::CKSMatrix3D* m3d, const wadr::CKSReal& rx,
+                                            const wadr::CKSReal& ry, const wadr::CKSReal& rz,
+                                            const wadr::CKSReal& cx, const wadr::CKSReal& cy,
+                                            const wadr::CKSReal& cz, const char*, const char*) override
+    {
+        if (m3d)
+            matrix = *m3d;
+        rotation = {rx.toDouble(), ry.toDouble(), rz.toDouble()};
+        centre = {cx.toDouble(), cy.toDouble(), cz.toDouble()};
+        ++elements;
+        return nullptr;
+    }
+    std::optional<wadr::CKSMatrix3D> matrix;
+    std::array<double, 3> rotation{};
+    std::array<double, 3> centre{};
+    int elements = 0;
+};
+
 // The document seen through a perspective of 528 px focal length, its
 // stage player taken off again afterwards.
 struct PerspectiveOnStage
@@ -155,8 +178,9 @@ TEST(TurnedCentre, AClipFirstTurnedOrPushedInDepthKeepsItsPivotAsItsCentreThroug
 
 // A rich text container keeps its pivot as its centre when it is first
 // turned in depth, as a clip does: the middle of its box where its matrix
-// places it, about which the 3D tools turn it.
-TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentre)
+// places it, about which the 3D tools turn it; kept through the binary
+// record and the XKS element.
+TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentreThroughSaveAndReopen)
 {
     SymbolDocument d;
     CDocumentPage* page = d.AddSymbol(1, {1}, {0});
@@ -189,6 +213,34 @@ TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentre)
         SPOINT3D next;
         threeD->GetCenter3D(next, false);
         ExpectCentre(next, pivot);
+
+        // The binary record.
+        const recordtest::Bytes bytes =
+            recordtest::Store(130, [&](CArchive& ar) { text->Serialize(ar); }, &d.doc);
+        CPicVeldsparText back(nullptr, CString(), false);
+        ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }, &d.doc), 0);
+        ASSERT_TRUE(back.GetThreeDInstance()->HasCenter3D());
+        ExpectCentre(back.GetThreeDInstance()->GetStoredCenter3D(), pivot);
+        EXPECT_TRUE(back.GetThreeDInstance()->GetMatrix3DImpl().nearEqual(threeD->GetMatrix3DImpl()));
+
+        // The XKS element, in pixels, read into a new container.
+        VeldsparThreeDValues written;
+        text->WriteXKS(&written, nullptr, -1);
+        ASSERT_EQ(written.elements, 1);
+        ASSERT_TRUE(written.matrix.has_value());
+        EXPECT_NEAR(written.centre[0], pivot.x / 20.0, 0.05);
+        EXPECT_NEAR(written.centre[1], pivot.y / 20.0, 0.05);
+        EXPECT_NEAR(written.centre[2], pivot.z / 20.0, 0.05);
+        double matrix3D[16];
+        for (int i = 0; i < 16; ++i)
+            matrix3D[i] = written.matrix->m_values[i];
+        CPicVeldsparText reopened(&box, CString(u"<TextFlow><p>depth</p></TextFlow>"), false);
+        ASSERT_TRUE(reopened.ReadXKS(nullptr, false, false, false, false, nullptr, 0, matrix3D, written.rotation[0],
+                                     written.rotation[1], written.rotation[2], written.centre[0],
+                                     written.centre[1], written.centre[2], nullptr, nullptr));
+        ASSERT_TRUE(reopened.GetThreeDInstance()->HasCenter3D());
+        ExpectCentre(reopened.GetThreeDInstance()->GetStoredCenter3D(), pivot);
+        EXPECT_TRUE(reopened.GetThreeDInstance()->GetMatrix3DImpl().nearEqual(threeD->GetMatrix3DImpl()));
     }
 }
 
