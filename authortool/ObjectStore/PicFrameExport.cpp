@@ -216,6 +216,50 @@ CPicFrame::KeyPlacedAtPlayhead::KeyPlacedAtPlayhead(CPicObj* key)
 {
 }
 
+namespace {
+
+// A key object placed in 3D at a classic tween's in-between, while it
+// draws: lent its 3D matrix followed by the in-between's matrix in the
+// parent's space, so that it is projected where the in-between shows it
+// (the in-between's matrix taken after the projection would move and
+// scale the keyframe's projected picture instead, keeping its
+// perspective). Its own 3D matrix and stored 3D centre are given back.
+class KeyTurnedInBetween
+{
+public:
+    KeyTurnedInBetween(CPicObj* key, const CBetweenInfo* record)
+    {
+        ThreeDInstance* threeD = key && record ? key->GetThreeDInstance() : nullptr;
+        if (!threeD || !threeD->HasMatrix3DImpl())
+            return;
+        m_threeD = threeD;
+        m_matrix3D = threeD->GetMatrix3DImpl();
+        m_center3D = threeD->GetStoredCenter3D();
+        Matrix3D lent = m_matrix3D;
+        CPicFrame::ThenInBetween(lent, record->m_matrix);
+        threeD->SetMatrix3DImpl(lent, false);
+        placed = true;
+    }
+    ~KeyTurnedInBetween()
+    {
+        if (!m_threeD)
+            return;
+        m_threeD->SetMatrix3DImpl(m_matrix3D, false);
+        m_threeD->SetCenter3D(m_center3D, false);
+    }
+    KeyTurnedInBetween(const KeyTurnedInBetween&) = delete;
+    KeyTurnedInBetween& operator=(const KeyTurnedInBetween&) = delete;
+
+    bool placed = false;
+
+private:
+    ThreeDInstance* m_threeD = nullptr;
+    Matrix3D m_matrix3D;
+    SPOINT3D m_center3D{};
+};
+
+} // namespace
+
 void CPicFrame::Draw(CDraw* draw)
 {
     CBetweenInfo* record = nullptr;
@@ -244,11 +288,13 @@ void CPicFrame::Draw(CDraw* draw)
     InBetweenFilters filters(effects, record);
     bool colourOverride = false;
     // In 3D the key object draws with the in-between inside its placement
-    // for this frame, as one placement: its own matrix followed by the
-    // record's, then the record's 3D matrix.
+    // for this frame, as one placement: at a motion tween's, its own matrix
+    // followed by the record's, then the record's 3D matrix; at a classic
+    // tween's, its own placement followed by the record's matrix.
     const KeyPlacedInBetween inside(this, key, record);
+    const KeyTurnedInBetween turned(inside.placed || GetSpanType() != kClassicTween ? nullptr : key, record);
     if (record) {
-        if (!inside.placed)
+        if (!inside.placed && !turned.placed)
             draw->Concat(&record->m_matrix);
         if (effects && draw->appliesColorEffects && (record->m_colorTransform.flags != 0 || TweenColourStandsIn(this))) {
             draw->ConcatColor(record->m_colorTransform);

@@ -278,6 +278,24 @@ void PlaceIn3D(CPicObj* object, const Matrix3D& m, bool markCentre = false)
     }
 }
 
+// Tween's ball at a keyframe made a movie clip and placed in 3D: turned
+// `rx`, `ry` and `rz` degrees about the middle of its frame, then moved
+// `move` (twips) in x, y and depth.
+void TurnedClipAtKeyframe(CPicObj* key, double rx, double ry, double rz, const SPOINT3D& move = SPOINT3D{0, 0, 0})
+{
+    // (Tween's ball is placed as a graphic; a movie clip is what is placed
+    // in 3D.)
+    ASSERT_TRUE(key && key->IsPicSymbol());
+    static_cast<CPicSymbol*>(key)->SetBehavior(2);
+    SRECT r;
+    key->GetFrame(&r, kLastFrame);
+    SPOINT middle;
+    RectGetPoint(&r, 8, &middle);
+    Matrix3D turn;
+    InitialMatrix3D(turn, move.x, move.y, move.z, rx, ry, rz, SPOINT3D{middle.x, middle.y, 0});
+    PlaceIn3D(key, turn, true);
+}
+
 // The view at a classic tween's keyframe with its key object placed in 3D
 // where the tween's in-between at `frame` shows it (its 3D placement, then
 // the in-between's matrix), drawn both ways; the key object then gets its
@@ -301,9 +319,9 @@ void ReferenceAtKeyframe(OnStageView& view, CPicFrame* span, CPicObj* key, int f
 // ball, placed as a movie clip, moved across the stage under its turn). At in-between
 // frames of the motion tween the stage draws the clip, and frames it
 // selected, round its in-between's box by hand, as the renderer does. At
-// the classic tween's, the stage draws it as the renderer draws the clip
-// placed in 3D there at the keyframe: its 3D placement, then the
-// in-between's matrix. (Its in-betweens show no selection.)
+// the classic tween's, the stage and the renderer draw it as the renderer
+// draws the clip placed in 3D there at the keyframe: its 3D placement,
+// then the in-between's matrix. (Its in-betweens show no selection.)
 TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRendererDrawsThem)
 {
     SelectionsOnStage on;
@@ -341,17 +359,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
             CPicFrame* end = span->Layer()->FindFrame(20);
             ASSERT_TRUE(end && end->GetKeyObject());
             for (CPicObj* key : {static_cast<CPicObj*>(clip), end->GetKeyObject()}) {
-                // (Tween's ball is placed as a graphic; a movie clip is
-                // what is placed in 3D.)
-                ASSERT_TRUE(key->IsPicSymbol());
-                static_cast<CPicSymbol*>(key)->SetBehavior(2);
-                SRECT r;
-                key->GetFrame(&r, kLastFrame);
-                SPOINT middle;
-                RectGetPoint(&r, 8, &middle);
-                Matrix3D turn;
-                InitialMatrix3D(turn, 0, 0, 0, t.x, 0, t.z, SPOINT3D{middle.x, middle.y, 0});
-                PlaceIn3D(key, turn, true);
+                TurnedClipAtKeyframe(key, t.x, 0, t.z);
             }
             span->CalcMotionBetween();
         }
@@ -368,13 +376,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
                         staged.ymin, staged.ymax, drawn.xmin, drawn.xmax, drawn.ymin, drawn.ymax);
             ASSERT_GT(drawn.pixels, 200) << "the renderer draws the clip";
             if (!t.motion) {
-                // (The renderer projects a classic tween's key object placed
-                // in 3D before the in-between's matrix moves it, so that it
-                // keeps its keyframe's perspective; the stage projects it
-                // where it is shown. They agree where nothing turns in depth.)
-                if (t.x == 0) {
-                    EXPECT_LE(unselected, 0.0002) << "the stage draws it as the renderer does";
-                }
+                EXPECT_LE(unselected, 0.0002) << "the stage draws it as the renderer does";
                 if (frame > 0) {
                     CBitBuffer reference, referenceDrawn;
                     ReferenceAtKeyframe(view, span, clip, frame, reference, referenceDrawn);
@@ -386,6 +388,7 @@ TEST(InBetweenPlacementOnStage, TurnsAboutXAndZAtInBetweensShowOnTheStageAsTheRe
                     std::printf("%-30s at %d: against the clip placed there in 3D, %.4f %% apart on the stage, "
                                 "%.4f %% by the renderer\n", t.what, frame, stageApart * 100, rendererApart * 100);
                     EXPECT_LE(stageApart, 0.0002) << "the stage draws it where its in-between places it in 3D";
+                    EXPECT_LE(rendererApart, 0.0002) << "and so does the renderer";
                 }
                 ++checked;
                 continue;
@@ -513,6 +516,137 @@ TEST(InBetweenPlacementOnStage, AClipFramedAtA3DInBetweenKeepsItsKeyframesCentre
         EXPECT_EQ(worked.x, middle.x) << "its 3D centre is its keyframe's middle";
         EXPECT_EQ(worked.y, middle.y);
     }
+}
+
+// Where the perspective shows the ellipse inscribed in `local` (twips, of
+// the symbol's space) placed by the 2D matrix `flat` and then the 3D matrix
+// `m`: the box round 360 points of it (twips). Tween's ball is a round
+// shape filling its bounds, so this is the box its picture fills.
+SRECT EllipseProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& flat, const Matrix3D& m)
+{
+    const double cx = (local.xmin + local.xmax) / 2.0, cy = (local.ymin + local.ymax) / 2.0;
+    const double rx = (local.xmax - local.xmin) / 2.0, ry = (local.ymax - local.ymin) / 2.0;
+    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    for (int step = 0; step < 360; ++step) {
+        const double a = step * M_PI / 180;
+        const SCOORD x = static_cast<SCOORD>(std::lround(cx + rx * std::cos(a)));
+        const SCOORD y = static_cast<SCOORD>(std::lround(cy + ry * std::sin(a)));
+        const SRECT at = ProjectedByHand(doc, SRECT{x, x, y, y}, flat, m);
+        box.xmin = std::min(box.xmin, at.xmin), box.xmax = std::max(box.xmax, at.xmax);
+        box.ymin = std::min(box.ymin, at.ymin), box.ymax = std::max(box.ymax, at.ymax);
+    }
+    return box;
+}
+
+// A classic tween of a clip placed in 3D (Tween's ball made a movie clip,
+// both keyframes turned about x, y or z, or all three, and moved in x and y
+// or into depth; its end keyframe lower in some rows, so that the
+// in-betweens move it in x and y), at its keyframe and at in-betweens, at
+// 100 and 200 %: the stage and the renderer draw it alike, and each draws
+// it in the box by hand of its keyframe's 3D placement followed by the
+// in-between's matrix and then seen through the document's perspective
+// (moved after it is projected, it would keep its keyframe's perspective,
+// and moved in depth, its keyframe's size). Drawing leaves the clip its
+// own placement.
+TEST(InBetweenPlacementOnStage, AClassicTweensClipIn3DIsProjectedAfterItsInBetweensMatrixByTheStageAndTheRenderer)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        double x, y, z;        // degrees, of both keyframes
+        SPOINT3D move;         // twips
+        SCOORD endLower;       // twips
+    } rows[] = {{"turned about x, moved", 55, 0, 0, {600, -400, 0}, 0},
+                {"turned about y, moved", 0, 60, 0, {-500, 300, 0}, 0},
+                {"turned about z, moved, its end lower", 0, 0, 40, {400, 500, 0}, 1600},
+                {"turned about x, y and z, moved, its end lower", 35, 45, 25, {600, -400, 0}, 1600},
+                {"turned about y, moved into depth, its end lower", 0, 50, 0, {200, 200, 3000}, 1600},
+                {"moved into depth alone, its end lower", 0, 0, 0, {0, 0, 3000}, 1200}};
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExampleOnView<livestagetest::SizedView<1120, 840>> inView("Tween");
+        ASSERT_TRUE(inView.example.opened);
+        auto& view = inView.view;
+        CSketchDoc& doc = inView.example.doc;
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        auto* clip = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Ball", &span));
+        ASSERT_TRUE(clip && clip->IsPicSymbol() && span);
+        ASSERT_EQ(span->GetSpanType(), CPicFrame::kClassicTween);
+        CPicFrame* end = span->Layer()->FindFrame(20);
+        ASSERT_TRUE(end && end->GetKeyObject());
+        CPicObj* endKey = end->GetKeyObject();
+        if (row.endLower != 0) {
+            MATRIX m;
+            endKey->GetMatrix(&m);
+            m.ty += row.endLower;
+            endKey->SetMatrix(&m);
+        }
+        for (CPicObj* key : {static_cast<CPicObj*>(clip), endKey}) {
+            TurnedClipAtKeyframe(key, row.x, row.y, row.z, row.move);
+        }
+        span->InvalidateBetween();
+        span->CalcMotionBetween();
+        if (CDocumentModel* model = clip->OwnerModel()) {
+            model->GetStagePlayerManager().CacheChangedObjects(span, true);
+        }
+        CPicBounds contents;
+        contents.m_windowFirst = contents.m_windowLast = 0;
+        clip->Symbol()->GetBounds(&contents, true, true);
+        MATRIX own2D;
+        clip->GetMatrix(&own2D);
+        Matrix3D own3D;
+        clip->GetMatrix3D(&own3D);
+        const OwnPlacement own = PlacementOf(clip);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const double scale = zoom / 3277.0 / 20.0;
+            view.SetActiveFrame(0);
+            ShowOnly(view.PageObj(), "");
+            CBitBuffer empty, emptyDrawn;
+            DrawBothWaysInto(view, empty, emptyDrawn);
+            ShowOnly(view.PageObj(), "Ball");
+            for (const int frame : {0, 3, 6, 9}) {
+                SCOPED_TRACE(frame);
+                MATRIX between;
+                MatrixIdentity(&between);
+                if (frame > 0) {
+                    CBetweenInfo* record = nullptr;
+                    ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record) && record);
+                    between = record->m_matrix;
+                    if (row.endLower != 0) {
+                        EXPECT_GT(between.ty, 0) << "the in-between moves it down";
+                    }
+                    EXPECT_GT(between.tx, 0) << "and across";
+                }
+                const SRECT byHand = EllipseProjectedByHand(doc, contents.m_rect, own2D, FollowedBy(own3D, between));
+                view.SetActiveFrame(frame);
+                CBitBuffer staged, drawn;
+                const double apart = DrawBothWaysInto(view, staged, drawn);
+                const Ink onStage = InkOver(staged, empty), byRenderer = InkOver(drawn, emptyDrawn);
+                std::printf("%-48s zoom %3d at %d: apart %.4f %%; by hand %.1f..%.1f x %.1f..%.1f px, stage "
+                            "%d..%d x %d..%d, renderer %d..%d x %d..%d\n",
+                            row.what, zoom * 100 / 3277, frame, apart * 100, byHand.xmin * scale,
+                            byHand.xmax * scale, byHand.ymin * scale, byHand.ymax * scale, onStage.xmin,
+                            onStage.xmax, onStage.ymin, onStage.ymax, byRenderer.xmin, byRenderer.xmax,
+                            byRenderer.ymin, byRenderer.ymax);
+                EXPECT_LE(apart, 0.0002) << "the stage draws it as the renderer does";
+                for (const Ink* ink : {&onStage, &byRenderer}) {
+                    SCOPED_TRACE(ink == &onStage ? "the stage's drawing" : "the renderer's drawing");
+                    ASSERT_GT(ink->pixels, 200);
+                    EXPECT_NEAR(ink->xmin, byHand.xmin * scale, 2.0) << "projected where its in-between places it";
+                    EXPECT_NEAR(ink->xmax, byHand.xmax * scale, 2.0);
+                    EXPECT_NEAR(ink->ymin, byHand.ymin * scale, 2.0);
+                    EXPECT_NEAR(ink->ymax, byHand.ymax * scale, 2.0);
+                }
+                EXPECT_TRUE(PlacementOf(clip) == own) << "drawn, the clip keeps its own placement";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 48);
 }
 
 } // namespace inbetweenonstage
