@@ -337,4 +337,77 @@ TEST(BoundsUnderMatrix, TheDragsMeasurePlacesDrawingsByItsMatrixAsTheExactMeasur
     }
 }
 
+// A motion tween's target counts its transformation point where the tween
+// carries it: at every frame of a window of several frames, at the playhead
+// for one frame or for the whole timeline, and not at all for a window that
+// ends before it starts.
+TEST(BoundsUnderMatrix, AMotionTweensTargetCountsItsPointWhereTheTweenCarriesIt)
+{
+    SymbolDocument d;
+    // A clip carried 2700 x 1350 twips over ten frames, 300 x 150 a frame.
+    CPicSymbol* clip = d.Place(d.AddSymbol(7, {1}));
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    clip->SetMatrix(&at);
+    d.key->SetDuration(10);
+    int lastFrame = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, lastFrame, selection));
+    d.content->SetCurrentFrame(9);
+    MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
+    d.Begin();
+    clip->Transform(&move);
+    d.End();
+    d.content->SetCurrentFrame(0);
+    d.key->CalcMotionObjectBetween(0, -1);
+    // Far right of and below the clip's box, wherever the tween takes it.
+    const SPOINT pivot{9000, 7000};
+    clip->SetCenter(&pivot);
+    const auto carried = [&](int frame) {
+        return SPOINT{pivot.x + 300 * frame, pivot.y + 150 * frame};
+    };
+    const struct
+    {
+        const char* name;
+        int first, last, playhead;
+        MATRIX m;
+        std::vector<int> frames;  // where the point is counted
+    } cases[] = {
+        {"the whole span", 0, 9, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {0, 9}},
+        {"frames 3 to 5", 3, 5, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {3, 5}},
+        {"frames 3 to 5, moved", 3, 5, 8, MATRIX{fixed1, 0, 0, fixed1, 6000, -2500}, {3, 5}},
+        {"frames 3 to 5, doubled", 3, 5, 8, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {3, 5}},
+        {"frames 7 to 30, past the span", 7, 30, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {0, 9}},
+        {"frame 4 with the playhead at the keyframe", 4, 4, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {0}},
+        {"frame 4 with the playhead at frame 6", 4, 4, 6, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {6}},
+        {"the whole timeline with the playhead at the end", -kLastFrame, kLastFrame, 9,
+         MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {9}},
+        {"frames 5 back to 3", 5, 3, 0, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.content->SetCurrentFrame(c.playhead);
+        const auto measure = [&](bool noCenters) {
+            CPicBounds bounds;
+            bounds.m_matrix = c.m;
+            bounds.m_windowFirst = c.first;
+            bounds.m_windowLast = c.last;
+            clip->GetBounds(&bounds, noCenters, true);
+            return bounds.m_rect;
+        };
+        SRECT expected = measure(true);
+        for (const int frame : c.frames) {
+            const SPOINT p = carried(frame);
+            SPOINT placed;
+            MatrixTransformPoint(&c.m, &p, &placed);
+            RectUnionPoint(&placed, &expected);
+        }
+        const SRECT measured = measure(false);
+        EXPECT_NEAR(measured.xmin, expected.xmin, 1) << Text(measured) << " against " << Text(expected);
+        EXPECT_NEAR(measured.xmax, expected.xmax, 1) << Text(measured) << " against " << Text(expected);
+        EXPECT_NEAR(measured.ymin, expected.ymin, 1) << Text(measured) << " against " << Text(expected);
+        EXPECT_NEAR(measured.ymax, expected.ymax, 1) << Text(measured) << " against " << Text(expected);
+    }
+    d.content->SetCurrentFrame(0);
+}
+
 } // namespace
