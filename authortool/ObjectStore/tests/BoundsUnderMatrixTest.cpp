@@ -172,9 +172,12 @@ constexpr SRECT kFar{1600, 2000, 600, 1000};
 
 CPicShape* AddPair(CPicObj* parent, SCOORD tx, SCOORD ty)
 {
-    const auto moved = [&](const SRECT& r) { return SRECT{r.xmin + tx, r.xmax + tx, r.ymin + ty, r.ymax + ty}; };
-    CPicShape* group = AddGroup(parent, moved(kNear), tx, ty);
-    picshapetest::AddFilledRect(group, moved(kFar), 0xff3366ccu);
+    auto* group = new CPicShape(false);
+    parent->AddChild(group, CPicObj::kLast);
+    for (const SRECT& box : {kNear, kFar})
+        picshapetest::AddFilledRect(group, box, 0xff3366ccu);
+    MATRIX at{fixed1, 0, 0, fixed1, tx, ty};
+    group->SetMatrix(&at);
     return group;
 }
 
