@@ -39,44 +39,12 @@ void CPicObj::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
         return;
     // The point lies in the parent's space, where the record's matrix places
     // the rest of what is added.
-    const auto add = [&](const SPOINT& p) {
-        SPOINT at = p;
-        if (!MatrixIsIdentity(&bounds->m_matrix))
-            MatrixTransformPoint(&bounds->m_matrix, &p, &at);
-        SRECT point;
-        RectSetPoint(&at, &point);
-        bounds->Add(&point);
-    };
-    // The point of a motion tween's target, moved where the tween carries
-    // it: at each frame of a window of several frames, else at the playhead.
-    if (!BelongsToNewAnimationSpan()) {
-        add(m_center);
-        return;
-    }
-    MATRIX between;
-    const int first = bounds->m_windowFirst, last = bounds->m_windowLast;
-    if (first == last || (first == -kLastFrame && last == kLastFrame)) {
-        SPOINT p = m_center;
-        if (GetAnimationBetweenFrameMatrix(&between, 0, true))
-            MatrixTransformPoint(&between, &m_center, &p);
-        add(p);
-        return;
-    }
-    if (last < first)
-        return;
-    // Frames outside the span carry the point nowhere: it is added as it
-    // stands, once for them all.
-    CPicFrame* keyframe = GetFrameFromPicObj();
-    const int spanFirst = keyframe ? keyframe->FrameNum() : 0;
-    const int spanLast = keyframe ? spanFirst + keyframe->GetDuration() - 1 : -1;
-    if (first < spanFirst || last > spanLast)
-        add(m_center);
-    for (int frame = std::max({first, spanFirst, 0}); frame <= std::min(last, spanLast); ++frame) {
-        SPOINT p = m_center;
-        if (GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(frame), false))
-            MatrixTransformPoint(&between, &m_center, &p);
-        add(p);
-    }
+    SPOINT at = m_center;
+    if (!MatrixIsIdentity(&bounds->m_matrix))
+        MatrixTransformPoint(&bounds->m_matrix, &m_center, &at);
+    SRECT point;
+    RectSetPoint(&at, &point);
+    bounds->Add(&point);
 }
 
 void CPicObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
