@@ -42,6 +42,13 @@ void AddFiltersArea(CPicBounds* bounds, const CObList* filters, CPicObj* owner)
     GraphicEffectInstance::AddGraphicEffectBbox(bounds, filters, owner->GetStagePlayer(), nullptr);
 }
 
+// Whether `m` turns or skews what it places: an upright rectangle mapped
+// through it is then looser than the drawings it holds.
+bool TurnsOrSkews(const MATRIX& m)
+{
+    return m.b != 0 || m.c != 0;
+}
+
 CPicFrame* FollowingKeyframe(CPicFrame* frame)
 {
     CPicObj* next = frame->GetNext();
@@ -170,6 +177,14 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
                     MatrixConcat(&record->m_matrix, &query->m_matrix, &sub.m_matrix);
                 CPicShape::GetBounds(&sub, withoutCenters, true);
                 AddFiltersArea(&sub, record->GetFilters(), this);
+                local->Add(&sub);
+            } else if (type == kClassicTween && TurnsOrSkews(query->m_matrix)) {
+                // Turned, the record's upright rectangle would reach past the
+                // drawings at its corners: the key object is measured where
+                // the in-between puts it, through the query's matrix.
+                CPicBounds sub = FrameBoundsRecord(query, frame, frame);
+                MatrixConcat(&record->m_matrix, &query->m_matrix, &sub.m_matrix);
+                CPicShape::GetBounds(&sub, withoutCenters, true);
                 local->Add(&sub);
             } else {
                 // The record keeps the frame's rectangle in the span's own

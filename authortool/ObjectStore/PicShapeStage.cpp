@@ -226,10 +226,16 @@ void CPicShape::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
 {
     if (!boundsValid)
         CalculateCurrentBounds();
-    if (bounds->Exact())
+    if (bounds->Exact()) {
         CalculateExactBounds(bounds, &shape);
-    else
-        bounds->Add(bounds->WithStrokes() ? &strokeBounds : &rawBounds);
+    } else {
+        // The cached rectangle lies in the parent's space; the record's
+        // matrix places it, as it places what the exact measure adds.
+        SRECT r = bounds->WithStrokes() ? strokeBounds : rawBounds;
+        if (!RectIsEmpty(&r) && !MatrixIsIdentity(&bounds->m_matrix))
+            MatrixTransformRect(&bounds->m_matrix, &r, &r);
+        bounds->Add(&r);
+    }
     CPicObj::GetBounds(bounds, noCenters, true);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "Preferences/KSPreferences.h"
 #include "ImportExport/PNGExport.h"
 #include "SWFExport/SymbolExport.h"
+#include "SpriteSheets/standin/TexturePacker.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -338,6 +340,122 @@ TEST(PngSequence, AnInstanceMovedOrScaledGivesItsSymbolsImagesPlacedByIt) {
       fs::remove_all(folder);
     }
   }
+}
+
+// An instance turned or skewed gives images as large as its drawings turned,
+// at a classic tween's in-between frame too, in a PNG sequence and in a
+// sprite sheet: the drawings reach every edge of the images. A pair of red
+// boxes at opposite corners of a group, whose upright rectangle turned would
+// leave empty margins.
+TEST(PngSequence, AnInstanceTurnedOrSkewedGivesImagesAsLargeAsItsDrawingsTurned)
+{
+    const SRECT nearBox{0, 400, 0, 400}, farBox{1600, 2000, 600, 1000};
+    const auto pair = [&](CPicObj* parent, SCOORD tx, SCOORD ty) {
+        auto* g = new CPicShape(false);
+        parent->AddChild(g, CPicObj::kLast);
+        for (const SRECT& r : {nearBox, farBox})
+            picshapetest::AddFilledRect(g, r, 0xFFFF0000u);
+        MATRIX at{0x10000, 0, 0, 0x10000, tx, ty};
+        g->SetMatrix(&at);
+    };
+    const auto turned = [](double degrees) {
+        const double r = degrees * 3.14159265358979323846 / 180;
+        const auto fx = [](double v) { return static_cast<SFIXED>(std::lround(v * 0x10000)); };
+        return MATRIX{fx(std::cos(r)), fx(std::sin(r)), fx(-std::sin(r)), fx(std::cos(r)), 3000, 2000};
+    };
+    const struct {
+        const char* what;
+        std::vector<int> keys;  // the keyframes' durations
+        int frame;              // the frame exported
+        SCOORD dx, dy;          // where that frame has the pair
+    } contents[] = {
+        {"a group of two boxes", {1}, 0, 0, 0},
+        {"a classic tween of the group, half way", {4, 1}, 2, 2000, 1000},
+    };
+    const struct {
+        const char* what;
+        MATRIX m;
+    } placements[] = {
+        {"turned 30 degrees", turned(30)},
+        {"turned -50 degrees", turned(-50)},
+        {"skewed", MATRIX{0x10000, 0, -0x8000, 0x10000, 3000, 2000}},
+    };
+    for (const auto& c : contents) {
+        for (const auto& p : placements) {
+            SCOPED_TRACE(std::string(c.what) + ", " + p.what);
+            MovieDocument d;
+            CDocumentPage* symbol = d.AddSymbol(u"walk");
+            CPicLayer* layer = d.AddLayer(symbol, c.keys);
+            pair(layer->FindFrame(0), 0, 0);
+            if (c.keys.size() > 1) {
+                pair(layer->FindFrame(c.keys[0]), 4000, 2000);
+                layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+            }
+            std::unique_ptr<CPicSymbol> made(symbol->MakeInstance());
+            MATRIX placed = p.m;
+            made->SetMatrix(&placed);
+            // The frame of the boxes' corners placed by the instance, in
+            // twips.
+            SRECT expected;
+            RectSetEmpty(&expected);
+            for (const SRECT& r : {nearBox, farBox})
+                for (const SPOINT corner : {SPOINT{r.xmin, r.ymin}, SPOINT{r.xmax, r.ymin}, SPOINT{r.xmin, r.ymax},
+                                            SPOINT{r.xmax, r.ymax}}) {
+                    const SPOINT moved{corner.x + c.dx, corner.y + c.dy};
+                    SPOINT at;
+                    MatrixTransformPoint(&p.m, &moved, &at);
+                    RectUnionPoint(&at, &expected);
+                }
+            const int width = (expected.xmax - expected.xmin) / 20, height = (expected.ymax - expected.ymin) / 20;
+
+            const fs::path folder = PngSequenceScratch();
+            CSymbolExport e(symbol);
+            e.SetExportPath(CString::FromUtf8((folder / "walk.png").string()));
+            ASSERT_TRUE(e.ExportPNGSequence(made.get(), c.frame, c.frame + 1, nullptr, false));
+            const std::vector<std::string> files = PngSequenceFiles(folder);
+            ASSERT_EQ(files.size(), 1u);
+            const std::string path = (folder / files.front()).string();
+            const std::string boxes =
+                PngSequenceShell(std::string("/usr/bin/python3 ") + KESTO_PNG_PIXEL_SCRIPT + " '" + path + "' boxes");
+            int red[4] = {-1, -1, -1, -1}, other[4] = {-1, -1, -1, -1};
+            ASSERT_GE(std::sscanf(boxes.c_str(), "red %d %d %d %d other %d %d %d %d", &red[0], &red[1], &red[2],
+                                  &red[3], &other[0], &other[1], &other[2], &other[3]),
+                      4)
+                << boxes;
+            const std::string check = PngSequenceShell("pngcheck '" + path + "'");
+            // pngcheck: "OK: <file> (<width>x<height>, ...".
+            int w = 0, h = 0;
+            const size_t open = check.rfind('(');
+            ASSERT_NE(open, std::string::npos) << check;
+            ASSERT_EQ(std::sscanf(check.c_str() + open, "(%dx%d,", &w, &h), 2) << check;
+            EXPECT_NEAR(w, width, 1) << check;
+            EXPECT_NEAR(h, height, 1) << check;
+            // The red boxes reach each edge of the image, within the pixel
+            // their soft edges leave.
+            EXPECT_LE(red[0], 1) << boxes;
+            EXPECT_LE(red[1], 1) << boxes;
+            EXPECT_GE(red[2], w - 1) << boxes;
+            EXPECT_GE(red[3], h - 1) << boxes;
+            fs::remove_all(folder);
+
+            // The sprite sheet's frame of the instance: its full rectangle
+            // is the drawings' frame rounded out to pixels, and trimming
+            // finds the drawings at its edges.
+            TexturePacker packer(symbol->GetDocModel());
+            packer.SetAllowTrimming(true);
+            packer.AddSymbol(made.get(), CString(u"walk"), c.frame, c.frame);
+            ASSERT_EQ(packer.TotalNumberOfFrames(), 1);
+            const SpriteSheetFrame& sprite = packer.Frames().front();
+            EXPECT_NEAR(sprite.packed.full.xmin, expected.xmin, 20);
+            EXPECT_NEAR(sprite.packed.full.xmax, expected.xmax, 20);
+            EXPECT_NEAR(sprite.packed.full.ymin, expected.ymin, 20);
+            EXPECT_NEAR(sprite.packed.full.ymax, expected.ymax, 20);
+            EXPECT_LE(sprite.trimLeft, 1);
+            EXPECT_LE(sprite.trimTop, 1);
+            EXPECT_GE(sprite.trimLeft + sprite.trimWidth, sprite.pixelWidth - 1);
+            EXPECT_GE(sprite.trimTop + sprite.trimHeight, sprite.pixelHeight - 1);
+        }
+    }
 }
 
 }  // namespace pngsequencetest
