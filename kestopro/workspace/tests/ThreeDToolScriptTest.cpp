@@ -898,3 +898,50 @@ INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
                          });
 
 } // namespace
+
+namespace {
+
+// A clip of a classic tween, even one placed in 3D, is no 3D object for the
+// tools: it is not the view's current 3D object, has no handles to hit, and
+// a drag where a ring would be turns nothing and records nothing; the same
+// clip on a frame without a tween takes the drag.
+TEST_F(ThreeDScript, AClassicTweensClipPlacedIn3DHasNoHandlesAndTakesNoTurn)
+{
+    struct Case {
+        const char* name;
+        int keyMode;
+        bool handles;
+    };
+    const Case cases[] = {{"no tween", CPicFrame::kStatic, true}, {"classic tween", CPicFrame::kClassicTween, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage t;
+        t.Run("snap off");
+        auto* placed = new CPicSymbol(false);
+        t.Frame()->AddChild(placed, CPicObj::kLast);
+        Matrix3D tilted;
+        tilted.rotateAxis(1, float(30 * 3.14159265358979 / 180));
+        placed->SetMatrix3D(tilted, false);
+        t.Frame()->SetKeyMode(c.keyMode);
+        ASSERT_EQ(t.Frame()->GetSpanType(), c.keyMode);
+        placed->Select(true, true);
+        t.Doc()->FreeTransactions(0);
+        t.Run("tool ThreeDRotate");
+        EXPECT_EQ(t.View()->GetSelected3DObj(), c.handles ? placed : nullptr);
+        SPOINT3D c3;
+        placed->GetThreeDInstance()->GetCenter3D(c3, false);
+        const SPOINT at{c3.x, c3.y};
+        int kind = -1;
+        SPOINT probe = at;
+        EXPECT_EQ(t.View()->Hit3DHandle(&probe, &kind, nullptr, false) != nullptr, c.handles);
+        const SPOINT from = TdPolar(at, 1000, 45), to = TdPolar(at, 1000, 75);
+        t.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(at, 1000, 50)) + "; move " + TdAt(to) + "; up " +
+              TdAt(to));
+        Matrix3D m;
+        placed->GetMatrix3D(&m);
+        EXPECT_EQ(m.nearEqual(tilted), !c.handles);
+        EXPECT_EQ(t.UndoTypes(), c.handles ? std::vector<int>{361} : std::vector<int>{}) << t.History();
+    }
+}
+
+} // namespace
