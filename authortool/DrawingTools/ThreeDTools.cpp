@@ -281,13 +281,13 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
         return;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
     SPOINT3D c;
-    record->GetCenter3D(c, false);
     {
-        // The angles are measured about the rings' centre: at a motion
-        // tween's in-between, where the in-between carries the point.
+        // The angles are measured, and the others of the selection turn,
+        // about the rings' centre: at a motion tween's in-between, where the
+        // in-between carries the point.
         const CPicFrame::KeyPlacedAtPlayhead placed(mainObject);
-        SPOINT3D shown;
-        record->GetCenter3D(shown, false);
+        record->GetCenter3D(c, false);
+        SPOINT3D shown = c;
         screenCentre = SPOINT{shown.x, shown.y};
         ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &shown, &screenCentre, 1);
     }

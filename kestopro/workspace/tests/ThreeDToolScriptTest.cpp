@@ -945,3 +945,34 @@ TEST_F(ThreeDScript, AClassicTweensClipPlacedIn3DHasNoHandlesAndTakesNoTurn)
 }
 
 } // namespace
+
+namespace {
+
+// With a clip of its own selected beside the tweened one, a z ring drag at
+// the tween's in-between turns the other clip about the point the rings
+// stand round there: that point keeps its place under the other clip's new
+// placement, as the turn keeps it for the tweened clip.
+TEST_F(ThreeDScriptAtInBetween, AnotherSelectedClipTurnsAboutTheRingsCentreAtTheInBetween)
+{
+    auto* other = new CPicSymbol(false);
+    s.Frame()->AddChild(other, CPicObj::kLast);
+    TweenTo(900, 0);
+    other->Select(true, false);
+    clip->Select(true, false);
+    Use("ThreeDRotate");
+    s.View()->SetSelected3DObj(clip);
+    ASSERT_EQ(s.View()->GetSelected3DObj(), clip);
+    const SPOINT from = TdPolar(centre, 1000, 45), to = TdPolar(centre, 1000, 75);
+    s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to) + "; up " +
+          TdAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    Matrix3D m;
+    other->GetMatrix3D(&m);
+    EXPECT_NEAR(std::acos(m.m[0]) * 180 / 3.14159265358979, 30, 0.5) << "turned";
+    float x, y, z;
+    m.apply(float(centre.x), float(centre.y), 0, &x, &y, &z);
+    EXPECT_NEAR(x, centre.x, 2) << "about the rings' centre";
+    EXPECT_NEAR(y, centre.y, 2) << "about the rings' centre";
+}
+
+} // namespace
