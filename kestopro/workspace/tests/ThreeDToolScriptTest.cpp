@@ -824,7 +824,7 @@ TEST_P(ThreeDScriptRingFacing, AZRingDragTurnsTheClipOnTheStageAsThePointerTurns
 {
     const RingFacing& row = GetParam();
     if (row.tweened) {
-        TweenTo(90, row.turnY);
+        ASSERT_NO_FATAL_FAILURE(TweenTo(90, row.turnY));
         if (row.keyTurnY != 0) {
             ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(0), row.keyTurnY));
             key->RecalculateMotionObjectFrames(true);
@@ -870,7 +870,7 @@ class ThreeDScriptCentreAtInBetween : public ThreeDScriptAtInBetween,
 // the undo puts it back.
 TEST_P(ThreeDScriptCentreAtInBetween, TheCentrePointFollowsThePointerWhereTheInBetweenShowsIt)
 {
-    TweenTo(GetParam().endX, GetParam().turnY);
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turnY));
     Use("ThreeDRotate");
     const SPOINT start = centre;
     const SPOINT to{start.x + 300, start.y + 200};
@@ -956,7 +956,7 @@ TEST_F(ThreeDScriptAtInBetween, AnotherSelectedClipTurnsAboutTheRingsCentreAtThe
 {
     auto* other = new CPicSymbol(false);
     s.Frame()->AddChild(other, CPicObj::kLast);
-    TweenTo(900, 0);
+    ASSERT_NO_FATAL_FAILURE(TweenTo(900, 0));
     other->Select(true, false);
     clip->Select(true, false);
     Use("ThreeDRotate");
