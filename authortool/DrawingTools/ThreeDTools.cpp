@@ -281,13 +281,13 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
         return;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
     SPOINT3D c;
-    record->GetCenter3D(c, false);
     {
-        // The angles are measured about the rings' centre: at a motion
-        // tween's in-between, where the in-between carries the point.
+        // The angles are measured, and the others of the selection turn,
+        // about the rings' centre: at a motion tween's in-between, where the
+        // in-between carries the point.
         const CPicFrame::KeyPlacedAtPlayhead placed(mainObject);
-        SPOINT3D shown;
-        record->GetCenter3D(shown, false);
+        record->GetCenter3D(c, false);
+        SPOINT3D shown = c;
         screenCentre = SPOINT{shown.x, shown.y};
         ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &shown, &screenCentre, 1);
     }
@@ -342,21 +342,26 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     rotation = Matrix3D();
     const SFIXED currentAngle = PointAngle(&current, &screenCentre);
     int degrees = StepDegrees(startAngle, currentAngle, shift);
+    // A turn about the main object's own axes goes the other way round an
+    // axis that points away. A tweened main object turns, and turns the
+    // others, about the stage's axes (its tween takes the turn after its
+    // own placement), whichever way it faces.
+    const bool ownAxes = localMode && !mainOnTween;
     switch (handleKind) {
     case 1:
-        if (localMode && !axisFlags[0])
+        if (ownAxes && !axisFlags[0])
             degrees = -degrees;
         rotation.rotateAxis(0, float(degrees * kPi3D / 180.0));
         angleX = degrees;
         break;
     case 2:
-        if (localMode && axisFlags[1])
+        if (ownAxes && axisFlags[1])
             degrees = -degrees;
         rotation.rotateAxis(1, float(degrees * kPi3D / 180.0));
         angleY = degrees;
         break;
     case 3:
-        if (localMode && axisFlags[2])
+        if (ownAxes && axisFlags[2])
             degrees = -degrees;
         rotation.rotateAxis(2, float(degrees * kPi3D / 180.0));
         angleZ = degrees;
@@ -645,6 +650,22 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
     saved.push_back(s);
     EnterDrag();
     record->GetCenter3D(savedCentre, false);
+    // At a motion tween's in-between the point is dragged where the
+    // in-between shows it, and taken back into the keyframe's placement.
+    Matrix3D atKey, shown;
+    record->GetAdjustedMatrix3DImpl(atKey, true);
+    {
+        const CPicFrame::KeyPlacedAtPlayhead placed(mainObject);
+        record->GetCenter3D(shownCentre, false);
+        record->GetAdjustedMatrix3DImpl(shown, true);
+    }
+    if (!atKey.nearEqual(shown) && shown.invert()) {
+        shownToKey = atKey;
+        fromShown = shown;
+        carried = true;
+    } else {
+        shownCentre = savedCentre;
+    }
     view->SymbolToRoot(&symbolToRoot);
     if (!MatrixIsIdentity(&symbolToRoot)) {
         SPOINT mapped;
@@ -656,6 +677,17 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
 void ObjectThreeDXFormerCenter::Restore()
 {
     RestoreAll();
+}
+
+SPOINT3D ObjectThreeDXFormerCenter::MovedCentre() const
+{
+    const SPOINT3D moved = Moved3D(move, shownCentre);
+    if (!carried)
+        return moved;
+    SPOINT3D local, back;
+    Matrix3DApplyPoint(fromShown, moved, local);
+    Matrix3DApplyPoint(shownToKey, local, back);
+    return back;
 }
 
 void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl)
@@ -683,7 +715,7 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         return;
     changed = true;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
-    record->SetCenter3D(Moved3D(move, savedCentre), false);
+    record->SetCenter3D(MovedCentre(), false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
 }
@@ -700,11 +732,13 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
         mainObject->GetAdjustedMatrix3D(&position, true);
         float px, py, pz;
         position.apply(0, 0, 0, &px, &py, &pz);
-        const SPOINT3D moved = Moved3D(move, savedCentre);
+        const SPOINT3D moved = MovedCentre();
         const DescriptorPoint3 relative{int32_t(moved.x - px), int32_t(moved.y - py), int32_t(moved.z - pz)};
         TransactionDescriptor descriptor(kEdit3DCentre);
         descriptor.SetArguments(1, relative);
-        ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, move); });
+        const Matrix3D stored = Translation3D(float(moved.x - savedCentre.x), float(moved.y - savedCentre.y),
+                                              float(moved.z - savedCentre.z));
+        ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, stored); });
     }
     saved.clear();
 }

@@ -159,10 +159,20 @@ public:
 
 private:
     void Restore();
+    // The stored centre that shows `shownCentre` moved by `move`.
+    SPOINT3D MovedCentre() const;
     Matrix3D move;
     MATRIX symbolToRoot{fixed1, 0, 0, fixed1, 0, 0};
     int32_t offset[3]{};
     SPOINT3D savedCentre{0, 0, 0};
+    // Where the handles show the centre; at a motion tween's in-between
+    // (`carried`) the point there, taken back by the inverse of the
+    // in-between's placement (`fromShown`) and then the keyframe's
+    // (`shownToKey`).
+    SPOINT3D shownCentre{0, 0, 0};
+    bool carried = false;
+    Matrix3D fromShown;
+    Matrix3D shownToKey;
 };
 
 // The drag of both 3D tools on a handle: its cursor and its former.

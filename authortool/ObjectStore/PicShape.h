@@ -266,7 +266,7 @@ public:
     StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
     void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx);
     bool DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx);
-    void UpdateDisplayMatrix(bool prepare);
+    void UpdateDisplayMatrix(bool prepare) override;
     void UpdateDisplayTransform(MATRIX* m, int mode);
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();

@@ -154,7 +154,7 @@ public:
     // blend mode, visibility, nine-slice grid and tab label.
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
     // Every display object placed again, its selection shown again.
-    void UpdateDisplayMatrix(bool);
+    void UpdateDisplayMatrix(bool) override;
     // Every display object: its contents drawn again when the frame it
     // shows changed (or it shows the exported bitmap), then updated; the
     // changed counter counts down.

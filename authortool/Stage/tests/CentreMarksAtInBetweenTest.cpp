@@ -48,16 +48,17 @@ struct ViewsOnStage {
 // `local` (twips, the clip's own space) placed by `flat`, then by the 3D
 // matrix `m`, and drawn towards the vanishing point by focal / (focal +
 // depth), the field of view spanning the stage's width.
-SPOINT ProjectedByHand(CSketchDoc& doc, const SPOINT& local, const MATRIX& flat, const Matrix3D& m)
+SPOINT ProjectedByHand(CSketchDoc& doc, const SPOINT& local, const MATRIX& flat, const Matrix3D& m, SCOORD depth = 0)
 {
     const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
     const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
     const double vx = doc.GetVanishingPoint().x / 20.0, vy = doc.GetVanishingPoint().y / 20.0;
     const double fx = local.x * (flat.a / 65536.0) + local.y * (flat.c / 65536.0) + flat.tx;
     const double fy = local.x * (flat.b / 65536.0) + local.y * (flat.d / 65536.0) + flat.ty;
-    const double X = (fx * m.m[0] + fy * m.m[4] + m.m[12]) / 20;
-    const double Y = (fx * m.m[1] + fy * m.m[5] + m.m[13]) / 20;
-    const double Z = (fx * m.m[2] + fy * m.m[6] + m.m[14]) / 20;
+    const double fz = depth;
+    const double X = (fx * m.m[0] + fy * m.m[4] + fz * m.m[8] + m.m[12]) / 20;
+    const double Y = (fx * m.m[1] + fy * m.m[5] + fz * m.m[9] + m.m[13]) / 20;
+    const double Z = (fx * m.m[2] + fy * m.m[6] + fz * m.m[10] + m.m[14]) / 20;
     const double s = focal / (focal + Z);
     return SPOINT{static_cast<SCOORD>(std::lround((vx + (X - vx) * s) * 20)),
                   static_cast<SCOORD>(std::lround((vy + (Y - vy) * s) * 20))};
@@ -170,6 +171,99 @@ TEST(CentreMarksAtInBetween, TheCentrePointAndThe3DAxesStandWhereTheInBetweenCar
                 EXPECT_LE(PixelsApart(axes[0], byHand), 0.5) << "the 3D axes start at the carried point";
             }
             EXPECT_EQ(box->GetStoredCenter(), keyCentre) << "the keyframe keeps its centre";
+            const SPOINT3D kept = threeD->GetStoredCenter3D();
+            EXPECT_TRUE(kept.x == keyCentre3D.x && kept.y == keyCentre3D.y && kept.z == keyCentre3D.z)
+                << "the keyframe keeps its 3D centre";
+        }
+    }
+}
+
+// A 3D transformation point in depth, in front of the box or behind it:
+// at the keyframe and at in-betweens the 3D axes and the 3D Rotation tool's
+// rings stand where the point, depth and all, is placed by the in-between
+// and projected, worked out by hand; the depth moves them visibly off where
+// the point without it would stand, and the keyframe keeps its 3D centre.
+TEST(CentreMarksAtInBetween, ATransformationPointInDepthIsCarriedWithItsDepth)
+{
+    const struct {
+        const char* what;
+        double x, y;
+        SCOORD depth;
+    } rows[] = {{"turned about y, the point 100 px behind", 0, 60, 2000},
+                {"turned about y, the point 60 px in front", 0, 60, -1200},
+                {"turned about x, the point 100 px behind", 70, 0, 2000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ViewsOnStage on;
+        ExampleOnView<OnStageView> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        CSketchDoc& doc = inView.example.doc;
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+        ASSERT_TRUE(box && box->IsPicSymbol() && span);
+        span->ConvertMotionObject2Dto3D(false);
+        ThreeDInstance* threeD = box->GetThreeDInstance();
+        ASSERT_TRUE(threeD);
+        CPicBounds contents;
+        contents.m_windowFirst = contents.m_windowLast = 0;
+        box->Symbol()->GetBounds(&contents, true, true);
+        SPOINT local;
+        RectGetPoint(&contents.m_rect, 8, &local);
+        ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), row.x, row.y, 0));
+        span->RecalculateMotionObjectFrames(true);
+        const SPOINT3D local3D{local.x, local.y, row.depth};
+        threeD->SetXformCenter3D(&local3D);
+        const SPOINT3D keyCentre3D = threeD->GetStoredCenter3D();
+        EXPECT_EQ(keyCentre3D.z, row.depth) << "stored in depth";
+
+        for (const int frame : {0, 5, 8}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            view.SetActiveFrame(frame);
+            CBitBuffer drawn;
+            livestagetest::DrawBothWays(view, drawn);
+            CBetweenInfo* record = nullptr;
+            const bool between = span->InBetween(frame - span->FrameNum(), record) && record &&
+                                 span->InBetween3D(box, *record);
+            EXPECT_EQ(between, frame > 0) << "an in-between in 3D";
+            const MATRIX own = threeD->Get2DMatrix();
+            MATRIX flat = own;
+            Matrix3D placement;
+            if (between) {
+                MatrixConcat(&own, &record->m_matrix, &flat);
+                placement = record->m_matrix3D;
+            } else {
+                box->GetMatrix3D(&placement);
+            }
+            const SPOINT byHand = ProjectedByHand(doc, local, flat, placement, row.depth);
+            const SPOINT flatByHand = ProjectedByHand(doc, local, flat, placement, 0);
+            SPOINT axes[4]{};
+            int axisPoints = 0;
+            {
+                const CPicFrame::KeyPlacedInBetween inside(span, box, between ? record : nullptr);
+                axisPoints = threeD->Get3DTranslationAxisPts(axes);
+            }
+            CKestoToolManager* tools = CKestoToolManager::GetInstance();
+            box->Select(true, true);
+            tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
+            SPOINT rings[19]{};
+            const int ringPoints = view.Get3DRotationPts(threeD, rings, nullptr);
+            tools->SetTool(tools->Gesture(), 0, 0, 0);
+            view.DeselectAll();
+            std::printf("%s, frame %d: by hand (%.2f, %.2f) px (without the depth (%.2f, %.2f)), 3D axes from "
+                        "(%.2f, %.2f), rings round (%.2f, %.2f)\n",
+                        row.what, frame, byHand.x / 20.0, byHand.y / 20.0, flatByHand.x / 20.0, flatByHand.y / 20.0,
+                        axes[0].x / 20.0, axes[0].y / 20.0, rings[0].x / 20.0, rings[0].y / 20.0);
+            ASSERT_EQ(ringPoints, 17);
+            EXPECT_LE(PixelsApart(rings[0], byHand), 0.5) << "the rings are round the point in depth";
+            if (between) {
+                EXPECT_GT(PixelsApart(byHand, flatByHand), 5.0) << "the depth counts";
+                ASSERT_EQ(axisPoints, 4);
+            }
+            if (axisPoints == 4) {
+                EXPECT_LE(PixelsApart(axes[0], byHand), 0.5) << "the 3D axes start at the point in depth";
+            }
             const SPOINT3D kept = threeD->GetStoredCenter3D();
             EXPECT_TRUE(kept.x == keyCentre3D.x && kept.y == keyCentre3D.y && kept.z == keyCentre3D.z)
                 << "the keyframe keeps its 3D centre";

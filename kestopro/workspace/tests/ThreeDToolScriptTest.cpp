@@ -736,3 +736,243 @@ TEST_F(ThreeDScript, EachMovingArrowStepRunsOnePlayerStepAFlatTweensUnderTheGlob
 }
 
 } // namespace
+
+namespace {
+
+// A clip on a real 3D motion tween, seen at its in-between frame 5: the
+// tween moves it along x to `endX` at its last frame and has turned it
+// `turnY` degrees about y by frame 5.
+class ThreeDScriptAtInBetween : public ThreeDScript
+{
+protected:
+    void SetUp() override
+    {
+        ThreeDScript::SetUp();
+        s.Doc()->SetStagePlayer(&player);
+        tools = CKestoToolManager::GetInstance();
+        wasGlobal = tools->useGlobal3DTransform;
+    }
+    void TearDown() override
+    {
+        tools->useGlobal3DTransform = wasGlobal;
+        s.Doc()->SetStagePlayer(nullptr);
+    }
+    void TweenTo(double endX, double turnY)
+    {
+        s.Doc()->SetASVersionCache(3);
+        clip->SetBehavior(2);
+        key = s.Frame();
+        key->SetDuration(10);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+        key->ConvertMotionObject2Dto3D(false);
+        ASSERT_TRUE(key->Has3DMotionProperties());
+        key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), endX, 0, 0);
+        if (turnY != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(5), turnY));
+        }
+        key->RecalculateMotionObjectFrames(true);
+        key->Layer()->Page()->SetCurrentFrame(5);
+        clip->Select(true, true);
+        s.Doc()->FreeTransactions(0);
+    }
+    Matrix3D AtFive() const { return key->GetBetweenInfo(5, 0)->m_matrix3D; }
+    RecordingStagePlayer player;
+    CKestoToolManager* tools = nullptr;
+    bool wasGlobal = true;
+    CPicFrame* key = nullptr;
+};
+
+// The turn on the stage, in degrees, that takes the clip's x axis placed
+// by `before` to its direction placed by `after` (the stage's y pointing
+// down, as the pointer's angles are measured).
+double TurnOnStage(const Matrix3D& before, const Matrix3D& after)
+{
+    auto direction = [](const Matrix3D& m) {
+        float x0, y0, z0, x1, y1, z1;
+        m.apply(0, 0, 0, &x0, &y0, &z0);
+        m.apply(1000, 0, 0, &x1, &y1, &z1);
+        return std::atan2(double(y1 - y0), double(x1 - x0)) * 180 / 3.14159265358979;
+    };
+    double turn = direction(after) - direction(before);
+    while (turn > 180)
+        turn -= 360;
+    while (turn <= -180)
+        turn += 360;
+    return turn;
+}
+
+struct RingFacing {
+    const char* name;
+    bool tweened;
+    double keyTurnY;    // about y, at the keyframe (on the clip itself when not tweened)
+    double turnY;       // about y, at the tween's in-between
+    bool global;
+};
+
+class ThreeDScriptRingFacing : public ThreeDScriptAtInBetween, public ::testing::WithParamInterface<RingFacing> {};
+
+// A z ring drag that turns the pointer 30 degrees about the rings' centre
+// turns the clip 30 degrees the same way on the stage, in the preview and
+// once it is one step, in either mode and whichever way the clip faces. A
+// clip of its own, turned to face away, turns about its own z axis (which
+// then points away): the angle is reversed for it. A tween takes the turn
+// about the stage's axes (and the others of the selection turn so too),
+// whichever way its keyframe or its in-between faces.
+TEST_P(ThreeDScriptRingFacing, AZRingDragTurnsTheClipOnTheStageAsThePointerTurns)
+{
+    const RingFacing& row = GetParam();
+    if (row.tweened) {
+        ASSERT_NO_FATAL_FAILURE(TweenTo(90, row.turnY));
+        if (row.keyTurnY != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(0), row.keyTurnY));
+            key->RecalculateMotionObjectFrames(true);
+        }
+    } else {
+        Matrix3D turned;
+        turned.rotateAxis(1, float(row.keyTurnY * 3.14159265358979 / 180));
+        clip->SetMatrix3D(turned, false);
+    }
+    tools->useGlobal3DTransform = row.global;
+    auto shown = [&] { return row.tweened ? AtFive() : Clip3D(); };
+    const Matrix3D before = shown();
+    Use("ThreeDRotate");
+    const SPOINT from = TdPolar(centre, 1000, 45), to = TdPolar(centre, 1000, 75);
+    s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to));
+    EXPECT_NEAR(TurnOnStage(before, shown()), 30, 1) << "the preview";
+    s.Run("up " + TdAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    EXPECT_NEAR(TurnOnStage(before, shown()), 30, 1) << "the step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Facing, ThreeDScriptRingFacing,
+    ::testing::Values(RingFacing{"OwnFacingLocal", false, 0, 0, false},
+                      RingFacing{"OwnTurnedAwayLocal", false, 180, 0, false},
+                      RingFacing{"OwnTurnedAwayGlobal", false, 180, 0, true},
+                      RingFacing{"TweenFacingLocal", true, 0, 0, false},
+                      RingFacing{"TweenTurnedAwayAtTheInBetweenLocal", true, 0, 180, false},
+                      RingFacing{"TweenTurnedAwayFromTheKeyframeLocal", true, 180, 180, false},
+                      RingFacing{"TweenTurnedAwayFromTheKeyframeGlobal", true, 180, 180, true}),
+    [](const ::testing::TestParamInfo<RingFacing>& info) { return std::string(info.param.name); });
+
+struct CentreAtInBetween {
+    const char* name;
+    double endX, turnY;
+};
+
+class ThreeDScriptCentreAtInBetween : public ThreeDScriptAtInBetween,
+                                      public ::testing::WithParamInterface<CentreAtInBetween> {};
+
+// A drag of the centre point at an in-between moves the point the rings
+// stand round with the pointer, during the drag and once it is one step;
+// the undo puts it back.
+TEST_P(ThreeDScriptCentreAtInBetween, TheCentrePointFollowsThePointerWhereTheInBetweenShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turnY));
+    Use("ThreeDRotate");
+    const SPOINT start = centre;
+    const SPOINT to{start.x + 300, start.y + 200};
+    auto rings = [&] {
+        SPOINT pts[19];
+        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
+        return pts[0];
+    };
+    auto near = [](SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; };
+    s.Run("down " + TdAt(start) + " alt; move " + TdAt(SPOINT{start.x + 100, start.y}) + " alt; move " + TdAt(to) +
+          " alt");
+    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " during the drag, for " << TdAt(to);
+    s.Run("up " + TdAt(to) + " alt");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " after it, for " << TdAt(to);
+    s.Doc()->Undo();
+    EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
+                         ::testing::Values(CentreAtInBetween{"Moved", 90, 0}, CentreAtInBetween{"Turned", 0, 60},
+                                           CentreAtInBetween{"MovedAndTurned", 900, 60}),
+                         [](const ::testing::TestParamInfo<CentreAtInBetween>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+
+namespace {
+
+// A clip of a classic tween, even one placed in 3D, is no 3D object for the
+// tools: it is not the view's current 3D object, has no handles to hit, and
+// a drag where a ring would be turns nothing and records nothing; the same
+// clip on a frame without a tween takes the drag.
+TEST_F(ThreeDScript, AClassicTweensClipPlacedIn3DHasNoHandlesAndTakesNoTurn)
+{
+    struct Case {
+        const char* name;
+        int keyMode;
+        bool handles;
+    };
+    const Case cases[] = {{"no tween", CPicFrame::kStatic, true}, {"classic tween", CPicFrame::kClassicTween, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage t;
+        t.Run("snap off");
+        auto* placed = new CPicSymbol(false);
+        t.Frame()->AddChild(placed, CPicObj::kLast);
+        Matrix3D tilted;
+        tilted.rotateAxis(1, float(30 * 3.14159265358979 / 180));
+        placed->SetMatrix3D(tilted, false);
+        t.Frame()->SetKeyMode(c.keyMode);
+        ASSERT_EQ(t.Frame()->GetSpanType(), c.keyMode);
+        placed->Select(true, true);
+        t.Doc()->FreeTransactions(0);
+        t.Run("tool ThreeDRotate");
+        EXPECT_EQ(t.View()->GetSelected3DObj(), c.handles ? placed : nullptr);
+        SPOINT3D c3;
+        placed->GetThreeDInstance()->GetCenter3D(c3, false);
+        const SPOINT at{c3.x, c3.y};
+        int kind = -1;
+        SPOINT probe = at;
+        EXPECT_EQ(t.View()->Hit3DHandle(&probe, &kind, nullptr, false) != nullptr, c.handles);
+        const SPOINT from = TdPolar(at, 1000, 45), to = TdPolar(at, 1000, 75);
+        t.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(at, 1000, 50)) + "; move " + TdAt(to) + "; up " +
+              TdAt(to));
+        Matrix3D m;
+        placed->GetMatrix3D(&m);
+        EXPECT_EQ(m.nearEqual(tilted), !c.handles);
+        EXPECT_EQ(t.UndoTypes(), c.handles ? std::vector<int>{361} : std::vector<int>{}) << t.History();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With a clip of its own selected beside the tweened one, a z ring drag at
+// the tween's in-between turns the other clip about the point the rings
+// stand round there: that point keeps its place under the other clip's new
+// placement, as the turn keeps it for the tweened clip.
+TEST_F(ThreeDScriptAtInBetween, AnotherSelectedClipTurnsAboutTheRingsCentreAtTheInBetween)
+{
+    auto* other = new CPicSymbol(false);
+    s.Frame()->AddChild(other, CPicObj::kLast);
+    ASSERT_NO_FATAL_FAILURE(TweenTo(900, 0));
+    other->Select(true, false);
+    clip->Select(true, false);
+    Use("ThreeDRotate");
+    s.View()->SetSelected3DObj(clip);
+    ASSERT_EQ(s.View()->GetSelected3DObj(), clip);
+    const SPOINT from = TdPolar(centre, 1000, 45), to = TdPolar(centre, 1000, 75);
+    s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to) + "; up " +
+          TdAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    Matrix3D m;
+    other->GetMatrix3D(&m);
+    EXPECT_NEAR(std::acos(m.m[0]) * 180 / 3.14159265358979, 30, 0.5) << "turned";
+    float x, y, z;
+    m.apply(float(centre.x), float(centre.y), 0, &x, &y, &z);
+    EXPECT_NEAR(x, centre.x, 2) << "about the rings' centre";
+    EXPECT_NEAR(y, centre.y, 2) << "about the rings' centre";
+}
+
+} // namespace
