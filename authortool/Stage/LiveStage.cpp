@@ -739,6 +739,12 @@ std::int32_t CStagePlayer::QXP_SetEdgeJoins(void* shape, std::int32_t joins)
     return f ? f(m_player, shape, joins) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_SetLastLineGradientKey(void* shape, std::int32_t key)
+{
+    auto f = Slot<qxp::SetLastLineGradientKey>(kQXP_SetLastLineGradientKey);
+    return f ? f(m_player, shape, key) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;

@@ -674,7 +674,11 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     const QXLineRecord record = LineOf(line);
     const SHAPE_FILL& fill = line.fill;
     if (fill.style & SHAPE_FILL::fillGradientBit) {
-        QXP_AddGradientLine(handle, record, GradientOf(fill, m, opaque));
+        // Its matrix is given carried through the object's; among strokes
+        // of one width and colours it stacks, as the renderer stacks it, by
+        // its own.
+        if (QXP_AddGradientLine(handle, record, GradientOf(fill, m, opaque)) == 0)
+            QXP_SetLastLineGradientKey(handle, ShapeLineGradientKey(&line));
     } else if (fill.style & SHAPE_FILL::fillBitmapBit) {
         QXBitmapFillRecord bitmap{};
         bitmap.type = static_cast<std::uint8_t>(fill.style & 3);

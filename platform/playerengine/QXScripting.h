@@ -221,6 +221,13 @@ enum QXPScriptingSlot : std::size_t {
     // edge before (which the renderer's stroke does not pass on to it).
     // Non-zero when no edge was added yet or for other bits.
     kQXP_SetEdgeJoins = 157,
+    // (void* shape, int32 key), inside QXA_BuildEdges: the gradient line
+    // style added last stacks among strokes of one width and colours by
+    // `key`, the sum (wrapping 32-bit) of the a, b, c and d terms of its
+    // own gradient matrix, rather than by the terms of the matrix given,
+    // which a host gives carried through the object's. Non-zero when the
+    // style added last in the open section is no gradient line.
+    kQXP_SetLastLineGradientKey = 158,
 };
 
 namespace qxp {
@@ -248,6 +255,7 @@ using SetLastStylePattern = std::int32_t (*)(QXP*, void* shape, std::int32_t lin
 using SetShapeUnits = std::int32_t (*)(QXP*, void* shape, std::int32_t units);
 using SetEdgeMatrix = std::int32_t (*)(QXP*, void* shape, const QXShapeMatrix* m);
 using SetEdgeJoins = std::int32_t (*)(QXP*, void* shape, std::int32_t joins);
+using SetLastLineGradientKey = std::int32_t (*)(QXP*, void* shape, std::int32_t key);
 } // namespace qxp
 
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,6 +106,10 @@ struct ExternalShape {
     std::vector<FineEdge> inner;
     std::vector<std::int32_t> innerOf;
     std::int32_t edgeMatrix = -1;            // the one edges are given under now
+    // The stacking key of a gradient line's own matrix (after its width and
+    // colours), where the host gave one: index i + 1 as `lines`; a line
+    // without one (or past the end) stacks by the matrix it was given.
+    std::vector<std::optional<std::int32_t>> lineGradientKeys;
     void Clear();
     // Set when the host asked, while building it, where the shape is
     // painted: the matrices it was told (its node's and its parents') and

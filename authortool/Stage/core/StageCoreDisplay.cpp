@@ -280,6 +280,7 @@ void ExternalShape::Clear()
     inner.clear();
     innerOf.clear();
     edgeMatrix = -1;
+    lineGradientKeys.clear();
     units = 1;
     fillBase = lineBase = 0;
     sections = 0;
@@ -1741,6 +1742,11 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         std::int32_t gradientKey;
     };
     std::vector<Run> runs;
+    auto gradientKeyOf = [&](std::int32_t line, const SHAPE_LINE* style) {
+        const auto k = static_cast<std::size_t>(line - 1);
+        return k < shape.lineGradientKeys.size() && shape.lineGradientKeys[k] ? *shape.lineGradientKeys[k]
+                                                                                : ShapeLineGradientKey(style);
+    };
     for (std::size_t i = 0; i < edges.size();) {
         const ShapeEdge& first = edges[i];
         std::size_t j = i + 1;
@@ -1752,7 +1758,7 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
                 break;
         }
         if (const SHAPE_LINE* style = lineOf(first.line))
-            runs.push_back({i, j, first.line, first.section, ShapeLineStackKey(style), ShapeLineGradientKey(style)});
+            runs.push_back({i, j, first.line, first.section, ShapeLineStackKey(style), gradientKeyOf(first.line, style)});
         i = j;
     }
     // Within a section the strokes lie as the renderer stacks them: by

@@ -562,6 +562,17 @@ std::int32_t SetEdgeJoins(QXP* handle, void* shape, std::int32_t joins)
     return 0;
 }
 
+std::int32_t SetLastLineGradientKey(QXP* handle, void* shape, std::int32_t key)
+{
+    auto* s = Building(handle, shape);
+    if (!s || s->lines.size() <= static_cast<std::size_t>(s->lineBase) ||
+        !(s->lines.back().fill.style & SHAPE_FILL::fillGradientBit))
+        return 1;
+    s->lineGradientKeys.resize(s->lines.size());
+    s->lineGradientKeys.back() = key;
+    return 0;
+}
+
 std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
                                  std::int32_t lineFlags)
 {
@@ -882,5 +893,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_SetShapeUnits] = QXSlotOf(&SetShapeUnits);
     s[kQXP_SetEdgeMatrix] = QXSlotOf(&SetEdgeMatrix);
     s[kQXP_SetEdgeJoins] = QXSlotOf(&SetEdgeJoins);
+    s[kQXP_SetLastLineGradientKey] = QXSlotOf(&SetLastLineGradientKey);
     return 0;
 }

@@ -1685,11 +1685,12 @@ TEST_F(LiveStageBuilders, AStrokedLoopWhoseFillRunsEndAtItsCornersPaintsAsTheRen
 
 // Strokes of different styles crossing and overlapping in one drawing: the
 // renderer stacks them by their stacking keys (thinner first, then by
-// colour), each style over the one before; the stage paints every case as
-// the renderer does, at 100 and 200 %. Strokes that cross at a vertex are
-// given apart from the fill runs; those that only overlap by their width
-// are given with them. Each case weighs the order: at `top` the renderer's
-// drawing shows the stroke that lies on top (opaque cases), or the two
+// colour, then a gradient's by its own matrix, however the drawing is
+// turned or skewed), each style over the one before; the stage paints
+// every case as the renderer does, at 100 and 200 %. Strokes that cross at
+// a vertex are given apart from the fill runs; those that only overlap by
+// their width are given with them. Each case weighs the order: at `top`
+// the renderer's drawing shows the stroke that lies on top, or the two
 // see-through strokes mixed twice (darker than on one alone).
 TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererStacksThem)
 {
@@ -1697,7 +1698,7 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
         CURVE curve;
         std::uint32_t colour;
         SCOORD thickness;
-        MATRIX gradient{};   // with a non-zero a: black to white along it, `colour` not used
+        MATRIX gradient{};   // with a non-zero a or b: black to white along it, `colour` not used
     };
     struct Case {
         const char* what;
@@ -1705,11 +1706,22 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
         bool filled;           // a filled square under the strokes, its sides stroked by the first style
         SPOINT top;            // twips
         std::uint32_t onTop;   // the renderer's pixel there; 0: darker than on the first stroke alone;
-                               // 1: not looked at (two gradients there)
+                               // 1: a gradient's light end (every channel at least 0xF0)
+        MATRIX placed{65536, 0, 0, 65536, 0, 0};   // the drawing's own matrix
     };
     const std::uint32_t blue = 0xFF2040A0u, red = 0xFFC03020u, green = 0xFF20A040u;
     const CURVE down = mergetest::LineTw(800, 800, 3200, 3200), up = mergetest::LineTw(3200, 800, 800, 3200);
     const CURVE level = mergetest::LineTw(600, 2000, 3400, 2000), upright = mergetest::LineTw(2000, 600, 2000, 3400);
+    // Gradients of one width and colours, stacked by their own matrices'
+    // terms (small over smaller, smaller over turnedLarge), which taken
+    // through the drawing's matrix below would tie or stack the other way.
+    // Where the strokes cross, small is mid-grey and smaller near white.
+    const MATRIX small{6554, 0, 0, 6554, 2000, 2000}, smaller{3277, 0, 0, 3277, 1200, 2000};
+    const MATRIX turnedLarge{0, -13108, 13108, 0, 2000, 1200};
+    // The drawing turned about its middle, (2000, 2000) twips: a quarter
+    // turn, 30 degrees, and skewed (x less half of y).
+    const MATRIX quarter{0, 65536, -65536, 0, 4000, 0}, thirty{56756, 32768, -32768, 56756, 1268, -732},
+        skewed{65536, 0, -32768, 65536, 1000, 0};
     const std::vector<Case> cases = {
         {"crossing, the thick one added first", {{down, blue, 240}, {up, red, 80}}, false, {2000, 2000}, blue},
         {"crossing, the thin one added first", {{down, red, 80}, {up, blue, 240}}, false, {2000, 2000}, blue},
@@ -1736,10 +1748,20 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
          {2000, 2000},
          blue},
         {"crossing gradients of one width and colours, their matrices stack",
-         {{down, 0, 160, MATRIX{6554, 0, 0, 6554, 2000, 2000}}, {up, 0, 160, MATRIX{3277, 0, 0, 3277, 1200, 2000}}},
+         {{down, 0, 160, small}, {up, 0, 160, smaller}},
          false,
          {2000, 2000},
-         1},
+         0xFF808080u},
+        {"crossing gradients, the drawing turned a quarter", {{down, 0, 160, small}, {up, 0, 160, smaller}}, false,
+         {2000, 2000}, 0xFF808080u, quarter},
+        {"crossing gradients, one turned itself, the drawing turned a quarter",
+         {{down, 0, 160, smaller}, {up, 0, 160, turnedLarge}}, false, {2000, 2000}, 1, quarter},
+        {"crossing gradients, one turned itself, the drawing turned 30 degrees",
+         {{down, 0, 160, smaller}, {up, 0, 160, turnedLarge}}, false, {2000, 2000}, 1, thirty},
+        {"crossing gradients, one turned itself, the drawing skewed",
+         {{down, 0, 160, smaller}, {up, 0, 160, turnedLarge}}, false, {2000, 2000}, 1, skewed},
+        {"crossing gradients, one turned itself, added the other way, the drawing turned 30 degrees",
+         {{up, 0, 160, turnedLarge}, {down, 0, 160, smaller}}, false, {2000, 2000}, 1, thirty},
         {"side by side, overlapping by their widths",
          {{mergetest::LineTw(600, 1960, 3400, 1960), blue, 240}, {mergetest::LineTw(600, 2040, 3400, 2040), red, 80}},
          false,
@@ -1755,13 +1777,14 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
         SCOPED_TRACE(c.what);
         auto* shape = new CPicShape(false);
         layer->AddChild(shape);
+        shape->matrix = c.placed;
         std::vector<std::uint16_t> lines;
         for (const Stroke& s : c.strokes) {
             SHAPE_LINE l;
             ShapeEmptyLine(&l);
             l.thickness = static_cast<decltype(l.thickness)>(s.thickness);
             l.fill.color.all = s.colour;
-            if (s.gradient.a) {
+            if (s.gradient.a || s.gradient.b) {
                 l.fill.style = SHAPE_FILL::fillLinearGradient;
                 l.fill.matrix = s.gradient;
                 l.fill.gradCount = 2;
@@ -1794,7 +1817,9 @@ TEST_F(LiveStageBuilders, OverlappingStrokesOfDifferentStylesStackAsTheRendererS
             EXPECT_EQ(apart, 0.0);
             const std::uint32_t atTop = rendered.Pixel(c.top.x * scale / 20, c.top.y * scale / 20);
             if (c.onTop == 1) {
-                // A gradient's colour there.
+                for (const int shift : {0, 8, 16}) {
+                    EXPECT_GE((atTop >> shift) & 0xFFu, 0xF0u) << std::hex << atTop;
+                }
             } else if (c.onTop) {
                 EXPECT_EQ(atTop, c.onTop) << std::hex << atTop;
             } else {

@@ -22,6 +22,7 @@
 //                      fill 1, line (int8 each)
 //  10 SetEdgeJoins     joins (int8)
 //  11 SetLastStylePattern line (uint8), pattern (int8), flags (int8)
+//  12 SetLastLineGradientKey key (int32)
 // A line: flags (uint16), width (int16), miter limit (int16). A gradient:
 // type (uint8), spread (uint8), a b c d tx ty (int32), stop count (int8),
 // that many stops (at most 15: ratio, red, green, blue, alpha), focal
@@ -149,7 +150,7 @@ void BuildEdges(QXP* handle, void*, unsigned long, void* shape)
 {
     Reader r{g_bytes, g_size};
     while (r.left) {
-        switch (r.U8() % 12) {
+        switch (r.U8() % 13) {
         case 0: {
             const std::int32_t fills = r.I8();
             Slot<qxp::BeginShape>(kQXP_BeginShape)(handle, shape, fills, r.I8());
@@ -222,6 +223,9 @@ void BuildEdges(QXP* handle, void*, unsigned long, void* shape)
             Slot<qxp::SetLastStylePattern>(kQXP_SetLastStylePattern)(handle, shape, line, pattern, r.I8());
             break;
         }
+        case 12:
+            Slot<qxp::SetLastLineGradientKey>(kQXP_SetLastLineGradientKey)(handle, shape, r.I32());
+            break;
         }
     }
 }

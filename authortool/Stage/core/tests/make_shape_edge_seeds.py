@@ -97,6 +97,10 @@ def pattern(is_line, p, flags=0):
     return u8(11) + u8(is_line) + i8(p) + i8(flags)
 
 
+def line_key(k):
+    return u8(12) + i32(k)
+
+
 def square(x0, y0, x1, y1, fill0=0, fill1=1, ln=1):
     pts = [(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)]
     return b''.join(edge(pts[k], pts[k + 1], fill0=fill0, fill1=fill1, ln=ln, new_path=k == 0) for k in range(4))
@@ -133,6 +137,17 @@ SEEDS = {
     gradient_line(0, 60, 0x10, [(0, (0, 0, 0, 255)), (255, (255, 255, 255, 255))]) +
     edge((100, 600), (1100, 600), control=(600, -200), fill1=1, ln=1, new_path=True) +
     edge((1100, 600), (100, 600), control=(600, 1400), fill1=1, ln=1),
+    # Gradient lines of one width and colours crossing, each stacked by a
+    # key of its own matrix given apart (the matrices given stack them the
+    # other way), and keys refused: before any line, on a solid line, and
+    # in a new section before its lines.
+    'gradient-line-keys': u8(6) + line_key(5) + begin(0, 3) +
+    gradient_line(0, 160, 0x10, [(0, (0, 0, 0, 255)), (255, (255, 255, 255, 255))], m=(0, 3277, -3277, 0, 800, 600)) +
+    line_key(6554) +
+    gradient_line(0, 160, 0x10, [(0, (0, 0, 0, 255)), (255, (255, 255, 255, 255))], m=(13108, 0, 0, 13108, 600, 800)) +
+    line_key(0) + line_key(-0x80000000) + solid_line(0, 40, 0, 0, 0) + line_key(1) +
+    edge((100, 100), (1100, 1100), ln=1, new_path=True) + edge((1100, 100), (100, 1100), ln=2, new_path=True) +
+    edge((100, 600), (1100, 600), ln=3, new_path=True) + begin(0, 1) + line_key(7),
     # A focal gradient, a hatch pattern on a line and on a fill.
     'patterns': u8(2) + begin(2, 1) + gradient_fill(0x13, [(0, (0, 0, 0, 255)), (255, (255, 0, 0, 255))], focal=-200) +
     pattern(0, 2) + solid_fill(0, 0, 255) + solid_line(0, 100, 0, 0, 0) + pattern(1, 3, 0x04) +
