@@ -196,7 +196,8 @@ struct ClipHoldingAnObjectIn3D {
 // perspective nothing is projected again). A plane turned only within the
 // screen has no depth and is not projected: the object inside it is
 // projected through it, in the root's space. Each for a script object and
-// a clip, turned and facing the eye, at 100 and 200 %.
+// a clip, turned and facing the eye, the clip's instance on the page and in
+// a moved, scaled and turned clip, at 100 and 200 %.
 TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipPlacedIn3DIsDrawnWhereTheStageDrawsIt)
 {
     livestagetest::ViewsOnStage on;
@@ -212,9 +213,11 @@ TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipPlacedIn3DIsDrawn
         Matrix3D inner;
     } inners[] = {{"inner-turned", Turned(1, 0.7f, 40)}, {"inner-facing", Turned(1, 0, 40)}, {"inner-flat", Matrix3D{}}};
     int compared = 0;
-    for (const bool clip : {false, true}) {
+    for (const bool clip : {false, true})
+    for (const bool inAnOuterClip : {false, true}) {
         SCOPED_TRACE(clip ? "a clip" : "a script object");
-        ClipHoldingAnObjectIn3D scene(clip);
+        SCOPED_TRACE(inAnOuterClip ? "in an outer clip" : "on the page");
+        ClipHoldingAnObjectIn3D scene(clip, inAnOuterClip);
         ASSERT_TRUE(scene.ready);
         for (const auto& o : outers)
             for (const auto& i : inners) {
@@ -225,13 +228,14 @@ TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipPlacedIn3DIsDrawn
                 ASSERT_TRUE(scene.instance->HasMatrix3D());
                 for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
                     SCOPED_TRACE(zoom);
-                    scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") + o.what + "-" +
-                                                     i.what + "-" + std::to_string(zoom * 100 / 3277));
+                    scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") +
+                                                     (inAnOuterClip ? "held-" : "") + o.what + "-" + i.what +
+                                                     "-" + std::to_string(zoom * 100 / 3277));
                     ++compared;
                 }
             }
     }
-    EXPECT_EQ(compared, 2 * 4 * 3 * 2);
+    EXPECT_EQ(compared, 2 * 2 * 4 * 3 * 2);
 }
 
 // A clip drawn through an effect bitmap (cached as a bitmap, or blurred)
