@@ -204,6 +204,11 @@ SCOORD ToCoord(double v)
 // How many planes seen through the perspective hold what is drawn now.
 int g_onSeenPlanes = 0;
 
+// The instance whose effect bitmap is being measured, and its parent's
+// space into the root's.
+const CPicSymbol* g_measuredOwner = nullptr;
+MATRIX g_measuredToRoot{fixed1, 0, 0, fixed1, 0, 0};
+
 } // namespace
 
 bool DrawingOnAPlaneSeenInPerspective()
@@ -713,7 +718,13 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
     bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
                  m_effectBitmapFrame == frame;
     if (!drawn) {
+        const CPicSymbol* const outerOwner = g_measuredOwner;
+        const MATRIX outerToRoot = g_measuredToRoot;
+        g_measuredOwner = this;
+        g_measuredToRoot = draw->editMatrix;
         drawn = GenerateGraphicEffectBitmap(draw);
+        g_measuredOwner = outerOwner;
+        g_measuredToRoot = outerToRoot;
         m_effectBitmapView = draw->viewMatrix;
         m_effectBitmapFrame = frame;
     }
@@ -987,9 +998,32 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
             symbol->GetEffectBounds(&sub, &placement);
         }
         RectUnion(&result, &sub.m_rect, &result);
-        if (threeD && !RectIsEmpty(&result)) {
+        IStagePlayer* player = GetStagePlayer();
+        if (threeD && !RectIsEmpty(&result) && seenInPerspective && g_measuredOwner == this &&
+            !IsIdentity(g_measuredToRoot)) {
+            // Its bitmap being made where its parent lies in the root's
+            // space through the instances round it: projected there, as
+            // it is drawn.
+            const SPOINT corners[4] = {{result.xmin, result.ymin}, {result.xmax, result.ymin},
+                                       {result.xmax, result.ymax}, {result.xmin, result.ymax}};
+            SRECT around;
+            RectSetEmpty(&around);
+            for (const SPOINT& c : corners) {
+                SPOINT3D p{c.x, c.y, 0};
+                Matrix3DApplyPoint(m_matrix3D, p, p);
+                double sx = 0, sy = 0;
+                player->World3DToScreenWithin(g_measuredToRoot, p.x, p.y, p.z, sx, sy);
+                if (std::isfinite(sx) && std::isfinite(sy)) {
+                    const SPOINT seen{ToCoord(sx), ToCoord(sy)};
+                    RectUnionPoint(&seen, &around);
+                }
+            }
+            result = around;
+            if (matrix && !RectIsEmpty(&result))
+                MatrixTransformRect(matrix, &result, &result);
+        } else if (threeD && !RectIsEmpty(&result)) {
             Matrix3D m3d = m_matrix3D;
-            ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m3d, &result, &result);
+            ThreeDInstance::CalculateScreenBounds(player, &m3d, &result, &result);
             if (matrix)
                 MatrixTransformRect(matrix, &result, &result);
         }

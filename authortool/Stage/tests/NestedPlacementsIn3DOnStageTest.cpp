@@ -238,22 +238,27 @@ TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipPlacedIn3DIsDrawn
     EXPECT_EQ(compared, 2 * 2 * 4 * 3 * 2);
 }
 
+// Where a clip's instance is placed in 3D (the identity: flat).
+struct InstancePlaced {
+    const char* what;
+    Matrix3D placed;
+};
+const InstancePlaced kFlat{"instance-flat", Matrix3D{}};
+const InstancePlaced kFacing{"instance-facing", Turned(1, 0, 50)};
+const InstancePlaced kTurned{"instance-turned", Turned(1, 0.4f, 20)};
+
 // A clip drawn through an effect bitmap (cached as a bitmap, or blurred)
 // holding an object placed in 3D (turned): the bitmap holds the object
-// where the stage projects it, with the clip's instance placed flat, placed
-// in 3D facing the eye (its plane's contents then lie flat on it) and
-// turned (its bitmap made on its plane). With `inAnOuterClip` the instance
-// stands in a moved, scaled and turned clip. Each for a script object and a
-// clip, at 100 and 200 %.
-void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip)
+// where the stage projects it, with the clip's instance placed as each of
+// `placements` says: flat, in 3D facing the eye (its plane's contents then
+// lie flat on it, and the bitmap is measured so) or turned (its bitmap made
+// on its plane). With `inAnOuterClip` the instance stands in a moved,
+// scaled and turned clip (the plane projected in the root's space through
+// it). Each for a script object and a clip, at 100 and 200 %.
+void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip,
+                                                          const std::vector<InstancePlaced>& placements)
 {
     livestagetest::ViewsOnStage on;
-    const struct {
-        const char* what;
-        Matrix3D placed;
-    } placements[] = {{"instance-flat", Matrix3D{}},
-                      {"instance-facing", Turned(1, 0, 50)},
-                      {"instance-turned", Turned(1, 0.4f, 20)}};
     int compared = 0;
     for (const bool clip : {false, true})
         for (const bool blurred : {false, true}) {
@@ -283,21 +288,28 @@ void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip)
                 }
             }
         }
-    EXPECT_EQ(compared, 2 * 2 * 3 * 2);
+    EXPECT_EQ(compared, static_cast<int>(2 * 2 * placements.size() * 2));
 }
 
 TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipDrawnThroughAnEffectBitmapIsDrawnWhereTheStageDrawsIt)
 {
-    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(false);
+    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(false, {kFlat, kFacing, kTurned});
 }
 
-// Not yet: the effect bitmap's size is measured with the 3D content
-// projected as if the holding clip were the root, so a few pixels at its
-// edges (3 to 62) are cut off where the stage shows them.
 TEST(NestedPlacementsIn3DOnStage,
-     DISABLED_AnObjectPlacedIn3DInsideAClipDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+     AClipPlacedIn3DDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
-    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true);
+    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFacing, kTurned});
+}
+
+// Not yet: a clip placed flat in a moved clip has its effect bitmap
+// measured with the 3D object inside projected as if the moved clip were
+// the root, so a few pixels at the bitmap's edge (3, at 200 %, for the
+// script object cached as a bitmap) are cut off where the stage shows them.
+TEST(NestedPlacementsIn3DOnStage,
+     DISABLED_AClipPlacedFlatDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+{
+    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFlat});
 }
 
 // The smallest rectangle round the pixels flagged in `where` (of a drawing
