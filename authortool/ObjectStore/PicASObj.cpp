@@ -502,10 +502,18 @@ void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
 
 void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
 {
-    if (AddProjectedBounds(bounds))
+    const bool onPlane = HasMatrix3D() && DrawingOnAPlaneSeenInPerspective();
+    if (!onPlane && AddProjectedBounds(bounds))
         return;
     MATRIX m;
     GetMatrix(&m);
+    // On a plane seen in perspective it lies by the flat part of its 3D
+    // placement, as it is drawn there.
+    if (onPlane) {
+        Matrix3D adjusted;
+        GetAdjustedMatrix3D(&adjusted, true);
+        m = Flat3DMatrix(adjusted);
+    }
     if (matrix) {
         MATRIX outer;
         MatrixConcat(&m, matrix, &outer);
@@ -517,7 +525,7 @@ void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     CPicBounds mine;
     mine.Add(&placed);
     AddGraphicEffectBbox(&mine, nullptr);
-    if (HasMatrix3D()) {
+    if (HasMatrix3D() && !onPlane) {
         SRECT screen;
         ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m_matrix3D, &mine.m_rect, &screen);
         mine.m_rect = screen;
@@ -682,7 +690,8 @@ double FocalLengthOf(const IStagePlayer& player)
 CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(const MATRIX& toRoot, SPOINT corners[4])
 {
     IStagePlayer* player = HasMatrix3D() ? GetStagePlayer() : nullptr;
-    if (!player)
+    // On a plane the stage sees in perspective it is not projected again.
+    if (!player || DrawingOnAPlaneSeenInPerspective())
         return BoxSeen::kNotProjected;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);

@@ -183,6 +183,11 @@ public:
     // parent's space: the symbol's bounds at `shownFrame` round where the
     // instance shows (a 3D one as it is drawn).
     SRECT DrawnSelectionRect(int shownFrame);
+    // A 3D instance's frame when its parent lies in the root's space
+    // through `toRoot`: round its symbol's bounds at `shownFrame` projected
+    // there, as the stage projects it (in the parent's space). Empty without
+    // a stage or where a corner is not seen.
+    SRECT FramedWithin(int shownFrame, const MATRIX& toRoot);
     // Every display object drawn afresh next time, its contents cleared,
     // then the display objects leave the stage.
     void RemoveFromStage();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -76,12 +77,13 @@ bool ProjectedPlacement(CPicSymbol* instance, MATRIX& out, const MATRIX& toRoot 
 // is drawn: its matrix, for a 3D instance its projected placement (or the
 // flat part of its 3D matrix after its matrix where the perspective is not
 // one 2D matrix).
-MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& threeD)
+MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& threeD,
+                      const MATRIX& toRoot = MATRIX{fixed1, 0, 0, fixed1, 0, 0})
 {
     if (!instance->HasMatrix3D())
         return own;
     MATRIX placed;
-    if (ProjectedPlacement(instance, placed))
+    if (ProjectedPlacement(instance, placed, toRoot))
         return placed;
     const MATRIX flat = Flat3DMatrix(threeD);
     MatrixConcat(&own, &flat, &placed);
@@ -199,12 +201,39 @@ SCOORD ToCoord(double v)
     return static_cast<SCOORD>(std::clamp(std::llround(v), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
 }
 
+// How many planes seen through the perspective hold what is drawn now.
+int g_onSeenPlanes = 0;
+
+// The instance whose effect bitmap is being measured, and its parent's
+// space into the root's.
+const CPicSymbol* g_measuredOwner = nullptr;
+MATRIX g_measuredToRoot{fixed1, 0, 0, fixed1, 0, 0};
+
 } // namespace
+
+bool DrawingOnAPlaneSeenInPerspective()
+{
+    return g_onSeenPlanes > 0;
+}
+
+OnAPlaneSeenInPerspective::OnAPlaneSeenInPerspective()
+{
+    ++g_onSeenPlanes;
+}
+
+OnAPlaneSeenInPerspective::~OnAPlaneSeenInPerspective()
+{
+    --g_onSeenPlanes;
+}
 
 bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, const MATRIX* toRoot)
 {
     if (!player)
         return false;
+    if (DrawingOnAPlaneSeenInPerspective()) {
+        out = Flat3DMatrix(m);
+        return true;
+    }
     constexpr SCOORD kSide = 16000;
     const SRECT square{0, kSide, 0, kSide};
     SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
@@ -361,7 +390,10 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
         draw->UpdateMat();
         draw->Concat(&flat);
         g_inPlaneCopy = true;
-        drawFlat(draw);
+        {
+            const OnAPlaneSeenInPerspective onPlane;
+            drawFlat(draw);
+        }
         g_inPlaneCopy = false;
         draw->DrawFlush();
         draw->renderer = savedRenderer;
@@ -496,6 +528,15 @@ void CPicSymbol::Draw(CDraw* draw)
         if (intoPlane)
             MatrixIdentity(&own);
         bool turned = false;
+        // Seen through the perspective, its contents are not projected
+        // again; placed flat (turned only within the screen), they are
+        // projected through its placement, as inside a 2D instance.
+        bool seenInPerspective = false;
+        if (threeD) {
+            Matrix3D adjusted;
+            GetAdjustedMatrix3D(&adjusted, true);
+            seenInPerspective = SeenInPerspective(adjusted) && !DrawingOnAPlaneSeenInPerspective();
+        }
         if (threeD) {
             draw->Save(&placed3D);
             if (!ProjectedPlacement(this, own, draw->editMatrix)) {
@@ -503,7 +544,9 @@ void CPicSymbol::Draw(CDraw* draw)
                 CPicBounds planeBounds;
                 planeBounds.m_windowFirst = planeBounds.m_windowLast = shown;
                 {
+                    // Its contents as they lie on it, flat.
                     WalkScope walk(m_walkDepth);
+                    const OnAPlaneSeenInPerspective onPlane;
                     symbol->GetBounds(&planeBounds, true, true);
                 }
                 // Its contents drawn at the parent's frame again.
@@ -532,10 +575,6 @@ void CPicSymbol::Draw(CDraw* draw)
                 standIn->Draw(draw);
             } else {
                 draw->Concat(&own);
-                // Placed in 2D, its contents lie in the root's space through
-                // its matrix (restored with the state).
-                if (!threeD)
-                    MatrixConcat(&own, &draw->editMatrix, &draw->editMatrix);
                 bool blendLayer = false;
                 if (Supports(kSupportsBlendMode)) {
                     blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
@@ -545,6 +584,14 @@ void CPicSymbol::Draw(CDraw* draw)
                 // The effect bitmap is made in the space the instance is placed
                 // in; its 3D placement is applied inside with its own matrix.
                 if (!DrawFilterBitmap(draw, threeD ? &placed3D : &state)) {
+                    // Placed flat, its contents lie in the root's space
+                    // through its placement (restored with the state).
+                    if (!seenInPerspective)
+                        MatrixConcat(&own, &draw->editMatrix, &draw->editMatrix);
+                    // On its plane seen in perspective, they lie flat.
+                    std::optional<OnAPlaneSeenInPerspective> onPlane;
+                    if (seenInPerspective)
+                        onPlane.emplace();
                     // Skip the drawing when the shown frame lies outside the area
                     // to draw. The instance's matrix is concatenated already, so
                     // the clip is in the symbol's space, as the frame's bounds are.
@@ -586,7 +633,12 @@ void CPicSymbol::Draw(CDraw* draw)
         if (HasMatrix3D() && !IsMatrix3DIdentity()) {
             SRECT projected;
             bool is3D = false;
-            GetSelectionBounds(parentFrame, projected, is3D);
+            // Its parent placed in the root's space (a clip edited in
+            // place): projected there.
+            if (IsIdentity(draw->editMatrix))
+                GetSelectionBounds(parentFrame, projected, is3D);
+            else
+                projected = FramedWithin(shown, draw->editMatrix);
             if (!RectIsEmpty(&projected))
                 placed = projected;
         }
@@ -618,6 +670,41 @@ SRECT CPicSymbol::DrawnSelectionRect(int shownFrame)
     return placed;
 }
 
+SRECT CPicSymbol::FramedWithin(int shownFrame, const MATRIX& toRoot)
+{
+    SRECT framed;
+    RectSetEmpty(&framed);
+    CPicPage* symbol = WalkSymbol();
+    IStagePlayer* player = GetStagePlayer();
+    if (!symbol || !player)
+        return framed;
+    CPicBounds frameBounds;
+    frameBounds.m_windowFirst = frameBounds.m_windowLast = shownFrame;
+    {
+        WalkScope walk(m_walkDepth);
+        symbol->GetBounds(&frameBounds, true, true);
+    }
+    const SRECT& r = frameBounds.m_rect;
+    if (RectIsEmpty(&r))
+        return framed;
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    const SPOINT corners[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+    SRECT around;
+    RectSetEmpty(&around);
+    for (const SPOINT& c : corners) {
+        float x, y, z;
+        m.apply(static_cast<float>(c.x), static_cast<float>(c.y), 0.0f, &x, &y, &z);
+        double sx = 0, sy = 0;
+        player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return framed;
+        const SPOINT p{ToCoord(sx), ToCoord(sy)};
+        RectUnionPoint(&p, &around);
+    }
+    return around;
+}
+
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
 {
     const bool effect = GetFilters() != nullptr || (Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap());
@@ -631,7 +718,13 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
     bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
                  m_effectBitmapFrame == frame;
     if (!drawn) {
+        const CPicSymbol* const outerOwner = g_measuredOwner;
+        const MATRIX outerToRoot = g_measuredToRoot;
+        g_measuredOwner = this;
+        g_measuredToRoot = draw->editMatrix;
         drawn = GenerateGraphicEffectBitmap(draw);
+        g_measuredOwner = outerOwner;
+        g_measuredToRoot = outerToRoot;
         m_effectBitmapView = draw->viewMatrix;
         m_effectBitmapFrame = frame;
     }
@@ -651,10 +744,26 @@ void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
     if (g_flatPlane == this)
         MatrixIdentity(&placed);
     else
-        placed = DrawnPlacement(this, m_matrix, m_matrix3D);
+        placed = DrawnPlacement(this, m_matrix, m_matrix3D, draw->editMatrix);
     draw->Concat(&placed);
+    // Its contents as Draw draws them: through its placement in the root's
+    // space, or on its plane seen in perspective.
+    bool seenInPerspective = false;
+    if (HasMatrix3D() && g_flatPlane != this && !DrawingOnAPlaneSeenInPerspective()) {
+        Matrix3D adjusted;
+        GetAdjustedMatrix3D(&adjusted, true);
+        seenInPerspective = SeenInPerspective(adjusted);
+    }
+    CDrawState state;
+    draw->Save(&state);
+    if (!seenInPerspective)
+        MatrixConcat(&placed, &draw->editMatrix, &draw->editMatrix);
+    std::optional<OnAPlaneSeenInPerspective> onPlane;
+    if (seenInPerspective)
+        onPlane.emplace();
     WalkScope walk(m_walkDepth);
     symbol->Draw(draw);
+    draw->Restore(&state);
 }
 
 void CPicSymbol::DrawMovie(IMovieBuilder* builder)
@@ -839,7 +948,15 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     // bounds are projected instead (else the effect bitmap cuts the glow
     // or blur off).
     const bool intoPlane = g_flatPlane == this;
-    if (Has3DInside(true, false) && !intoPlane && !HasFilterInside()) {
+    // Seen through the perspective, its contents lie flat on its plane: they
+    // are measured so, and the plane projected.
+    bool seenInPerspective = false;
+    if (HasMatrix3D() && !intoPlane && !DrawingOnAPlaneSeenInPerspective() && GetStagePlayer()) {
+        Matrix3D adjusted;
+        GetAdjustedMatrix3D(&adjusted, true);
+        seenInPerspective = SeenInPerspective(adjusted);
+    }
+    if (Has3DInside(true, false) && !intoPlane && !HasFilterInside() && !seenInPerspective) {
         CPicBounds projected;
         if (Get3DBoundByStagePlayer(&projected)) {
             SRECT r = projected.m_rect;
@@ -875,12 +992,38 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         sub.m_windowLast = last;
         {
             WalkScope walk(m_walkDepth);
+            std::optional<OnAPlaneSeenInPerspective> onPlane;
+            if (seenInPerspective)
+                onPlane.emplace();
             symbol->GetEffectBounds(&sub, &placement);
         }
         RectUnion(&result, &sub.m_rect, &result);
-        if (threeD && !RectIsEmpty(&result)) {
+        IStagePlayer* player = GetStagePlayer();
+        if (threeD && !RectIsEmpty(&result) && seenInPerspective && g_measuredOwner == this &&
+            !IsIdentity(g_measuredToRoot)) {
+            // Its bitmap being made where its parent lies in the root's
+            // space through the instances round it: projected there, as
+            // it is drawn.
+            const SPOINT corners[4] = {{result.xmin, result.ymin}, {result.xmax, result.ymin},
+                                       {result.xmax, result.ymax}, {result.xmin, result.ymax}};
+            SRECT around;
+            RectSetEmpty(&around);
+            for (const SPOINT& c : corners) {
+                SPOINT3D p{c.x, c.y, 0};
+                Matrix3DApplyPoint(m_matrix3D, p, p);
+                double sx = 0, sy = 0;
+                player->World3DToScreenWithin(g_measuredToRoot, p.x, p.y, p.z, sx, sy);
+                if (std::isfinite(sx) && std::isfinite(sy)) {
+                    const SPOINT seen{ToCoord(sx), ToCoord(sy)};
+                    RectUnionPoint(&seen, &around);
+                }
+            }
+            result = around;
+            if (matrix && !RectIsEmpty(&result))
+                MatrixTransformRect(matrix, &result, &result);
+        } else if (threeD && !RectIsEmpty(&result)) {
             Matrix3D m3d = m_matrix3D;
-            ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m3d, &result, &result);
+            ThreeDInstance::CalculateScreenBounds(player, &m3d, &result, &result);
             if (matrix)
                 MatrixTransformRect(matrix, &result, &result);
         }

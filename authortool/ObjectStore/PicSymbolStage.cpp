@@ -3,6 +3,7 @@
 // coloured as the instance is (at a tween's in-between frame as the tween
 // has it), with its visibility, nine-slice grid, tab label and selection.
 #include <algorithm>
+#include <cmath>
 
 #include "Components/ComponentDefinition.h"
 #include "Components/SmartClipMovie.h"
@@ -193,6 +194,29 @@ void CPicSymbol::UpdateDisplayObject(StageDisplayObject* display, DrawContext* c
     StageShowTabLabel(display, GetTabOrderIndex(), between);
 }
 
+namespace {
+
+// The space a view edits in place (the identity on the page) into the
+// root's, as the stage takes the view's points there.
+MATRIX InPlaceToRoot(IStagePlayer* player, CStagePlayerView* view)
+{
+    MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+    if (!player || !view)
+        return m;
+    constexpr SCOORD kSide = 16000;
+    const SPOINT o = player->AdjustPointForInPlaceEditMatrix(view, SPOINT{0, 0});
+    const SPOINT x = player->AdjustPointForInPlaceEditMatrix(view, SPOINT{kSide, 0});
+    const SPOINT y = player->AdjustPointForInPlaceEditMatrix(view, SPOINT{0, kSide});
+    const auto fixed = [](double v) {
+        return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -2147483647LL, 2147483647LL));
+    };
+    m = MATRIX{fixed(double(x.x - o.x) / kSide), fixed(double(x.y - o.y) / kSide), fixed(double(y.x - o.x) / kSide),
+               fixed(double(y.y - o.y) / kSide), o.x, o.y};
+    return m;
+}
+
+} // namespace
+
 bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
 {
     if (!display)
@@ -221,7 +245,15 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         // Turned in depth, at a keyframe or an in-between, it is framed
         // round its projected box in the parent's space, where the stage
         // draws it: the flat part of its 3D matrix keeps neither the
-        // foreshortened height nor the perspective's shift.
+        // foreshortened height nor the perspective's shift. Its parent
+        // placed in the root's space (a clip edited in place), it is
+        // projected there.
+        const MATRIX toRoot = InPlaceToRoot(player, view);
+        if (HasMatrix3D() && !IsMatrix3DIdentity() && !MatrixIsIdentity(&toRoot)) {
+            const SRECT within = FramedWithin(shown, toRoot);
+            if (!RectIsEmpty(&within))
+                bounds = within;
+        }
         if (HasMatrix3D() && !IsMatrix3DIdentity() && !RectIsEmpty(&bounds))
             framed = bounds;
         MATRIX frame;

@@ -603,7 +603,8 @@ void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matri
     for (int i = 0; i < 4; ++i) {
         float x, y, z;
         matrix->apply(static_cast<float>(in[i].x), static_cast<float>(in[i].y), 0.0f, &x, &y, &z);
-        if (z == 0.0f)
+        // On a plane seen in perspective nothing is projected again.
+        if (z == 0.0f || DrawingOnAPlaneSeenInPerspective())
             result[i] = SPOINT{static_cast<SCOORD>(std::lround(x)), static_cast<SCOORD>(std::lround(y))};
         else
             result[i] = player->World3DToScreenGlobal(x / 20.0f, y / 20.0f, z / 20.0f);
@@ -631,8 +632,15 @@ void ThreeDInstance::CalculateScreenBounds(IStagePlayer* player, const Matrix3D*
 
 void ThreeDInstance::GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count)
 {
-    if (player && count > 0)
-        player->World3DtoScreenGlobal(points, out, count);
+    if (!player || count <= 0)
+        return;
+    // On a plane seen in perspective nothing is projected again.
+    if (DrawingOnAPlaneSeenInPerspective()) {
+        for (int i = 0; i < count; ++i)
+            out[i] = SPOINT{points[i].x, points[i].y};
+        return;
+    }
+    player->World3DtoScreenGlobal(points, out, count);
 }
 
 void ThreeDInstance::GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count)

@@ -208,11 +208,34 @@ protected:
 // instance by it.
 MATRIX Flat3DMatrix(const Matrix3D& m);
 
+// Whether a plane placed by `m` (its adjusted 3D matrix) is seen through
+// the stage's perspective: some of it lies off the screen's depth. One
+// turned only within the screen is placed flat, by the flat part of `m`.
+inline bool SeenInPerspective(const Matrix3D& m)
+{
+    return m.m[2] != 0 || m.m[6] != 0 || m.m[14] != 0;
+}
+
+// While the contents of a plane seen through the stage's perspective are
+// drawn, the stage projects nothing inside them again: a plane placed in 3D
+// there lies on the outer plane by the flat part of its 3D matrix. True
+// while such contents are drawn (an OnAPlaneSeenInPerspective lives).
+bool DrawingOnAPlaneSeenInPerspective();
+class OnAPlaneSeenInPerspective
+{
+public:
+    OnAPlaneSeenInPerspective();
+    ~OnAPlaneSeenInPerspective();
+    OnAPlaneSeenInPerspective(const OnAPlaneSeenInPerspective&) = delete;
+    OnAPlaneSeenInPerspective& operator=(const OnAPlaneSeenInPerspective&) = delete;
+};
+
 // Where a plane placed by `m` (its adjusted 3D matrix) shows through the
 // stage's perspective, when that is one 2D matrix from the plane's space
 // (the plane faces the eye); false otherwise, or without a stage. With
 // `toRoot`, the plane's parent lies in the root's space through it, and the
-// plane is projected there, as the stage projects it.
+// plane is projected there, as the stage projects it. On a plane seen in
+// perspective already, the flat part of `m`.
 bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, const MATRIX* toRoot = nullptr);
 
 // Draws a plane placed by `m` as the stage shows it in perspective: its

@@ -80,6 +80,28 @@ double DrawBothWaysInto(View& view, CBitBuffer& staged, CBitBuffer& drawn)
     return outliers;
 }
 
+// How many pixels one drawing inks (any channel below 250) with nothing
+// inked by the other within a pixel of them.
+inline long InkedApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto inked = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        const uint32_t p = bits.Row(y)[x];
+        return (p & 0xFF) < 250 || ((p >> 8) & 0xFF) < 250 || ((p >> 16) & 0xFF) < 250;
+    };
+    long apart = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (!inked(a, x, y))
+                continue;
+            bool near = false;
+            for (int32_t v = std::max(0, y - 1); !near && v <= std::min(b.height() - 1, y + 1); ++v)
+                for (int32_t u = std::max(0, x - 1); !near && u <= std::min(b.width() - 1, x + 1); ++u)
+                    near = inked(b, u, v);
+            apart += !near;
+        }
+    return apart;
+}
+
 // How many of the pixels marked in `where` of drawing `a` differ from the
 // same pixel of `b` (by more than 2 in a channel): a handle or a box
 // missing, or drawn elsewhere, in `b`, if only a pixel away (a placement
