@@ -355,6 +355,11 @@ void CPicASObj::GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips)
     }
 }
 
+bool CPicASObj::HasMatrix3D()
+{
+    return ShouldUseMatrix3D(OwnerDoc()) && (HasMatrix3DImpl() || BelongsTo3DMotionObject());
+}
+
 bool CPicASObj::Has3DInside(bool flag, bool)
 {
     return flag ? HasMatrix3D() : !m_matrix3D.isIdentity();
