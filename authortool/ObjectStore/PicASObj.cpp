@@ -355,6 +355,11 @@ void CPicASObj::GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips)
     }
 }
 
+bool CPicASObj::HasMatrix3D()
+{
+    return ShouldUseMatrix3D(OwnerDoc()) && (HasMatrix3DImpl() || BelongsTo3DMotionObject());
+}
+
 bool CPicASObj::Has3DInside(bool flag, bool)
 {
     return flag ? HasMatrix3D() : !m_matrix3D.isIdentity();
@@ -406,6 +411,44 @@ void CPicASObj::DrawSelectionDecorators(CDraw*, const SRECT& rect)
 
 // ---------------------------------------------------------------------------
 // Bounds
+
+namespace {
+
+// The focal length (pixels) of the perspective `player` shows the 3D world
+// through: a point at depth d moves towards the vanishing point by
+// f / (f + d), so two points 1000 pixels apart at depth 1000 land
+// 1000 f / (f + 1000) pixels (20 times as many twips) apart. Infinite when
+// the player shows no perspective.
+double FocalLengthOf(const IStagePlayer& player)
+{
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    player.World3DToScreenExact(0, 0, 1000, ax, ay);
+    player.World3DToScreenExact(1000, 0, 1000, bx, by);
+    const double s = (bx - ax) / 20000.0;
+    if (!(s > 0 && s < 1))
+        return std::numeric_limits<double>::infinity();
+    return 1000 * s / (1 - s);
+}
+
+// Whether a corner of `rect` (twips) taken through `m` lies at or behind
+// the eye of `player`'s perspective, where the stage sees nothing (focal +
+// depth not above a millionth of a pixel): such a corner has no place on
+// the stage to bound.
+bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& m, const SRECT& rect)
+{
+    if (!player || RectIsEmpty(&rect))
+        return false;
+    const double focal = FocalLengthOf(*player);
+    if (!std::isfinite(focal))
+        return false;
+    for (const double x : {double(rect.xmin), double(rect.xmax)})
+        for (const double y : {double(rect.ymin), double(rect.ymax)})
+            if (!(focal + (x * m.m[2] + y * m.m[6] + m.m[14]) / 20 > 1e-6))
+                return true;
+    return false;
+}
+
+} // namespace
 
 void CPicASObj::GetRawBounds(CPicBounds* bounds)
 {
@@ -525,7 +568,7 @@ void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     CPicBounds mine;
     mine.Add(&placed);
     AddGraphicEffectBbox(&mine, nullptr);
-    if (HasMatrix3D() && !onPlane) {
+    if (HasMatrix3D() && !onPlane && !CornerBehindTheEye(GetStagePlayer(), m_matrix3D, mine.m_rect)) {
         SRECT screen;
         ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m_matrix3D, &mine.m_rect, &screen);
         mine.m_rect = screen;
@@ -540,6 +583,11 @@ void CPicASObj::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOIN
     GetAdjustedMatrix3D(&adjusted, true);
     if (matrix)
         Matrix3D::mulInPlace(adjusted, adjusted, *matrix);
+    // A corner at or behind the eye: the stage shows nothing of the object,
+    // and its corners have no projection; it adds nothing (left to the
+    // caller's flat bounds).
+    if (CornerBehindTheEye(GetStagePlayer(), adjusted, rect))
+        return;
     SRECT projected;
     ThreeDInstance::Project2DBounds(GetStagePlayer(), &adjusted, &rect, &projected, corners);
     CPicBounds mine;
@@ -666,26 +714,6 @@ void CPicASObj::PlaceholderPathThrough(PATH* path, const SPOINT corners[4])
     for (const int i : {0, 2, 1, 3})
         PathAddPoint(path, &corners[i], 0, 0, 4);
 }
-
-namespace {
-
-// The focal length (pixels) of the perspective `player` shows the 3D world
-// through: a point at depth d moves towards the vanishing point by
-// f / (f + d), so two points 1000 pixels apart at depth 1000 land
-// 1000 f / (f + 1000) pixels (20 times as many twips) apart. Infinite when
-// the player shows no perspective.
-double FocalLengthOf(const IStagePlayer& player)
-{
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    player.World3DToScreenExact(0, 0, 1000, ax, ay);
-    player.World3DToScreenExact(1000, 0, 1000, bx, by);
-    const double s = (bx - ax) / 20000.0;
-    if (!(s > 0 && s < 1))
-        return std::numeric_limits<double>::infinity();
-    return 1000 * s / (1 - s);
-}
-
-} // namespace
 
 CPicASObj::BoxSeen CPicASObj::ProjectedBoxCorners(const MATRIX& toRoot, SPOINT corners[4])
 {

@@ -167,7 +167,10 @@ public:
     void TransformRect(MATRIX* matrix);
 
     // ----- 3D.
-    bool HasMatrix3D() override { return HasMatrix3DImpl(); }
+    // Placed in 3D: a 3D matrix other than the identity, or the target of a
+    // motion tween that places it in 3D (upright at some frames, as at the
+    // span's first), while the document uses 3D matrices.
+    bool HasMatrix3D() override;
     bool IsMatrix3DIdentity() override { return !HasMatrix3DImpl(); }
     void GetMatrix3D(Matrix3D* out) override { *out = GetMatrix3DImpl(); }
     void GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips) override;

@@ -38,6 +38,8 @@ static int PerspectiveCorners(CPicObj& object, SPOINT pts[4], bool force, bool e
         return 0;
     object.GetPerspectiveBounds(&bounds, view3D, nullptr);
     const SRECT& r = bounds.m_rect;
+    if (RectIsEmpty(&r))
+        return 0;  // nothing of it projects (a corner behind the eye)
     pts[0] = SPOINT{r.xmin, r.ymin};
     pts[1] = SPOINT{r.xmax, r.ymin};
     pts[2] = SPOINT{r.xmax, r.ymax};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -1252,72 +1253,235 @@ TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
   EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));
 }
 
+// A kind of script-backed object whose objects link to each other, as a
+// flow of text does.
+class LinkingScriptObject : public CPicASObj {
+ public:
+  using CPicASObj::CPicASObj;
+  bool CanMakeConnection(ConnectionAcceptor*, int) override { return true; }
+};
+
+// The class bindings of a movie's SymbolClass tags, as yaswfp reads them:
+// character id to class name.
+std::map<int, std::string> SymbolClasses(const std::vector<std::string>& tags) {
+  std::map<int, std::string> bound;
+  for (const std::string& tag : tags) {
+    if (tag.rfind("symbolclass ", 0) != 0)
+      continue;
+    std::istringstream items(tag.substr(12));
+    for (std::string item; items >> item;) {
+      const size_t colon = item.find(':');
+      if (colon != std::string::npos)
+        bound[std::stoi(item.substr(0, colon))] = item.substr(colon + 1);
+    }
+  }
+  return bound;
+}
+
+// One placement of a character in a movie's first frame: its depth, its
+// character and its name, as a reader gives them.
+struct FirstFramePlace {
+  int depth = 0;
+  int id = 0;
+  std::string name;
+  bool operator==(const FirstFramePlace&) const = default;
+};
+
+// The first frame's placements that give a character, as our reader reads
+// them ("place2 .. dD idN name=..." lines).
+std::vector<FirstFramePlace> FirstFramePlacesByOurReader(const Bytes& movie) {
+  std::vector<FirstFramePlace> out;
+  for (const std::string& line : Describe(movie)) {
+    if (line == "show")
+      break;
+    if (line.rfind("place2 ", 0) != 0 && line.rfind("place3 ", 0) != 0)
+      continue;
+    const size_t d = line.find(" d"), id = line.find(" id"), name = line.find(" name=");
+    if (id == std::string::npos)
+      continue;
+    FirstFramePlace p;
+    p.depth = std::stoi(line.substr(d + 2));
+    p.id = std::stoi(line.substr(id + 3));
+    if (name != std::string::npos)
+      p.name = line.substr(name + 6, line.find(' ', name + 6) - name - 6);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The same, as yaswfp reads them ("place DEPTH ID NAME" lines).
+std::vector<FirstFramePlace> FirstFramePlacesByYaswfp(const CString& movie, std::string& lines) {
+  bool read = false;
+  std::tie(lines, read) = Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_PLACES_SCRIPT + " " + Quoted(movie));
+  std::vector<FirstFramePlace> out;
+  if (!read)
+    return out;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream items(line);
+    std::string word;
+    FirstFramePlace p;
+    if (items >> word >> p.depth >> p.id && word == "place") {
+      items >> p.name;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
 // A script-backed object in a motion tween made 3D and turned about y
 // towards the span's end, published: the main timeline's class is compiled
 // with the object's motion script (3D, upright at the first frame and
 // turned 60 degrees about y by the last, the object targeted by its
 // instance name), and the movie holds that class's code in the first
 // frame, bound to the movie, and reads back whole.
+//
+// Upright at the span's start, the object still counts as placed in 3D: the
+// motion turns it about its transformation point in pixels (the box's
+// middle, 50 by 30 pixels into it) from its 3D centre (the box's middle on
+// the stage, 200 by 130 pixels), not about a fraction of its box.
+//
+// An object on its own takes a clip of its stage class: the motion targets
+// it by its name, and the SymbolClass binds its clip to its stage class. One
+// linked to another needs the motion runtime: it takes the clip shared by
+// such objects, placed twice (two depths apart) and bound to no class, and
+// the motion makes its target under its runtime class, which it imports,
+// inside the clip, which is named by the object's second name.
 TEST(VectorExport, AScriptObjectTweenedIn3DIsPublishedWithItsMotionScript) {
-  MinimalDocument m;
-  CPicLayer* layer = m.doc.AddLayer(m.scene, {10}, u"tweened");
+  struct Case {
+    const char* name;
+    bool linked;
+  };
   static const CString kType(u"Text"), kStage(u"kesto.text.StageText"), kRuntime(u"acme.text.RunText"),
       kPreview(u"kesto.text.PreviewText");
-  const SRECT box{0, 2000, 0, 1200};
-  auto* object = m.doc.Put(layer, 0, new CPicASObj(&box, CString(), false));
-  object->Init(&kType, &kStage, &kRuntime, &kPreview, nullptr, 0);
-  object->SetPIInstanceName(CString(u"turned"));
-  MATRIX at{fixed1, 0, 0, fixed1, 3000, 2000};
-  object->SetMatrix(&at);
-  CPicFrame* key = layer->FindFrame(0);
-  ASSERT_TRUE(key);
-  int last = 0;
-  CFrameSelection made;
-  ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, made));
-  key->ConvertMotionObject2Dto3D(false);
-  ASSERT_TRUE(key->GetAnimationCore()->Set3DRotation(key->MotionTimeOfFrame(9), 0, 60, 0));
-  key->RecalculateMotionObjectFrames(true);
-  ASSERT_TRUE(object->BelongsTo3DMotionObject());
-  asctest::CompileScenario scenario = MainTimelineCompiled();
-  asctest::ScriptedCompiler compiler(scenario);
-  TempFolder folder;
-  VectorExport e;
-  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
-  ASSERT_TRUE(e.ExportMovie(false, nullptr));
-  ASSERT_EQ(compiler.record.compiles, 1);
-  std::string code;
-  for (const auto& unit : compiler.record.units)
-    if (unit.classname == "minimal_ksa.MainTimeline")
-      for (const std::string& body : unit.bodies)
-        code += body + "\n";
-  ASSERT_FALSE(code.empty()) << "the main timeline's class is compiled";
-  EXPECT_NE(code.find(".is3D = true;"), std::string::npos) << code;
-  const size_t turn = code.find("\"rotationY\"");
-  ASSERT_NE(turn, std::string::npos) << "the turn about y is in the motion" << code;
-  const size_t values = code.find('[', turn), end = code.find(']', turn);
-  ASSERT_LT(values, end) << code;
-  const std::string row = code.substr(values + 1, end - values - 1);
-  EXPECT_EQ(row.substr(0, 2), "0,") << "upright at the span's start: " << row;
-  EXPECT_EQ(row.substr(row.rfind(',') + 1), "60") << "turned 60 degrees at its end: " << row;
-  EXPECT_NE(code.find(".addTargetInfo(this, \"turned\", 0, true, 0, true, null, -1"), std::string::npos) << code;
-  const CodeTags listed = ReadCodeTags(folder.File("minimal.swf"));
-  ASSERT_TRUE(listed.read) << listed.lines;
-  const std::string& lines = listed.lines;
-  const std::vector<std::string>& tags = listed.tags;
-  const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
-  ASSERT_NE(abc, tags.end()) << lines;
-  ASSERT_NE(abc + 1, tags.end());
-  EXPECT_EQ((abc + 1)->rfind("symbolclass ", 0), 0u) << lines;
-  EXPECT_NE((abc + 1)->find(" 0:minimal_ksa.MainTimeline"), std::string::npos) << "bound to the movie: " << lines;
-  const auto firstShow = std::find(tags.begin(), tags.end(), "show");
-  EXPECT_LT(abc, firstShow) << "in the first frame: " << lines;
-  // The object's character (DefineSprite, 39) is defined and placed
-  // (PlaceObject2, 26) in the first frame; the movie has the span's ten frames.
-  const auto sprite = std::find(tags.begin(), firstShow, "39");
-  EXPECT_NE(sprite, firstShow) << lines;
-  EXPECT_NE(std::find(sprite, firstShow, "26"), firstShow) << lines;
-  EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 10) << lines;
-  ExpectReadsBack(ReadAll(folder.File("minimal.swf")));
+  for (const Case& c : {Case{"on its own", false}, Case{"linked to another", true}}) {
+    SCOPED_TRACE(c.name);
+    MinimalDocument m;
+    CPicLayer* layer = m.doc.AddLayer(m.scene, {10}, u"tweened");
+    const SRECT box{0, 2000, 0, 1200};
+    auto* object = m.doc.Put(layer, 0, new LinkingScriptObject(&box, CString(), false));
+    object->Init(&kType, &kStage, &kRuntime, &kPreview, nullptr, 0);
+    object->SetPIInstanceName(CString(u"turned"));
+    MATRIX at{fixed1, 0, 0, fixed1, 3000, 2000};
+    object->SetMatrix(&at);
+    if (c.linked) {
+      CPicLayer* other = m.doc.AddLayer(m.scene, {10}, u"next");
+      auto* next = m.doc.Put(other, 0, new LinkingScriptObject(&box, CString(), false));
+      next->Init(&kType, &kStage, &kRuntime, &kPreview, nullptr, 0);
+      next->SetPIInstanceName(CString(u"after"));
+      MATRIX below{fixed1, 0, 0, fixed1, 3000, 5000};
+      next->SetMatrix(&below);
+      ASSERT_EQ(object->AddConnection(next, 1), 1);
+    }
+    ASSERT_EQ(object->RequiresMotionRuntime(), c.linked);
+    CPicFrame* key = layer->FindFrame(0);
+    ASSERT_TRUE(key);
+    int last = 0;
+    CFrameSelection made;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, made));
+    key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(key->GetAnimationCore()->Set3DRotation(key->MotionTimeOfFrame(9), 0, 60, 0));
+    key->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(object->BelongsTo3DMotionObject());
+    EXPECT_TRUE(object->IsMatrix3DIdentity()) << "upright at the span's start";
+    EXPECT_TRUE(object->HasMatrix3D()) << "yet placed in 3D by its motion";
+    asctest::CompileScenario scenario = MainTimelineCompiled();
+    asctest::ScriptedCompiler compiler(scenario);
+    TempFolder folder;
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    ASSERT_EQ(compiler.record.compiles, 1);
+    std::string code;
+    for (const auto& unit : compiler.record.units)
+      if (unit.classname == "minimal_ksa.MainTimeline")
+        for (const std::string& body : unit.bodies)
+          code += body + "\n";
+    ASSERT_FALSE(code.empty()) << "the main timeline's class is compiled";
+    EXPECT_NE(code.find(".is3D = true;"), std::string::npos) << code;
+    const size_t turn = code.find("\"rotationY\"");
+    ASSERT_NE(turn, std::string::npos) << "the turn about y is in the motion" << code;
+    const size_t values = code.find('[', turn), end = code.find(']', turn);
+    ASSERT_LT(values, end) << code;
+    const std::string row = code.substr(values + 1, end - values - 1);
+    EXPECT_EQ(row.substr(0, 2), "0,") << "upright at the span's start: " << row;
+    EXPECT_EQ(row.substr(row.rfind(',') + 1), "60") << "turned 60 degrees at its end: " << row;
+    EXPECT_NE(code.find("    __motion_turnedaf1.motion_internal::transformationPoint = new Point(50, 30);\n"),
+              std::string::npos)
+        << code;
+    EXPECT_EQ(code.find("transformationPointZ"), std::string::npos) << code;
+    EXPECT_NE(code.find("    __motion_turnedaf1.motion_internal::initialPosition = [ 200, 130, 0 ];\n"),
+              std::string::npos)
+        << code;
+    const std::string target = "__animFactory_turnedaf1.addTargetInfo(this, \"turned\", 0, true, 0, true, null, -1";
+    const size_t targeted = code.find(target);
+    ASSERT_NE(targeted, std::string::npos) << code;
+    const std::string after = code.substr(targeted + target.size(), code.find('\n', targeted) - targeted - target.size());
+    const std::string imported = "    import acme.text.RunText;\n    ";
+    const bool importsRuntime = targeted >= imported.size() &&
+                                code.compare(targeted - imported.size(), imported.size(), imported) == 0;
+    EXPECT_EQ(importsRuntime, c.linked) << code;
+    std::string secondName;
+    if (c.linked) {
+      // , "<the clip's name>", acme.text.RunText);
+      ASSERT_EQ(after.rfind(", \"", 0), 0u) << after;
+      const size_t close = after.find('"', 3);
+      ASSERT_NE(close, std::string::npos) << after;
+      secondName = after.substr(3, close - 3);
+      EXPECT_EQ(secondName, "__id0_") << "the export's first generated name";
+      EXPECT_EQ(after.substr(close), "\", acme.text.RunText);") << after;
+    } else {
+      EXPECT_EQ(after, ");");
+      EXPECT_EQ(code.find("acme.text.RunText"), std::string::npos) << code;
+    }
+    const CodeTags listed = ReadCodeTags(folder.File("minimal.swf"));
+    ASSERT_TRUE(listed.read) << listed.lines;
+    const std::string& lines = listed.lines;
+    const std::vector<std::string>& tags = listed.tags;
+    const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
+    ASSERT_NE(abc, tags.end()) << lines;
+    ASSERT_NE(abc + 1, tags.end());
+    EXPECT_EQ((abc + 1)->rfind("symbolclass ", 0), 0u) << lines;
+    EXPECT_NE((abc + 1)->find(" 0:minimal_ksa.MainTimeline"), std::string::npos) << "bound to the movie: " << lines;
+    const auto firstShow = std::find(tags.begin(), tags.end(), "show");
+    EXPECT_LT(abc, firstShow) << "in the first frame: " << lines;
+    // The object's character (DefineSprite, 39) is defined and placed
+    // (PlaceObject2, 26) in the first frame; the movie has the span's ten frames.
+    const auto sprite = std::find(tags.begin(), firstShow, "39");
+    EXPECT_NE(sprite, firstShow) << lines;
+    EXPECT_NE(std::find(sprite, firstShow, "26"), firstShow) << lines;
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 10) << lines;
+    const Bytes movie = ReadAll(folder.File("minimal.swf"));
+    ExpectReadsBack(movie);
+    // Where the object stands in the first frame, and what its clip is
+    // bound to: both readers read the same placements.
+    std::string placeLines;
+    const std::vector<FirstFramePlace> places = FirstFramePlacesByOurReader(movie);
+    EXPECT_EQ(FirstFramePlacesByYaswfp(folder.File("minimal.swf"), placeLines), places) << placeLines;
+    // The clip the object stands in carries its name, or for the shared
+    // clip the second name the motion makes its target in.
+    const std::string placedAs = c.linked ? secondName : "turned";
+    const auto named = std::find_if(places.begin(), places.end(),
+                                    [&](const FirstFramePlace& p) { return p.name == placedAs; });
+    ASSERT_NE(named, places.end()) << placeLines;
+    const int clip = named->id;
+    const std::map<int, std::string> bound = SymbolClasses(tags);
+    if (c.linked) {
+      EXPECT_EQ(bound.count(clip), 0u) << "the shared clip is bound to no class: " << lines;
+      const auto twice = std::find_if(places.begin(), places.end(), [&](const FirstFramePlace& p) {
+        return p.id == clip && p.depth == named->depth + 2;
+      });
+      EXPECT_NE(twice, places.end()) << "placed again two depths above: " << placeLines;
+      if (twice != places.end()) {
+        EXPECT_EQ(twice->name, "") << placeLines;
+      }
+    } else {
+      ASSERT_EQ(bound.count(clip), 1u) << lines;
+      EXPECT_EQ(bound.at(clip), "kesto.text.StageText") << lines;
+      EXPECT_EQ(std::count_if(places.begin(), places.end(), [&](const FirstFramePlace& p) { return p.id == clip; }), 1)
+          << placeLines;
+    }
+  }
 }
 
 }  // namespace vectorexporttest
