@@ -644,7 +644,16 @@ void CPicSymbol::Draw(CDraw* draw)
         }
         DrawHighlightRect(draw, &placed, false);
         DrawCenterPoint(draw);
-        DrawRegPoint(draw);
+        // Placed in 3D, its origin shows where the 3D placement carries it
+        // (a 3D tween's in-between included), which the flat matrix's
+        // translation is not: the cross stands there, as the stage marks it.
+        if (HasMatrix3D()) {
+            SPOINT origin{0, 0};
+            GetRegistrationPt(&origin, true);
+            draw->DrawHandle(origin, 4);
+        } else {
+            DrawRegPoint(draw);
+        }
         draw->colorTransform = tinted;
         draw->UpdateMat();
     }
