@@ -1,7 +1,9 @@
-// The registration cross of a selected clip placed in 3D: drawn by the
-// stage and by the renderer where the clip's origin is drawn, which its
-// 3D placement (a 3D tween's in-between included) carries away from its
-// flat matrix's translation.
+// The marks of a selected clip placed in 3D, drawn by the stage and by the
+// renderer: the registration cross where the clip's origin is drawn, which
+// its 3D placement (a 3D tween's in-between included) carries away from its
+// flat matrix's translation; the centre point (the renderer's) and the 3D
+// axes (the stage's) from its 3D centre, which a move handed to its 3D
+// tween carries along.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,6 +200,157 @@ TEST(RegistrationCrossIn3D, StandsWhereTheClipsOriginIsDrawnOnTheStageAndByTheRe
         clip->Select(false, false);
     }
     EXPECT_EQ(checked, 9);
+}
+
+// Where the marks selecting adds to a drawing (`selected` against `plain`)
+// lie, the frame round `box` (device pixels: the pixels within 2.5 of its
+// sides) aside: how many lie within `near` pixels of `centre` (device
+// pixels), and how many lie further away, the 3D axes (x red, y green, z
+// blue) counted apart, with the distance of the axes' pixel nearest to it.
+struct Marks {
+    long near = 0, astray = 0, axes = 0, axesAstray = 0;
+    double axesFrom = 1e9;
+};
+
+Marks MarksRound(CBitBuffer& selected, CBitBuffer& plain, const SRECT& box, double cx, double cy, double near,
+                 double axisLength)
+{
+    const std::vector<bool> added = livestagetest::Differences(selected, plain);
+    Marks out;
+    for (int32_t y = 0; y < selected.height(); ++y)
+        for (int32_t x = 0; x < selected.width(); ++x) {
+            if (!added[static_cast<std::size_t>(y) * static_cast<std::size_t>(selected.width()) +
+                       static_cast<std::size_t>(x)])
+                continue;
+            const double px = x + 0.5, py = y + 0.5;
+            const double dx = std::max({box.xmin - px, px - box.xmax, 0.0});
+            const double dy = std::max({box.ymin - py, py - box.ymax, 0.0});
+            const double inside = std::min({px - box.xmin, box.xmax - px, py - box.ymin, box.ymax - py});
+            if (std::hypot(dx, dy) <= 2.5 && inside <= 2.5)
+                continue;   // the frame
+            const double from = std::hypot(px - cx, py - cy);
+            const uint32_t p = selected.Row(y)[x] & 0xFFFFFF;
+            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF) {
+                ++out.axes;
+                out.axesAstray += from > axisLength + 1.5;
+                out.axesFrom = std::min(out.axesFrom, from);
+            } else if (from <= near) {
+                ++out.near;
+            } else {
+                ++out.astray;
+            }
+        }
+    return out;
+}
+
+// Motion's box in its motion tween made 3D and turned 60 degrees about y
+// towards the span's end, selected at 100 and 200 %: at an in-between, and
+// at that in-between and at the keyframe once the keyframe's clip has been
+// moved (30, 15) px (the move goes to the tween, which carries the 3D
+// centre). The box's middle is its transformation point; worked out by
+// hand where its placement there and the document's perspective show it,
+// the renderer's marks inside the frame (its centre point and cross) all
+// lie within 6 pixels of it, and so do the stage's (its cross), its 3D axes
+// starting there (under the cross) and reaching no further than their
+// length.
+TEST(RegistrationCrossIn3D, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnTheStageAndByTheRenderer)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    CSketchDoc& doc = inView.example.doc;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Box");
+    CPicFrame* span = nullptr;
+    auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
+    ASSERT_TRUE(box && box->IsPicSymbol() && span);
+    span->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
+    span->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(box->BelongsTo3DMotionObject());
+    CPicBounds contents;
+    contents.m_windowFirst = contents.m_windowLast = 0;
+    box->Symbol()->GetBounds(&contents, true, true);
+    SPOINT middle;
+    RectGetPoint(&contents.m_rect, 8, &middle);
+    const SRECT atMiddle{middle.x, middle.x, middle.y, middle.y};
+
+    const struct {
+        const char* what;
+        int frame;
+        bool move;   // the keyframe's clip moved first
+    } steps[] = {{"at an in-between", 5, false}, {"the keyframe's clip moved", 5, true}, {"at the keyframe", 0, false}};
+    int checked = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.move) {
+            view.SetActiveFrame(0);
+            box->Select(true, false);
+            MATRIX by;
+            MatrixIdentity(&by);
+            by.tx = 600, by.ty = 300;
+            view.TransformSelection(&by, false, false, false, false, true);
+            view.DeselectAll();
+        }
+        view.SetActiveFrame(step.frame);
+        CBitBuffer shown;
+        DrawBothWays(view, shown);
+        // Its placement there: its own matrix, the in-between's after it and
+        // the in-between's 3D matrix, or at the keyframe its own 3D matrix.
+        MATRIX flat;
+        box->GetMatrix(&flat);
+        Matrix3D m;
+        box->GetMatrix3D(&m);
+        CBetweenInfo* record = nullptr;
+        if (span->InBetween(step.frame - span->FrameNum(), record) && record && span->InBetween3D(box, *record)) {
+            MATRIX own = flat;
+            MatrixConcat(&own, &record->m_matrix, &flat);
+            m = record->m_matrix3D;
+        } else {
+            record = nullptr;
+            ASSERT_EQ(step.frame, 0) << "an in-between in 3D";
+        }
+        const SRECT centre = ProjectedByHand(doc, atMiddle, flat, m);
+        SRECT bounds;
+        {
+            const CPicFrame::KeyPlacedInBetween inside(span, box, record);
+            bool is3D = false;
+            box->GetSelectionBounds(step.frame, bounds, is3D);
+        }
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            const double scale = zoom / 3277.0 / 20.0;
+            const double cx = centre.xmin * scale, cy = centre.ymin * scale;
+            const SRECT framed{static_cast<SCOORD>(bounds.xmin * scale), static_cast<SCOORD>(bounds.xmax * scale),
+                               static_cast<SCOORD>(bounds.ymin * scale), static_cast<SCOORD>(bounds.ymax * scale)};
+            box->Select(false, false);
+            CBitBuffer plain, plainDrawn;
+            livestagetest::DrawBothWaysInto(view, plain, plainDrawn);
+            box->Select(true, false);
+            CBitBuffer staged, drawn;
+            livestagetest::DrawBothWaysInto(view, staged, drawn);
+            box->Select(false, false);
+            const double axisLength = 500 * scale;
+            const Marks onStage = MarksRound(staged, plain, framed, cx, cy, 6, axisLength);
+            const Marks byRenderer = MarksRound(drawn, plainDrawn, framed, cx, cy, 6, axisLength);
+            std::printf("%-26s at %3d %%: centre by hand %.1f %.1f px; stage %ld near, %ld astray, %ld of axes "
+                        "(%ld astray, nearest %.1f px); renderer %ld near, %ld astray, %ld of axes\n",
+                        step.what, zoom * 100 / 3277, cx, cy, onStage.near, onStage.astray, onStage.axes,
+                        onStage.axesAstray, onStage.axesFrom, byRenderer.near, byRenderer.astray, byRenderer.axes);
+            EXPECT_GT(byRenderer.near, 30) << "the renderer's centre point and cross stand there";
+            EXPECT_EQ(byRenderer.astray, 0) << "and no mark of the renderer's elsewhere";
+            EXPECT_EQ(byRenderer.axes, 0) << "the renderer draws no 3D axes";
+            EXPECT_GT(onStage.near, 20) << "the stage's cross stands there";
+            EXPECT_EQ(onStage.astray, 0) << "and no other mark of the stage's";
+            EXPECT_GT(onStage.axes, axisLength) << "the stage draws the 3D axes";
+            EXPECT_LE(onStage.axesFrom, 6.0) << "from there (their start under the cross)";
+            EXPECT_EQ(onStage.axesAstray, 0) << "no longer than their length";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 } // namespace registrationcross
