@@ -6,7 +6,10 @@
 // tween carries along.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +27,7 @@
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
-namespace registrationcross {
+namespace marksin3d {
 
 using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
@@ -83,7 +86,7 @@ SPOINT OriginByHand(CSketchDoc& doc, const MATRIX& flat, const Matrix3D* m)
 // the document's perspective), not at its flat matrix's translation. Motion's
 // box at the same in-between of its tween left flat is the control: its
 // cross stands where its matrix and the in-between's place its origin.
-TEST(RegistrationCrossIn3D, StandsWhereTheClipsOriginIsDrawnOnTheStageAndByTheRenderer)
+TEST(MarksIn3DOnStage, TheRegistrationCrossStandsWhereTheClipsOriginIsDrawnOnTheStageAndByTheRenderer)
 {
     SelectionsOnStage on;
     const struct {
@@ -253,7 +256,7 @@ Marks MarksRound(CBitBuffer& selected, CBitBuffer& plain, const SRECT& box, doub
 // lie within 6 pixels of it, and so do the stage's (its cross), its 3D axes
 // starting there (under the cross) and reaching no further than their
 // length.
-TEST(RegistrationCrossIn3D, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnTheStageAndByTheRenderer)
+TEST(MarksIn3DOnStage, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnTheStageAndByTheRenderer)
 {
     SelectionsOnStage on;
     ExampleOnView<OnStageView> inView("Motion");
@@ -353,4 +356,4 @@ TEST(RegistrationCrossIn3D, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentre
     EXPECT_EQ(checked, 6);
 }
 
-} // namespace registrationcross
+} // namespace marksin3d
