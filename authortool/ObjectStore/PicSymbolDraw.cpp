@@ -643,8 +643,21 @@ void CPicSymbol::Draw(CDraw* draw)
                 placed = projected;
         }
         DrawHighlightRect(draw, &placed, false);
-        DrawCenterPoint(draw);
-        DrawRegPoint(draw);
+        // Placed in 3D (a 3D tween's in-between included), its marks stand
+        // where the stage shows them: the centre point where its 3D axes
+        // start, at its 3D centre (a move handed to its 3D tween carries
+        // that centre, not the flat one), and the cross at its origin as its
+        // 3D placement carries it, not at its flat matrix's translation.
+        SPOINT axis[4];
+        if (HasMatrix3D() && Get3DTranslationAxisPts(axis) == 4) {
+            draw->DrawHandle(axis[0], 134);
+            SPOINT origin{0, 0};
+            GetRegistrationPt(&origin, true);
+            draw->DrawHandle(origin, 4);
+        } else {
+            DrawCenterPoint(draw);
+            DrawRegPoint(draw);
+        }
         draw->colorTransform = tinted;
         draw->UpdateMat();
     }

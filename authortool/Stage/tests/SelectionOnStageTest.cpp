@@ -2665,16 +2665,14 @@ TEST(SelectionOnStage, AScriptObjectPlacedIn3DIsFramedRoundItsBoundsAndDrawnWher
 }
 
 // The pixels selecting added to a drawing (`selected` against `plain`),
-// the 3D axes and the marks within 8 pixels of `aside` (when given) aside,
-// against the box `px` (device pixels): how many run
+// the 3D axes aside, against the box `px` (device pixels): how many run
 // along its sides (within 2.5 pixels) and how many lie further outside it
 // (the marks drawn inside it are neither).
 struct AlongTheBox {
     long along = 0, astray = 0;
 };
 
-AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const PixelBox& px,
-                             const SPOINT* aside = nullptr)
+AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const PixelBox& px)
 {
     const std::vector<bool> frameDrawn = Differences(selected, plain);
     AlongTheBox out;
@@ -2687,8 +2685,6 @@ AlongTheBox FramePixelsAlong(CBitBuffer& selected, CBitBuffer& plain, const Pixe
             if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF)
                 continue;   // the 3D axes
             const double cx = x + 0.5, cy = y + 0.5;
-            if (aside && std::hypot(cx - aside->x, cy - aside->y) <= 8)
-                continue;
             const double dx = std::max({px.xmin - cx, cx - px.xmax, 0.0});
             const double dy = std::max({px.ymin - cy, cy - px.ymax, 0.0});
             const double inside = std::min({cx - px.xmin, px.xmax - cx, cy - px.ymin, px.ymax - cy});
@@ -2902,14 +2898,10 @@ TEST(SelectionOnStage, AClipAtA3DMotionTweensInBetweenIsFramedRoundItsProjectedB
             const double selected = DrawBothWays(view, staged);
             const std::string name = std::string("clip-3d-tween-") + t.what + "-" + std::to_string(zoom * 100 / 3277);
             Dump(name, staged, view.Bits());
+            // (With the marks: the renderer's centre point and registration
+            // cross, the stage's cross, all at the in-between.)
             const AlongTheBox onStage = FramePixelsAlong(staged, plain, px);
-            // (The centre marks stay at the keyframe's centre: the renderer's
-            // centre point, the stage's 3D axes.)
-            SPOINT centre{0, 0};
-            box->GetCenter(&centre);
-            const SPOINT centrePx{static_cast<SCOORD>(std::lround(centre.x * scale)),
-                                  static_cast<SCOORD>(std::lround(centre.y * scale))};
-            const AlongTheBox drawn = FramePixelsAlong(view.Bits(), plainDrawn, px, &centrePx);
+            const AlongTheBox drawn = FramePixelsAlong(view.Bits(), plainDrawn, px);
             const FeedbackPixels f = CompareFeedback(view.Bits(), staged, plainDrawn, plain);
             std::printf("%-34s: box by hand %.1f %.1f %.1f %.1f px, selection bounds %.1f %.1f %.1f %.1f px; "
                         "stage frame %ld along, %ld outside; renderer frame %ld along, %ld outside; apart %.4f %% "
