@@ -23,7 +23,8 @@ using namespace symboltest;
 
 namespace {
 
-// Keeps the 3D values of the instance element written.
+// Keeps the 3D values of the element written: an instance's or a rich
+// text container's.
 class ThreeDValues : public wadr::shapetest::NullHandler
 {
 public:
@@ -35,28 +36,25 @@ public:
                                                const wadr::CKSReal& cz, wadr::CXKSymbolInstance_loop, unsigned, bool,
                                                bool, const char*, const char*, bool, bool, bool) override
     {
-        if (m3d)
-            matrix = *m3d;
-        rotation = {rx.toDouble(), ry.toDouble(), rz.toDouble()};
-        centre = {cx.toDouble(), cy.toDouble(), cz.toDouble()};
-        ++elements;
-        return nullptr;
+        return Keep(m3d, rx, ry, rz, cx, cy, cz);
     }
-    std::optional<wadr::CKSMatrix3D> matrix;
-    std::array<double, 3> rotation{};
-    std::array<double, 3> centre{};
-    int elements = 0;
-};
-
-// Keeps the 3D values of the rich text container element written.
-class VeldsparThreeDValues : public wadr::shapetest::NullHandler
-{
-public:
     wadr::QELTErrorPtr startDOMVeldsparText(const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode,
                                             const wadr::CKSMatrix3D* m3d, const wadr::CKSReal& rx,
                                             const wadr::CKSReal& ry, const wadr::CKSReal& rz,
                                             const wadr::CKSReal& cx, const wadr::CKSReal& cy,
                                             const wadr::CKSReal& cz, const char*, const char*) override
+    {
+        return Keep(m3d, rx, ry, rz, cx, cy, cz);
+    }
+    std::optional<wadr::CKSMatrix3D> matrix;
+    std::array<double, 3> rotation{};
+    std::array<double, 3> centre{};
+    int elements = 0;
+
+private:
+    wadr::QELTErrorPtr Keep(const wadr::CKSMatrix3D* m3d, const wadr::CKSReal& rx, const wadr::CKSReal& ry,
+                            const wadr::CKSReal& rz, const wadr::CKSReal& cx, const wadr::CKSReal& cy,
+                            const wadr::CKSReal& cz)
     {
         if (m3d)
             matrix = *m3d;
@@ -65,10 +63,6 @@ public:
         ++elements;
         return nullptr;
     }
-    std::optional<wadr::CKSMatrix3D> matrix;
-    std::array<double, 3> rotation{};
-    std::array<double, 3> centre{};
-    int elements = 0;
 };
 
 // The document seen through a perspective of 528 px focal length, its
@@ -224,7 +218,7 @@ TEST(TurnedCentre, ARichTextContainerFirstTurnedKeepsItsPivotAsItsCentreThroughS
         EXPECT_TRUE(back.GetThreeDInstance()->GetMatrix3DImpl().nearEqual(threeD->GetMatrix3DImpl()));
 
         // The XKS element, in pixels, read into a new container.
-        VeldsparThreeDValues written;
+        ThreeDValues written;
         text->WriteXKS(&written, nullptr, -1);
         ASSERT_EQ(written.elements, 1);
         ASSERT_TRUE(written.matrix.has_value());

@@ -160,6 +160,37 @@ protected:
         text->Draw(&draw);
         draw.DrawFlush();
     }
+    // Two containers chained in rows, the second empty so that the first's
+    // text runs on into it, on the stage in the view.
+    static constexpr SRECT kChainTop{1000, 9000, 400, 1000}, kChainBottom{1000, 9000, 3000, 5000};
+    void PlaceChainOfTwo(CPicVeldsparText*& a, CPicVeldsparText*& b)
+    {
+        a = Place(kChainTop, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+        b = Place(kChainBottom, u"");
+        ASSERT_TRUE(a->SetNextConnection(b));
+        ASSERT_TRUE(ReadyInRows());
+        view.SetPage(&d.scene);
+        DrawPage();
+    }
+    // The highlight the edited pass of the first container of such a chain
+    // draws below its box (pixels, a pixel per 20 twips), drawn inside a
+    // symbol edited in place at `inside` when given.
+    static std::vector<SPOINT> HighlightBelowTheFirst(CPicVeldsparText* first, const MATRIX* inside = nullptr)
+    {
+        CBitBuffer bits;
+        std::vector<SPOINT> out;
+        if (!bits.CreateBits(500, 300))
+            return out;
+        DrawEditedPass(first, bits, inside);
+        for (int32_t y = 2000 / 20; y < 300; ++y)
+            for (int32_t x = 0; x < 500; ++x) {
+                const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
+                const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
+                if (blue >= 150 && blue - red >= 100)
+                    out.push_back(SPOINT{x, y});
+            }
+        return out;
+    }
     void DrawPage()
     {
         CBitBuffer bits;
@@ -1131,13 +1162,9 @@ namespace veldspar_caret_test {
 // it turned, as it showed before.
 TEST_F(LiveStageVeldsparCaret, APressInATurnedChainLandsOnTheCharacterEachContainerShowsThere)
 {
-    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
-    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
-    CPicVeldsparText* b = Place(bottom, u"");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    ASSERT_TRUE(ReadyInRows());
-    view.SetPage(&d.scene);
-    DrawPage();
+    const SRECT top = kChainTop, bottom = kChainBottom;
+    CPicVeldsparText *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceChainOfTwo(a, b));
     CPicText* first = a->StageText();
     CPicText* second = b->StageText();
     ASSERT_NE(first, nullptr);
@@ -1212,13 +1239,9 @@ constexpr struct {
 // its projected box, never at its flat place.
 TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShowsWithItsTurn)
 {
-    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
-    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
-    CPicVeldsparText* b = Place(bottom, u"");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    ASSERT_TRUE(ReadyInRows());
-    view.SetPage(&d.scene);
-    DrawPage();
+    const SRECT bottom = kChainBottom;
+    CPicVeldsparText *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceChainOfTwo(a, b));
     ASSERT_NE(a->StageText(), nullptr);
     ASSERT_NE(b->StageText(), nullptr);
     ASSERT_GE(b->StageText()->nLines, 1);
@@ -1289,35 +1312,15 @@ TEST_F(LiveStageVeldsparCaret, ASelectionReachingATurnedContainerOfTheChainShows
 // character on its right side; never at the container's flat place.
 TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurnedCharacter)
 {
-    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
-    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
-    CPicVeldsparText* b = Place(bottom, u"");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    ASSERT_TRUE(ReadyInRows());
-    view.SetPage(&d.scene);
-    DrawPage();
+    const SRECT bottom = kChainBottom;
+    CPicVeldsparText *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceChainOfTwo(a, b));
     ASSERT_NE(a->StageText(), nullptr);
     ASSERT_NE(b->StageText(), nullptr);
     const int firstLength = a->StageText()->GetLength() - 1;
     ASSERT_GT(firstLength, 4);
 
-    // The highlight the edited pass of the first container draws below its
-    // box (pixels, a pixel per 20 twips).
-    auto highlight = [&]() {
-        CBitBuffer bits;
-        std::vector<SPOINT> out;
-        if (!bits.CreateBits(500, 300))
-            return out;
-        DrawEditedPass(a, bits);
-        for (int32_t y = 2000 / 20; y < 300; ++y)
-            for (int32_t x = 0; x < 500; ++x) {
-                const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
-                const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
-                if (blue >= 150 && blue - red >= 100)
-                    out.push_back(SPOINT{x, y});
-            }
-        return out;
-    };
+    auto highlight = [&]() { return HighlightBelowTheFirst(a); };
     // How far a point (twips) lies from the nearest highlighted pixel's
     // centre, in pixels.
     auto away = [](const std::vector<SPOINT>& lit, double x, double y) {
@@ -1365,13 +1368,9 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerOfTheChainStandsAtItsTurn
 // the symbol's own space they stand off the highlight.
 TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerInsideASymbolEditedInPlaceStandsAtItsTurnedCharacter)
 {
-    const SRECT top{1000, 9000, 400, 1000}, bottom{1000, 9000, 3000, 5000};
-    CPicVeldsparText* a = Place(top, u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
-    CPicVeldsparText* b = Place(bottom, u"");
-    ASSERT_TRUE(a->SetNextConnection(b));
-    ASSERT_TRUE(ReadyInRows());
-    view.SetPage(&d.scene);
-    DrawPage();
+    const SRECT bottom = kChainBottom;
+    CPicVeldsparText *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceChainOfTwo(a, b));
     ASSERT_NE(b->StageText(), nullptr);
     const int firstLength = a->StageText()->GetLength() - 1;
     ASSERT_GT(firstLength, 4);
@@ -1386,22 +1385,7 @@ TEST_F(LiveStageVeldsparCaret, ACaretInATurnedContainerInsideASymbolEditedInPlac
     for (const auto& placement : kPlacements) {
         SCOPED_TRACE(placement.name);
         const MATRIX& placed = placement.placed;
-        // The edited pass's highlight below the first container (pixels).
-        auto highlight = [&]() {
-            CBitBuffer bits;
-            std::vector<SPOINT> out;
-            if (!bits.CreateBits(500, 300))
-                return out;
-            DrawEditedPass(a, bits, &placed);
-            for (int32_t y = 2000 / 20; y < 300; ++y)
-                for (int32_t x = 0; x < 500; ++x) {
-                    const uint32_t c = reinterpret_cast<const uint32_t*>(bits.Row(y))[x];
-                    const int red = int((c >> 16) & 0xFF), blue = int(c & 0xFF);
-                    if (blue >= 150 && blue - red >= 100)
-                        out.push_back(SPOINT{x, y});
-                }
-            return out;
-        };
+        auto highlight = [&]() { return HighlightBelowTheFirst(a, &placed); };
         // How far a point of the symbol's space (twips) shows from the
         // nearest highlighted pixel's centre, in pixels.
         auto away = [&](const std::vector<SPOINT>& lit, SPOINT own) {
