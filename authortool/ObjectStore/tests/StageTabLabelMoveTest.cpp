@@ -1,15 +1,19 @@
 // An object placed again on the live stage through the object's own rule
 // takes its tab label along: the label stands at the moved bounds, or goes
-// when the document's tab labels are off.
+// when the document's tab labels are off. The tab-order walk sets a label
+// once, however many instances show the timeline that holds it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -26,6 +30,27 @@ protected:
     {
         if (!fonts.Complete())
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    }
+
+    static CPicText* NewText()
+    {
+        auto* text = new CPicText;
+        text->SetTextType(CPicText::textDynamic);
+        const std::u16string s = u"abc";
+        text->InsertValidWideChars(s.c_str(), int(s.size()), text->glyphs[0].styleIndex);
+        text->frameRect = SRECT{0, 4000, 0, 1000};
+        text->InvalChars(0, 0xffff);
+        text->Compose(false);
+        text->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+        return text;
+    }
+    // Tab labels set on the object's display objects so far.
+    int Labels(CPicObj* object)
+    {
+        int n = 0;
+        for (const auto& [under, d] : object->StageDisplays())
+            n += player.CallCount(d->Atom(), "tabOrder");
+        return n;
     }
 
     fonttest::ManagedFonts fonts;
@@ -48,17 +73,10 @@ TEST_F(StageTabLabelMove, ATextPlacedAgainAsAnObjectTakesItsTabLabelToItsNewBoun
         SCOPED_TRACE(c.name);
         TimelineDocument t;
         CPicLayer* layer = t.AddLayer({1});
-        auto* text = new CPicText;
-        text->SetTextType(CPicText::textDynamic);
-        const std::u16string s = u"abc";
-        text->InsertValidWideChars(s.c_str(), int(s.size()), text->glyphs[0].styleIndex);
-        text->frameRect = SRECT{0, 4000, 0, 1000};
-        text->InvalChars(0, 0xffff);
-        text->Compose(false);
+        CPicText* text = NewText();
         text->matrix.tx = 400;
         text->matrix.ty = 200;
         layer->FindFrame(0)->AddChild(text);
-        text->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
         t.doc.SetTabOrderMode(0);
 
         DrawContext ctx;
@@ -90,6 +108,46 @@ TEST_F(StageTabLabelMove, ATextPlacedAgainAsAnObjectTakesItsTabLabelToItsNewBoun
         }
         EXPECT_TRUE(text->ClearStage(parent, &player));
     }
+}
+
+// Two instances of one symbol show its keyframe's text twice: one walk
+// labels each of the text's two display objects once, and a second walk
+// with the same record labels nothing.
+TEST_F(StageTabLabelMove, TheWalkSetsTheLabelsOfASymbolsKeyframeOnceForAllItsInstances)
+{
+    CDocumentPage outer;
+    outer.SetContent(new CPicPage);
+    auto* symbolLayer = new CPicLayer;
+    outer.GetContent()->AddChild(symbolLayer, CPicObj::kLast);
+    CPicText* text = NewText();
+    symbolLayer->Create()->AddChild(text);
+
+    TimelineDocument t;
+    CPicLayer* shown = t.AddLayer({1});
+    auto* first = new CPicSymbol(false);
+    first->SetLibraryPageLink(&outer);
+    auto* second = new CPicSymbol(false);
+    second->SetLibraryPageLink(&outer);
+    shown->FindFrame(0)->AddChild(first);
+    shown->FindFrame(0)->AddChild(second);
+
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = parent;
+    ctx.flags = kDrawPass;
+    ASSERT_NE(t.content->stageDraw(&ctx), nullptr);
+    ASSERT_EQ(text->StageDisplays().size(), 2u) << "shown inside each instance";
+    const int before = Labels(text);
+
+    std::vector<CPicObj*> seen;
+    t.content->stageUpdateTabOrderMode(seen);
+    EXPECT_EQ(Labels(text), before + 2) << "each display object once";
+    t.content->stageUpdateTabOrderMode(seen);
+    EXPECT_EQ(Labels(text), before + 2) << "already done in this walk";
+
+    t.content->ClearStage(parent, &player);
+    first->SetLibraryPageLink(nullptr);
+    second->SetLibraryPageLink(nullptr);
 }
 
 } // namespace
