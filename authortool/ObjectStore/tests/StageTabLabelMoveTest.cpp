@@ -1,7 +1,9 @@
 // An object placed again on the live stage through the object's own rule
 // takes its tab label along: the label stands at the moved bounds, or goes
 // when the document's tab labels are off. The tab-order walk sets a label
-// once, however many instances show the timeline that holds it.
+// once, however many instances show the timeline that holds it. A selected
+// text shows its selection only while the player draws selections and does
+// not hold the feedback back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,6 +150,52 @@ TEST_F(StageTabLabelMove, TheWalkSetsTheLabelsOfASymbolsKeyframeOnceForAllItsIns
     t.content->ClearStage(parent, &player);
     first->SetLibraryPageLink(nullptr);
     second->SetLibraryPageLink(nullptr);
+}
+
+// A player that can hold selection feedback back, or draw no selections.
+class SelectionStatePlayer : public RecordingStagePlayer
+{
+public:
+    bool SuppressesSelectionFeedback() const override { return suppress; }
+    bool DrawsSelections() const override { return draws; }
+    bool suppress = false;
+    bool draws = true;
+};
+
+TEST_F(StageTabLabelMove, ASelectedTextShowsItsSelectionOnlyWhileThePlayerDrawsSelections)
+{
+    int viewStandIn = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewStandIn);
+    const struct
+    {
+        const char* name;
+        bool suppress, draws, shown;
+    } cases[] = {
+        {"feedback on", false, true, true},
+        {"feedback held back", true, true, false},
+        {"no selections drawn", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionStatePlayer states;
+        states.suppress = c.suppress;
+        states.draws = c.draws;
+        CPicText* text = NewText();
+        text->SetSelected(true);
+        DrawContext ctx;
+        ctx.player = &states;
+        ctx.view = view;
+        ctx.parentKey = parent;
+        ctx.flags = kDrawPass;
+        StageDisplayObject* d = text->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(text->PrepareSelectionFeedback(d), c.shown);
+        EXPECT_EQ(states.LastCall(d->Atom(), "Select") != nullptr, c.shown);
+        EXPECT_EQ(states.CallCount(d->Atom(), "drawFilledRectangle") > 0, c.shown) << "handles with the selection";
+        text->SetSelected(false);
+        EXPECT_TRUE(text->ClearStage(parent, &states));
+        delete text;
+    }
 }
 
 } // namespace
