@@ -368,6 +368,9 @@ public:
     // low 16 bits) as the tween at that frame's ratio, the motion path
     // (0x400000), else the content.
     bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) override;
+    // The tab-order walk sets the labels of the span's objects once, however
+    // many instances of its timeline the walk passes through.
+    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
     // The frame markers of the span's motion path, inside the player's
     // request for the path's geometry (none where the player cannot say
     // where the shape is painted).

@@ -198,6 +198,14 @@ StageDisplayObject* CPicFrame::stageDraw(DrawContext* ctx)
     return d;
 }
 
+void CPicFrame::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
+{
+    if (std::find(seen.begin(), seen.end(), this) != seen.end())
+        return;
+    seen.push_back(this);
+    CPicObj::stageUpdateTabOrderMode(seen);
+}
+
 StageDisplayObject* CPicFrame::stageDrawMorph(DrawContext* ctx, StageDisplayObject* d)
 {
     IStagePlayer* player = ctx->player;

@@ -414,8 +414,8 @@ public:
     virtual bool PrepareSelectionFeedback(StageDisplayObject* display);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     // Every display object takes the object's matrix and its selection
-    // again; then the children. Shapes and instances place theirs their
-    // own way.
+    // again, and its tab label the object's bounds; then the children.
+    // Shapes and instances place theirs their own way.
     virtual void UpdateDisplayMatrix(bool prepare);
     // Every display object takes `m`; with mode 0 the active one its
     // selection again.

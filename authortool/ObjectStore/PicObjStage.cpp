@@ -286,6 +286,8 @@ void CPicObj::UpdateDisplayMatrix(bool prepare)
         display->Transform(m);
         PrepareSelectionFeedback(display);
     }
+    // Tab labels stand at the object's bounds: they move with it.
+    stageUpdateTabOrderModeImpl();
     for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
         if (CPicShape* shape = StageShapeOf(child))
             shape->UpdateDisplayMatrix(prepare);

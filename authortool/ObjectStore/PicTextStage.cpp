@@ -299,7 +299,8 @@ bool CPicText::PrepareSelectionFeedback(StageDisplayObject* display)
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0;
-    if (view && player && !player->ViewHidesEdges(view) && IsSelected() && allowed && !IsLocked()) {
+    if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
+        player->DrawsSelections() && allowed && !IsLocked()) {
         SRECT bounds;
         bool found = false;
         GetSelectionBounds(display->FrameNumber(), bounds, found);
