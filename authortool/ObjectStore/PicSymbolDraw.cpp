@@ -234,6 +234,15 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
         out = Flat3DMatrix(m);
         return true;
     }
+    if (m.m[2] == 0 && m.m[6] == 0 && m.m[14] == 0 && m.m[3] == 0 && m.m[7] == 0 && m.m[15] == 1) {
+        // The plane stays at depth 0, without a perspective of its own, where
+        // the stage keeps every point where it is: its picture is the flat
+        // part of its matrix, taken whole rather than from corners rounded
+        // to twips (which would put an edge a rounding away from where the
+        // stage puts it).
+        out = Flat3DMatrix(m);
+        return true;
+    }
     constexpr SCOORD kSide = 16000;
     const SRECT square{0, kSide, 0, kSide};
     SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)

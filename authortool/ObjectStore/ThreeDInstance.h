@@ -235,7 +235,8 @@ public:
 // (the plane faces the eye); false otherwise, or without a stage. With
 // `toRoot`, the plane's parent lies in the root's space through it, and the
 // plane is projected there, as the stage projects it. On a plane seen in
-// perspective already, the flat part of `m`.
+// perspective already, and for a plane that stays at depth 0 (which the
+// stage leaves where it is), the flat part of `m`, taken whole.
 bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, const MATRIX* toRoot = nullptr);
 
 // Draws a plane placed by `m` as the stage shows it in perspective: its

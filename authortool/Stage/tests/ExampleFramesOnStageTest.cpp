@@ -28,30 +28,6 @@ using livestagetest::Outliers;
 using livestagetest::ViewsOnStage;
 using OnStageView = livestagetest::SizedView<>;
 
-// Frames that do not agree yet, with what they reach and why.
-struct Exception {
-    const char* example;
-    int percent;
-    int frame;        // counted from 1
-    double allowed;   // share of the view
-    const char* reason;
-};
-const Exception kExceptions[] = {
-    {"Motion", 200, 7, 0.003,
-     "Glow's skewed, glowing edge at the tween's 20 degree skew lies up to about a fifth of a pixel apart "
-     "toward its foot (840 pixels, up to 9 a channel); 0 at 190 % and 210 %"},
-};
-
-const Exception* ExceptionFor(const std::string& name, int percent, int frame)
-{
-    for (const Exception& e : kExceptions) {
-        if (name == e.example && percent == e.percent && frame == e.frame) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
-
 TEST(ExampleFramesOnStage, EveryFrameOfEveryExampleDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
@@ -96,14 +72,7 @@ TEST(ExampleFramesOnStage, EveryFrameOfEveryExampleDrawsOnTheStageAsTheRendererD
                     worst = outliers;
                     worstFrame = frame;
                 }
-                const int percent = zoom * 100 / 3277;
-                if (const Exception* e = ExceptionFor(name, percent, frame + 1)) {
-                    std::printf("%s at %d %%, frame %d: %.4f %% outliers (expected: %s)\n", name.c_str(), percent,
-                                frame + 1, outliers * 100, e->reason);
-                    EXPECT_LE(outliers, e->allowed);
-                } else {
-                    EXPECT_LE(outliers, 0.001);
-                }
+                EXPECT_LE(outliers, 0.001);
                 ++framesSeen;
             }
             std::printf("%-12s %3d %%, %3d frames: at most %.4f %% outliers (frame %d)\n", name.c_str(),
