@@ -491,9 +491,12 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
         if (key && (record || type == kClassicTween)) {
             // A key placed in 3D at a classic tween's in-between is compared
             // where the live stage projects it (its 3D placement followed by
-            // the in-between's matrix); without a live stage it is compared
-            // flat, through the in-between's inverse.
-            const KeyTurnedInBetween turned(type == kClassicTween && key->GetStagePlayer() ? key : nullptr, record);
+            // the in-between's matrix). Where it is compared flat (without a
+            // live stage, or in a document without 3D) or shows only its
+            // handle, the path goes through the in-between's inverse.
+            const bool projected = type == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
+                                   !DrawsOnlyItsHandle(key, frame);
+            const KeyTurnedInBetween turned(projected ? key : nullptr, record);
             MATRIX inverse;
             if (!record || turned.placed || !MatrixInvert(&record->m_matrix, &inverse))
                 return key->PathCompare(path, frame, flag);
