@@ -26,6 +26,7 @@
 namespace clicksatinbetween {
 
 using livestagetest::ExampleOnView;
+using livestagetest::FollowedBy;
 using livestagetest::KeyOn;
 using livestagetest::ProjectedByHand;
 using livestagetest::SelectionsOnStage;
@@ -33,18 +34,6 @@ using View = livestagetest::SizedView<1120, 840>;
 
 // A path comparison's answer when the object lies inside the path.
 constexpr int kInside = 2;
-
-// `m` followed by the flat matrix `after` in the parent's space (twips).
-Matrix3D FollowedBy(const Matrix3D& m, const MATRIX& after)
-{
-    Matrix3D out = m;
-    for (int column = 0; column < 16; column += 4) {
-        const double x = m.m[column], y = m.m[column + 1], w = m.m[column + 3];
-        out.m[column] = static_cast<float>(after.a / 65536.0 * x + after.c / 65536.0 * y + after.tx * w);
-        out.m[column + 1] = static_cast<float>(after.b / 65536.0 * x + after.d / 65536.0 * y + after.ty * w);
-    }
-    return out;
-}
 
 // Tween's ball at a keyframe made a movie clip, turned `ry` degrees about
 // y about the middle of its frame and moved `move` (twips), the stage told.
