@@ -55,10 +55,11 @@ void TurnedClip(CPicObj* key, double ry, const SPOINT3D& move)
 }
 
 // Tween opened on a view with its ball a movie clip placed in 3D at both
-// keyframes (turned `ry` degrees about y and moved `move`), its end
-// keyframe 80 px lower so that the in-betweens move it across and down.
+// keyframes (turned `ry` degrees about y and moved `move`; left a flat
+// graphic, with `flat`), its end keyframe 80 px lower so that the
+// in-betweens move it across and down.
 struct TweenedClipIn3D {
-    TweenedClipIn3D(double ry, const SPOINT3D& move) : inView("Tween"), view(inView.view)
+    TweenedClipIn3D(double ry, const SPOINT3D& move, bool flat = false) : inView("Tween"), view(inView.view)
     {
         if (!inView.example.opened)
             return;
@@ -73,7 +74,8 @@ struct TweenedClipIn3D {
         m.ty += 1600;
         endKey->SetMatrix(&m);
         for (CPicObj* key : {clip, endKey})
-            TurnedClip(key, ry, move);
+            if (!flat)
+                TurnedClip(key, ry, move);
         Retween();
         ready = !::testing::Test::HasFatalFailure();
     }
@@ -140,7 +142,8 @@ bool Inside(const SPOINT& p, const SRECT& r)
 // finds it, and a click in the middle of where its keyframe's projected
 // picture moved by the in-between's matrix would lie misses. A box round
 // the shown ball has the span's key inside it; a box round that old
-// placement does not.
+// placement does not. The flat ball of a control row is hit and boxed where
+// its in-between's matrix places it, not at its keyframe's placement.
 TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShowsItNotAtItsOldPlacement)
 {
     SelectionsOnStage on;
@@ -148,13 +151,15 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
         const char* what;
         double ry;      // degrees, of both keyframes
         SPOINT3D move;  // twips
-    } rows[] = {{"turned about y, moved into depth", 50, {200, 200, 3000}},
-                {"moved far into depth alone", 0, {0, 0, 8000}},
-                {"turned the other way about y, moved into depth", -40, {0, 0, 6000}}};
+        bool flat;
+    } rows[] = {{"turned about y, moved into depth", 50, {200, 200, 3000}, false},
+                {"moved far into depth alone", 0, {0, 0, 8000}, false},
+                {"turned the other way about y, moved into depth", -40, {0, 0, 6000}, false},
+                {"a flat graphic", 0, {0, 0, 0}, true}};
     int checked = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        TweenedClipIn3D tween(row.ry, row.move);
+        TweenedClipIn3D tween(row.ry, row.move, row.flat);
         ASSERT_TRUE(tween.ready);
         CSketchDoc& doc = tween.inView.example.doc;
         CPicBounds contents;
@@ -169,9 +174,16 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             SCOPED_TRACE(frame);
             const MATRIX between = tween.BetweenAt(frame);
             ASSERT_GT(between.tx, 0) << "the in-between moves it across";
-            const SRECT shown = ProjectedByHand(doc, contents.m_rect, own2D, FollowedBy(own3D, between));
-            SRECT old = ProjectedByHand(doc, contents.m_rect, own2D, own3D);
-            MatrixTransformRect(&between, &old, &old);
+            SRECT shown, old;
+            if (row.flat) {
+                // Where its in-between's matrix places it, and its keyframe's placement.
+                MatrixTransformRect(&own2D, &contents.m_rect, &old);
+                MatrixTransformRect(&between, &old, &shown);
+            } else {
+                shown = ProjectedByHand(doc, contents.m_rect, own2D, FollowedBy(own3D, between));
+                old = ProjectedByHand(doc, contents.m_rect, own2D, own3D);
+                MatrixTransformRect(&between, &old, &old);
+            }
             const SRECT nearShown{shown.xmin - reach, shown.xmax + reach, shown.ymin - reach, shown.ymax + reach};
             ASSERT_FALSE(Inside(Middle(old), nearShown)) << "the old placement lies apart from the shown one";
             tween.view.SetActiveFrame(frame);
@@ -183,7 +195,7 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             EXPECT_EQ(ComparedWithBoxRound(tween.span, shown, reach, frame), kInside) << "a box round the ball";
             EXPECT_NE(ComparedWithBoxRound(tween.span, old, reach, frame), kInside)
                 << "a box round the old placement";
-            EXPECT_TRUE(tween.clip->HasMatrix3D());
+            EXPECT_EQ(tween.clip->HasMatrix3D(), !row.flat);
             Matrix3D after;
             tween.clip->GetMatrix3D(&after);
             EXPECT_TRUE(std::equal(std::begin(after.m), std::end(after.m), std::begin(own3D.m)))
@@ -191,7 +203,7 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 12);
+    EXPECT_EQ(checked, 16);
 }
 
 // The pixels of `a` more than 2 apart in a channel from `b`, boxed (empty:
