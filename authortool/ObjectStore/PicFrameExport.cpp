@@ -18,6 +18,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -258,6 +259,19 @@ private:
     SPOINT3D m_center3D{};
 };
 
+// Whether the key object draws nothing but its registration handle at the
+// parent's frame `frame`: an instance whose symbol is missing, or shows its
+// empty first frame. Nothing of it is projected, and the handle moves with
+// the in-between's matrix.
+bool DrawsOnlyItsHandle(CPicObj* key, int frame)
+{
+    if (!key->IsPicSymbol())
+        return false;
+    auto* instance = static_cast<CPicSymbol*>(key);
+    return !instance->Symbol() ||
+           (instance->CalcFrameNum(instance->CalcLocalFrameNum(frame)) == 0 && instance->FirstFrameEmpty());
+}
+
 } // namespace
 
 void CPicFrame::Draw(CDraw* draw)
@@ -292,7 +306,8 @@ void CPicFrame::Draw(CDraw* draw)
     // followed by the record's, then the record's 3D matrix; at a classic
     // tween's, its own placement followed by the record's matrix.
     const KeyPlacedInBetween inside(this, key, record);
-    const KeyTurnedInBetween turned(inside.placed || GetSpanType() != kClassicTween ? nullptr : key, record);
+    const bool turns = !inside.placed && GetSpanType() == kClassicTween && !DrawsOnlyItsHandle(key, draw->GetFrame());
+    const KeyTurnedInBetween turned(turns ? key : nullptr, record);
     if (record) {
         if (!inside.placed && !turned.placed)
             draw->Concat(&record->m_matrix);
@@ -474,8 +489,16 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
         // A motion tween span shows its keyframe until its motion gives
         // records.
         if (key && (record || type == kClassicTween)) {
+            // A key placed in 3D at a classic tween's in-between is compared
+            // where the live stage projects it (its 3D placement followed by
+            // the in-between's matrix). Where it is compared flat (without a
+            // live stage, or in a document without 3D) or shows only its
+            // handle, the path goes through the in-between's inverse.
+            const bool projected = type == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
+                                   !DrawsOnlyItsHandle(key, frame);
+            const KeyTurnedInBetween turned(projected ? key : nullptr, record);
             MATRIX inverse;
-            if (!record || !MatrixInvert(&record->m_matrix, &inverse))
+            if (!record || turned.placed || !MatrixInvert(&record->m_matrix, &inverse))
                 return key->PathCompare(path, frame, flag);
             PATH mapped;
             PathInit(&mapped);

@@ -38,6 +38,7 @@ using livestagetest::CompareFeedback;
 using livestagetest::DrawBothWays;
 using livestagetest::DrawBothWaysInto;
 using livestagetest::FeedbackPixels;
+using livestagetest::FollowedBy;
 using livestagetest::KeyOn;
 using livestagetest::ProjectedByHand;
 using livestagetest::ExampleOnView;
@@ -253,18 +254,6 @@ TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAnd
         ++checked;
     }
     EXPECT_EQ(checked, 7);
-}
-
-// `m` followed by the flat matrix `after` in the parent's space (twips).
-Matrix3D FollowedBy(const Matrix3D& m, const MATRIX& after)
-{
-    Matrix3D out = m;
-    for (int column = 0; column < 16; column += 4) {
-        const double x = m.m[column], y = m.m[column + 1], w = m.m[column + 3];
-        out.m[column] = static_cast<float>(after.a / 65536.0 * x + after.c / 65536.0 * y + after.tx * w);
-        out.m[column + 1] = static_cast<float>(after.b / 65536.0 * x + after.d / 65536.0 * y + after.ty * w);
-    }
-    return out;
 }
 
 // `object` placed by the 3D matrix `m` (its centres marked first, with

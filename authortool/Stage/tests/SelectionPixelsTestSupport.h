@@ -206,4 +206,16 @@ inline SRECT ProjectedByHand(CSketchDoc& doc, const SRECT& local, const MATRIX& 
                  static_cast<SCOORD>(std::lround(box[2])), static_cast<SCOORD>(std::lround(box[3]))};
 }
 
+// `m` followed by the flat matrix `after` in the parent's space (twips).
+inline Matrix3D FollowedBy(const Matrix3D& m, const MATRIX& after)
+{
+    Matrix3D out = m;
+    for (int column = 0; column < 16; column += 4) {
+        const double x = m.m[column], y = m.m[column + 1], w = m.m[column + 3];
+        out.m[column] = static_cast<float>(after.a / 65536.0 * x + after.c / 65536.0 * y + after.tx * w);
+        out.m[column + 1] = static_cast<float>(after.b / 65536.0 * x + after.d / 65536.0 * y + after.ty * w);
+    }
+    return out;
+}
+
 } // namespace livestagetest
