@@ -1,9 +1,15 @@
 // The stage core keeps its own copy of what a request brought: the live
 // stage's bytes last only until its next request of the same kind, so
-// several texts asked for in one play step each keep their own movie.
+// several texts asked for in one play step each keep their own movie; a
+// file's bytes are let go at the next idle time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +46,7 @@ Bytes MovieOfVersion(std::uint8_t version)
 class VersionedTexts : public StageRequestSource {
 public:
     bool HasActiveView() override { return true; }
-    CString DocumentPath() override { return CString(); }
+    CString DocumentPath() override { return documentPath; }
     bool SymbolMovie(std::uint32_t, Bytes&) override { return false; }
     bool TextMovie(std::uint64_t id, Bytes& out) override
     {
@@ -54,6 +60,7 @@ public:
     std::vector<CString> ComponentFolders() override { return {}; }
 
     std::vector<std::uint64_t> asked;
+    CString documentPath;
 };
 
 class StageRequestCopies : public ::testing::Test {
@@ -116,6 +123,56 @@ TEST_F(StageRequestCopies, TextsAskedForInOnePlayStepKeepTheirOwnMovies)
         ASSERT_NE(player->Requests().RequestBytes("text:7", length), nullptr);
         EXPECT_EQ(Core().NodeOf(three)->movie->bytes, MovieOfVersion(10));
     }
+}
+
+// A file beside the document asked for on the byte path: its bytes are
+// held for the stage core until the next idle time, then let go; other
+// requests leave nothing to let go, and a task that runs after the live
+// stage went finds nothing.
+TEST_F(StageRequestCopies, AFilesBytesAreLetGoAtTheNextIdleTime)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kesto-request-idle-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "data.txt", std::ios::binary) << "values";
+    source.documentPath = CString::FromUtf8((folder / "movie.ksa").string());
+    std::vector<std::function<void()>> tasks;
+    CStagePlayer::IdleTaskQueue() = [&](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    struct QueueReset {
+        ~QueueReset() { CStagePlayer::IdleTaskQueue() = nullptr; }
+    } queueReset;
+    const CString movie = player->MovieURL();
+    const std::string beside = movie.Left(movie.ReverseFind(u'/') + 1).ToUtf8() + "data.txt";
+
+    struct Case {
+        std::string url;
+        bool file;
+    };
+    for (const Case& c : {Case{beside, true}, Case{"text:3", false}, Case{beside, true}}) {
+        SCOPED_TRACE(c.url);
+        tasks.clear();
+        unsigned long length = 0;
+        const auto* bytes = static_cast<const char*>(player->QXA_RequestUrlBytes(c.url.c_str(), length));
+        ASSERT_NE(bytes, nullptr);
+        if (c.file) {
+            EXPECT_EQ(std::string(bytes, length), "values");
+        }
+        ASSERT_EQ(tasks.size(), c.file ? 1u : 0u);
+        if (!c.file)
+            continue;
+        EXPECT_EQ(player->Requests().HeldFileBytes(), 6u) << "held until idle";
+        tasks.front()();
+        EXPECT_EQ(player->Requests().HeldFileBytes(), 0u) << "let go at idle";
+    }
+    // Asked for, then the live stage goes before the idle time.
+    tasks.clear();
+    unsigned long length = 0;
+    ASSERT_NE(player->QXA_RequestUrlBytes(beside.c_str(), length), nullptr);
+    ASSERT_EQ(tasks.size(), 1u);
+    player.reset();
+    tasks.front()();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 } // namespace requestcopies
