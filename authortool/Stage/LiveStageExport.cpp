@@ -286,6 +286,7 @@ void CStagePlayer::DrawSelection(CPicShapeIter* iterator, MATRIX* matrix, CBitBu
         context.frame = mActiveView->ActiveFrame();
         context.flags &= ~(0x4000u | 0x0200u);
     }
+    context.firstFrame = context.lastFrame = context.frame;
     iterator->Reset();
     for (CPicObj* object = iterator->Next(); object; object = iterator->Next())
         NoteExportedShape(object);
@@ -363,7 +364,8 @@ void CStagePlayer::AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, c
     DrawContext context;
     context.player = this;
     context.flags = kDrawPass | 0x2;
-    context.frame = static_cast<std::int32_t>(frame);
+    // The frame alone: its layers draw it and no range around it.
+    context.frame = context.firstFrame = context.lastFrame = static_cast<std::int32_t>(frame);
     QXAtom self[1] = {mStagePlayerObject};
     InvokeMethod(mStagePlayerObject, "BeginCachingTextRequests", 0, self);
     NoteExportedShape(object);

@@ -363,6 +363,8 @@ const void* StageRequestServer::RequestBytes(const char* url, unsigned long& len
         return nullptr;
     }
     length = static_cast<unsigned long>(buffer.size());
+    if (request.type == StageRequestKind::kRelativePath)
+        m_fileBytesHandedOut = true;
     return buffer.data();
 }
 
@@ -416,7 +418,17 @@ void* CStagePlayer::QXA_RequestUrlBytes(const char* url, unsigned long& length)
 {
     length = 0;
     mInvalidated = true;
-    return const_cast<void*>(Requests().RequestBytes(url, length));
+    StageRequestServer& server = Requests();
+    void* bytes = const_cast<void*>(server.RequestBytes(url, length));
+    // A file's bytes go at the next idle time (the server may be gone by then).
+    if (server.TakeFileBytesHandedOut() && IdleTaskQueue()) {
+        std::weak_ptr<StageRequestServer> held = mRequests;
+        IdleTaskQueue()([held] {
+            if (auto s = held.lock())
+                s->FreeFileBytes();
+        });
+    }
+    return bytes;
 }
 
 bool CStagePlayer::QXA_RequestUrl(const char* url, bool* handled, const char*, const char*, void* notifyData,

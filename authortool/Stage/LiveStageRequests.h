@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mivrel/String.h"
@@ -119,6 +120,14 @@ public:
     // what the source throws.
     bool Record(const StageUrlRequest& request, std::vector<std::uint8_t>& out);
 
+    // A file's bytes handed out on the byte path are held until they are
+    // let go (the live stage does so at the next idle time: the stage core
+    // copies what it is given at once) or the next file is asked for.
+    // Whether a file's bytes were handed out since the last call.
+    bool TakeFileBytesHandedOut() { return std::exchange(m_fileBytesHandedOut, false); }
+    void FreeFileBytes() { std::vector<std::uint8_t>().swap(m_relativeBytes); }
+    std::size_t HeldFileBytes() const { return m_relativeBytes.size(); }
+
     int requests = 0;
 
 private:
@@ -130,4 +139,5 @@ private:
     CString m_movieURL;
     CString m_movieFolder;
     std::vector<std::uint8_t> m_symbolBytes, m_textBytes, m_relativeBytes;
+    bool m_fileBytesHandedOut = false;
 };

@@ -81,7 +81,7 @@ QXError SharedQXBitmapPlayer::QXA_LockBits(void** bits)
     return 0;
 }
 
-void SharedQXBitmapPlayer::InvalidateRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+void SharedQXBitmapPlayer::InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
 {
     if (!m_target || !m_target->bits)
         return;

@@ -32,9 +32,10 @@ public:
     // ---- host callbacks
     void GetWindowSize(std::int32_t& width, std::int32_t& height) override;
     void BltToScreen(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    // A rectangle over the whole target clears its pixels (never more than
-    // height × row bytes); nothing without pixels.
-    void InvalidateRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+    // A rectangle (top, left, bottom, right, as the stage core reports it)
+    // over the whole target clears its pixels (never more than height × row
+    // bytes); nothing without pixels.
+    void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) override;
     void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
     void RequestResize(std::int32_t, std::int32_t) override {}
     void SetPlayerCursor(QXCursor) override {}

@@ -99,7 +99,7 @@ TEST(SharedQXBitmapPlayer, TheHostAnswersForItsTargetAndClearsNoMoreThanItsPixel
     };
     for (const Case& c : cases) {
         std::fill(memory.begin(), memory.end(), 0xAB);
-        player.InvalidateRect(c.left, c.top, c.right, c.bottom);
+        player.InvalidateRect(c.top, c.left, c.bottom, c.right);
         EXPECT_EQ(memory[0], c.clears ? 0 : 0xAB) << c.name;
         EXPECT_EQ(memory[16 * 3 - 1], c.clears ? 0 : 0xAB) << c.name;
         EXPECT_EQ(memory[16 * 3], 0xAB) << c.name << ": the byte after the pixels";
@@ -107,7 +107,7 @@ TEST(SharedQXBitmapPlayer, TheHostAnswersForItsTargetAndClearsNoMoreThanItsPixel
     // Without pixels nothing happens.
     std::fill(memory.begin(), memory.end(), 0xAB);
     target->bits = nullptr;
-    player.InvalidateRect(0, 0, 4, 3);
+    player.InvalidateRect(0, 0, 3, 4);
     EXPECT_EQ(memory[0], 0xAB);
     player.SetTarget(nullptr);
     target->LockBitmap();
