@@ -849,7 +849,9 @@ void SetKeepsNodeMatrices(bool keeps);
 std::size_t NodeMatricesMade();
 // Whether a display object told what it already is (the matrix it has, no
 // mask where it has none, no colour transform where it has none) and a
-// shape whose host says where it changed mark only what changed dirty
+// shape whose host says where it changed mark only what changed dirty (a
+// shape built again with no area said, only its own pixels, not its
+// children's; the selection sprite of an object not selected, nothing)
 // (true, the default), or mark the object's whole subtree dirty each time
 // (false).
 void SetLeavesUnchangedPixels(bool leaves);
