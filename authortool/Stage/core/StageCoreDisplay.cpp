@@ -2274,7 +2274,7 @@ void Player::BuildIndex(Object& object)
     for (std::size_t i = 0; i < count && !mendable; ++i) {
         Object* child = n.children[i];
         const bool inPlace = i < was.size() && was[i].child == child;
-        const ChildReach* kept = nullptr;
+        ChildReach* kept = nullptr;
         if (inPlace) {
             kept = &was[i];
         } else if (!was.empty()) {
@@ -2285,7 +2285,7 @@ void Player::BuildIndex(Object& object)
                 kept = &was[it->second];
         }
         if (kept && StillHolds(*kept, *child)) {
-            reaches[i] = *kept;
+            reaches[i] = std::move(*kept);   // each kept reach serves one child
             continue;
         }
         reaches[i] = WorkOutReach(*child);
