@@ -375,8 +375,10 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     default: return;
     }
-    if (!shift && rotation.isIdentity())
+    if (!shift && rotation.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     caches.Drop();
     changed = true;
     // About the centre: p goes to (p - centre) turned, plus centre.
@@ -411,6 +413,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
@@ -473,6 +476,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
     }
     caches.Rebuild();
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
@@ -543,8 +547,10 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         move.move(0, 0, -float(distance));
         offset[2] = -distance;
     }
-    if (move.isIdentity())
+    if (move.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     caches.Drop();
     changed = true;
     worldMove = move;
@@ -570,6 +576,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep(true);
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerTranslate::Draw3DTranslationMotionFeedBack(const ThreeDSaved& s, const Matrix3D& m)
@@ -621,6 +628,7 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
     }
     caches.Rebuild();
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
@@ -711,13 +719,16 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         offset[0] = dx;
         offset[1] = dy;
     }
-    if (move.isIdentity())
+    if (move.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     changed = true;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
     record->SetCenter3D(MovedCentre(), false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
@@ -741,6 +752,7 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, stored); });
     }
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
