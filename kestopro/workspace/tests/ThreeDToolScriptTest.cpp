@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ThreeDTools.h"
@@ -888,6 +890,81 @@ TEST_P(ThreeDScriptCentreAtInBetween, TheCentrePointFollowsThePointerWhereTheInB
     EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " after it, for " << TdAt(to);
     s.Doc()->Undo();
     EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
+}
+
+// A centre move at an in-between, dragged or by the double click, leaves
+// the clip where the in-between shows it, also once the tween's frames are
+// worked out again; the rings stand where the author dropped the point. The
+// undo puts the point back and leaves the clip in place; the redo moves the
+// point again, and the clip still stays.
+TEST_P(ThreeDScriptCentreAtInBetween, ACentreMoveLeavesTheClipWhereTheInBetweenShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turnY));
+    Use("ThreeDRotate");
+    const SPOINT start = centre;
+    const SPOINT to{start.x + 300, start.y + 200};
+    auto rings = [&] {
+        SPOINT pts[19];
+        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
+        return pts[0];
+    };
+    // Points of the clip's own space, placed at each frame of the tween
+    // (by the clip's own matrix at the keyframe).
+    using Frames = std::vector<std::vector<float>>;
+    auto frames = [&] {
+        Frames out;
+        for (unsigned u = 0; u < 10; ++u) {
+            Matrix3D m = Clip3D();
+            if (u > 0)
+                m = key->GetBetweenInfo(u, 0)->m_matrix3D;
+            std::vector<float>& at = out.emplace_back();
+            for (const SPOINT p : {SPOINT{0, 0}, SPOINT{2000, 0}, SPOINT{0, 1000}, SPOINT{2000, 1000}}) {
+                float x, y, z;
+                m.apply(float(p.x), float(p.y), 0, &x, &y, &z);
+                at.insert(at.end(), {x, y, z});
+            }
+        }
+        return out;
+    };
+    auto moved = [](const std::vector<float>& a, const std::vector<float>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 2)
+                return true;
+        return false;
+    };
+    // The frames whose placement differs from `then`, those that stood
+    // otherwise than the tween works them out again, and frame 5 if the
+    // clip left its place there.
+    auto check = [&](const Frames& original, bool wholeTweenBack) {
+        const Frames standing = frames();
+        key->RecalculateMotionObjectFrames(true);
+        const Frames again = frames();
+        std::string faults;
+        for (unsigned u = 0; u < 10; ++u) {
+            if (moved(standing[u], again[u]))
+                faults += " stale at " + std::to_string(u) + ";";
+            if ((wholeTweenBack || u == 5) && moved(original[u], again[u]))
+                faults += " moved at " + std::to_string(u) + ";";
+        }
+        return faults;
+    };
+    auto near = [](SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; };
+    const Frames placed = frames();
+    s.Run("down " + TdAt(start) + " alt; move " + TdAt(SPOINT{start.x + 100, start.y}) + " alt; move " + TdAt(to) +
+          " alt; up " + TdAt(to) + " alt");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " after the drag, for " << TdAt(to);
+    EXPECT_EQ(check(placed, false), "") << "after the drag";
+    s.Doc()->Undo();
+    EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
+    EXPECT_EQ(check(placed, true), "") << "undone";
+    s.Doc()->Redo();
+    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " redone, for " << TdAt(to);
+    EXPECT_EQ(check(placed, false), "") << "redone";
+    Use("ThreeDRotate");
+    s.Run("dbl " + TdAt(rings()));
+    ASSERT_EQ(s.UndoTypes(), (std::vector<int>{359, 359})) << s.History();
+    EXPECT_EQ(check(placed, false), "") << "after the double click";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
