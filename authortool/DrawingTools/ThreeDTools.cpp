@@ -187,8 +187,9 @@ bool KeepPlaceAtPlayhead(CPicObj* object, const Matrix3D& before, const SPOINT3D
     return true;
 }
 
-// The same for a tween without 3D, on the 2D matrices.
-bool KeepFlatPlaceAtPlayhead(CPicObj* object, const MATRIX& before)
+// The same for a tween without 3D, on the 2D matrices; the tween turns its
+// target about the transformation point, which it reads from the 2D centre.
+bool KeepFlatPlaceAtPlayhead(CPicObj* object, const MATRIX& before, const SPOINT3D& centre)
 {
     MATRIX after, inverse, back, own;
     if (!object->GetAnimationXFormMatrix(&after, 0, true, true) || MatrixEqual(&after, &before) ||
@@ -198,6 +199,10 @@ bool KeepFlatPlaceAtPlayhead(CPicObj* object, const MATRIX& before)
     object->GetMatrix(&own);
     MatrixConcat(&own, &back, &own);
     object->SetMatrix(&own);
+    const SPOINT3D kept = Moved3D(Lifted3D(back), centre);
+    const SPOINT flat{kept.x, kept.y};
+    object->SetCenter(&flat);
+    object->GetThreeDInstance()->SetCenter3D(kept, true);
     return true;
 }
 
@@ -229,7 +234,7 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
         object->SetCenter(&flat);
     }
     RecalculateTween(tween);
-    if (threeD ? KeepPlaceAtPlayhead(object, before, moved) : KeepFlatPlaceAtPlayhead(object, before2D))
+    if (threeD ? KeepPlaceAtPlayhead(object, before, moved) : KeepFlatPlaceAtPlayhead(object, before2D, moved))
         RecalculateTween(tween);
     tween->SaveRecalcMotionObjectFramesUndo();
 }

@@ -759,7 +759,7 @@ protected:
         tools->useGlobal3DTransform = wasGlobal;
         s.Doc()->SetStagePlayer(nullptr);
     }
-    void TweenTo(double endX, double turnY)
+    void TweenTo(double endX, double turnY, bool threeD = true)
     {
         s.Doc()->SetASVersionCache(3);
         clip->SetBehavior(2);
@@ -768,11 +768,15 @@ protected:
         int last = 0;
         CFrameSelection selection;
         ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
-        key->ConvertMotionObject2Dto3D(false);
-        ASSERT_TRUE(key->Has3DMotionProperties());
+        if (threeD) {
+            key->ConvertMotionObject2Dto3D(false);
+        }
+        ASSERT_EQ(key->Has3DMotionProperties(), threeD);
         key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), endX, 0, 0);
-        if (turnY != 0) {
+        if (turnY != 0 && threeD) {
             ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(5), turnY));
+        } else if (turnY != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetRotationZ(key->MotionTimeOfFrame(5), turnY));
         }
         key->RecalculateMotionObjectFrames(true);
         key->Layer()->Page()->SetCurrentFrame(5);
@@ -892,14 +896,30 @@ TEST_P(ThreeDScriptCentreAtInBetween, TheCentrePointFollowsThePointerWhereTheInB
     EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
 }
 
+INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
+                         ::testing::Values(CentreAtInBetween{"Moved", 90, 0}, CentreAtInBetween{"Turned", 0, 60},
+                                           CentreAtInBetween{"MovedAndTurned", 900, 60}),
+                         [](const ::testing::TestParamInfo<CentreAtInBetween>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct CentreMoveOnTween {
+    const char* name;
+    double endX, turn;
+    bool threeD;   // else a flat tween, turned about z
+};
+
+class ThreeDScriptCentreMoveOnTween : public ThreeDScriptAtInBetween,
+                                      public ::testing::WithParamInterface<CentreMoveOnTween> {};
+
 // A centre move at an in-between, dragged or by the double click, leaves
 // the clip where the in-between shows it, also once the tween's frames are
 // worked out again; the rings stand where the author dropped the point. The
 // undo puts the point back and leaves the clip in place; the redo moves the
 // point again, and the clip still stays.
-TEST_P(ThreeDScriptCentreAtInBetween, ACentreMoveLeavesTheClipWhereTheInBetweenShowsIt)
+TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenShowsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turnY));
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turn, GetParam().threeD));
     Use("ThreeDRotate");
     const SPOINT start = centre;
     const SPOINT to{start.x + 300, start.y + 200};
@@ -915,8 +935,15 @@ TEST_P(ThreeDScriptCentreAtInBetween, ACentreMoveLeavesTheClipWhereTheInBetweenS
         Frames out;
         for (unsigned u = 0; u < 10; ++u) {
             Matrix3D m = Clip3D();
-            if (u > 0)
+            if (u > 0 && GetParam().threeD) {
                 m = key->GetBetweenInfo(u, 0)->m_matrix3D;
+            } else if (!GetParam().threeD) {
+                MATRIX placed;
+                clip->GetMatrix(&placed);
+                if (u > 0)
+                    MatrixConcat(&placed, &key->GetBetweenInfo(u, 0)->m_matrix, &placed);
+                m = Matrix3D(placed);
+            }
             std::vector<float>& at = out.emplace_back();
             for (const SPOINT p : {SPOINT{0, 0}, SPOINT{2000, 0}, SPOINT{0, 1000}, SPOINT{2000, 1000}}) {
                 float x, y, z;
@@ -948,18 +975,31 @@ TEST_P(ThreeDScriptCentreAtInBetween, ACentreMoveLeavesTheClipWhereTheInBetweenS
         }
         return faults;
     };
-    auto near = [](SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; };
+    // A 3D tween's rings stand where the point was dropped at the in-between.
+    // A flat tween turns about the 2D transformation point, which goes with
+    // the 3D centre.
+    auto ringsAt = [&](SPOINT p, const char* when) {
+        if (GetParam().threeD) {
+            const SPOINT at = rings();
+            EXPECT_TRUE(std::abs(at.x - p.x) <= 2 && std::abs(at.y - p.y) <= 2) << TdAt(at) << " " << when << ", for "
+                                                                                 << TdAt(p);
+        } else {
+            SPOINT3D c;
+            clip->GetThreeDInstance()->GetCenter3D(c, false);
+            EXPECT_EQ(TdAt(clip->GetStoredCenter()), TdAt(SPOINT{c.x, c.y})) << when;
+        }
+    };
     const Frames placed = frames();
     s.Run("down " + TdAt(start) + " alt; move " + TdAt(SPOINT{start.x + 100, start.y}) + " alt; move " + TdAt(to) +
           " alt; up " + TdAt(to) + " alt");
     ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
-    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " after the drag, for " << TdAt(to);
+    ringsAt(to, "after the drag");
     EXPECT_EQ(check(placed, false), "") << "after the drag";
     s.Doc()->Undo();
-    EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
+    ringsAt(start, "undone");
     EXPECT_EQ(check(placed, true), "") << "undone";
     s.Doc()->Redo();
-    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " redone, for " << TdAt(to);
+    ringsAt(to, "redone");
     EXPECT_EQ(check(placed, false), "") << "redone";
     Use("ThreeDRotate");
     s.Run("dbl " + TdAt(rings()));
@@ -967,10 +1007,12 @@ TEST_P(ThreeDScriptCentreAtInBetween, ACentreMoveLeavesTheClipWhereTheInBetweenS
     EXPECT_EQ(check(placed, false), "") << "after the double click";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
-                         ::testing::Values(CentreAtInBetween{"Moved", 90, 0}, CentreAtInBetween{"Turned", 0, 60},
-                                           CentreAtInBetween{"MovedAndTurned", 900, 60}),
-                         [](const ::testing::TestParamInfo<CentreAtInBetween>& info) {
+INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreMoveOnTween,
+                         ::testing::Values(CentreMoveOnTween{"Moved", 90, 0, true},
+                                           CentreMoveOnTween{"Turned", 0, 60, true},
+                                           CentreMoveOnTween{"MovedAndTurned", 900, 60, true},
+                                           CentreMoveOnTween{"FlatMovedAndTurned", 900, 60, false}),
+                         [](const ::testing::TestParamInfo<CentreMoveOnTween>& info) {
                              return std::string(info.param.name);
                          });
 
