@@ -152,12 +152,13 @@ void DoSnapPoint(CSketchView* view, SPOINT* point)
 
 namespace {
 
-// Where the tween places the object at the playhead: the in-between
-// record's 3D matrix (its own at the keyframe).
+// Where the tween places the object at the playhead: its 2D placement
+// there (which scales and skews about the transformation point), then the
+// in-between record's 3D matrix (its own at the keyframe).
 Matrix3D TweenPlacementAtPlayhead(CPicObj* object)
 {
     Matrix3D m;
-    if (!object->GetAnimationXForm3DMatrix(&m, 0, true, false))
+    if (!object->GetAnimationXForm3DMatrix(&m, 0, true, true))
         ObjectMatrix3D(object, m);
     return m;
 }

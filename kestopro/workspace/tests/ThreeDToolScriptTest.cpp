@@ -759,7 +759,7 @@ protected:
         tools->useGlobal3DTransform = wasGlobal;
         s.Doc()->SetStagePlayer(nullptr);
     }
-    void TweenTo(double endX, double turnY, bool threeD = true)
+    void TweenTo(double endX, double turnY, bool threeD = true, double skewX = 0)
     {
         s.Doc()->SetASVersionCache(3);
         clip->SetBehavior(2);
@@ -777,6 +777,9 @@ protected:
             ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(5), turnY));
         } else if (turnY != 0) {
             ASSERT_TRUE(key->GetAnimationCore()->SetRotationZ(key->MotionTimeOfFrame(5), turnY));
+        }
+        if (skewX != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetSkewX(key->MotionTimeOfFrame(5), skewX));
         }
         key->RecalculateMotionObjectFrames(true);
         key->Layer()->Page()->SetCurrentFrame(5);
@@ -907,6 +910,7 @@ struct CentreMoveOnTween {
     const char* name;
     double endX, turn;
     bool threeD;   // else a flat tween, turned about z
+    double skewX;  // at frame 5
 };
 
 class ThreeDScriptCentreMoveOnTween : public ThreeDScriptAtInBetween,
@@ -919,7 +923,7 @@ class ThreeDScriptCentreMoveOnTween : public ThreeDScriptAtInBetween,
 // point again, and the clip still stays.
 TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenShowsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turn, GetParam().threeD));
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turn, GetParam().threeD, GetParam().skewX));
     Use("ThreeDRotate");
     const SPOINT start = centre;
     const SPOINT to{start.x + 300, start.y + 200};
@@ -934,16 +938,14 @@ TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenS
     auto frames = [&] {
         Frames out;
         for (unsigned u = 0; u < 10; ++u) {
-            Matrix3D m = Clip3D();
-            if (u > 0 && GetParam().threeD) {
-                m = key->GetBetweenInfo(u, 0)->m_matrix3D;
-            } else if (!GetParam().threeD) {
-                MATRIX placed;
-                clip->GetMatrix(&placed);
-                if (u > 0)
-                    MatrixConcat(&placed, &key->GetBetweenInfo(u, 0)->m_matrix, &placed);
-                m = Matrix3D(placed);
-            }
+            const CBetweenInfo* record = u > 0 ? key->GetBetweenInfo(u, 0) : nullptr;
+            MATRIX placed;
+            clip->GetMatrix(&placed);
+            if (record)
+                MatrixConcat(&placed, &record->m_matrix, &placed);
+            Matrix3D m(placed);
+            if (GetParam().threeD)
+                Matrix3D::mulInPlace(m, m, record ? record->m_matrix3D : Clip3D());
             std::vector<float>& at = out.emplace_back();
             for (const SPOINT p : {SPOINT{0, 0}, SPOINT{2000, 0}, SPOINT{0, 1000}, SPOINT{2000, 1000}}) {
                 float x, y, z;
@@ -1008,10 +1010,12 @@ TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenS
 }
 
 INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreMoveOnTween,
-                         ::testing::Values(CentreMoveOnTween{"Moved", 90, 0, true},
-                                           CentreMoveOnTween{"Turned", 0, 60, true},
-                                           CentreMoveOnTween{"MovedAndTurned", 900, 60, true},
-                                           CentreMoveOnTween{"FlatMovedAndTurned", 900, 60, false}),
+                         ::testing::Values(CentreMoveOnTween{"Moved", 90, 0, true, 0},
+                                           CentreMoveOnTween{"Turned", 0, 60, true, 0},
+                                           CentreMoveOnTween{"MovedAndTurned", 900, 60, true, 0},
+                                           CentreMoveOnTween{"TurnedAndSkewed", 0, 60, true, 20},
+                                           CentreMoveOnTween{"FlatMovedAndTurned", 900, 60, false, 0},
+                                           CentreMoveOnTween{"FlatSkewed", 900, 0, false, 20}),
                          [](const ::testing::TestParamInfo<CentreMoveOnTween>& info) {
                              return std::string(info.param.name);
                          });
