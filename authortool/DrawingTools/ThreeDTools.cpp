@@ -169,9 +169,9 @@ void RecalculateTween(CPicFrame* tween)
     kestopro::GetFrameMotion().RecalculateMotionObjectFrames(tween);
 }
 
-// The object's placement at the playhead after `before` is taken back by
-// the change from the tween's placement there now to `before`; false when
-// there is none.
+// Moves the object, its own 3D matrix and its stored centre alike, by the
+// change from the tween's placement at the playhead now back to `before`,
+// so that the tween places it there as before; false when it need not move.
 bool KeepPlaceAtPlayhead(CPicObj* object, const Matrix3D& before, const SPOINT3D& centre)
 {
     Matrix3D back = TweenPlacementAtPlayhead(object);
