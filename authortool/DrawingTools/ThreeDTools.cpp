@@ -584,6 +584,9 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
     RevertConvertedTweens();
     caches.Rebuild();
     saved.clear();
+    // The handle goes back: where it was dragged to and where it stands
+    // again are drawn afresh.
+    view->Refresh3DHandleArea();
 }
 
 // ---------------------------------------------------------------------------
@@ -735,6 +738,9 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
     LeaveDrag();
     caches.Rebuild();
     saved.clear();
+    // The handle goes back: where it was dragged to and where it stands
+    // again are drawn afresh.
+    view->Refresh3DHandleArea();
 }
 
 // ---------------------------------------------------------------------------
@@ -858,6 +864,9 @@ void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
     Restore();
     LeaveDrag();
     saved.clear();
+    // The handle goes back: where it was dragged to and where it stands
+    // again are drawn afresh.
+    view->Refresh3DHandleArea();
 }
 
 // ---------------------------------------------------------------------------

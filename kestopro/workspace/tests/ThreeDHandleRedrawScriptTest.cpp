@@ -132,6 +132,22 @@ TEST_P(ThreeDHandleRedraw, EachStepAndTheReleaseRedrawTheOldAndTheNewHandle)
     }
 }
 
+// A drag given up (the capture cancelled) puts the handle back where it
+// stood, and redraws the moved handle's area as well as the restored one.
+TEST_P(ThreeDHandleRedraw, AnAbortedDragRedrawsTheMovedAndTheRestoredHandle)
+{
+    const RedrawCase& c = GetParam();
+    const SPOINT from = Press();
+    const SRECT start = Drawn();
+    const std::string mods = c.handle == 0 ? " alt" : "";
+    s.Run("down " + HrAt(from) + mods);
+    s.Run("move " + HrAt(SPOINT{from.x + c.first.x, from.y + c.first.y}) + mods);
+    StepRedraws("cancel", "abort");
+    const SRECT back = Drawn();
+    EXPECT_TRUE(RectEqual(&start, &back)) << HrRect(start) << " then " << HrRect(back);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Handles, ThreeDHandleRedraw,
     ::testing::Values(RedrawCase{"RotationCentre", true, 0, {1000, 800}, {2000, 1600}},
