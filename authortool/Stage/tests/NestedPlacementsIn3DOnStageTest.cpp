@@ -248,15 +248,17 @@ const InstancePlaced kFacing{"instance-facing", Turned(1, 0, 50)};
 const InstancePlaced kTurned{"instance-turned", Turned(1, 0.4f, 20)};
 
 // A clip drawn through an effect bitmap (cached as a bitmap, or blurred)
-// holding an object placed in 3D (turned): the bitmap holds the object
+// holding an object placed in 3D (by each of `objectPlacements`; by default
+// turned): the bitmap holds the object
 // where the stage projects it, with the clip's instance placed as each of
 // `placements` says: flat, in 3D facing the eye (its plane's contents then
 // lie flat on it, and the bitmap is measured so) or turned (its bitmap made
 // on its plane). With `inAnOuterClip` the instance stands in a moved,
 // scaled and turned clip (the plane projected in the root's space through
 // it). Each for a script object and a clip, at 100 and 200 %.
-void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip,
-                                                          const std::vector<InstancePlaced>& placements)
+void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(
+    bool inAnOuterClip, const std::vector<InstancePlaced>& placements,
+    const std::vector<InstancePlaced>& objectPlacements = {{"object-turned", Turned(1, 0.7f, 40)}})
 {
     livestagetest::ViewsOnStage on;
     int compared = 0;
@@ -274,21 +276,23 @@ void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip,
             } else {
                 scene.instance->SetCacheAsBitmap(true);
             }
-            scene.PlaceObject(Turned(1, 0.7f, 40));
-            for (const auto& p : placements) {
-                SCOPED_TRACE(p.what);
-                scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 30 * 20, p.placed);
-                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                    SCOPED_TRACE(zoom);
-                    scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") +
-                                                     (blurred ? "blurred-" : "cached-") +
-                                                     (inAnOuterClip ? "held-" : "") + p.what + "-" +
-                                                     std::to_string(zoom * 100 / 3277));
-                    ++compared;
+            for (const auto& o : objectPlacements)
+                for (const auto& p : placements) {
+                    SCOPED_TRACE(o.what);
+                    SCOPED_TRACE(p.what);
+                    scene.PlaceObject(o.placed);
+                    scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 30 * 20, p.placed);
+                    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                        SCOPED_TRACE(zoom);
+                        scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") +
+                                                         (blurred ? "blurred-" : "cached-") +
+                                                         (inAnOuterClip ? "held-" : "") + o.what + "-" + p.what +
+                                                         "-" + std::to_string(zoom * 100 / 3277));
+                        ++compared;
+                    }
                 }
-            }
         }
-    EXPECT_EQ(compared, static_cast<int>(2 * 2 * placements.size() * 2));
+    EXPECT_EQ(compared, static_cast<int>(2 * 2 * objectPlacements.size() * placements.size() * 2));
 }
 
 TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipDrawnThroughAnEffectBitmapIsDrawnWhereTheStageDrawsIt)
@@ -302,14 +306,17 @@ TEST(NestedPlacementsIn3DOnStage,
     ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFacing, kTurned});
 }
 
-// Not yet: a clip placed flat in a moved clip has its effect bitmap
-// measured with the 3D object inside projected as if the moved clip were
-// the root, so a few pixels at the bitmap's edge (3, at 200 %, for the
-// script object cached as a bitmap) are cut off where the stage shows them.
+// A clip placed flat in a moved clip: its effect bitmap is measured with
+// the 3D object inside projected in the root's space through both clips'
+// placements, where the stage shows it (measured as if the moved clip were
+// the root, the bitmap's edge cut a few pixels of it off).
 TEST(NestedPlacementsIn3DOnStage,
-     DISABLED_AClipPlacedFlatDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+     AClipPlacedFlatDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
-    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFlat});
+    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFlat},
+                                                         {{"object-turned", Turned(1, 0.7f, 40)},
+                                                          {"object-turned-about-x", Turned(0, -0.9f, 30)},
+                                                          {"object-near-the-eye", Turned(1, 0.3f, -150)}});
 }
 
 // The smallest rectangle round the pixels flagged in `where` (of a drawing
