@@ -76,6 +76,24 @@ Matrix3D Turned(int axis, float turn, float depth)
     return m;
 }
 
+// The view drawn by the stage and by the renderer at `zoom`: every pixel
+// either inks has one the other inks within a pixel, and the stage inks
+// more than a few.
+void ExpectViewDrawnAlike(OnStageView& view, SFIXED zoom, const std::string& shot)
+{
+    view.Zoom(zoom, nullptr);
+    CBitBuffer staged, drawn;
+    livestagetest::DrawBothWaysInto(view, staged, drawn);
+    Dump(shot, staged, drawn);
+    const long inked = Inked(staged);
+    const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+    std::printf("%-52s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked, stageApart,
+                drawnApart);
+    EXPECT_GT(inked, 100) << "the stage draws it";
+    EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
+    EXPECT_EQ(drawnApart, 0) << "and nothing else";
+}
+
 // Effects' example on a view, a new layer "Placed" on its page holding an
 // instance of a new clip, which holds an object placed in 3D: a script
 // object, or a clip (the example's box). With `inAnOuterClip` the instance
@@ -164,24 +182,7 @@ struct ClipHoldingAnObjectIn3D {
         instance->Invalidate(CPicObj::kInvalidateSelf);
     }
 
-    // The view drawn by the stage and by the renderer at `zoom`: every pixel
-    // either inks has one the other inks within a pixel, and the stage inks
-    // more than a few.
-    void ExpectDrawnAlike(SFIXED zoom, const std::string& shot)
-    {
-        OnStageView& view = inView.view;
-        view.Zoom(zoom, nullptr);
-        CBitBuffer staged, drawn;
-        livestagetest::DrawBothWaysInto(view, staged, drawn);
-        Dump(shot, staged, drawn);
-        const long inked = Inked(staged);
-        const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
-        std::printf("%-52s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked,
-                    stageApart, drawnApart);
-        EXPECT_GT(inked, 100) << "the stage draws it";
-        EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
-        EXPECT_EQ(drawnApart, 0) << "and nothing else";
-    }
+    void ExpectDrawnAlike(SFIXED zoom, const std::string& shot) { ExpectViewDrawnAlike(inView.view, zoom, shot); }
 
     ExampleOnView<OnStageView> inView{"Effects"};
     CPicObj* object = nullptr;
@@ -419,6 +420,126 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DSelectedInAMovedClipEditedInPla
         }
     }
     EXPECT_EQ(compared, 4);
+}
+
+// A new clip of the view's document holding a filled rectangle (twips) on
+// its first keyframe; null when it cannot be made.
+CDocumentPage* ClipHoldingARect(OnStageView& view, SRECT r, uint32_t argb)
+{
+    CString name;
+    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
+    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
+    CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+    if (!key)
+        return nullptr;
+    picshapetest::AddFilledRect(key, r, argb);
+    return symbol;
+}
+
+// A new layer named `name` on top of the view's page.
+CPicLayer* NewLayer(OnStageView& view, const char* name)
+{
+    auto* layer = new CPicLayer;
+    view.PageObj()->AddChild(layer, CPicObj::kLast);
+    layer->Create();
+    layer->SetName(CString::FromUtf8(name), false);
+    return layer;
+}
+
+// Effects' example with only two new layers shown: "Masked", a large
+// rectangle, under the mask "Mask" (both locked, so the mask applies),
+// which holds an instance of a new clip holding a rectangle.
+struct ClipInAMask {
+    ClipInAMask()
+    {
+        OnStageView& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        CPicLayer* masked = NewLayer(view, "Masked");
+        CPicLayer* mask = NewLayer(view, "Mask");
+        CPicFrame* key = mask->FindFrame(0);
+        if (!masked->FindFrame(0) || !key)
+            return;
+        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
+        mask->SetClipper(true, true);
+        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
+            return;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr())
+                layer->SetHidden(layer != mask && layer != masked, false);
+        CDocumentPage* clip = ClipHoldingARect(view, SRECT{0, 2400, 0, 1600}, 0xffc06020u);
+        if (!clip)
+            return;
+        instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(clip);
+        ready = true;
+    }
+
+    // The renderer's drawing of the view at `zoom`.
+    void DrawnAt(SFIXED zoom, CBitBuffer& drawn)
+    {
+        inView.view.Zoom(zoom, nullptr);
+        CBitBuffer staged;
+        livestagetest::DrawBothWaysInto(inView.view, staged, drawn);
+    }
+
+    ExampleOnView<OnStageView> inView{"Effects"};
+    CPicSymbol* instance = nullptr;
+    bool ready = false;
+};
+
+// A clip placed in 3D in a mask: the stage projects nothing inside a mask
+// (a node there lies by the flat part of its 3D matrix), so the renderer
+// clips what the mask masks as it does with the clip placed in 2D by that
+// flat part. Facing the eye, turned about y and about x, and turned only
+// within the screen; at 100 and 200 %.
+TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFlatPart)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        Matrix3D placed;
+    } rows[] = {{"facing", Turned(1, 0, 60)},
+                {"turned-about-y", Turned(1, 0.5f, 30)},
+                {"turned-about-x", Turned(0, -0.4f, 20)},
+                {"turned-in-the-screen", Turned(2, 0.3f, 0)}};
+    MATRIX at = picshapetest::Translation(2000, 1600);
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClipInAMask inThreeD, flat;
+        ASSERT_TRUE(inThreeD.ready && flat.ready);
+        inThreeD.instance->SetMatrix(&at);
+        inThreeD.instance->SetMatrix3D(row.placed, false);
+        inThreeD.instance->Invalidate(CPicObj::kInvalidateSelf);
+        ASSERT_TRUE(inThreeD.instance->HasMatrix3D());
+        Matrix3D adjusted;
+        inThreeD.instance->GetAdjustedMatrix3D(&adjusted, true);
+        MATRIX flatPart = Flat3DMatrix(adjusted);
+        flat.instance->SetMatrix(&flatPart);
+        flat.instance->Invalidate(CPicObj::kInvalidateSelf);
+        ASSERT_FALSE(flat.instance->HasMatrix3D());
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            CBitBuffer drawn, expected;
+            inThreeD.DrawnAt(zoom, drawn);
+            flat.DrawnAt(zoom, expected);
+            const std::string shot = std::string("mask-") + row.what + "-" + std::to_string(zoom * 100 / 3277);
+            Dump(shot, expected, drawn);
+            const long inked = Inked(expected);
+            const long missing = InkedApart(expected, drawn), extra = InkedApart(drawn, expected);
+            std::printf("%-52s: %ld pixels masked in placed flat; %ld and %ld inked apart\n", shot.c_str(), inked,
+                        missing, extra);
+            EXPECT_GT(inked, 1000) << "the mask lets the rectangle show through the clip";
+            EXPECT_EQ(missing, 0) << "the clip in 3D masks each pixel it masks placed flat";
+            EXPECT_EQ(extra, 0) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 4 * 2);
 }
 
 } // namespace nestedplacementsin3d
