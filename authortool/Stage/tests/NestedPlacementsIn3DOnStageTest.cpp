@@ -24,8 +24,11 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
@@ -100,7 +103,9 @@ void ExpectViewDrawnAlike(OnStageView& view, SFIXED zoom, const std::string& sho
 // stands in another new clip, whose instance is on the layer, turned a
 // little, scaled and moved.
 struct ClipHoldingAnObjectIn3D {
-    explicit ClipHoldingAnObjectIn3D(bool clip, bool inAnOuterClip = false)
+    // With `richText` (and not `clip`) the object is a rich text container
+    // in the fixture font.
+    explicit ClipHoldingAnObjectIn3D(bool clip, bool inAnOuterClip = false, bool richText = false)
     {
         OnStageView& view = inView.view;
         if (!inView.example.opened)
@@ -133,6 +138,12 @@ struct ClipHoldingAnObjectIn3D {
             inside->FindFrame(0)->AddChild(nested, CPicObj::kLast);
             nested->Attach(box->GetLibraryPage());
             object = nested;
+        } else if (richText) {
+            const SRECT area{0, 3000, 0, 800};
+            object = new CPicVeldsparText(
+                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>Kesto 150</p></TextFlow>"),
+                false);
+            inside->FindFrame(0)->AddChild(object, CPicObj::kLast);
         } else {
             const SRECT area{0, 2000, 0, 1200};
             object = new CPicASObj(&area, CString(u"{\"kind\":\"panel\"}"), false);
@@ -540,6 +551,52 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
         }
     }
     EXPECT_EQ(compared, 4 * 2);
+}
+
+// A rich text container placed in 3D inside a clip placed in 3D: the stage
+// projects the clip's plane and draws the text flat on it, by the flat part
+// of its 3D matrix; a plane turned only within the screen is not projected,
+// and the text inside it is projected through it. The renderer draws the
+// text there too: every pixel either inks has one the other inks within a
+// pixel. Facing the eye, turned about y and turned within the screen, the
+// text turned or facing; at 100 and 200 %.
+TEST(NestedPlacementsIn3DOnStage, ARichTextPlacedIn3DInsideAClipPlacedIn3DIsDrawnWhereTheStageDrawsIt)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    ClipHoldingAnObjectIn3D scene(false, false, true);
+    ASSERT_TRUE(scene.ready);
+    auto* player = static_cast<CStagePlayer*>(scene.inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_TRUE(player);
+    player->InitializeVeldspar(true);
+    const struct {
+        const char* what;
+        Matrix3D outer;
+    } outers[] = {{"outer-facing", Turned(1, 0, 60)},
+                  {"outer-turned-about-y", Turned(1, 0.5f, 30)},
+                  {"outer-turned-in-the-screen", Turned(2, 0.3f, 0)}};
+    const struct {
+        const char* what;
+        Matrix3D inner;
+    } inners[] = {{"text-turned", Turned(1, 0.7f, 40)}, {"text-facing", Turned(1, 0, 40)}};
+    int compared = 0;
+    for (const auto& o : outers)
+        for (const auto& i : inners) {
+            SCOPED_TRACE(o.what);
+            SCOPED_TRACE(i.what);
+            scene.PlaceObject(i.inner);
+            scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 20 * 20, o.outer);
+            ASSERT_TRUE(scene.object->HasMatrix3D() && scene.instance->HasMatrix3D());
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                scene.ExpectDrawnAlike(zoom, std::string("rich-text-") + o.what + "-" + i.what + "-" +
+                                                 std::to_string(zoom * 100 / 3277));
+                ++compared;
+            }
+        }
+    EXPECT_EQ(compared, 3 * 2 * 2);
 }
 
 } // namespace nestedplacementsin3d
