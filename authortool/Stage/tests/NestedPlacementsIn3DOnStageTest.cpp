@@ -553,6 +553,24 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
     EXPECT_EQ(compared, 4 * 2);
 }
 
+// Not yet: a clip in a mask (here placed flat) clips what the mask masks on
+// the stage as in the renderer. The stage paints nothing of a clip inside a
+// mask layer, so nothing of the masked rectangle shows through it (the
+// renderer shows the clip's rectangle).
+TEST(NestedPlacementsIn3DOnStage, DISABLED_AClipInAMaskClipsOnTheStageAsInTheRenderer)
+{
+    livestagetest::ViewsOnStage on;
+    ClipInAMask scene;
+    ASSERT_TRUE(scene.ready);
+    MATRIX at = picshapetest::Translation(2000, 1600);
+    scene.instance->SetMatrix(&at);
+    scene.instance->Invalidate(CPicObj::kInvalidateSelf);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        ExpectViewDrawnAlike(scene.inView.view, zoom, "mask-flat-" + std::to_string(zoom * 100 / 3277));
+    }
+}
+
 // A rich text container placed in 3D inside a clip placed in 3D: the stage
 // projects the clip's plane and draws the text flat on it, by the flat part
 // of its 3D matrix; a plane turned only within the screen is not projected,
