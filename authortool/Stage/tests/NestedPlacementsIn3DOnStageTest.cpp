@@ -448,11 +448,11 @@ CDocumentPage* ClipHoldingARect(OnStageView& view, SRECT r, uint32_t argb)
     return symbol;
 }
 
-// A new layer named `name` on top of the view's page.
-CPicLayer* NewLayer(OnStageView& view, const char* name)
+// A new layer named `name` on top of `page`.
+CPicLayer* NewLayer(CPicPage* page, const char* name)
 {
     auto* layer = new CPicLayer;
-    view.PageObj()->AddChild(layer, CPicObj::kLast);
+    page->AddChild(layer, CPicObj::kLast);
     layer->Create();
     layer->SetName(CString::FromUtf8(name), false);
     return layer;
@@ -460,16 +460,31 @@ CPicLayer* NewLayer(OnStageView& view, const char* name)
 
 // Effects' example with only two new layers shown: "Masked", a large
 // rectangle, under the mask "Mask" (both locked, so the mask applies),
-// which holds an instance of a new clip holding a rectangle.
+// which holds an instance of a new clip holding a rectangle. With
+// `inAClip` the two layers are a new clip's, whose instance stands alone
+// on a new layer of the page.
 struct ClipInAMask {
-    ClipInAMask()
+    explicit ClipInAMask(bool inAClip = false)
     {
         OnStageView& view = inView.view;
         if (!inView.example.opened)
             return;
         view.DeselectAll();
-        CPicLayer* masked = NewLayer(view, "Masked");
-        CPicLayer* mask = NewLayer(view, "Mask");
+        CPicPage* page = view.PageObj();
+        CPicLayer* holder = nullptr;
+        if (inAClip) {
+            CString name;
+            CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+            holder = NewLayer(view.PageObj(), "Holder");
+            if (!symbol || !symbol->GetContent() || !holder->FindFrame(0))
+                return;
+            page = symbol->GetContent();
+            auto* holding = new CPicSymbol(false);
+            holder->FindFrame(0)->AddChild(holding, CPicObj::kLast);
+            holding->Attach(symbol);
+        }
+        CPicLayer* masked = NewLayer(page, "Masked");
+        CPicLayer* mask = NewLayer(page, "Mask");
         CPicFrame* key = mask->FindFrame(0);
         if (!masked->FindFrame(0) || !key)
             return;
@@ -479,7 +494,7 @@ struct ClipInAMask {
             return;
         for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
             if (CPicLayer* layer = row->GetCPicLayerPtr())
-                layer->SetHidden(layer != mask && layer != masked, false);
+                layer->SetHidden(layer != mask && layer != masked && layer != holder, false);
         CDocumentPage* clip = ClipHoldingARect(view, SRECT{0, 2400, 0, 1600}, 0xffc06020u);
         if (!clip)
             return;
@@ -506,7 +521,7 @@ struct ClipInAMask {
 // (a node there lies by the flat part of its 3D matrix), so the renderer
 // clips what the mask masks as it does with the clip placed in 2D by that
 // flat part. Facing the eye, turned about y and about x, and turned only
-// within the screen; at 100 and 200 %.
+// within the screen; the mask on the page and in a clip; at 100 and 200 %.
 TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFlatPart)
 {
     livestagetest::ViewsOnStage on;
@@ -519,9 +534,11 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
                 {"turned-in-the-screen", Turned(2, 0.3f, 0)}};
     MATRIX at = picshapetest::Translation(2000, 1600);
     int compared = 0;
+    for (const bool inAClip : {false, true})
     for (const auto& row : rows) {
+        SCOPED_TRACE(inAClip ? "in a clip" : "on the page");
         SCOPED_TRACE(row.what);
-        ClipInAMask inThreeD, flat;
+        ClipInAMask inThreeD(inAClip), flat(inAClip);
         ASSERT_TRUE(inThreeD.ready && flat.ready);
         inThreeD.instance->SetMatrix(&at);
         inThreeD.instance->SetMatrix3D(row.placed, false);
@@ -538,7 +555,8 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
             CBitBuffer drawn, expected;
             inThreeD.DrawnAt(zoom, drawn);
             flat.DrawnAt(zoom, expected);
-            const std::string shot = std::string("mask-") + row.what + "-" + std::to_string(zoom * 100 / 3277);
+            const std::string shot = std::string("mask-") + (inAClip ? "in-a-clip-" : "") + row.what + "-" +
+                                     std::to_string(zoom * 100 / 3277);
             Dump(shot, expected, drawn);
             const long inked = Inked(expected);
             const long missing = InkedApart(expected, drawn), extra = InkedApart(drawn, expected);
@@ -550,7 +568,7 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 4 * 2);
+    EXPECT_EQ(compared, 2 * 4 * 2);
 }
 
 // Not yet: a clip in a mask (here placed flat) clips what the mask masks on
