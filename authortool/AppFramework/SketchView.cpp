@@ -31,6 +31,7 @@
 #include "Utility/FileOperations.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Utility/Colors.h"
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
@@ -1133,7 +1134,12 @@ void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer)
     CPicLayer* mask = layer ? layer->ClippedBy() : nullptr;
     if (mask && !mask->IsHidden() && draw->FillsShown() && layer->IsLayerLocked() && mask->IsLayerLocked()) {
         draw->DefineClip();
-        mask->Draw(draw);
+        {
+            // The stage projects nothing inside a mask: what is placed in
+            // 3D there lies by the flat part of its 3D matrix.
+            const OnAPlaneSeenInPerspective flat;
+            mask->Draw(draw);
+        }
         draw->BeginClip();
         object->Draw(draw);
         draw->EndClip();

@@ -546,6 +546,29 @@ void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
 void CPicASObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
 {
     const bool onPlane = HasMatrix3D() && DrawingOnAPlaneSeenInPerspective();
+    // Measured for an effect bitmap round it, its parent placed in the
+    // root's space: its box projected there, as it is drawn, then placed
+    // by the outer matrix.
+    if (const MATRIX* toRoot = onPlane ? nullptr : MeasuredSpaceToRoot()) {
+        SPOINT corners[4];
+        const BoxSeen seen = ProjectedBoxCorners(*toRoot, corners);
+        if (seen == BoxSeen::kBehindTheEye)
+            return;
+        if (seen == BoxSeen::kProjected) {
+            SRECT around;
+            RectSetEmpty(&around);
+            for (SPOINT& c : corners) {
+                if (matrix)
+                    MatrixTransformPoint(matrix, &c, &c);
+                RectUnionPoint(&c, &around);
+            }
+            CPicBounds mine;
+            mine.Add(&around);
+            AddGraphicEffectBbox(&mine, nullptr);
+            bounds->Add(&mine.m_rect);
+            return;
+        }
+    }
     if (!onPlane && AddProjectedBounds(bounds))
         return;
     MATRIX m;

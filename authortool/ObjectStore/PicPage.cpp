@@ -7,6 +7,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/DocumentModel.h"
@@ -275,7 +276,12 @@ void CPicPage::Draw(CDraw* draw)
             layer->Draw(draw);
         } else if (draw->GetFlags() & CDraw::kCanClip) {
             draw->DefineClip();
-            mask->Draw(draw);
+            {
+                // The stage projects nothing inside a mask: what is placed
+                // in 3D there lies by the flat part of its 3D matrix.
+                const OnAPlaneSeenInPerspective flat;
+                mask->Draw(draw);
+            }
             draw->BeginClip();
             layer->Draw(draw);
             draw->EndClip();

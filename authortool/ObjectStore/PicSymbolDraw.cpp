@@ -209,7 +209,40 @@ int g_onSeenPlanes = 0;
 const CPicSymbol* g_measuredOwner = nullptr;
 MATRIX g_measuredToRoot{fixed1, 0, 0, fixed1, 0, 0};
 
+// While the owner's effect bounds are walked: the space the walk stands in,
+// placed in the root's.
+bool g_measuring = false;
+MATRIX g_measuringToRoot{fixed1, 0, 0, fixed1, 0, 0};
+
+// The walk of effect bounds standing in a space placed in the root's by
+// `toRoot`, while it lives.
+class MeasuringWithin
+{
+public:
+    explicit MeasuringWithin(const MATRIX& toRoot) : m_wasMeasuring(g_measuring), m_wasToRoot(g_measuringToRoot)
+    {
+        g_measuring = true;
+        g_measuringToRoot = toRoot;
+    }
+    ~MeasuringWithin()
+    {
+        g_measuring = m_wasMeasuring;
+        g_measuringToRoot = m_wasToRoot;
+    }
+    MeasuringWithin(const MeasuringWithin&) = delete;
+    MeasuringWithin& operator=(const MeasuringWithin&) = delete;
+
+private:
+    bool m_wasMeasuring;
+    MATRIX m_wasToRoot;
+};
+
 } // namespace
+
+const MATRIX* MeasuredSpaceToRoot()
+{
+    return g_measuring ? &g_measuringToRoot : nullptr;
+}
 
 bool DrawingOnAPlaneSeenInPerspective()
 {
@@ -970,6 +1003,15 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
     // bounds are projected instead (else the effect bitmap cuts the glow
     // or blur off).
     const bool intoPlane = g_flatPlane == this;
+    // Measured for its own effect bitmap, the walk starts in its parent's
+    // space, placed in the root's as it is drawn.
+    std::optional<MeasuringWithin> measuring;
+    if (g_measuredOwner == this)
+        measuring.emplace(g_measuredToRoot);
+    const MATRIX* const toRoot = MeasuredSpaceToRoot();
+    // Its parent placed elsewhere than the root: the stage's projected
+    // bounds, taken as if the parent were the root, do not hold.
+    const bool withinRoot = toRoot && !IsIdentity(*toRoot);
     // Seen through the perspective, its contents lie flat on its plane: they
     // are measured so, and the plane projected.
     bool seenInPerspective = false;
@@ -978,7 +1020,7 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         GetAdjustedMatrix3D(&adjusted, true);
         seenInPerspective = SeenInPerspective(adjusted);
     }
-    if (Has3DInside(true, false) && !intoPlane && !HasFilterInside() && !seenInPerspective) {
+    if (Has3DInside(true, false) && !intoPlane && !HasFilterInside() && !seenInPerspective && !withinRoot) {
         CPicBounds projected;
         if (Get3DBoundByStagePlayer(&projected)) {
             SRECT r = projected.m_rect;
@@ -1017,15 +1059,22 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
             std::optional<OnAPlaneSeenInPerspective> onPlane;
             if (seenInPerspective)
                 onPlane.emplace();
+            // Not seen in perspective, its contents lie in the root's space
+            // through its placement as it is drawn.
+            std::optional<MeasuringWithin> inside;
+            if (toRoot && !seenInPerspective && !intoPlane) {
+                const MATRIX drawnAt = DrawnPlacement(this, own, m_matrix3D, *toRoot);
+                MATRIX contentsToRoot;
+                MatrixConcat(&drawnAt, toRoot, &contentsToRoot);
+                inside.emplace(contentsToRoot);
+            }
             symbol->GetEffectBounds(&sub, &placement);
         }
         RectUnion(&result, &sub.m_rect, &result);
         IStagePlayer* player = GetStagePlayer();
-        if (threeD && !RectIsEmpty(&result) && seenInPerspective && g_measuredOwner == this &&
-            !IsIdentity(g_measuredToRoot)) {
-            // Its bitmap being made where its parent lies in the root's
-            // space through the instances round it: projected there, as
-            // it is drawn.
+        if (threeD && !RectIsEmpty(&result) && seenInPerspective && withinRoot) {
+            // Its parent lying in the root's space through the instances
+            // round it: projected there, as it is drawn.
             const SPOINT corners[4] = {{result.xmin, result.ymin}, {result.xmax, result.ymin},
                                        {result.xmax, result.ymax}, {result.xmin, result.ymax}};
             SRECT around;
@@ -1034,7 +1083,7 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
                 SPOINT3D p{c.x, c.y, 0};
                 Matrix3DApplyPoint(m_matrix3D, p, p);
                 double sx = 0, sy = 0;
-                player->World3DToScreenWithin(g_measuredToRoot, p.x, p.y, p.z, sx, sy);
+                player->World3DToScreenWithin(*toRoot, p.x, p.y, p.z, sx, sy);
                 if (std::isfinite(sx) && std::isfinite(sy)) {
                     const SPOINT seen{ToCoord(sx), ToCoord(sy)};
                     RectUnionPoint(&seen, &around);

@@ -230,6 +230,13 @@ public:
     OnAPlaneSeenInPerspective& operator=(const OnAPlaneSeenInPerspective&) = delete;
 };
 
+// While an effect bitmap's owner is measured for its bitmap: the space the
+// measure stands in (the parent of what is measured now) placed in the
+// root's space, as it is drawn there; null otherwise, and the parent of
+// what is measured is then taken for the root. A 3D object inside is
+// measured where the stage projects it, in the root's space.
+const MATRIX* MeasuredSpaceToRoot();
+
 // Where a plane placed by `m` (its adjusted 3D matrix) shows through the
 // stage's perspective, when that is one 2D matrix from the plane's space
 // (the plane faces the eye); false otherwise, or without a stage. With

@@ -24,8 +24,11 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
@@ -76,13 +79,33 @@ Matrix3D Turned(int axis, float turn, float depth)
     return m;
 }
 
+// The view drawn by the stage and by the renderer at `zoom`: every pixel
+// either inks has one the other inks within a pixel, and the stage inks
+// more than a few.
+void ExpectViewDrawnAlike(OnStageView& view, SFIXED zoom, const std::string& shot)
+{
+    view.Zoom(zoom, nullptr);
+    CBitBuffer staged, drawn;
+    livestagetest::DrawBothWaysInto(view, staged, drawn);
+    Dump(shot, staged, drawn);
+    const long inked = Inked(staged);
+    const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
+    std::printf("%-52s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked, stageApart,
+                drawnApart);
+    EXPECT_GT(inked, 100) << "the stage draws it";
+    EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
+    EXPECT_EQ(drawnApart, 0) << "and nothing else";
+}
+
 // Effects' example on a view, a new layer "Placed" on its page holding an
 // instance of a new clip, which holds an object placed in 3D: a script
 // object, or a clip (the example's box). With `inAnOuterClip` the instance
 // stands in another new clip, whose instance is on the layer, turned a
 // little, scaled and moved.
 struct ClipHoldingAnObjectIn3D {
-    explicit ClipHoldingAnObjectIn3D(bool clip, bool inAnOuterClip = false)
+    // With `richText` (and not `clip`) the object is a rich text container
+    // in the fixture font.
+    explicit ClipHoldingAnObjectIn3D(bool clip, bool inAnOuterClip = false, bool richText = false)
     {
         OnStageView& view = inView.view;
         if (!inView.example.opened)
@@ -115,6 +138,12 @@ struct ClipHoldingAnObjectIn3D {
             inside->FindFrame(0)->AddChild(nested, CPicObj::kLast);
             nested->Attach(box->GetLibraryPage());
             object = nested;
+        } else if (richText) {
+            const SRECT area{0, 3000, 0, 800};
+            object = new CPicVeldsparText(
+                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p>Kesto 150</p></TextFlow>"),
+                false);
+            inside->FindFrame(0)->AddChild(object, CPicObj::kLast);
         } else {
             const SRECT area{0, 2000, 0, 1200};
             object = new CPicASObj(&area, CString(u"{\"kind\":\"panel\"}"), false);
@@ -164,24 +193,7 @@ struct ClipHoldingAnObjectIn3D {
         instance->Invalidate(CPicObj::kInvalidateSelf);
     }
 
-    // The view drawn by the stage and by the renderer at `zoom`: every pixel
-    // either inks has one the other inks within a pixel, and the stage inks
-    // more than a few.
-    void ExpectDrawnAlike(SFIXED zoom, const std::string& shot)
-    {
-        OnStageView& view = inView.view;
-        view.Zoom(zoom, nullptr);
-        CBitBuffer staged, drawn;
-        livestagetest::DrawBothWaysInto(view, staged, drawn);
-        Dump(shot, staged, drawn);
-        const long inked = Inked(staged);
-        const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
-        std::printf("%-52s: %ld pixels inked on the stage; %ld and %ld inked apart\n", shot.c_str(), inked,
-                    stageApart, drawnApart);
-        EXPECT_GT(inked, 100) << "the stage draws it";
-        EXPECT_EQ(stageApart, 0) << "the renderer draws each pixel the stage draws";
-        EXPECT_EQ(drawnApart, 0) << "and nothing else";
-    }
+    void ExpectDrawnAlike(SFIXED zoom, const std::string& shot) { ExpectViewDrawnAlike(inView.view, zoom, shot); }
 
     ExampleOnView<OnStageView> inView{"Effects"};
     CPicObj* object = nullptr;
@@ -248,15 +260,17 @@ const InstancePlaced kFacing{"instance-facing", Turned(1, 0, 50)};
 const InstancePlaced kTurned{"instance-turned", Turned(1, 0.4f, 20)};
 
 // A clip drawn through an effect bitmap (cached as a bitmap, or blurred)
-// holding an object placed in 3D (turned): the bitmap holds the object
+// holding an object placed in 3D (by each of `objectPlacements`; by default
+// turned): the bitmap holds the object
 // where the stage projects it, with the clip's instance placed as each of
 // `placements` says: flat, in 3D facing the eye (its plane's contents then
 // lie flat on it, and the bitmap is measured so) or turned (its bitmap made
 // on its plane). With `inAnOuterClip` the instance stands in a moved,
 // scaled and turned clip (the plane projected in the root's space through
 // it). Each for a script object and a clip, at 100 and 200 %.
-void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip,
-                                                          const std::vector<InstancePlaced>& placements)
+void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(
+    bool inAnOuterClip, const std::vector<InstancePlaced>& placements,
+    const std::vector<InstancePlaced>& objectPlacements = {{"object-turned", Turned(1, 0.7f, 40)}})
 {
     livestagetest::ViewsOnStage on;
     int compared = 0;
@@ -274,21 +288,23 @@ void ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(bool inAnOuterClip,
             } else {
                 scene.instance->SetCacheAsBitmap(true);
             }
-            scene.PlaceObject(Turned(1, 0.7f, 40));
-            for (const auto& p : placements) {
-                SCOPED_TRACE(p.what);
-                scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 30 * 20, p.placed);
-                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                    SCOPED_TRACE(zoom);
-                    scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") +
-                                                     (blurred ? "blurred-" : "cached-") +
-                                                     (inAnOuterClip ? "held-" : "") + p.what + "-" +
-                                                     std::to_string(zoom * 100 / 3277));
-                    ++compared;
+            for (const auto& o : objectPlacements)
+                for (const auto& p : placements) {
+                    SCOPED_TRACE(o.what);
+                    SCOPED_TRACE(p.what);
+                    scene.PlaceObject(o.placed);
+                    scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 30 * 20, p.placed);
+                    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                        SCOPED_TRACE(zoom);
+                        scene.ExpectDrawnAlike(zoom, std::string(clip ? "clip-" : "script-object-") +
+                                                         (blurred ? "blurred-" : "cached-") +
+                                                         (inAnOuterClip ? "held-" : "") + o.what + "-" + p.what +
+                                                         "-" + std::to_string(zoom * 100 / 3277));
+                        ++compared;
+                    }
                 }
-            }
         }
-    EXPECT_EQ(compared, static_cast<int>(2 * 2 * placements.size() * 2));
+    EXPECT_EQ(compared, static_cast<int>(2 * 2 * objectPlacements.size() * placements.size() * 2));
 }
 
 TEST(NestedPlacementsIn3DOnStage, AnObjectPlacedIn3DInsideAClipDrawnThroughAnEffectBitmapIsDrawnWhereTheStageDrawsIt)
@@ -302,14 +318,17 @@ TEST(NestedPlacementsIn3DOnStage,
     ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFacing, kTurned});
 }
 
-// Not yet: a clip placed flat in a moved clip has its effect bitmap
-// measured with the 3D object inside projected as if the moved clip were
-// the root, so a few pixels at the bitmap's edge (3, at 200 %, for the
-// script object cached as a bitmap) are cut off where the stage shows them.
+// A clip placed flat in a moved clip: its effect bitmap is measured with
+// the 3D object inside projected in the root's space through both clips'
+// placements, where the stage shows it (measured as if the moved clip were
+// the root, the bitmap's edge cut a few pixels of it off).
 TEST(NestedPlacementsIn3DOnStage,
-     DISABLED_AClipPlacedFlatDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
+     AClipPlacedFlatDrawnThroughAnEffectBitmapInsideAMovedClipIsDrawnWhereTheStageDrawsIt)
 {
-    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFlat});
+    ExpectDrawnThroughAnEffectBitmapWhereTheStageDrawsIt(true, {kFlat},
+                                                         {{"object-turned", Turned(1, 0.7f, 40)},
+                                                          {"object-turned-about-x", Turned(0, -0.9f, 30)},
+                                                          {"object-near-the-eye", Turned(1, 0.3f, -150)}});
 }
 
 // The smallest rectangle round the pixels flagged in `where` (of a drawing
@@ -412,6 +431,208 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DSelectedInAMovedClipEditedInPla
         }
     }
     EXPECT_EQ(compared, 4);
+}
+
+// A new clip of the view's document holding a filled rectangle (twips) on
+// its first keyframe; null when it cannot be made.
+CDocumentPage* ClipHoldingARect(OnStageView& view, SRECT r, uint32_t argb)
+{
+    CString name;
+    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
+    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
+    CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+    if (!key)
+        return nullptr;
+    picshapetest::AddFilledRect(key, r, argb);
+    return symbol;
+}
+
+// A new layer named `name` on top of `page`.
+CPicLayer* NewLayer(CPicPage* page, const char* name)
+{
+    auto* layer = new CPicLayer;
+    page->AddChild(layer, CPicObj::kLast);
+    layer->Create();
+    layer->SetName(CString::FromUtf8(name), false);
+    return layer;
+}
+
+// Effects' example with only two new layers shown: "Masked", a large
+// rectangle, under the mask "Mask" (both locked, so the mask applies),
+// which holds an instance of a new clip holding a rectangle. With
+// `inAClip` the two layers are a new clip's, whose instance stands alone
+// on a new layer of the page.
+struct ClipInAMask {
+    explicit ClipInAMask(bool inAClip = false)
+    {
+        OnStageView& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        CPicPage* page = view.PageObj();
+        CPicLayer* holder = nullptr;
+        if (inAClip) {
+            CString name;
+            CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+            holder = NewLayer(view.PageObj(), "Holder");
+            if (!symbol || !symbol->GetContent() || !holder->FindFrame(0))
+                return;
+            page = symbol->GetContent();
+            auto* holding = new CPicSymbol(false);
+            holder->FindFrame(0)->AddChild(holding, CPicObj::kLast);
+            holding->Attach(symbol);
+        }
+        CPicLayer* masked = NewLayer(page, "Masked");
+        CPicLayer* mask = NewLayer(page, "Mask");
+        CPicFrame* key = mask->FindFrame(0);
+        if (!masked->FindFrame(0) || !key)
+            return;
+        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
+        mask->SetClipper(true, true);
+        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
+            return;
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr())
+                layer->SetHidden(layer != mask && layer != masked && layer != holder, false);
+        CDocumentPage* clip = ClipHoldingARect(view, SRECT{0, 2400, 0, 1600}, 0xffc06020u);
+        if (!clip)
+            return;
+        instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(clip);
+        ready = true;
+    }
+
+    // The renderer's drawing of the view at `zoom`.
+    void DrawnAt(SFIXED zoom, CBitBuffer& drawn)
+    {
+        inView.view.Zoom(zoom, nullptr);
+        CBitBuffer staged;
+        livestagetest::DrawBothWaysInto(inView.view, staged, drawn);
+    }
+
+    ExampleOnView<OnStageView> inView{"Effects"};
+    CPicSymbol* instance = nullptr;
+    bool ready = false;
+};
+
+// A clip placed in 3D in a mask: the stage projects nothing inside a mask
+// (a node there lies by the flat part of its 3D matrix), so the renderer
+// clips what the mask masks as it does with the clip placed in 2D by that
+// flat part. Facing the eye, turned about y and about x, and turned only
+// within the screen; the mask on the page and in a clip; at 100 and 200 %.
+TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFlatPart)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        Matrix3D placed;
+    } rows[] = {{"facing", Turned(1, 0, 60)},
+                {"turned-about-y", Turned(1, 0.5f, 30)},
+                {"turned-about-x", Turned(0, -0.4f, 20)},
+                {"turned-in-the-screen", Turned(2, 0.3f, 0)}};
+    MATRIX at = picshapetest::Translation(2000, 1600);
+    int compared = 0;
+    for (const bool inAClip : {false, true})
+    for (const auto& row : rows) {
+        SCOPED_TRACE(inAClip ? "in a clip" : "on the page");
+        SCOPED_TRACE(row.what);
+        ClipInAMask inThreeD(inAClip), flat(inAClip);
+        ASSERT_TRUE(inThreeD.ready && flat.ready);
+        inThreeD.instance->SetMatrix(&at);
+        inThreeD.instance->SetMatrix3D(row.placed, false);
+        inThreeD.instance->Invalidate(CPicObj::kInvalidateSelf);
+        ASSERT_TRUE(inThreeD.instance->HasMatrix3D());
+        Matrix3D adjusted;
+        inThreeD.instance->GetAdjustedMatrix3D(&adjusted, true);
+        MATRIX flatPart = Flat3DMatrix(adjusted);
+        flat.instance->SetMatrix(&flatPart);
+        flat.instance->Invalidate(CPicObj::kInvalidateSelf);
+        ASSERT_FALSE(flat.instance->HasMatrix3D());
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            CBitBuffer drawn, expected;
+            inThreeD.DrawnAt(zoom, drawn);
+            flat.DrawnAt(zoom, expected);
+            const std::string shot = std::string("mask-") + (inAClip ? "in-a-clip-" : "") + row.what + "-" +
+                                     std::to_string(zoom * 100 / 3277);
+            Dump(shot, expected, drawn);
+            const long inked = Inked(expected);
+            const long missing = InkedApart(expected, drawn), extra = InkedApart(drawn, expected);
+            std::printf("%-52s: %ld pixels masked in placed flat; %ld and %ld inked apart\n", shot.c_str(), inked,
+                        missing, extra);
+            EXPECT_GT(inked, 1000) << "the mask lets the rectangle show through the clip";
+            EXPECT_EQ(missing, 0) << "the clip in 3D masks each pixel it masks placed flat";
+            EXPECT_EQ(extra, 0) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2 * 4 * 2);
+}
+
+// Not yet: a clip in a mask (here placed flat) clips what the mask masks on
+// the stage as in the renderer. The stage paints nothing of a clip inside a
+// mask layer, so nothing of the masked rectangle shows through it (the
+// renderer shows the clip's rectangle).
+TEST(NestedPlacementsIn3DOnStage, DISABLED_AClipInAMaskClipsOnTheStageAsInTheRenderer)
+{
+    livestagetest::ViewsOnStage on;
+    ClipInAMask scene;
+    ASSERT_TRUE(scene.ready);
+    MATRIX at = picshapetest::Translation(2000, 1600);
+    scene.instance->SetMatrix(&at);
+    scene.instance->Invalidate(CPicObj::kInvalidateSelf);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        ExpectViewDrawnAlike(scene.inView.view, zoom, "mask-flat-" + std::to_string(zoom * 100 / 3277));
+    }
+}
+
+// A rich text container placed in 3D inside a clip placed in 3D: the stage
+// projects the clip's plane and draws the text flat on it, by the flat part
+// of its 3D matrix; a plane turned only within the screen is not projected,
+// and the text inside it is projected through it. The renderer draws the
+// text there too: every pixel either inks has one the other inks within a
+// pixel. Facing the eye, turned about y and turned within the screen, the
+// text turned or facing; at 100 and 200 %.
+TEST(NestedPlacementsIn3DOnStage, ARichTextPlacedIn3DInsideAClipPlacedIn3DIsDrawnWhereTheStageDrawsIt)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    ClipHoldingAnObjectIn3D scene(false, false, true);
+    ASSERT_TRUE(scene.ready);
+    auto* player = static_cast<CStagePlayer*>(scene.inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_TRUE(player);
+    player->InitializeVeldspar(true);
+    const struct {
+        const char* what;
+        Matrix3D outer;
+    } outers[] = {{"outer-facing", Turned(1, 0, 60)},
+                  {"outer-turned-about-y", Turned(1, 0.5f, 30)},
+                  {"outer-turned-in-the-screen", Turned(2, 0.3f, 0)}};
+    const struct {
+        const char* what;
+        Matrix3D inner;
+    } inners[] = {{"text-turned", Turned(1, 0.7f, 40)}, {"text-facing", Turned(1, 0, 40)}};
+    int compared = 0;
+    for (const auto& o : outers)
+        for (const auto& i : inners) {
+            SCOPED_TRACE(o.what);
+            SCOPED_TRACE(i.what);
+            scene.PlaceObject(i.inner);
+            scene.PlaceInstance(fixed1 * 5 / 4, -20 * 20, 20 * 20, o.outer);
+            ASSERT_TRUE(scene.object->HasMatrix3D() && scene.instance->HasMatrix3D());
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                scene.ExpectDrawnAlike(zoom, std::string("rich-text-") + o.what + "-" + i.what + "-" +
+                                                 std::to_string(zoom * 100 / 3277));
+                ++compared;
+            }
+        }
+    EXPECT_EQ(compared, 3 * 2 * 2);
 }
 
 } // namespace nestedplacementsin3d
