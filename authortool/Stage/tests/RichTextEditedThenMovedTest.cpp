@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
