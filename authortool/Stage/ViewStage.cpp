@@ -296,8 +296,11 @@ void ViewStage::PushInPlaceTextEditing(CPicObj* text)
     mPlayer->ApplyTransform(level.sprite, level.matrix);
     mStack.push_back(level);
     // Held by the level: the page's drawing (a layer drawn again after an
-    // edit) leaves it there.
+    // edit) leaves it there, and the level's own drawing finds it there
+    // rather than making the text a second display object, which would
+    // leave this one flagged and out of every later drawing of the page.
     display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
+    text->HoldStageDisplayUnder(level.sprite, display);
     mPlayer->AddChildToParentAt(display->Atom(), level.sprite, 0);
     display->suppressTransformsForTextEdit(true);
     const std::int64_t content = display->content();
@@ -314,6 +317,7 @@ void ViewStage::PopInPlaceTextEditing(CPicObj* text)
     if (mStack.size() < 2 || mStack.back().edited != text || !mStack.back().text)
         return;
     const Level& top = mStack.back();
+    text->ForgetStageDisplayUnder(top.sprite);
     if (StageDisplayObject* display = text->ActiveObjectForView(mView)) {
         display->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit,
                          (top.displayFlags & StageDisplayObject::kHiddenForInPlaceEdit) != 0);
