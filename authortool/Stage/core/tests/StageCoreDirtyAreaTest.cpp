@@ -203,6 +203,7 @@ TEST_F(StageCoreDirtyArea, ChildrenPlacedByTheirPiecesPaintAsPlacedByTheirWholeR
              State().shapes[2000 + 60] = {{300, 300, 2200, 600, 0xFF2050F0u}};
              Rebuild(squares[60]);
          }},
+        {"the group's filter taken off", [&] { ASSERT_EQ(Call(Root(), "ClearFilters", {groups[50]}), 0); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
