@@ -700,6 +700,9 @@ private:
     void PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);
+    // Lays a filtered copy (premultiplied, its device rectangle `at`) on
+    // `render` at the depth reached, pixel for pixel.
+    void LayCopy(CRender& render, const CBitBuffer& copy, const SRECT& at);
     // A node placed in 3D: its subtree painted flat into a copy, laid onto
     // the device through its projection.
     void PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
@@ -769,6 +772,10 @@ private:
     SPOINT m_bitsOrigin{0, 0};
     // The node being painted into its own offscreen copy.
     Object* m_offscreen = nullptr;
+    // The filtered copies laid on a render whose pass has yet to paint
+    // them: a render keeps only their address, so they live until the
+    // outermost paint is done.
+    std::vector<std::unique_ptr<SBitmap>> m_laidCopies;
     // The 3D node being painted flat into its copy (nodes placed in 3D
     // inside it paint flat on its plane).
     Object* m_projecting = nullptr;

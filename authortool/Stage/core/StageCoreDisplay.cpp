@@ -123,24 +123,6 @@ void TransformColours(const CBitBuffer& from, CBitBuffer& to, const ColorTransfo
     }
 }
 
-// Premultiplied source over destination, pixel by pixel, within `area`.
-void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
-{
-    for (SCOORD y = std::max(area.ymin, 0); y < std::min(area.ymax, to.height()); ++y) {
-        const SCOORD sy = y - at.y;
-        if (sy < 0 || sy >= from.height())
-            continue;
-        uint32_t* d = to.Row(y);
-        const uint32_t* s = from.Row(sy);
-        for (SCOORD x = std::max(area.xmin, 0); x < std::min(area.xmax, to.width()); ++x) {
-            const SCOORD sx = x - at.x;
-            if (sx < 0 || sx >= from.width())
-                continue;
-            d[x] = OverPixel(s[sx], d[x]);
-        }
-    }
-}
-
 } // namespace
 
 namespace {
@@ -2433,12 +2415,13 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
     }
 
     if (!inMask && &object != m_offscreen && (!n->filters.empty() || n->cacheAsBitmap)) {
-        // Filters work on the pixels: what lies below is painted first, the
-        // subtree goes into an offscreen copy, is filtered and laid over. A
-        // node cached as a bitmap keeps that copy while nothing in it
-        // changes and it only moves by whole pixels.
-        render.Paint();
-        render.Clear();
+        // Filters work on the pixels: the subtree goes into an offscreen
+        // copy, is filtered and laid at its depth in the same pass as the
+        // rest, as the renderer lays its effect bitmap. (Painting what lies
+        // below first would blend every edge crossing this depth anywhere
+        // on the page otherwise, beyond the node's own area.) A node cached
+        // as a bitmap keeps that copy while nothing in it changes and it
+        // only moves by whole pixels.
         SRECT area = DeviceBounds(object, m);
         SRECT within;
         if (RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
@@ -2535,9 +2518,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             TransformColours(*result, coloured, cx);
             result = &coloured;
         }
-        SRECT local = within;
-        RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
-        Over(*result, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
+        LayCopy(render, *result, at);
         RectIntersect(&area, &clip, &n->painted);
         PaintSelectionInPlace(render, object, clip);
         return;
@@ -2655,6 +2636,29 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         PaintSelectionInPlace(render, object, clip);
 }
 
+void Player::LayCopy(CRender& render, const CBitBuffer& copy, const SRECT& at)
+{
+    auto laid = std::make_unique<SBitmap>();
+    const int32_t width = copy.width(), height = copy.height();
+    if (width <= 0 || height <= 0 || !laid->Create(SBitmapCore::format32, width, height, nullptr))
+        return;
+    bool transparent = false;
+    for (int32_t y = 0; y < height; ++y) {
+        const std::uint32_t* from = copy.Row(y);
+        std::memcpy(laid->bits + static_cast<std::ptrdiff_t>(y) * laid->rowBytes, from,
+                    static_cast<std::size_t>(width) * 4);
+        for (int32_t x = 0; x < width && !transparent; ++x)
+            transparent = (from[x] >> 24) != 255;
+    }
+    laid->transparent = transparent;
+    laid->frame = SRECT{at.xmin, at.xmin + width, at.ymin, at.ymin + height};
+    // In device pixels, one to one.
+    MATRIX pixels{fixed1, 0, 0, fixed1, 0, 0}, pixels4{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    render.SetTransform(&pixels, &pixels, &pixels4, nullptr);
+    if (render.DrawBitmap(laid.get(), 0))
+        m_laidCopies.push_back(std::move(laid));
+}
+
 void Player::PaintMask(CRender& render, Object& object, const MATRIX& m)
 {
     DisplayNode* n = object.node.get();
@@ -2756,6 +2760,12 @@ void Player::PaintOver(CBitBuffer& bits, const SRECT& area, bool underLayer)
     const SRECT whole{0, bits.width(), 0, bits.height()};
     if (!drawing || !RectIntersect(&area, &whole, &clip))
         return;
+    // The copies laid on the render live until it has painted them.
+    struct Laid {
+        std::vector<std::unique_ptr<SBitmap>>& copies;
+        std::size_t before;
+        ~Laid() { copies.resize(before); }
+    } laid{m_laidCopies, m_laidCopies.size()};
     CRender render(&bits, &clip, nullptr, quality >= 1 ? 1 : 0, 1);
     render.keepExistingPixels = 1;
     if (underLayer && !AddUnderLayer(render, bits, clip))

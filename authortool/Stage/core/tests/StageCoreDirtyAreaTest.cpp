@@ -170,9 +170,6 @@ TEST_F(StageCoreDirtyArea, ChildrenPlacedByTheirPiecesPaintAsPlacedByTheirWholeR
     struct Change {
         const char* what;
         std::function<void()> apply;
-        // A filter splits the painting in two passes: edges that overlap
-        // anywhere blend otherwise than in one, beyond what it marks dirty.
-        bool blendsElsewhere = false;
     };
     const std::vector<Change> changes = {
         {"as built", [] {}},
@@ -199,14 +196,14 @@ TEST_F(StageCoreDirtyArea, ChildrenPlacedByTheirPiecesPaintAsPlacedByTheirWholeR
              ASSERT_EQ(Call(Root(), "ApplyFilters",
                             {groups[50], New("Array", {New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)})})}),
                        0);
-         },
-         true},
+         }},
         {"a square removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {squares[100]}), 0); }},
         {"a square's drawing grows",
          [&] {
              State().shapes[2000 + 60] = {{300, 300, 2200, 600, 0xFF2050F0u}};
              Rebuild(squares[60]);
          }},
+        {"the group's filter taken off", [&] { ASSERT_EQ(Call(Root(), "ClearFilters", {groups[50]}), 0); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -232,12 +229,7 @@ TEST_F(StageCoreDirtyArea, ChildrenPlacedByTheirPiecesPaintAsPlacedByTheirWholeR
         EXPECT_EQ(WorstDifference(piecesWhole, reachWhole), 0);
         EXPECT_EQ(WorstDifference(piecesSmall, reachSmall), 0);
         EXPECT_EQ(WorstDifference(piecesSmall, piecesWhole), 0);
-        if (!change.blendsElsewhere) {
-            EXPECT_EQ(WorstDifference(m_pixels, reachWhole), 0);   // what the play steps repainted
-        } else {
-            core.InvalidateAll();
-            Play();
-        }
+        EXPECT_EQ(WorstDifference(m_pixels, reachWhole), 0);   // what the play steps repainted
         // 64 small areas over about 400 children: by the whole reach most
         // children meet each area; by pieces only those with a square near.
         EXPECT_LT(pieces.visited * 3, reach.visited) << pieces.visited << " against " << reach.visited;
