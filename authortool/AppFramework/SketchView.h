@@ -920,6 +920,9 @@ private:
     SRECT m_handle3DArea{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
 public:
+    // Redraws where the 3D handle of modes 13 and 14 was last drawn and
+    // where it stands now; the 3D tools call it after each step of a drag.
+    void Refresh3DHandleArea();
     int GetHandleHit() const { return m_handleHit; }
     unsigned GetHandleCursor() const { return m_handleCursor; }
     // Only the active view draws handles, for a mode other than 0 with a

@@ -655,3 +655,18 @@ SRECT CSketchView::Handle3DArea()
     RectInset(-margin, &area);
     return area;
 }
+
+void CSketchView::Refresh3DHandleArea()
+{
+    const SRECT area = Handle3DArea();
+    MATRIX toRoot;
+    SymbolToRoot(&toRoot);
+    if (!MatrixIsIdentity(&toRoot) && !(RectIsEmpty(&area) && RectIsEmpty(&m_handle3DArea))) {
+        // Drawn re-centred inside the edited symbol.
+        InvalidateDocRect(nullptr, false, false);
+    } else {
+        InvalidateHandleArea(m_handle3DArea);
+        InvalidateHandleArea(area);
+    }
+    m_handle3DArea = area;
+}

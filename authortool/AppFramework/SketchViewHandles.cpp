@@ -529,19 +529,7 @@ void CSketchView::UpdateHandles()
     if ((m_handleMode == 1 || m_handleMode == 2 || m_handleMode == 7) && firstTransformHandles)
         LiftForFirstTransformHandles();
     // The 3D handle reaches beyond the selection: its old and new areas.
-    {
-        const SRECT area = Handle3DArea();
-        MATRIX toRoot;
-        SymbolToRoot(&toRoot);
-        if (!MatrixIsIdentity(&toRoot) && !(RectIsEmpty(&area) && RectIsEmpty(&m_handle3DArea))) {
-            // Drawn re-centred inside the edited symbol.
-            InvalidateDocRect(nullptr, false, false);
-        } else {
-            InvalidateHandleArea(m_handle3DArea);
-            InvalidateHandleArea(area);
-        }
-        m_handle3DArea = area;
-    }
+    Refresh3DHandleArea();
     SRECT next;
     RectSetEmpty(&next);
     const bool fillEdit = (m_handleMode == 3 || m_handleMode == 11) && (m_editFillIndex || m_editLineIndex) &&

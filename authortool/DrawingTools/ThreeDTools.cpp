@@ -150,14 +150,110 @@ void DoSnapPoint(CSketchView* view, SPOINT* point)
         *point = context.bestPoint;
 }
 
+namespace {
+
+// Where the tween places the object at the playhead: its 2D placement
+// there (which scales and skews about the transformation point), then the
+// in-between record's 3D matrix (its own at the keyframe).
+Matrix3D TweenPlacementAtPlayhead(CPicObj* object)
+{
+    Matrix3D m;
+    if (!object->GetAnimationXForm3DMatrix(&m, 0, true, true))
+        ObjectMatrix3D(object, m);
+    return m;
+}
+
+void RecalculateTween(CPicFrame* tween)
+{
+    tween->UpdateMotionPathFromMotionObject(true, true, true);
+    kestopro::GetFrameMotion().RecalculateMotionObjectFrames(tween);
+}
+
+// Moves the object, its own 3D matrix and its stored centre alike, by the
+// change from the tween's placement at the playhead now back to `before`,
+// so that the tween places it there as before; false when it need not move.
+bool KeepPlaceAtPlayhead(CPicObj* object, const Matrix3D& before, const SPOINT3D& centre)
+{
+    Matrix3D back = TweenPlacementAtPlayhead(object);
+    if (!back.invert())
+        return false;
+    Matrix3D::mulInPlace(back, back, before);
+    if (back.isIdentity())
+        return false;
+    Matrix3D own;
+    ObjectMatrix3D(object, own);
+    Matrix3D::mulInPlace(own, own, back);
+    object->SetMatrix3D(own, false);
+    object->GetThreeDInstance()->SetCenter3D(Moved3D(back, centre), true);
+    return true;
+}
+
+// The same for a tween without 3D, on the 2D matrices; the tween turns its
+// target about the transformation point, which it reads from the 2D centre.
+bool KeepFlatPlaceAtPlayhead(CPicObj* object, const MATRIX& before, const SPOINT3D& centre)
+{
+    MATRIX after, inverse, back, own;
+    if (!object->GetAnimationXFormMatrix(&after, 0, true, true) || MatrixEqual(&after, &before) ||
+        !MatrixInvert(&after, &inverse))
+        return false;
+    MatrixConcat(&inverse, &before, &back);
+    object->GetMatrix(&own);
+    MatrixConcat(&own, &back, &own);
+    object->SetMatrix(&own);
+    const SPOINT3D kept = Moved3D(Lifted3D(back), centre);
+    const SPOINT flat{kept.x, kept.y};
+    object->SetCenter(&flat);
+    object->GetThreeDInstance()->SetCenter3D(kept, true);
+    return true;
+}
+
+// A tween turns its target about the transformation point, which it reads
+// from the stored centre through the target's own 3D matrix, and places
+// that point at the centre plus the path's offset. Moving the centre turns
+// the target about another point, which shifts it wherever the tween has
+// turned it. The shift is taken back on both the own matrix and the stored
+// centre: the point in the target's own space stays the one the move chose,
+// and the tween places the target at the playhead where it stood.
+void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
+{
+    ThreeDInstance* record = object->GetThreeDInstance();
+    const bool threeD = tween->Has3DMotionProperties();
+    tween->SaveUndo();
+    // The frames are worked out again once the object has its centre and
+    // matrix back: this record runs last when the step is undone, the one
+    // at the end last when it is redone.
+    tween->SaveRecalcMotionObjectFramesUndo();
+    const Matrix3D before = TweenPlacementAtPlayhead(object);
+    MATRIX before2D;
+    object->GetAnimationXFormMatrix(&before2D, 0, true, true);
+    SPOINT3D c;
+    record->GetCenter3D(c, false);
+    const SPOINT3D moved = Moved3D(move, c);
+    record->SetCenter3D(moved, true);
+    if (!threeD) {
+        const SPOINT flat{moved.x, moved.y};
+        object->SetCenter(&flat);
+    }
+    RecalculateTween(tween);
+    if (threeD ? KeepPlaceAtPlayhead(object, before, moved) : KeepFlatPlaceAtPlayhead(object, before2D, moved))
+        RecalculateTween(tween);
+    tween->SaveRecalcMotionObjectFramesUndo();
+}
+
+} // namespace
+
 void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
 {
     ThreeDInstance* record = object ? object->GetThreeDInstance() : nullptr;
     if (!record)
         return;
-    SPOINT3D c;
-    record->GetCenter3D(c, false);
-    record->SetCenter3D(Moved3D(move, c), true);
+    if (CPicFrame* tween = MotionTweenOf(object)) {
+        MoveTweenedCentre(object, tween, move);
+    } else {
+        SPOINT3D c;
+        record->GetCenter3D(c, false);
+        record->SetCenter3D(Moved3D(move, c), true);
+    }
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
@@ -375,8 +471,10 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     default: return;
     }
-    if (!shift && rotation.isIdentity())
+    if (!shift && rotation.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     caches.Drop();
     changed = true;
     // About the centre: p goes to (p - centre) turned, plus centre.
@@ -411,6 +509,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
@@ -473,6 +572,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
     }
     caches.Rebuild();
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
@@ -543,8 +643,10 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         move.move(0, 0, -float(distance));
         offset[2] = -distance;
     }
-    if (move.isIdentity())
+    if (move.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     caches.Drop();
     changed = true;
     worldMove = move;
@@ -570,6 +672,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep(true);
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerTranslate::Draw3DTranslationMotionFeedBack(const ThreeDSaved& s, const Matrix3D& m)
@@ -621,6 +724,7 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
     }
     caches.Rebuild();
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
@@ -711,13 +815,16 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         offset[0] = dx;
         offset[1] = dy;
     }
-    if (move.isIdentity())
+    if (move.isIdentity()) {
+        view->Refresh3DHandleArea();
         return;
+    }
     changed = true;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
     record->SetCenter3D(MovedCentre(), false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
@@ -741,6 +848,7 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, stored); });
     }
     saved.clear();
+    view->Refresh3DHandleArea();
 }
 
 void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)

@@ -254,7 +254,9 @@ void GetLocalCenterPt(CPicObj* object, SPOINT3D* out);
 // Snaps a point (document twips) in place while snapping is on: to the
 // view's snap targets, and with snapping to objects to the axes through it.
 void DoSnapPoint(CSketchView* view, SPOINT* point);
-// Moves the object's 3D centre by `move`, with undo.
+// Moves the object's 3D centre by `move`, with undo. On a motion tween's
+// target the tween's frames follow the new centre, and the object keeps its
+// place at the playhead there, its centre standing where the move put it.
 void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& move);
 // The keyframe of the motion tween whose target the object is, or null.
 CPicFrame* MotionTweenOf(CPicObj* object);

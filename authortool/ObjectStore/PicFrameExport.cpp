@@ -262,10 +262,12 @@ private:
 // Whether the key object draws nothing but its registration handle at the
 // parent's frame `frame`: an instance whose symbol is missing, or shows its
 // empty first frame. Nothing of it is projected, and the handle moves with
-// the in-between's matrix.
+// the in-between's matrix. Only an instance placed in 3D is asked (the
+// others are never lent a turned placement).
 bool DrawsOnlyItsHandle(CPicObj* key, int frame)
 {
-    if (!key->IsPicSymbol())
+    const ThreeDInstance* threeD = key->GetThreeDInstance();
+    if (!key->IsPicSymbol() || !threeD || !threeD->HasMatrix3DImpl())
         return false;
     auto* instance = static_cast<CPicSymbol*>(key);
     return !instance->Symbol() ||

@@ -5,6 +5,9 @@
 // BM_ViewRedraw: the whole view, or a 64 by 64 pixel part of it,
 // invalidated and drawn again (arguments: layers, part side or 0, 1 for the
 // live stage).
+// BM_ViewRedrawByWholeReach: the 64 by 64 part on the live stage with the
+// stage's index placing each layer by the one rectangle round its shapes
+// (its simple way) rather than by each shape's.
 // BM_ViewMoveOne: one of the shapes moved by 20 twips and the view brought
 // up to date (the live stage applies the queued change and composes the
 // dirty part; the renderer draws the invalidated area).
@@ -23,7 +26,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
@@ -115,6 +120,15 @@ struct Page {
 
 constexpr SFIXED kScale100 = 3277;
 
+// The stage core playing the view's live stage (null without one).
+stagecore::Player* StageCoreOf(CSketchView& view)
+{
+    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+    if (!player || CStagePlayer::LibraryID() != CString(kStageCoreLibraryID))
+        return nullptr;
+    return stagecore::Player::Of(player->GetPlayer());
+}
+
 // Arguments: layers, part side (0: the whole view), live stage (1) or
 // renderer (0).
 void BM_ViewRedraw(benchmark::State& state)
@@ -137,6 +151,31 @@ BENCHMARK(BM_ViewRedraw)
     ->ArgsProduct({{1000, 2000, 5000}, {0, 64}, {1, 0}})
     ->ArgNames({"layers", "part", "stage"})
     ->Unit(benchmark::kMillisecond);
+
+// Argument: layers.
+void BM_ViewRedrawByWholeReach(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0)));
+    View view;
+    view.SetUseZuzorArod(true);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    stagecore::Player* core = StageCoreOf(view);
+    if (!core) {
+        state.SkipWithError("no stage core plays the view");
+        return;
+    }
+    core->SetPlacesChildrenByPieces(false);
+    const SRECT part{608, 672, 368, 432};
+    for (auto _ : state) {
+        view.InvalidateBufferRect(&part);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    core->SetPlacesChildrenByPieces(true);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewRedrawByWholeReach)->Arg(1000)->Arg(2000)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 
 // Arguments: shapes (three a layer), live stage (1) or renderer (0).
 void BM_ViewMoveOne(benchmark::State& state)

@@ -163,6 +163,11 @@ struct ChildReach {
     bool placed = false;
     bool plain = false;             // its shapes bound its painting
     SRECT reach{};                  // in the node's space (empty: paints nothing)
+    // The rectangles within the reach that its shapes and movies cover, in
+    // the node's space (a child whose few shapes lie far apart stands only
+    // where they are); empty when there are too many to keep, and the reach
+    // stands for them.
+    std::vector<SRECT> pieces;
 };
 
 struct ChildIndex {
@@ -175,6 +180,7 @@ struct ChildIndex {
     std::vector<std::uint32_t> always;
     std::vector<std::uint32_t> seen;   // per child: the query that took it last
     std::uint32_t query = 0;
+    bool byPieces = false;             // its children stand where their pieces lie
 };
 
 // The pixels of a node cached as a bitmap (after its filters): where they
@@ -439,6 +445,15 @@ public:
         m_keepsChildReaches = keeps;
         ++m_generation;   // every index looked at again
     }
+    // Whether a node's index of its children places each child by the
+    // rectangles of its shapes (true), so that an area meets only the
+    // children with a shape near it, or by the one rectangle around all of
+    // them (false).
+    void SetPlacesChildrenByPieces(bool pieces)
+    {
+        m_placesChildrenByPieces = pieces;
+        ++m_generation;   // every index looked at again
+    }
     // How many children's reaches the indexes have worked out so far.
     std::size_t ChildReachesWorkedOut() const { return m_reachesWorkedOut; }
     // The children of `object` that may reach `clip` (device pixels) under
@@ -497,6 +512,12 @@ public:
     // a bitmap cache (its own or a parent's), whose pixels reach past where
     // its shape changed, is invalidated whole.
     void InvalidateWithin(Object* object, const SRECT& area);
+    // The object's own shape is to be built again, its children staying
+    // as they are: the pixels the shape painted last, and where it paints
+    // once built (at the next play step), are marked dirty. A node whose
+    // pixels reach past its shape (as for InvalidateWithin), or a selected
+    // one, is invalidated whole.
+    void InvalidateOwnShape(Object* object);
     void InvalidateAll();
     // Asks the host for an external shape's geometry.
     void BuildShape(Object* shape, std::uint32_t flags);
@@ -696,7 +717,9 @@ private:
     // to be visited (few children, or no inverse).
     bool ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, std::vector<std::uint32_t>& out);
     void BuildIndex(Object& object);
-    bool PlainReach(Object& object, SRECT& out);
+    // With `pieces`, the rectangles of the subtree's shapes and movies (its
+    // own space) are added to it.
+    bool PlainReach(Object& object, SRECT& out, std::vector<SRECT>* pieces = nullptr);
     ChildReach WorkOutReach(Object& child);
     SRECT SnapPointRect(SPOINT& centre) const;
     void PaintBackground(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx);
@@ -737,6 +760,9 @@ private:
     // Changed since the last play step, in order; the set finds one fast.
     std::vector<Object*> m_pendingShapes;
     std::unordered_set<Object*> m_pendingSet;
+    // Whose own shape alone changed since the last play step.
+    std::vector<Object*> m_pendingOwn;
+    std::unordered_set<Object*> m_pendingOwnSet;
     Object* m_building = nullptr;
     // The device position of the buffer being painted (an offscreen copy
     // of a filtered subtree lies at its corner).
@@ -768,6 +794,7 @@ private:
     std::vector<std::pair<Object*, std::int64_t>> m_pendingInstances;
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     bool m_keepsChildReaches = true;
+    bool m_placesChildrenByPieces = true;
     std::size_t m_reachesWorkedOut = 0;
     bool m_reachPlaced = false;       // PlainReach met a placed shape or a 3D plane
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
@@ -822,7 +849,9 @@ void SetKeepsNodeMatrices(bool keeps);
 std::size_t NodeMatricesMade();
 // Whether a display object told what it already is (the matrix it has, no
 // mask where it has none, no colour transform where it has none) and a
-// shape whose host says where it changed mark only what changed dirty
+// shape whose host says where it changed mark only what changed dirty (a
+// shape built again with no area said, only its own pixels, not its
+// children's; the selection sprite of an object not selected, nothing)
 // (true, the default), or mark the object's whole subtree dirty each time
 // (false).
 void SetLeavesUnchangedPixels(bool leaves);

@@ -388,6 +388,32 @@ void Player::InvalidateWithin(Object* object, const SRECT& area)
     Unite(m_dirty, device);
 }
 
+void Player::InvalidateOwnShape(Object* object)
+{
+    if (!object || !object->node)
+        return;
+    bool whole = !LeavesUnchangedPixels() || object->node->selected;
+    const Object* top = object;
+    for (const Object* o = object; o && o->node && !whole; o = o->node->parent) {
+        const DisplayNode& n = *o->node;
+        whole = n.has3D || n.hasScale9 || !n.filters.empty() || n.cacheAsBitmap || n.cache || n.maskOf;
+        top = o;
+    }
+    if (whole || top != drawing) {
+        Invalidate(object);
+        return;
+    }
+    ++m_generation;
+    for (Object* o = object; o && o->node; o = o->node->parent)
+        ++o->node->version;
+    // The node's own pixels as last painted (its children's are theirs);
+    // where the shape paints once built again joins at the play step.
+    Unite(m_dirty, object->node->painted);
+    RectSetEmpty(&object->node->painted);
+    if (m_pendingOwnSet.insert(object).second)
+        m_pendingOwn.push_back(object);
+}
+
 void Player::InvalidateMovie(Object* object)
 {
     if (!object || !object->node)
@@ -1996,10 +2022,12 @@ namespace {
 constexpr std::size_t kIndexedChildren = 64;
 // A child reaching more cells than this is visited whatever the area.
 constexpr std::size_t kMaxCellsPerChild = 64;
+// A child with more pieces than this stands where its whole reach lies.
+constexpr std::size_t kMaxPiecesPerChild = 16;
 
 } // namespace
 
-bool Player::PlainReach(Object& o, SRECT& out)
+bool Player::PlainReach(Object& o, SRECT& out, std::vector<SRECT>* pieces)
 {
     // The twips rectangle the subtree paints in its own space; false when
     // its painting reaches further than its shapes.
@@ -2007,6 +2035,8 @@ bool Player::PlainReach(Object& o, SRECT& out)
     DisplayNode* n = o.node.get();
     if (!n || !n->visible)
         return true;
+    if (pieces && pieces->size() > kMaxPiecesPerChild)
+        pieces = nullptr;   // too many already: the caller lets them go
     double projection[9];
     // A plane in 3D is projected through its parents' placement.
     if (n->has3D)
@@ -2018,13 +2048,19 @@ bool Player::PlainReach(Object& o, SRECT& out)
         if (n->shape->followsPlacement)
             m_reachPlaced = true;
         Unite(out, n->shape->bounds);
+        if (pieces && !RectIsEmpty(&n->shape->bounds))
+            pieces->push_back(n->shape->bounds);
     }
-    Unite(out, MovieArea(*n));
+    const SRECT movie = MovieArea(*n);
+    Unite(out, movie);
+    if (pieces && !RectIsEmpty(&movie))
+        pieces->push_back(movie);
     for (Object* child : n->children) {
         if (!child->node || child->node->maskOf)
             continue;
         SRECT inner;
-        if (!PlainReach(*child, inner))
+        const std::size_t from = pieces ? pieces->size() : 0;
+        if (!PlainReach(*child, inner, pieces))
             return false;
         if (RectIsEmpty(&inner))
             continue;
@@ -2032,6 +2068,17 @@ bool Player::PlainReach(Object& o, SRECT& out)
         SRECT r;
         MatrixTransformRect(&own, &inner, &r);
         Unite(out, r);
+        // The child's pieces into this node's space; past the most kept
+        // none are kept, and the subtree stands where its reach lies.
+        if (pieces) {
+            for (std::size_t i = from; i < pieces->size(); ++i) {
+                SRECT moved;
+                MatrixTransformRect(&own, &(*pieces)[i], &moved);
+                (*pieces)[i] = moved;
+            }
+            if (pieces->size() > kMaxPiecesPerChild)
+                pieces = nullptr;
+        }
     }
     return true;
 }
@@ -2087,11 +2134,18 @@ ChildReach Player::WorkOutReach(Object& child)
     }
     m_reachPlaced = false;
     SRECT inner;
-    k.plain = PlainReach(child, inner);
+    std::vector<SRECT> pieces;
+    k.plain = PlainReach(child, inner, m_placesChildrenByPieces ? &pieces : nullptr);
     k.placed = m_reachPlaced;
     if (k.plain && !RectIsEmpty(&inner)) {
         const MATRIX own = NodeMatrix(*child.node);
         MatrixTransformRect(&own, &inner, &k.reach);
+        if (pieces.size() <= kMaxPiecesPerChild)
+            for (const SRECT& piece : pieces) {
+                SRECT r;
+                MatrixTransformRect(&own, &piece, &r);
+                k.pieces.push_back(r);
+            }
     }
     // Taken after: building its shapes may move its version on.
     const bool placed = k.placed, plain = k.plain;
@@ -2104,10 +2158,14 @@ ChildReach Player::WorkOutReach(Object& child)
 namespace {
 
 // Where a child stands in an index: nowhere (a mask, or painting nothing),
-// among those always visited, or in a block of cells.
+// among those always visited, or in blocks of cells (one around its reach,
+// or one around each of its pieces).
 struct Standing {
+    struct Block {
+        int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    };
     enum Kind { nowhere, always, cells } kind = nowhere;
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    std::vector<Block> blocks;
 };
 
 Standing StandingOf(const ChildIndex& index, const ChildReach& k)
@@ -2122,14 +2180,25 @@ Standing StandingOf(const ChildIndex& index, const ChildReach& k)
     if (RectIsEmpty(&k.reach) || index.columns == 0)
         return s;
     const int last = index.columns - 1;
-    const SRECT& r = k.reach;
-    s.x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, last);
-    s.x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, last);
-    s.y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, last);
-    s.y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, last);
-    s.kind = static_cast<std::size_t>(s.x1 - s.x0 + 1) * static_cast<std::size_t>(s.y1 - s.y0 + 1) > kMaxCellsPerChild
-                 ? Standing::always
-                 : Standing::cells;
+    std::size_t reached = 0;
+    auto block = [&](const SRECT& r) {
+        Standing::Block b;
+        b.x0 = std::clamp(static_cast<int>((r.xmin - index.area.xmin) / index.cellWidth), 0, last);
+        b.x1 = std::clamp(static_cast<int>((r.xmax - index.area.xmin) / index.cellWidth), 0, last);
+        b.y0 = std::clamp(static_cast<int>((r.ymin - index.area.ymin) / index.cellHeight), 0, last);
+        b.y1 = std::clamp(static_cast<int>((r.ymax - index.area.ymin) / index.cellHeight), 0, last);
+        reached += static_cast<std::size_t>(b.x1 - b.x0 + 1) * static_cast<std::size_t>(b.y1 - b.y0 + 1);
+        s.blocks.push_back(b);
+    };
+    if (index.byPieces && !k.pieces.empty()) {
+        for (const SRECT& piece : k.pieces)
+            block(piece);
+    } else {
+        block(k.reach);
+    }
+    s.kind = reached > kMaxCellsPerChild ? Standing::always : Standing::cells;
+    if (s.kind == Standing::always)
+        s.blocks.clear();
     return s;
 }
 
@@ -2142,10 +2211,12 @@ void Enter(ChildIndex& index, const Standing& s, std::uint32_t i)
 {
     if (s.kind == Standing::always)
         index.always.push_back(i);
-    if (s.kind == Standing::cells)
-        for (int y = s.y0; y <= s.y1; ++y)
-            for (int x = s.x0; x <= s.x1; ++x)
-                Cell(index, x, y).push_back(i);
+    // Blocks that overlap enter a cell once.
+    for (const Standing::Block& b : s.blocks)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                if (std::vector<std::uint32_t>& cell = Cell(index, x, y); cell.empty() || cell.back() != i)
+                    cell.push_back(i);
 }
 
 void Leave(ChildIndex& index, const Standing& s, std::uint32_t i)
@@ -2153,9 +2224,9 @@ void Leave(ChildIndex& index, const Standing& s, std::uint32_t i)
     auto drop = [i](std::vector<std::uint32_t>& list) { list.erase(std::remove(list.begin(), list.end(), i), list.end()); };
     if (s.kind == Standing::always)
         drop(index.always);
-    if (s.kind == Standing::cells)
-        for (int y = s.y0; y <= s.y1; ++y)
-            for (int x = s.x0; x <= s.x1; ++x)
+    for (const Standing::Block& b : s.blocks)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
                 drop(Cell(index, x, y));
 }
 
@@ -2169,7 +2240,8 @@ void Player::BuildIndex(Object& object)
     ChildIndex& index = *n.index;
     const std::size_t count = n.children.size();
     std::vector<ChildReach> was;
-    if (m_keepsChildReaches)
+    // Reaches kept for the other way of placing children are of no use.
+    if (m_keepsChildReaches && index.byPieces == m_placesChildrenByPieces)
         was.swap(index.kept);
     // While every child stays where it was, the grid is mended for the
     // children whose reach changed (with what was kept of them).
@@ -2202,7 +2274,7 @@ void Player::BuildIndex(Object& object)
     for (std::size_t i = 0; i < count && !mendable; ++i) {
         Object* child = n.children[i];
         const bool inPlace = i < was.size() && was[i].child == child;
-        const ChildReach* kept = nullptr;
+        ChildReach* kept = nullptr;
         if (inPlace) {
             kept = &was[i];
         } else if (!was.empty()) {
@@ -2213,7 +2285,7 @@ void Player::BuildIndex(Object& object)
                 kept = &was[it->second];
         }
         if (kept && StillHolds(*kept, *child)) {
-            reaches[i] = *kept;
+            reaches[i] = std::move(*kept);   // each kept reach serves one child
             continue;
         }
         reaches[i] = WorkOutReach(*child);
@@ -2237,6 +2309,7 @@ void Player::BuildIndex(Object& object)
     }
     index = ChildIndex{};
     index.generation = generation;
+    index.byPieces = m_placesChildrenByPieces;
     index.kept.swap(reaches);
     index.seen.assign(count, 0);
     index.area = area;
@@ -2708,7 +2781,8 @@ void Player::DoPlay()
     // Changed objects: their new device rectangles join the old ones.
     std::vector<Object*> changed;
     changed.swap(m_pendingShapes);
-    m_pendingSet.clear();
+    std::unordered_set<Object*> changedSet;
+    changedSet.swap(m_pendingSet);
     for (Object* o : changed) {
         // Only objects on the drawn tree count.
         const Object* top = o;
@@ -2729,6 +2803,28 @@ void Player::DoPlay()
         if (o->node)
             for (const DisplayNode::Marker& marker : o->node->markers)
                 Unite(m_dirty, MarkerRect(*o, marker));
+    }
+    // Objects whose own shape alone changed: where it paints now, as
+    // PaintNode takes a shape's area.
+    std::vector<Object*> own;
+    own.swap(m_pendingOwn);
+    m_pendingOwnSet.clear();
+    for (Object* o : own) {
+        if (!o->node || !o->node->shape || changedSet.count(o))
+            continue;
+        const Object* top = o;
+        while (top->node && top->node->parent)
+            top = top->node->parent;
+        if (top != drawing)
+            continue;
+        BuildShape(o, static_cast<std::uint32_t>(o->node->flag1));
+        if (RectIsEmpty(&o->node->shape->bounds))
+            continue;
+        const MATRIX m = StageMatrix(*o);
+        SRECT device;
+        MatrixTransformRect(&m, &o->node->shape->bounds, &device);
+        RectInset(-2, &device);
+        Unite(m_dirty, device);
     }
     m_pendingShapes.clear();
     m_pendingSet.clear();

@@ -541,7 +541,7 @@ void ReloadShape(Player& p, Object& self, const SRECT* within)
         if (within)
             p.InvalidateWithin(&self, *within);
         else
-            p.Invalidate(&self);
+            p.InvalidateOwnShape(&self);
         self.node->shape->Clear();
     }
 }
@@ -701,9 +701,11 @@ std::int32_t GetSelectionSpriteVisible(Player& p, Object& self, const Args&, QXA
 std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
 {
     const bool show = p.heap().ToBool(a[1]);
-    // Hidden again on an object not selected: nothing shows or goes.
-    if (!show && !self.node->selectionSprite && !self.node->selected && LeavesUnchangedPixels())
+    // On an object not selected the sprite shows nothing, shown or not.
+    if (!self.node->selected && LeavesUnchangedPixels()) {
+        self.node->selectionSprite = show;
         return 0;
+    }
     self.node->selectionSprite = show;
     // A selection no longer shown takes its decorations with it (the centre
     // of rotation and registration cross of a deselected instance); the

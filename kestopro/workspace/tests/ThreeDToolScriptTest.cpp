@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ThreeDTools.h"
@@ -757,7 +759,7 @@ protected:
         tools->useGlobal3DTransform = wasGlobal;
         s.Doc()->SetStagePlayer(nullptr);
     }
-    void TweenTo(double endX, double turnY)
+    void TweenTo(double endX, double turnY, bool threeD = true, double skewX = 0)
     {
         s.Doc()->SetASVersionCache(3);
         clip->SetBehavior(2);
@@ -766,11 +768,18 @@ protected:
         int last = 0;
         CFrameSelection selection;
         ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
-        key->ConvertMotionObject2Dto3D(false);
-        ASSERT_TRUE(key->Has3DMotionProperties());
+        if (threeD) {
+            key->ConvertMotionObject2Dto3D(false);
+        }
+        ASSERT_EQ(key->Has3DMotionProperties(), threeD);
         key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), endX, 0, 0);
-        if (turnY != 0) {
+        if (turnY != 0 && threeD) {
             ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(5), turnY));
+        } else if (turnY != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetRotationZ(key->MotionTimeOfFrame(5), turnY));
+        }
+        if (skewX != 0) {
+            ASSERT_TRUE(key->GetAnimationCore()->SetSkewX(key->MotionTimeOfFrame(5), skewX));
         }
         key->RecalculateMotionObjectFrames(true);
         key->Layer()->Page()->SetCurrentFrame(5);
@@ -894,6 +903,120 @@ INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
                          ::testing::Values(CentreAtInBetween{"Moved", 90, 0}, CentreAtInBetween{"Turned", 0, 60},
                                            CentreAtInBetween{"MovedAndTurned", 900, 60}),
                          [](const ::testing::TestParamInfo<CentreAtInBetween>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct CentreMoveOnTween {
+    const char* name;
+    double endX, turn;
+    bool threeD;   // else a flat tween, turned about z
+    double skewX;  // at frame 5
+};
+
+class ThreeDScriptCentreMoveOnTween : public ThreeDScriptAtInBetween,
+                                      public ::testing::WithParamInterface<CentreMoveOnTween> {};
+
+// A centre move at an in-between, dragged or by the double click, leaves
+// the clip where the in-between shows it, also once the tween's frames are
+// worked out again; the rings stand where the author dropped the point. The
+// undo puts the point back and leaves the clip in place; the redo moves the
+// point again, and the clip still stays.
+TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(TweenTo(GetParam().endX, GetParam().turn, GetParam().threeD, GetParam().skewX));
+    Use("ThreeDRotate");
+    const SPOINT start = centre;
+    const SPOINT to{start.x + 300, start.y + 200};
+    auto rings = [&] {
+        SPOINT pts[19];
+        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
+        return pts[0];
+    };
+    // Points of the clip's own space, placed at each frame of the tween
+    // (by the clip's own matrix at the keyframe).
+    using Frames = std::vector<std::vector<float>>;
+    auto frames = [&] {
+        Frames out;
+        for (unsigned u = 0; u < 10; ++u) {
+            const CBetweenInfo* record = u > 0 ? key->GetBetweenInfo(u, 0) : nullptr;
+            MATRIX placed;
+            clip->GetMatrix(&placed);
+            if (record)
+                MatrixConcat(&placed, &record->m_matrix, &placed);
+            Matrix3D m(placed);
+            if (GetParam().threeD)
+                Matrix3D::mulInPlace(m, m, record ? record->m_matrix3D : Clip3D());
+            std::vector<float>& at = out.emplace_back();
+            for (const SPOINT p : {SPOINT{0, 0}, SPOINT{2000, 0}, SPOINT{0, 1000}, SPOINT{2000, 1000}}) {
+                float x, y, z;
+                m.apply(float(p.x), float(p.y), 0, &x, &y, &z);
+                at.insert(at.end(), {x, y, z});
+            }
+        }
+        return out;
+    };
+    auto moved = [](const std::vector<float>& a, const std::vector<float>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 2)
+                return true;
+        return false;
+    };
+    // The frames whose placement differs from `then`, those that stood
+    // otherwise than the tween works them out again, and frame 5 if the
+    // clip left its place there.
+    auto check = [&](const Frames& original, bool wholeTweenBack) {
+        const Frames standing = frames();
+        key->RecalculateMotionObjectFrames(true);
+        const Frames again = frames();
+        std::string faults;
+        for (unsigned u = 0; u < 10; ++u) {
+            if (moved(standing[u], again[u]))
+                faults += " stale at " + std::to_string(u) + ";";
+            if ((wholeTweenBack || u == 5) && moved(original[u], again[u]))
+                faults += " moved at " + std::to_string(u) + ";";
+        }
+        return faults;
+    };
+    // A 3D tween's rings stand where the point was dropped at the in-between.
+    // A flat tween turns about the 2D transformation point, which goes with
+    // the 3D centre.
+    auto ringsAt = [&](SPOINT p, const char* when) {
+        if (GetParam().threeD) {
+            const SPOINT at = rings();
+            EXPECT_TRUE(std::abs(at.x - p.x) <= 2 && std::abs(at.y - p.y) <= 2) << TdAt(at) << " " << when << ", for "
+                                                                                 << TdAt(p);
+        } else {
+            SPOINT3D c;
+            clip->GetThreeDInstance()->GetCenter3D(c, false);
+            EXPECT_EQ(TdAt(clip->GetStoredCenter()), TdAt(SPOINT{c.x, c.y})) << when;
+        }
+    };
+    const Frames placed = frames();
+    s.Run("down " + TdAt(start) + " alt; move " + TdAt(SPOINT{start.x + 100, start.y}) + " alt; move " + TdAt(to) +
+          " alt; up " + TdAt(to) + " alt");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    ringsAt(to, "after the drag");
+    EXPECT_EQ(check(placed, false), "") << "after the drag";
+    s.Doc()->Undo();
+    ringsAt(start, "undone");
+    EXPECT_EQ(check(placed, true), "") << "undone";
+    s.Doc()->Redo();
+    ringsAt(to, "redone");
+    EXPECT_EQ(check(placed, false), "") << "redone";
+    Use("ThreeDRotate");
+    s.Run("dbl " + TdAt(rings()));
+    ASSERT_EQ(s.UndoTypes(), (std::vector<int>{359, 359})) << s.History();
+    EXPECT_EQ(check(placed, false), "") << "after the double click";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreMoveOnTween,
+                         ::testing::Values(CentreMoveOnTween{"Moved", 90, 0, true, 0},
+                                           CentreMoveOnTween{"Turned", 0, 60, true, 0},
+                                           CentreMoveOnTween{"MovedAndTurned", 900, 60, true, 0},
+                                           CentreMoveOnTween{"TurnedAndSkewed", 0, 60, true, 20},
+                                           CentreMoveOnTween{"FlatMovedAndTurned", 900, 60, false, 0},
+                                           CentreMoveOnTween{"FlatSkewed", 900, 0, false, 20}),
+                         [](const ::testing::TestParamInfo<CentreMoveOnTween>& info) {
                              return std::string(info.param.name);
                          });
 
