@@ -1284,6 +1284,70 @@ void CPicSymbol::ClearHiddenLayerBitMap()
 // ---------------------------------------------------------------------------
 // Hit testing, path selection, snapping
 
+namespace {
+
+// The point `at` (the parent's space) lies in the closed quadrilateral
+// `pts`, grown by `tolerance` (twips).
+bool InQuad(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
+{
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT& p = pts[i];
+        const SPOINT& q = pts[(i + 1) % 4];
+        area += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    if (area == 0)
+        return false;
+    const double turn = area > 0 ? 1 : -1;
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT& p = pts[i];
+        const SPOINT& q = pts[(i + 1) % 4];
+        const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+        const double length = std::hypot(ex, ey);
+        if (length == 0)
+            continue;
+        // Signed distance of the point from the edge, inside positive.
+        const double side = turn * (ex * (double(at.y) - p.y) - ey * (double(at.x) - p.x)) / length;
+        if (side < -double(tolerance))
+            return false;
+    }
+    return true;
+}
+
+// Whether `probe` hits `instance`, placed in 3D and drawn by the renderer,
+// inside the outline its stage player projects.
+bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe)
+{
+    // A classic tween's in-between shows its key placed in 3D turned with
+    // the in-between's matrix in the parent's space, then projected; the
+    // probe reaches the key through that matrix's inverse, so it is carried
+    // back and the key lent the in-between's placement while it is measured.
+    SPOINT at = probe.point;
+    const Matrix3D own = instance.GetMatrix3DImpl();
+    const SPOINT3D ownCenter = instance.GetStoredCenter3D();
+    bool lent = false;
+    CPicFrame* span = instance.GetFrameFromPicObj();
+    CBetweenInfo* record = nullptr;
+    if (span && span->GetKeyObject() == &instance && span->GetSpanType() == CPicFrame::kClassicTween &&
+        span->InBetween(probe.frame - span->FrameNum(), record) && record) {
+        MatrixTransformPoint(&record->m_matrix, &probe.point, &at);
+        Matrix3D turned = own;
+        CPicFrame::ThenInBetween(turned, record->m_matrix);
+        instance.SetMatrix3DImpl(turned, false);
+        lent = true;
+    }
+    SPOINT pts[4];
+    const bool hit =
+        instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
+    if (lent) {
+        instance.SetMatrix3DImpl(own, false);
+        instance.SetCenter3D(ownCenter, false);
+    }
+    return hit;
+}
+
+} // namespace
+
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
     // The live stage answers for a 3D instance once it draws the pages;
@@ -1299,6 +1363,10 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         const SPOINT origin{0, 0};
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
+    // Drawn by the renderer, a 3D instance is seen where its stage player
+    // projects it: it is hit inside its projected outline.
+    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer())
+        return HitsWhereProjected(*this, *probe);
     // The outermost symbol tested is the live stage's top-level one until
     // its test ends; symbols inside it leave it be.
     struct TopLevel
@@ -1327,6 +1395,14 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
 
 int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
 {
+    // Without its symbol, or at its empty first frame, only the handle at
+    // its registration point is shown, flat, even when placed in 3D.
+    const int shown = CalcFrameNum(CalcLocalFrameNum(frame));
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol || (shown == 0 && FirstFrameEmpty())) {
+        const SPOINT reg{m_matrix.tx, m_matrix.ty};
+        return PathPointIn(path, &reg) ? 2 : 1;
+    }
     if (Has3DInside(true, false) && GetStagePlayer()) {
         SPOINT pts[4];
         if (GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
@@ -1339,12 +1415,6 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
             PathFree(&quad);
             return answer;
         }
-    }
-    const int shown = CalcFrameNum(CalcLocalFrameNum(frame));
-    CPicPage* symbol = WalkSymbol();
-    if (!symbol || (shown == 0 && FirstFrameEmpty())) {
-        const SPOINT reg{m_matrix.tx, m_matrix.ty};
-        return PathPointIn(path, &reg) ? 2 : 1;
     }
     if ((Tiny(m_matrix.a) || Tiny(m_matrix.d)) && (Tiny(m_matrix.b) || Tiny(m_matrix.c)))
         return 0;
