@@ -3,6 +3,7 @@
 #include "ObjectStore/PicFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Geometry/ShapeMerge.h"
@@ -11,6 +12,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/ThreeDInstance.h"
 
 namespace {
 
@@ -36,6 +39,39 @@ CPicPage* RootPage(CPicObj* object)
     while (root && root->GetParent())
         root = root->GetParent();
     return root ? root->GetCPicPagePtr() : nullptr;
+}
+
+// Gives `copy`, a copy of a classic tween's first object, the look of the
+// in-between `record`: its colour effect, its placement (a copy placed in 3D
+// keeps its 3D placement with the in-between's matrix after it in the
+// parent's space, as the stage shows it) and its filters.
+void PlaceCopyInBetween(CPicObj* copy, const CBetweenInfo& record)
+{
+    GraphicEffectInstance* effects = copy->GetGraphicEffect();
+    if (effects && effects->Supports(GraphicEffectInstance::kSupportsColorEffect))
+        effects->SetColorTransform(&record.m_colorTransform, true, false);
+    ThreeDInstance* threeD = copy->GetThreeDInstance();
+    if (threeD && threeD->HasMatrix3DImpl()) {
+        Matrix3D placed = threeD->GetMatrix3DImpl();
+        CPicFrame::ThenInBetween(placed, record.m_matrix);
+        copy->Invalidate(CPicObj::kInvalidateSelf);
+        threeD->SetMatrix3DImpl(placed, false);
+        copy->SetMatrix3D(placed, false);
+        if (threeD->HasCenter3D()) {
+            const SPOINT3D centre = threeD->GetStoredCenter3D();
+            const MATRIX& m = record.m_matrix;
+            const double x = centre.x, y = centre.y;
+            SPOINT3D moved = centre;
+            moved.x = static_cast<SCOORD>(std::lround((m.a * x + m.c * y) / 65536.0 + m.tx));
+            moved.y = static_cast<SCOORD>(std::lround((m.b * x + m.d * y) / 65536.0 + m.ty));
+            threeD->SetCenter3D(moved, false);
+        }
+    } else {
+        MATRIX between = record.m_matrix;
+        copy->Transform(&between, false, false, false);
+    }
+    if (effects && effects->Supports(GraphicEffectInstance::kSupportsFilters))
+        effects->SetGraphicEffectList(record.GetFilters(), -1, -1, true, false);
 }
 
 } // namespace
@@ -140,8 +176,13 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
             }
             if (page)
                 page->ResolvePicObjXns(true);
-            // The in-between state of the copy at the frame comes with the
-            // in-between calculation.
+            // A classic tween's copy takes the in-between's look at the
+            // frame, as the stage draws it.
+            CBetweenInfo* record = nullptr;
+            const int local = frameNumber - FrameNum();
+            if (copied && GetSpanType() == kClassicTween && local > 0 && InBetween(local, record) && record &&
+                local < m_betweenCount)
+                PlaceCopyInBetween(copied, *record);
         } catch (...) {
             if (changed) {
                 page->CleanupSerializeXnInfo();
@@ -170,8 +211,8 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
     default:
         break;
     }
-    // Graphic symbols of the content start where the span played them to
-    // once symbol instances exist.
+    // Graphic symbols of the content start where the span played them to.
+    OffsetSymbols(destination, frameNumber - FrameNum());
 }
 
 void CPicFrame::AddExtractedContent(CPicShape* shape)
