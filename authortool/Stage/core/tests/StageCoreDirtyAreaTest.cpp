@@ -266,12 +266,14 @@ TEST_F(StageCoreDirtyArea, AShapeBuiltAgainMarksItsOwnPixelsAndLeavesItsChildren
         const QXAtom group = ShapeObject(ownId, {{1000, 1000, 1400, 1400, 0xFF3060C0u}});
         Shape(++id, {{100, 100, 300, 300, 0xFFC03030u}}, group);
         Shape(++id, {{2200, 2200, 2400, 2400, 0xFF30C030u}}, group);
-        if (c.filtered)
+        if (c.filtered) {
             ASSERT_EQ(Call(Root(), "ApplyFilters",
                            {group, New("Array", {New("kesto.filters.BlurFilter", {Num(2), Num(2), Int(1)})})}),
                       0);
-        if (c.selected)
+        }
+        if (c.selected) {
             ASSERT_EQ(Call(group, "Select", {Heap::kTrue, Int(1)}), 0);
+        }
         Play();
         // The own shape grows and moves; the children stay.
         State().shapes[ownId] = {{900, 1100, 1500, 1300, 0xFF3060C0u}};
