@@ -122,6 +122,57 @@ TEST_P(ThreeDDragPreviewOnStage, TheStageDrawsTheClipWhereEachStepPutsIt)
     player->SetInDrag(false);
 }
 
+// How many pixels of a drawing are the pure red of a 3D x axis.
+long AxisRed(CBitBuffer& bits)
+{
+    long n = 0;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x)
+            n += int{p[x * 4 + 2]} > 200 && int{p[x * 4 + 1]} < 60 && int{p[x * 4]} < 60;
+    }
+    return n;
+}
+
+// Motion's Glow selected, then the view's handles switched from the
+// selection tool's to a 3D tool's and back. The stage frames the clip with
+// its 3D axes only outside the 3D tools, which draw the axes with their own
+// handles: axes left over from the selection tool would be uncovered, at
+// the old place, by the first drag of the handles.
+TEST(ThreeDAxesOnStage, AClipsAxesGoWhileA3DToolDrawsItsHandlesAndComeBackAfter)
+{
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Glow");
+    CPicFrame* span = nullptr;
+    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    ASSERT_TRUE(clip);
+    clip->Select(true, true);
+    const struct {
+        const char* what;
+        int mode;
+        bool axes;
+    } steps[] = {{"the selection tool", 0, true}, {"the 3D translation handles", 14, false},
+                 {"the selection tool again", 0, true}, {"the 3D rotation handles", 13, false},
+                 {"the 3D translation handles from the rotation's", 14, false}, {"and back", 0, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        view.SetMode(step.mode);
+        CBitBuffer staged;
+        DrawBothWays(view, staged);
+        const long red = AxisRed(staged);
+        if (step.axes) {
+            EXPECT_GT(red, 10) << "the stage draws the clip's axes";
+        } else {
+            EXPECT_EQ(red, 0) << "no axes left on the stage";
+        }
+    }
+    view.SetMode(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Drags, ThreeDDragPreviewOnStage,
     ::testing::Values(DragCase{"AlongX", 1000, 0, 0, 3}, DragCase{"AlongY", 0, -800, 0, 2},
