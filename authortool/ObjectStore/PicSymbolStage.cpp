@@ -261,6 +261,11 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         if (between && !inside.placed)
             frame = between->m_matrix;
         display->SetSelectionFrame(&frame);
+        // The 3D tools draw the axes with their handles: axes drawn while
+        // another tool had the instance selected would stay behind, at the
+        // old place, once a drag moves the handles and the instance.
+        if (player->ViewIn3DTransformMode(view))
+            display->ShowSelectionSprite(false);
         display->Select(true, display->OutlineColor(), &framed, true);
         if (player->ViewInTransformMode(view)) {
             // The tool draws the transformation point itself: a centre of

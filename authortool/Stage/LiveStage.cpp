@@ -2257,8 +2257,19 @@ void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
     SetInDrag(inDrag);
 }
 
-void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D&)
+// A drag's preview: the object's display object takes the 3D matrix at once
+// (the refresh that would place it from the document waits for the drag's
+// end), and the next refresh places it from the document again.
+void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D& matrix)
 {
+    if (!object)
+        return;
+    double elements[16];
+    for (int i = 0; i < 16; ++i)
+        elements[i] = matrix.m[i];
+    for (int i = 12; i <= 14; ++i)
+        elements[i] /= 20.0;
+    object->UpdateDisplayTransform(elements, this);
     CacheUpdateTransform(object);
 }
 
