@@ -258,6 +258,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
         ctx->parentDisplay = nullptr;
         ctx->childIndex = 0;
         ctx->flags = (ctx->flags & ~0x402Cu) | kKeepOutlineOrForceDraw;
+        ctx->drawsMask = true;
         mask->stageDraw(ctx);
     } else if (CPicObj* held = display->Mask(false)) {
         if (CPicLayer* old = held->GetCPicLayerPtr())

@@ -90,7 +90,7 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
 
     // A probe stops at the first thing drawn: the object's own path, else
     // the first child that draws something.
-    const bool probe = (ctx->flags & kDrawProbe) != 0;
+    const bool probe = (ctx->flags & kDrawProbe) != 0 && !ctx->drawsMask;
     if (withChildren && GetFirstChild()) {
         const int64_t content = display->contentSprite();
         DrawContext inner = *ctx;

@@ -89,6 +89,11 @@ struct DrawContext
     int onionMode = 0;
     // Set by a probe drawing (kDrawProbe) once something is drawn.
     bool found = false;
+    // Drawing what masks a layer into its mask sprite. The mask's flags
+    // carry kDrawProbe's bit for another reason (draw the mask although it
+    // is not shown, build shapes as mask silhouettes): such a drawing is no
+    // probe, and everything inside the mask is drawn.
+    bool drawsMask = false;
     // Drawing the contents of a symbol instance: the symbol's timeline
     // (null outside every symbol).
     const CPicPage* timeline = nullptr;

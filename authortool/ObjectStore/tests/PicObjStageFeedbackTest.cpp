@@ -328,7 +328,8 @@ TEST(ObjectStageBitmaps, AnExportedInstanceInADocumentHasItsBitmapMadeAgain)
 
 // A probe drawing only asks whether anything is drawn: an object whose own
 // path shows something is found at once and draws no child; one with an
-// empty path draws its children until one of them is found.
+// empty path draws its children until one of them is found. A mask's
+// drawing carries the same bit but is no probe: it draws everything.
 TEST_F(ObjectFeedbackTest, AProbeDrawStopsAtTheFirstThingDrawn)
 {
     struct Hollow : EffectOwner {
@@ -339,11 +340,13 @@ TEST_F(ObjectFeedbackTest, AProbeDrawStopsAtTheFirstThingDrawn)
         bool probe, hollowParent, hollowFirst;
         std::vector<int> drawn;   // display objects made: parent, first, second child
         bool found;
+        bool mask = false;
     } cases[] = {
         {"an ordinary drawing draws everything", false, true, true, {1, 1, 1}, false},
         {"the object's own path is found", true, false, false, {1, 0, 0}, true},
         {"the first child is found", true, true, false, {1, 1, 0}, true},
         {"an empty first child goes on to the second", true, true, true, {1, 1, 1}, true},
+        {"a mask's drawing draws everything", true, false, false, {1, 1, 1}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,6 +358,7 @@ TEST_F(ObjectFeedbackTest, AProbeDrawStopsAtTheFirstThingDrawn)
         DrawContext ctx = Context(0, parent);
         if (c.probe)
             ctx.flags |= kDrawProbe;
+        ctx.drawsMask = c.mask;
         ASSERT_NE(owner->stageDraw(&ctx), nullptr);
         EXPECT_EQ((std::vector<int>{Made(owner.get()), Made(first), Made(second)}), c.drawn);
         EXPECT_EQ(ctx.found, c.found);

@@ -571,22 +571,54 @@ TEST(NestedPlacementsIn3DOnStage, AClipPlacedIn3DInAMaskClipsAsPlacedFlatByItsFl
     EXPECT_EQ(compared, 2 * 4 * 2);
 }
 
-// Not yet: a clip in a mask (here placed flat) clips what the mask masks on
-// the stage as in the renderer. The stage paints nothing of a clip inside a
-// mask layer, so nothing of the masked rectangle shows through it (the
-// renderer shows the clip's rectangle).
-TEST(NestedPlacementsIn3DOnStage, DISABLED_AClipInAMaskClipsOnTheStageAsInTheRenderer)
+// A clip in a mask clips what the mask masks on the stage as in the
+// renderer: the stage draws the clip's timeline into the mask whole (the
+// mask's drawing is no probe that stops at the timeline), so the masked
+// rectangle shows through the clip's rectangle. The clip placed flat,
+// placed in 3D facing the eye and turned about y; the mask on the page and
+// in a clip; at 100 and 200 %, then with a second rectangle in the clip.
+TEST(NestedPlacementsIn3DOnStage, AClipInAMaskClipsOnTheStageAsInTheRenderer)
 {
     livestagetest::ViewsOnStage on;
-    ClipInAMask scene;
-    ASSERT_TRUE(scene.ready);
+    const struct {
+        const char* what;
+        bool inThreeD;
+        Matrix3D placed;
+    } rows[] = {{"flat", false, Matrix3D{}},
+                {"facing", true, Turned(1, 0, 60)},
+                {"turned-about-y", true, Turned(1, 0.5f, 30)}};
     MATRIX at = picshapetest::Translation(2000, 1600);
-    scene.instance->SetMatrix(&at);
-    scene.instance->Invalidate(CPicObj::kInvalidateSelf);
-    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-        SCOPED_TRACE(zoom);
-        ExpectViewDrawnAlike(scene.inView.view, zoom, "mask-flat-" + std::to_string(zoom * 100 / 3277));
-    }
+    int compared = 0;
+    for (const bool inAClip : {false, true})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(inAClip ? "in a clip" : "on the page");
+            SCOPED_TRACE(row.what);
+            ClipInAMask scene(inAClip);
+            ASSERT_TRUE(scene.ready);
+            scene.instance->SetMatrix(&at);
+            if (row.inThreeD)
+                scene.instance->SetMatrix3D(row.placed, false);
+            scene.instance->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_EQ(scene.instance->HasMatrix3D(), row.inThreeD);
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                ExpectViewDrawnAlike(scene.inView.view, zoom,
+                                     std::string("mask-stage-") + (inAClip ? "in-a-clip-" : "") + row.what + "-" +
+                                         std::to_string(zoom * 100 / 3277));
+                ++compared;
+            }
+            // A second rectangle in the clip reaches the mask on the stage.
+            CPicPage* timeline = scene.instance->Symbol();
+            CPicObj* top = timeline ? timeline->GetFirstChild() : nullptr;
+            CPicLayer* inside = top ? top->GetCPicLayerPtr() : nullptr;
+            ASSERT_TRUE(inside && inside->FindFrame(0));
+            picshapetest::AddFilledRect(inside->FindFrame(0), SRECT{3000, 5000, 0, 1000}, 0xff2060c0u);
+            inside->FindFrame(0)->Invalidate(CPicObj::kInvalidateSelf);
+            ExpectViewDrawnAlike(scene.inView.view, 3277,
+                                 std::string("mask-stage-") + (inAClip ? "in-a-clip-" : "") + row.what + "-grown");
+            ++compared;
+        }
+    EXPECT_EQ(compared, 2 * 3 * 3);
 }
 
 // A rich text container placed in 3D inside a clip placed in 3D: the stage
