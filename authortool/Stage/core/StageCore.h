@@ -697,6 +697,12 @@ public:
     SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
 private:
+    // Whether a change of the object's own pixels must invalidate it whole
+    // (`whole` already, off the drawn tree, or under a node placed in 3D,
+    // stretched by a scale-9 grid, filtered, cached or masking, whose
+    // pixels reach past the change); otherwise the frame's and the nodes'
+    // versions on the way up are counted on and false is answered.
+    bool ChangesItWhole(Object* object, bool whole);
     void PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                    CBitBuffer& bits, const SRECT& clip, bool inMask);
     void PaintMask(CRender& render, Object& object, const MATRIX& m);

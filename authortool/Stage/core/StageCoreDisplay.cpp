@@ -341,26 +341,32 @@ void Player::Invalidate(Object* object, bool moved)
         m_pendingShapes.push_back(object);
 }
 
-void Player::InvalidateWithin(Object* object, const SRECT& area)
+bool Player::ChangesItWhole(Object* object, bool whole)
 {
-    if (!object || !object->node)
-        return;
-    // Only on the drawn tree, outside every mask (a mask's change shows
-    // through what it masks, placed by that); an empty area says nothing.
-    bool whole = RectIsEmpty(&area) || !LeavesUnchangedPixels();
     const Object* top = object;
     for (const Object* o = object; o && o->node && !whole; o = o->node->parent) {
         const DisplayNode& n = *o->node;
         whole = n.has3D || n.hasScale9 || !n.filters.empty() || n.cacheAsBitmap || n.cache || n.maskOf;
         top = o;
     }
-    if (whole || top != drawing) {
-        Invalidate(object);
-        return;
-    }
+    if (whole || top != drawing)
+        return true;
     ++m_generation;
     for (Object* o = object; o && o->node; o = o->node->parent)
         ++o->node->version;
+    return false;
+}
+
+void Player::InvalidateWithin(Object* object, const SRECT& area)
+{
+    if (!object || !object->node)
+        return;
+    // Only on the drawn tree, outside every mask (a mask's change shows
+    // through what it masks, placed by that); an empty area says nothing.
+    if (ChangesItWhole(object, RectIsEmpty(&area) || !LeavesUnchangedPixels())) {
+        Invalidate(object);
+        return;
+    }
     // As PaintNode takes a shape's area: its device rectangle and two pixels
     // round it.
     const MATRIX m = StageMatrix(*object);
@@ -374,20 +380,10 @@ void Player::InvalidateOwnShape(Object* object)
 {
     if (!object || !object->node)
         return;
-    bool whole = !LeavesUnchangedPixels() || object->node->selected;
-    const Object* top = object;
-    for (const Object* o = object; o && o->node && !whole; o = o->node->parent) {
-        const DisplayNode& n = *o->node;
-        whole = n.has3D || n.hasScale9 || !n.filters.empty() || n.cacheAsBitmap || n.cache || n.maskOf;
-        top = o;
-    }
-    if (whole || top != drawing) {
+    if (ChangesItWhole(object, !LeavesUnchangedPixels() || object->node->selected)) {
         Invalidate(object);
         return;
     }
-    ++m_generation;
-    for (Object* o = object; o && o->node; o = o->node->parent)
-        ++o->node->version;
     // The node's own pixels as last painted (its children's are theirs);
     // where the shape paints once built again joins at the play step.
     Unite(m_dirty, object->node->painted);
