@@ -1,6 +1,7 @@
 // A classic text's display object on the live stage: its selection framed
 // in the text's own outline colour, the bit that keeps it off a tween's
-// in-between state, and the bit that keeps the editing border off it.
+// in-between state, and the bit that keeps the editing border off it. A
+// layer's tab-order walk reaches only the keyframes of the frames shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,6 +166,74 @@ TEST_F(TextStageBits, ADisplayObjectMarkedWithoutBorderShowsNoEditingBorder)
             << "the mark stays through the update";
         EXPECT_TRUE(text->ClearStage(parent, &player));
         delete text;
+    }
+}
+
+// Two keyframes, frames 0-1 and 2, each with a labelled text: the layer is
+// drawn at frame 2, then at frame 0 (or, onion skins on, over 0..2). The
+// walk labels the texts of the frames the layer now shows; a text left
+// with a display object at a frame no longer shown keeps its label as it
+// was. A range given walks the keyframes that meet it.
+TEST_F(TextStageBits, ALayersTabOrderWalkReachesOnlyTheKeyframesOfTheFramesShown)
+{
+    const struct
+    {
+        const char* name;
+        int first, last;
+        int firstLabels, secondLabels;
+    } cases[] = {
+        {"frame 0 shown", 0, 0, 1, 0},
+        {"frames 0 to 2 shown", 0, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineDocument t;
+        t.doc.SetTabOrderMode(0);
+        CPicLayer* layer = t.AddLayer({2, 1});
+        CPicText* texts[2] = {NewText(CPicText::textDynamic, 0), NewText(CPicText::textDynamic, 2000)};
+        layer->FindFrame(0)->AddChild(texts[0]);
+        layer->FindFrame(2)->AddChild(texts[1]);
+        for (CPicText* text : texts)
+            text->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"2"), false, false);
+
+        DrawContext ctx = Context(2);
+        ctx.firstFrame = ctx.lastFrame = 2;
+        ASSERT_NE(layer->stageDraw(&ctx), nullptr);
+        ctx = Context(0);
+        ctx.firstFrame = c.first;
+        ctx.lastFrame = c.last;
+        ASSERT_NE(layer->stageDraw(&ctx), nullptr);
+        int before[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_FALSE(texts[i]->StageDisplays().empty()) << i;
+            before[i] = 0;
+            for (const auto& [under, d] : texts[i]->StageDisplays())
+                before[i] += player.CallCount(d->Atom(), "tabOrder");
+        }
+
+        std::vector<CPicObj*> seen;
+        layer->stageUpdateTabOrderMode(seen);
+        const int expected[2] = {c.firstLabels, c.secondLabels};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            int after = 0;
+            for (const auto& [under, d] : texts[i]->StageDisplays())
+                after += player.CallCount(d->Atom(), "tabOrder");
+            EXPECT_EQ(after - before[i], expected[i] * int(texts[i]->StageDisplays().size()));
+        }
+
+        // A range of its own: frame 2 alone.
+        std::vector<CPicObj*> again;
+        int second = 0;
+        for (const auto& [under, d] : texts[1]->StageDisplays())
+            second += player.CallCount(d->Atom(), "tabOrder");
+        layer->stageUpdateTabOrderMode(2, 2, again);
+        int secondAfter = 0;
+        for (const auto& [under, d] : texts[1]->StageDisplays())
+            secondAfter += player.CallCount(d->Atom(), "tabOrder");
+        EXPECT_EQ(secondAfter - second, int(texts[1]->StageDisplays().size())) << "the keyframe at 2 is reached";
+        EXPECT_EQ(again.size(), 1u) << "and no other";
+        layer->ClearStage(parent, &player);
     }
 }
 
