@@ -97,7 +97,7 @@ TEST(MaskInSymbolOnStage, AMaskLayerInsideASymbolMasksOnTheStageAsInTheRenderer)
         MaskInASymbol scene(row.type);
         ASSERT_TRUE(scene.ready);
         // At 100 % the holes, 120 by 80 and 50 by 150 px, show in full; at
-        // 200 % the view holds the first in full and part of the second.
+        // 200 % the view holds the first in full and some of the second.
         const struct {
             SFIXED zoom;
             long leastGreen, mostGreen;
