@@ -296,6 +296,11 @@ public:
     // active one, and the keyframes of the frames it shows (the current one
     // alone within a range) mark theirs.
     void stageSetActiveObjects(DrawContext* ctx) override;
+    // The tab labels of the keyframes whose spans meet frames first..last;
+    // without a range, those of the frames each of the layer's display
+    // objects shows (the current one alone for a locked layer).
+    void stageUpdateTabOrderMode(int first, int last, std::vector<CPicObj*>& seen);
+    void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
     StageDisplayObject* StageDisplayFor(int64_t parentId) const;
 
     // Every motion tween span drops its motion path shape, which is drawn

@@ -400,6 +400,31 @@ void CPicLayer::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
     CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
+void CPicLayer::stageUpdateTabOrderMode(int first, int last, std::vector<CPicObj*>& seen)
+{
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+        CPicFrame* key = child->GetCPicFramePtr();
+        if (!key)
+            continue;
+        const int64_t start = key->FrameNum();
+        const int64_t end = start + std::max(1, key->GetDuration()) - 1;
+        if (start <= last && end >= first)
+            key->stageUpdateTabOrderMode(seen);
+    }
+}
+
+void CPicLayer::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
+{
+    // Only the frames drawn hold labels to set; a keyframe met twice is
+    // passed the second time.
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [parentId, entry] : m_layerDisplays)
+        if (entry.display)
+            ranges.emplace_back(m_locked ? entry.frame : entry.firstFrame, m_locked ? entry.frame : entry.lastFrame);
+    for (const auto& [first, last] : ranges)
+        stageUpdateTabOrderMode(first, last, seen);
+}
+
 void CPicLayer::stageSetActiveObjects(DrawContext* ctx)
 {
     if (!ctx || m_hidden)

@@ -419,6 +419,9 @@ public:
     // Placement (a tween's in-between state on top), filters or the outline
     // colour, the editing border and the tab label.
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    // The in-between state the display object shows the text at; none for
+    // one marked as not following tweens.
+    CBetweenInfo* StageTextInBetween(StageDisplayObject* display);
     bool PrepareSelectionFeedback(StageDisplayObject* display) override;
     // Handles at the corners of `r`; an editable field's at the middles too.
     void DrawStageSelectionDecorators(StageDisplayObject* display, const SRECT& r);

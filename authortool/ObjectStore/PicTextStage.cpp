@@ -92,6 +92,13 @@ bool AddTextBox(SHAPE* out, const SRECT& bounds, const MATRIX& m, const MATRIX* 
 
 } // namespace
 
+CBetweenInfo* CPicText::StageTextInBetween(StageDisplayObject* display)
+{
+    if (display && (display->Flags() & StageDisplayObject::kNotFollowingTweens))
+        return nullptr;
+    return StageInBetween(display);
+}
+
 void CPicText::stageObjMatrix(MATRIX& m)
 {
     m = matrix;
@@ -115,7 +122,7 @@ void CPicText::stageUpdateTabOrderModeImpl()
 {
     for (const auto& [parent, display] : m_displayObjects)
         if (display)
-            StageShowTabLabel(display, stageFrameType(), StageInBetween(display));
+            StageShowTabLabel(display, stageFrameType(), StageTextInBetween(display));
 }
 
 void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
@@ -125,7 +132,7 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
         return;
     if (ctx)
         display->FrameNumber(ctx->frame);
-    CBetweenInfo* between = StageInBetween(display);
+    CBetweenInfo* between = StageTextInBetween(display);
 
     MATRIX placed;
     stageObjMatrix(placed);
@@ -149,7 +156,7 @@ void CPicText::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx
         player->ClearColorTransform(atom);
     }
 
-    if (display->View() && stageNeedsBorder()) {
+    if (display->View() && stageNeedsBorder() && !(display->Flags() & StageDisplayObject::kNoBorder)) {
         SRECT bounds;
         bool found = false;
         GetSelectionBounds(-1, bounds, found);
@@ -278,7 +285,7 @@ void CPicText::DrawStageSelectionDecorators(StageDisplayObject* display, const S
     // point carried into the parent's space as the text is placed.
     MATRIX placed;
     stageObjMatrix(placed);
-    if (CBetweenInfo* between = StageInBetween(display))
+    if (CBetweenInfo* between = StageTextInBetween(display))
         MatrixConcat(&placed, &between->m_matrix, &placed);
     const SCOORD middleX = SCOORD((int64_t(r.xmin) + r.xmax) / 2), middleY = SCOORD((int64_t(r.ymin) + r.ymax) / 2);
     const SPOINT points[8] = {{r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymax}, {r.xmax, r.ymin},
@@ -309,10 +316,10 @@ bool CPicText::PrepareSelectionFeedback(StageDisplayObject* display)
         // by its placed bounds.
         MATRIX placed;
         stageObjMatrix(placed);
-        if (CBetweenInfo* between = StageInBetween(display))
+        if (CBetweenInfo* between = StageTextInBetween(display))
             MatrixConcat(&placed, &between->m_matrix, &placed);
         display->SetSelectionFrame(placed.b != 0 || placed.c != 0 ? &placed : nullptr);
-        display->Select(true, display->OutlineColor(), &bounds, true);
+        display->Select(true, stageOutlineColor(), &bounds, true);
         DrawStageSelectionDecorators(display, bounds);
         return true;
     }

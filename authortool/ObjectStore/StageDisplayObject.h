@@ -96,6 +96,12 @@ public:
     static constexpr std::uint32_t kOwnFlag = 0x20000000u;
     static constexpr std::uint32_t kFloaterHighlight = 0x20000000u;
     static constexpr std::uint32_t kHiddenForInPlaceEdit = 0x04000000u;
+    // A text's display object: placed as the text stands, not at the
+    // in-between of a tween it is in (the top bit, which only a symbol's
+    // display object reads as kEmptySymbol); and shown without the editing
+    // border an input field without its own border gets in a view.
+    static constexpr std::uint32_t kNotFollowingTweens = 0x80000000u;
+    static constexpr std::uint32_t kNoBorder = 0x10000000u;
 
     StageDisplayObject(IStagePlayer* player, std::int64_t atom, StageDisplayPool* pool);
     // Unlocks the script object.
@@ -108,6 +114,8 @@ public:
     void SetFlags(std::uint32_t flags) { m_flags = flags; }
     void SetFlag(std::uint32_t bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     bool IsOutlineMode() const { return (m_flags & kOutlineMode) != 0; }
+    void SetNotFollowingTweens(bool on) { SetFlag(kNotFollowingTweens, on); }
+    void SetNoBorder(bool on) { SetFlag(kNoBorder, on); }
     // Whether the object's selection may show on it: false for one made
     // from the plain pool of a kind that has a selectable one; kept while
     // the proxy is reused.
