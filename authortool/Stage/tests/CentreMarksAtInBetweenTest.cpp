@@ -31,19 +31,7 @@ namespace centremarks {
 using OnStageView = livestagetest::SizedView<>;
 using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
-
-// Views on the stage, as the app shows them.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        views = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(views); }
-    bool views;
-};
+using livestagetest::ViewsOnStage;
 
 // `local` (twips, the clip's own space) placed by `flat`, then by the 3D
 // matrix `m`, and drawn towards the vanishing point by focal / (focal +
