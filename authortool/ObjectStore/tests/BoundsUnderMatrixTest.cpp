@@ -46,6 +46,19 @@ CPicFrame* KeyOf(CDocumentPage* page, int index)
     return frame;
 }
 
+// A new symbol `id` whose one frame holds a clip of `inside` placed at
+// (700, 400) twips.
+CDocumentPage* ClipHolding(SymbolDocument& d, CDocumentPage* inside, uint32_t id)
+{
+    CDocumentPage* page = d.AddSymbol(id, {1}, {0});
+    auto* clip = new CPicSymbol(false);
+    KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
+    clip->Attach(inside);
+    MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
+    clip->SetMatrix(&at);
+    return page;
+}
+
 // The exporters' measure: strokes and centres in, exact, through `m`, over
 // the one frame.
 SRECT Measured(CDocumentPage* page, int frame, const MATRIX& m)
@@ -131,13 +144,7 @@ TEST(BoundsUnderMatrix, ATimelineMeasuredThroughAMatrixIsItsOwnBoundsPlacedByIt)
              CPicShape* group = AddGroup(KeyOf(inside, 0), SRECT{0, 800, 0, 800}, 0, 0);
              const SPOINT pivot{1600, 1600};
              group->SetCenter(&pivot);
-             CDocumentPage* page = d.AddSymbol(6, {1}, {0});
-             auto* clip = new CPicSymbol(false);
-             KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
-             clip->Attach(inside);
-             MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
-             clip->SetMatrix(&at);
-             return page;
+             return ClipHolding(d, inside, 6);
          }},
     };
     const struct
@@ -307,13 +314,7 @@ TEST(BoundsUnderMatrix, TheDragsMeasurePlacesDrawingsByItsMatrixAsTheExactMeasur
          [&] {
              CDocumentPage* inside = d.AddSymbol(3, {1}, {0});
              AddGroup(KeyOf(inside, 0), SRECT{0, 800, 0, 800}, 100, 0);
-             CDocumentPage* page = d.AddSymbol(4, {1}, {0});
-             auto* clip = new CPicSymbol(false);
-             KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
-             clip->Attach(inside);
-             MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
-             clip->SetMatrix(&at);
-             return page;
+             return ClipHolding(d, inside, 4);
          }()},
     };
     const struct
