@@ -156,6 +156,35 @@ struct InBetweenIn3D {
     const Matrix3D* m = nullptr;
 };
 
+// The blue pixels of `a` (blue above red by more than 60, as Motion's box
+// and not its red motion path) that differ from `b`: how many, and the box
+// (view pixels, the maxima one past the last) round them; xmin > xmax when
+// none.
+struct BlueInk {
+    long pixels = 0;
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+};
+
+inline BlueInk BlueOver(CBitBuffer& a, CBitBuffer& b)
+{
+    const std::vector<bool> off = Differences(a, b);
+    BlueInk ink;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            const bool differs =
+                off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)];
+            if (!differs || int{p[x * 4]} <= int{p[x * 4 + 2]} + 60) {
+                continue;
+            }
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
 // What `clip`'s symbol holds at its first frame (twips, the clip's own
 // space).
 inline SRECT ContentsOf(CPicSymbol* clip)
