@@ -162,9 +162,7 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             EXPECT_NE(ComparedWithBoxRound(tween.span, old, reach, frame), kInside)
                 << "a box round the old placement";
             EXPECT_EQ(tween.clip->HasMatrix3D(), !row.flat);
-            Matrix3D after;
-            tween.clip->GetMatrix3D(&after);
-            EXPECT_TRUE(std::equal(std::begin(after.m), std::end(after.m), std::begin(own3D.m)))
+            EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D))
                 << "compared, the clip keeps its own 3D placement";
             ++checked;
         }

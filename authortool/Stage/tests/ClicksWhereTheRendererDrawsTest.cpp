@@ -169,9 +169,7 @@ TEST(ClicksWhereTheRendererDraws, AClipPlacedIn3DIsHitWhereItIsDrawnAndMissedBes
                 EXPECT_FALSE(Hits(tween.view, at, tween.clip))
                     << "a click beside the drawn ball at " << at.x / 20 << ", " << at.y / 20 << " px";
             }
-            Matrix3D after;
-            tween.clip->GetMatrix3D(&after);
-            EXPECT_TRUE(std::equal(std::begin(after.m), std::end(after.m), std::begin(own3D.m)))
+            EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D))
                 << "clicked, the clip keeps its own 3D placement";
             ++checked;
         }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
@@ -183,6 +184,14 @@ inline BlueInk BlueOver(CBitBuffer& a, CBitBuffer& b)
         }
     }
     return ink;
+}
+
+// Whether `object`'s own 3D matrix is `m`, to the bit.
+inline bool Has3DMatrix(CPicObj* object, const Matrix3D& m)
+{
+    Matrix3D own;
+    object->GetMatrix3D(&own);
+    return std::equal(std::begin(own.m), std::end(own.m), std::begin(m.m));
 }
 
 // What `clip`'s symbol holds at its first frame (twips, the clip's own
