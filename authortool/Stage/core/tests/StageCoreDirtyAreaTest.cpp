@@ -21,20 +21,10 @@ using stagecore::Heap;
 using stagecoretest::DrawingViewFixture;
 using stagecoretest::RectShape;
 using stagecoretest::State;
+using stagecoretest::WorstDifference;
 
 constexpr int kSize = 128;
 constexpr SFIXED kView = 3277;   // twips to device pixels, 16.16: about 1/20
-
-int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
-{
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
-                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
-    return worst;
-}
 
 class StageCoreDirtyArea : public DrawingViewFixture {
 protected:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,21 @@ protected:
     QXScriptingFuncs m_funcs{};
     std::filesystem::path m_folder;
 };
+
+// The worst difference in any channel between two buffers of one size.
+inline int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+            }
+        }
+    }
+    return worst;
+}
 
 // The core with the stage movie loaded and a view added that it draws into
 // `m_pixels`, `size` pixels square, through a camera of `toPixels` (twips
