@@ -46,6 +46,17 @@ CPicFrame* KeyOf(CDocumentPage* page, int index)
     return frame;
 }
 
+// A new symbol `id` of a classic tween over four frames between two groups
+// of one box, the second 4000 x 2000 twips on.
+CDocumentPage* TweenOfTwoGroups(SymbolDocument& d, uint32_t id)
+{
+    CDocumentPage* page = d.AddSymbol(id, {4, 1}, {0, 1});
+    AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
+    AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
+    KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
+    return page;
+}
+
 // A new symbol `id` whose one frame holds a clip of `inside` placed at
 // (700, 400) twips.
 CDocumentPage* ClipHolding(SymbolDocument& d, CDocumentPage* inside, uint32_t id)
@@ -111,11 +122,7 @@ TEST(BoundsUnderMatrix, ATimelineMeasuredThroughAMatrixIsItsOwnBoundsPlacedByIt)
          }},
         {"a classic tween between two groups, half way", 2,
          [&] {
-             CDocumentPage* page = d.AddSymbol(4, {4, 1}, {0, 1});
-             AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
-             AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
-             KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
-             return page;
+             return TweenOfTwoGroups(d, 4);
          }},
         {"a motion tween of a clip, half way", 4,
          [&] {
@@ -304,11 +311,7 @@ TEST(BoundsUnderMatrix, TheDragsMeasurePlacesDrawingsByItsMatrixAsTheExactMeasur
          }()},
         {"a classic tween between two groups, half way", 2,
          [&] {
-             CDocumentPage* page = d.AddSymbol(2, {4, 1}, {0, 1});
-             AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
-             AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
-             KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
-             return page;
+             return TweenOfTwoGroups(d, 2);
          }()},
         {"a clip holding a group", 0,
          [&] {
