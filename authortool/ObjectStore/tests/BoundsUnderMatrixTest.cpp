@@ -46,6 +46,30 @@ CPicFrame* KeyOf(CDocumentPage* page, int index)
     return frame;
 }
 
+// A new symbol `id` of a classic tween over four frames between two groups
+// of one box, the second 4000 x 2000 twips on.
+CDocumentPage* TweenOfTwoGroups(SymbolDocument& d, uint32_t id)
+{
+    CDocumentPage* page = d.AddSymbol(id, {4, 1}, {0, 1});
+    AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
+    AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
+    KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
+    return page;
+}
+
+// A new symbol `id` whose one frame holds a clip of `inside` placed at
+// (700, 400) twips.
+CDocumentPage* ClipHolding(SymbolDocument& d, CDocumentPage* inside, uint32_t id)
+{
+    CDocumentPage* page = d.AddSymbol(id, {1}, {0});
+    auto* clip = new CPicSymbol(false);
+    KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
+    clip->Attach(inside);
+    MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
+    clip->SetMatrix(&at);
+    return page;
+}
+
 // The exporters' measure: strokes and centres in, exact, through `m`, over
 // the one frame.
 SRECT Measured(CDocumentPage* page, int frame, const MATRIX& m)
@@ -98,11 +122,7 @@ TEST(BoundsUnderMatrix, ATimelineMeasuredThroughAMatrixIsItsOwnBoundsPlacedByIt)
          }},
         {"a classic tween between two groups, half way", 2,
          [&] {
-             CDocumentPage* page = d.AddSymbol(4, {4, 1}, {0, 1});
-             AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
-             AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
-             KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
-             return page;
+             return TweenOfTwoGroups(d, 4);
          }},
         {"a motion tween of a clip, half way", 4,
          [&] {
@@ -131,13 +151,7 @@ TEST(BoundsUnderMatrix, ATimelineMeasuredThroughAMatrixIsItsOwnBoundsPlacedByIt)
              CPicShape* group = AddGroup(KeyOf(inside, 0), SRECT{0, 800, 0, 800}, 0, 0);
              const SPOINT pivot{1600, 1600};
              group->SetCenter(&pivot);
-             CDocumentPage* page = d.AddSymbol(6, {1}, {0});
-             auto* clip = new CPicSymbol(false);
-             KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
-             clip->Attach(inside);
-             MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
-             clip->SetMatrix(&at);
-             return page;
+             return ClipHolding(d, inside, 6);
          }},
     };
     const struct
@@ -297,23 +311,13 @@ TEST(BoundsUnderMatrix, TheDragsMeasurePlacesDrawingsByItsMatrixAsTheExactMeasur
          }()},
         {"a classic tween between two groups, half way", 2,
          [&] {
-             CDocumentPage* page = d.AddSymbol(2, {4, 1}, {0, 1});
-             AddGroup(KeyOf(page, 0), SRECT{0, 1000, 0, 500}, 0, 0);
-             AddGroup(KeyOf(page, 1), SRECT{0, 1000, 0, 500}, 4000, 2000);
-             KeyOf(page, 0)->SetKeyMode(CPicFrame::kClassicTween);
-             return page;
+             return TweenOfTwoGroups(d, 2);
          }()},
         {"a clip holding a group", 0,
          [&] {
              CDocumentPage* inside = d.AddSymbol(3, {1}, {0});
              AddGroup(KeyOf(inside, 0), SRECT{0, 800, 0, 800}, 100, 0);
-             CDocumentPage* page = d.AddSymbol(4, {1}, {0});
-             auto* clip = new CPicSymbol(false);
-             KeyOf(page, 0)->AddChild(clip, CPicObj::kLast);
-             clip->Attach(inside);
-             MATRIX at{fixed1, 0, 0, fixed1, 700, 400};
-             clip->SetMatrix(&at);
-             return page;
+             return ClipHolding(d, inside, 4);
          }()},
     };
     const struct

@@ -31,19 +31,7 @@ namespace centremarks {
 using OnStageView = livestagetest::SizedView<>;
 using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
-
-// Views on the stage, as the app shows them.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        views = CStagePlayer::ViewsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-    }
-    ~ViewsOnStage() { CStagePlayer::SetViewsOnStage(views); }
-    bool views;
-};
+using livestagetest::ViewsOnStage;
 
 // `local` (twips, the clip's own space) placed by `flat`, then by the 3D
 // matrix `m`, and drawn towards the vanishing point by focal / (focal +
@@ -94,20 +82,16 @@ TEST(CentreMarksAtInBetween, TheCentrePointAndThe3DAxesStandWhereTheInBetweenCar
         CPicFrame* span = nullptr;
         auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
         ASSERT_TRUE(box && box->IsPicSymbol() && span);
-        span->ConvertMotionObject2Dto3D(false);
+        ASSERT_TRUE(livestagetest::TurnedIn3D(span, turn.x, turn.y, 0));
         ThreeDInstance* threeD = box->GetThreeDInstance();
         ASSERT_TRUE(threeD);
 
         // The transformation point, in the clip's own space: off its middle
         // by (15, -10) px, so that a mark left at the frame's middle shows.
-        CPicBounds contents;
-        contents.m_windowFirst = contents.m_windowLast = 0;
-        box->Symbol()->GetBounds(&contents, true, true);
+        const SRECT contents = livestagetest::ContentsOf(box);
         SPOINT middle;
-        RectGetPoint(&contents.m_rect, 8, &middle);
+        RectGetPoint(&contents, 8, &middle);
         const SPOINT local{middle.x + 300, middle.y - 200};
-        ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), turn.x, turn.y, 0));
-        span->RecalculateMotionObjectFrames(true);
         box->SetXformCenter(&local);
         const SPOINT3D local3D{local.x, local.y, 0};
         threeD->SetXformCenter3D(&local3D);
@@ -203,16 +187,12 @@ TEST(CentreMarksAtInBetween, ATransformationPointInDepthIsCarriedWithItsDepth)
         CPicFrame* span = nullptr;
         auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
         ASSERT_TRUE(box && box->IsPicSymbol() && span);
-        span->ConvertMotionObject2Dto3D(false);
+        ASSERT_TRUE(livestagetest::TurnedIn3D(span, row.x, row.y, 0));
         ThreeDInstance* threeD = box->GetThreeDInstance();
         ASSERT_TRUE(threeD);
-        CPicBounds contents;
-        contents.m_windowFirst = contents.m_windowLast = 0;
-        box->Symbol()->GetBounds(&contents, true, true);
+        const SRECT contents = livestagetest::ContentsOf(box);
         SPOINT local;
-        RectGetPoint(&contents.m_rect, 8, &local);
-        ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), row.x, row.y, 0));
-        span->RecalculateMotionObjectFrames(true);
+        RectGetPoint(&contents, 8, &local);
         const SPOINT3D local3D{local.x, local.y, row.depth};
         threeD->SetXformCenter3D(&local3D);
         const SPOINT3D keyCentre3D = threeD->GetStoredCenter3D();

@@ -27,32 +27,13 @@ namespace clicksatinbetween {
 
 using livestagetest::ExampleOnView;
 using livestagetest::FollowedBy;
-using livestagetest::KeyOn;
 using livestagetest::ProjectedByHand;
 using livestagetest::SelectionsOnStage;
+using livestagetest::TurnedClipAtKeyframe;
 using View = livestagetest::SizedView<1120, 840>;
 
 // A path comparison's answer when the object lies inside the path.
 constexpr int kInside = 2;
-
-// Tween's ball at a keyframe made a movie clip, turned `ry` degrees about
-// y about the middle of its frame and moved `move` (twips), the stage told.
-void TurnedClip(CPicObj* key, double ry, const SPOINT3D& move)
-{
-    ASSERT_TRUE(key && key->IsPicSymbol());
-    static_cast<CPicSymbol*>(key)->SetBehavior(2);
-    SRECT r;
-    key->GetFrame(&r, kLastFrame);
-    SPOINT middle;
-    RectGetPoint(&r, 8, &middle);
-    Matrix3D turn;
-    InitialMatrix3D(turn, move.x, move.y, move.z, 0, ry, 0, SPOINT3D{middle.x, middle.y, 0});
-    key->SetMatrix3D(turn, true);
-    if (CDocumentModel* model = key->OwnerModel()) {
-        model->GetStagePlayerManager().CacheUpdateTransform(key);
-        model->GetStagePlayerManager().CacheChangedObjects(key, true);
-    }
-}
 
 // Tween opened on a view with its ball a movie clip placed in 3D at both
 // keyframes (turned `ry` degrees about y and moved `move`; left a flat
@@ -64,29 +45,16 @@ struct TweenedClipIn3D {
         if (!inView.example.opened)
             return;
         view.DeselectAll();
-        clip = KeyOn(view.PageObj(), "Ball", &span);
-        CPicFrame* end = span ? span->Layer()->FindFrame(20) : nullptr;
-        endKey = end ? end->GetKeyObject() : nullptr;
-        if (!clip || !endKey || span->GetSpanType() != CPicFrame::kClassicTween)
+        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
             return;
-        MATRIX m;
-        endKey->GetMatrix(&m);
-        m.ty += 1600;
-        endKey->SetMatrix(&m);
         for (CPicObj* key : {clip, endKey})
             if (!flat)
-                TurnedClip(key, ry, move);
+                TurnedClipAtKeyframe(key, 0, ry, 0, move);
         Retween();
         ready = !::testing::Test::HasFatalFailure();
     }
     // The in-betweens worked out again and the stage told.
-    void Retween()
-    {
-        span->InvalidateBetween();
-        span->CalcMotionBetween();
-        if (CDocumentModel* model = clip->OwnerModel())
-            model->GetStagePlayerManager().CacheChangedObjects(span, true);
-    }
+    void Retween() { livestagetest::Retween(span); }
     // The in-between's matrix at `frame` (the identity at the keyframe).
     MATRIX BetweenAt(int frame)
     {
@@ -162,9 +130,7 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
         TweenedClipIn3D tween(row.ry, row.move, row.flat);
         ASSERT_TRUE(tween.ready);
         CSketchDoc& doc = tween.inView.example.doc;
-        CPicBounds contents;
-        contents.m_windowFirst = contents.m_windowLast = 0;
-        static_cast<CPicSymbol*>(tween.clip)->Symbol()->GetBounds(&contents, true, true);
+        const SRECT contents = livestagetest::ContentsOf(static_cast<CPicSymbol*>(tween.clip));
         MATRIX own2D;
         tween.clip->GetMatrix(&own2D);
         Matrix3D own3D;
@@ -177,11 +143,11 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             SRECT shown, old;
             if (row.flat) {
                 // Where its in-between's matrix places it, and its keyframe's placement.
-                MatrixTransformRect(&own2D, &contents.m_rect, &old);
+                MatrixTransformRect(&own2D, &contents, &old);
                 MatrixTransformRect(&between, &old, &shown);
             } else {
-                shown = ProjectedByHand(doc, contents.m_rect, own2D, FollowedBy(own3D, between));
-                old = ProjectedByHand(doc, contents.m_rect, own2D, own3D);
+                shown = ProjectedByHand(doc, contents, own2D, FollowedBy(own3D, between));
+                old = ProjectedByHand(doc, contents, own2D, own3D);
                 MatrixTransformRect(&between, &old, &old);
             }
             const SRECT nearShown{shown.xmin - reach, shown.xmax + reach, shown.ymin - reach, shown.ymax + reach};
@@ -196,9 +162,7 @@ TEST(ClicksAtClassicInBetween, AClipPlacedIn3DIsHitAndBoxedWhereTheInBetweenShow
             EXPECT_NE(ComparedWithBoxRound(tween.span, old, reach, frame), kInside)
                 << "a box round the old placement";
             EXPECT_EQ(tween.clip->HasMatrix3D(), !row.flat);
-            Matrix3D after;
-            tween.clip->GetMatrix3D(&after);
-            EXPECT_TRUE(std::equal(std::begin(after.m), std::end(after.m), std::begin(own3D.m)))
+            EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D))
                 << "compared, the clip keeps its own 3D placement";
             ++checked;
         }

@@ -27,33 +27,13 @@
 namespace clickswhererendererdraws {
 
 using livestagetest::ExampleOnView;
-using livestagetest::KeyOn;
 using livestagetest::SelectionsOnStage;
+using livestagetest::TurnedClipAtKeyframe;
 using View = livestagetest::SizedView<1120, 840>;
 
 // Path comparison answers: the object inside the path, and apart from it.
 constexpr int kInside = 2;
 constexpr int kOutside = 1;
-
-// Tween's ball at a keyframe made a movie clip, turned `rx` and `ry`
-// degrees about x and y about the middle of its frame and moved `move`
-// (twips), the stage told.
-void TurnedClip(CPicObj* key, double rx, double ry, const SPOINT3D& move)
-{
-    ASSERT_TRUE(key && key->IsPicSymbol());
-    static_cast<CPicSymbol*>(key)->SetBehavior(2);
-    SRECT r;
-    key->GetFrame(&r, kLastFrame);
-    SPOINT middle;
-    RectGetPoint(&r, 8, &middle);
-    Matrix3D turn;
-    InitialMatrix3D(turn, move.x, move.y, move.z, rx, ry, 0, SPOINT3D{middle.x, middle.y, 0});
-    key->SetMatrix3D(turn, true);
-    if (CDocumentModel* model = key->OwnerModel()) {
-        model->GetStagePlayerManager().CacheUpdateTransform(key);
-        model->GetStagePlayerManager().CacheChangedObjects(key, true);
-    }
-}
 
 // How a view comes to be drawn by the renderer: the live stage draws no
 // views, or the view does not use it (none: the live stage draws it).
@@ -67,17 +47,10 @@ struct TweenedClipDrawn {
         if (!inView.example.opened)
             return;
         view.DeselectAll();
-        clip = KeyOn(view.PageObj(), "Ball", &span);
-        CPicFrame* end = span ? span->Layer()->FindFrame(20) : nullptr;
-        endKey = end ? end->GetKeyObject() : nullptr;
-        if (!clip || !endKey || span->GetSpanType() != CPicFrame::kClassicTween)
+        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
             return;
-        MATRIX m;
-        endKey->GetMatrix(&m);
-        m.ty += 1600;
-        endKey->SetMatrix(&m);
         for (CPicObj* key : {clip, endKey})
-            TurnedClip(key, rx, ry, move);
+            TurnedClipAtKeyframe(key, rx, ry, 0, move);
         Retween();
         // The view's first drawing makes the document's stage player, which
         // draws the views unless they are off; a view turned off it later.
@@ -96,13 +69,7 @@ struct TweenedClipDrawn {
     ~TweenedClipDrawn() { CStagePlayer::SetViewsOnStage(viewsWere); }
     TweenedClipDrawn(const TweenedClipDrawn&) = delete;
     TweenedClipDrawn& operator=(const TweenedClipDrawn&) = delete;
-    void Retween()
-    {
-        span->InvalidateBetween();
-        span->CalcMotionBetween();
-        if (CDocumentModel* model = clip->OwnerModel())
-            model->GetStagePlayerManager().CacheChangedObjects(span, true);
-    }
+    void Retween() { livestagetest::Retween(span); }
     // The view drawn by the renderer at `frame` into `into`.
     void DrawAt(int frame, CBitBuffer& into)
     {
@@ -202,9 +169,7 @@ TEST(ClicksWhereTheRendererDraws, AClipPlacedIn3DIsHitWhereItIsDrawnAndMissedBes
                 EXPECT_FALSE(Hits(tween.view, at, tween.clip))
                     << "a click beside the drawn ball at " << at.x / 20 << ", " << at.y / 20 << " px";
             }
-            Matrix3D after;
-            tween.clip->GetMatrix3D(&after);
-            EXPECT_TRUE(std::equal(std::begin(after.m), std::end(after.m), std::begin(own3D.m)))
+            EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D))
                 << "clicked, the clip keeps its own 3D placement";
             ++checked;
         }

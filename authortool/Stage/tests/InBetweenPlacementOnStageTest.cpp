@@ -40,20 +40,13 @@ using livestagetest::DrawBothWaysInto;
 using livestagetest::FeedbackPixels;
 using livestagetest::FollowedBy;
 using livestagetest::KeyOn;
+using livestagetest::PlaceIn3D;
 using livestagetest::ProjectedByHand;
 using livestagetest::ExampleOnView;
 using livestagetest::SelectionsOnStage;
 using livestagetest::ShowOnly;
-
-// The span's motion tween made 3D and turned `x`, `y` and `z` degrees
-// towards its end; false where the turn is refused.
-bool TurnedIn3D(CPicFrame* span, double x, double y, double z)
-{
-    span->ConvertMotionObject2Dto3D(false);
-    const bool turned = span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), x, y, z);
-    span->RecalculateMotionObjectFrames(true);
-    return turned;
-}
+using livestagetest::TurnedIn3D;
+using livestagetest::TurnedClipAtKeyframe;
 
 // Motion opened on a view, nothing selected and only its layer `name`
 // shown: `key` is the key object of that layer's first span, `span`.
@@ -254,35 +247,6 @@ TEST(InBetweenPlacementOnStage, AClipAtA3DInBetweenFollowsThePlayheadTheTweenAnd
         ++checked;
     }
     EXPECT_EQ(checked, 7);
-}
-
-// `object` placed by the 3D matrix `m` (its centres marked first, with
-// `markCentre`), the stage told.
-void PlaceIn3D(CPicObj* object, const Matrix3D& m, bool markCentre = false)
-{
-    object->SetMatrix3D(m, markCentre);
-    if (CDocumentModel* model = object->OwnerModel()) {
-        model->GetStagePlayerManager().CacheUpdateTransform(object);
-        model->GetStagePlayerManager().CacheChangedObjects(object, true);
-    }
-}
-
-// Tween's ball at a keyframe made a movie clip and placed in 3D: turned
-// `rx`, `ry` and `rz` degrees about the middle of its frame, then moved
-// `move` (twips) in x, y and depth.
-void TurnedClipAtKeyframe(CPicObj* key, double rx, double ry, double rz, const SPOINT3D& move = SPOINT3D{0, 0, 0})
-{
-    // (Tween's ball is placed as a graphic; a movie clip is what is placed
-    // in 3D.)
-    ASSERT_TRUE(key && key->IsPicSymbol());
-    static_cast<CPicSymbol*>(key)->SetBehavior(2);
-    SRECT r;
-    key->GetFrame(&r, kLastFrame);
-    SPOINT middle;
-    RectGetPoint(&r, 8, &middle);
-    Matrix3D turn;
-    InitialMatrix3D(turn, move.x, move.y, move.z, rx, ry, rz, SPOINT3D{middle.x, middle.y, 0});
-    PlaceIn3D(key, turn, true);
 }
 
 // The view at a classic tween's keyframe with its key object placed in 3D
@@ -575,14 +539,8 @@ TEST(InBetweenPlacementOnStage, AClassicTweensClipIn3DIsProjectedAfterItsInBetwe
         for (CPicObj* key : {static_cast<CPicObj*>(clip), endKey}) {
             TurnedClipAtKeyframe(key, row.x, row.y, row.z, row.move);
         }
-        span->InvalidateBetween();
-        span->CalcMotionBetween();
-        if (CDocumentModel* model = clip->OwnerModel()) {
-            model->GetStagePlayerManager().CacheChangedObjects(span, true);
-        }
-        CPicBounds contents;
-        contents.m_windowFirst = contents.m_windowLast = 0;
-        clip->Symbol()->GetBounds(&contents, true, true);
+        livestagetest::Retween(span);
+        const SRECT contents = livestagetest::ContentsOf(clip);
         MATRIX own2D;
         clip->GetMatrix(&own2D);
         Matrix3D own3D;
@@ -610,7 +568,7 @@ TEST(InBetweenPlacementOnStage, AClassicTweensClipIn3DIsProjectedAfterItsInBetwe
                     }
                     EXPECT_GT(between.tx, 0) << "and across";
                 }
-                const SRECT byHand = EllipseProjectedByHand(doc, contents.m_rect, own2D, FollowedBy(own3D, between));
+                const SRECT byHand = EllipseProjectedByHand(doc, contents, own2D, FollowedBy(own3D, between));
                 view.SetActiveFrame(frame);
                 CBitBuffer staged, drawn;
                 const double apart = DrawBothWaysInto(view, staged, drawn);

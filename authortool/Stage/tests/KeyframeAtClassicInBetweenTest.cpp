@@ -84,10 +84,7 @@ struct TweenedBall {
                 InitialMatrix3D(turn, 200, 200, 3000, 0, 40, 0, SPOINT3D{middle.x, middle.y, 0});
                 key->SetMatrix3D(turn, true);
             }
-        span->InvalidateBetween();
-        span->CalcMotionBetween();
-        if (CDocumentModel* model = clip->OwnerModel())
-            model->GetStagePlayerManager().CacheChangedObjects(span, true);
+        livestagetest::Retween(span);
         ready = true;
     }
 

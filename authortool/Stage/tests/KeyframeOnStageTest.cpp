@@ -32,18 +32,9 @@ class KeyframeOnTheCore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        player = std::make_unique<CStagePlayer>(&view, &doc, &manager);
-        player->LoadStageMovie(&doc);
-        ASSERT_TRUE(player->IsMovieLoaded());
-        player->SetActiveView(&view);
-        ViewStage* stage = player->ViewStageOf(&view);
-        ASSERT_NE(stage, nullptr);
-        stage->drawTimeline = [](CPicObj*, DrawContext&) {};
-        page.SetStagePlayerId(7);
-        stage->SetPage(&page);
-        ASSERT_EQ(stage->Levels().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::LoadedStagePlayer(player, view, doc, manager));
+        ViewStage* stage = nullptr;
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PageOnViewStage(*player, view, page, stage));
         level = stage->Levels()[0].sprite;
         viewStage = stage;
     }

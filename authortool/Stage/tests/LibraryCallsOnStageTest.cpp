@@ -21,6 +21,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/core/StageCore.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ProbePageFixture.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/QXAbi.h"
@@ -71,23 +72,11 @@ std::int32_t CatchLine(QXP* p, void* shape, const QXLineRecord* line, const QXGr
     return g_line(p, shape, line, g);
 }
 
-class LibraryCallsOnStage : public ::testing::Test {
+class LibraryCallsOnStage : public livestagetest::ProbePageOnLiveStage {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        page = new CPicPage;
-        page->SetOwner(&docPage);
-        docPage.SetContent(page);
-        layer = new Probe("layer", nullptr, false);
-        page->AddChild(layer);
-        manager = &GiveLiveStage(doc);
-        manager->GetPlayer(true);
-        player = manager->Player();
-        ASSERT_TRUE(player);
-        ASSERT_TRUE(player->IsMovieLoaded());
+        ASSERT_NO_FATAL_FAILURE(ProbePageOnLiveStage::SetUp());
         table = TableOf::Of(player);
         ASSERT_TRUE(table);
         g_fill = QXSlotAs<qxp::AddGradientFill>(table->entries[kQXP_AddGradientFill]);
@@ -107,7 +96,7 @@ protected:
             table->entries[kQXP_BeginShape] = QXSlotOf(g_begin);
         }
         g_player = nullptr;
-        delete page;
+        ProbePageOnLiveStage::TearDown();
     }
     // A two-stop gradient of the given style and focal point.
     static SHAPE_FILL Gradient(std::uint8_t style, std::int16_t focal)
@@ -163,12 +152,6 @@ protected:
         core->BuildShape(core->heap().ObjectOf(content), static_cast<std::uint32_t>(node->flag1));
     }
 
-    CSketchDoc doc;
-    CDocumentPage docPage{&doc};
-    CPicPage* page = nullptr;
-    CPicObj* layer = nullptr;
-    SketchDocStagePlayerManager* manager = nullptr;
-    CStagePlayer* player = nullptr;
     QXPFunctionTable* table = nullptr;
 };
 

@@ -36,6 +36,7 @@
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ProbePageFixture.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -103,25 +104,8 @@ private:
 
 struct SplitLoop;
 
-class LiveStageBuilders : public ::testing::Test {
+class LiveStageBuilders : public livestagetest::ProbePageOnLiveStage {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        page = new CPicPage;
-        page->SetOwner(&docPage);
-        docPage.SetContent(page);
-        layer = new Probe("layer", nullptr, false);
-        page->AddChild(layer);
-        manager = &GiveLiveStage(doc);
-        manager->GetPlayer(true);
-        player = manager->Player();
-        ASSERT_TRUE(player);
-        ASSERT_TRUE(player->IsMovieLoaded());
-    }
-    void TearDown() override { delete page; }
 
     // A square from (1000, 1000) to (3000, 3000) twips (moved right by dx):
     // fill 1 inside, and a line of the given width (none for 0) around it.
@@ -304,13 +288,6 @@ protected:
         }
         MatrixIdentity(&square->matrix);
     }
-
-    CSketchDoc doc;
-    CDocumentPage docPage{&doc};
-    CPicPage* page = nullptr;
-    CPicObj* layer = nullptr;
-    SketchDocStagePlayerManager* manager = nullptr;
-    CStagePlayer* player = nullptr;
 };
 
 // The road end to end: the document's square is hit on the stage where it

@@ -20,30 +20,12 @@
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ProbePageFixture.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace {
 
-class LiveStageDocument : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        page = new CPicPage;
-        page->SetOwner(&docPage);
-        docPage.SetContent(page);
-        layer = new Probe("layer", nullptr, false);
-        page->AddChild(layer);
-    }
-    void TearDown() override { delete page; }
-
-    CSketchDoc doc;
-    CDocumentPage docPage{&doc};
-    CPicPage* page = nullptr;
-    CPicObj* layer = nullptr;
-};
+using LiveStageDocument = livestagetest::ProbePage;
 
 TEST_F(LiveStageDocument, TheStageReadsTheDocument)
 {

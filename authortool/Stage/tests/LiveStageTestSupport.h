@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeIter.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Renderer/Draw.h"
@@ -26,6 +29,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/StageView.h"
+#include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/ConfigurationFolders.h"
@@ -128,6 +132,41 @@ inline void PrepareLiveStage()
     ASSERT_TRUE(
         WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
     kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+}
+
+// A stage player for `view` and `doc` (the stage movie's marker written
+// first) into `player`, its stage movie loaded and `view` its active view.
+inline void LoadedStagePlayer(std::unique_ptr<CStagePlayer>& player, CStagePlayerView& view, LiveStageDocument& doc,
+                              PlayerManager& manager)
+{
+    ASSERT_TRUE(
+        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    player = std::make_unique<CStagePlayer>(&view, &doc, &manager);
+    player->LoadStageMovie(&doc);
+    ASSERT_TRUE(player->IsMovieLoaded());
+    player->SetActiveView(&view);
+}
+
+// `view`'s stage in `player` into `stage`, drawing no timelines, showing
+// `page` (given the stage player id 7) on its one level.
+inline void PageOnViewStage(CStagePlayer& player, CStagePlayerView& view, CPicPage& page, ViewStage*& stage)
+{
+    stage = player.ViewStageOf(&view);
+    ASSERT_NE(stage, nullptr);
+    stage->drawTimeline = [](CPicObj*, DrawContext&) {};
+    page.SetStagePlayerId(7);
+    stage->SetPage(&page);
+    ASSERT_EQ(stage->Levels().size(), 1u);
+}
+
+// A display object of `shape` given the text loaded under `key` by the
+// stage movie's "LoadText"; answers its atom.
+inline std::int64_t LoadedText(CStagePlayer& player, CPicShape& shape, const char* key)
+{
+    StageDisplayObject* d = player.GetMemoryManager().CreateStageDisplayObject(&shape);
+    QXAtom args[3] = {player.Root(), d->Atom(), player.StringToAtom(key, false)};
+    player.InvokeBoundMethod(player.BoundRootMethod("LoadText"), 2, args);
+    return d->Atom();
 }
 
 // The first line of a text's second column of lines: the first that stands

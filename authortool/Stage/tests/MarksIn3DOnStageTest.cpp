@@ -268,15 +268,11 @@ TEST(MarksIn3DOnStage, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnThe
     CPicFrame* span = nullptr;
     auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
     ASSERT_TRUE(box && box->IsPicSymbol() && span);
-    span->ConvertMotionObject2Dto3D(false);
-    ASSERT_TRUE(span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0));
-    span->RecalculateMotionObjectFrames(true);
+    ASSERT_TRUE(livestagetest::TurnedIn3D(span, 0, 60, 0));
     ASSERT_TRUE(box->BelongsTo3DMotionObject());
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    box->Symbol()->GetBounds(&contents, true, true);
+    const SRECT contents = livestagetest::ContentsOf(box);
     SPOINT middle;
-    RectGetPoint(&contents.m_rect, 8, &middle);
+    RectGetPoint(&contents, 8, &middle);
     const SRECT atMiddle{middle.x, middle.x, middle.y, middle.y};
 
     const struct {

@@ -55,32 +55,6 @@ bool BoxByHand(CSketchDoc& doc, double angle, SPOINT vanish, CPicFrame* span, CP
     return true;
 }
 
-// The box (view pixels) round the pixels of `a` that differ from `b` and
-// are blue (Motion's box, not its red motion path); xmin > xmax when none.
-struct Ink {
-    long pixels = 0;
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-};
-
-Ink BlueOver(CBitBuffer& a, CBitBuffer& b)
-{
-    const std::vector<bool> off = livestagetest::Differences(a, b);
-    Ink ink;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            const bool differs =
-                off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)];
-            if (!differs || int{p[x * 4]} <= int{p[x * 4 + 2]} + 60)
-                continue;
-            ++ink.pixels;
-            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
-            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
-        }
-    }
-    return ink;
-}
-
 // How a step changes the perspective: as the 3D panel commits a change (the
 // stage told first, then the document's value set and its motion objects
 // worked out anew); in the document alone, the stage left to find it at its
@@ -129,11 +103,7 @@ struct MotionBoxIn3D {
         box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
         if (!box || !box->IsPicSymbol() || !span)
             return false;
-        span->ConvertMotionObject2Dto3D(false);
-        if (!span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0))
-            return false;
-        span->RecalculateMotionObjectFrames(true);
-        return box->BelongsTo3DMotionObject();
+        return livestagetest::TurnedIn3D(span, 0, 60, 0) && box->BelongsTo3DMotionObject();
     }
     SelectionsOnStage on;
     ExampleOnView<OnStageView> inView;
@@ -221,7 +191,7 @@ TEST(PerspectiveChangeOnStage, AClipPlacedIn3DIsDrawnAndFramedThroughTheDocument
         CBitBuffer& emptyDrawn = step.zoom == 200 ? emptyDrawn200 : emptyDrawn100;
         for (auto [drawing, nothing] : {std::pair{&staged, &empty}, {&drawn, &emptyDrawn}}) {
             SCOPED_TRACE(drawing == &staged ? "the stage's drawing" : "the renderer's drawing");
-            const Ink ink = BlueOver(*drawing, *nothing);
+            const livestagetest::BlueInk ink = livestagetest::BlueOver(*drawing, *nothing);
             ASSERT_GT(ink.pixels, 0);
             std::printf("%-40s %s: ink %d %d %d %d px, by hand %.1f %.1f %.1f %.1f px\n", step.what,
                         drawing == &staged ? "stage   " : "renderer", ink.xmin, ink.xmax, ink.ymin, ink.ymax,

@@ -9,16 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -153,16 +157,70 @@ struct InBetweenIn3D {
     const Matrix3D* m = nullptr;
 };
 
+// The blue pixels of `a` (blue above red by more than 60, as Motion's box
+// and not its red motion path) that differ from `b`: how many, and the box
+// (view pixels, the maxima one past the last) round them; xmin > xmax when
+// none.
+struct BlueInk {
+    long pixels = 0;
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+};
+
+inline BlueInk BlueOver(CBitBuffer& a, CBitBuffer& b)
+{
+    const std::vector<bool> off = Differences(a, b);
+    BlueInk ink;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x) {
+            const bool differs =
+                off[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)];
+            if (!differs || int{p[x * 4]} <= int{p[x * 4 + 2]} + 60) {
+                continue;
+            }
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
+// Whether `object`'s own 3D matrix is `m`, to the bit.
+inline bool Has3DMatrix(CPicObj* object, const Matrix3D& m)
+{
+    Matrix3D own;
+    object->GetMatrix3D(&own);
+    return std::equal(std::begin(own.m), std::end(own.m), std::begin(m.m));
+}
+
+// What `clip`'s symbol holds at its first frame (twips, the clip's own
+// space).
+inline SRECT ContentsOf(CPicSymbol* clip)
+{
+    CPicBounds contents;
+    contents.m_windowFirst = contents.m_windowLast = 0;
+    clip->Symbol()->GetBounds(&contents, true, true);
+    return contents.m_rect;
+}
+
+// The span's motion tween made 3D and turned `x`, `y` and `z` degrees
+// towards its end; false where the turn is refused.
+inline bool TurnedIn3D(CPicFrame* span, double x, double y, double z)
+{
+    span->ConvertMotionObject2Dto3D(false);
+    const bool turned = span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), x, y, z);
+    span->RecalculateMotionObjectFrames(true);
+    return turned;
+}
+
 // False where `frame` is no in-between in 3D of the span.
 inline bool PlacedInBetweenIn3D(CPicFrame* span, CPicSymbol* clip, int frame, InBetweenIn3D& at)
 {
     CBetweenInfo* record = nullptr;
     if (!span->InBetween(frame - span->FrameNum(), record) || !record || !span->InBetween3D(clip, *record))
         return false;
-    CPicBounds contents;
-    contents.m_windowFirst = contents.m_windowLast = 0;
-    clip->Symbol()->GetBounds(&contents, true, true);
-    at.contents = contents.m_rect;
+    at.contents = ContentsOf(clip);
     MATRIX own;
     clip->GetMatrix(&own);
     MatrixConcat(&own, &record->m_matrix, &at.flat);
@@ -216,6 +274,66 @@ inline Matrix3D FollowedBy(const Matrix3D& m, const MATRIX& after)
         out.m[column + 1] = static_cast<float>(after.b / 65536.0 * x + after.d / 65536.0 * y + after.ty * w);
     }
     return out;
+}
+
+// `object` placed by the 3D matrix `m` (its centres marked first, with
+// `markCentre`), the stage told.
+inline void PlaceIn3D(CPicObj* object, const Matrix3D& m, bool markCentre = false)
+{
+    object->SetMatrix3D(m, markCentre);
+    if (CDocumentModel* model = object->OwnerModel()) {
+        model->GetStagePlayerManager().CacheUpdateTransform(object);
+        model->GetStagePlayerManager().CacheChangedObjects(object, true);
+    }
+}
+
+// Tween's ball at a keyframe made a movie clip and placed in 3D: turned
+// `rx`, `ry` and `rz` degrees about the middle of its frame, then moved
+// `move` (twips) in x, y and depth.
+inline void TurnedClipAtKeyframe(CPicObj* key, double rx, double ry, double rz,
+                                 const SPOINT3D& move = SPOINT3D{0, 0, 0})
+{
+    // (Tween's ball is placed as a graphic; a movie clip is what is placed
+    // in 3D.)
+    ASSERT_TRUE(key && key->IsPicSymbol());
+    static_cast<CPicSymbol*>(key)->SetBehavior(2);
+    SRECT r;
+    key->GetFrame(&r, kLastFrame);
+    SPOINT middle;
+    RectGetPoint(&r, 8, &middle);
+    Matrix3D turn;
+    InitialMatrix3D(turn, move.x, move.y, move.z, rx, ry, rz, SPOINT3D{middle.x, middle.y, 0});
+    PlaceIn3D(key, turn, true);
+}
+
+// Tween's classic tween of its ball on `page`: its span, the key objects
+// at its first and its end keyframe (frame 20), the end moved `lower`
+// twips down; false, with nothing moved, when the page has no such tween.
+inline bool BallTweenEndLowered(CPicPage* page, SCOORD lower, CPicFrame*& span, CPicObj*& clip, CPicObj*& endKey)
+{
+    clip = KeyOn(page, "Ball", &span);
+    CPicFrame* end = span ? span->Layer()->FindFrame(20) : nullptr;
+    endKey = end ? end->GetKeyObject() : nullptr;
+    if (!clip || !endKey || span->GetSpanType() != CPicFrame::kClassicTween) {
+        return false;
+    }
+    MATRIX m;
+    endKey->GetMatrix(&m);
+    m.ty += lower;
+    endKey->SetMatrix(&m);
+    return true;
+}
+
+// The in-betweens of the classic tween `span` worked out again, the stage
+// told.
+inline void Retween(CPicFrame* span)
+{
+    span->InvalidateBetween();
+    span->CalcMotionBetween();
+    CPicObj* key = span->GetKeyObject();
+    if (CDocumentModel* model = key ? key->OwnerModel() : nullptr) {
+        model->GetStagePlayerManager().CacheChangedObjects(span, true);
+    }
 }
 
 } // namespace livestagetest

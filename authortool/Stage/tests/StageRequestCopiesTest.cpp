@@ -67,22 +67,11 @@ class StageRequestCopies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        player = std::make_unique<CStagePlayer>(&view, &doc, &manager);
-        player->LoadStageMovie(&doc);
-        ASSERT_TRUE(player->IsMovieLoaded());
-        player->SetActiveView(&view);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::LoadedStagePlayer(player, view, doc, manager));
         player->Requests().SetSource(&source);
     }
     stagecore::Player& Core() { return *stagecore::Player::Of(player->GetPlayer()); }
-    std::int64_t LoadedText(const char* key)
-    {
-        StageDisplayObject* d = player->GetMemoryManager().CreateStageDisplayObject(&shape);
-        QXAtom args[3] = {player->Root(), d->Atom(), player->StringToAtom(key, false)};
-        player->InvokeBoundMethod(player->BoundRootMethod("LoadText"), 2, args);
-        return d->Atom();
-    }
+    std::int64_t LoadedText(const char* key) { return livestagetest::LoadedText(*player, shape, key); }
 
     PlayerManager manager;
     livestagetest::TestView view;

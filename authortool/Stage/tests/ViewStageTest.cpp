@@ -307,18 +307,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        player = std::make_unique<CStagePlayer>(&view, &doc, &manager);
-        player->LoadStageMovie(&doc);
-        ASSERT_TRUE(player->IsMovieLoaded());
-        player->SetActiveView(&view);
-        stage = player->ViewStageOf(&view);
-        ASSERT_NE(stage, nullptr);
-        stage->drawTimeline = [](CPicObj*, DrawContext&) {};
-        page.SetStagePlayerId(7);
-        stage->SetPage(&page);
-        ASSERT_EQ(stage->Levels().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::LoadedStagePlayer(player, view, doc, manager));
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PageOnViewStage(*player, view, page, stage));
     }
     stagecore::Player& Core() { return *stagecore::Player::Of(player->GetPlayer()); }
     stagecore::DisplayNode* Node(std::int64_t atom) { return Core().NodeOf(atom); }

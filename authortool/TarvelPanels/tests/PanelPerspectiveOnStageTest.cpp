@@ -30,31 +30,6 @@ using namespace tarvel;
 using Field = PISymbol3DPositionController::Field;
 using OnStageView = livestagetest::SizedView<>;
 
-// The box (view pixels) round the pixels of `a` that differ from `b` and
-// are blue (Motion's box); xmin > xmax when none.
-struct Ink {
-    long pixels = 0;
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-};
-
-Ink BlueOver(CBitBuffer& a, CBitBuffer& b)
-{
-    const std::vector<bool> off = livestagetest::Differences(a, b);
-    Ink ink;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x) {
-            if (!off[static_cast<size_t>(y) * static_cast<size_t>(a.width()) + static_cast<size_t>(x)] ||
-                int{p[x * 4]} <= int{p[x * 4 + 2]} + 60)
-                continue;
-            ++ink.pixels;
-            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
-            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
-        }
-    }
-    return ink;
-}
-
 // Where the document's perspective shows the point (x, y, z) (pixels):
 // drawn towards the vanishing point by focal / (focal + z), the view angle
 // spanning the stage's width; pixels.
@@ -83,11 +58,7 @@ struct PanelOverMotion {
         box = static_cast<CPicSymbol*>(livestagetest::KeyOn(view.PageObj(), "Box", &span));
         if (!box || !box->IsPicSymbol() || !span)
             return false;
-        span->ConvertMotionObject2Dto3D(false);
-        if (!span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0))
-            return false;
-        span->RecalculateMotionObjectFrames(true);
-        if (!box->BelongsTo3DMotionObject())
+        if (!livestagetest::TurnedIn3D(span, 0, 60, 0) || !box->BelongsTo3DMotionObject())
             return false;
         livestagetest::ShowOnly(view.PageObj(), "");
         livestagetest::DrawBothWaysInto(view, empty, emptyDrawn);
@@ -198,7 +169,7 @@ TEST(PanelPerspectiveOnStage, TheFieldsMoveTheClipAndItsMotionPathThroughTheNewP
             farthest = std::max(farthest, std::abs(hand[i] - first[i]));
         for (auto [drawing, nothing] : {std::pair{&staged, &p.empty}, {&drawn, &p.emptyDrawn}}) {
             SCOPED_TRACE(drawing == &staged ? "the stage's drawing" : "the renderer's drawing");
-            const Ink ink = BlueOver(*drawing, *nothing);
+            const livestagetest::BlueInk ink = livestagetest::BlueOver(*drawing, *nothing);
             ASSERT_GT(ink.pixels, 0);
             std::printf("%-32s %s: ink %d %d %d %d px, by hand %.1f %.1f %.1f %.1f px\n", step.what,
                         drawing == &staged ? "stage   " : "renderer", ink.xmin, ink.xmax, ink.ymin, ink.ymax, hand[0],

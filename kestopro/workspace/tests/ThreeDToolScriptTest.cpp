@@ -787,6 +787,14 @@ protected:
         s.Doc()->FreeTransactions(0);
     }
     Matrix3D AtFive() const { return key->GetBetweenInfo(5, 0)->m_matrix3D; }
+    // The point the 3D Rotation tool's rings stand round (the first of their
+    // 17 points).
+    SPOINT RingsCentre()
+    {
+        SPOINT pts[19];
+        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
+        return pts[0];
+    }
     RecordingStagePlayer player;
     CKestoToolManager* tools = nullptr;
     bool wasGlobal = true;
@@ -883,20 +891,15 @@ TEST_P(ThreeDScriptCentreAtInBetween, TheCentrePointFollowsThePointerWhereTheInB
     Use("ThreeDRotate");
     const SPOINT start = centre;
     const SPOINT to{start.x + 300, start.y + 200};
-    auto rings = [&] {
-        SPOINT pts[19];
-        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
-        return pts[0];
-    };
     auto near = [](SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; };
     s.Run("down " + TdAt(start) + " alt; move " + TdAt(SPOINT{start.x + 100, start.y}) + " alt; move " + TdAt(to) +
           " alt");
-    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " during the drag, for " << TdAt(to);
+    EXPECT_TRUE(near(RingsCentre(), to)) << TdAt(RingsCentre()) << " during the drag, for " << TdAt(to);
     s.Run("up " + TdAt(to) + " alt");
     ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
-    EXPECT_TRUE(near(rings(), to)) << TdAt(rings()) << " after it, for " << TdAt(to);
+    EXPECT_TRUE(near(RingsCentre(), to)) << TdAt(RingsCentre()) << " after it, for " << TdAt(to);
     s.Doc()->Undo();
-    EXPECT_TRUE(near(rings(), start)) << TdAt(rings()) << " undone, for " << TdAt(start);
+    EXPECT_TRUE(near(RingsCentre(), start)) << TdAt(RingsCentre()) << " undone, for " << TdAt(start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tweens, ThreeDScriptCentreAtInBetween,
@@ -927,11 +930,6 @@ TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenS
     Use("ThreeDRotate");
     const SPOINT start = centre;
     const SPOINT to{start.x + 300, start.y + 200};
-    auto rings = [&] {
-        SPOINT pts[19];
-        EXPECT_EQ(s.View()->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
-        return pts[0];
-    };
     // Points of the clip's own space, placed at each frame of the tween
     // (by the clip's own matrix at the keyframe).
     using Frames = std::vector<std::vector<float>>;
@@ -982,7 +980,7 @@ TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenS
     // the 3D centre.
     auto ringsAt = [&](SPOINT p, const char* when) {
         if (GetParam().threeD) {
-            const SPOINT at = rings();
+            const SPOINT at = RingsCentre();
             EXPECT_TRUE(std::abs(at.x - p.x) <= 2 && std::abs(at.y - p.y) <= 2) << TdAt(at) << " " << when << ", for "
                                                                                  << TdAt(p);
         } else {
@@ -1004,7 +1002,7 @@ TEST_P(ThreeDScriptCentreMoveOnTween, ACentreMoveLeavesTheClipWhereTheInBetweenS
     ringsAt(to, "redone");
     EXPECT_EQ(check(placed, false), "") << "redone";
     Use("ThreeDRotate");
-    s.Run("dbl " + TdAt(rings()));
+    s.Run("dbl " + TdAt(RingsCentre()));
     ASSERT_EQ(s.UndoTypes(), (std::vector<int>{359, 359})) << s.History();
     EXPECT_EQ(check(placed, false), "") << "after the double click";
 }

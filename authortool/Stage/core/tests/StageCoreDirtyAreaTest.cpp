@@ -18,53 +18,24 @@
 namespace stagecoredirtyarea {
 
 using stagecore::Heap;
-using stagecoretest::CoreFixture;
+using stagecoretest::DrawingViewFixture;
 using stagecoretest::RectShape;
 using stagecoretest::State;
+using stagecoretest::WorstDifference;
 
 constexpr int kSize = 128;
 constexpr SFIXED kView = 3277;   // twips to device pixels, 16.16: about 1/20
 
-int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
-{
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
-                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
-    return worst;
-}
-
-class StageCoreDirtyArea : public CoreFixture {
+class StageCoreDirtyArea : public DrawingViewFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        ASSERT_TRUE(Load());
-        ASSERT_EQ(Call(Root(), "AddView", {}, &m_view), 0);
-        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
-        ASSERT_TRUE(m_pixels.CreateBits(kSize, kSize));
-        QXBitmap bitmap;
-        bitmap.bits = m_pixels.LockBits();
-        bitmap.width = bitmap.height = kSize;
-        bitmap.rowBytes = m_pixels.rowBytes();
-        ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
-        m_pixels.UnlockBits();
-        QXMatrix camera{kView * 4.0, 0, 0, kView * 4.0, 0, 0};
-        ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+        SetUpDrawingView(kSize, kView);
     }
     void TearDown() override
     {
         stagecore::SetLeavesUnchangedPixels(true);
-        CoreFixture::TearDown();
-    }
-    QXAtom Shape(std::int64_t id, std::vector<RectShape> rects, QXAtom parent = 0)
-    {
-        State().shapes[id] = std::move(rects);
-        const QXAtom shape = New("authoring.authExternalShape", {Int(id)});
-        EXPECT_EQ(Call(Root(), "AddChildToParent", {shape, parent ? parent : m_view, Int(-1)}), 0);
-        return shape;
+        DrawingViewFixture::TearDown();
     }
     // A display object of its own shape (given by identifier, as the
     // external shapes are) that may hold children and be selected.
@@ -81,7 +52,6 @@ protected:
         EXPECT_EQ(Call(Root(), "AddChildToParent", {group, parent ? parent : m_view, Int(-1)}), 0);
         return group;
     }
-    void Play() { ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle)); }
     // The object's matrix (translation in pixels).
     void Move(QXAtom o, double a, double b, double c, double d, double dx, double dy)
     {
@@ -113,9 +83,6 @@ protected:
         }
         return out;
     }
-
-    QXAtom m_view = 0;
-    CBitBuffer m_pixels;
 };
 
 // 400 groups of three small squares each, the squares of a group far apart

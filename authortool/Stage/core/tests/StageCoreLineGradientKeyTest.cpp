@@ -14,7 +14,7 @@
 
 namespace stagecore_line_gradient_key_test {
 
-using stagecoretest::CoreFixture;
+using stagecoretest::DrawingViewFixture;
 using stagecoretest::State;
 
 constexpr int kPixels = 64;
@@ -82,28 +82,13 @@ void BuildCrossing(QXP* handle, void*, unsigned long, void* shape)
     key(5);   // refused: the new section has no line yet
 }
 
-class StageCoreLineGradientKey : public CoreFixture {
+class StageCoreLineGradientKey : public DrawingViewFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        ASSERT_TRUE(Load());
-        ASSERT_EQ(Call(Root(), "AddView", {}, &m_view), 0);
-        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
-        ASSERT_TRUE(m_pixels.CreateBits(kPixels, kPixels));
-        QXBitmap bitmap;
-        bitmap.bits = m_pixels.LockBits();
-        bitmap.width = bitmap.height = kPixels;
-        bitmap.rowBytes = m_pixels.rowBytes();
-        ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
-        m_pixels.UnlockBits();
-        QXMatrix camera{kToPixels * 4.0, 0, 0, kToPixels * 4.0, 0, 0};
-        ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+        SetUpDrawingView(kPixels, kToPixels);
         m_host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildCrossing);
     }
-
-    QXAtom m_view = 0;
-    CBitBuffer m_pixels;
 };
 
 TEST_F(StageCoreLineGradientKey, CrossingGradientStrokesStackByTheKeysGivenElseByTheirMatricesGiven)

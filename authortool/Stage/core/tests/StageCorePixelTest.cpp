@@ -20,9 +20,10 @@
 
 namespace {
 
-using stagecoretest::CoreFixture;
+using stagecoretest::DrawingViewFixture;
 using stagecoretest::RectShape;
 using stagecoretest::State;
+using stagecoretest::WorstDifference;
 
 constexpr int kSize = 128;
 // Twips to device pixels, 16.16: about 1/20.
@@ -53,36 +54,12 @@ void SetView(CRender& r, ColorTransform* cx = nullptr)
     r.SetTransform(&view, &view, &view4, cx);
 }
 
-class StageCorePixels : public CoreFixture {
+class StageCorePixels : public DrawingViewFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        ASSERT_TRUE(Load());
-        ASSERT_EQ(Call(Root(), "AddView", {}, &m_view), 0);
-        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
-        ASSERT_TRUE(m_pixels.CreateBits(kSize, kSize));
-        QXBitmap bitmap;
-        bitmap.bits = m_pixels.LockBits();
-        bitmap.width = bitmap.height = kSize;
-        bitmap.rowBytes = m_pixels.rowBytes();
-        ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
-        m_pixels.UnlockBits();
-        QXMatrix camera{kView * 4.0, 0, 0, kView * 4.0, 0, 0};   // quality 2: four sub-pixels a pixel
-        ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+        SetUpDrawingView(kSize, kView);
     }
-    // An external shape of rectangles on the view (or in `parent`).
-    QXAtom Shape(std::int64_t id, std::vector<RectShape> rects, QXAtom parent = 0)
-    {
-        State().shapes[id] = std::move(rects);
-        const QXAtom shape = New("authoring.authExternalShape", {Int(id)});
-        EXPECT_EQ(Call(Root(), "AddChildToParent", {shape, parent ? parent : m_view, Int(-1)}), 0);
-        return shape;
-    }
-    void Play() { ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle)); }
-
-    QXAtom m_view = 0;
-    CBitBuffer m_pixels;
 };
 
 // Premultiplied source over destination, in doubles.
@@ -102,18 +79,6 @@ void Over(const CBitBuffer& top, SPOINT at, CBitBuffer& below)
             }
             below.Row(dy)[dx] = out;
         }
-}
-
-// The worst channel difference of two buffers of the test's size.
-int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
-{
-    int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
-                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
-    return worst;
 }
 
 // A buffer of the test's size, white.

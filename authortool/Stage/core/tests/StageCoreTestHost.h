@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
+#include "playerengine/BitBuffer.h"
 #include "playerengine/QXAbi.h"
 #include "playerengine/QXScripting.h"
 
@@ -189,6 +191,57 @@ protected:
     QXP m_handle{nullptr, nullptr};
     QXScriptingFuncs m_funcs{};
     std::filesystem::path m_folder;
+};
+
+// The worst difference in any channel between two buffers of one size.
+inline int WorstDifference(const CBitBuffer& a, const CBitBuffer& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                worst = std::max(worst, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                 static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+            }
+        }
+    }
+    return worst;
+}
+
+// The core with the stage movie loaded and a view added that it draws into
+// `m_pixels`, `size` pixels square, through a camera of `toPixels` (twips
+// to device pixels, 16.16) at quality 2: four sub-pixels a pixel.
+class DrawingViewFixture : public CoreFixture {
+protected:
+    void SetUpDrawingView(int size, SFIXED toPixels)
+    {
+        ASSERT_NO_FATAL_FAILURE(CoreFixture::SetUp());
+        ASSERT_TRUE(Load());
+        ASSERT_EQ(Call(Root(), "AddView", {}, &m_view), 0);
+        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
+        ASSERT_TRUE(m_pixels.CreateBits(size, size));
+        QXBitmap bitmap;
+        bitmap.bits = m_pixels.LockBits();
+        bitmap.width = bitmap.height = size;
+        bitmap.rowBytes = m_pixels.rowBytes();
+        ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+        m_pixels.UnlockBits();
+        QXMatrix camera{toPixels * 4.0, 0, 0, toPixels * 4.0, 0, 0};
+        ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    }
+    // An external shape of rectangles on the view (or in `parent`).
+    QXAtom Shape(std::int64_t id, std::vector<RectShape> rects, QXAtom parent = 0)
+    {
+        State().shapes[id] = std::move(rects);
+        const QXAtom shape = New("authoring.authExternalShape", {Int(id)});
+        EXPECT_EQ(Call(Root(), "AddChildToParent", {shape, parent ? parent : m_view, Int(-1)}), 0);
+        return shape;
+    }
+    // One play step.
+    void Play() { ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle)); }
+
+    QXAtom m_view = 0;
+    CBitBuffer m_pixels;
 };
 
 } // namespace stagecoretest
