@@ -42,10 +42,7 @@ class LiveStageConnections : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ObjectStoreClassInit();
-        ASSERT_TRUE(WriteStageMovieMarker(
-            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+        ASSERT_NO_FATAL_FAILURE(livestagetest::PrepareLiveStage());
         GiveLiveStage(d.doc);
         frame = d.AddLayer({1})->GetFirstChild();
         player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
