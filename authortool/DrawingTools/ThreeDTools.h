@@ -44,6 +44,9 @@ struct ThreeDSaved {
     // tween's at the playhead, and the tween's 3D matrix there.
     Matrix3D betweenMatrix;
     Matrix3D tweenMatrix;
+    // On a motion tween: where the stage shows the object at the playhead
+    // when the drag starts.
+    Matrix3D shown;
 };
 
 // Starts of the drags: the objects the drag changes and their saved state.
@@ -73,6 +76,12 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
+    // A turn in the parent's space that the drag's steps show the objects
+    // on motion tweens after, from where the stage showed them at the start
+    // (the tween takes the turn after its whole placement); without one the
+    // step shows each object by its own matrices.
+    bool tweensTurnedAfterShown = false;
+    Matrix3D tweenTurn;
 
     // The tool manager's axes flag for the time of a call (no refresh).
     static void SetGlobal3D(bool global);
@@ -117,6 +126,8 @@ private:
     bool localMode = false;
     bool axisFlags[3]{};
     SPOINT3D centre{0, 0, 0};
+    // The rings' centre in the parent's space, where the playhead shows it.
+    SPOINT3D ringsCentre{0, 0, 0};
     SPOINT screenCentre{0, 0};
     double angleX = 0, angleY = 0, angleZ = 0;
     // The two-dimensional tweens a free rotation turned into 3D ones for

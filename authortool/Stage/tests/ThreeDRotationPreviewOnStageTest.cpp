@@ -1,0 +1,163 @@
+// A 3D Rotation ring drag previewed on the live stage: mid-drag the stage
+// draws the clip where the release then puts it for the same pointer, for a
+// clip on a flat motion tween and on a 3D one, at the tween's keyframe and
+// at an in-between.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace threedrotationpreview {
+
+using OnStageView = livestagetest::SizedView<>;
+using livestagetest::DrawBothWays;
+using livestagetest::ExampleOnView;
+using livestagetest::KeyOn;
+using livestagetest::SelectionsOnStage;
+using livestagetest::ShowOnly;
+
+// The box (view pixels) round the blue pixels of a drawing (Motion's box,
+// not its red motion path), and how many there are.
+struct Ink {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    long pixels = 0;
+};
+
+bool Blue(const uint8_t* p)
+{
+    return int{p[0]} > int{p[2]} + 60;
+}
+
+Ink BlueIn(CBitBuffer& bits)
+{
+    Ink ink;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            if (!Blue(p + x * 4))
+                continue;
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
+// Pixels blue in one drawing and not in the other.
+long BlueDiffering(CBitBuffer& a, CBitBuffer& b)
+{
+    long n = 0;
+    for (int32_t y = 0; y < std::min(a.height(), b.height()); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < std::min(a.width(), b.width()); ++x)
+            n += Blue(p + x * 4) != Blue(q + x * 4);
+    }
+    return n;
+}
+
+std::string HrInk(const Ink& i)
+{
+    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
+           std::to_string(i.ymax) + " px (" + std::to_string(i.pixels) + ")";
+}
+
+SPOINT Polar(SPOINT c, double radius, double degrees)
+{
+    const double r = degrees * 3.14159265358979 / 180.0;
+    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
+}
+
+struct TurnCase {
+    const char* name;
+    bool threeD;  // the tween kept 3D, or made a flat one first
+    int frame;    // the playhead
+    int ring;     // 1 x, 2 y, 3 z
+    double degrees;
+};
+
+class ThreeDRotationPreviewOnStage : public ::testing::TestWithParam<TurnCase> {};
+
+// Motion's Glow (on a motion tween) alone on the stage, selected, the 3D
+// Rotation tool's handles shown. A ring is dragged part of the way round:
+// the stage's drawing then must be the one it shows after the release at
+// that pointer, and not the clip's drawing before the drag.
+TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleasePutsIt)
+{
+    const TurnCase& c = GetParam();
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Glow");
+    CPicFrame* span = nullptr;
+    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    ASSERT_TRUE(clip && span);
+    ASSERT_TRUE(clip->GetThreeDInstance());
+    ASSERT_TRUE(span->IsMotionObject());
+    if (!c.threeD) {
+        span->ConvertMotionObject3Dto2D(false);
+        span->RecalculateMotionObjectFrames(true);
+    }
+    ASSERT_EQ(span->Has3DMotionProperties(), c.threeD);
+    view.SetActiveFrame(c.frame);
+    clip->Select(true, true);
+    view.SetMode(13);
+
+    CBitBuffer before;
+    DrawBothWays(view, before);
+    const Ink from = BlueIn(before);
+    ASSERT_GT(from.pixels, 0) << "the clip is drawn";
+
+    SPOINT3D centre;
+    {
+        const CPicFrame::KeyPlacedAtPlayhead placed(clip);
+        clip->GetThreeDInstance()->GetCenter3D(centre, false);
+    }
+    const SPOINT at{centre.x, centre.y};
+    const SPOINT pointer = Polar(at, 1000, c.degrees);
+    CBitBuffer mid, after;
+    {
+        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.ring);
+        former.DragUpdate(pointer, false, false, false);
+        DrawBothWays(view, mid);
+        former.DragFinished(false, false, false);
+    }
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, after);
+    const Ink during = BlueIn(mid), released = BlueIn(after);
+    SCOPED_TRACE("before " + HrInk(from) + ", mid-drag " + HrInk(during) + ", after the release " + HrInk(released));
+    ASSERT_GT(BlueDiffering(before, after), 50) << "the release turned the clip";
+    EXPECT_NEAR(during.xmin, released.xmin, 2.0) << "mid-drag where the release puts it";
+    EXPECT_NEAR(during.xmax, released.xmax, 2.0);
+    EXPECT_NEAR(during.ymin, released.ymin, 2.0);
+    EXPECT_NEAR(during.ymax, released.ymax, 2.0);
+    EXPECT_LT(BlueDiffering(mid, after), released.pixels / 20 + 20) << "the same drawing";
+    view.SetMode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, ThreeDRotationPreviewOnStage,
+    ::testing::Values(TurnCase{"FlatTweenAtKeyByZ", false, 0, 3, 50}, TurnCase{"FlatTweenInBetweenByZ", false, 2, 3, 50},
+                      TurnCase{"ThreeDTweenAtKeyByZ", true, 0, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByZ", true, 2, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByY", true, 2, 2, 40}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+} // namespace threedrotationpreview
