@@ -1,7 +1,7 @@
 // A 3D Rotation ring drag previewed on the live stage: mid-drag the stage
 // draws the clip where the release then puts it for the same pointer, for a
-// clip on a flat motion tween and on a 3D one, at the tween's keyframe and
-// at an in-between.
+// clip not tweened, on a flat motion tween and on a 3D one, at the tween's
+// keyframe and at an in-between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,9 +83,11 @@ SPOINT Polar(SPOINT c, double radius, double degrees)
     return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
 }
 
+enum Tween { kNone, kFlat, kThreeD };
+
 struct TurnCase {
     const char* name;
-    bool threeD;  // the tween kept 3D, or made a flat one first
+    Tween tween;  // the tween taken off, made a flat one, or kept 3D
     int frame;    // the playhead
     int ring;     // 1 x, 2 y, 3 z
     double degrees;
@@ -93,7 +95,7 @@ struct TurnCase {
 
 class ThreeDRotationPreviewOnStage : public ::testing::TestWithParam<TurnCase> {};
 
-// Motion's Glow (on a motion tween) alone on the stage, selected, the 3D
+// Motion's Glow (on its tween, or with it taken off) alone on the stage, selected, the 3D
 // Rotation tool's handles shown. A ring is dragged part of the way round:
 // the stage's drawing then must be the one it shows after the release at
 // that pointer, and not the clip's drawing before the drag.
@@ -111,11 +113,16 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
     ASSERT_TRUE(span->IsMotionObject());
-    if (!c.threeD) {
+    if (c.tween == kFlat) {
         span->ConvertMotionObject3Dto2D(false);
         span->RecalculateMotionObjectFrames(true);
+    } else if (c.tween == kNone) {
+        span->RemoveMotionObject();
     }
-    ASSERT_EQ(span->Has3DMotionProperties(), c.threeD);
+    ASSERT_EQ(span->IsMotionObject(), c.tween != kNone);
+    if (c.tween != kNone) {
+        ASSERT_EQ(span->Has3DMotionProperties(), c.tween == kThreeD);
+    }
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
     view.SetMode(13);
@@ -154,10 +161,11 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
 
 INSTANTIATE_TEST_SUITE_P(
     Rings, ThreeDRotationPreviewOnStage,
-    ::testing::Values(TurnCase{"FlatTweenAtKeyByZ", false, 0, 3, 50}, TurnCase{"FlatTweenInBetweenByZ", false, 2, 3, 50},
-                      TurnCase{"ThreeDTweenAtKeyByZ", true, 0, 3, 50},
-                      TurnCase{"ThreeDTweenInBetweenByZ", true, 2, 3, 50},
-                      TurnCase{"ThreeDTweenInBetweenByY", true, 2, 2, 40}),
+    ::testing::Values(TurnCase{"NotTweenedByZ", kNone, 0, 3, 50}, TurnCase{"NotTweenedByY", kNone, 0, 2, 40},
+                      TurnCase{"FlatTweenAtKeyByZ", kFlat, 0, 3, 50}, TurnCase{"FlatTweenInBetweenByZ", kFlat, 2, 3, 50},
+                      TurnCase{"ThreeDTweenAtKeyByZ", kThreeD, 0, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByZ", kThreeD, 2, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 } // namespace threedrotationpreview
