@@ -325,7 +325,10 @@ void ThreeDFormerBase::ShowStep(bool playStep)
         for (const ThreeDSaved& s : saved) {
             Matrix3D m;
             if (s.tween && tweensTurnedAfterShown) {
-                Matrix3D::mulInPlace(m, s.shown, tweenTurn);
+                const SPOINT3D& c = s.shownCentre;
+                Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
+                Matrix3D::mulInPlace(m, m, tweenTurn);
+                m.move(float(c.x), float(c.y), float(c.z));
                 stagePlayer->UpdateTransform3D(s.object, m);
                 continue;
             }
@@ -366,7 +369,14 @@ void ThreeDFormerBase::SaveAll()
         if (s.tween) {
             object->GetAnimationBetweenFrame3DMatrix(&s.betweenMatrix, 0, true);
             object->GetAnimationXForm3DMatrix(&s.tweenMatrix, 0, true, false);
+            // The centre is a point of the object's own space: carried from
+            // its own placement to where the stage shows it.
             s.shown = ShownAtPlayhead(object);
+            Matrix3D own;
+            object->GetAdjustedMatrix3D(&own, true);
+            record->GetCenter3D(s.shownCentre, false);
+            if (own.invert())
+                s.shownCentre = Moved3D(s.shown, Moved3D(own, s.shownCentre));
         }
         saved.push_back(s);
     }
@@ -427,7 +437,6 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     }
     EnterDrag();
     centre = c;
-    ringsCentre = c;
     tweensTurnedAfterShown = true;
     if (localMode)
         GetLocalCenterPt(mainObject, &centre);
@@ -503,11 +512,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     caches.Drop();
     changed = true;
-    // A tweened object is shown turned on the stage's axes about the rings'
-    // centre, after where it stood: the tween takes the turn so.
-    tweenTurn = Translation3D(-float(ringsCentre.x), -float(ringsCentre.y), -float(ringsCentre.z));
-    Matrix3D::mulInPlace(tweenTurn, tweenTurn, rotation);
-    tweenTurn.move(float(ringsCentre.x), float(ringsCentre.y), float(ringsCentre.z));
+    tweenTurn = rotation;
     // About the centre: p goes to (p - centre) turned, plus centre.
     Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
     Matrix3D::mulInPlace(about, about, rotation);

@@ -45,8 +45,9 @@ struct ThreeDSaved {
     Matrix3D betweenMatrix;
     Matrix3D tweenMatrix;
     // On a motion tween: where the stage shows the object at the playhead
-    // when the drag starts.
+    // when the drag starts, and its 3D centre there (parent's space).
     Matrix3D shown;
+    SPOINT3D shownCentre{0, 0, 0};
 };
 
 // Starts of the drags: the objects the drag changes and their saved state.
@@ -76,10 +77,10 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
-    // A turn in the parent's space that the drag's steps show the objects
-    // on motion tweens after, from where the stage showed them at the start
-    // (the tween takes the turn after its whole placement); without one the
-    // step shows each object by its own matrices.
+    // A turn on the parent's axes that the drag's steps show each object on
+    // a motion tween with: about its centre, after where the stage showed it
+    // at the start (its tween takes the turn so); without one the step shows
+    // each object by its own matrices.
     bool tweensTurnedAfterShown = false;
     Matrix3D tweenTurn;
 
@@ -126,8 +127,6 @@ private:
     bool localMode = false;
     bool axisFlags[3]{};
     SPOINT3D centre{0, 0, 0};
-    // The rings' centre in the parent's space, where the playhead shows it.
-    SPOINT3D ringsCentre{0, 0, 0};
     SPOINT screenCentre{0, 0};
     double angleX = 0, angleY = 0, angleZ = 0;
     // The two-dimensional tweens a free rotation turned into 3D ones for

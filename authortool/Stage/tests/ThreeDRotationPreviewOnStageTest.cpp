@@ -13,6 +13,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePlayer.h"
@@ -58,16 +59,26 @@ Ink BlueIn(CBitBuffer& bits)
     return ink;
 }
 
-// Pixels blue in one drawing and not in the other.
-long BlueDiffering(CBitBuffer& a, CBitBuffer& b)
+// Pixels blue in one drawing with no blue within a pixel of them in the
+// other, both ways (an edge a pixel off, or a little more or less blue at
+// a soft edge, is the same drawing).
+long BlueApart(CBitBuffer& a, CBitBuffer& b)
 {
+    const int32_t w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    auto blueAt = [&](CBitBuffer& bits, int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < w && y < h && Blue(reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4);
+    };
+    auto near = [&](CBitBuffer& bits, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (blueAt(bits, x + dx, y + dy))
+                    return true;
+        return false;
+    };
     long n = 0;
-    for (int32_t y = 0; y < std::min(a.height(), b.height()); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < std::min(a.width(), b.width()); ++x)
-            n += Blue(p + x * 4) != Blue(q + x * 4);
-    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            n += (blueAt(a, x, y) && !near(b, x, y)) + (blueAt(b, x, y) && !near(a, x, y));
     return n;
 }
 
@@ -91,6 +102,7 @@ struct TurnCase {
     int frame;    // the playhead
     int ring;     // 1 x, 2 y, 3 z
     double degrees;
+    bool withBox = false;  // Motion's Box on its tween (made alike) selected too
 };
 
 class ThreeDRotationPreviewOnStage : public ::testing::TestWithParam<TurnCase> {};
@@ -112,19 +124,39 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
-    ASSERT_TRUE(span->IsMotionObject());
-    if (c.tween == kFlat) {
-        span->ConvertMotionObject3Dto2D(false);
-        span->RecalculateMotionObjectFrames(true);
-    } else if (c.tween == kNone) {
-        span->RemoveMotionObject();
+    CPicFrame* boxSpan = nullptr;
+    CPicObj* box = c.withBox ? KeyOn(view.PageObj(), "Box", &boxSpan) : nullptr;
+    for (CPicFrame* tween : {span, boxSpan}) {
+        if (!tween) {
+            continue;
+        }
+        ASSERT_TRUE(tween->IsMotionObject());
+        if (c.tween == kFlat && tween->Has3DMotionProperties()) {
+            tween->ConvertMotionObject3Dto2D(false);
+        } else if (c.tween == kThreeD && !tween->Has3DMotionProperties()) {
+            tween->ConvertMotionObject2Dto3D(false);
+        } else if (c.tween == kNone) {
+            tween->RemoveMotionObject();
+        }
+        if (c.tween != kNone) {
+            tween->RecalculateMotionObjectFrames(true);
+        }
+        ASSERT_EQ(tween->IsMotionObject(), c.tween != kNone);
+        if (c.tween != kNone) {
+            ASSERT_EQ(tween->Has3DMotionProperties(), c.tween == kThreeD);
+        }
     }
-    ASSERT_EQ(span->IsMotionObject(), c.tween != kNone);
-    if (c.tween != kNone) {
-        ASSERT_EQ(span->Has3DMotionProperties(), c.tween == kThreeD);
+    if (box) {
+        ASSERT_TRUE(box->GetThreeDInstance());
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr(); layer && layer->GetName().ToUtf8() == "Box")
+                layer->SetHidden(false, false);
     }
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
+    if (box) {
+        box->Select(true, false);
+    }
     view.SetMode(13);
 
     CBitBuffer before;
@@ -150,22 +182,25 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     DrawBothWays(view, after);
     const Ink during = BlueIn(mid), released = BlueIn(after);
     SCOPED_TRACE("before " + HrInk(from) + ", mid-drag " + HrInk(during) + ", after the release " + HrInk(released));
-    ASSERT_GT(BlueDiffering(before, after), 50) << "the release turned the clip";
+    ASSERT_GT(BlueApart(before, after), 50) << "the release turned the clip";
     EXPECT_NEAR(during.xmin, released.xmin, 2.0) << "mid-drag where the release puts it";
     EXPECT_NEAR(during.xmax, released.xmax, 2.0);
     EXPECT_NEAR(during.ymin, released.ymin, 2.0);
     EXPECT_NEAR(during.ymax, released.ymax, 2.0);
-    EXPECT_LT(BlueDiffering(mid, after), released.pixels / 20 + 20) << "the same drawing";
+    EXPECT_LT(BlueApart(mid, after), released.pixels / 100 + 10) << "the same drawing";
     view.SetMode(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rings, ThreeDRotationPreviewOnStage,
     ::testing::Values(TurnCase{"NotTweenedByZ", kNone, 0, 3, 50}, TurnCase{"NotTweenedByY", kNone, 0, 2, 40},
-                      TurnCase{"FlatTweenAtKeyByZ", kFlat, 0, 3, 50}, TurnCase{"FlatTweenInBetweenByZ", kFlat, 2, 3, 50},
+                      TurnCase{"FlatTweenAtKeyByZ", kFlat, 0, 3, 50},
+                      TurnCase{"FlatTweenInBetweenByZ", kFlat, 2, 3, 50},
                       TurnCase{"ThreeDTweenAtKeyByZ", kThreeD, 0, 3, 50},
                       TurnCase{"ThreeDTweenInBetweenByZ", kThreeD, 2, 3, 50},
-                      TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40}),
+                      TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40},
+                      TurnCase{"TwoFlatTweensByZ", kFlat, 2, 3, 50, true},
+                      TurnCase{"TwoThreeDTweensByZ", kThreeD, 2, 3, 50, true}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 } // namespace threedrotationpreview
