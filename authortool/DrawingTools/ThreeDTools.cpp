@@ -369,8 +369,9 @@ void ThreeDFormerBase::SaveAll()
         if (s.tween) {
             object->GetAnimationBetweenFrame3DMatrix(&s.betweenMatrix, 0, true);
             object->GetAnimationXForm3DMatrix(&s.tweenMatrix, 0, true, false);
-            // The centre is a point of the object's own space: carried from
-            // its own placement to where the stage shows it.
+            // The 3D centre stands where the object's own placement puts
+            // it: carried back through that, then on to where the stage
+            // shows the object.
             s.shown = ShownAtPlayhead(object);
             Matrix3D own;
             object->GetAdjustedMatrix3D(&own, true);
