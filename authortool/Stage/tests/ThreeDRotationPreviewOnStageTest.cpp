@@ -61,10 +61,10 @@ Ink BlueIn(CBitBuffer& bits)
 
 // Pixels blue in one drawing with no blue within a pixel of them in the
 // other, both ways (an edge a pixel off, or a little more or less blue at
-// a soft edge, is the same drawing).
-long BlueApart(CBitBuffer& a, CBitBuffer& b)
+// a soft edge, is the same drawing); only left of `right` (view pixels).
+long BlueApart(CBitBuffer& a, CBitBuffer& b, int32_t right = INT32_MAX)
 {
-    const int32_t w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    const int32_t w = std::min({a.width(), b.width(), right}), h = std::min(a.height(), b.height());
     auto blueAt = [&](CBitBuffer& bits, int32_t x, int32_t y) {
         return x >= 0 && y >= 0 && x < w && y < h && Blue(reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4);
     };
@@ -183,6 +183,11 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     const Ink during = BlueIn(mid), released = BlueIn(after);
     SCOPED_TRACE("before " + HrInk(from) + ", mid-drag " + HrInk(during) + ", after the release " + HrInk(released));
     ASSERT_GT(BlueApart(before, after), 50) << "the release turned the clip";
+    if (box) {
+        // Box stands left of Glow, at 128-208 px across.
+        EXPECT_GT(BlueApart(before, after, 230), 50) << "the release turned Box too";
+        EXPECT_GT(BlueApart(before, mid, 230), 50) << "the drag turned Box too";
+    }
     EXPECT_NEAR(during.xmin, released.xmin, 2.0) << "mid-drag where the release puts it";
     EXPECT_NEAR(during.xmax, released.xmax, 2.0);
     EXPECT_NEAR(during.ymin, released.ymin, 2.0);
