@@ -100,6 +100,24 @@ void SetTweenPreview3D(const ThreeDSaved& s, Matrix3D m)
         s.object->SetBetweenFrame3DMatrix(m, nullptr, 0, true);
 }
 
+// Where the stage shows `object` from the document at the playhead: its
+// own placement, lent a 3D tween's in-between there, or followed by a flat
+// in-between's matrix.
+Matrix3D ShownAtPlayhead(CPicObj* object)
+{
+    CPicObj* parent = object->GetParent();
+    CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
+    CBetweenInfo* record = nullptr;
+    if (span && !span->InBetween(span->GetPlayheadFrame() - span->FrameNum(), record))
+        record = nullptr;
+    const CPicFrame::KeyPlacedInBetween inside(span, object, record);
+    Matrix3D m;
+    object->GetAdjustedMatrix3D(&m, true);
+    if (record && !inside.placed)
+        CPicFrame::ThenInBetween(m, record->m_matrix);
+    return m;
+}
+
 std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
 {
     CObList list;
@@ -306,6 +324,14 @@ void ThreeDFormerBase::ShowStep(bool playStep)
     if (stagePlayer)
         for (const ThreeDSaved& s : saved) {
             Matrix3D m;
+            if (s.tween && tweensTurnedAfterShown) {
+                const SPOINT3D& c = s.shownCentre;
+                Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
+                Matrix3D::mulInPlace(m, m, tweenTurn);
+                m.move(float(c.x), float(c.y), float(c.z));
+                stagePlayer->UpdateTransform3D(s.object, m);
+                continue;
+            }
             s.object->GetAdjustedMatrix3D(&m, true);
             // A 3D tween places the object by its 2D matrix at the playhead.
             MATRIX placed;
@@ -343,6 +369,15 @@ void ThreeDFormerBase::SaveAll()
         if (s.tween) {
             object->GetAnimationBetweenFrame3DMatrix(&s.betweenMatrix, 0, true);
             object->GetAnimationXForm3DMatrix(&s.tweenMatrix, 0, true, false);
+            // The 3D centre stands where the object's own placement puts
+            // it: carried back through that, then on to where the stage
+            // shows the object.
+            s.shown = ShownAtPlayhead(object);
+            Matrix3D own;
+            object->GetAdjustedMatrix3D(&own, true);
+            record->GetCenter3D(s.shownCentre, false);
+            if (own.invert())
+                s.shownCentre = Moved3D(s.shown, Moved3D(own, s.shownCentre));
         }
         saved.push_back(s);
     }
@@ -403,6 +438,7 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     }
     EnterDrag();
     centre = c;
+    tweensTurnedAfterShown = true;
     if (localMode)
         GetLocalCenterPt(mainObject, &centre);
     startAngle = PointAngle(&startPoint, &screenCentre);
@@ -477,6 +513,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     caches.Drop();
     changed = true;
+    tweenTurn = rotation;
     // About the centre: p goes to (p - centre) turned, plus centre.
     Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
     Matrix3D::mulInPlace(about, about, rotation);

@@ -44,6 +44,10 @@ struct ThreeDSaved {
     // tween's at the playhead, and the tween's 3D matrix there.
     Matrix3D betweenMatrix;
     Matrix3D tweenMatrix;
+    // On a motion tween: where the stage shows the object at the playhead
+    // when the drag starts, and its 3D centre there (parent's space).
+    Matrix3D shown;
+    SPOINT3D shownCentre{0, 0, 0};
 };
 
 // Starts of the drags: the objects the drag changes and their saved state.
@@ -73,6 +77,12 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
+    // A turn on the parent's axes that the drag's steps show each object on
+    // a motion tween with: about its centre, after where the stage showed it
+    // at the start (its tween takes the turn so); without one the step shows
+    // each object by its own matrices.
+    bool tweensTurnedAfterShown = false;
+    Matrix3D tweenTurn;
 
     // The tool manager's axes flag for the time of a call (no refresh).
     static void SetGlobal3D(bool global);

@@ -1,0 +1,211 @@
+// A 3D Rotation ring drag previewed on the live stage: mid-drag the stage
+// draws the clip where the release then puts it for the same pointer, for a
+// clip not tweened, on a flat motion tween and on a 3D one, at the tween's
+// keyframe and at an in-between.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace threedrotationpreview {
+
+using OnStageView = livestagetest::SizedView<>;
+using livestagetest::DrawBothWays;
+using livestagetest::ExampleOnView;
+using livestagetest::KeyOn;
+using livestagetest::SelectionsOnStage;
+using livestagetest::ShowOnly;
+
+// The box (view pixels) round the blue pixels of a drawing (Motion's box,
+// not its red motion path), and how many there are.
+struct Ink {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    long pixels = 0;
+};
+
+bool Blue(const uint8_t* p)
+{
+    return int{p[0]} > int{p[2]} + 60;
+}
+
+Ink BlueIn(CBitBuffer& bits)
+{
+    Ink ink;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            if (!Blue(p + x * 4))
+                continue;
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
+// Pixels blue in one drawing with no blue within a pixel of them in the
+// other, both ways (an edge a pixel off, or a little more or less blue at
+// a soft edge, is the same drawing); only left of `right` (view pixels).
+long BlueApart(CBitBuffer& a, CBitBuffer& b, int32_t right = INT32_MAX)
+{
+    const int32_t w = std::min({a.width(), b.width(), right}), h = std::min(a.height(), b.height());
+    auto blueAt = [&](CBitBuffer& bits, int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < w && y < h && Blue(reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4);
+    };
+    auto near = [&](CBitBuffer& bits, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (blueAt(bits, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    long n = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            n += (blueAt(a, x, y) && !near(b, x, y)) + (blueAt(b, x, y) && !near(a, x, y));
+    return n;
+}
+
+std::string HrInk(const Ink& i)
+{
+    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
+           std::to_string(i.ymax) + " px (" + std::to_string(i.pixels) + ")";
+}
+
+SPOINT Polar(SPOINT c, double radius, double degrees)
+{
+    const double r = degrees * 3.14159265358979 / 180.0;
+    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
+}
+
+enum Tween { kNone, kFlat, kThreeD };
+
+struct TurnCase {
+    const char* name;
+    Tween tween;  // the tween taken off, made a flat one, or kept 3D
+    int frame;    // the playhead
+    int ring;     // 1 x, 2 y, 3 z
+    double degrees;
+    bool withBox = false;  // Motion's Box on its tween (made alike) selected too
+};
+
+class ThreeDRotationPreviewOnStage : public ::testing::TestWithParam<TurnCase> {};
+
+// Motion's Glow (on its tween, or with it taken off) alone on the stage, selected, the 3D
+// Rotation tool's handles shown. A ring is dragged part of the way round:
+// the stage's drawing then must be the one it shows after the release at
+// that pointer, and not the clip's drawing before the drag.
+TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleasePutsIt)
+{
+    const TurnCase& c = GetParam();
+    SelectionsOnStage on;
+    ExampleOnView<OnStageView> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    ShowOnly(view.PageObj(), "Glow");
+    CPicFrame* span = nullptr;
+    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    ASSERT_TRUE(clip && span);
+    ASSERT_TRUE(clip->GetThreeDInstance());
+    CPicFrame* boxSpan = nullptr;
+    CPicObj* box = c.withBox ? KeyOn(view.PageObj(), "Box", &boxSpan) : nullptr;
+    for (CPicFrame* tween : {span, boxSpan}) {
+        if (!tween) {
+            continue;
+        }
+        ASSERT_TRUE(tween->IsMotionObject());
+        if (c.tween == kFlat && tween->Has3DMotionProperties()) {
+            tween->ConvertMotionObject3Dto2D(false);
+        } else if (c.tween == kThreeD && !tween->Has3DMotionProperties()) {
+            tween->ConvertMotionObject2Dto3D(false);
+        } else if (c.tween == kNone) {
+            tween->RemoveMotionObject();
+        }
+        if (c.tween != kNone) {
+            tween->RecalculateMotionObjectFrames(true);
+        }
+        ASSERT_EQ(tween->IsMotionObject(), c.tween != kNone);
+        if (c.tween != kNone) {
+            ASSERT_EQ(tween->Has3DMotionProperties(), c.tween == kThreeD);
+        }
+    }
+    if (box) {
+        ASSERT_TRUE(box->GetThreeDInstance());
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = row->GetCPicLayerPtr(); layer && layer->GetName().ToUtf8() == "Box")
+                layer->SetHidden(false, false);
+    }
+    view.SetActiveFrame(c.frame);
+    clip->Select(true, true);
+    if (box) {
+        box->Select(true, false);
+    }
+    view.SetMode(13);
+
+    CBitBuffer before;
+    DrawBothWays(view, before);
+    const Ink from = BlueIn(before);
+    ASSERT_GT(from.pixels, 0) << "the clip is drawn";
+
+    SPOINT3D centre;
+    {
+        const CPicFrame::KeyPlacedAtPlayhead placed(clip);
+        clip->GetThreeDInstance()->GetCenter3D(centre, false);
+    }
+    const SPOINT at{centre.x, centre.y};
+    const SPOINT pointer = Polar(at, 1000, c.degrees);
+    CBitBuffer mid, after;
+    {
+        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.ring);
+        former.DragUpdate(pointer, false, false, false);
+        DrawBothWays(view, mid);
+        former.DragFinished(false, false, false);
+    }
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, after);
+    const Ink during = BlueIn(mid), released = BlueIn(after);
+    SCOPED_TRACE("before " + HrInk(from) + ", mid-drag " + HrInk(during) + ", after the release " + HrInk(released));
+    ASSERT_GT(BlueApart(before, after), 50) << "the release turned the clip";
+    if (box) {
+        // Box stands left of Glow, at 128-208 px across.
+        EXPECT_GT(BlueApart(before, after, 230), 50) << "the release turned Box too";
+        EXPECT_GT(BlueApart(before, mid, 230), 50) << "the drag turned Box too";
+    }
+    EXPECT_NEAR(during.xmin, released.xmin, 2.0) << "mid-drag where the release puts it";
+    EXPECT_NEAR(during.xmax, released.xmax, 2.0);
+    EXPECT_NEAR(during.ymin, released.ymin, 2.0);
+    EXPECT_NEAR(during.ymax, released.ymax, 2.0);
+    EXPECT_LT(BlueApart(mid, after), released.pixels / 100 + 10) << "the same drawing";
+    view.SetMode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, ThreeDRotationPreviewOnStage,
+    ::testing::Values(TurnCase{"NotTweenedByZ", kNone, 0, 3, 50}, TurnCase{"NotTweenedByY", kNone, 0, 2, 40},
+                      TurnCase{"FlatTweenAtKeyByZ", kFlat, 0, 3, 50},
+                      TurnCase{"FlatTweenInBetweenByZ", kFlat, 2, 3, 50},
+                      TurnCase{"ThreeDTweenAtKeyByZ", kThreeD, 0, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByZ", kThreeD, 2, 3, 50},
+                      TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40},
+                      TurnCase{"TwoFlatTweensByZ", kFlat, 2, 3, 50, true},
+                      TurnCase{"TwoThreeDTweensByZ", kThreeD, 2, 3, 50, true}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+} // namespace threedrotationpreview
