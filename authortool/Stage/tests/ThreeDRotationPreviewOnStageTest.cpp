@@ -82,6 +82,24 @@ long BlueApart(CBitBuffer& a, CBitBuffer& b, int32_t right = INT32_MAX)
     return n;
 }
 
+// Grey pixels (a selection frame's) outside `box` grown by `margin` (view
+// pixels): the white page, the blue clips and the red path are not grey.
+long GreyOutside(CBitBuffer& bits, const Ink& box, int32_t margin)
+{
+    long n = 0;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint8_t* p = row + x * 4;
+            const int lo = std::min({int{p[0]}, int{p[1]}, int{p[2]}}), hi = std::max({int{p[0]}, int{p[1]}, int{p[2]}});
+            const bool inside =
+                x >= box.xmin - margin && x < box.xmax + margin && y >= box.ymin - margin && y < box.ymax + margin;
+            n += !inside && hi < 235 && hi - lo < 16;
+        }
+    }
+    return n;
+}
+
 std::string HrInk(const Ink& i)
 {
     return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
@@ -193,6 +211,10 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     EXPECT_NEAR(during.ymin, released.ymin, 2.0);
     EXPECT_NEAR(during.ymax, released.ymax, 2.0);
     EXPECT_LT(BlueApart(mid, after), released.pixels / 100 + 10) << "the same drawing";
+    // No selection frame stands anywhere but round what is drawn (Box, in
+    // the two-clip rows, lies inside the blue box of both).
+    EXPECT_LE(GreyOutside(mid, during, 6), 10) << "mid-drag no frame stands apart from the clip";
+    EXPECT_LE(GreyOutside(after, released, 6), 10) << "after the release no frame stands apart from the clip";
     view.SetMode(0);
 }
 
