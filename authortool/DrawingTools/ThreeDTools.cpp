@@ -105,16 +105,11 @@ void SetTweenPreview3D(const ThreeDSaved& s, Matrix3D m)
 // in-between's matrix.
 Matrix3D ShownAtPlayhead(CPicObj* object)
 {
-    CPicObj* parent = object->GetParent();
-    CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
-    CBetweenInfo* record = nullptr;
-    if (span && !span->InBetween(span->GetPlayheadFrame() - span->FrameNum(), record))
-        record = nullptr;
-    const CPicFrame::KeyPlacedInBetween inside(span, object, record);
+    const CPicFrame::KeyPlacedAtPlayhead placed(object);
     Matrix3D m;
     object->GetAdjustedMatrix3D(&m, true);
-    if (record && !inside.placed)
-        CPicFrame::ThenInBetween(m, record->m_matrix);
+    if (placed.Record() && !placed.Placed())
+        CPicFrame::ThenInBetween(m, placed.Record()->m_matrix);
     return m;
 }
 

@@ -149,12 +149,17 @@ public:
     {
     public:
         explicit KeyPlacedAtPlayhead(CPicObj* key);
+        // The in-between at the playhead (null at a keyframe or off a span)
+        // and whether the key was lent its placement there.
+        const CBetweenInfo* Record() const { return m_record; }
+        bool Placed() const { return m_inside.placed; }
 
     private:
         static CPicFrame* SpanKeyedBy(CPicObj* key);
         static CBetweenInfo* RecordAtPlayhead(CPicFrame* span);
 
         CPicFrame* m_span;
+        const CBetweenInfo* m_record;
         const KeyPlacedInBetween m_inside;
     };
     // `placement` (a 3D placement, twips) followed by an in-between's flat

@@ -213,7 +213,7 @@ CBetweenInfo* CPicFrame::KeyPlacedAtPlayhead::RecordAtPlayhead(CPicFrame* span)
 }
 
 CPicFrame::KeyPlacedAtPlayhead::KeyPlacedAtPlayhead(CPicObj* key)
-    : m_span(SpanKeyedBy(key)), m_inside(m_span, key, RecordAtPlayhead(m_span))
+    : m_span(SpanKeyedBy(key)), m_record(RecordAtPlayhead(m_span)), m_inside(m_span, key, m_record)
 {
 }
 
