@@ -706,6 +706,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
         self.node->selectionSprite = show;
         return 0;
     }
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     self.node->selectionSprite = show;
     // A selection no longer shown takes its decorations with it (the centre
     // of rotation and registration cross of a deselected instance); the
@@ -715,6 +716,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
         p.SetAxes(self, nullptr);
     }
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // InDrag(true, 3D, x, y, width, height): a drag of the object begins, its
@@ -722,6 +724,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
 std::int32_t InDrag(Player& p, Object& self, const Args& a, QXAtom&)
 {
     DisplayNode& n = *self.node;
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     p.Invalidate(&self);
     n.inDrag = p.heap().ToBool(a[1]) && a.argc >= 6;
     n.dragCopy = false;
@@ -732,6 +735,7 @@ std::int32_t InDrag(Player& p, Object& self, const Args& a, QXAtom&)
     }
     n.dragStart = NodeMatrix(n);
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // InDragCopy(copy): the drag makes a copy (the original stays) or not.
