@@ -609,6 +609,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     // Selected, the kind of object, and the bounds of the highlight (pixels
     // in the parent's space) when given.
     DisplayNode& n = *self.node;
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
     // A selection shown again shows its sprite.
@@ -623,6 +624,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
         for (int i = 0; i < 4; ++i)
             n.selectBounds[i] = Num(p, a, 3 + i);
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // The grid (pixels in the object's space) that keeps its outer rows and

@@ -162,4 +162,122 @@ TEST(MotionPathOverSelection, ThePathLiesOverTheFrameAndCrossOnTheStageAsInTheRe
     EXPECT_EQ(checked, 6);
 }
 
+// The clip made 3D on its tween (turned about y towards the span's end), or
+// left flat; false where the layer holds no motion-tweened clip.
+bool TweenedClip(OnStageView& view, const char* layer, bool threeD, CPicObj*& clip)
+{
+    CPicFrame* span = nullptr;
+    clip = KeyOn(view.PageObj(), layer, &span);
+    if (!clip || !clip->IsPicSymbol() || !span)
+        return false;
+    if (threeD) {
+        span->ConvertMotionObject2Dto3D(false);
+        if (!span->GetAnimationCore()->Set3DRotation(span->MotionTimeOfFrame(9), 0, 60, 0))
+            return false;
+        span->RecalculateMotionObjectFrames(true);
+    }
+    return clip->BelongsTo3DMotionObject() == threeD;
+}
+
+// A tweened clip selected, deselected and selected again, each step shown by
+// the view's own redraw of what it changed: what that leaves on the view is
+// what the stage paints afresh, the path included (held back over the frame
+// and marks of a clip in 3D, among the page's objects without them), at the
+// keyframe and at an in-between, at 100 and 200 %. Its layer alone, or
+// every layer shown, with the ball (on a layer above) moved onto the far
+// end of the box's path at the keyframe: selecting the box in 3D lays its
+// path over the ball there, far from what the selection changes. The flat
+// ball, whose frame is painted in place, is the control. (Every layer
+// shown, partial redraws of antialiased edges may differ from a whole
+// painting by a level where they meet, with or without a path: within 2 a
+// channel is alike here.)
+TEST(MotionPathOverSelection, SelectingAndDeselectingLeavesNoStalePathPixels)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* layer;
+        bool threeD;
+        bool alone;       // its layer alone shown, or every layer
+        bool ballOnPath;  // the ball moved onto the far end of the box's path
+        std::vector<int> frames;
+        bool at200;
+    } cases[] = {
+        {"Box", true, true, false, {4, 0}, true},   {"Glow", true, true, false, {4, 0}, true},
+        {"Ball", false, true, false, {4, 0}, false}, {"Box", true, false, false, {4, 0}, true},
+        {"Box", true, false, true, {0}, true},       {"Ball", false, false, false, {4, 0}, false},
+    };
+    int checked = 0;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.layer) + (c.alone ? " alone" : " among the layers") +
+                                 (c.ballOnPath ? ", the ball on its path" : "");
+        SCOPED_TRACE(what);
+        ExampleOnView<OnStageView> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        if (c.alone)
+            ShowOnly(view.PageObj(), c.layer);
+        if (c.ballOnPath) {
+            // The ball's middle from (60, 300) to (330, 150) px at the
+            // keyframe; the box's path runs along y 150 from x 100 to 400.
+            CPicFrame* ballSpan = nullptr;
+            CPicObj* ball = KeyOn(view.PageObj(), "Ball", &ballSpan);
+            ASSERT_TRUE(ball && ballSpan);
+            view.SetActiveFrame(0);
+            ball->Select(true, false);
+            MATRIX by;
+            MatrixIdentity(&by);
+            by.tx = 270 * 20, by.ty = -150 * 20;
+            view.TransformSelection(&by, false, false, false, false, true);
+            view.DeselectAll();
+        }
+        CPicObj* clip = nullptr;
+        ASSERT_TRUE(TweenedClip(view, c.layer, c.threeD, clip));
+        for (const int frame : c.frames) {
+            view.SetActiveFrame(frame);
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                if (zoom > 3277 && !c.at200)
+                    continue;
+                SCOPED_TRACE("frame " + std::to_string(frame) + " at " + std::to_string(zoom * 100 / 3277) + " %");
+                view.Zoom(zoom, nullptr);
+                view.DeselectAll();
+                CBitBuffer settled;
+                DrawBothWays(view, settled);
+                // The stage's whole painting on the view, where the steps
+                // start.
+                view.InvalidateBufferRect(nullptr);
+                ASSERT_TRUE(view.UpdateBuffer());
+                long stepPixels = 0;
+                for (const bool selected : {true, false, true}) {
+                    SCOPED_TRACE(selected ? "selected" : "deselected");
+                    clip->Select(selected, false);
+                    // The change told to the view, as the document tells it
+                    // once the click is done.
+                    view.PageObj()->CalcUpdate(nullptr);
+                    CBitBuffer before;
+                    livestagetest::Copy(view.Bits(), before);
+                    ASSERT_TRUE(view.UpdateBuffer());
+                    CBitBuffer shown;
+                    livestagetest::Copy(view.Bits(), shown);
+                    const std::vector<bool> changed = Differences(shown, before, 0);
+                    view.InvalidateBufferRect(nullptr);
+                    ASSERT_TRUE(view.UpdateBuffer());
+                    const std::vector<bool> stale = Differences(shown, view.Bits(), c.alone ? 0 : 2);
+                    const long stalePixels = std::count(stale.begin(), stale.end(), true);
+                    const long changedPixels = std::count(changed.begin(), changed.end(), true);
+                    std::printf("%-40s frame %d at %3d %%, %-10s: %ld px changed by the step's redraw, %ld px "
+                                "stale\n",
+                                what.c_str(), frame, zoom * 100 / 3277, selected ? "selected" : "deselected",
+                                changedPixels, stalePixels);
+                    EXPECT_EQ(stalePixels, 0) << "the step's redraw leaves what a whole painting shows";
+                    stepPixels += changedPixels;
+                }
+                EXPECT_GT(stepPixels, 300) << "the steps' redraws show the selection come and go";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 18);
+}
+
 } // namespace motionpathoverselection
