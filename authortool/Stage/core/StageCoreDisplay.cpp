@@ -2815,28 +2815,33 @@ bool Player::DecoratedWithin(const Object& key) const
     // that a partial paint holds the path back where a whole one does.
     enum class Lies { outside, inPlace, over };
     const auto lies = [&](const Object& o) {
-        const DisplayNode& on = *o.node;
-        double h[9];
+        if (&o == &key)
+            return Lies::outside;
+        // Inside the keyframe and on the drawn tree, first (the cheaper
+        // question, for the objects selected elsewhere).
         bool inside = false;
-        bool inPlace = on.selected && on.selectionSprite && !on.inDrag && !Projection(o, h);
         const Object* a = &o;
         for (; a->node && a->node->parent; a = a->node->parent) {
-            const DisplayNode& an = *a->node;
-            if (!an.visible || an.maskOf)
+            if (!a->node->visible || a->node->maskOf)
                 return Lies::outside;
-            if (a == &key)
-                inside = true;
-            // A level between the object and the keyframe that paints its
-            // subtree apart (masked, blended, stretched, filtered, cached
-            // or placed in 3D) leaves its frame to the decorations.
-            if (!inside && a != &o &&
-                (an.mask || an.blend >= 1 || an.hasScale9 || !an.filters.empty() || an.cacheAsBitmap ||
-                 Projection(*a, h)))
-                inPlace = false;
+            inside = inside || a == &key;
         }
-        if (!inside || a != drawing || &o == &key)
+        if (!inside || a != drawing)
             return Lies::outside;
-        return inPlace ? Lies::inPlace : Lies::over;
+        const DisplayNode& on = *o.node;
+        double h[9];
+        if (!on.selected || !on.selectionSprite || on.inDrag || Projection(o, h))
+            return Lies::over;
+        // A level between the object and the keyframe that paints its
+        // subtree apart (masked, blended, stretched, filtered, cached or
+        // placed in 3D) leaves its frame to the decorations.
+        for (a = o.node->parent; a && a != &key && a->node; a = a->node->parent) {
+            const DisplayNode& an = *a->node;
+            if (an.mask || an.blend >= 1 || an.hasScale9 || !an.filters.empty() || an.cacheAsBitmap ||
+                Projection(*a, h))
+                return Lies::over;
+        }
+        return Lies::inPlace;
     };
     // Frames and markers painted in place lie under the path already; the
     // 3D axes are always over the page.
