@@ -641,7 +641,13 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
                     } restore{savedGlobal};
                     if (localMode && !s.tween3D)
                         SetGlobal3D(true);
+                    // The tween's motion is saved whole (the turn may also
+                    // give it 3D), and its frames are worked out again from
+                    // what the undo or the redo gives back.
+                    s.tween->SaveUndo();
+                    s.tween->SaveRecalcMotionObjectFramesUndo();
                     ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    s.tween->SaveRecalcMotionObjectFramesUndo();
                     s.object->Invalidate(CPicObj::kInvalidateSelf);
                     continue;
                 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -385,5 +386,204 @@ TEST_F(AtPlayhead, ACentreDragOnATweenWithout3DCarriesTheTransformationPoint)
     EXPECT_NE(std::find(player.m_changed.begin(), player.m_changed.end(), clip), player.m_changed.end());
     EXPECT_TRUE(s.View()->GetRefreshFlag());
 }
+
+// ---------------------------------------------------------------------------
+// Ring drags of a tweened clip about x and y, and the free rotation
+
+// A point of the rings' handle `kind` at about `fraction` of the ring size
+// from their centre, and the angle it stands at (degrees, the stage's y
+// down); false when no such point is found.
+bool PhPointOfHandle(CSketchView* view, CPicObj* clip, int kind, double fraction, SPOINT& out, double& degrees)
+{
+    SPOINT pts[19];
+    if (view->Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr) != 17)
+        return false;
+    const double radius = fraction * pts[16].x;
+    for (int a = 0; a < 360; a += 3) {
+        SPOINT p = PhPolar(pts[0], radius, a);
+        int hit = -1;
+        SPOINT probe = p;
+        if (view->Hit3DHandle(&probe, &hit, nullptr, false) == clip && hit == kind) {
+            out = p;
+            degrees = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The angle in degrees between where `before` and `after` take a unit
+// vector of the clip's own space (the direction `axis`: 0 x, 1 y).
+double PhTurnOf(const Matrix3D& before, const Matrix3D& after, int axis)
+{
+    auto direction = [axis](const Matrix3D& m) {
+        float x0, y0, z0, x1, y1, z1;
+        m.apply(0, 0, 0, &x0, &y0, &z0);
+        m.apply(axis == 0 ? 1000.0f : 0.0f, axis == 1 ? 1000.0f : 0.0f, 0, &x1, &y1, &z1);
+        const double v[3] = {x1 - x0, y1 - y0, z1 - z0};
+        const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return std::vector<double>{v[0] / n, v[1] / n, v[2] / n};
+    };
+    const std::vector<double> a = direction(before), b = direction(after);
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::acos(std::clamp(dot, -1.0, 1.0)) * 180 / kPhPi;
+}
+
+struct AxisRingRow {
+    const char* name;
+    int kind;      // 1 the x ring, 2 the y ring
+    double awayY;  // the tween's turn about y from its keyframe on
+};
+
+void PrintTo(const AxisRingRow& row, std::ostream* os) { *os << row.name; }
+
+class AxisRingOnTween : public AtPlayhead, public ::testing::WithParamInterface<AxisRingRow> {};
+
+// An x or y ring drag that turns the pointer 30 degrees about the rings at
+// an in-between turns the tweened clip 30 degrees there (the other axis in
+// the clip's plane keeps its direction), and local mode turns it just as
+// global mode does: a tween takes the turn about the stage's axes,
+// whichever way it faces.
+TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
+{
+    const AxisRingRow& row = GetParam();
+    std::vector<Matrix3D> results;
+    for (const bool global : {true, false}) {
+        SCOPED_TRACE(global ? "global" : "local");
+        AtPlayhead::TearDown();
+        s.~ToolScriptStage();
+        new (&s) ToolScriptStage();
+        AtPlayhead::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{true, 900, 0, 0}));
+        if (row.awayY != 0) {
+            for (int f : {0, 9}) {
+                ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(f), row.awayY));
+            }
+            key->RecalculateMotionObjectFrames(true);
+        }
+        tools->useGlobal3DTransform = global;
+        s.Run("tool ThreeDRotate");
+        GoTo(5);
+        const Matrix3D before = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        SPOINT from;
+        double at = 0;
+        ASSERT_TRUE(PhPointOfHandle(s.View(), clip, row.kind, 0.8, from, at));
+        // The pointer's later points go further out, where whole pixels
+        // change its angle less.
+        const SPOINT c = HandleCentre(true);
+        const double radius = 4 * std::hypot(double(from.x - c.x), double(from.y - c.y));
+        const SPOINT to = PhPolar(c, radius, at + 30);
+        s.Run("down " + PhAt(from) + "; move " + PhAt(PhPolar(c, radius, at + 5)) + "; move " + PhAt(to) + "; up " +
+              PhAt(to));
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+        const Matrix3D after = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        // An x ring turns the clip's y axis out of the stage's plane and
+        // keeps its x axis; a y ring the other way round.
+        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 1 : 0), 30, 1.5);
+        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 0 : 1), 0, 1);
+        results.push_back(after);
+    }
+    ASSERT_EQ(results.size(), 2u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(results[1].m[i], results[0].m[i], 0.02f + 0.002f * std::abs(results[0].m[i])) << "element " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, AxisRingOnTween,
+                         ::testing::Values(AxisRingRow{"XRingFacing", 1, 0}, AxisRingRow{"YRingFacing", 2, 0},
+                                           AxisRingRow{"XRingTurnedAway", 1, 180},
+                                           AxisRingRow{"YRingTurnedAway", 2, 180}),
+                         [](const ::testing::TestParamInfo<AxisRingRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The free rotation of a clip on a tween without 3D: the tween takes 3D for
+// the drag, and a cancel gives it back without; a finished drag turns the
+// clip at the in-between out of the stage's plane about the rings' centre,
+// as one step, and the undo gives back the tween without 3D and the clip
+// where it was drawn.
+TEST_F(AtPlayhead, AFreeRotationOfATweenWithout3DTurnsItOutOfThePlaneAndUndoesBackToFlat)
+{
+    ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{false, 900, 0, 0}));
+    s.Run("tool ThreeDRotate");
+    GoTo(5);
+    const SPOINT c = HandleCentre(true);
+    const Matrix3D before = DrawnAt(5, false);
+    SPOINT from;
+    double at = 0;
+    ASSERT_TRUE(PhPointOfHandle(s.View(), clip, 4, 1.2, from, at) || PhPointOfHandle(s.View(), clip, 4, 1.1, from, at));
+    const std::string drag = "down " + PhAt(from) + "; move " + PhAt(SPOINT{from.x + 100, from.y}) + "; move " +
+                             PhAt(SPOINT{from.x + 600, from.y});
+    s.Run(drag);
+    EXPECT_TRUE(key->Has3DMotionProperties()) << "during the drag";
+    s.Run("cancel");
+    EXPECT_FALSE(key->Has3DMotionProperties()) << "cancelled";
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+
+    s.Run(drag + "; up " + PhAt(SPOINT{from.x + 600, from.y}));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    ASSERT_TRUE(key->Has3DMotionProperties());
+    const Matrix3D after = DrawnAt(5, true);
+    // A pointer moved across turns the clip about the stage's y axis: its x
+    // axis leaves the plane, its y axis stays.
+    float x0, y0, z0, x1, y1, z1;
+    after.apply(0, 0, 0, &x0, &y0, &z0);
+    after.apply(1000, 0, 0, &x1, &y1, &z1);
+    EXPECT_GT(std::abs(z1 - z0), 50) << "the x axis stays in the plane";
+    EXPECT_NEAR(PhTurnOf(before, after, 1), 0, 1);
+    EXPECT_TRUE(PhNear(HandleCentre(true), c)) << PhAt(HandleCentre(true)) << " for " << PhAt(c);
+
+    s.Doc()->Undo();
+    EXPECT_FALSE(key->Has3DMotionProperties()) << "undone";
+    const Matrix3D undone = DrawnAt(5, key->Has3DMotionProperties());
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(undone.m[i], before.m[i], 0.5f) << "undone, element " << i;
+    }
+}
+
+} // namespace
+namespace {
+
+void PrintTo(const TweenShape& shape, std::ostream* os) { *os << (shape.threeD ? "3D" : "flat"); }
+
+class RingTurnUndo : public AtPlayhead, public ::testing::WithParamInterface<TweenShape> {};
+
+// A z ring turn of a tweened clip at an in-between is one step that the
+// undo takes back whole (the clip drawn there as before, a tween without 3D
+// without 3D again) and the redo makes again.
+TEST_P(RingTurnUndo, TheUndoGivesBackTheTweenAndTheRedoTurnsItAgain)
+{
+    const TweenShape& shape = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Tween(shape));
+    s.Run("tool ThreeDRotate");
+    GoTo(5);
+    const SPOINT c = HandleCentre(true);
+    auto drawn = [&] { return DrawnAt(5, key->Has3DMotionProperties()); };
+    auto same = [](const Matrix3D& a, const Matrix3D& b) {
+        for (int i = 0; i < 16; ++i)
+            if (std::abs(a.m[i] - b.m[i]) > 0.01f + 0.001f * std::abs(b.m[i]))
+                return false;
+        return true;
+    };
+    const Matrix3D before = drawn();
+    const SPOINT from = PhPolar(c, 1000, 45), to = PhPolar(c, 1000, 75);
+    s.Run("down " + PhAt(from) + "; move " + PhAt(PhPolar(c, 1000, 50)) + "; move " + PhAt(to) + "; up " + PhAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    const Matrix3D after = drawn();
+    ASSERT_FALSE(same(after, before)) << "not turned";
+    s.Doc()->Undo();
+    EXPECT_TRUE(same(drawn(), before)) << "undone";
+    EXPECT_EQ(key->Has3DMotionProperties(), shape.threeD) << "undone";
+    s.Doc()->Redo();
+    EXPECT_TRUE(same(drawn(), after)) << "redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tweens, RingTurnUndo,
+                         ::testing::Values(TweenShape{true, 900, 0, 0}, TweenShape{false, 900, 0, 0},
+                                           TweenShape{true, 0, 60, 0}),
+                         [](const ::testing::TestParamInfo<TweenShape>& info) {
+                             return std::string(info.param.threeD ? "ThreeD" : "Flat") +
+                                    (info.param.turn != 0 ? "Turned" : "Moved");
+                         });
 
 } // namespace
