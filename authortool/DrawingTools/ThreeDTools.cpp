@@ -1198,6 +1198,8 @@ void ThreeDToolBase::ApplyDoubleClickCenter(CSketchView* view, SPOINT point)
     descriptor.SetArguments(1, DescriptorPoint3{target.x, target.y, target.z});
     ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, object, move); });
     view->InvalidateDocRect(&bounds, false, false);
+    // The handle moved: where it was drawn and where it stands now.
+    view->Refresh3DHandleArea();
 }
 
 void ThreeDRotate::DoTap(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)

@@ -44,6 +44,12 @@ bool PhNear(SPOINT a, SPOINT b, int tolerance = 2)
     return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
 }
 
+bool PhCovers(const SRECT& outer, const SRECT& inner)
+{
+    return !RectIsEmpty(&outer) && outer.xmin <= inner.xmin && outer.ymin <= inner.ymin &&
+           outer.xmax >= inner.xmax && outer.ymax >= inner.ymax;
+}
+
 SPOINT PhPolar(SPOINT c, double radius, double degrees)
 {
     const double r = degrees * kPhPi / 180.0;
@@ -268,6 +274,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickRow{"ThreeDMovedAtAnInBetween", {true, 900, 0, 0}, 3}),
     [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
 
+// The double click on a centre dragged away from the clip takes the rings
+// back onto it: the view redraws them where they stood and where they stand
+// now.
+TEST_P(DoubleClickAtPlayhead, TheDoubleClickRedrawsTheOldAndTheNewRings)
+{
+    ASSERT_NO_FATAL_FAILURE(Tween(GetParam().tween));
+    s.Run("tool ThreeDRotate");
+    GoTo(GetParam().frame);
+    const SPOINT start = HandleCentre(true);
+    const SPOINT to{start.x + 3000, start.y + 2000};
+    s.Run("down " + PhAt(start) + " alt; move " + PhAt(SPOINT{start.x + 100, start.y}) + " alt; move " + PhAt(to) +
+          " alt; up " + PhAt(to) + " alt");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    const SRECT before = RingsOnScreen();
+    s.View()->ValidateBufferRect();
+    s.Run("dbl " + PhAt(HandleCentre(true)));
+    ASSERT_EQ(s.UndoTypes(), (std::vector<int>{359, 359})) << s.History();
+    const SRECT after = RingsOnScreen(), invalid = s.View()->GetInvalidRect();
+    ASSERT_FALSE(RectEqual(&before, &after)) << PhRect(before);
+    EXPECT_TRUE(PhCovers(invalid, before)) << PhRect(invalid) << " leaves the old rings " << PhRect(before);
+    EXPECT_TRUE(PhCovers(invalid, after)) << PhRect(invalid) << " leaves the new rings " << PhRect(after);
+}
+
 // ---------------------------------------------------------------------------
 // A ring drag on a tween without 3D
 
@@ -309,12 +338,6 @@ struct FrameChangeRow {
 void PrintTo(const FrameChangeRow& row, std::ostream* os) { *os << row.name; }
 
 class FrameChangeRedraw : public AtPlayhead, public ::testing::WithParamInterface<FrameChangeRow> {};
-
-bool PhCovers(const SRECT& outer, const SRECT& inner)
-{
-    return !RectIsEmpty(&outer) && outer.xmin <= inner.xmin && outer.ymin <= inner.ymin &&
-           outer.xmax >= inner.xmax && outer.ymax >= inner.ymax;
-}
 
 // The playhead moves the rings with the clip: the view redraws them where
 // they stood and where they stand now (and a drag started there knows where
