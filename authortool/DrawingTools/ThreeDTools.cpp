@@ -463,12 +463,18 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
         ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &shown, &screenCentre, 1);
     }
     // A tween without 3D shows the rings where the in-between draws the
-    // object; the pointer's angles are measured about them there.
-    SPOINT rings[19];
+    // object; the pointer's angles are measured, and the others turn,
+    // about the point there.
     if (CPicFrame* tween = MotionTweenOf(mainObject);
-        tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween) &&
-        view->Get3DRotationPts(record, rings, nullptr) == 17)
-        screenCentre = rings[0];
+        tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween)) {
+        Matrix3D atKey;
+        record->GetAdjustedMatrix3DImpl(atKey, true);
+        if (mainObject->IsPlayheadAtAnimationBetweenFrame() && atKey.invert())
+            Matrix3DApplyPoint(TweenPlacementAtPlayhead(mainObject), Moved3D(atKey, c), c);
+        SPOINT rings[19];
+        if (view->Get3DRotationPts(record, rings, nullptr) == 17)
+            screenCentre = rings[0];
+    }
     record->FindAxisDirection(axisFlags, view->GetPixelSize());
     localMode = !savedGlobal && kind != 4;
     SaveAll();

@@ -327,6 +327,34 @@ TEST_F(AtPlayhead, AZRingDragOnATweenWithout3DTurnsByThePointersAngleAboutTheRin
     EXPECT_NEAR(direction(after) - direction(before), 30, 1);
 }
 
+// With a clip of its own selected beside one on a tween without 3D, the z
+// ring drag at an in-between turns the other clip about the point the rings
+// stand round there.
+TEST_F(AtPlayhead, AnotherSelectedClipTurnsAboutTheRingsOfATweenWithout3D)
+{
+    auto* other = new CPicSymbol(false);
+    s.Frame()->AddChild(other, CPicObj::kLast);
+    ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{false, 900, 0, 0}));
+    other->Select(true, false);
+    clip->Select(true, false);
+    tools->useGlobal3DTransform = true;
+    s.Run("tool ThreeDRotate");
+    s.View()->SetSelected3DObj(clip);
+    ASSERT_EQ(s.View()->GetSelected3DObj(), clip);
+    GoTo(5);
+    const SPOINT c = HandleCentre(true);
+    const SPOINT from = PhPolar(c, 1000, 45), to = PhPolar(c, 1000, 75);
+    s.Run("down " + PhAt(from) + "; move " + PhAt(PhPolar(c, 1000, 50)) + "; move " + PhAt(to) + "; up " + PhAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    Matrix3D m;
+    other->GetMatrix3D(&m);
+    EXPECT_NEAR(std::acos(std::clamp(double(m.m[0]), -1.0, 1.0)) * 180 / kPhPi, 30, 0.5) << "turned";
+    float x, y, z;
+    m.apply(float(c.x), float(c.y), 0, &x, &y, &z);
+    EXPECT_NEAR(x, c.x, 2) << "about the rings' centre";
+    EXPECT_NEAR(y, c.y, 2) << "about the rings' centre";
+}
+
 // ---------------------------------------------------------------------------
 // A frame change
 
