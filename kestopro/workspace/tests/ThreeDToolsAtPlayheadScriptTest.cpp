@@ -327,6 +327,39 @@ TEST_F(AtPlayhead, AZRingDragOnATweenWithout3DTurnsByThePointersAngleAboutTheRin
     EXPECT_NEAR(direction(after) - direction(before), 30, 1);
 }
 
+// The arrows of a tween without 3D, standing where the in-between draws the
+// clip, take a drag there: the x arrow moves the clip drawn at the playhead
+// along x by the pointer's distance, as one step that undoes.
+TEST_F(AtPlayhead, AnArrowDragOnATweenWithout3DMovesTheClipWhereItIsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{false, 900, 0, 0}));
+    s.Run("tool ThreeDXform");
+    GoTo(5);
+    // The press: on the x arrow, measured from where the clip's centre (its
+    // registration point) is drawn.
+    SPOINT pts[19];
+    ASSERT_EQ(s.View()->Get3DTranslatePts(clip->GetThreeDInstance(), pts, nullptr), 19);
+    SPOINT3D origin;
+    Matrix3DApplyPoint(DrawnAt(5, false), SPOINT3D{0, 0, 0}, origin);
+    const SPOINT drawn = OnScreen(origin);
+    const SPOINT from{drawn.x + 9 * (pts[1].x - pts[0].x) / 10, drawn.y + 9 * (pts[1].y - pts[0].y) / 10};
+    int kind = -1;
+    SPOINT probe = from;
+    ASSERT_EQ(s.View()->Hit3DHandle(&probe, &kind, nullptr, false), clip) << PhAt(from);
+    ASSERT_EQ(kind, 1);
+    const Matrix3D before = DrawnAt(5, false);
+    const SPOINT to{from.x + 1200, from.y};
+    s.Run("down " + PhAt(from) + "; move " + PhAt(SPOINT{from.x + 300, from.y}) + "; move " + PhAt(to) + "; up " +
+          PhAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    const Matrix3D after = DrawnAt(5, key->Has3DMotionProperties());
+    EXPECT_NEAR(after.m[12] - before.m[12], 1200, 2);
+    EXPECT_NEAR(after.m[13] - before.m[13], 0, 2);
+    s.Doc()->Undo();
+    const Matrix3D undone = DrawnAt(5, key->Has3DMotionProperties());
+    EXPECT_NEAR(undone.m[12], before.m[12], 2) << "undone";
+}
+
 // With a clip of its own selected beside one on a tween without 3D, the z
 // ring drag at an in-between turns the other clip about the point the rings
 // stand round there.
