@@ -183,6 +183,10 @@ private:
     bool carried = false;
     Matrix3D fromShown;
     Matrix3D shownToKey;
+    // On a motion tween without 3D the point stays in the stage's plane
+    // and the transformation point goes with it; this one is put back.
+    bool flatTween = false;
+    SPOINT savedCentre2D{rectEmptyValue, rectEmptyValue};
 };
 
 // The drag of both 3D tools on a handle: its cursor and its former.
