@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"ThreeDTweenAtKeyByZ", kThreeD, 0, 3, 50},
                       TurnCase{"ThreeDTweenInBetweenByZ", kThreeD, 2, 3, 50},
                       TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40},
+                      TurnCase{"ThreeDTweenAtKeyByX", kThreeD, 0, 1, 40},
+                      TurnCase{"ThreeDTweenInBetweenByX", kThreeD, 2, 1, 40},
                       TurnCase{"TwoFlatTweensByZ", kFlat, 2, 3, 50, true},
                       TurnCase{"TwoThreeDTweensByZ", kThreeD, 2, 3, 50, true}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
