@@ -455,6 +455,10 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
                 motion.RecalculateMotionObjectFrames(s.tween);
                 convertedTweens.push_back(s.tween);
             }
+        // Each step and the end of the drag go back to the state the
+        // drag works on: the tweens made 3D, their records worked out again.
+        if (!convertedTweens.empty())
+            SaveAll();
     }
     EnterDrag();
     centre = c;
