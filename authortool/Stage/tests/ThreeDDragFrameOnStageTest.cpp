@@ -112,7 +112,7 @@ struct FrameCase {
     Tool tool;
     Tween tween;  // the tween taken off, made a flat one, or kept 3D
     int frame;    // the playhead
-    int handle;   // the ring or arrow: 1 x, 2 y, 3 z
+    int handle;   // the ring or arrow: 1 x, 2 y, 3 z (4 a free turn)
     double amount;  // degrees round the ring, or twips along the pointer's x
     bool withBox = false;  // Motion's Box on its tween (made alike) selected too
 };
@@ -233,8 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"TurnFlatTweenInBetween", kTurn, kFlat, 2, 3, 50},
                       FrameCase{"TurnThreeDTweenAtKeyByX", kTurn, kThreeD, 0, 1, 40},
                       FrameCase{"TurnThreeDTweenInBetweenByY", kTurn, kThreeD, 2, 2, 40},
+                      FrameCase{"TurnFlatTweenFreely", kTurn, kFlat, 2, 4, 30},
                       FrameCase{"TurnTwoThreeDTweens", kTurn, kThreeD, 2, 3, 50, true},
                       FrameCase{"MoveNotTweened", kMove, kNone, 0, 1, 1000},
+                      FrameCase{"MoveFlatTweenAtKey", kMove, kFlat, 0, 1, 1000},
                       FrameCase{"MoveFlatTweenInBetween", kMove, kFlat, 2, 1, 1000},
                       FrameCase{"MoveThreeDTweenAtKey", kMove, kThreeD, 0, 1, 1000},
                       FrameCase{"MoveThreeDTweenInBetween", kMove, kThreeD, 2, 1, 1000},
