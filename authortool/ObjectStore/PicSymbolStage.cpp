@@ -228,10 +228,11 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
     const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 && !inBetween;
-    // A 3D tool's drag of a tweened instance holds the step's whole
-    // placement at the playhead in the instance's own matrices, a flat
-    // tween's in-between included: it is not carried by the in-between
-    // again.
+    // A 3D tool's drag of a tweened instance holds each step's placement in
+    // the document: a 3D tween's in the in-between record lent below, a
+    // flat tween's whole placement at the playhead (its in-between
+    // included) in the instance's own matrices, which the in-between does
+    // not carry again.
     const bool in3DDrag = view && player && span && span->IsMotionObject() && player->IsInDrag() &&
                           player->ViewIn3DTransformMode(view);
     if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
