@@ -114,6 +114,25 @@ Matrix3D ShownAtPlayhead(CPicObj* object)
     return m;
 }
 
+// The 3D matrix a turn by the given angles leaves `tween`'s target with at
+// the playhead once the tween takes it: the tween keeps only the angles of
+// its record turned by the step, and places its transformation point where
+// the record placed it before the turn.
+Matrix3D TurnedByTween(CPicFrame* tween, CPicObj* target, double x, double y, double z, bool clampToSpan)
+{
+    Matrix3D turned, before;
+    tween->Calculate3DMatrixFor3DTools(&turned, 0, 0, 0, x, y, z, 0, true, clampToSpan);
+    tween->Calculate3DMatrixFor3DTools(&before, 0, 0, 0, 0, 0, 0, 0, true, clampToSpan);
+    SPOINT3D pivot{0, 0, 0};
+    target->GetThreeDInstance()->GetXformCenter3D(pivot);
+    float px = 0, py = 0, pz = 0, tx = 0, ty = 0, tz = 0;
+    before.apply(float(pivot.x), float(pivot.y), float(pivot.z), &px, &py, &pz);
+    turned.m[12] = turned.m[13] = turned.m[14] = 0.0f;
+    turned.apply(float(pivot.x), float(pivot.y), float(pivot.z), &tx, &ty, &tz);
+    turned.move(px - tx, py - ty, pz - tz);
+    return turned;
+}
+
 std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
 {
     CObList list;
@@ -364,6 +383,12 @@ void ThreeDFormerBase::ShowStep(bool playStep)
     if (stagePlayer)
         for (const ThreeDSaved& s : saved) {
             Matrix3D m;
+            if (s.tween && tweensTurnedAfterShown && TweenIs3DNow(s)) {
+                // The step's preview stands in the document as the tween
+                // will place the object after the release.
+                stagePlayer->UpdateTransform3D(s.object, ShownAtPlayhead(s.object));
+                continue;
+            }
             if (s.tween && tweensTurnedAfterShown) {
                 const SPOINT3D& c = s.shownCentre;
                 Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
@@ -488,6 +513,10 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
                 motion.RecalculateMotionObjectFrames(s.tween);
                 convertedTweens.push_back(s.tween);
             }
+        // Each step and the end of the drag go back to the state the
+        // drag works on: the tweens made 3D, their records worked out again.
+        if (!convertedTweens.empty())
+            SaveAll();
     }
     EnterDrag();
     centre = c;
@@ -604,13 +633,14 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
 
 void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
 {
+    if (TweenIs3DNow(s)) {
+        // A 3D tween keeps its 2D matrix apart: the record's 3D matrix as
+        // the release leaves it.
+        SetTweenPreview3D(s, TurnedByTween(s.tween, s.object, angleX, angleY, angleZ, editMultiple));
+        return;
+    }
     Matrix3D m;
     s.object->Calculate3DMatrixFor3DToolChange(&m, 0, 0, 0, angleX, angleY, angleZ, 0, true, editMultiple);
-    // A 3D tween keeps its 2D matrix apart.
-    MATRIX placed, inverse;
-    if (TweenIs3DNow(s) && s.object->GetAnimationXFormMatrix(&placed, 0, true, true) &&
-        MatrixInvert(&placed, &inverse))
-        Matrix3D::mulInPlace(m, Lifted3D(inverse), m);
     SetTweenPreview3D(s, m);
 }
 

@@ -78,9 +78,11 @@ protected:
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
     // A turn on the parent's axes that the drag's steps show each object on
-    // a motion tween with: about its centre, after where the stage showed it
-    // at the start (its tween takes the turn so); without one the step shows
-    // each object by its own matrices.
+    // a flat motion tween with: about its centre, after where the stage
+    // showed it at the start (its tween takes the turn so). An object on a
+    // 3D tween is shown where the step's preview, held in the document,
+    // places it at the playhead. Without the flag the step shows each object
+    // by its own matrices.
     bool tweensTurnedAfterShown = false;
     Matrix3D tweenTurn;
 
