@@ -269,7 +269,9 @@ public:
     // otherwise an unhidden layer of a page, except a locked mask over
     // locked layers only (it masks instead of being drawn).
     bool stageIsVisible(bool forExport);
-    // The keyframe covering `frame`; null for folders and where none.
+    // The keyframe covering `frame`; null for folders, while a document is
+    // read or files are imported into one (CDocumentModel::s_isImporting),
+    // and where none.
     CPicFrame* stageFrameForFrameNumber(int frame);
     // The mask layer that masks this layer on the stage: only when both are
     // locked and the mask shown (unless `force`), and, for a frame of 0 or

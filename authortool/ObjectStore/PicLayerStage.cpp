@@ -36,7 +36,8 @@ bool CPicLayer::stageIsVisible(bool forExport)
 
 CPicFrame* CPicLayer::stageFrameForFrameNumber(int frame)
 {
-    if (IsFolder())
+    // No keyframe while a document is read or files are imported.
+    if (CDocumentModel::s_isImporting || IsFolder())
         return nullptr;
     return FindFrame(frame);
 }
