@@ -365,6 +365,8 @@ private:
         int32_t firstFrame = 0;
         int32_t lastFrame = 0;
         int onionMode = 0;
+        // Drawn as the mask of another layer (DrawContext::drawsMask).
+        bool drawsMask = false;
     };
     std::map<int64_t, StageLayerDisplay> m_layerDisplays;
     void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);
