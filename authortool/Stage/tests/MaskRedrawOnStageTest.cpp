@@ -146,6 +146,14 @@ TEST(MaskRedrawOnStage, AMaskChangedInsideIsDrawnAgainWholeAsTheRendererDrawsIt)
         void (*change)(MaskedScene&);
         long green;
     } changes[] = {
+        {"a layer added under the clip's own in its symbol", 2,
+         [](MaskedScene& s) {
+             auto* layer = new CPicLayer;
+             s.hole->GetContent()->AddChild(layer, CPicObj::kFirst);
+             CPicFrame* key = layer->Create();
+             picshapetest::AddFilledRect(key, SRECT{0, 2400, 0, 1600}, 0xffc06020u);
+         },
+         120 * 80},
         {"the clip in the mask given another symbol", 2,
          [](MaskedScene& s) {
              s.instance->Detach();
