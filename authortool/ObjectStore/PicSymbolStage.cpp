@@ -391,6 +391,7 @@ DrawContext CPicSymbol::ContentsContext(StageDisplayObject* display, const DrawC
         inner.view = display->View();
         inner.outlineColor = display->OutlineColor();
         inner.flags = display->Flags() & 0xFFFFFF;
+        inner.drawsMask = display->DrawsMask();
         if (display->Flags() & kNoEffects)
             inner.flags |= kChildNoEffects;
     }
