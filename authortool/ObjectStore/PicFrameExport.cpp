@@ -542,9 +542,14 @@ void CPicFrame::Snap(SnapRecord* record)
     CPicObj* key = GetKeyObject();
     if (!key || local >= m_betweenCount)
         return;
+    // A key placed in 3D snaps where it is projected at the in-between, as
+    // it is compared with a selection path there.
+    const bool projected = GetSpanType() == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
+                           !DrawsOnlyItsHandle(key, record->frame);
+    const KeyTurnedInBetween turned(projected ? key : nullptr, between);
     MATRIX saved;
     record->Save(&saved);
-    if (between)
+    if (between && !turned.placed)
         record->Concat(&between->m_matrix);
     key->Snap(record);
     record->Restore(&saved);
