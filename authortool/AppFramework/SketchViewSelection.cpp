@@ -980,10 +980,17 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                 continue;
             }
             bool selectedHere = false;
+            // A motion tween span's target is compared where the span shows
+            // it at the frame, as a click finds it.
+            CPicFrame* span = frame->GetCPicFramePtr();
+            CPicObj* moved = span && span->GetSpanType() == CPicFrame::kMotionSpan && local > 0 && !EditMultiple()
+                                 ? span->GetKeyObject()
+                                 : nullptr;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (object->IsScreenObj())
                     continue;
-                const int compared = object->PathCompare(path, local, EditMultiple());
+                const int compared = object == moved ? span->PathCompare(path, span->FrameNum() + local, false)
+                                                     : object->PathCompare(path, local, EditMultiple());
                 if (LiesInside(compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
                     selectedHere = true;

@@ -499,8 +499,11 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
             const bool projected = type == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
                                    !DrawsOnlyItsHandle(key, frame);
             const KeyTurnedInBetween turned(projected ? key : nullptr, record);
+            // A motion tween span in 3D lends its key the in-between's
+            // placement, as it draws it.
+            const KeyPlacedInBetween inside(type == kMotionSpan ? this : nullptr, key, record);
             MATRIX inverse;
-            if (!record || turned.placed || !MatrixInvert(&record->m_matrix, &inverse))
+            if (!record || turned.placed || inside.placed || !MatrixInvert(&record->m_matrix, &inverse))
                 return key->PathCompare(path, frame, flag);
             PATH mapped;
             PathInit(&mapped);

@@ -158,4 +158,94 @@ TEST(MarqueeAtClassicInBetween, SelectsTheBallWhereTheViewShowsItAndNotWhereItsK
     EXPECT_EQ(checked, 16);
 }
 
+// The Motion example on a view with only the layer `name` shown; through
+// the live stage, or by the renderer with `renderer`.
+struct MotionSpanShown {
+    MotionSpanShown(const char* name, bool renderer) : inView("Motion"), view(inView.view)
+    {
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        target = livestagetest::KeyOn(view.PageObj(), name, &span);
+        livestagetest::ShowOnly(view.PageObj(), "");
+        DrawAt(0, empty);
+        if (renderer)
+            view.SetUseZuzorArod(false);
+        DrawAt(0, empty);
+        livestagetest::ShowOnly(view.PageObj(), name);
+        ready = target && span->GetSpanType() == CPicFrame::kMotionSpan && view.GetUseZuzorArod() == !renderer;
+    }
+    void DrawAt(int frame, CBitBuffer& into)
+    {
+        view.SetActiveFrame(frame);
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), into);
+    }
+    // The box (pixels) of what the view inks at `frame`, nothing selected
+    // and another layer current (a selection makes its layer current, and
+    // the current layer's motion path is drawn).
+    SRECT InkAt(int frame)
+    {
+        view.SetActiveFrame(frame);
+        view.DeselectAll();
+        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* other = row->GetCPicLayerPtr(); other && other->GetName().ToUtf8() == "Actions")
+                other->SetCurrent();
+        CBitBuffer drawn;
+        DrawAt(frame, drawn);
+        const std::vector<bool> differs = livestagetest::Differences(drawn, empty);
+        SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        for (int32_t y = 0; y < drawn.height(); ++y)
+            for (int32_t x = 0; x < drawn.width(); ++x)
+                if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.width()) +
+                            static_cast<std::size_t>(x)]) {
+                    box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
+                    box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
+                }
+        return box;
+    }
+    ExampleOnView<View> inView;
+    View& view;
+    CPicFrame* span = nullptr;
+    CPicObj* target = nullptr;
+    CBitBuffer empty;
+    bool ready = false;
+};
+
+// At in-betweens of Motion's motion tween spans that move their targets
+// (Ball flat; Box with 3D properties, placed in 3D there), on the live stage
+// and in the renderer: a marquee round where the view inks the target
+// selects it, and one round where its keyframe holds it does not.
+TEST(MarqueeAtMotionInBetween, SelectsTheTargetWhereTheSpanShowsItAndNotWhereItsKeyframeHoldsIt)
+{
+    SelectionsOnStage on;
+    int checked = 0;
+    for (const char* layer : {"Ball", "Box"}) {
+        for (const bool renderer : {false, true}) {
+            SCOPED_TRACE(layer);
+            SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
+            MotionSpanShown motion(layer, renderer);
+            ASSERT_TRUE(motion.ready);
+            const SRECT atKey = motion.InkAt(0);
+            for (const int frame : {3, 6}) {
+                SCOPED_TRACE(frame);
+                const SRECT shown = motion.InkAt(frame);
+                std::printf("%s, %s, frame %d: drawn %d..%d x %d..%d px, at the keyframe %d..%d x %d..%d px\n", layer,
+                            renderer ? "renderer" : "stage", frame, shown.xmin, shown.xmax, shown.ymin, shown.ymax,
+                            atKey.xmin, atKey.xmax, atKey.ymin, atKey.ymax);
+                const int margin = 12;
+                ASSERT_TRUE(Apart(Grown(shown, margin), Grown(atKey, 0)) && Apart(Grown(atKey, margin), Grown(shown, 0)))
+                    << "the two places lie apart";
+                SelectItemsInRect(&motion.view, Grown(shown, margin), false);
+                EXPECT_TRUE(motion.target->IsSelected()) << "a marquee round the target where it is drawn";
+                SelectItemsInRect(&motion.view, Grown(atKey, margin), false);
+                EXPECT_FALSE(motion.target->IsSelected()) << "a marquee round where its keyframe holds it";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 8);
+}
+
 } // namespace marqueeatinbetween
