@@ -546,13 +546,16 @@ void CPicFrame::Snap(SnapRecord* record)
     if (!key || local >= m_betweenCount)
         return;
     // A key placed in 3D snaps where it is projected at the in-between, as
-    // it is compared with a selection path there.
+    // it is compared with a selection path there: at a classic tween's,
+    // its 3D placement followed by the in-between's matrix; at a motion
+    // tween span's in 3D, the span's placement for the frame.
     const bool projected = GetSpanType() == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
                            !DrawsOnlyItsHandle(key, record->frame);
     const KeyTurnedInBetween turned(projected ? key : nullptr, between);
+    const KeyPlacedInBetween inside(GetSpanType() == kMotionSpan ? this : nullptr, key, between);
     MATRIX saved;
     record->Save(&saved);
-    if (between && !turned.placed)
+    if (between && !turned.placed && !inside.placed)
         record->Concat(&between->m_matrix);
     key->Snap(record);
     record->Restore(&saved);

@@ -108,16 +108,22 @@ std::vector<SPOINT> Placed(const std::vector<SPOINT>& points, const MATRIX& m)
     return placed;
 }
 
-// A snap of a point of the page near `at` to what the ball's layer shows
-// at `frame`.
-SnapRecord SnappedNear(CPicFrame* span, const SPOINT& at, int frame)
+// A snap of the page's point `at` to what the span's layer shows at
+// `frame`, within 300 twips.
+SnapRecord SnappedAt(CPicFrame* span, const SPOINT& at, int frame)
 {
     SnapRecord record;
-    record.referencePoint = SPOINT{at.x + 50, at.y + 30};
+    record.referencePoint = at;
     record.maxDistance = 300;
     record.frame = frame;
     span->Layer()->Snap(&record);
     return record;
+}
+
+// The same of a point near `at`.
+SnapRecord SnappedNear(CPicFrame* span, const SPOINT& at, int frame)
+{
+    return SnappedAt(span, SPOINT{at.x + 50, at.y + 30}, frame);
 }
 
 double Apart(const SPOINT& a, const SPOINT& b)
@@ -180,6 +186,70 @@ TEST(SnapAtClassicInBetween, APointNearTheBallSnapsWhereTheBallIsShown)
         }
     }
     EXPECT_EQ(checked, 20);
+}
+
+// Motion's Box, whose motion tween span in 3D moves it 300 px across: at
+// in-betweens a point 3 px from each corner of the box where the span
+// shows it (its flat matrix followed by the in-between's, then the
+// in-between's 3D matrix, projected by hand) snaps onto that corner, and a
+// point near a corner where its keyframe holds it never snaps onto it.
+TEST(SnapAtMotionInBetween, APointNearTheBoxSnapsWhereTheSpanShowsIt)
+{
+    SelectionsOnStage on;
+    ExampleOnView<View> inView("Motion");
+    ASSERT_TRUE(inView.example.opened);
+    View& view = inView.view;
+    CPicFrame* span = nullptr;
+    CPicObj* box = livestagetest::KeyOn(view.PageObj(), "Box", &span);
+    ASSERT_TRUE(box && box->IsPicSymbol() && span->GetSpanType() == CPicFrame::kMotionSpan);
+    view.SetActiveFrame(0);
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    ASSERT_TRUE(box->GetStagePlayer());
+    CSketchDoc& doc = inView.example.doc;
+    const SRECT contents = livestagetest::ContentsOf(static_cast<CPicSymbol*>(box));
+    // The square (a fill without an outline) has its corners at its
+    // contents' box.
+    const std::vector<SPOINT> corners = {{contents.xmin, contents.ymin},
+                                         {contents.xmax, contents.ymin},
+                                         {contents.xmax, contents.ymax},
+                                         {contents.xmin, contents.ymax}};
+    // A point 40 twips out from a corner on both axes: the corner is the
+    // box's nearest point to it.
+    const auto outFrom = [](const std::vector<SPOINT>& square, std::size_t i) {
+        const SPOINT& c = square[i];
+        const SPOINT& opposite = square[(i + 2) % 4];
+        return SPOINT{c.x + (c.x < opposite.x ? -40 : 40), c.y + (c.y < opposite.y ? -40 : 40)};
+    };
+    MATRIX own;
+    box->GetMatrix(&own);
+    Matrix3D own3D;
+    box->GetMatrix3D(&own3D);
+    const std::vector<SPOINT> atKey = ProjectedByHand(doc, corners, own, own3D);
+    int checked = 0;
+    for (const int frame : {3, 6}) {
+        SCOPED_TRACE(frame);
+        CBetweenInfo* record = nullptr;
+        ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record) && record && span->InBetween3D(box, *record));
+        MATRIX flat;
+        MatrixConcat(&own, &record->m_matrix, &flat);
+        const std::vector<SPOINT> shown = ProjectedByHand(doc, corners, flat, record->m_matrix3D);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const SnapRecord snap = SnappedAt(span, outFrom(shown, i), frame);
+            std::printf("box at frame %d: corner %d, %d twips snapped to %d, %d (found %d)\n", frame, shown[i].x,
+                        shown[i].y, snap.snappedPoint.x, snap.snappedPoint.y, snap.found ? 1 : 0);
+            EXPECT_TRUE(snap.found) << "near the box where it is shown";
+            EXPECT_LE(Apart(snap.snappedPoint, shown[i]), 3.0) << "snapped to the box's corner where it is shown";
+            ++checked;
+        }
+        for (std::size_t i = 0; i < atKey.size(); ++i) {
+            const SnapRecord snap = SnappedAt(span, outFrom(atKey, i), frame);
+            EXPECT_FALSE(snap.found && Apart(snap.snappedPoint, atKey[i]) <= 40.0)
+                << "snapped onto the box where its keyframe holds it, " << atKey[i].x << ", " << atKey[i].y << " twips";
+        }
+        EXPECT_TRUE(livestagetest::Has3DMatrix(box, own3D)) << "snapped, the box keeps its own placement";
+    }
+    EXPECT_EQ(checked, 8);
 }
 
 } // namespace snapatinbetween
