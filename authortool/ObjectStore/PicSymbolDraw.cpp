@@ -1516,7 +1516,8 @@ void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage*
         return;
     SnapRecord onPlane;
     onPlane.referencePoint = SPOINT{static_cast<SCOORD>(std::lround(x)), static_cast<SCOORD>(std::lround(y))};
-    onPlane.maxDistance = static_cast<int32_t>(std::min(1e8, (record->found ? record->bestDistance : record->maxDistance) / shrink));
+    const double limit = record->found ? record->bestDistance : record->maxDistance;
+    onPlane.maxDistance = static_cast<int32_t>(std::min(1e8, limit / shrink));
     onPlane.frame = frame;
     onPlane.keyframeContent = record->keyframeContent;
     symbol->Snap(&onPlane);

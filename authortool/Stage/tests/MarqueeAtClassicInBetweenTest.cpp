@@ -235,7 +235,8 @@ TEST(MarqueeAtMotionInBetween, SelectsTheTargetWhereTheSpanShowsItAndNotWhereIts
                             renderer ? "renderer" : "stage", frame, shown.xmin, shown.xmax, shown.ymin, shown.ymax,
                             atKey.xmin, atKey.xmax, atKey.ymin, atKey.ymax);
                 const int margin = 12;
-                ASSERT_TRUE(Apart(Grown(shown, margin), Grown(atKey, 0)) && Apart(Grown(atKey, margin), Grown(shown, 0)))
+                ASSERT_TRUE(Apart(Grown(shown, margin), Grown(atKey, 0)) &&
+                            Apart(Grown(atKey, margin), Grown(shown, 0)))
                     << "the two places lie apart";
                 SelectItemsInRect(&motion.view, Grown(shown, margin), false);
                 EXPECT_TRUE(motion.target->IsSelected()) << "a marquee round the target where it is drawn";

@@ -10,6 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DrawContext.h"
@@ -108,22 +109,35 @@ std::vector<SPOINT> Placed(const std::vector<SPOINT>& points, const MATRIX& m)
     return placed;
 }
 
-// A snap of the page's point `at` to what the span's layer shows at
-// `frame`, within 300 twips.
-SnapRecord SnappedAt(CPicFrame* span, const SPOINT& at, int frame)
+// Where a snap is asked: of the span's layer at a frame (as inside a
+// symbol), or of the view's editable frames at its active frame (the
+// tools' snap to objects).
+struct Snapper {
+    CPicFrame* span;
+    View* view;  // null: the layer
+};
+
+// A snap of the page's point `at` to what is shown at `frame`, within 300
+// twips.
+SnapRecord SnappedAt(const Snapper& through, const SPOINT& at, int frame)
 {
     SnapRecord record;
     record.referencePoint = at;
     record.maxDistance = 300;
-    record.frame = frame;
-    span->Layer()->Snap(&record);
+    if (through.view) {
+        through.view->SetActiveFrame(frame);
+        SnapToObjects(through.view, &record, false);
+    } else {
+        record.frame = frame;
+        through.span->Layer()->Snap(&record);
+    }
     return record;
 }
 
 // The same of a point near `at`.
-SnapRecord SnappedNear(CPicFrame* span, const SPOINT& at, int frame)
+SnapRecord SnappedNear(const Snapper& through, const SPOINT& at, int frame)
 {
-    return SnappedAt(span, SPOINT{at.x + 50, at.y + 30}, frame);
+    return SnappedAt(through, SPOINT{at.x + 50, at.y + 30}, frame);
 }
 
 double Apart(const SPOINT& a, const SPOINT& b)
@@ -152,40 +166,44 @@ TEST(SnapAtClassicInBetween, APointNearTheBallSnapsWhereTheBallIsShown)
                 {"a clip in 3D at a later in-between", false, 12}};
     int checked = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        TweenedBall tween(row.flat);
-        ASSERT_TRUE(tween.ready);
-        CSketchDoc& doc = tween.inView.example.doc;
-        const SRECT contents = livestagetest::ContentsOf(static_cast<CPicSymbol*>(tween.clip));
-        MATRIX own2D;
-        tween.clip->GetMatrix(&own2D);
-        Matrix3D own3D;
-        tween.clip->GetMatrix3D(&own3D);
-        const MATRIX between = tween.BetweenAt(row.frame);
-        MATRIX flatShown;
-        MatrixConcat(&own2D, &between, &flatShown);
-        const std::vector<SPOINT> anchors = SideMiddles(contents);
-        const std::vector<SPOINT> flatPlaces = Placed(anchors, flatShown);
-        const std::vector<SPOINT> shown =
-            row.flat ? flatPlaces : ProjectedByHand(doc, anchors, own2D, livestagetest::FollowedBy(own3D, between));
-        for (const SPOINT& at : shown) {
-            const SnapRecord snap = SnappedNear(tween.span, at, row.frame);
-            std::printf("%s: %d, %d twips snapped to %d, %d (found %d)\n", row.what, at.x, at.y,
-                        snap.snappedPoint.x, snap.snappedPoint.y, snap.found ? 1 : 0);
-            EXPECT_TRUE(snap.found) << "near the ball where it is shown";
-            EXPECT_LE(Apart(snap.snappedPoint, at), 3.0) << "snapped to the ball where it is shown";
-            ++checked;
-        }
-        if (!row.flat) {
-            for (const SPOINT& at : flatPlaces) {
-                const SnapRecord snap = SnappedNear(tween.span, at, row.frame);
-                EXPECT_FALSE(snap.found && Apart(snap.snappedPoint, at) <= 40.0)
-                    << "snapped onto the outline placed flat, " << at.x << ", " << at.y << " twips";
+        for (const bool byView : {false, true}) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(byView ? "the view's snap to objects" : "the layer's snap");
+            TweenedBall tween(row.flat);
+            ASSERT_TRUE(tween.ready);
+            const Snapper through{tween.span, byView ? &tween.view : nullptr};
+            CSketchDoc& doc = tween.inView.example.doc;
+            const SRECT contents = livestagetest::ContentsOf(static_cast<CPicSymbol*>(tween.clip));
+            MATRIX own2D;
+            tween.clip->GetMatrix(&own2D);
+            Matrix3D own3D;
+            tween.clip->GetMatrix3D(&own3D);
+            const MATRIX between = tween.BetweenAt(row.frame);
+            MATRIX flatShown;
+            MatrixConcat(&own2D, &between, &flatShown);
+            const std::vector<SPOINT> anchors = SideMiddles(contents);
+            const std::vector<SPOINT> flatPlaces = Placed(anchors, flatShown);
+            const std::vector<SPOINT> shown =
+                row.flat ? flatPlaces : ProjectedByHand(doc, anchors, own2D, livestagetest::FollowedBy(own3D, between));
+            for (const SPOINT& at : shown) {
+                const SnapRecord snap = SnappedNear(through, at, row.frame);
+                std::printf("%s, %s: %d, %d twips snapped to %d, %d (found %d)\n", row.what, byView ? "view" : "layer",
+                            at.x, at.y, snap.snappedPoint.x, snap.snappedPoint.y, snap.found ? 1 : 0);
+                EXPECT_TRUE(snap.found) << "near the ball where it is shown";
+                EXPECT_LE(Apart(snap.snappedPoint, at), 3.0) << "snapped to the ball where it is shown";
+                ++checked;
             }
-            EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D)) << "snapped, the clip keeps its placement";
+            if (!row.flat) {
+                for (const SPOINT& at : flatPlaces) {
+                    const SnapRecord snap = SnappedNear(through, at, row.frame);
+                    EXPECT_FALSE(snap.found && Apart(snap.snappedPoint, at) <= 40.0)
+                        << "snapped onto the outline placed flat, " << at.x << ", " << at.y << " twips";
+                }
+                EXPECT_TRUE(livestagetest::Has3DMatrix(tween.clip, own3D)) << "snapped, the clip keeps its placement";
+            }
         }
     }
-    EXPECT_EQ(checked, 20);
+    EXPECT_EQ(checked, 40);
 }
 
 // Motion's Box, whose motion tween span in 3D moves it 300 px across: at
@@ -226,30 +244,36 @@ TEST(SnapAtMotionInBetween, APointNearTheBoxSnapsWhereTheSpanShowsIt)
     Matrix3D own3D;
     box->GetMatrix3D(&own3D);
     const std::vector<SPOINT> atKey = ProjectedByHand(doc, corners, own, own3D);
+    livestagetest::ShowOnly(view.PageObj(), "Box");
     int checked = 0;
-    for (const int frame : {3, 6}) {
-        SCOPED_TRACE(frame);
-        CBetweenInfo* record = nullptr;
-        ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record) && record && span->InBetween3D(box, *record));
-        MATRIX flat;
-        MatrixConcat(&own, &record->m_matrix, &flat);
-        const std::vector<SPOINT> shown = ProjectedByHand(doc, corners, flat, record->m_matrix3D);
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            const SnapRecord snap = SnappedAt(span, outFrom(shown, i), frame);
-            std::printf("box at frame %d: corner %d, %d twips snapped to %d, %d (found %d)\n", frame, shown[i].x,
-                        shown[i].y, snap.snappedPoint.x, snap.snappedPoint.y, snap.found ? 1 : 0);
-            EXPECT_TRUE(snap.found) << "near the box where it is shown";
-            EXPECT_LE(Apart(snap.snappedPoint, shown[i]), 3.0) << "snapped to the box's corner where it is shown";
-            ++checked;
+    for (const bool byView : {false, true}) {
+        SCOPED_TRACE(byView ? "the view's snap to objects" : "the layer's snap");
+        const Snapper through{span, byView ? &view : nullptr};
+        for (const int frame : {3, 6}) {
+            SCOPED_TRACE(frame);
+            CBetweenInfo* record = nullptr;
+            ASSERT_TRUE(span->InBetween(frame - span->FrameNum(), record) && record && span->InBetween3D(box, *record));
+            MATRIX flat;
+            MatrixConcat(&own, &record->m_matrix, &flat);
+            const std::vector<SPOINT> shown = ProjectedByHand(doc, corners, flat, record->m_matrix3D);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const SnapRecord snap = SnappedAt(through, outFrom(shown, i), frame);
+                std::printf("box at frame %d: corner %d, %d twips snapped to %d, %d (found %d)\n", frame, shown[i].x,
+                            shown[i].y, snap.snappedPoint.x, snap.snappedPoint.y, snap.found ? 1 : 0);
+                EXPECT_TRUE(snap.found) << "near the box where it is shown";
+                EXPECT_LE(Apart(snap.snappedPoint, shown[i]), 3.0) << "snapped to the box's corner where it is shown";
+                ++checked;
+            }
+            for (std::size_t i = 0; i < atKey.size(); ++i) {
+                const SnapRecord snap = SnappedAt(through, outFrom(atKey, i), frame);
+                EXPECT_FALSE(snap.found && Apart(snap.snappedPoint, atKey[i]) <= 40.0)
+                    << "snapped onto the box where its keyframe holds it, " << atKey[i].x << ", " << atKey[i].y
+                    << " twips";
+            }
+            EXPECT_TRUE(livestagetest::Has3DMatrix(box, own3D)) << "snapped, the box keeps its own placement";
         }
-        for (std::size_t i = 0; i < atKey.size(); ++i) {
-            const SnapRecord snap = SnappedAt(span, outFrom(atKey, i), frame);
-            EXPECT_FALSE(snap.found && Apart(snap.snappedPoint, atKey[i]) <= 40.0)
-                << "snapped onto the box where its keyframe holds it, " << atKey[i].x << ", " << atKey[i].y << " twips";
-        }
-        EXPECT_TRUE(livestagetest::Has3DMatrix(box, own3D)) << "snapped, the box keeps its own placement";
     }
-    EXPECT_EQ(checked, 8);
+    EXPECT_EQ(checked, 16);
 }
 
 } // namespace snapatinbetween
