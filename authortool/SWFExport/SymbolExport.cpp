@@ -12,6 +12,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "ImportExport/PNGExport.h"
@@ -470,6 +472,18 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
   }
   document->WritePublishProfileInt(u"Vector", u"Invisible Layer", invisible);
   if (instance) {
+    // An instance placed in 3D is drawn by the live stage as it shows it,
+    // seen through the stage's perspective: the images frame its projected
+    // bounds, the filters' area round them. Without a live stage it is
+    // drawn flat, and framed flat.
+    IStagePlayer* player = document->GetStagePlayer();
+    if (instance->HasMatrix3D() && player && player->IsMovieLoaded() && !bounds.IsEmpty()) {
+      Matrix3D placed;
+      instance->GetMatrix3D(&placed);
+      SRECT projected;
+      ThreeDInstance::Project2DBounds(player, &placed, &bounds.m_rect, &projected, nullptr);
+      bounds.m_rect = projected;
+    }
     GraphicEffectInstance* effects = instance->GetGraphicEffect();
     if (effects && effects->GetFilters())
       effects->AddGraphicEffectBbox(&bounds, nullptr);
