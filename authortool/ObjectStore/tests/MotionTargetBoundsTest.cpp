@@ -1,0 +1,181 @@
+// A motion tween's target measured over a window of frames or at the
+// playhead: its transformation point and its own drawing are both counted
+// where the tween carries it, at the same frames.
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicSymbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+
+namespace motiontargetbounds {
+
+using namespace symboltest;
+
+namespace {
+
+std::string Text(const SRECT& r)
+{
+    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
+           std::to_string(r.ymax) + ")";
+}
+
+void ExpectNear(const SRECT& measured, const SRECT& expected)
+{
+    EXPECT_NEAR(measured.xmin, expected.xmin, 1) << Text(measured) << " against " << Text(expected);
+    EXPECT_NEAR(measured.xmax, expected.xmax, 1) << Text(measured) << " against " << Text(expected);
+    EXPECT_NEAR(measured.ymin, expected.ymin, 1) << Text(measured) << " against " << Text(expected);
+    EXPECT_NEAR(measured.ymax, expected.ymax, 1) << Text(measured) << " against " << Text(expected);
+}
+
+// A clip carried 2700 x 1350 twips over ten frames by a motion tween,
+// 300 x 150 a frame, its transformation point far right of and below its
+// box.
+struct CarriedClip {
+    CarriedClip()
+    {
+        clip = d.Place(d.AddSymbol(7, {1}));
+        MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+        clip->SetMatrix(&at);
+        // The box where the clip stands, before it is tweened.
+        CPicBounds own;
+        clip->GetBounds(&own, true, true);
+        box = own.m_rect;
+        d.key->SetDuration(10);
+        int lastFrame = 0;
+        CFrameSelection selection;
+        made = d.key->CreateNewMotionObject(nullptr, lastFrame, selection);
+        d.content->SetCurrentFrame(9);
+        MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
+        d.Begin();
+        clip->Transform(&move);
+        d.End();
+        d.content->SetCurrentFrame(0);
+        d.key->CalcMotionObjectBetween(0, -1);
+        clip->SetCenter(&pivot);
+    }
+    ~CarriedClip() { d.content->SetCurrentFrame(0); }
+
+    static SPOINT Carried(SPOINT p, int frame) { return SPOINT{p.x + 300 * frame, p.y + 150 * frame}; }
+    SRECT BoxAt(int frame) const
+    {
+        return SRECT{box.xmin + 300 * frame, box.xmax + 300 * frame, box.ymin + 150 * frame, box.ymax + 150 * frame};
+    }
+
+    SymbolDocument d;
+    CPicSymbol* clip = nullptr;
+    SRECT box{0, 0, 0, 0};
+    bool made = false;
+    const SPOINT pivot{9000, 7000};
+};
+
+struct WindowCase {
+    const char* name;
+    int first, last, playhead;
+    MATRIX m;
+    std::vector<int> drawnAt;    // frames whose drawing is counted
+    std::vector<int> pointAt;    // frames whose point is counted
+};
+
+const MATRIX kUpright{fixed1, 0, 0, fixed1, 0, 0};
+
+const WindowCase kWindows[] = {
+    {"the whole span", 0, 9, 0, kUpright, {0, 9}, {0, 9}},
+    {"frames 3 to 5", 3, 5, 0, kUpright, {3, 5}, {3, 5}},
+    {"frames 3 to 5, moved", 3, 5, 8, MATRIX{fixed1, 0, 0, fixed1, 6000, -2500}, {3, 5}, {3, 5}},
+    {"frames 3 to 5, doubled", 3, 5, 8, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {3, 5}, {3, 5}},
+    {"frames 7 to 30, past the span", 7, 30, 0, kUpright, {0, 9}, {0, 9}},
+    {"frame 4 with the playhead at the keyframe", 4, 4, 0, kUpright, {0}, {0}},
+    {"frame 4 with the playhead at frame 6", 4, 4, 6, kUpright, {6}, {6}},
+    {"frame 4 with the playhead at frame 6, doubled", 4, 4, 6, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {6},
+     {6}},
+    {"the whole timeline with the playhead at the end", -kLastFrame, kLastFrame, 9, kUpright, {9}, {9}},
+    {"frames 5 back to 3", 5, 3, 0, kUpright, {0}, {}},
+};
+
+SRECT Measure(CPicSymbol* clip, const WindowCase& c, bool noCenters)
+{
+    CPicBounds bounds;
+    bounds.m_matrix = c.m;
+    bounds.m_windowFirst = c.first;
+    bounds.m_windowLast = c.last;
+    clip->GetBounds(&bounds, noCenters, true);
+    return bounds.m_rect;
+}
+
+} // namespace
+
+// The point is counted where the tween carries it: at every frame of a
+// window of several frames, at the playhead for one frame or for the whole
+// timeline, and not at all for a window that ends before it starts. The
+// rest of the rectangle is the drawing's, measured without the point.
+TEST(MotionTargetBounds, ATargetCountsItsPointWhereTheTweenCarriesIt)
+{
+    CarriedClip scene;
+    ASSERT_TRUE(scene.made);
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(c.name);
+        scene.d.content->SetCurrentFrame(c.playhead);
+        SRECT expected = Measure(scene.clip, c, true);
+        for (const int frame : c.pointAt) {
+            const SPOINT p = CarriedClip::Carried(scene.pivot, frame);
+            SPOINT placed;
+            MatrixTransformPoint(&c.m, &p, &placed);
+            RectUnionPoint(&placed, &expected);
+        }
+        ExpectNear(Measure(scene.clip, c, false), expected);
+    }
+}
+
+// The instance's own drawing follows the same frames as its point: over a
+// window, the box at each of its frames; at one frame, where the playhead
+// shows it. (Measured at its keyframe while the point moved, the rectangle
+// mixed two frames: a drag of the tween's path, or a convert of its
+// target, read it so.)
+TEST(MotionTargetBounds, ATargetsDrawingIsMeasuredAtTheFramesItsPointIs)
+{
+    CarriedClip scene;
+    ASSERT_TRUE(scene.made);
+    for (const WindowCase& c : kWindows) {
+        SCOPED_TRACE(c.name);
+        scene.d.content->SetCurrentFrame(c.playhead);
+        SRECT expected;
+        RectSetEmpty(&expected);
+        for (const int frame : c.drawnAt) {
+            SRECT placed;
+            const SRECT at = scene.BoxAt(frame);
+            MatrixTransformRect(&c.m, &at, &placed);
+            RectUnion(&expected, &placed, &expected);
+        }
+        ExpectNear(Measure(scene.clip, c, true), expected);
+    }
+}
+
+// The span works its in-between frames out again with the playhead inside
+// it: each later frame's rectangle is the target's box where that frame
+// puts it, whatever frame the playhead shows (the target is measured where
+// it stands, and the frame's matrix places it once).
+TEST(MotionTargetBounds, InBetweenFramesWorkedOutAtAnyPlayheadFrameTheirBoxes)
+{
+    CarriedClip scene;
+    ASSERT_TRUE(scene.made);
+    for (const int playhead : {0, 6, 9}) {
+        SCOPED_TRACE("the playhead at frame " + std::to_string(playhead));
+        scene.d.content->SetCurrentFrame(playhead);
+        scene.d.key->RecalculateMotionObjectFrames(true);
+        for (int frame = 1; frame <= 9; ++frame) {
+            SCOPED_TRACE(frame);
+            SRECT r;
+            ASSERT_TRUE(scene.clip->GetAnimationFrame(&r, static_cast<unsigned>(frame), false));
+            ExpectNear(r, scene.BoxAt(frame));
+        }
+    }
+}
+
+} // namespace motiontargetbounds
