@@ -78,8 +78,12 @@ bool CPicObj::GetAnimationBetweensMeasured(const CPicBounds& bounds, std::vector
         return true;
     }
     const int first = bounds.m_windowFirst, last = bounds.m_windowLast;
-    if (first == last || (first == -kLastFrame && last == kLastFrame)) {
-        if (!GetAnimationBetweenFrameMatrix(&between, 0, true))
+    // Every frame: where the playhead shows it. One frame: where that frame
+    // shows it, as the drawing of an instance is measured at the frame asked
+    // (a span measures each of its frames so).
+    if ((first == -kLastFrame && last == kLastFrame) || first == last) {
+        const bool atPlayhead = first != last;
+        if (!GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(std::max(0, first)), atPlayhead))
             MatrixIdentity(&between);
         out.push_back(between);
         return true;
@@ -576,7 +580,10 @@ bool CPicObj::GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead)
         *out = record->m_bounds;
         return true;
     }
+    // The object as that frame shows it (a tween's target as it stands on
+    // the span's first frame, whatever frame the playhead shows).
     CPicBounds bounds;
+    bounds.m_windowFirst = bounds.m_windowLast = keyframe->FrameNum() + static_cast<int>(offset);
     GetBounds(&bounds, true, true);
     *out = bounds.m_rect;
     return true;

@@ -91,10 +91,11 @@ const WindowCase kWindows[] = {
     {"frames 3 to 5, moved", 3, 5, 8, MATRIX{fixed1, 0, 0, fixed1, 6000, -2500}, {3, 5}, {3, 5}},
     {"frames 3 to 5, doubled", 3, 5, 8, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {3, 5}, {3, 5}},
     {"frames 7 to 30, past the span", 7, 30, 0, kUpright, {0, 9}, {0, 9}},
-    {"frame 4 with the playhead at the keyframe", 4, 4, 0, kUpright, {0}, {0}},
-    {"frame 4 with the playhead at frame 6", 4, 4, 6, kUpright, {6}, {6}},
-    {"frame 4 with the playhead at frame 6, doubled", 4, 4, 6, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {6},
-     {6}},
+    {"frame 4 with the playhead at the keyframe", 4, 4, 0, kUpright, {4}, {4}},
+    {"frame 4 with the playhead at frame 6", 4, 4, 6, kUpright, {4}, {4}},
+    {"frame 4 with the playhead at frame 6, doubled", 4, 4, 6, MATRIX{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, {4},
+     {4}},
+    {"frame 20, past the span, with the playhead at frame 6", 20, 20, 6, kUpright, {0}, {0}},
     {"the whole timeline with the playhead at the end", -kLastFrame, kLastFrame, 9, kUpright, {9}, {9}},
     {"frames 5 back to 3", 5, 3, 0, kUpright, {0}, {}},
 };
@@ -112,9 +113,10 @@ SRECT Measure(CPicSymbol* clip, const WindowCase& c, bool noCenters)
 } // namespace
 
 // The point is counted where the tween carries it: at every frame of a
-// window of several frames, at the playhead for one frame or for the whole
-// timeline, and not at all for a window that ends before it starts. The
-// rest of the rectangle is the drawing's, measured without the point.
+// window of several frames or of one frame (where it stands for a frame
+// past the span), at the playhead for the whole timeline, and not at all
+// for a window that ends before it starts. The rest of the rectangle is the
+// drawing's, measured without the point.
 TEST(MotionTargetBounds, ATargetCountsItsPointWhereTheTweenCarriesIt)
 {
     CarriedClip scene;
@@ -134,8 +136,8 @@ TEST(MotionTargetBounds, ATargetCountsItsPointWhereTheTweenCarriesIt)
 }
 
 // The instance's own drawing follows the same frames as its point: over a
-// window, the box at each of its frames; at one frame, where the playhead
-// shows it. (Measured at its keyframe while the point moved, the rectangle
+// window, the box at each of its frames; over every frame, where the
+// playhead shows it. (Measured at its keyframe while the point moved, the rectangle
 // mixed two frames: a drag of the tween's path, or a convert of its
 // target, read it so.)
 TEST(MotionTargetBounds, ATargetsDrawingIsMeasuredAtTheFramesItsPointIs)
@@ -158,9 +160,9 @@ TEST(MotionTargetBounds, ATargetsDrawingIsMeasuredAtTheFramesItsPointIs)
 }
 
 // The span works its in-between frames out again with the playhead inside
-// it: each later frame's rectangle is the target's box where that frame
-// puts it, whatever frame the playhead shows (the target is measured where
-// it stands, and the frame's matrix places it once).
+// it: each frame's rectangle is the target's box where that frame puts it,
+// whatever frame the playhead shows (the target is measured where it
+// stands, and the frame's matrix places it once).
 TEST(MotionTargetBounds, InBetweenFramesWorkedOutAtAnyPlayheadFrameTheirBoxes)
 {
     CarriedClip scene;
@@ -169,11 +171,31 @@ TEST(MotionTargetBounds, InBetweenFramesWorkedOutAtAnyPlayheadFrameTheirBoxes)
         SCOPED_TRACE("the playhead at frame " + std::to_string(playhead));
         scene.d.content->SetCurrentFrame(playhead);
         scene.d.key->RecalculateMotionObjectFrames(true);
-        for (int frame = 1; frame <= 9; ++frame) {
+        for (int frame = 0; frame <= 9; ++frame) {
             SCOPED_TRACE(frame);
             SRECT r;
             ASSERT_TRUE(scene.clip->GetAnimationFrame(&r, static_cast<unsigned>(frame), false));
             ExpectNear(r, scene.BoxAt(frame));
+        }
+    }
+}
+
+// The span measured a frame at a time, as the per-frame exporters measure
+// it: each frame's box where that frame shows the target, its first frame
+// included, wherever the playhead stands.
+TEST(MotionTargetBounds, TheSpanMeasuredAFrameAtATimeGivesEachFramesBox)
+{
+    CarriedClip scene;
+    ASSERT_TRUE(scene.made);
+    for (const int playhead : {0, 6}) {
+        SCOPED_TRACE("the playhead at frame " + std::to_string(playhead));
+        scene.d.content->SetCurrentFrame(playhead);
+        for (int frame = 0; frame <= 9; ++frame) {
+            SCOPED_TRACE(frame);
+            CPicBounds bounds;
+            bounds.m_windowFirst = bounds.m_windowLast = frame;
+            scene.d.key->GetBounds(&bounds, true, true);
+            ExpectNear(bounds.m_rect, scene.BoxAt(frame));
         }
     }
 }
