@@ -12,6 +12,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 
 namespace motiontargetbounds {
@@ -38,7 +39,8 @@ void ExpectNear(const SRECT& measured, const SRECT& expected)
 // 300 x 150 a frame, its transformation point far right of and below its
 // box.
 struct CarriedClip {
-    CarriedClip()
+    // Without `tweened` the clip stays where it is, its point set alike.
+    explicit CarriedClip(bool tweened = true)
     {
         clip = d.Place(d.AddSymbol(7, {1}));
         MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
@@ -47,6 +49,10 @@ struct CarriedClip {
         CPicBounds own;
         clip->GetBounds(&own, true, true);
         box = own.m_rect;
+        if (!tweened) {
+            clip->SetCenter(&pivot);
+            return;
+        }
         d.key->SetDuration(10);
         int lastFrame = 0;
         CFrameSelection selection;
@@ -197,6 +203,32 @@ TEST(MotionTargetBounds, TheSpanMeasuredAFrameAtATimeGivesEachFramesBox)
             scene.d.key->GetBounds(&bounds, true, true);
             ExpectNear(bounds.m_rect, scene.BoxAt(frame));
         }
+    }
+}
+
+// Turned in 3D, the target of a tween that moves it only flat turns about
+// its own transformation point (not kept as a 3D centre); a clip outside
+// any tween about the middle of its box, kept once it has a point.
+TEST(MotionTargetBounds, TheTargetOfAFlatTweenTurnsIn3DAboutItsOwnPoint)
+{
+    for (const bool tweened : {true, false}) {
+        SCOPED_TRACE(tweened ? "tweened" : "not tweened");
+        CarriedClip scene(tweened);
+        ASSERT_EQ(scene.made, tweened);
+        ASSERT_EQ(scene.clip->BelongsToNewAnimationSpan(), tweened);
+        ThreeDInstance* placement = scene.clip->GetThreeDInstance();
+        ASSERT_NE(placement, nullptr);
+        SPOINT3D centre{};
+        placement->GetCenter3D(centre, true);
+        SRECT frame;
+        scene.clip->GetFrame(&frame, kLastFrame);
+        SPOINT middle;
+        RectGetPoint(&frame, 8, &middle);
+        const SPOINT expected = tweened ? scene.pivot : middle;
+        EXPECT_EQ(centre.x, expected.x);
+        EXPECT_EQ(centre.y, expected.y);
+        EXPECT_EQ(centre.z, 0);
+        EXPECT_EQ(placement->HasCenter3D(), !tweened) << "kept only as the middle of the box";
     }
 }
 
