@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,84 @@ TEST(MotionTargetBounds, TheTargetOfAFlatTweenTurnsIn3DAboutItsOwnPoint)
         EXPECT_EQ(centre.y, expected.y);
         EXPECT_EQ(centre.z, 0);
         EXPECT_EQ(placement->HasCenter3D(), !tweened) << "kept only as the middle of the box";
+    }
+}
+
+// A clip holding two boxes at opposite corners of its symbol, carried by a
+// motion tween, measured at its in-between frames under a turning matrix
+// (as the exporters measure a turned instance's frame): the
+// rectangle is round the boxes where the frame puts them, turned, not the
+// frame's upright rectangle turned (which reaches past them at its empty
+// corners).
+TEST(MotionTargetBounds, AnInBetweenUnderATurnIsFramedRoundTheDrawingsItPlaces)
+{
+    SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(8, {1}, {0});
+    auto* inside = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
+    const SRECT boxes[2] = {{0, 400, 0, 400}, {1600, 2000, 1600, 2000}};
+    inside->AddChild(new Box("near", boxes[0]), CPicObj::kLast);
+    inside->AddChild(new Box("far", boxes[1]), CPicObj::kLast);
+    CPicSymbol* clip = d.Place(page);
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    clip->SetMatrix(&at);
+    d.key->SetDuration(10);
+    int lastFrame = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, lastFrame, selection));
+    d.content->SetCurrentFrame(9);
+    MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
+    d.Begin();
+    clip->Transform(&move);
+    d.End();
+    d.content->SetCurrentFrame(0);
+    d.key->CalcMotionObjectBetween(0, -1);
+
+    const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
+    const double turn = 30 * 3.14159265358979 / 180;
+    const struct {
+        const char* name;
+        MATRIX m;
+        int frame;
+    } cases[] = {
+        {"turned 30 degrees, frame 4", MATRIX{fixed(std::cos(turn)), fixed(std::sin(turn)), fixed(-std::sin(turn)),
+                                              fixed(std::cos(turn)), 0, 0}, 4},
+        {"turned -45 degrees and moved, frame 9",
+         MATRIX{fixed(std::cos(-0.7854)), fixed(std::sin(-0.7854)), fixed(-std::sin(-0.7854)), fixed(std::cos(-0.7854)),
+                3000, -2000}, 9},
+        {"turned 120 degrees and doubled, frame 6",
+         MATRIX{fixed(2 * std::cos(2.0944)), fixed(2 * std::sin(2.0944)), fixed(-2 * std::sin(2.0944)),
+                fixed(2 * std::cos(2.0944)), 0, 0}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SRECT expected;
+        RectSetEmpty(&expected);
+        for (const SRECT& b : boxes)
+            for (const SPOINT corner : {SPOINT{b.xmin, b.ymin}, SPOINT{b.xmax, b.ymin}, SPOINT{b.xmin, b.ymax},
+                                        SPOINT{b.xmax, b.ymax}}) {
+                const SPOINT carried{corner.x + 2000 + 300 * c.frame, corner.y + 1000 + 150 * c.frame};
+                SPOINT placed;
+                MatrixTransformPoint(&c.m, &carried, &placed);
+                RectUnionPoint(&placed, &expected);
+            }
+        CPicBounds bounds;
+        bounds.m_includeCenters = true;
+        bounds.m_extra = true;
+        bounds.m_matrix = c.m;
+        bounds.m_windowFirst = bounds.m_windowLast = c.frame;
+        d.key->GetBounds(&bounds, true, true);
+        EXPECT_NEAR(bounds.m_rect.xmin, expected.xmin, 2) << Text(bounds.m_rect) << " against " << Text(expected);
+        EXPECT_NEAR(bounds.m_rect.xmax, expected.xmax, 2) << Text(bounds.m_rect) << " against " << Text(expected);
+        EXPECT_NEAR(bounds.m_rect.ymin, expected.ymin, 2) << Text(bounds.m_rect) << " against " << Text(expected);
+        EXPECT_NEAR(bounds.m_rect.ymax, expected.ymax, 2) << Text(bounds.m_rect) << " against " << Text(expected);
+        // The upright rectangle turned is looser by far: the row tells the
+        // two apart.
+        const SRECT upright{2000 + 300 * c.frame, 4000 + 300 * c.frame, 1000 + 150 * c.frame, 3000 + 150 * c.frame};
+        SRECT loose;
+        MatrixTransformRect(&c.m, &upright, &loose);
+        EXPECT_GT((loose.xmax - loose.xmin) - (expected.xmax - expected.xmin) +
+                      (loose.ymax - loose.ymin) - (expected.ymax - expected.ymin),
+                  200);
     }
 }
 
