@@ -31,6 +31,7 @@
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "SWFExport/SymbolExport.h"
+#include "Utility/MasterHandlers.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -119,6 +120,24 @@ void Dump(const std::string& name, CBitBuffer& image, CBitBuffer& stage)
         }
     }
 }
+
+// The messages shown, answered OK.
+class ShownAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    ShownAlerts() { previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~ShownAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* previous = nullptr;
+};
 
 bool Inked(uint32_t c)
 {
@@ -331,6 +350,42 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
         std::printf("%-24s: %.3f %% of the pixels apart by more than 4\n", c.name, outliers * 100);
         EXPECT_LT(outliers, 0.002);
     }
+}
+
+// Turned and brought so near that the whole instance lies behind the eye:
+// the stage draws nothing of it, and its projected frame has no size. The
+// sequence still writes one sound image, of the symbol's own size, as
+// blank as the stage shows the instance, and asks nothing.
+TEST(PngSequenceIn3DOnStage, AnInstanceBehindTheEyeIsWrittenBlankAtItsSymbolsSize)
+{
+    livestagetest::ViewsOnStage on;
+    BoxInstance scene;
+    ASSERT_TRUE(scene.ready);
+    ShownAlerts alerts;
+    const MATRIX flat{fixed1, 0, 0, fixed1, 160 * 20, 120 * 20};
+    scene.Place(flat, Turned(1, 1.4f, -540), false);
+    CBitBuffer page;
+    scene.DrawPage(page, 640, 480);
+    const SRECT drawn = InkedExtent(page);
+    ASSERT_EQ(drawn.xmax - drawn.xmin, 0) << "the stage shows nothing of it";
+    CPicBounds own;
+    scene.symbol->GetContent()->GetBounds(&own, true, true);
+
+    const fs::path png = scene.folder / "behind.png";
+    CSymbolExport exporter(scene.symbol);
+    exporter.SetExportPath(CString::FromUtf8(png.string()));
+    ASSERT_TRUE(exporter.ExportPNGSequence(scene.instance, 0, 1, nullptr, false));
+    EXPECT_TRUE(alerts.texts.empty());
+    ASSERT_TRUE(fs::exists(png));
+    const std::string check = Shell("pngcheck '" + png.string() + "'");
+    EXPECT_NE(check.find("OK"), std::string::npos) << check;
+    const ReadBack read = ReadWithPil(png);
+    EXPECT_EQ(read.width, (own.m_rect.xmax - own.m_rect.xmin) / 20);
+    EXPECT_EQ(read.height, (own.m_rect.ymax - own.m_rect.ymin) / 20);
+    long inked = 0;
+    for (const uint32_t p : read.pixels)
+        inked += Inked(p);
+    EXPECT_EQ(inked, 0) << "blank, as the stage shows it";
 }
 
 } // namespace pngsequencein3d
