@@ -224,16 +224,18 @@ struct BoxInstance {
     }
 
     // The page drawn by the live stage at one pixel for 20 twips, from the
-    // stage's origin, on white.
-    void DrawPage(CBitBuffer& bits, int32_t width, int32_t height)
+    // stage's origin (mapped by `camera`, when given), on white.
+    void DrawPage(CBitBuffer& bits, int32_t width, int32_t height, const MATRIX* camera = nullptr)
     {
         ASSERT_TRUE(bits.CreateBits(width, height));
         SRGB white;
         white.all = 0xFFFFFFFFu;
-        MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
+        MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+        if (camera)
+            m = *camera;
         IStagePlayer* player = inView.example.doc.GetStagePlayer();
         ASSERT_TRUE(player);
-        player->DrawPage(inView.view.PageObj(), &identity, &bits, white, 0, false);
+        player->DrawPage(inView.view.PageObj(), &m, &bits, white, 0, false);
     }
 
     ExampleOnView<OnStageView> inView{"Effects"};
@@ -244,7 +246,9 @@ struct BoxInstance {
 };
 
 // Placed flat and moved, and placed in 3D: turned about the vertical and
-// the horizontal axis, moved nearer the eye and further away. The image of
+// the horizontal axis, moved nearer the eye and further away; with a drop
+// shadow; and with an extra matrix that grows and moves what the stage
+// shows (as a script may ask). The image of
 // the instance's PNG sequence is as large as the stage's own measure of the
 // instance seen in perspective (the frame its selection shows), and as what
 // the stage draws of it (which its smoothing widens by up to a pixel and a
@@ -256,21 +260,26 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
     livestagetest::ViewsOnStage on;
     BoxInstance scene;
     ASSERT_TRUE(scene.ready) << "the Effects example with its box clip placed in 3D";
+    // The extra matrix a script may give: scaled by 1.5 and moved.
+    const MATRIX none{fixed1, 0, 0, fixed1, 0, 0}, grown{fixed1 * 3 / 2, 0, 0, fixed1 * 3 / 2, -40 * 20, -30 * 20};
     struct Case {
         const char* name;
         Matrix3D placed;
         bool shadow;
+        MATRIX extra;
     } cases[] = {
-        {"flat", Matrix3D{}, false},
-        {"turned about y, further", Turned(1, 0.7f, 60), false},
-        {"turned about x, nearer", Turned(0, -0.6f, -80), false},
+        {"flat", Matrix3D{}, false, none},
+        {"turned about y, further", Turned(1, 0.7f, 60), false, none},
+        {"turned about x, nearer", Turned(0, -0.6f, -80), false, none},
         {"turned about z and y", [] {
              Matrix3D m = Turned(1, -0.9f, 20);
              m.preRotateAboutAxis(2, 0.4f);
              return m;
-         }(), false},
-        {"turned about y, shadowed", Turned(1, 0.7f, 60), true},
-        {"flat, shadowed", Matrix3D{}, true},
+         }(), false, none},
+        {"turned about y, shadowed", Turned(1, 0.7f, 60), true, none},
+        {"flat, shadowed", Matrix3D{}, true, none},
+        {"turned about y, grown", Turned(1, 0.7f, 60), false, grown},
+        {"turned about x, grown", Turned(0, -0.6f, -80), false, grown},
     };
     const MATRIX flat{fixed1, 0, 0, fixed1, 160 * 20, 120 * 20};
     for (const Case& c : cases) {
@@ -282,8 +291,9 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
         IStagePlayer* player = scene.inView.example.doc.GetStagePlayer();
         ASSERT_TRUE(player && player->IsMovieLoaded());
 
+        const bool extra = !MatrixIsIdentity(&c.extra);
         CBitBuffer page;
-        scene.DrawPage(page, 640, 480);
+        scene.DrawPage(page, 640, 480, &c.extra);
         const SRECT drawn = InkedExtent(page);
         ASSERT_GT(drawn.xmax - drawn.xmin, 20) << "the stage draws the instance";
         ASSERT_TRUE(drawn.xmin > 0 && drawn.ymin > 0 && drawn.xmax < 640 && drawn.ymax < 480)
@@ -295,12 +305,15 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
         // With the filters' area round it, as the filters measure it.
         if (GraphicEffectInstance* effects = scene.instance->GetGraphicEffect())
             effects->AddGraphicEffectBbox(&seen, nullptr);
+        // And the extra matrix maps the picture the stage shows.
+        if (extra)
+            MatrixTransformRect(&c.extra, &seen.m_rect, &seen.m_rect);
         const SRECT& r = seen.m_rect;
 
         const fs::path base = scene.folder / ("box" + name + ".png");
         CSymbolExport exporter(scene.symbol);
         exporter.SetExportPath(CString::FromUtf8(base.string()));
-        ASSERT_TRUE(exporter.ExportPNGSequence(scene.instance, 0, 1, nullptr, false));
+        ASSERT_TRUE(exporter.ExportPNGSequence(scene.instance, 0, 1, extra ? &c.extra : nullptr, false));
         fs::path png = base;
         if (!fs::exists(png))
             png = base.parent_path() / (base.stem().string() + "0001.png");
@@ -324,8 +337,8 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
             EXPECT_GE(read.width, drawn.xmax - drawn.xmin - 1);
             EXPECT_GE(read.height, drawn.ymax - drawn.ymin - 1);
         } else {
-            EXPECT_NEAR(read.width, drawn.xmax - drawn.xmin, 3);
-            EXPECT_NEAR(read.height, drawn.ymax - drawn.ymin, 3);
+            EXPECT_NEAR(read.width, drawn.xmax - drawn.xmin, extra ? 4 : 3);
+            EXPECT_NEAR(read.height, drawn.ymax - drawn.ymin, extra ? 4 : 3);
         }
 
         CBitBuffer image;
@@ -339,9 +352,10 @@ TEST(PngSequenceIn3DOnStage, AnInstancePlacedIn3DIsWrittenAsTheStageDrawsItAndAs
         SRGB white;
         white.all = 0xFFFFFFFFu;
         const SRECT pixels{0, read.width * 20, 0, read.height * 20};
-        MATRIX onto;
+        MATRIX onto, camera;
         MatrixMap(&r, &pixels, &onto);
-        player->DrawPage(scene.inView.view.PageObj(), &onto, &framed, white, 0, false);
+        MatrixConcat(&c.extra, &onto, &camera);
+        player->DrawPage(scene.inView.view.PageObj(), &camera, &framed, white, 0, false);
         Dump(name, image, framed);
         EXPECT_GT(InkedExtent(image).xmax, 0) << "the image holds the instance";
         EXPECT_EQ(livestagetest::InkedApart(image, framed), 0) << "each pixel of the image where the stage draws";
