@@ -353,12 +353,25 @@ bool PNGExport::ExportImage(CDocumentPage* page, int frame, bool shrink)
         const SRECT pixels{0, w * 20, 0, h * 20};
         MATRIX matrix;
         MatrixMap(&exportBounds, &pixels, &matrix);
-        if (object || extraMatrix) {
-            MATRIX both;
-            MatrixConcat(&placement, &matrix, &both);
-            matrix = both;
+        if (object) {
+            // The instance draws itself as the stage shows it, its own
+            // matrix, filters and 3D placement included: only the extra
+            // matrix goes in front of the export's mapping.
+            if (extraMatrix) {
+                MATRIX both;
+                MatrixConcat(extraMatrix, &matrix, &both);
+                matrix = both;
+            }
+            player->DrawObjectFrame(object, static_cast<unsigned long>(std::max(0, frame)), matrix, &buffer, fill,
+                                    smooth);
+        } else {
+            if (extraMatrix) {
+                MATRIX both;
+                MatrixConcat(&placement, &matrix, &both);
+                matrix = both;
+            }
+            player->DrawPage(timeline, &matrix, &buffer, fill, frame, dither);
         }
-        player->DrawPage(timeline, &matrix, &buffer, fill, frame, dither);
     } else {
         const SRECT pixels{0, w, 0, h};
         MATRIX toPixels;

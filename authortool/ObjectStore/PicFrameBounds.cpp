@@ -49,6 +49,13 @@ bool TurnsOrSkews(const MATRIX& m)
     return m.b != 0 || m.c != 0;
 }
 
+// Whether a motion tween's target, measured over a frame, stands where
+// that frame shows it (a symbol instance placed flat does).
+bool MeasuresItselfAtFrames(CPicObj* target)
+{
+    return target && target->IsPicSymbol() && !target->HasMatrix3D() && !target->BelongsTo3DMotionObject();
+}
+
 CPicFrame* FollowingKeyframe(CPicFrame* frame)
 {
     CPicObj* next = frame->GetNext();
@@ -184,6 +191,12 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
                 // the in-between puts it, through the query's matrix.
                 CPicBounds sub = FrameBoundsRecord(query, frame, frame);
                 MatrixConcat(&record->m_matrix, &query->m_matrix, &sub.m_matrix);
+                CPicShape::GetBounds(&sub, withoutCenters, true);
+                local->Add(&sub);
+            } else if (type == kMotionSpan && TurnsOrSkews(query->m_matrix) && MeasuresItselfAtFrames(GetKeyObject())) {
+                // So for a motion tween's instance, which a measure of the
+                // frame places where the frame shows it.
+                CPicBounds sub = FrameBoundsRecord(query, frame, frame);
                 CPicShape::GetBounds(&sub, withoutCenters, true);
                 local->Add(&sub);
             } else {

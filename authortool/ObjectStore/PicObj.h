@@ -835,6 +835,14 @@ public:
     // in-between matrix when there is one, unmoved outside the span. False
     // only for an object that is not tweenable.
     bool GetAnimationCenterPoint(SPOINT& point, unsigned frame, bool atPlayhead);
+    // Where a motion tween carries its target over the frames a bounds
+    // record measures: the in-between matrix of each frame of a window of
+    // several frames or of one frame (the identity, once, for frames of the
+    // window outside the span), none for a window that ends before it
+    // starts, and the one at the playhead for the window of every frame.
+    // While the span works its frames out, the identity. False, `out` left
+    // empty, for an object outside a motion tween span.
+    bool GetAnimationBetweensMeasured(const CPicBounds& bounds, std::vector<MATRIX>& out);
     // A 3D motion target: the record's 3D matrix (its own at the first
     // frame), after the 2D placement with `withOwn2D`; any other object: the
     // 2D placement as a 3D matrix (true, the identity, when there is none).

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/MotionObjectFrameData.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -39,12 +40,71 @@ void CPicObj::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
         return;
     // The point lies in the parent's space, where the record's matrix places
     // the rest of what is added.
-    SPOINT at = m_center;
-    if (!MatrixIsIdentity(&bounds->m_matrix))
-        MatrixTransformPoint(&bounds->m_matrix, &m_center, &at);
-    SRECT point;
-    RectSetPoint(&at, &point);
-    bounds->Add(&point);
+    const auto add = [&](const SPOINT& p) {
+        SPOINT at = p;
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixTransformPoint(&bounds->m_matrix, &p, &at);
+        SRECT point;
+        RectSetPoint(&at, &point);
+        bounds->Add(&point);
+    };
+    // A motion tween's target counts its point where the tween carries it,
+    // at the frames its drawing is measured at.
+    std::vector<MATRIX> betweens;
+    if (!GetAnimationBetweensMeasured(*bounds, betweens)) {
+        add(m_center);
+        return;
+    }
+    for (const MATRIX& between : betweens) {
+        SPOINT p;
+        MatrixTransformPoint(&between, &m_center, &p);
+        add(p);
+    }
+}
+
+bool CPicObj::GetAnimationBetweensMeasured(const CPicBounds& bounds, std::vector<MATRIX>& out)
+{
+    out.clear();
+    if (!BelongsToNewAnimationSpan())
+        return false;
+    MATRIX between;
+    // While the span works out its in-between frames it measures its target
+    // where the target stands and places each frame's rectangle itself: the
+    // records it is replacing carry nothing.
+    const CPicFrame* span = GetFrameFromPicObj();
+    if (span && span->GetMotionData() && span->GetMotionData()->calculating) {
+        MatrixIdentity(&between);
+        out.push_back(between);
+        return true;
+    }
+    const int first = bounds.m_windowFirst, last = bounds.m_windowLast;
+    // Every frame: where the playhead shows it. One frame: where that frame
+    // shows it, as the drawing of an instance is measured at the frame asked
+    // (a span measures each of its frames so).
+    if ((first == -kLastFrame && last == kLastFrame) || first == last) {
+        const bool atPlayhead = first != last;
+        if (!GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(std::max(0, first)), atPlayhead))
+            MatrixIdentity(&between);
+        out.push_back(between);
+        return true;
+    }
+    if (last < first)
+        return true;
+    // Frames outside the span carry nothing: the object as it stands, once
+    // for them all.
+    CPicFrame* keyframe = GetFrameFromPicObj();
+    const int spanFirst = keyframe ? keyframe->FrameNum() : 0;
+    const int spanLast = keyframe ? spanFirst + keyframe->GetDuration() - 1 : -1;
+    if (first < spanFirst || last > spanLast) {
+        MatrixIdentity(&between);
+        out.push_back(between);
+    }
+    for (int frame = std::max({first, spanFirst, 0}); frame <= std::min(last, spanLast); ++frame) {
+        if (!GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(frame), false))
+            MatrixIdentity(&between);
+        out.push_back(between);
+    }
+    return true;
 }
 
 void CPicObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
@@ -520,7 +580,10 @@ bool CPicObj::GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead)
         *out = record->m_bounds;
         return true;
     }
+    // The object as that frame shows it (a tween's target as it stands on
+    // the span's first frame, whatever frame the playhead shows).
     CPicBounds bounds;
+    bounds.m_windowFirst = bounds.m_windowLast = keyframe->FrameNum() + static_cast<int>(offset);
     GetBounds(&bounds, true, true);
     *out = bounds.m_rect;
     return true;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
@@ -948,16 +949,38 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
     int first = 0, last = 0;
     SRECT result;
     RectSetEmpty(&result);
-    MATRIX placement = m_matrix;
+    // Where the instance stands at the frames measured: a motion tween's
+    // target where the tween carries it, at the frames its transformation
+    // point is counted at (CPicObj::GetBounds), so that the rectangle never
+    // holds its drawing at one frame and its point at another.
+    std::vector<MATRIX> owns;
+    std::vector<MATRIX> betweens;
+    if (GetAnimationBetweensMeasured(*bounds, betweens) && !betweens.empty()) {
+        for (const MATRIX& between : betweens) {
+            MATRIX own;
+            MatrixConcat(&m_matrix, &between, &own);
+            owns.push_back(own);
+        }
+    } else {
+        owns.push_back(m_matrix);
+    }
+    std::vector<MATRIX> placements = owns;
     if (requestMatrix)
-        MatrixConcat(&m_matrix, &bounds->m_matrix, &placement);
-    if (symbol && MappedRange(bounds, first, last)) {
-        if (first == 0 && FirstFrameEmpty()) {
-            const SPOINT origin{0, 0};
+        for (MATRIX& placement : placements) {
+            const MATRIX own = placement;
+            MatrixConcat(&own, &bounds->m_matrix, &placement);
+        }
+    const auto addOrigins = [&] {
+        const SPOINT origin{0, 0};
+        for (const MATRIX& placement : placements) {
             SPOINT p;
             MatrixTransformPoint(&placement, &origin, &p);
             RectUnionPoint(&p, &result);
         }
+    };
+    if (symbol && MappedRange(bounds, first, last)) {
+        if (first == 0 && FirstFrameEmpty())
+            addOrigins();
         if (requestMatrix && HasMatrix3D() && GetStagePlayer()) {
             CPicBounds perspective;
             perspective.m_windowFirst = bounds->m_windowFirst;
@@ -973,22 +996,33 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
             sub.m_reserved = bounds->m_reserved;
             sub.m_windowFirst = first;
             sub.m_windowLast = last;
-            if (requestMatrix)
-                sub.m_matrix = placement;
-            {
-                WalkScope walk(m_walkDepth);
-                symbol->GetBounds(&sub, noCenters, allLayers);
+            // Under a request matrix the contents are measured exactly where
+            // each placement puts them; otherwise once, and their rectangle
+            // placed.
+            if (!requestMatrix) {
+                {
+                    WalkScope walk(m_walkDepth);
+                    symbol->GetBounds(&sub, noCenters, allLayers);
+                }
+                for (const MATRIX& own : owns) {
+                    SRECT r = sub.m_rect;
+                    MatrixTransformRect(&own, &r, &r);
+                    RectUnion(&result, &r, &result);
+                }
+            } else {
+                for (const MATRIX& placement : placements) {
+                    CPicBounds placed = sub;
+                    placed.m_matrix = placement;
+                    {
+                        WalkScope walk(m_walkDepth);
+                        symbol->GetBounds(&placed, noCenters, allLayers);
+                    }
+                    RectUnion(&result, &placed.m_rect, &result);
+                }
             }
-            SRECT r = sub.m_rect;
-            if (!requestMatrix)
-                MatrixTransformRect(&m_matrix, &r, &r);
-            RectUnion(&result, &r, &result);
         }
     } else {
-        const SPOINT origin{0, 0};
-        SPOINT p;
-        MatrixTransformPoint(&placement, &origin, &p);
-        RectUnionPoint(&p, &result);
+        addOrigins();
     }
     if (!RectIsEmpty(&result))
         bounds->Add(&result);

@@ -390,6 +390,13 @@ public:
     virtual void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) {}
     virtual void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) {}
     virtual void FinishSpriteSheetExport() {}
+    // One object's frame drawn alone into the bitmap, the matrix (twips)
+    // mapping the stage onto it as a view's scroll would: what the object
+    // shows in 3D keeps the stage's perspective (a frame added to a sheet is
+    // placed in the sheet before it is seen through it). A player that
+    // cannot leaves the bitmap as it was.
+    virtual void DrawObjectFrame(CPicObj* object, unsigned long frame, const MATRIX& matrix, CBitBuffer* bitmap,
+                                 SRGB& background, bool highQuality) {}
 
     // A preview instance (a display object's script object) whose preview
     // object (a player value) is to be finished with the next batch of

@@ -238,7 +238,10 @@ void ThreeDInstance::GetCenter3D(SPOINT3D& out, bool store)
         return;
     }
     SPOINT p{0, 0};
-    if (m_owner) {
+    // The target of a tween that moves it only flat turns about its own
+    // centre; any other owner about the middle of its box.
+    const bool flatTweenTarget = m_owner && m_owner->BelongsToNewAnimationSpan() && !m_owner->BelongsTo3DMotionObject();
+    if (m_owner && !flatTweenTarget) {
         SRECT r;
         m_owner->GetFrame(&r, kLastFrame);
         if (!RectIsEmpty(&r) && (r.xmax > r.xmin || r.ymax > r.ymin)) {
@@ -248,8 +251,9 @@ void ThreeDInstance::GetCenter3D(SPOINT3D& out, bool store)
                 m_center3D = out;
             return;
         }
-        m_owner->GetCenter(&p);
     }
+    if (m_owner)
+        m_owner->GetCenter(&p);
     out = SPOINT3D{p.x, p.y, 0};
 }
 

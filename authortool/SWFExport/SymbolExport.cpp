@@ -12,6 +12,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "ImportExport/PNGExport.h"
@@ -450,13 +452,19 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
   // symbols.
   const int invisible = document->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1);
   document->WritePublishProfileInt(u"Vector", u"Invisible Layer", 0);
+  // An instance placed in 3D is drawn by the live stage as it shows it,
+  // seen through the stage's perspective, and the extra matrix then maps
+  // that picture: its frame is measured so. Without a live stage it is drawn
+  // flat, and framed flat.
+  IStagePlayer* player = instance ? document->GetStagePlayer() : nullptr;
+  const bool seenIn3D = instance && instance->HasMatrix3D() && player && player->IsMovieLoaded();
   CPicBounds bounds;
   bounds.m_includeCenters = true;
   bounds.m_extra = true;
   MatrixIdentity(&bounds.m_matrix);
   if (instance)
     instance->GetMatrix(&bounds.m_matrix);
-  if (matrix) {
+  if (matrix && !seenIn3D) {
     MATRIX both;
     MatrixConcat(&bounds.m_matrix, matrix, &both);
     bounds.m_matrix = both;
@@ -470,9 +478,19 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
   }
   document->WritePublishProfileInt(u"Vector", u"Invisible Layer", invisible);
   if (instance) {
+    // The projected bounds, the filters' area round them.
+    if (seenIn3D && !bounds.IsEmpty()) {
+      Matrix3D placed;
+      instance->GetMatrix3D(&placed);
+      SRECT projected;
+      ThreeDInstance::Project2DBounds(player, &placed, &bounds.m_rect, &projected, nullptr);
+      bounds.m_rect = projected;
+    }
     GraphicEffectInstance* effects = instance->GetGraphicEffect();
     if (effects && effects->GetFilters())
       effects->AddGraphicEffectBbox(&bounds, nullptr);
+    if (seenIn3D && matrix && !bounds.IsEmpty())
+      MatrixTransformRect(matrix, &bounds.m_rect, &bounds.m_rect);
   }
 
   exporter.exportBounds = bounds.m_rect;

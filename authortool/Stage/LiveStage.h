@@ -633,6 +633,9 @@ public:
     void BeginSpriteSheetExport(CBitBuffer* bitmap, SRGB& background, bool highQuality) override;
     void AddFrameToSpriteSheet(CPicObj* object, unsigned long frame, const MATRIX& matrix) override;
     void FinishSpriteSheetExport() override;
+    // One object's frame alone, the matrix the export's scroll.
+    void DrawObjectFrame(CPicObj* object, unsigned long frame, const MATRIX& matrix, CBitBuffer* bitmap,
+                         SRGB& background, bool highQuality) override;
     // Play steps until one neither repaints nor asks for data, or until the
     // time-out (the preference "Run Until Clean Timeout", read once; 1000 ms
     // when 0 or less).

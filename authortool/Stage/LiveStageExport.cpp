@@ -380,3 +380,16 @@ void CStagePlayer::FinishSpriteSheetExport()
     DrawExportBits(&mMovieMatrix);
     EndExport();
 }
+
+void CStagePlayer::DrawObjectFrame(CPicObj* object, unsigned long frame, const MATRIX& matrix, CBitBuffer* bitmap,
+                                   SRGB& background, bool highQuality)
+{
+    if (!Paintable(bitmap) || !object || !IsMovieLoaded())
+        return;
+    BeginSpriteSheetExport(bitmap, background, highQuality);
+    mMovieMatrix = matrix;
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    AddFrameToSpriteSheet(object, frame, identity);
+    FinishSpriteSheetExport();
+}

@@ -831,7 +831,9 @@ TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
     for (unsigned f : frames)
         before.push_back(span->GetFramePositionMarker(f));
     ASSERT_GT(before[2].x - before[0].x, 1900) << "the target moves";
-    // Where the target stands at the span's first frame.
+    // Where the target stands at the span's first frame (a tween's target
+    // is measured where the playhead shows it).
+    s.view.SetActiveFrame(span->FrameNum());
     CPicBounds start;
     target->GetBounds(&start, false, true);
     const int steps = TweenSteps(s.d);
@@ -850,8 +852,10 @@ TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
     // The new instance stands where the target stood, and travels as it
     // did (its transformation point is the centre of its box now, so the
     // markers are shifted by the same amount at every frame).
+    s.view.SetActiveFrame(span->FrameNum());
     CPicBounds placed;
     converted->GetBounds(&placed, false, true);
+    s.view.SetActiveFrame(4);
     EXPECT_NEAR(placed.m_rect.xmin, start.m_rect.xmin, 1);
     EXPECT_NEAR(placed.m_rect.ymin, start.m_rect.ymin, 1);
     EXPECT_NEAR(placed.m_rect.xmax, start.m_rect.xmax, 1);

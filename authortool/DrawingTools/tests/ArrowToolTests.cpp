@@ -658,7 +658,9 @@ TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
     SPOINT centre{0, 0};
     clip->GetCenter(&centre);
     const SPOINT start = key->GetFramePositionMarker(0);
-    const SPOINT middle{centre.x + 2000, centre.y + 1000};
+    // On the path, well away from where the view shows the clip at frame 5
+    // (a press near it grips the clip's frame and snaps the move).
+    const SPOINT middle{centre.x + 700, centre.y + 350};
 
     GESTURE* arrow = f.Manager()->Gesture();
     arrow->Tap(f.view.get(), middle, 0, 0, 0);
