@@ -239,8 +239,12 @@ class DoubleClickAtPlayhead : public AtPlayhead, public ::testing::WithParamInte
 TEST_P(DoubleClickAtPlayhead, TheCentreGoesToTheMiddleOfTheSelectionAsDrawnAtThePlayhead)
 {
     const DoubleClickRow& row = GetParam();
+    // The other clip stands on a layer of its own: a tween's span holds
+    // its target alone, and what else it held would travel with it.
     auto* other = new CPicSymbol(false);
-    s.Frame()->AddChild(other, CPicObj::kLast);
+    CPicLayer* beside = s.Frame()->Layer()->Page()->AddLayer(false, false);
+    ASSERT_TRUE(beside && beside->FindFrame(0));
+    beside->FindFrame(0)->AddChild(other, CPicObj::kLast);
     MATRIX moved{fixed1, 0, 0, fixed1, 3000, 4000};
     other->SetMatrix(&moved);
     ASSERT_NO_FATAL_FAILURE(Tween(row.tween));
