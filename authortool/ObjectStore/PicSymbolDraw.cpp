@@ -671,8 +671,9 @@ void CPicSymbol::Draw(CDraw* draw)
         // Turned in depth, it is framed round its projected box in the
         // parent's space, as the stage frames it: the flat part of its 3D
         // matrix keeps neither the foreshortened height nor the
-        // perspective's shift.
-        if (HasMatrix3D() && !IsMatrix3DIdentity()) {
+        // perspective's shift. Without a stage player nothing projects: it
+        // is drawn, and framed, by the flat part of its 3D matrix.
+        if (HasMatrix3D() && !IsMatrix3DIdentity() && GetStagePlayer()) {
             SRECT projected;
             bool is3D = false;
             // Its parent placed in the root's space (a clip edited in

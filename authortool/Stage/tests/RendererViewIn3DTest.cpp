@@ -1,0 +1,236 @@
+// A clip placed in 3D in a view the renderer draws (the live stage off, or
+// drawing no views): its grey frame stands round it where it is drawn, at
+// the distance the stage frames it, and a click hits it inside the outline
+// its plane shows, with the colour under the point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+
+namespace rendererviewin3d {
+
+using livestagetest::SelectionsOnStage;
+using View = livestagetest::SizedView<1120, 840>;
+
+// How the view is drawn: through the live stage; by the renderer with the
+// live stage drawing no views ("Draw Views On Stage" off: the document keeps
+// its stage player); by the renderer with no live stage at all (switched
+// off: no stage player).
+enum class Drawn { kOnStage, kViewsOff, kNoPlayer };
+
+const char* NameOf(Drawn d)
+{
+    return d == Drawn::kOnStage ? "on the live stage" : d == Drawn::kViewsOff ? "the stage drawing no views"
+                                                                              : "no live stage";
+}
+
+// Tween opened in a view at 100 %, only its ball shown, the ball a movie
+// clip placed in 3D at its first keyframe: turned `rx`, `ry`, `rz` degrees
+// about its middle, moved `move` (twips); or, `placedFlat`, placed in 2D by
+// the flat part of that 3D matrix.
+struct BallIn3D {
+    BallIn3D(Drawn drawn, double rx, double ry, double rz, const SPOINT3D& move, bool placedFlat = false)
+    {
+        const std::filesystem::path file = std::filesystem::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+        if (!doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()))
+            return;
+        if (drawn != Drawn::kNoPlayer)
+            GiveLiveStage(doc);
+        view.SetPage(doc.GetFirstPage());
+        view.Zoom(SFIXED{3277}, nullptr);
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        clip = livestagetest::KeyOn(view.PageObj(), "Ball", &span);
+        if (!clip)
+            return;
+        if (!placedFlat) {
+            livestagetest::TurnedClipAtKeyframe(clip, rx, ry, rz, move);
+        } else {
+            // In 2D, where the flat part of that 3D matrix after its own
+            // matrix puts it.
+            static_cast<CPicSymbol*>(clip)->SetBehavior(2);
+            SRECT r;
+            clip->GetFrame(&r, kLastFrame);
+            SPOINT middle;
+            RectGetPoint(&r, 8, &middle);
+            Matrix3D turn;
+            InitialMatrix3D(turn, move.x, move.y, move.z, rx, ry, rz, SPOINT3D{middle.x, middle.y, 0});
+            MATRIX own, placed;
+            clip->GetMatrix(&own);
+            const MATRIX flat = Flat3DMatrix(turn);
+            MatrixConcat(&own, &flat, &placed);
+            clip->SetMatrix(&placed);
+        }
+        CStagePlayer::SetViewsOnStage(drawn == Drawn::kOnStage);
+        livestagetest::ShowOnly(view.PageObj(), "");
+        Draw(empty);
+        livestagetest::ShowOnly(view.PageObj(), "Ball");
+        Draw(plain);
+        IStagePlayer* player = clip->GetStagePlayer();
+        const bool asAsked = drawn == Drawn::kNoPlayer ? !player
+                             : drawn == Drawn::kViewsOff ? player && !player->PagesOnStage()
+                                                         : player && player->PagesOnStage() && view.DrawsOnStage();
+        ready = !::testing::Test::HasFatalFailure() && asAsked;
+    }
+    ~BallIn3D() { CStagePlayer::SetViewsOnStage(viewsWere); }
+    BallIn3D(const BallIn3D&) = delete;
+    BallIn3D& operator=(const BallIn3D&) = delete;
+
+    void Draw(CBitBuffer& into)
+    {
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), into);
+    }
+    const bool viewsWere = CStagePlayer::ViewsOnStage();
+    CSketchDoc doc{0};
+    View view;
+    CPicObj* clip = nullptr;
+    CBitBuffer empty, plain;
+    bool ready = false;
+};
+
+// A box of view pixels; empty (xmin > xmax) when nothing was found.
+struct Box {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    bool Empty() const { return xmin > xmax; }
+    void Add(int32_t x, int32_t y)
+    {
+        xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    }
+};
+
+// The box round what `a` inks apart from `b`.
+Box InkBox(CBitBuffer& a, CBitBuffer& b)
+{
+    const std::vector<bool> differs = livestagetest::Differences(a, b);
+    Box box;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) + static_cast<std::size_t>(x)])
+                box.Add(x, y);
+    return box;
+}
+
+// The grey frame selecting adds to `plain` in `selected`: the box round the
+// runs of its grey (a channel 110..160, the three within 8 of each other)
+// at least 12 pixels long, across or down, which the small round and cross
+// marks never make.
+Box FrameBox(CBitBuffer& selected, CBitBuffer& plain)
+{
+    const std::vector<bool> differs = livestagetest::Differences(selected, plain);
+    const int32_t w = selected.width(), h = selected.height();
+    auto grey = [&](int32_t x, int32_t y) {
+        if (!differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)])
+            return false;
+        const uint32_t p = selected.Row(y)[x];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r >= 110 && r <= 160 && std::abs(r - g) <= 8 && std::abs(g - b) <= 8;
+    };
+    constexpr int kRun = 12;
+    Box box;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0, run = 0; x < w; ++x) {
+            run = grey(x, y) ? run + 1 : 0;
+            if (run >= kRun)
+                box.Add(x - run + 1, y), box.Add(x, y);
+        }
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0, run = 0; y < h; ++y) {
+            run = grey(x, y) ? run + 1 : 0;
+            if (run >= kRun)
+                box.Add(x, y - run + 1), box.Add(x, y);
+        }
+    return box;
+}
+
+// What selecting the ball shows: the ink of the ball and its frame.
+struct Framed {
+    Box ink, frame;
+};
+
+Framed FramedBall(BallIn3D& ball)
+{
+    ball.clip->Select(true, false);
+    CBitBuffer selected;
+    ball.Draw(selected);
+    ball.clip->Select(false, false);
+    return Framed{InkBox(ball.plain, ball.empty), FrameBox(selected, ball.plain)};
+}
+
+bool Near(const Box& a, const Box& b)
+{
+    return std::abs(a.xmin - b.xmin) <= 1 && std::abs(a.xmax - b.xmax) <= 1 && std::abs(a.ymin - b.ymin) <= 1 &&
+           std::abs(a.ymax - b.ymax) <= 1;
+}
+
+std::string Text(const Box& b)
+{
+    return std::to_string(b.xmin) + ".." + std::to_string(b.xmax) + " x " + std::to_string(b.ymin) + ".." +
+           std::to_string(b.ymax) + " px";
+}
+
+// Tween's ball placed in 3D and selected in a view the renderer draws: with
+// the live stage drawing no views, it is drawn and framed where the live
+// stage draws and frames it; with no live stage (nothing projects it), it
+// is drawn by the flat part of its 3D matrix and framed where the live
+// stage frames the ball placed in 2D by that matrix. Without a player the
+// frame used to stand where the ball's 2D placement alone would put it.
+TEST(RendererViewIn3D, AClipPlacedIn3DIsFramedRoundWhereItIsDrawn)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        double rx, ry, rz;  // degrees
+        SPOINT3D move;      // twips
+    } rows[] = {{"moved across in 3D", 0, 0, 0, {800, 316, 0}},
+                {"turned about y, moved", 0, 50, 0, {200, 200, 3000}},
+                {"turned about x, moved up", 45, 0, 0, {0, -600, 1000}},
+                {"turned about z, moved back", 0, 0, 30, {-400, 300, 0}},
+                {"turned about all three", -30, 35, 20, {600, 0, 2000}}};
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const Drawn drawn : {Drawn::kViewsOff, Drawn::kNoPlayer}) {
+            SCOPED_TRACE(NameOf(drawn));
+            Framed shown;
+            {
+                BallIn3D staged(Drawn::kOnStage, row.rx, row.ry, row.rz, row.move, drawn == Drawn::kNoPlayer);
+                ASSERT_TRUE(staged.ready);
+                shown = FramedBall(staged);
+                ASSERT_FALSE(shown.ink.Empty());
+                ASSERT_FALSE(shown.frame.Empty()) << "the stage frames the ball";
+            }
+            BallIn3D ball(drawn, row.rx, row.ry, row.rz, row.move);
+            ASSERT_TRUE(ball.ready);
+            const Framed f = FramedBall(ball);
+            ASSERT_FALSE(f.frame.Empty()) << "the renderer frames the ball";
+            EXPECT_TRUE(Near(f.ink, shown.ink))
+                << "the renderer draws the ball at " << Text(f.ink) << ", the stage at " << Text(shown.ink);
+            EXPECT_TRUE(Near(f.frame, shown.frame))
+                << "the renderer frames it at " << Text(f.frame) << ", the stage at " << Text(shown.frame);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 10);
+}
+
+} // namespace rendererviewin3d
