@@ -1315,9 +1315,38 @@ bool InQuad(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
     return true;
 }
 
+// The corners of `contents` (the instance's symbol's space) on the
+// instance's plane, where `player` projects them in the parent's space, in
+// order round the plane; false where one does not project (behind the eye).
+bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT& contents, SPOINT pts[4])
+{
+    Matrix3D m;
+    instance.GetAdjustedMatrix3D(&m, true);
+    const SPOINT corners[4] = {{contents.xmin, contents.ymin},
+                               {contents.xmax, contents.ymin},
+                               {contents.xmax, contents.ymax},
+                               {contents.xmin, contents.ymax}};
+    const MATRIX root{fixed1, 0, 0, fixed1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        float x, y, z;
+        m.apply(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y), 0.0f, &x, &y, &z);
+        double sx = 0, sy = 0;
+        player.World3DToScreenWithin(root, x, y, z, sx, sy);
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return false;
+        pts[i] = SPOINT{ToCoord(sx), ToCoord(sy)};
+    }
+    return true;
+}
+
 // Whether `probe` hits `instance`, placed in 3D and drawn by the renderer,
-// inside the outline its stage player projects.
-bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe)
+// inside the outline its stage player projects of `contents` (its symbol's
+// space at the shown frame): the turned quadrilateral of its plane, or the
+// box round its projected bounds where a corner is behind the eye. On a
+// hit, `onPlane` is the point where it lies on the plane (the symbol's
+// space), when it can be taken back there.
+bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SRECT& contents,
+                        std::optional<SPOINT>& onPlane)
 {
     // A classic tween's in-between shows its key placed in 3D turned with
     // the in-between's matrix in the parent's space, then projected; the
@@ -1337,9 +1366,20 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe)
         instance.SetMatrix3DImpl(turned, false);
         lent = true;
     }
+    IStagePlayer* player = instance.GetStagePlayer();
     SPOINT pts[4];
-    const bool hit =
-        instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
+    bool hit = false;
+    if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, pts))
+        hit = InQuad(pts, at, probe.tolerance);
+    else
+        hit = instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
+    if (hit && player) {
+        Matrix3D m;
+        instance.GetAdjustedMatrix3D(&m, true);
+        SPOINT back{0, 0};
+        if (PointOntoPlane(player, m, at, back))
+            onPlane = back;
+    }
     if (lent) {
         instance.SetMatrix3DImpl(own, false);
         instance.SetCenter3D(ownCenter, false);
@@ -1366,8 +1406,38 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
     }
     // Drawn by the renderer, a 3D instance is seen where its stage player
     // projects it: it is hit inside its projected outline.
-    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer())
-        return HitsWhereProjected(*this, *probe);
+    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {
+        CPicBounds frameBounds;
+        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&frameBounds, true, true);
+        }
+        std::optional<SPOINT> onPlane;
+        if (!HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane))
+            return false;
+        // The colour under the point is the symbol's where the point lies on
+        // the plane, seen through the instance's colour effect.
+        if (probe->colour && probe->colourFound && onPlane) {
+            CPicHitTest onIt = local;
+            onIt.point = *onPlane;
+            bool found = false;
+            uint32_t colour = 0;
+            onIt.colour = &colour;
+            onIt.colourFound = &found;
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->HitTest(&onIt);
+            }
+            if (found) {
+                SRGB seen;
+                seen.all = colour;
+                *probe->colour = ColorEffectForReading().Apply(seen).all;
+                *probe->colourFound = true;
+            }
+        }
+        return true;
+    }
     // The outermost symbol tested is the live stage's top-level one until
     // its test ends; symbols inside it leave it be.
     struct TopLevel

@@ -44,9 +44,11 @@ const char* NameOf(Drawn d)
 // Tween opened in a view at 100 %, only its ball shown, the ball a movie
 // clip placed in 3D at its first keyframe: turned `rx`, `ry`, `rz` degrees
 // about its middle, moved `move` (twips); or, `placedFlat`, placed in 2D by
-// the flat part of that 3D matrix.
+// the flat part of that 3D matrix; with `tweened`, its end keyframe placed
+// so too, 80 px lower.
 struct BallIn3D {
-    BallIn3D(Drawn drawn, double rx, double ry, double rz, const SPOINT3D& move, bool placedFlat = false)
+    BallIn3D(Drawn drawn, double rx, double ry, double rz, const SPOINT3D& move, bool placedFlat = false,
+             bool tweened = false)
     {
         const std::filesystem::path file = std::filesystem::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
         if (!doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()))
@@ -56,10 +58,17 @@ struct BallIn3D {
         view.SetPage(doc.GetFirstPage());
         view.Zoom(SFIXED{3277}, nullptr);
         view.DeselectAll();
-        CPicFrame* span = nullptr;
         clip = livestagetest::KeyOn(view.PageObj(), "Ball", &span);
         if (!clip)
             return;
+        if (tweened) {
+            // Its end keyframe placed in 3D too, 80 px lower.
+            CPicObj* start = nullptr;
+            CPicObj* endKey = nullptr;
+            if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, start, endKey))
+                return;
+            livestagetest::TurnedClipAtKeyframe(endKey, rx, ry, rz, move);
+        }
         if (!placedFlat) {
             livestagetest::TurnedClipAtKeyframe(clip, rx, ry, rz, move);
         } else {
@@ -78,6 +87,8 @@ struct BallIn3D {
             MatrixConcat(&own, &flat, &placed);
             clip->SetMatrix(&placed);
         }
+        if (tweened)
+            livestagetest::Retween(span);
         CStagePlayer::SetViewsOnStage(drawn == Drawn::kOnStage);
         livestagetest::ShowOnly(view.PageObj(), "");
         Draw(empty);
@@ -102,6 +113,7 @@ struct BallIn3D {
     const bool viewsWere = CStagePlayer::ViewsOnStage();
     CSketchDoc doc{0};
     View view;
+    CPicFrame* span = nullptr;
     CPicObj* clip = nullptr;
     CBitBuffer empty, plain;
     bool ready = false;
@@ -231,6 +243,161 @@ TEST(RendererViewIn3D, AClipPlacedIn3DIsFramedRoundWhereItIsDrawn)
         }
     }
     EXPECT_EQ(checked, 10);
+}
+
+// Where the document's perspective shows the point `p` of the clip's
+// symbol (twips) placed by the 2D matrix `flat` and then the 3D matrix `m`
+// (the same rule as livestagetest::ProjectedByHand, for one point).
+SPOINT ByHand(CSketchDoc& doc, SPOINT p, const MATRIX& flat, const Matrix3D& m)
+{
+    double box[4];
+    livestagetest::ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(), SRECT{p.x, p.x, p.y, p.y},
+                                   flat, m, box);
+    return SPOINT{static_cast<SCOORD>(std::lround(box[0])), static_cast<SCOORD>(std::lround(box[2]))};
+}
+
+struct Probed {
+    bool hit = false, coloured = false;
+    uint32_t colour = 0;
+};
+
+Probed Click(View& view, const SPOINT& at, CPicObj* clip)
+{
+    Probed p;
+    CSketchViewTarget target;
+    target.point = at;
+    target.colorOut = &p.colour;
+    p.hit = view.FindTarget(&target) && target.obj == clip;
+    p.coloured = target.colorFound;
+    return p;
+}
+
+// Tween's ball placed in 3D (turned in depth and within the screen, so its
+// plane shows as a turned quadrilateral), in a view the renderer draws with
+// the live stage drawing no views, at its keyframe and at an in-between of
+// its classic tween: a click inside the quadrilateral its symbol's box makes
+// where the perspective shows it hits, near the middle and near each corner
+// and side; a click beyond a side, inside the upright box round the
+// quadrilateral, misses. A click on the ball reports the colour the same
+// click reports on the ball placed flat, through its colour effect.
+TEST(RendererViewIn3D, AClickHitsInsideTheTurnedOutlineWithTheColourUnderIt)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        double rx, ry, rz;  // degrees
+        SPOINT3D move;      // twips
+        int tint;           // percent of blue
+    } rows[] = {{"turned about y and z", 0, 45, 30, {200, 200, 2000}, 0},
+                {"turned about x and z, tinted", 40, 0, -35, {0, 0, 1500}, 50},
+                {"turned about all three", -25, 30, 40, {400, 0, 3000}, 0}};
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SRGB blue;
+        blue.all = 0xFF0000FF;
+        // The colour a click on the middle of the ball placed flat reports.
+        Probed flat;
+        {
+            BallIn3D ball(Drawn::kViewsOff, 0, 0, 0, SPOINT3D{0, 0, 0});
+            ASSERT_TRUE(ball.ready);
+            if (row.tint)
+                static_cast<CPicSymbol*>(ball.clip)->SetColorEffectTint(row.tint, blue, 0);
+            ball.Draw(ball.plain);
+            const Box ink = InkBox(ball.plain, ball.empty);
+            ASSERT_FALSE(ink.Empty());
+            flat = Click(ball.view, SPOINT{(ink.xmin + ink.xmax) * 10 + 10, (ink.ymin + ink.ymax) * 10 + 10}, ball.clip);
+            ASSERT_TRUE(flat.hit && flat.coloured) << "the flat ball's colour";
+        }
+        BallIn3D ball(Drawn::kViewsOff, row.rx, row.ry, row.rz, row.move, false, true);
+        ASSERT_TRUE(ball.ready);
+        if (row.tint)
+            static_cast<CPicSymbol*>(ball.clip)->SetColorEffectTint(row.tint, blue, 0);
+        const SRECT contents = livestagetest::ContentsOf(static_cast<CPicSymbol*>(ball.clip));
+        MATRIX own;
+        ball.clip->GetMatrix(&own);
+        Matrix3D own3D;
+        ball.clip->GetMatrix3D(&own3D);
+        for (const int frame : {0, 6}) {
+            SCOPED_TRACE(frame);
+            ball.view.SetActiveFrame(frame);
+            Matrix3D m = own3D;
+            if (frame > 0) {
+                CBetweenInfo* record = nullptr;
+                ASSERT_TRUE(ball.span->InBetween(frame, record) && record);
+                m = livestagetest::FollowedBy(own3D, record->m_matrix);
+            }
+            // The quadrilateral, its middle and the upright box round it.
+            SPOINT q[4];
+            const SPOINT corners[4] = {{contents.xmin, contents.ymin},
+                                       {contents.xmax, contents.ymin},
+                                       {contents.xmax, contents.ymax},
+                                       {contents.xmin, contents.ymax}};
+            Box upright;
+            double cx = 0, cy = 0;
+            for (int i = 0; i < 4; ++i) {
+                q[i] = ByHand(ball.doc, corners[i], own, m);
+                upright.Add(q[i].x, q[i].y);
+                cx += q[i].x / 4.0, cy += q[i].y / 4.0;
+            }
+            // Drawn there: the ball's ink lies inside the upright box.
+            CBitBuffer drawn;
+            ball.Draw(drawn);
+            const Box ink = InkBox(drawn, ball.empty);
+            ASSERT_FALSE(ink.Empty());
+            EXPECT_GE(ink.xmin, upright.xmin / 20 - 2);
+            EXPECT_LE(ink.xmax, upright.xmax / 20 + 2);
+            EXPECT_GE(ink.ymin, upright.ymin / 20 - 2);
+            EXPECT_LE(ink.ymax, upright.ymax / 20 + 2);
+            const auto toward = [&](const SPOINT& p, double share) {
+                return SPOINT{static_cast<SCOORD>(std::lround(cx + (p.x - cx) * share)),
+                              static_cast<SCOORD>(std::lround(cy + (p.y - cy) * share))};
+            };
+            // `by` twips out (negative: in) from the middle of side i.
+            const auto offSide = [&](int i, double by) {
+                const SPOINT& a = q[i];
+                const SPOINT& b = q[(i + 1) % 4];
+                const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+                double nx = b.y - a.y, ny = -(b.x - a.x);
+                const double length = std::hypot(nx, ny);
+                nx /= length, ny /= length;
+                if (nx * (mx - cx) + ny * (my - cy) < 0)
+                    nx = -nx, ny = -ny;
+                return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)),
+                              static_cast<SCOORD>(std::lround(my + ny * by))};
+            };
+            struct Point {
+                std::string what;
+                SPOINT at;
+                bool hits;
+            };
+            std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
+            for (int i = 0; i < 4; ++i) {
+                points.push_back({"near corner " + std::to_string(i), toward(q[i], 0.85), true});
+                points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
+                points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
+            }
+            for (const Point& p : points) {
+                SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) +
+                             " px");
+                if (!p.hits) {
+                    ASSERT_TRUE(p.at.x > upright.xmin && p.at.x < upright.xmax && p.at.y > upright.ymin &&
+                                p.at.y < upright.ymax)
+                        << "the point lies inside the upright box round the quadrilateral";
+                }
+                EXPECT_EQ(Click(ball.view, p.at, ball.clip).hit, p.hits);
+            }
+            // The colour on the ball, where the middle of its ink shows.
+            const Probed middle =
+                Click(ball.view, SPOINT{(ink.xmin + ink.xmax) * 10 + 10, (ink.ymin + ink.ymax) * 10 + 10}, ball.clip);
+            EXPECT_TRUE(middle.hit);
+            EXPECT_TRUE(middle.coloured) << "a colour is reported";
+            EXPECT_EQ(middle.colour, flat.colour) << std::hex << "the ball's colour " << flat.colour;
+            EXPECT_TRUE(livestagetest::Has3DMatrix(ball.clip, own3D)) << "clicked, the clip keeps its own 3D placement";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 } // namespace rendererviewin3d
