@@ -1404,6 +1404,14 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         const SPOINT origin{0, 0};
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
+    // Without a stage player nothing projects: a 3D instance is drawn, and
+    // hit, by the flat part of its 3D matrix after its own.
+    if (HasMatrix3D() && !GetStagePlayer()) {
+        const MATRIX drawnAt = DrawnPlacement(this, m_matrix, m_matrix3D);
+        local = *probe;
+        local.InverseTransform(&drawnAt);
+        local.frame = shown;
+    }
     // Drawn by the renderer, a 3D instance is seen where its stage player
     // projects it: it is hit inside its projected outline.
     if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {

@@ -400,4 +400,52 @@ TEST(RendererViewIn3D, AClickHitsInsideTheTurnedOutlineWithTheColourUnderIt)
     EXPECT_EQ(checked, 6);
 }
 
+// With no live stage, Tween's ball placed in 3D is drawn by the flat part
+// of its 3D matrix after its own: a click in the middle of the ball where
+// it is drawn hits it; clicks beyond each side of it, and a click where its
+// 2D placement alone would draw it, miss. It used to be hit through its 2D
+// placement alone.
+TEST(RendererViewIn3D, WithNoLiveStageAClipPlacedIn3DIsHitWhereItIsDrawn)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        double rx, ry, rz;  // degrees
+        SPOINT3D move;      // twips
+    } rows[] = {{"moved across in 3D", 0, 0, 0, {1600, 316, 0}},
+                {"turned about z, moved down", 0, 0, 30, {400, 1600, 0}},
+                {"turned about y, moved", 0, 50, 0, {2000, 600, 3000}}};
+    Box alone;
+    {
+        BallIn3D flat(Drawn::kNoPlayer, 0, 0, 0, SPOINT3D{0, 0, 0});
+        ASSERT_TRUE(flat.ready);
+        alone = InkBox(flat.plain, flat.empty);
+        ASSERT_FALSE(alone.Empty());
+    }
+    const auto twips = [](double px) { return static_cast<SCOORD>(std::lround(px * 20 + 10)); };
+    const SPOINT whereAlone{twips((alone.xmin + alone.xmax) / 2.0), twips((alone.ymin + alone.ymax) / 2.0)};
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BallIn3D ball(Drawn::kNoPlayer, row.rx, row.ry, row.rz, row.move);
+        ASSERT_TRUE(ball.ready);
+        const Box ink = InkBox(ball.plain, ball.empty);
+        ASSERT_FALSE(ink.Empty());
+        const SPOINT middle{twips((ink.xmin + ink.xmax) / 2.0), twips((ink.ymin + ink.ymax) / 2.0)};
+        EXPECT_TRUE(Click(ball.view, middle, ball.clip).hit) << "a click in the middle of the drawn ball";
+        const int beside = 12;
+        for (const SPOINT& at : {SPOINT{twips(ink.xmin - beside), middle.y}, SPOINT{twips(ink.xmax + beside), middle.y},
+                                 SPOINT{middle.x, twips(ink.ymin - beside)}, SPOINT{middle.x, twips(ink.ymax + beside)}}) {
+            EXPECT_FALSE(Click(ball.view, at, ball.clip).hit)
+                << "a click beside the drawn ball at " << at.x / 20 << ", " << at.y / 20 << " px";
+        }
+        ASSERT_TRUE(whereAlone.x / 20 < ink.xmin - beside || whereAlone.x / 20 > ink.xmax + beside ||
+                    whereAlone.y / 20 < ink.ymin - beside || whereAlone.y / 20 > ink.ymax + beside)
+            << "its 2D placement alone puts it apart from where it is drawn";
+        EXPECT_FALSE(Click(ball.view, whereAlone, ball.clip).hit) << "a click where its 2D placement alone draws it";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 } // namespace rendererviewin3d
