@@ -691,11 +691,15 @@ void CPicSymbol::Draw(CDraw* draw)
         // start, at its 3D centre (a move handed to its 3D tween carries
         // that centre, not the flat one), and the cross at its origin as its
         // 3D placement carries it, not at its flat matrix's translation.
+        // Its parent placed in the root's space (a clip edited in place),
+        // both are projected there, as the clip is.
         SPOINT axis[4];
         if (HasMatrix3D() && Get3DTranslationAxisPts(axis) == 4) {
-            draw->DrawHandle(axis[0], 134);
             SPOINT origin{0, 0};
             GetRegistrationPt(&origin, true);
+            if (!IsIdentity(draw->editMatrix))
+                MarksWithin(draw->editMatrix, axis[0], origin);
+            draw->DrawHandle(axis[0], 134);
             draw->DrawHandle(origin, 4);
         } else {
             DrawCenterPoint(draw);
@@ -759,6 +763,28 @@ SRECT CPicSymbol::FramedWithin(int shownFrame, const MATRIX& toRoot)
         RectUnionPoint(&p, &around);
     }
     return around;
+}
+
+bool CPicSymbol::MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& registration)
+{
+    IStagePlayer* player = GetStagePlayer();
+    if (!player || !HasMatrix3D())
+        return false;
+    const auto seen = [&](double x, double y, double z, SPOINT& out) {
+        double sx = 0, sy = 0;
+        player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
+        if (std::isfinite(sx) && std::isfinite(sy))
+            out = SPOINT{ToCoord(sx), ToCoord(sy)};
+    };
+    SPOINT3D c;
+    GetCenter3D(c, true);
+    seen(c.x, c.y, c.z, centre);
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    float x, y, z;
+    m.apply(0.0f, 0.0f, 0.0f, &x, &y, &z);
+    seen(x, y, z, registration);
+    return true;
 }
 
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
