@@ -1,5 +1,6 @@
 // Texts inside clips drawn through an effect bitmap, held in a moved clip,
-// and what masks hold: the renderer draws them where the live stage does.
+// and script objects, texts and nested clips in masks: the renderer draws
+// them where the live stage does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -209,6 +211,202 @@ TEST(NestedTextsIn3D, ATextInAClipDrawnThroughAnEffectBitmapInsideAMovedClipIsDr
             }
         }
     EXPECT_EQ(compared, 5 * 2 * 2);
+}
+
+// Effects' example with only two new layers shown: "Masked", a large green
+// rectangle, under the mask "Mask" (both locked, so the mask applies),
+// whose keyframe is handed to what the mask holds.
+struct MaskHolding {
+    MaskHolding()
+    {
+        View& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return;
+        player->InitializeVeldspar(true);
+        view.DeselectAll();
+        CPicPage* page = view.PageObj();
+        auto layer = [&](const char* name) {
+            auto* made = new CPicLayer;
+            page->AddChild(made, CPicObj::kLast);
+            made->Create();
+            made->SetName(CString::FromUtf8(name), false);
+            return made;
+        };
+        CPicLayer* masked = layer("Masked");
+        CPicLayer* mask = layer("Mask");
+        key = mask->FindFrame(0);
+        if (!masked->FindFrame(0) || !key)
+            return;
+        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
+        mask->SetClipper(true, true);
+        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
+            return;
+        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* each = row->GetCPicLayerPtr())
+                each->SetHidden(each != mask && each != masked, false);
+        ready = true;
+    }
+    // `object` into the mask's keyframe at (x, y) twips.
+    void Hold(CPicObj* object, SCOORD x, SCOORD y)
+    {
+        key->AddChild(object, CPicObj::kLast);
+        MATRIX at = picshapetest::Translation(x, y);
+        object->SetMatrix(&at);
+    }
+    livestagetest::ExampleOnView<View> inView{"Effects"};
+    CStagePlayer* player = nullptr;
+    CPicFrame* key = nullptr;
+    bool ready = false;
+};
+
+// A script object (flat, facing the eye in 3D, turned about y), a classic
+// text, and a rich text (flat, turned about y) in a mask on the page: the
+// stage masks what is under it as the renderer does, at 100 and 200 % (the
+// texts' glyphs let the masked rectangle show through; a script object's
+// placeholder, drawn as lines, lets nothing through on either side).
+TEST(NestedTextsIn3D, AScriptObjectOrATextInAMaskMasksOnTheStageAsInTheRenderer)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    enum Kind { kScriptObject, kClassicText, kRichText };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool threeD;
+        Matrix3D placed;
+    } rows[] = {{"a script object", kScriptObject, false, Matrix3D{}},
+                {"a script object facing the eye", kScriptObject, true, Turned(1, 0, 60)},
+                {"a script object turned about y", kScriptObject, true, Turned(1, 0.5f, 30)},
+                {"a classic text", kClassicText, false, Matrix3D{}},
+                {"a rich text", kRichText, false, Matrix3D{}},
+                {"a rich text turned about y", kRichText, true, Turned(1, 0.6f, 30)}};
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MaskHolding scene;
+        ASSERT_TRUE(scene.ready);
+        CPicObj* object = nullptr;
+        if (row.kind == kScriptObject) {
+            const SRECT area{0, 2000, 0, 1200};
+            object = new CPicASObj(&area, CString(u"{\"kind\":\"panel\"}"), false);
+        } else {
+            object = row.kind == kRichText ? static_cast<CPicObj*>(RichText()) : static_cast<CPicObj*>(ClassicText());
+        }
+        scene.Hold(object, 2000, 1600);
+        if (row.threeD) {
+            object->SetMatrix3D(row.placed, false);
+            object->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_TRUE(object->HasMatrix3D());
+        }
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            const Apart a = DrawnApart(scene.inView.view, zoom);
+            std::printf("%-32s %3d %%: %ld inked on the stage; %ld and %ld apart\n", row.what, zoom * 100 / 3277,
+                        a.inked, a.stageApart, a.drawnApart);
+            if (row.kind == kScriptObject) {
+                // Its placeholder is lines, no fill: it masks nothing.
+                EXPECT_EQ(a.inked, 0) << "nothing shows through a script object's placeholder on the stage";
+            } else {
+                EXPECT_GT(a.inked, 200) << "the masked rectangle shows through the text on the stage";
+            }
+            EXPECT_EQ(a.stageApart, 0) << "the renderer masks each pixel the stage masks";
+            EXPECT_EQ(a.drawnApart, 0) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 6 * 2);
+}
+
+// A mask holding a clip's instance whose clip holds a rectangle and an
+// instance of a second clip holding another rectangle: the renderer lets
+// the masked rectangle show through both rectangles, as through the same
+// two rectangles held by the first clip itself, and as the stage does; the
+// second clip flat, placed in 3D facing the eye, and turned about y, and
+// flat with a stroke in the first clip (which masks nothing).
+TEST(NestedTextsIn3D, ASecondClipNestedInAMaskingClipMasksInTheRendererAsOnTheStage)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        bool threeD;
+        Matrix3D placed;
+        bool stroked;  // the first clip holds a stroke too
+    } rows[] = {{"flat", false, Matrix3D{}, false},
+                {"facing the eye", true, Turned(1, 0, 40), false},
+                {"turned about y", true, Turned(1, 0.5f, 20), false},
+                {"flat, the first clip stroked", false, Matrix3D{}, true}};
+    const SRECT first{0, 2400, 0, 1600}, second{0, 2000, 0, 1200};
+    const SCOORD secondX = 3600, secondY = 400;
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MaskHolding nested, alone;
+        ASSERT_TRUE(nested.ready && alone.ready);
+        MATRIX secondPlaced = picshapetest::Translation(secondX, secondY);
+        for (MaskHolding* scene : {&nested, &alone}) {
+            View& view = scene->inView.view;
+            CPicFrame *outerKey = nullptr, *innerKey = nullptr;
+            CDocumentPage* outerClip = NewClip(view, outerKey);
+            ASSERT_TRUE(outerClip);
+            picshapetest::AddFilledRect(outerKey, first, 0xffc06020u);
+            if (row.stroked)
+                picshapetest::AddStrokes(&outerKey->shape, 1, 0, 5000 << shapeUnitShift);
+            if (scene == &nested) {
+                CDocumentPage* innerClip = NewClip(view, innerKey);
+                ASSERT_TRUE(innerClip);
+                picshapetest::AddFilledRect(innerKey, second, 0xff2060c0u);
+                auto* inner = new CPicSymbol(false);
+                outerKey->AddChild(inner, CPicObj::kLast);
+                inner->Attach(innerClip);
+                inner->SetMatrix(&secondPlaced);
+                if (row.threeD) {
+                    inner->SetMatrix3D(row.placed, false);
+                    inner->Invalidate(CPicObj::kInvalidateSelf);
+                    // Inside a mask it lies by the flat part of its 3D
+                    // placement.
+                    Matrix3D adjusted;
+                    inner->GetAdjustedMatrix3D(&adjusted, true);
+                    secondPlaced = Flat3DMatrix(adjusted);
+                }
+            } else {
+                // The same rectangle where the second clip places it.
+                ASSERT_TRUE(secondPlaced.b == 0 && secondPlaced.c == 0) << "the flat part is a scale and a move";
+                SRECT placed;
+                MatrixTransformRect(&secondPlaced, &second, &placed);
+                picshapetest::AddFilledRect(outerKey, placed, 0xff2060c0u);
+            }
+            auto* outer = new CPicSymbol(false);
+            scene->Hold(outer, 2000, 1600);
+            outer->Attach(outerClip);
+        }
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            const Apart a = DrawnApart(nested.inView.view, zoom);
+            CBitBuffer nestedDrawn, aloneDrawn, staged;
+            nested.inView.view.Zoom(zoom, nullptr);
+            livestagetest::DrawBothWaysInto(nested.inView.view, staged, nestedDrawn);
+            alone.inView.view.Zoom(zoom, nullptr);
+            livestagetest::DrawBothWaysInto(alone.inView.view, staged, aloneDrawn);
+            const long inked = Inked(aloneDrawn);
+            const long missing = livestagetest::InkedApart(aloneDrawn, nestedDrawn);
+            const long extra = livestagetest::InkedApart(nestedDrawn, aloneDrawn);
+            std::printf("%-16s %3d %%: %ld inked held alone; %ld and %ld apart; stage %ld and %ld apart\n", row.what,
+                        zoom * 100 / 3277, inked, missing, extra, a.stageApart, a.drawnApart);
+            EXPECT_GT(inked, 2000) << "both rectangles let the masked one show through";
+            EXPECT_EQ(missing, 0) << "the nested clip masks in the renderer where the rectangle would";
+            EXPECT_EQ(extra, 0) << "and nothing else";
+            EXPECT_EQ(a.stageApart, 0) << "the renderer masks each pixel the stage masks";
+            EXPECT_EQ(a.drawnApart, 0) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 4 * 2);
 }
 
 } // namespace nestedtextsin3d
