@@ -1521,10 +1521,13 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
             return answer;
         }
     }
-    if ((Tiny(m_matrix.a) || Tiny(m_matrix.d)) && (Tiny(m_matrix.b) || Tiny(m_matrix.c)))
+    // Without a stage player a 3D instance is drawn, and boxed, by the flat
+    // part of its 3D matrix after its own.
+    const MATRIX placed = HasMatrix3D() && !GetStagePlayer() ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
+    if ((Tiny(placed.a) || Tiny(placed.d)) && (Tiny(placed.b) || Tiny(placed.c)))
         return 0;
     MATRIX inverse;
-    if (!MatrixInvert(&m_matrix, &inverse))
+    if (!MatrixInvert(&placed, &inverse))
         return 0;
     PATH local;
     PathInit(&local);

@@ -14,6 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
@@ -28,6 +29,10 @@ namespace rendererviewin3d {
 
 using livestagetest::SelectionsOnStage;
 using View = livestagetest::SizedView<1120, 840>;
+
+// Path comparison answers: the object inside the path, and apart from it.
+constexpr int kInside = 2;
+constexpr int kOutside = 1;
 
 // How the view is drawn: through the live stage; by the renderer with the
 // live stage drawing no views ("Draw Views On Stage" off: the document keeps
@@ -403,8 +408,9 @@ TEST(RendererViewIn3D, AClickHitsInsideTheTurnedOutlineWithTheColourUnderIt)
 // With no live stage, Tween's ball placed in 3D is drawn by the flat part
 // of its 3D matrix after its own: a click in the middle of the ball where
 // it is drawn hits it; clicks beyond each side of it, and a click where its
-// 2D placement alone would draw it, miss. It used to be hit through its 2D
-// placement alone.
+// 2D placement alone would draw it, miss; a box round the drawn ball holds
+// it, a box round where its 2D placement alone draws it (apart) does not.
+// It used to be hit and boxed through its 2D placement alone.
 TEST(RendererViewIn3D, WithNoLiveStageAClipPlacedIn3DIsHitWhereItIsDrawn)
 {
     SelectionsOnStage on;
@@ -443,6 +449,21 @@ TEST(RendererViewIn3D, WithNoLiveStageAClipPlacedIn3DIsHitWhereItIsDrawn)
                     whereAlone.y / 20 < ink.ymin - beside || whereAlone.y / 20 > ink.ymax + beside)
             << "its 2D placement alone puts it apart from where it is drawn";
         EXPECT_FALSE(Click(ball.view, whereAlone, ball.clip).hit) << "a click where its 2D placement alone draws it";
+        // Boxed by the selection tool: a box round the drawn ball holds it,
+        // a box round where its 2D placement alone draws it does not.
+        const auto boxed = [&](const Box& b) {
+            const SRECT r{twips(b.xmin - 6), twips(b.xmax + 6), twips(b.ymin - 6), twips(b.ymax + 6)};
+            PATH path{};
+            PathMakeRect(&path, &r);
+            const int answer = ball.span->PathCompare(&path, 0, false);
+            PathFree(&path);
+            return answer;
+        };
+        EXPECT_EQ(boxed(ink), kInside) << "a box round the drawn ball";
+        if (alone.xmax + 6 < ink.xmin - 6 || alone.xmin - 6 > ink.xmax + 6 || alone.ymax + 6 < ink.ymin - 6 ||
+            alone.ymin - 6 > ink.ymax + 6) {
+            EXPECT_EQ(boxed(alone), kOutside) << "a box round where its 2D placement alone draws it";
+        }
         ++checked;
     }
     EXPECT_EQ(checked, 3);
