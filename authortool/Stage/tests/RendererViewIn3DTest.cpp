@@ -277,6 +277,74 @@ Probed Click(View& view, const SPOINT& at, CPicObj* clip)
     return p;
 }
 
+// A clip whose symbol holds `contents` (twips), placed by the 2D matrix
+// `flat` and then the 3D matrix `m`, drawn with `ink`: a click inside the
+// quadrilateral the document's perspective shows of `contents` hits it,
+// near the middle and near each corner and side; a click beyond a side
+// misses, inside the upright box round the quadrilateral (checked, with
+// `besideInTheBox`).
+void ExpectHitInsideTheQuad(View& view, CPicObj* clip, CSketchDoc& doc, const SRECT& contents, const MATRIX& own,
+                            const Matrix3D& m, const Box& ink, bool besideInTheBox = true)
+{
+    ASSERT_FALSE(ink.Empty());
+    // The quadrilateral, its middle and the upright box round it.
+    SPOINT q[4];
+    const SPOINT corners[4] = {{contents.xmin, contents.ymin},
+                               {contents.xmax, contents.ymin},
+                               {contents.xmax, contents.ymax},
+                               {contents.xmin, contents.ymax}};
+    Box upright;
+    double cx = 0, cy = 0;
+    for (int i = 0; i < 4; ++i) {
+        q[i] = ByHand(doc, corners[i], own, m);
+        upright.Add(q[i].x, q[i].y);
+        cx += q[i].x / 4.0, cy += q[i].y / 4.0;
+    }
+    // Drawn there: the ink lies inside the upright box.
+    EXPECT_GE(ink.xmin, upright.xmin / 20 - 2);
+    EXPECT_LE(ink.xmax, upright.xmax / 20 + 2);
+    EXPECT_GE(ink.ymin, upright.ymin / 20 - 2);
+    EXPECT_LE(ink.ymax, upright.ymax / 20 + 2);
+    const auto toward = [&](const SPOINT& p, double share) {
+        return SPOINT{static_cast<SCOORD>(std::lround(cx + (p.x - cx) * share)),
+                      static_cast<SCOORD>(std::lround(cy + (p.y - cy) * share))};
+    };
+    // `by` twips out (negative: in) from the middle of side i.
+    const auto offSide = [&](int i, double by) {
+        const SPOINT& a = q[i];
+        const SPOINT& b = q[(i + 1) % 4];
+        const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+        double nx = b.y - a.y, ny = -(b.x - a.x);
+        const double length = std::hypot(nx, ny);
+        nx /= length, ny /= length;
+        if (nx * (mx - cx) + ny * (my - cy) < 0)
+            nx = -nx, ny = -ny;
+        return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)),
+                      static_cast<SCOORD>(std::lround(my + ny * by))};
+    };
+    struct Point {
+        std::string what;
+        SPOINT at;
+        bool hits;
+    };
+    std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
+    for (int i = 0; i < 4; ++i) {
+        points.push_back({"near corner " + std::to_string(i), toward(q[i], 0.85), true});
+        points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
+        points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
+    }
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) +
+                     " px");
+        if (!p.hits && besideInTheBox) {
+            ASSERT_TRUE(p.at.x > upright.xmin && p.at.x < upright.xmax && p.at.y > upright.ymin &&
+                        p.at.y < upright.ymax)
+                << "the point lies inside the upright box round the quadrilateral";
+        }
+        EXPECT_EQ(Click(view, p.at, clip).hit, p.hits);
+    }
+}
+
 // Tween's ball placed in 3D (turned in depth and within the screen, so its
 // plane shows as a turned quadrilateral), in a view the renderer draws with
 // the live stage drawing no views, at its keyframe and at an in-between of
@@ -332,66 +400,10 @@ TEST(RendererViewIn3D, AClickHitsInsideTheTurnedOutlineWithTheColourUnderIt)
                 ASSERT_TRUE(ball.span->InBetween(frame, record) && record);
                 m = livestagetest::FollowedBy(own3D, record->m_matrix);
             }
-            // The quadrilateral, its middle and the upright box round it.
-            SPOINT q[4];
-            const SPOINT corners[4] = {{contents.xmin, contents.ymin},
-                                       {contents.xmax, contents.ymin},
-                                       {contents.xmax, contents.ymax},
-                                       {contents.xmin, contents.ymax}};
-            Box upright;
-            double cx = 0, cy = 0;
-            for (int i = 0; i < 4; ++i) {
-                q[i] = ByHand(ball.doc, corners[i], own, m);
-                upright.Add(q[i].x, q[i].y);
-                cx += q[i].x / 4.0, cy += q[i].y / 4.0;
-            }
-            // Drawn there: the ball's ink lies inside the upright box.
             CBitBuffer drawn;
             ball.Draw(drawn);
             const Box ink = InkBox(drawn, ball.empty);
-            ASSERT_FALSE(ink.Empty());
-            EXPECT_GE(ink.xmin, upright.xmin / 20 - 2);
-            EXPECT_LE(ink.xmax, upright.xmax / 20 + 2);
-            EXPECT_GE(ink.ymin, upright.ymin / 20 - 2);
-            EXPECT_LE(ink.ymax, upright.ymax / 20 + 2);
-            const auto toward = [&](const SPOINT& p, double share) {
-                return SPOINT{static_cast<SCOORD>(std::lround(cx + (p.x - cx) * share)),
-                              static_cast<SCOORD>(std::lround(cy + (p.y - cy) * share))};
-            };
-            // `by` twips out (negative: in) from the middle of side i.
-            const auto offSide = [&](int i, double by) {
-                const SPOINT& a = q[i];
-                const SPOINT& b = q[(i + 1) % 4];
-                const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
-                double nx = b.y - a.y, ny = -(b.x - a.x);
-                const double length = std::hypot(nx, ny);
-                nx /= length, ny /= length;
-                if (nx * (mx - cx) + ny * (my - cy) < 0)
-                    nx = -nx, ny = -ny;
-                return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)),
-                              static_cast<SCOORD>(std::lround(my + ny * by))};
-            };
-            struct Point {
-                std::string what;
-                SPOINT at;
-                bool hits;
-            };
-            std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
-            for (int i = 0; i < 4; ++i) {
-                points.push_back({"near corner " + std::to_string(i), toward(q[i], 0.85), true});
-                points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
-                points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
-            }
-            for (const Point& p : points) {
-                SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) +
-                             " px");
-                if (!p.hits) {
-                    ASSERT_TRUE(p.at.x > upright.xmin && p.at.x < upright.xmax && p.at.y > upright.ymin &&
-                                p.at.y < upright.ymax)
-                        << "the point lies inside the upright box round the quadrilateral";
-                }
-                EXPECT_EQ(Click(ball.view, p.at, ball.clip).hit, p.hits);
-            }
+            ExpectHitInsideTheQuad(ball.view, ball.clip, ball.doc, contents, own, m, ink);
             // The colour on the ball, where the middle of its ink shows.
             const Probed middle =
                 Click(ball.view, SPOINT{(ink.xmin + ink.xmax) * 10 + 10, (ink.ymin + ink.ymax) * 10 + 10}, ball.clip);
@@ -403,6 +415,69 @@ TEST(RendererViewIn3D, AClickHitsInsideTheTurnedOutlineWithTheColourUnderIt)
         }
     }
     EXPECT_EQ(checked, 6);
+}
+
+// Motion's box in its motion tween made 3D (turned 60 degrees about y
+// towards the span's end), in a view the renderer draws with the live stage
+// drawing no views, at in-betweens: clicks hit it inside the quadrilateral
+// its in-between's placement shows of it (it used to be tested at its
+// keyframe's placement), and miss beyond its sides. The box keeps its own
+// placement.
+TEST(RendererViewIn3D, AClickAtA3DMotionInBetweenHitsInsideItsTurnedOutline)
+{
+    SelectionsOnStage on;
+    const bool viewsWere = CStagePlayer::ViewsOnStage();
+    CStagePlayer::SetViewsOnStage(false);
+    {
+        livestagetest::ExampleOnView<View> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        View& view = inView.view;
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        CPicObj* box = livestagetest::KeyOn(view.PageObj(), "Box", &span);
+        ASSERT_TRUE(box && box->IsPicSymbol() && span);
+        CBitBuffer empty, drawn;
+        livestagetest::ShowOnly(view.PageObj(), "");
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), empty);
+        ASSERT_TRUE(box->GetStagePlayer() && !box->GetStagePlayer()->PagesOnStage());
+        livestagetest::ShowOnly(view.PageObj(), "Box");
+        ASSERT_TRUE(livestagetest::TurnedIn3D(span, 0, 60, 0));
+        MATRIX ownBefore;
+        box->GetMatrix(&ownBefore);
+        Matrix3D own3D;
+        box->GetMatrix3D(&own3D);
+        int checked = 0;
+        for (const int frame : {3, 5, 8}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            livestagetest::InBetweenIn3D at;
+            ASSERT_TRUE(livestagetest::PlacedInBetweenIn3D(span, static_cast<CPicSymbol*>(box), frame, at));
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            livestagetest::Copy(view.Bits(), drawn);
+            // Its blue, not the red motion path.
+            const std::vector<bool> differs = livestagetest::Differences(drawn, empty);
+            Box ink;
+            for (int32_t y = 0; y < drawn.height(); ++y)
+                for (int32_t x = 0; x < drawn.width(); ++x) {
+                    const uint32_t c = drawn.Row(y)[x];
+                    if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.width()) +
+                                static_cast<std::size_t>(x)] &&
+                        int(c & 0xFF) > int((c >> 16) & 0xFF) + 60)
+                        ink.Add(x, y);
+                }
+            ExpectHitInsideTheQuad(view, box, inView.example.doc, at.contents, at.flat, *at.m, ink, false);
+            MATRIX ownAfter;
+            box->GetMatrix(&ownAfter);
+            EXPECT_TRUE(ownAfter.tx == ownBefore.tx && ownAfter.ty == ownBefore.ty && ownAfter.a == ownBefore.a);
+            EXPECT_TRUE(livestagetest::Has3DMatrix(box, own3D)) << "clicked, the box keeps its own 3D placement";
+            ++checked;
+        }
+        EXPECT_EQ(checked, 3);
+    }
+    CStagePlayer::SetViewsOnStage(viewsWere);
 }
 
 // With no live stage, Tween's ball placed in 3D is drawn by the flat part
