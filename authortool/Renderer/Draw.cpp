@@ -819,17 +819,6 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
         ShapeDrawLines(shape, this);
         return;
     }
-    // A mask's shapes all fill the one colour of its clip, at one depth: a
-    // shape at another depth would get none and mask nothing.
-    struct SameDepthInAClip {
-        CRender* render;
-        int32_t depth;
-        ~SameDepthInAClip()
-        {
-            if (render)
-                render->paintDepth = depth;
-        }
-    } sameDepth{DefiningClip() ? renderer : nullptr, renderer->paintDepth};
     // Contours are built before anything is kept (as the fills' walk would
     // build them), so that a first drawing is settled too.
     if (kept && FillsShown())

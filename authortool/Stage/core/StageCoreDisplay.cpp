@@ -2682,11 +2682,7 @@ void Player::PaintMask(CRender& render, Object& object, const MATRIX& m)
         ColorTransform none;
         none.Clear();
         SetRenderTransform(render, m, none);
-        // A mask's shapes all fill the one colour of its clip, at one depth:
-        // a shape at another depth would get none and mask nothing.
-        const auto depth = render.paintDepth;
         PaintShape(render, *n->shape);
-        render.paintDepth = depth;
     }
     for (Object* child : n->children) {
         const MATRIX own = NodeMatrix(*child->node);
