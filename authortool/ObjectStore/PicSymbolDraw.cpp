@@ -1341,10 +1341,17 @@ bool InQuad(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
     return true;
 }
 
+// The space the symbol being hit-tested stands in (the parent of what is
+// tested), placed in the root's: the stage projects there.
+MATRIX g_hitToRoot{fixed1, 0, 0, fixed1, 0, 0};
+
 // The corners of `contents` (the instance's symbol's space) on the
-// instance's plane, where `player` projects them in the parent's space, in
-// order round the plane; false where one does not project (behind the eye).
-bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT& contents, SPOINT pts[4])
+// instance's plane, where `player` projects them in the parent's space
+// (placed in the root's by `toRoot`), in order round the plane, into `pts`
+// and, unrounded, `exact`; false where one does not project (behind the
+// eye).
+bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT& contents, const MATRIX& toRoot,
+                   SPOINT pts[4], double exact[4][2])
 {
     Matrix3D m;
     instance.GetAdjustedMatrix3D(&m, true);
@@ -1352,16 +1359,36 @@ bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT
                                {contents.xmax, contents.ymin},
                                {contents.xmax, contents.ymax},
                                {contents.xmin, contents.ymax}};
-    const MATRIX root{fixed1, 0, 0, fixed1, 0, 0};
     for (int i = 0; i < 4; ++i) {
         float x, y, z;
         m.apply(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y), 0.0f, &x, &y, &z);
         double sx = 0, sy = 0;
-        player.World3DToScreenWithin(root, x, y, z, sx, sy);
+        player.World3DToScreenWithin(toRoot, x, y, z, sx, sy);
         if (!std::isfinite(sx) || !std::isfinite(sy))
             return false;
+        exact[i][0] = sx, exact[i][1] = sy;
         pts[i] = SPOINT{ToCoord(sx), ToCoord(sy)};
     }
+    return true;
+}
+
+// `at` (the parent's space) taken back onto the plane whose rectangle
+// `contents` shows as the quadrilateral `quad`; false where it cannot be.
+bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at, SPOINT& onPlane)
+{
+    Homography onParent, back;
+    if (!RectOnto(contents, quad, onParent) || !Invert(onParent, back))
+        return false;
+    // The inverse is known up to its scale, whose sign may be either.
+    Homography negated = back;
+    for (double& v : negated.h)
+        v = -v;
+    double x = 0, y = 0;
+    if (!back.Map(at.x, at.y, x, y) && !negated.Map(at.x, at.y, x, y))
+        return false;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    onPlane = SPOINT{ToCoord(x), ToCoord(y)};
     return true;
 }
 
@@ -1403,17 +1430,15 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
     }
     IStagePlayer* player = instance.GetStagePlayer();
     SPOINT pts[4];
+    double quad[4][2];
     bool hit = false;
-    if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, pts))
+    if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, g_hitToRoot, pts, quad)) {
         hit = InQuad(pts, at, probe.tolerance);
-    else
-        hit = instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
-    if (hit && player) {
-        Matrix3D m;
-        instance.GetAdjustedMatrix3D(&m, true);
         SPOINT back{0, 0};
-        if (PointOntoPlane(player, m, at, back))
+        if (hit && OntoPlane(contents, quad, at, back))
             onPlane = back;
+    } else {
+        hit = instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
     }
     if (lent) {
         instance.SetMatrix3DImpl(own, false);
@@ -1440,8 +1465,9 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
     // Without a stage player nothing projects: a 3D instance is drawn, and
-    // hit, by the flat part of its 3D matrix after its own.
-    if (HasMatrix3D() && !GetStagePlayer()) {
+    // hit, by the flat part of its 3D matrix after its own; so it is on a
+    // plane seen in perspective.
+    if (HasMatrix3D() && (!GetStagePlayer() || DrawingOnAPlaneSeenInPerspective())) {
         const MATRIX drawnAt = DrawnPlacement(this, m_matrix, m_matrix3D);
         local = *probe;
         local.InverseTransform(&drawnAt);
@@ -1449,7 +1475,7 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
     }
     // Drawn by the renderer, a 3D instance is seen where its stage player
     // projects it: it is hit inside its projected outline.
-    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {
+    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer() && !DrawingOnAPlaneSeenInPerspective()) {
         CPicBounds frameBounds;
         frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
         {
@@ -1469,7 +1495,9 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
             onIt.colour = &colour;
             onIt.colourFound = &found;
             {
+                // Its contents lie flat on its plane.
                 WalkScope walk(m_walkDepth);
+                const OnAPlaneSeenInPerspective onPlane;
                 symbol->HitTest(&onIt);
             }
             if (found) {
@@ -1496,8 +1524,13 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
                   : nullptr};
     bool hit = false;
     {
+        // Its symbol's space placed in the root's through it, where the stage
+        // projects what is placed in 3D inside.
+        const MATRIX outer = g_hitToRoot;
+        MatrixConcat(&m_matrix, &outer, &g_hitToRoot);
         WalkScope walk(m_walkDepth);
         hit = symbol->HitTest(&local);
+        g_hitToRoot = outer;
     }
     if (hit && probe->colour && probe->colourFound && *probe->colourFound) {
         SRGB colour;

@@ -16,6 +16,8 @@
 #include "AppFramework/SketchView.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StagePlayer.h"
@@ -476,6 +478,75 @@ TEST(RendererViewIn3D, AClickAtA3DMotionInBetweenHitsInsideItsTurnedOutline)
             ++checked;
         }
         EXPECT_EQ(checked, 3);
+    }
+    CStagePlayer::SetViewsOnStage(viewsWere);
+}
+
+// A clip placed in 3D (turned about y and within the screen, pushed back)
+// inside a moved and scaled clip on the page, in a view the renderer draws
+// with the live stage drawing no views: it is projected in the root's space
+// through the outer clip, as the stage projects it, and clicks hit the outer
+// clip inside that quadrilateral and miss beyond its sides, inside the
+// upright box round it (it used to be projected as if the outer clip were
+// the root).
+TEST(RendererViewIn3D, AClipPlacedIn3DInsideAMovedClipIsHitWhereItIsProjectedThroughIt)
+{
+    SelectionsOnStage on;
+    const bool viewsWere = CStagePlayer::ViewsOnStage();
+    CStagePlayer::SetViewsOnStage(false);
+    {
+        livestagetest::ExampleOnView<View> inView("Tween");
+        ASSERT_TRUE(inView.example.opened);
+        View& view = inView.view;
+        view.DeselectAll();
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        const auto newClip = [&](CPicFrame*& key) {
+            CString name;
+            CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+            CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
+            CPicLayer* first = top ? top->GetCPicLayerPtr() : nullptr;
+            key = first ? first->FindFrame(0) : nullptr;
+            return key ? symbol : nullptr;
+        };
+        CPicFrame *innerKey = nullptr, *outerKey = nullptr;
+        CDocumentPage* innerClip = newClip(innerKey);
+        CDocumentPage* outerClip = newClip(outerKey);
+        ASSERT_TRUE(innerClip && outerClip && layer->FindFrame(0));
+        picshapetest::AddFilledRect(innerKey, SRECT{0, 2400, 0, 1600}, 0xff2040c0u);
+        auto* inner = new CPicSymbol(false);
+        outerKey->AddChild(inner, CPicObj::kLast);
+        inner->Attach(innerClip);
+        MATRIX own = picshapetest::Translation(3000, 2000);
+        inner->SetMatrix(&own);
+        inner->SetBehavior(2);
+        Matrix3D m;
+        m.preRotateAboutAxis(2, 0.5f);
+        m.preRotateAboutAxis(1, 0.6f);
+        m.m[14] = 30 * 20;
+        inner->SetMatrix3D(m, false);
+        auto* outer = new CPicSymbol(false);
+        layer->FindFrame(0)->AddChild(outer, CPicObj::kLast);
+        outer->Attach(outerClip);
+        MATRIX placed{fixed1 * 3 / 2, 0, 0, fixed1 * 3 / 2, -40 * 20, 30 * 20};
+        outer->SetMatrix(&placed);
+        livestagetest::ShowOnly(view.PageObj(), "");
+        CBitBuffer empty, drawn;
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), empty);
+        ASSERT_TRUE(inner->GetStagePlayer() && !inner->GetStagePlayer()->PagesOnStage());
+        livestagetest::ShowOnly(view.PageObj(), "Placed");
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), drawn);
+        const Box ink = InkBox(drawn, empty);
+        Matrix3D adjusted;
+        inner->GetMatrix3D(&adjusted);
+        ExpectHitInsideTheQuad(view, outer, inView.example.doc, SRECT{0, 2400, 0, 1600}, own,
+                               livestagetest::FollowedBy(adjusted, placed), ink);
     }
     CStagePlayer::SetViewsOnStage(viewsWere);
 }
