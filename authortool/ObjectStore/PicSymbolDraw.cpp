@@ -1465,8 +1465,8 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
     // Without a stage player nothing projects: a 3D instance is drawn, and
-    // hit, by the flat part of its 3D matrix after its own; so it is on a
-    // plane seen in perspective.
+    // hit, by the flat part of its 3D matrix after its own. On a plane seen
+    // in perspective nothing is projected again: the same holds there.
     if (HasMatrix3D() && (!GetStagePlayer() || DrawingOnAPlaneSeenInPerspective())) {
         const MATRIX drawnAt = DrawnPlacement(this, m_matrix, m_matrix3D);
         local = *probe;
@@ -1497,7 +1497,7 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
             {
                 // Its contents lie flat on its plane.
                 WalkScope walk(m_walkDepth);
-                const OnAPlaneSeenInPerspective onPlane;
+                const OnAPlaneSeenInPerspective flat;
                 symbol->HitTest(&onIt);
             }
             if (found) {
