@@ -188,6 +188,11 @@ public:
     // there, as the stage projects it (in the parent's space). Empty without
     // a stage or where a corner is not seen.
     SRECT FramedWithin(int shownFrame, const MATRIX& toRoot);
+    // A 3D instance's marks when its parent lies in the root's space through
+    // `toRoot`: its 3D centre (where its axes start) into `centre` and its
+    // origin into `registration`, projected there as the stage projects the
+    // instance (in the parent's space); false, leaving both, without a stage.
+    bool MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& registration);
     // Every display object drawn afresh next time, its contents cleared,
     // then the display objects leave the stage.
     void RemoveFromStage();

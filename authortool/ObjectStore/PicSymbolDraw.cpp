@@ -672,8 +672,9 @@ void CPicSymbol::Draw(CDraw* draw)
         // Turned in depth, it is framed round its projected box in the
         // parent's space, as the stage frames it: the flat part of its 3D
         // matrix keeps neither the foreshortened height nor the
-        // perspective's shift.
-        if (HasMatrix3D() && !IsMatrix3DIdentity()) {
+        // perspective's shift. Without a stage player nothing projects: it
+        // is drawn, and framed, by the flat part of its 3D matrix.
+        if (HasMatrix3D() && !IsMatrix3DIdentity() && GetStagePlayer()) {
             SRECT projected;
             bool is3D = false;
             // Its parent placed in the root's space (a clip edited in
@@ -691,11 +692,15 @@ void CPicSymbol::Draw(CDraw* draw)
         // start, at its 3D centre (a move handed to its 3D tween carries
         // that centre, not the flat one), and the cross at its origin as its
         // 3D placement carries it, not at its flat matrix's translation.
+        // Its parent placed in the root's space (a clip edited in place),
+        // both are projected there, as the clip is.
         SPOINT axis[4];
         if (HasMatrix3D() && Get3DTranslationAxisPts(axis) == 4) {
-            draw->DrawHandle(axis[0], 134);
             SPOINT origin{0, 0};
             GetRegistrationPt(&origin, true);
+            if (!IsIdentity(draw->editMatrix))
+                MarksWithin(draw->editMatrix, axis[0], origin);
+            draw->DrawHandle(axis[0], 134);
             draw->DrawHandle(origin, 4);
         } else {
             DrawCenterPoint(draw);
@@ -759,6 +764,28 @@ SRECT CPicSymbol::FramedWithin(int shownFrame, const MATRIX& toRoot)
         RectUnionPoint(&p, &around);
     }
     return around;
+}
+
+bool CPicSymbol::MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& registration)
+{
+    IStagePlayer* player = GetStagePlayer();
+    if (!player || !HasMatrix3D())
+        return false;
+    const auto seen = [&](double x, double y, double z, SPOINT& out) {
+        double sx = 0, sy = 0;
+        player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
+        if (std::isfinite(sx) && std::isfinite(sy))
+            out = SPOINT{ToCoord(sx), ToCoord(sy)};
+    };
+    SPOINT3D c;
+    GetCenter3D(c, true);
+    seen(c.x, c.y, c.z, centre);
+    Matrix3D m;
+    GetAdjustedMatrix3D(&m, true);
+    float x, y, z;
+    m.apply(0.0f, 0.0f, 0.0f, &x, &y, &z);
+    seen(x, y, z, registration);
+    return true;
 }
 
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
@@ -1348,31 +1375,105 @@ bool InQuad(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
     return true;
 }
 
+// The space the symbol being hit-tested stands in (the parent of what is
+// tested), placed in the root's: the stage projects there.
+MATRIX g_hitToRoot{fixed1, 0, 0, fixed1, 0, 0};
+
+// The corners of `contents` (the instance's symbol's space) on the
+// instance's plane, where `player` projects them in the parent's space
+// (placed in the root's by `toRoot`), in order round the plane, into `pts`
+// and, unrounded, `exact`; false where one does not project (behind the
+// eye).
+bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT& contents, const MATRIX& toRoot,
+                   SPOINT pts[4], double exact[4][2])
+{
+    Matrix3D m;
+    instance.GetAdjustedMatrix3D(&m, true);
+    const SPOINT corners[4] = {{contents.xmin, contents.ymin},
+                               {contents.xmax, contents.ymin},
+                               {contents.xmax, contents.ymax},
+                               {contents.xmin, contents.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        float x, y, z;
+        m.apply(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y), 0.0f, &x, &y, &z);
+        double sx = 0, sy = 0;
+        player.World3DToScreenWithin(toRoot, x, y, z, sx, sy);
+        if (!std::isfinite(sx) || !std::isfinite(sy))
+            return false;
+        exact[i][0] = sx, exact[i][1] = sy;
+        pts[i] = SPOINT{ToCoord(sx), ToCoord(sy)};
+    }
+    return true;
+}
+
+// `at` (the parent's space) taken back onto the plane whose rectangle
+// `contents` shows as the quadrilateral `quad`; false where it cannot be.
+bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at, SPOINT& onPlane)
+{
+    Homography onParent, back;
+    if (!RectOnto(contents, quad, onParent) || !Invert(onParent, back))
+        return false;
+    // The inverse is known up to its scale, whose sign may be either.
+    Homography negated = back;
+    for (double& v : negated.h)
+        v = -v;
+    double x = 0, y = 0;
+    if (!back.Map(at.x, at.y, x, y) && !negated.Map(at.x, at.y, x, y))
+        return false;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    onPlane = SPOINT{ToCoord(x), ToCoord(y)};
+    return true;
+}
+
 // Whether `probe` hits `instance`, placed in 3D and drawn by the renderer,
-// inside the outline its stage player projects.
-bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe)
+// inside the outline its stage player projects of `contents` (its symbol's
+// space at the shown frame): the turned quadrilateral of its plane, or the
+// box round its projected bounds where a corner is behind the eye. On a
+// hit, `onPlane` is the point where it lies on the plane (the symbol's
+// space), when it can be taken back there.
+bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SRECT& contents,
+                        std::optional<SPOINT>& onPlane)
 {
     // A classic tween's in-between shows its key placed in 3D turned with
     // the in-between's matrix in the parent's space, then projected; the
     // probe reaches the key through that matrix's inverse, so it is carried
     // back and the key lent the in-between's placement while it is measured.
+    // A 3D motion tween's in-between shows it by the in-between's own
+    // placement (lent as the stage lends it), the probe carried back the same
+    // way.
     SPOINT at = probe.point;
     const Matrix3D own = instance.GetMatrix3DImpl();
     const SPOINT3D ownCenter = instance.GetStoredCenter3D();
     bool lent = false;
     CPicFrame* span = instance.GetFrameFromPicObj();
     CBetweenInfo* record = nullptr;
-    if (span && span->GetKeyObject() == &instance && span->GetSpanType() == CPicFrame::kClassicTween &&
-        span->InBetween(probe.frame - span->FrameNum(), record) && record) {
+    const bool between = span && span->GetKeyObject() == &instance &&
+                         span->InBetween(probe.frame - span->FrameNum(), record) && record;
+    std::optional<CPicFrame::KeyPlacedInBetween> motion;
+    if (between && span->GetSpanType() == CPicFrame::kClassicTween) {
         MatrixTransformPoint(&record->m_matrix, &probe.point, &at);
         Matrix3D turned = own;
         CPicFrame::ThenInBetween(turned, record->m_matrix);
         instance.SetMatrix3DImpl(turned, false);
         lent = true;
+    } else if (between && span->GetSpanType() == CPicFrame::kMotionSpan) {
+        motion.emplace(span, &instance, record);
+        if (motion->placed)
+            MatrixTransformPoint(&record->m_matrix, &probe.point, &at);
     }
+    IStagePlayer* player = instance.GetStagePlayer();
     SPOINT pts[4];
-    const bool hit =
-        instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
+    double quad[4][2];
+    bool hit = false;
+    if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, g_hitToRoot, pts, quad)) {
+        hit = InQuad(pts, at, probe.tolerance);
+        SPOINT back{0, 0};
+        if (hit && OntoPlane(contents, quad, at, back))
+            onPlane = back;
+    } else {
+        hit = instance.GetProjectedBoundsPts(pts, false, false, nullptr) == 4 && InQuad(pts, at, probe.tolerance);
+    }
     if (lent) {
         instance.SetMatrix3DImpl(own, false);
         instance.SetCenter3D(ownCenter, false);
@@ -1397,10 +1498,51 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
         const SPOINT origin{0, 0};
         return PointDistance(&local.point, &origin) < probe->tolerance;
     }
+    // Without a stage player nothing projects: a 3D instance is drawn, and
+    // hit, by the flat part of its 3D matrix after its own. On a plane seen
+    // in perspective nothing is projected again: the same holds there.
+    if (HasMatrix3D() && (!GetStagePlayer() || DrawingOnAPlaneSeenInPerspective())) {
+        const MATRIX drawnAt = DrawnPlacement(this, m_matrix, m_matrix3D);
+        local = *probe;
+        local.InverseTransform(&drawnAt);
+        local.frame = shown;
+    }
     // Drawn by the renderer, a 3D instance is seen where its stage player
     // projects it: it is hit inside its projected outline.
-    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer())
-        return HitsWhereProjected(*this, *probe);
+    if (HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer() && !DrawingOnAPlaneSeenInPerspective()) {
+        CPicBounds frameBounds;
+        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&frameBounds, true, true);
+        }
+        std::optional<SPOINT> onPlane;
+        if (!HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane))
+            return false;
+        // The colour under the point is the symbol's where the point lies on
+        // the plane, seen through the instance's colour effect.
+        if (probe->colour && probe->colourFound && onPlane) {
+            CPicHitTest onIt = local;
+            onIt.point = *onPlane;
+            bool found = false;
+            uint32_t colour = 0;
+            onIt.colour = &colour;
+            onIt.colourFound = &found;
+            {
+                // Its contents lie flat on its plane.
+                WalkScope walk(m_walkDepth);
+                const OnAPlaneSeenInPerspective flat;
+                symbol->HitTest(&onIt);
+            }
+            if (found) {
+                SRGB seen;
+                seen.all = colour;
+                *probe->colour = ColorEffectForReading().Apply(seen).all;
+                *probe->colourFound = true;
+            }
+        }
+        return true;
+    }
     // The outermost symbol tested is the live stage's top-level one until
     // its test ends; symbols inside it leave it be.
     struct TopLevel
@@ -1416,8 +1558,13 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
                   : nullptr};
     bool hit = false;
     {
+        // Its symbol's space placed in the root's through it, where the stage
+        // projects what is placed in 3D inside.
+        const MATRIX outer = g_hitToRoot;
+        MatrixConcat(&m_matrix, &outer, &g_hitToRoot);
         WalkScope walk(m_walkDepth);
         hit = symbol->HitTest(&local);
+        g_hitToRoot = outer;
     }
     if (hit && probe->colour && probe->colourFound && *probe->colourFound) {
         SRGB colour;
@@ -1450,10 +1597,13 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
             return answer;
         }
     }
-    if ((Tiny(m_matrix.a) || Tiny(m_matrix.d)) && (Tiny(m_matrix.b) || Tiny(m_matrix.c)))
+    // Without a stage player a 3D instance is drawn, and boxed, by the flat
+    // part of its 3D matrix after its own.
+    const MATRIX placed = HasMatrix3D() && !GetStagePlayer() ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
+    if ((Tiny(placed.a) || Tiny(placed.d)) && (Tiny(placed.b) || Tiny(placed.c)))
         return 0;
     MATRIX inverse;
-    if (!MatrixInvert(&m_matrix, &inverse))
+    if (!MatrixInvert(&placed, &inverse))
         return 0;
     PATH local;
     PathInit(&local);

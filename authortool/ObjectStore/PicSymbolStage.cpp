@@ -215,6 +215,23 @@ MATRIX InPlaceToRoot(IStagePlayer* player, CStagePlayerView* view)
     return m;
 }
 
+// A 3D instance's axes (their start first) and registration cross, its
+// parent in a clip edited in place in `view`: projected in the root's space
+// through that clip, as the instance is.
+void MarksInPlace(CPicSymbol& instance, IStagePlayer* player, CStagePlayerView* view, SPOINT axis[4],
+                  SPOINT& registration)
+{
+    const MATRIX toRoot = InPlaceToRoot(player, view);
+    if (MatrixIsIdentity(&toRoot))
+        return;
+    SPOINT start = axis[0];
+    if (!instance.MarksWithin(toRoot, start, registration))
+        return;
+    const SCOORD dx = start.x - axis[0].x, dy = start.y - axis[0].y;
+    for (int i = 0; i < 4; ++i)
+        axis[i].x += dx, axis[i].y += dy;
+}
+
 } // namespace
 
 bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
@@ -280,10 +297,12 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
             // would stay behind at the old point once a drag moves it.
             display->ClearCenterOfRotation();
             SPOINT axis[4];
-            if (Get3DTranslationAxisPts(axis) == 4)
-                display->Draw3DAxis(axis);
             SPOINT registration{0, 0};
             GetRegistrationPt(&registration, true);
+            if (Get3DTranslationAxisPts(axis) == 4) {
+                MarksInPlace(*this, player, view, axis, registration);
+                display->Draw3DAxis(axis);
+            }
             display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         } else {
             DrawStageSelectionDecorators(display, bounds);
@@ -305,6 +324,7 @@ void CPicSymbol::DrawStageSelectionDecorators(StageDisplayObject* display, const
     GetRegistrationPt(&registration, true);
     SPOINT axis[4];
     if (Get3DTranslationAxisPts(axis) == 4) {
+        MarksInPlace(*this, display->Player(), display->View(), axis, registration);
         display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         IStagePlayer* player = display->Player();
         if (!player || !player->ViewIn3DTransformMode(display->View()))
