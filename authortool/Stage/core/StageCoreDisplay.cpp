@@ -73,20 +73,6 @@ void Unite(SRECT& into, const SRECT& r)
         RectUnion(&into, &r, &into);
 }
 
-// One premultiplied pixel over another.
-uint32_t OverPixel(uint32_t src, uint32_t dst)
-{
-    const uint32_t inv = 255 - (src >> 24);
-    if (inv == 255)
-        return dst;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-        out |= std::min<uint32_t>(255, sc + (dc * inv + 127) / 255) << shift;
-    }
-    return out;
-}
-
 // A premultiplied copy under a colour transform, each pixel taken straight,
 // transformed and premultiplied again (as the renderer draws a bitmap under
 // one).
@@ -321,6 +307,26 @@ void TakePainted(Object& o, SRECT& into)
         TakePainted(*o.node->mask, into);
 }
 
+// Tells the index of the object's parent, if it has one, that the object
+// changed: a mend of it looks at the object again.
+void TellParentsIndex(Object& object)
+{
+    const DisplayNode& n = *object.node;
+    DisplayNode* parent = n.parent ? n.parent->node.get() : nullptr;
+    if (!parent || !parent->index || parent->index->toldAll)
+        return;
+    ChildIndex& index = *parent->index;
+    if (!index.told.empty() && index.told.back().first == &object)
+        return;
+    // Past this many every child is looked at: as quick as looking them up.
+    if (index.told.size() >= std::max<std::size_t>(64, parent->children.size() / 8)) {
+        index.toldAll = true;
+        index.told.clear();
+        return;
+    }
+    index.told.emplace_back(&object, n.slot);
+}
+
 } // namespace
 
 void Player::Invalidate(Object* object, bool moved)
@@ -328,11 +334,16 @@ void Player::Invalidate(Object* object, bool moved)
     if (!object || !object->node)
         return;
     ++m_generation;
-    // What holds the object (and what it masks) changes with it.
+    // What holds the object (and what it masks) changes with it; each is
+    // told to its parent's index.
     auto upwards = [](Object* from) {
-        for (Object* o = from; o && o->node; o = o->node->parent)
+        for (Object* o = from; o && o->node; o = o->node->parent) {
             ++o->node->version;
+            TellParentsIndex(*o);
+        }
     };
+    if (moved)
+        TellParentsIndex(*object);
     upwards(moved ? object->node->parent : object);
     for (Object* o = object; o && o->node; o = o->node->parent)
         upwards(o->node->maskOf);
@@ -352,8 +363,10 @@ bool Player::ChangesItWhole(Object* object, bool whole)
     if (whole || top != drawing)
         return true;
     ++m_generation;
-    for (Object* o = object; o && o->node; o = o->node->parent)
+    for (Object* o = object; o && o->node; o = o->node->parent) {
         ++o->node->version;
+        TellParentsIndex(*o);
+    }
     return false;
 }
 
@@ -2231,12 +2244,42 @@ void Player::BuildIndex(Object& object)
             mendable = was[i].child == n.children[i];
     if (mendable) {
         // Every child where it was: looked at in place.
-        for (std::size_t i = 0; i < count; ++i) {
+        auto look = [&](std::size_t i) {
             Object* child = n.children[i];
             if (StillHolds(was[i], *child))
-                continue;
+                return;
             changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
             was[i] = WorkOutReach(*child);
+        };
+        // Only those told changed and those placed where painted, while
+        // each told stands where it stood.
+        std::vector<std::uint32_t> told;
+        bool every = !m_mendsOnlyToldChildren || index.toldAll;
+        if (!every) {
+            told = index.placed;
+            for (const auto& [child, slot] : index.told) {
+                every = every || slot >= count || n.children[slot] != child;
+                told.push_back(slot);
+            }
+            std::sort(told.begin(), told.end());
+            told.erase(std::unique(told.begin(), told.end()), told.end());
+        }
+        index.told.clear();
+        index.toldAll = false;
+        if (every)
+            for (std::size_t i = 0; i < count; ++i)
+                look(i);
+        else
+            for (const std::uint32_t i : told)
+                look(i);
+        bool placedChanged = false;
+        for (const auto& [i, before] : changed)
+            placedChanged = placedChanged || before.placed != was[i].placed;
+        if (placedChanged) {
+            index.placed.clear();
+            for (std::size_t i = 0; i < count; ++i)
+                if (was[i].placed)
+                    index.placed.push_back(static_cast<std::uint32_t>(i));
         }
         reaches.swap(was);
         if (changed.empty()) {
@@ -2291,9 +2334,14 @@ void Player::BuildIndex(Object& object)
     index.kept.swap(reaches);
     index.seen.assign(count, 0);
     index.area = area;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         if (!index.kept[i].mask && !index.kept[i].plain)
             index.always.push_back(static_cast<std::uint32_t>(i));
+        if (index.kept[i].placed)
+            index.placed.push_back(static_cast<std::uint32_t>(i));
+        if (Object* child = n.children[i]; child && child->node)
+            child->node->slot = static_cast<std::uint32_t>(i);
+    }
     if (RectIsEmpty(&index.area))
         return;
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
@@ -3104,14 +3152,14 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
                             CBitBuffer& bits, const SRECT& clip)
 {
-    render.Paint();
-    render.Clear();
     // What the plane holds is built first: its bounds size the copy.
     BuildShapes(*this, object);
     const SRECT local = PlaneBounds(object);
     const SRECT area = ProjectedBounds(object, h);
-    SRECT within;
-    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
+    const SRECT onBits{m_bitsOrigin.x, m_bitsOrigin.x + bits.width(), m_bitsOrigin.y, m_bitsOrigin.y + bits.height()};
+    SRECT reached, within;
+    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &reached) ||
+        !RectIntersect(&reached, &onBits, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
@@ -3163,26 +3211,27 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         m_projecting = outerProjecting;
     }
     // Each device pixel's centre taken back onto the plane and its colour
-    // read from the copy, laid over what is below.
+    // read from the copy, into a device copy laid at the plane's depth in
+    // the one painting pass (what is below is not painted first: edges
+    // painted in two passes would blend otherwise than in one, and a repaint
+    // elsewhere, which does not meet the plane, would tell them apart).
+    CBitBuffer seen;
+    if (!seen.CreateBits(within.xmax - within.xmin, within.ymax - within.ymin))
+        return;
     const double fx = flat.tx, fy = flat.ty;   // whole pixels, as painted
     for (SCOORD y = within.ymin; y < within.ymax; ++y) {
-        const SCOORD by = y - m_bitsOrigin.y;
-        if (by < 0 || by >= bits.height())
-            continue;
-        std::uint32_t* row = bits.Row(by);
+        std::uint32_t* row = seen.Row(y - within.ymin);
         // The three forms step along the row.
         const double dy = y + 0.5, x0 = within.xmin + 0.5;
         double nu = inverse[0] * x0 + inverse[1] * dy + inverse[2];
         double nv = inverse[3] * x0 + inverse[4] * dy + inverse[5];
         double nw = inverse[6] * x0 + inverse[7] * dy + inverse[8];
         for (SCOORD x = within.xmin; x < within.xmax; ++x, nu += inverse[0], nv += inverse[3], nw += inverse[6]) {
-            const SCOORD bx = x - m_bitsOrigin.x;
-            if (bx < 0 || bx >= bits.width() || nw == 0)
-                continue;
             const double px = nu / nw, py = nv / nw;
-            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
+            row[x - within.xmin] = nw == 0 ? 0 : Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
         }
     }
+    LayCopy(render, seen, within);
     Unite(object.node->painted, within);
 }
 
