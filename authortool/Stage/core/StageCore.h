@@ -827,6 +827,9 @@ private:
     bool m_keepsChildReaches = true;
     bool m_placesChildrenByPieces = true;
     bool m_mendsOnlyToldChildren = true;
+    // The planes turned in depth the last painting split its pass at, in
+    // order, and those of the last play step's (or host's) painting.
+    std::vector<const Object*> m_passSplits, m_keptPassSplits;
     std::size_t m_reachesWorkedOut = 0;
     bool m_reachPlaced = false;       // PlainReach met a placed shape or a 3D plane
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

@@ -73,6 +73,20 @@ void Unite(SRECT& into, const SRECT& r)
         RectUnion(&into, &r, &into);
 }
 
+// One premultiplied pixel over another.
+uint32_t OverPixel(uint32_t src, uint32_t dst)
+{
+    const uint32_t inv = 255 - (src >> 24);
+    if (inv == 255)
+        return dst;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, sc + (dc * inv + 127) / 255) << shift;
+    }
+    return out;
+}
+
 // A premultiplied copy under a colour transform, each pixel taken straight,
 // transformed and premultiplied again (as the renderer draws a bitmap under
 // one).
@@ -2890,7 +2904,19 @@ void Player::DoPlay()
     if (!RectIntersect(&dirty, &whole, &dirty))
         return;
     if (!m_hostComposes) {
+        m_passSplits.clear();
         Paint(m_buffer, dirty);
+        // Where the painting pass splits (at each plane turned in depth)
+        // edges on either side blend otherwise than in one pass: when the
+        // splits changed, so did pixels outside the dirty part.
+        const bool all = dirty.xmin == whole.xmin && dirty.xmax == whole.xmax && dirty.ymin == whole.ymin &&
+                         dirty.ymax == whole.ymax;
+        if (m_passSplits != m_keptPassSplits && !all) {
+            dirty = whole;
+            m_passSplits.clear();
+            Paint(m_buffer, dirty);
+        }
+        m_keptPassSplits = m_passSplits;
         auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
         for (SCOORD y = dirty.ymin; y < dirty.ymax; ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_bitmap.rowBytes) +
@@ -2922,6 +2948,7 @@ void Player::DrawRect(const SRECT& area)
                                                           static_cast<std::size_t>(m_bitmap.rowBytes));
     };
     const std::size_t span = static_cast<std::size_t>(clip.xmax - clip.xmin);
+    m_passSplits.clear();
     if (transparent) {
         for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
             std::copy_n(hostRow(y) + clip.xmin, span, m_buffer.Row(y) + clip.xmin);
@@ -2929,6 +2956,11 @@ void Player::DrawRect(const SRECT& area)
     } else {
         Paint(m_buffer, clip);
     }
+    // The pass splits elsewhere than it did: the whole view at the next
+    // play step (see DoPlay).
+    if (m_passSplits != m_keptPassSplits)
+        InvalidateAll();
+    m_keptPassSplits = m_passSplits;
     for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
         std::copy_n(m_buffer.Row(y) + clip.xmin, span, hostRow(y) + clip.xmin);
 }
@@ -3152,14 +3184,18 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
                             CBitBuffer& bits, const SRECT& clip)
 {
+    // What is listed so far is painted first, and the copy laid over it
+    // pixel by pixel: the pass splits here (noted for the play step, which
+    // paints the whole view again when the places it splits at change).
+    render.Paint();
+    render.Clear();
+    m_passSplits.push_back(&object);
     // What the plane holds is built first: its bounds size the copy.
     BuildShapes(*this, object);
     const SRECT local = PlaneBounds(object);
     const SRECT area = ProjectedBounds(object, h);
-    const SRECT onBits{m_bitsOrigin.x, m_bitsOrigin.x + bits.width(), m_bitsOrigin.y, m_bitsOrigin.y + bits.height()};
-    SRECT reached, within;
-    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &reached) ||
-        !RectIntersect(&reached, &onBits, &within))
+    SRECT within;
+    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
@@ -3211,27 +3247,26 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         m_projecting = outerProjecting;
     }
     // Each device pixel's centre taken back onto the plane and its colour
-    // read from the copy, into a device copy laid at the plane's depth in
-    // the one painting pass (what is below is not painted first: edges
-    // painted in two passes would blend otherwise than in one, and a repaint
-    // elsewhere, which does not meet the plane, would tell them apart).
-    CBitBuffer seen;
-    if (!seen.CreateBits(within.xmax - within.xmin, within.ymax - within.ymin))
-        return;
+    // read from the copy, laid over what is below.
     const double fx = flat.tx, fy = flat.ty;   // whole pixels, as painted
     for (SCOORD y = within.ymin; y < within.ymax; ++y) {
-        std::uint32_t* row = seen.Row(y - within.ymin);
+        const SCOORD by = y - m_bitsOrigin.y;
+        if (by < 0 || by >= bits.height())
+            continue;
+        std::uint32_t* row = bits.Row(by);
         // The three forms step along the row.
         const double dy = y + 0.5, x0 = within.xmin + 0.5;
         double nu = inverse[0] * x0 + inverse[1] * dy + inverse[2];
         double nv = inverse[3] * x0 + inverse[4] * dy + inverse[5];
         double nw = inverse[6] * x0 + inverse[7] * dy + inverse[8];
         for (SCOORD x = within.xmin; x < within.xmax; ++x, nu += inverse[0], nv += inverse[3], nw += inverse[6]) {
+            const SCOORD bx = x - m_bitsOrigin.x;
+            if (bx < 0 || bx >= bits.width() || nw == 0)
+                continue;
             const double px = nu / nw, py = nv / nw;
-            row[x - within.xmin] = nw == 0 ? 0 : Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5);
+            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
         }
     }
-    LayCopy(render, seen, within);
     Unite(object.node->painted, within);
 }
 
