@@ -456,8 +456,7 @@ public:
     void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
     // The document whose pages are being read or built (s_ReadPageDoc) is the
     // model's.
-    // A document is being read (its media are not imported again).
-    static inline bool s_isImporting = false;
+    // A document is being read: CDocumentModel::s_isImporting.
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 

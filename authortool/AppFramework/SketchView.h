@@ -789,6 +789,7 @@ public:
     bool GetExtentsSeeded() const { return m_extentsSeeded; }
     bool GetFitFlag() const { return m_fit; }
     bool GetRefreshFlag() const { return m_refresh; }
+    void SetRefreshFlag() { m_refresh = true; }
 
     // The text being edited on the stage (its object), or null.
     CPicObj* ActiveText() override { return m_editedTextLink.Get(); }

@@ -104,6 +104,68 @@ SHAPE_FILL H3Fill(uint32_t colour)
 
 // 1 and 2 translate, 3 and 4 rotate (in the stage's axes, then the
 // object's own), 5 only shows the axes; 0 no handle.
+// The key object of a motion tween without 3D, at an in-between: the
+// stage draws it by its own matrix followed by the in-between's, which
+// KeyPlacedAtPlayhead leaves to 3D tweens. Inside this it is lent that
+// placement, its 3D centre (and its transformation point) carried there
+// from the keyframe's placement, so that its handles stand on it; it gets
+// its own back at the end.
+class FlatTweenPlacedAtPlayhead
+{
+public:
+    FlatTweenPlacedAtPlayhead(ThreeDInstance* record, const CPicFrame::KeyPlacedAtPlayhead& placed)
+    {
+        CPicObj* key = record ? record->GetOwner() : nullptr;
+        CPicFrame* span = key ? key->GetFrameFromPicObj() : nullptr;
+        const CBetweenInfo* between = placed.Record();
+        if (!between || placed.Placed() || !span || span->GetSpanType() != CPicFrame::kMotionSpan)
+            return;
+        m_key = key;
+        m_record = record;
+        m_matrix = record->Get2DMatrix();
+        m_centre3D = record->GetStoredCenter3D();
+        m_centre = key->GetStoredCenter();
+        SPOINT3D centre;
+        record->GetCenter3D(centre, false);
+        Matrix3D fromKey, toInBetween;
+        record->GetAdjustedMatrix3DImpl(fromKey, true);
+        MATRIX inside;
+        MatrixConcat(&m_matrix, &between->m_matrix, &inside);
+        record->Set2DMatrix(inside);
+        record->GetAdjustedMatrix3DImpl(toInBetween, true);
+        if (!fromKey.invert())
+            return;
+        const auto carry = [&](const SPOINT3D& atKey) {
+            SPOINT3D local, carried;
+            Matrix3DApplyPoint(fromKey, atKey, local);
+            Matrix3DApplyPoint(toInBetween, local, carried);
+            return carried;
+        };
+        record->SetCenter3D(carry(centre), false);
+        if (key->HasCenter()) {
+            const SPOINT3D carried = carry(SPOINT3D{m_centre.x, m_centre.y, 0});
+            key->LendCenter(SPOINT{carried.x, carried.y});
+        }
+    }
+    ~FlatTweenPlacedAtPlayhead()
+    {
+        if (!m_record)
+            return;
+        m_record->Set2DMatrix(m_matrix);
+        m_record->SetCenter3D(m_centre3D, false);
+        m_key->LendCenter(m_centre);
+    }
+    FlatTweenPlacedAtPlayhead(const FlatTweenPlacedAtPlayhead&) = delete;
+    FlatTweenPlacedAtPlayhead& operator=(const FlatTweenPlacedAtPlayhead&) = delete;
+
+private:
+    CPicObj* m_key = nullptr;
+    ThreeDInstance* m_record = nullptr;
+    MATRIX m_matrix{};
+    SPOINT3D m_centre3D{};
+    SPOINT m_centre{};
+};
+
 int Get3DHandleMode(ThreeDInstance* record)
 {
     CPicObj* owner = record ? record->GetOwner() : nullptr;
@@ -295,6 +357,7 @@ int CSketchView::Get3DRotationPts(ThreeDInstance* record, SPOINT* points, MATRIX
     bool facing[3] = {false, false, false};
     {
         const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
+        const FlatTweenPlacedAtPlayhead flat(record, placed);
         record->Get3DAxisPts(axes, d, mode, facing);
     }
     const SPOINT c = axes[0];
@@ -333,6 +396,7 @@ int CSketchView::Get3DTranslatePts(ThreeDInstance* record, SPOINT* points, MATRI
         return 0;
     const int32_t d = H3Size(GetDevicePixelSize(), matrix);
     const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
+    const FlatTweenPlacedAtPlayhead flat(record, placed);
     if (mode == 5) {
         record->Get3DAxisPts(points, d / 2, 5, nullptr);
         return 4;

@@ -110,6 +110,26 @@ bool SelectionToolCurrent()
     return current && current == static_cast<TOOL*>(tools->Gesture());
 }
 
+// The key object of the classic tween `span`, selected when it lies inside
+// `path` (or touches it, with `touching`) where its in-between at the
+// timeline's `frame` places it; null when it is not selected. A shape
+// tween's in-between is a morph of no object, and a broken tween's the
+// keyframe left as it is (neither selectable between its keyframes).
+CPicObj* KeySelectedInBetween(CPicFrame* span, PATH* path, int frame, bool touching)
+{
+    CBetweenInfo* record = nullptr;
+    if (span->GetSpanType() != CPicFrame::kClassicTween || !span->InBetween(frame - span->FrameNum(), record))
+        return nullptr;
+    CPicObj* key = span->GetKeyObject();
+    if (!key || key->IsScreenObj())
+        return nullptr;
+    const int compared = span->PathCompare(path, frame, false);
+    if (!LiesInside(compared) && !(compared == kTouching && touching))
+        return nullptr;
+    key->Select(true, false);
+    return key;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -975,14 +995,35 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
     RunAsUndoStep(m_page, TransactionDescriptor(kEditSelectionChange), [&] {
         MergeSelection(true, allLayers);
         PathCacheTree(path);
-        CViewParentIter iter(this, WalkOptions(allLayers));
+        // At the active frame a classic tween's in-between shows its key
+        // object where the in-between places it: the walk visits that span
+        // too, and the key is compared there, as a click finds it.
+        const bool inBetweens = !allLayers && !EditMultiple();
+        CViewParentIter iter(this, WalkOptions(allLayers) | (inBetweens ? CViewParentIter::kAllSpanFrames : 0));
         while (CPicShape* frame = iter.NextFrame()) {
             const int local = frame->CalcLocalFrameNum(iter.VisitedIndex());
+            if (CPicFrame* span = frame->GetCPicFramePtr(); span && span->FrameNum() != iter.VisitedIndex() &&
+                                                           span->GetSpanType() != CPicFrame::kStatic &&
+                                                           !span->AllowBetweenFrameSelection()) {
+                CPicObj* key = KeySelectedInBetween(span, path, span->FrameNum() + local, touching);
+                if (IStagePlayer* player = key && key->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
+                    player->SetSelected3D(true);
+                    m_refresh = true;
+                }
+                continue;
+            }
             bool selectedHere = false;
+            // A motion tween span's target is compared where the span shows
+            // it at the frame, as a click finds it.
+            CPicFrame* span = frame->GetCPicFramePtr();
+            CPicObj* moved = span && span->GetSpanType() == CPicFrame::kMotionSpan && local > 0 && !EditMultiple()
+                                 ? span->GetKeyObject()
+                                 : nullptr;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (object->IsScreenObj())
                     continue;
-                const int compared = object->PathCompare(path, local, EditMultiple());
+                const int compared = object == moved ? span->PathCompare(path, span->FrameNum() + local, false)
+                                                     : object->PathCompare(path, local, EditMultiple());
                 if (LiesInside(compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
                     selectedHere = true;

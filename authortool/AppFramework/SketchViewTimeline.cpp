@@ -197,6 +197,8 @@ void CSketchView::ShowFrame(int frame, bool redrawNow, bool forceStageDraw)
             makeCurrent();
             page->GetInvalidateBroadcaster().BroadcastMessage(CPicObj::ObjectInvalidateMessage{&update, page});
         }
+        // A 3D tool's handle follows the object to the new frame.
+        Refresh3DHandleArea();
         if (changed || forceStageDraw)
             DrawStage(redrawNow);
         kmsg::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(

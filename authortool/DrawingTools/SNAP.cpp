@@ -1543,8 +1543,24 @@ void SnapToObjects(CSketchView* view, SnapRecord* record, signed char selectedOn
 {
     if (!view || !record)
         return;
-    CViewParentIter iter(view, CViewParentIter::kReverse);
+    // At the active frame a tween's in-between shows its key object where
+    // the span places it: the span snaps it there, at that frame.
+    const bool inBetweens = !view->EditMultiple();
+    CViewParentIter iter(view, CViewParentIter::kReverse | (inBetweens ? CViewParentIter::kAllSpanFrames : 0));
     while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* span = inBetweens ? frame->GetCPicFramePtr() : nullptr;
+        if (span && span->GetSpanType() != CPicFrame::kStatic && span->FrameNum() != iter.VisitedIndex()) {
+            const int type = span->GetSpanType();
+            CPicObj* key = type == CPicFrame::kClassicTween || type == CPicFrame::kMotionSpan ? span->GetKeyObject()
+                                                                                             : nullptr;
+            if (key && (!selectedOnly || key->IsSelected())) {
+                const int asked = record->frame;
+                record->frame = iter.VisitedIndex();
+                span->Snap(record);
+                record->frame = asked;
+            }
+            continue;
+        }
         for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
             if (!selectedOnly || o->IsSelected())
                 o->Snap(record);

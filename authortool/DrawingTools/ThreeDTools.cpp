@@ -18,6 +18,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Timeline/FrameMotion.h"
@@ -113,6 +114,25 @@ Matrix3D ShownAtPlayhead(CPicObj* object)
     return m;
 }
 
+// The 3D matrix a turn by the given angles leaves `tween`'s target with at
+// the playhead once the tween takes it: the tween keeps only the angles of
+// its record turned by the step, and places its transformation point where
+// the record placed it before the turn.
+Matrix3D TurnedByTween(CPicFrame* tween, CPicObj* target, double x, double y, double z, bool clampToSpan)
+{
+    Matrix3D turned, before;
+    tween->Calculate3DMatrixFor3DTools(&turned, 0, 0, 0, x, y, z, 0, true, clampToSpan);
+    tween->Calculate3DMatrixFor3DTools(&before, 0, 0, 0, 0, 0, 0, 0, true, clampToSpan);
+    SPOINT3D pivot{0, 0, 0};
+    target->GetThreeDInstance()->GetXformCenter3D(pivot);
+    float px = 0, py = 0, pz = 0, tx = 0, ty = 0, tz = 0;
+    before.apply(float(pivot.x), float(pivot.y), float(pivot.z), &px, &py, &pz);
+    turned.m[12] = turned.m[13] = turned.m[14] = 0.0f;
+    turned.apply(float(pivot.x), float(pivot.y), float(pivot.z), &tx, &ty, &tz);
+    turned.move(px - tx, py - ty, pz - tz);
+    return turned;
+}
+
 std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
 {
     CObList list;
@@ -174,6 +194,43 @@ Matrix3D TweenPlacementAtPlayhead(CPicObj* object)
     if (!object->GetAnimationXForm3DMatrix(&m, 0, true, true))
         ObjectMatrix3D(object, m);
     return m;
+}
+
+// The 3D box of a tweened object as the tween places it at the playhead:
+// the corners of its own bounds, without its transformation point (a point
+// of the parent's space, which the placement would carry a second time).
+SRECT3D BoundsShownAtPlayhead(CPicObj* object)
+{
+    SRECT3D box;
+    Rect3dSetEmpty(&box);
+    CPicBounds bounds;
+    bounds.m_includeCenters = false;
+    object->GetRawBounds(&bounds);
+    if (bounds.IsEmpty())
+        return box;
+    const Matrix3D placed = TweenPlacementAtPlayhead(object);
+    const SRECT& r = bounds.m_rect;
+    for (const SPOINT corner : {SPOINT{r.xmin, r.ymin}, SPOINT{r.xmax, r.ymin}, SPOINT{r.xmax, r.ymax},
+                                SPOINT{r.xmin, r.ymax}}) {
+        const SPOINT3D p = Moved3D(placed, SPOINT3D{corner.x, corner.y, 0});
+        RectUnionPoint3d(&p, &box);
+    }
+    return box;
+}
+
+// A point where the tween shows `object` at the playhead, in the terms its
+// stored centre keeps (the keyframe's placement).
+SPOINT3D ShownToKey(CPicObj* object, const SPOINT3D& shown)
+{
+    Matrix3D back = TweenPlacementAtPlayhead(object);
+    if (!back.invert())
+        return shown;
+    Matrix3D atKey;
+    object->GetThreeDInstance()->GetAdjustedMatrix3DImpl(atKey, true);
+    SPOINT3D local, key;
+    Matrix3DApplyPoint(back, shown, local);
+    Matrix3DApplyPoint(atKey, local, key);
+    return key;
 }
 
 void RecalculateTween(CPicFrame* tween)
@@ -255,18 +312,25 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
 
 } // namespace
 
-void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
+void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& move)
 {
     ThreeDInstance* record = object ? object->GetThreeDInstance() : nullptr;
     if (!record)
         return;
+    IStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
     if (CPicFrame* tween = MotionTweenOf(object)) {
         MoveTweenedCentre(object, tween, move);
+        // The tween's frames changed with the point: the live stage places
+        // the object again, and the view refreshes its stage.
+        if (player)
+            view->SetRefreshFlag();
     } else {
         SPOINT3D c;
         record->GetCenter3D(c, false);
         record->SetCenter3D(Moved3D(move, c), true);
     }
+    if (player)
+        player->CacheChangedObjects(object);
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
@@ -319,6 +383,12 @@ void ThreeDFormerBase::ShowStep(bool playStep)
     if (stagePlayer)
         for (const ThreeDSaved& s : saved) {
             Matrix3D m;
+            if (s.tween && tweensTurnedAfterShown && TweenIs3DNow(s)) {
+                // The step's preview stands in the document as the tween
+                // will place the object after the release.
+                stagePlayer->UpdateTransform3D(s.object, ShownAtPlayhead(s.object));
+                continue;
+            }
             if (s.tween && tweensTurnedAfterShown) {
                 const SPOINT3D& c = s.shownCentre;
                 Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
@@ -417,6 +487,19 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
         screenCentre = SPOINT{shown.x, shown.y};
         ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &shown, &screenCentre, 1);
     }
+    // A tween without 3D shows the rings where the in-between draws the
+    // object; the pointer's angles are measured, and the others turn,
+    // about the point there.
+    if (CPicFrame* tween = MotionTweenOf(mainObject);
+        tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween)) {
+        Matrix3D atKey;
+        record->GetAdjustedMatrix3DImpl(atKey, true);
+        if (mainObject->IsPlayheadAtAnimationBetweenFrame() && atKey.invert())
+            Matrix3DApplyPoint(TweenPlacementAtPlayhead(mainObject), Moved3D(atKey, c), c);
+        SPOINT rings[19];
+        if (view->Get3DRotationPts(record, rings, nullptr) == 17)
+            screenCentre = rings[0];
+    }
     record->FindAxisDirection(axisFlags, view->GetPixelSize());
     localMode = !savedGlobal && kind != 4;
     SaveAll();
@@ -430,6 +513,10 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
                 motion.RecalculateMotionObjectFrames(s.tween);
                 convertedTweens.push_back(s.tween);
             }
+        // Each step and the end of the drag go back to the state the
+        // drag works on: the tweens made 3D, their records worked out again.
+        if (!convertedTweens.empty())
+            SaveAll();
     }
     EnterDrag();
     centre = c;
@@ -546,13 +633,14 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
 
 void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
 {
+    if (TweenIs3DNow(s)) {
+        // A 3D tween keeps its 2D matrix apart: the record's 3D matrix as
+        // the release leaves it.
+        SetTweenPreview3D(s, TurnedByTween(s.tween, s.object, angleX, angleY, angleZ, editMultiple));
+        return;
+    }
     Matrix3D m;
     s.object->Calculate3DMatrixFor3DToolChange(&m, 0, 0, 0, angleX, angleY, angleZ, 0, true, editMultiple);
-    // A 3D tween keeps its 2D matrix apart.
-    MATRIX placed, inverse;
-    if (TweenIs3DNow(s) && s.object->GetAnimationXFormMatrix(&placed, 0, true, true) &&
-        MatrixInvert(&placed, &inverse))
-        Matrix3D::mulInPlace(m, Lifted3D(inverse), m);
     SetTweenPreview3D(s, m);
 }
 
@@ -589,7 +677,13 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
                     } restore{savedGlobal};
                     if (localMode && !s.tween3D)
                         SetGlobal3D(true);
+                    // The tween's motion is saved whole (the turn may also
+                    // give it 3D), and its frames are worked out again from
+                    // what the undo or the redo gives back.
+                    s.tween->SaveUndo();
+                    s.tween->SaveRecalcMotionObjectFramesUndo();
                     ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    s.tween->SaveRecalcMotionObjectFramesUndo();
                     s.object->Invalidate(CPicObj::kInvalidateSelf);
                     continue;
                 }
@@ -801,6 +895,17 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
         record->GetCenter3D(shownCentre, false);
         record->GetAdjustedMatrix3DImpl(shown, true);
     }
+    CPicFrame* tween = MotionTweenOf(mainObject);
+    flatTween = tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween);
+    savedCentre2D = mainObject->GetStoredCenter();
+    if (flatTween && mainObject->IsPlayheadAtAnimationBetweenFrame()) {
+        // A tween without 3D draws its target by its own matrix followed
+        // by the in-between's, where the handles show the point too.
+        shown = TweenPlacementAtPlayhead(mainObject);
+        Matrix3D back = atKey;
+        if (back.invert())
+            Matrix3DApplyPoint(shown, Moved3D(back, savedCentre), shownCentre);
+    }
     if (!atKey.nearEqual(shown) && shown.invert()) {
         shownToKey = atKey;
         fromShown = shown;
@@ -819,6 +924,8 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
 void ObjectThreeDXFormerCenter::Restore()
 {
     RestoreAll();
+    if (flatTween && mainObject)
+        mainObject->LendCenter(savedCentre2D);
 }
 
 SPOINT3D ObjectThreeDXFormerCenter::MovedCentre() const
@@ -859,7 +966,12 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
     }
     changed = true;
     ThreeDInstance* record = mainObject->GetThreeDInstance();
-    record->SetCenter3D(MovedCentre(), false);
+    SPOINT3D moved = MovedCentre();
+    if (flatTween) {
+        moved.z = 0;
+        mainObject->LendCenter(SPOINT{moved.x, moved.y});
+    }
+    record->SetCenter3D(moved, false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
     view->Refresh3DHandleArea();
@@ -1104,7 +1216,8 @@ void ThreeDToolBase::ApplyDoubleClickCenter(CSketchView* view, SPOINT point)
     SRECT3D box;
     Rect3dSetEmpty(&box);
     for (CPicObj* selected : Selected3DObjects(view)) {
-        const SRECT3D b = selected->GetThreeDInstance()->GetBounds3D();
+        const SRECT3D b = MotionTweenOf(selected) ? BoundsShownAtPlayhead(selected)
+                                                  : selected->GetThreeDInstance()->GetBounds3D();
         if (!Rect3dIsEmpty(&b))
             Rect3DUnion(&box, &b, &box);
     }
@@ -1112,13 +1225,17 @@ void ThreeDToolBase::ApplyDoubleClickCenter(CSketchView* view, SPOINT point)
         return;
     SPOINT3D target;
     Rect3DCenter(&box, &target);
+    // The stored centre keeps the keyframe's terms.
+    const SPOINT3D stored = MotionTweenOf(object) ? ShownToKey(object, target) : target;
     SPOINT3D c;
     object->GetThreeDInstance()->GetCenter3D(c, false);
-    const Matrix3D move = Translation3D(float(target.x - c.x), float(target.y - c.y), float(target.z - c.z));
+    const Matrix3D move = Translation3D(float(stored.x - c.x), float(stored.y - c.y), float(stored.z - c.z));
     TransactionDescriptor descriptor(kEdit3DCentre);
     descriptor.SetArguments(1, DescriptorPoint3{target.x, target.y, target.z});
     ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, object, move); });
     view->InvalidateDocRect(&bounds, false, false);
+    // The handle moved: where it was drawn and where it stands now.
+    view->Refresh3DHandleArea();
 }
 
 void ThreeDRotate::DoTap(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)

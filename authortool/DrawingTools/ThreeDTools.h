@@ -78,9 +78,11 @@ protected:
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
     // A turn on the parent's axes that the drag's steps show each object on
-    // a motion tween with: about its centre, after where the stage showed it
-    // at the start (its tween takes the turn so); without one the step shows
-    // each object by its own matrices.
+    // a flat motion tween with: about its centre, after where the stage
+    // showed it at the start (its tween takes the turn so). An object on a
+    // 3D tween is shown where the step's preview, held in the document,
+    // places it at the playhead. Without the flag the step shows each object
+    // by its own matrices.
     bool tweensTurnedAfterShown = false;
     Matrix3D tweenTurn;
 
@@ -183,6 +185,10 @@ private:
     bool carried = false;
     Matrix3D fromShown;
     Matrix3D shownToKey;
+    // On a motion tween without 3D the point stays in the stage's plane
+    // and the transformation point goes with it; this one is put back.
+    bool flatTween = false;
+    SPOINT savedCentre2D{rectEmptyValue, rectEmptyValue};
 };
 
 // The drag of both 3D tools on a handle: its cursor and its former.

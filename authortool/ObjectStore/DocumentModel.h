@@ -217,6 +217,10 @@ public:
     // The document whose pages are being read or built, null otherwise (the
     // implementer sets it around its reads).
     static inline CDocumentModel* s_ReadPageDoc = nullptr;
+    // A document is being opened or files are being imported into one
+    // (the implementer sets it around both): its media are not imported
+    // again, and layers give the live stage no keyframes meanwhile.
+    static inline bool s_isImporting = false;
     // The kinds of old-script rewrite already announced in the Output panel
     // while this document was read (one bit per kind).
     uint32_t m_reportedScriptConversions = 0;

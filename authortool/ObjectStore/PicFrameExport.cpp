@@ -499,8 +499,11 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
             const bool projected = type == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
                                    !DrawsOnlyItsHandle(key, frame);
             const KeyTurnedInBetween turned(projected ? key : nullptr, record);
+            // A motion tween span in 3D lends its key the in-between's
+            // placement, as it draws it.
+            const KeyPlacedInBetween inside(type == kMotionSpan ? this : nullptr, key, record);
             MATRIX inverse;
-            if (!record || turned.placed || !MatrixInvert(&record->m_matrix, &inverse))
+            if (!record || turned.placed || inside.placed || !MatrixInvert(&record->m_matrix, &inverse))
                 return key->PathCompare(path, frame, flag);
             PATH mapped;
             PathInit(&mapped);
@@ -542,9 +545,17 @@ void CPicFrame::Snap(SnapRecord* record)
     CPicObj* key = GetKeyObject();
     if (!key || local >= m_betweenCount)
         return;
+    // A key placed in 3D snaps where it is projected at the in-between, as
+    // it is compared with a selection path there: at a classic tween's,
+    // its 3D placement followed by the in-between's matrix; at a motion
+    // tween span's in 3D, the span's placement for the frame.
+    const bool projected = GetSpanType() == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
+                           !DrawsOnlyItsHandle(key, record->frame);
+    const KeyTurnedInBetween turned(projected ? key : nullptr, between);
+    const KeyPlacedInBetween inside(GetSpanType() == kMotionSpan ? this : nullptr, key, between);
     MATRIX saved;
     record->Save(&saved);
-    if (between)
+    if (between && !turned.placed && !inside.placed)
         record->Concat(&between->m_matrix);
     key->Snap(record);
     record->Restore(&saved);

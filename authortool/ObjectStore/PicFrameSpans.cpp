@@ -74,6 +74,54 @@ void PlaceCopyInBetween(CPicObj* copy, const CBetweenInfo& record)
         effects->SetGraphicEffectList(record.GetFilters(), -1, -1, true, false);
 }
 
+// Gives `copy`, a copy of the target of the motion tween span `span`, the
+// look the span shows at the in-between `record`.
+void PlaceCopyInMotion(CPicFrame* span, CPicObj* target, CPicObj* copy, CBetweenInfo& record)
+{
+    // The placement the target is lent while the span draws it there: in
+    // 3D its own flat matrix followed by the record's, the record's 3D
+    // matrix, and its centres carried along; else its own matrix followed
+    // by the record's.
+    MATRIX flat;
+    Matrix3D placed3D;
+    SPOINT3D centre3D{};
+    SPOINT centre{};
+    bool in3D = false;
+    {
+        const CPicFrame::KeyPlacedInBetween inside(span, target, &record);
+        if (ThreeDInstance* threeD = inside.placed ? target->GetThreeDInstance() : nullptr) {
+            flat = threeD->Get2DMatrix();
+            placed3D = threeD->GetMatrix3DImpl();
+            centre3D = threeD->GetStoredCenter3D();
+            centre = target->GetStoredCenter();
+            in3D = true;
+        }
+    }
+    ThreeDInstance* threeD = copy->GetThreeDInstance();
+    if (in3D && threeD) {
+        copy->Invalidate(CPicObj::kInvalidateSelf);
+        copy->SetMatrix(&flat);
+        threeD->SetMatrix3DImpl(placed3D, false);
+        copy->SetMatrix3D(placed3D, false);
+        threeD->SetCenter3D(centre3D, false);
+        if (copy->HasCenter())
+            copy->SetCenter(&centre);
+    } else {
+        MATRIX own;
+        target->GetMatrix(&own);
+        MatrixConcat(&own, &record.m_matrix, &flat);
+        copy->SetMatrix(&flat);
+    }
+    // The span's filters, and its colour effect where it stands in for the
+    // target's own, as it draws them.
+    GraphicEffectInstance* effects = copy->GetGraphicEffect();
+    if (effects && effects->Supports(GraphicEffectInstance::kSupportsFilters))
+        effects->SetGraphicEffectList(record.GetFilters(), -1, -1, true, false);
+    if (effects && effects->Supports(GraphicEffectInstance::kSupportsColorEffect) &&
+        (record.m_colorTransform.flags != 0 || span->HasColorChanges()))
+        effects->SetColorTransform(&record.m_colorTransform, true, false);
+}
+
 } // namespace
 
 int CPicFrame::NextChange(int frame)
@@ -194,18 +242,13 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
             page->CleanupSerializeXnInfo();
             CPicPage::s_currentlySerializingPicPage = previous;
         }
-        if (copied && GetSpanType() == kMotionSpan) {
-            const int offset = frameNumber - FrameNum();
-            if (offset > 0 && offset < m_duration) {
-                CalcMotionObjectBetween(offset, offset);
-                if (CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(offset), 0)) {
-                    MATRIX own, placed;
-                    first->GetMatrix(&own);
-                    MatrixConcat(&own, &record->m_matrix, &placed);
-                    copied->SetMatrix(&placed);
-                }
-            }
-        }
+        // A motion tween span's copy takes the whole look the span shows at
+        // the frame.
+        CBetweenInfo* record = nullptr;
+        const int offset = frameNumber - FrameNum();
+        if (copied && GetSpanType() == kMotionSpan && offset > 0 && offset < m_duration && InBetween(offset, record) &&
+            record && offset < m_betweenCount)
+            PlaceCopyInMotion(this, first, copied, *record);
         break;
     }
     default:

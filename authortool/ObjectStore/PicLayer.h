@@ -269,7 +269,9 @@ public:
     // otherwise an unhidden layer of a page, except a locked mask over
     // locked layers only (it masks instead of being drawn).
     bool stageIsVisible(bool forExport);
-    // The keyframe covering `frame`; null for folders and where none.
+    // The keyframe covering `frame`; null for folders, while a document is
+    // read or files are imported into one (CDocumentModel::s_isImporting),
+    // and where none.
     CPicFrame* stageFrameForFrameNumber(int frame);
     // The mask layer that masks this layer on the stage: only when both are
     // locked and the mask shown (unless `force`), and, for a frame of 0 or
@@ -363,6 +365,8 @@ private:
         int32_t firstFrame = 0;
         int32_t lastFrame = 0;
         int onionMode = 0;
+        // Drawn as the mask of another layer (DrawContext::drawsMask).
+        bool drawsMask = false;
     };
     std::map<int64_t, StageLayerDisplay> m_layerDisplays;
     void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);

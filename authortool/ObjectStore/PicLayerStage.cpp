@@ -36,7 +36,8 @@ bool CPicLayer::stageIsVisible(bool forExport)
 
 CPicFrame* CPicLayer::stageFrameForFrameNumber(int frame)
 {
-    if (IsFolder())
+    // No keyframe while a document is read or files are imported.
+    if (CDocumentModel::s_isImporting || IsFolder())
         return nullptr;
     return FindFrame(frame);
 }
@@ -146,6 +147,7 @@ StageDisplayObject* CPicLayer::stageDraw(DrawContext* ctx)
     entry.player = player;
     entry.view = ctx->view;
     entry.flags = ctx->flags;
+    entry.drawsMask = ctx->drawsMask;
     entry.frame = ctx->frame;
     entry.firstFrame = ctx->firstFrame;
     entry.lastFrame = ctx->lastFrame;
@@ -169,6 +171,7 @@ void CPicLayer::stageRedraw(bool force)
         ctx.view = entry.view;
         ctx.parentKey = parentId;
         ctx.flags = entry.flags & 0x00FFFFFFu;
+        ctx.drawsMask = entry.drawsMask;
         SetBits(ctx.flags, kDirty, force);
         ctx.frame = entry.frame;
         ctx.firstFrame = entry.firstFrame;
@@ -258,6 +261,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
         ctx->parentDisplay = nullptr;
         ctx->childIndex = 0;
         ctx->flags = (ctx->flags & ~0x402Cu) | kKeepOutlineOrForceDraw;
+        ctx->found = false;
         ctx->drawsMask = true;
         mask->stageDraw(ctx);
     } else if (CPicObj* held = display->Mask(false)) {

@@ -1434,6 +1434,114 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
     return answer;
 }
 
+namespace {
+
+// Where an instance placed in 3D shows the points of its own space on the
+// stage (twips, the parent's space), and back.
+class PlaneOnStage
+{
+public:
+    PlaneOnStage(const ThreeDInstance& threeD, IStagePlayer* player) : m_player(player)
+    {
+        threeD.GetAdjustedMatrix3DImpl(m_full, true);
+    }
+    void Forward(double x, double y, double& sx, double& sy) const
+    {
+        const double X = m_full.m[0] * x + m_full.m[4] * y + m_full.m[12];
+        const double Y = m_full.m[1] * x + m_full.m[5] * y + m_full.m[13];
+        const double Z = m_full.m[2] * x + m_full.m[6] * y + m_full.m[14];
+        sx = X, sy = Y;
+        // On a plane seen in perspective nothing is projected again.
+        if (Z != 0 && !DrawingOnAPlaneSeenInPerspective())
+            m_player->World3DToScreenExact(X / 20, Y / 20, Z / 20, sx, sy);
+    }
+    // The point of the plane seen at (sx, sy), found by Newton's steps from
+    // the flat part's answer; false where the steps do not settle.
+    bool Back(double sx, double sy, double& x, double& y) const
+    {
+        const double a = m_full.m[0], b = m_full.m[1], c = m_full.m[4], d = m_full.m[5];
+        const double det = a * d - b * c;
+        if (std::fabs(det) < 1e-9)
+            return false;
+        x = (d * (sx - m_full.m[12]) - c * (sy - m_full.m[13])) / det;
+        y = (a * (sy - m_full.m[13]) - b * (sx - m_full.m[12])) / det;
+        const double step = 200;  // twips
+        for (int i = 0; i < 24; ++i) {
+            double fx, fy, ux, uy, vx, vy;
+            Forward(x, y, fx, fy);
+            const double ex = sx - fx, ey = sy - fy;
+            if (std::fabs(ex) < 0.5 && std::fabs(ey) < 0.5)
+                return true;
+            Forward(x + step, y, ux, uy);
+            Forward(x, y + step, vx, vy);
+            const double j11 = (ux - fx) / step, j21 = (uy - fy) / step, j12 = (vx - fx) / step,
+                         j22 = (vy - fy) / step;
+            const double jdet = j11 * j22 - j12 * j21;
+            if (std::fabs(jdet) < 1e-9)
+                return false;
+            x += (j22 * ex - j12 * ey) / jdet;
+            y += (j11 * ey - j21 * ex) / jdet;
+        }
+        return false;
+    }
+
+private:
+    IStagePlayer* m_player;
+    Matrix3D m_full;
+};
+
+// The record snapped to the points of `symbol` (shown at `frame`) where an
+// instance placed in 3D projects them on the stage: the reference point is
+// carried back onto the instance's plane, the symbol snaps there, and what
+// it found is carried forward again and measured on the stage. Nothing
+// where the reference point does not meet the plane.
+void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage* symbol, int frame)
+{
+    MATRIX inverse;
+    if (record->referencePoint.x == SnapRecord::kUnset || !MatrixInvert(&record->matrix, &inverse))
+        return;
+    SPOINT inParent;
+    MatrixTransformPoint(&inverse, &record->referencePoint, &inParent);
+    double x = 0, y = 0;
+    if (!plane.Back(inParent.x, inParent.y, x, y))
+        return;
+    // The plane's lengths against the stage's about the point, to search as
+    // far on the plane as the record does on the stage.
+    double fx, fy, ux, uy, vx, vy;
+    plane.Forward(x, y, fx, fy);
+    plane.Forward(x + 200, y, ux, uy);
+    plane.Forward(x, y + 200, vx, vy);
+    const double shrink = std::min(std::hypot(ux - fx, uy - fy), std::hypot(vx - fx, vy - fy)) / 200;
+    if (!(shrink > 1e-3))
+        return;
+    SnapRecord onPlane;
+    onPlane.referencePoint = SPOINT{static_cast<SCOORD>(std::lround(x)), static_cast<SCOORD>(std::lround(y))};
+    const double limit = record->found ? record->bestDistance : record->maxDistance;
+    onPlane.maxDistance = static_cast<int32_t>(std::min(1e8, limit / shrink));
+    onPlane.frame = frame;
+    onPlane.keyframeContent = record->keyframeContent;
+    symbol->Snap(&onPlane);
+    if (!onPlane.found)
+        return;
+    double px, py;
+    plane.Forward(onPlane.snappedPoint.x, onPlane.snappedPoint.y, px, py);
+    const SPOINT shownInParent{static_cast<SCOORD>(std::lround(px)), static_cast<SCOORD>(std::lround(py))};
+    SPOINT shown;
+    MatrixTransformPoint(&record->matrix, &shownInParent, &shown);
+    const int32_t distance = PointFastDistance(&shown, &record->referencePoint);
+    if (distance >= (record->found ? record->bestDistance : record->maxDistance))
+        return;
+    record->found = true;
+    record->snappedPoint = shown;
+    record->bestDistance = distance;
+    record->strokeWidth = onPlane.strokeWidth;
+    record->rank = onPlane.rank;
+    // A line seen in perspective runs slanted on the stage.
+    record->oblique = record->oblique || onPlane.rank == 6;
+}
+
+} // namespace
+
 void CPicSymbol::Snap(SnapRecord* record)
 {
     CPicPage* symbol = WalkSymbol();
@@ -1441,6 +1549,14 @@ void CPicSymbol::Snap(SnapRecord* record)
         return;
     const int asked = record->frame;
     const int shown = CalcFrameNum(CalcLocalFrameNum(asked));
+    // Placed in 3D, the instance is drawn projected: it snaps to its
+    // contents where they are projected.
+    if (!(shown == 0 && FirstFrameEmpty()) && HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {
+        const PlaneOnStage plane(*this, GetStagePlayer());
+        WalkScope walk(m_walkDepth);
+        SnapWhereProjected(record, plane, symbol, shown);
+        return;
+    }
     if (!(shown == 0 && FirstFrameEmpty())) {
         const MATRIX saved = record->matrix;
         record->Concat(&m_matrix);

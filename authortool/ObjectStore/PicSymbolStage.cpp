@@ -228,15 +228,15 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
     const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 && !inBetween;
-    // A 3D tool's drag of a tweened instance places its display object by
-    // the drag's matrix, while the frame would be worked out from the
-    // tween's half-changed record (far from where the clip is drawn): the
-    // selection is hidden until the release frames it again, as a 2D
-    // transform drag hides it.
+    // A 3D tool's drag of a tweened instance holds each step's placement in
+    // the document: a 3D tween's in the in-between record lent below, a
+    // flat tween's whole placement at the playhead (its in-between
+    // included) in the instance's own matrices, which the in-between does
+    // not carry again.
     const bool in3DDrag = view && player && span && span->IsMotionObject() && player->IsInDrag() &&
                           player->ViewIn3DTransformMode(view);
     if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
-        player->DrawsSelections() && allowed && !in3DDrag && !(GetObjectBits() & 8)) {
+        player->DrawsSelections() && allowed && !(GetObjectBits() & 8)) {
         // Framed as the renderer frames it: its box in the parent's space
         // (a 3D instance's round where it is drawn), carried by a tween's
         // in-between placement, turned or skewed with it.
@@ -265,7 +265,7 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
             framed = bounds;
         MATRIX frame;
         MatrixIdentity(&frame);
-        if (between && !inside.placed)
+        if (between && !inside.placed && !in3DDrag)
             frame = between->m_matrix;
         display->SetSelectionFrame(&frame);
         // The 3D tools draw the axes with their handles: axes drawn while
@@ -391,6 +391,7 @@ DrawContext CPicSymbol::ContentsContext(StageDisplayObject* display, const DrawC
         inner.view = display->View();
         inner.outlineColor = display->OutlineColor();
         inner.flags = display->Flags() & 0xFFFFFF;
+        inner.drawsMask = display->DrawsMask();
         if (display->Flags() & kNoEffects)
             inner.flags |= kChildNoEffects;
     }

@@ -218,6 +218,7 @@ void StageDisplayObject::Reset()
     m_frame = -1;
     m_symbolFrame = -1;
     m_showsSelection = false;
+    m_drawsMask = false;
 }
 
 void StageDisplayObject::SetNextPartner(StageDisplayObject* next)
@@ -241,6 +242,7 @@ void StageDisplayObject::SetDrawContext(const DrawContext* context, bool own)
     m_flags = (m_flags & 0xFF000000u) | (context->flags & 0x00FFFFFFu);
     m_outlineColor = context->outlineColor;
     m_view = context->view;
+    m_drawsMask = context->drawsMask;
     SetFlag(kOwnFlag, own);
 }
 

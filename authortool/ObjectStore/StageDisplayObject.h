@@ -136,9 +136,13 @@ public:
     StageDisplayObject* NextPartner() const { return m_next; }
     StageDisplayObject* PreviousPartner() const { return m_previous; }
     void SetNextPartner(StageDisplayObject* next);
-    // The context's flags (the top byte kept), outline colour and view;
-    // the own flag sets or clears kOwnFlag.
+    // The context's flags (the top byte kept), outline colour, view and
+    // whether it draws a mask; the own flag sets or clears kOwnFlag.
     void SetDrawContext(const DrawContext* context, bool own);
+    // Last drawn into a layer's mask sprite (DrawContext::drawsMask): a
+    // drawing made again from the recorded flags draws all of a mask, not
+    // a probe's first thing.
+    bool DrawsMask() const { return m_drawsMask; }
     // True when the context draws differently: outlines on one side only,
     // other outline colours, or another redraw-pass bit.
     bool OutlineModeChanged(const DrawContext* context) const;
@@ -233,6 +237,7 @@ private:
     std::int64_t m_inBetween = 0;
     bool m_selectable = true;
     bool m_showsSelection = false;
+    bool m_drawsMask = false;
 };
 
 // The live stage's memory manager as the object tree sees it: the display

@@ -61,7 +61,12 @@ public:
     // ---- what the player asks of its host
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) = 0;
     virtual void BltToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
-    virtual void InvalidateRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
+    // A rectangle of the bitmap the player redrew, its sides in the order
+    // the stage core and the capture player send them: top, left, bottom,
+    // right (bottom and right just past the rectangle). The frame player
+    // sends left, top, right, bottom, both inclusive, and the window that
+    // hosts it (KestoPlayerInstance) reads them so.
+    virtual void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) = 0;
     virtual void FillBackground(std::int32_t, std::int32_t, std::int32_t) = 0;
     virtual void RequestResize(std::int32_t width, std::int32_t height) = 0;
     virtual void SetPlayerCursor(QXCursor cursor) = 0;

@@ -660,11 +660,11 @@ QXError PlayerManager::QXA_BltToScreen(QXP* handle, std::int32_t x, std::int32_t
     });
 }
 
-QXError PlayerManager::QXA_InvalidateRect(QXP* handle, std::int32_t left, std::int32_t top, std::int32_t right,
-                                          std::int32_t bottom)
+QXError PlayerManager::QXA_InvalidateRect(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                                          std::int32_t right)
 {
     return WithHost(handle, [&](PlayerInstance& host) {
-        host.InvalidateRect(left, top, right, bottom);
+        host.InvalidateRect(top, left, bottom, right);
         return kQXNoError;
     });
 }

@@ -199,8 +199,10 @@ public:
     static int QXA_MemFree(void* p);
     static QXError QXA_GetWindowSize(QXP* handle, std::int32_t& width, std::int32_t& height);
     static QXError QXA_BltToScreen(QXP* handle, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
-    static QXError QXA_InvalidateRect(QXP* handle, std::int32_t left, std::int32_t top, std::int32_t right,
-                                      std::int32_t bottom);
+    // The sides handed on unchanged, in the order the library sends them
+    // (PlayerInstance::InvalidateRect).
+    static QXError QXA_InvalidateRect(QXP* handle, std::int32_t top, std::int32_t left, std::int32_t bottom,
+                                      std::int32_t right);
     static QXError QXA_FillBackground(QXP* handle, std::int32_t a, std::int32_t b, std::int32_t c);
     static QXError QXA_RequestResize(QXP* handle, std::int32_t width, std::int32_t height);
     static QXError QXA_SetCursor(QXP* handle, QXCursor cursor);

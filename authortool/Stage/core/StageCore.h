@@ -646,6 +646,13 @@ public:
     SRECT MarkerRect(const Object& object, const DisplayNode::Marker& marker) const;
     // The selection container's snap point moved, showed or hid.
     void InvalidateSnapPoint();
+    // The motion paths of the keyframes round `object` (its ancestors'),
+    // each with whether it waits to lie over the decorations now; after a
+    // change of the object's frame or marks, those whose answer flipped are
+    // marked dirty where they were painted.
+    using PathsRound = std::vector<std::pair<Object*, bool>>;
+    PathsRound MotionPathsRound(const Object& object) const;
+    void RepaintFlippedPaths(const PathsRound& before);
     // How many paintings of cached nodes reused their pixels.
     std::size_t bitmapsReused = 0;
     // ---- requests to the host
@@ -864,6 +871,18 @@ private:
     // many masks, blend layers and grids enclose the node being painted.
     std::unordered_set<const Object*> m_framedInPlace;
     int m_enclosed = 0;
+    // Keyframes' motion paths held back by the paint under way, to lie over
+    // the decorations of what they move (frames and marks over the page),
+    // each with its matrix and colours.
+    struct PathOver {
+        Object* object;
+        MATRIX m;
+        ColorTransform cx;
+    };
+    std::vector<PathOver> m_pathsOver;
+    // Whether an object inside `key` has a frame or marks among the
+    // decorations over the page (not painted in place), or 3D axes.
+    bool DecoratedWithin(const Object& key) const;
 };
 
 // The scripting table entries.

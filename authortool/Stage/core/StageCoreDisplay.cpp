@@ -925,11 +925,13 @@ void Player::SetSelected(Object& object, bool selected)
 {
     if (!object.node || object.node->selected == selected)
         return;
+    const PathsRound paths = MotionPathsRound(object);
     object.node->selected = selected;
     if (selected)
         m_selection.push_back(&object);
     else
         m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+    RepaintFlippedPaths(paths);
 }
 
 namespace {
@@ -1079,6 +1081,7 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     DisplayNode* n = object.node.get();
     if (!n)
         return;
+    const PathsRound paths = MotionPathsRound(object);
     auto& markers = n->markers;
     for (auto it = markers.begin(); it != markers.end();) {
         if (it->kind == kind) {
@@ -1096,6 +1099,7 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     if (!markers.empty())
         m_marked.push_back(&object);
     ++m_generation;
+    RepaintFlippedPaths(paths);
 }
 
 SRECT Player::AxesRect(const Object& object) const
@@ -1122,6 +1126,7 @@ void Player::SetAxes(Object& object, const double* points)
     DisplayNode* n = object.node.get();
     if (!n)
         return;
+    const PathsRound paths = MotionPathsRound(object);
     Unite(m_dirty, AxesRect(object));
     n->hasAxes = false;
     if (points && std::all_of(points, points + 8, [](double v) { return std::isfinite(v); })) {
@@ -1133,6 +1138,7 @@ void Player::SetAxes(Object& object, const double* points)
         m_axes.push_back(&object);
     ++m_generation;
     Unite(m_dirty, AxesRect(object));
+    RepaintFlippedPaths(paths);
 }
 
 SRECT Player::TextOutlineRect(const Object& object) const
@@ -1204,6 +1210,7 @@ void Player::ClearMarkers(Object& object, bool all)
     DisplayNode* n = object.node.get();
     if (!n || n->markers.empty())
         return;
+    const PathsRound paths = MotionPathsRound(object);
     auto& markers = n->markers;
     for (auto it = markers.begin(); it != markers.end();) {
         if (all || it->kind > 0) {
@@ -1218,6 +1225,7 @@ void Player::ClearMarkers(Object& object, bool all)
     if (markers.empty())
         m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
     ++m_generation;
+    RepaintFlippedPaths(paths);
 }
 
 void Player::InvalidateSnapPoint()
@@ -2615,21 +2623,30 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         RectInset(-2, &r);
         Unite(shapeArea, r);
     }
+    // A keyframe's shape showing its motion path lies over what the
+    // keyframe shows (the moving object), as the view draws the path after
+    // the span.
+    const bool shapeOver = !inMask && (n->flag1 & kShowsMotionPath) != 0;
     // The node's shape and children, its space mapped by `cm`.
     auto paintContent = [&](const MATRIX& cm) {
         // A shape outside the area painted adds nothing.
         const auto paintShape = [&] {
             if (n->shape && (inMask || RectTestIntersect(&shapeArea, &clip))) {
                 const bool ownOutlines = n->ownOutlineColours && m_beforeOutline.applies;
-                SetPlacedRenderTransform(render, object, cm, ownOutlines ? m_beforeOutline.cx : cx);
+                const ColorTransform& colours = ownOutlines ? m_beforeOutline.cx : cx;
+                // A path through what has its frame or marks over the page
+                // lies over those too: it waits for the decorations. (The
+                // path is its keyframe's last child, beside what it moves.)
+                if (shapeOver && m_enclosed == 0 && !m_offscreen && !m_projecting &&
+                    DecoratedWithin(n->parent ? *n->parent : object)) {
+                    m_pathsOver.push_back(PathOver{&object, cm, colours});
+                    return;
+                }
+                SetPlacedRenderTransform(render, object, cm, colours);
                 PaintShape(render, *n->shape);
                 render.paintDepth++;
             }
         };
-        // A keyframe's shape showing its motion path lies over what the
-        // keyframe shows (the moving object), as the view draws the path
-        // after the span.
-        const bool shapeOver = !inMask && (n->flag1 & kShowsMotionPath) != 0;
         if (!shapeOver)
             paintShape();
         if (!inMask && n->movie)
@@ -2832,12 +2849,104 @@ void Player::PaintOver(CBitBuffer& bits, const SRECT& area, bool underLayer)
     cx.Clear();
     m_framedInPlace.clear();
     m_enclosed = 0;
+    m_pathsOver.clear();
     PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
     render.Paint();
     // Painted: the decorations start on an empty list, else the page's
     // edges would be laid on its pixels a second time.
     render.Clear();
     PaintDecorations(render, clip);
+    if (!m_pathsOver.empty()) {
+        render.Clear();
+        for (const PathOver& path : m_pathsOver) {
+            SetPlacedRenderTransform(render, *path.object, path.m, path.cx);
+            PaintShape(render, *path.object->node->shape);
+            render.paintDepth++;
+        }
+        render.Paint();
+        m_pathsOver.clear();
+    }
+}
+
+bool Player::DecoratedWithin(const Object& key) const
+{
+    // Where `o` lies inside `key` on the drawn tree (it and every level up
+    // to the drawing shown, none a mask): whether the walk would frame it in
+    // place, beside what it frames and so under the path already. Answered
+    // from the tree as it stands, not from what this paint has reached, so
+    // that a partial paint holds the path back where a whole one does.
+    enum class Lies { outside, inPlace, over };
+    const auto lies = [&](const Object& o) {
+        if (&o == &key)
+            return Lies::outside;
+        // Inside the keyframe and on the drawn tree, first (the cheaper
+        // question, for the objects selected elsewhere).
+        bool inside = false;
+        const Object* a = &o;
+        for (; a->node && a->node->parent; a = a->node->parent) {
+            if (!a->node->visible || a->node->maskOf)
+                return Lies::outside;
+            inside = inside || a == &key;
+        }
+        if (!inside || a != drawing)
+            return Lies::outside;
+        const DisplayNode& on = *o.node;
+        double h[9];
+        if (!on.selected || !on.selectionSprite || on.inDrag || Projection(o, h))
+            return Lies::over;
+        // A level between the object and the keyframe that paints its
+        // subtree apart (masked, blended, stretched, filtered, cached or
+        // placed in 3D) leaves its frame to the decorations.
+        for (a = o.node->parent; a && a != &key && a->node; a = a->node->parent) {
+            const DisplayNode& an = *a->node;
+            if (an.mask || an.blend >= 1 || an.hasScale9 || !an.filters.empty() || an.cacheAsBitmap ||
+                Projection(*a, h))
+                return Lies::over;
+        }
+        return Lies::inPlace;
+    };
+    // Frames and markers painted in place lie under the path already; the
+    // 3D axes are always over the page.
+    for (Object* o : m_selection) {
+        if (!o->node || lies(*o) != Lies::over)
+            continue;
+        const SRECT r = SelectionRect(*o), origin = DragOriginRect(*o);
+        if (!RectIsEmpty(&r) || !RectIsEmpty(&origin))
+            return true;
+    }
+    for (const Object* o : m_marked)
+        if (o->node && !o->node->markers.empty() && lies(*o) == Lies::over)
+            return true;
+    for (const Object* o : m_axes)
+        if (o->node && o->node->hasAxes && lies(*o) != Lies::outside)
+            return true;
+    return false;
+}
+
+Player::PathsRound Player::MotionPathsRound(const Object& object) const
+{
+    // A keyframe shows its motion path as its last child.
+    PathsRound out;
+    const Object* a = object.node ? object.node->parent : nullptr;
+    for (; a && a->node; a = a->node->parent) {
+        const auto& children = a->node->children;
+        Object* last = children.empty() ? nullptr : children.back();
+        if (last && last->node && last->node->shape && (last->node->flag1 & kShowsMotionPath) != 0)
+            out.push_back({last, DecoratedWithin(*a)});
+    }
+    return out;
+}
+
+void Player::RepaintFlippedPaths(const PathsRound& before)
+{
+    // A path held back or let go is painted in another pass, its edges
+    // blended apart from the page's: repainted whole, not just round the
+    // marks that changed.
+    for (const auto& [path, held] : before) {
+        const Object* key = path->node ? path->node->parent : nullptr;
+        if (key && DecoratedWithin(*key) != held)
+            Unite(m_dirty, path->node->painted);
+    }
 }
 
 void Player::DoPlay()

@@ -609,6 +609,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
     // Selected, the kind of object, and the bounds of the highlight (pixels
     // in the parent's space) when given.
     DisplayNode& n = *self.node;
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     p.Invalidate(&self);
     p.SetSelected(self, p.heap().ToBool(a[1]));
     // A selection shown again shows its sprite.
@@ -623,6 +624,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
         for (int i = 0; i < 4; ++i)
             n.selectBounds[i] = Num(p, a, 3 + i);
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // The grid (pixels in the object's space) that keeps its outer rows and
@@ -706,6 +708,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
         self.node->selectionSprite = show;
         return 0;
     }
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     self.node->selectionSprite = show;
     // A selection no longer shown takes its decorations with it (the centre
     // of rotation and registration cross of a deselected instance); the
@@ -715,6 +718,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
         p.SetAxes(self, nullptr);
     }
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // InDrag(true, 3D, x, y, width, height): a drag of the object begins, its
@@ -722,6 +726,7 @@ std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&
 std::int32_t InDrag(Player& p, Object& self, const Args& a, QXAtom&)
 {
     DisplayNode& n = *self.node;
+    const Player::PathsRound paths = p.MotionPathsRound(self);
     p.Invalidate(&self);
     n.inDrag = p.heap().ToBool(a[1]) && a.argc >= 6;
     n.dragCopy = false;
@@ -732,6 +737,7 @@ std::int32_t InDrag(Player& p, Object& self, const Args& a, QXAtom&)
     }
     n.dragStart = NodeMatrix(n);
     p.Invalidate(&self);
+    p.RepaintFlippedPaths(paths);
     return 0;
 }
 // InDragCopy(copy): the drag makes a copy (the original stays) or not.

@@ -210,13 +210,33 @@ TEST(MarksIn3DOnStage, TheRegistrationCrossStandsWhereTheClipsOriginIsDrawnOnThe
 // sides) aside: how many lie within `near` pixels of `centre` (device
 // pixels), and how many lie further away, the 3D axes (x red, y green, z
 // blue) counted apart, with the distance of the axes' pixel nearest to it.
+// Where `path` is given (the pixels a motion path shows on, lying over the
+// marks), a pixel there counts as an axis when selecting pulled it towards
+// one axis's colour alone: up in that channel, down or kept in the others.
 struct Marks {
-    long near = 0, astray = 0, axes = 0, axesAstray = 0;
+    long near = 0, astray = 0, axes = 0, axesAstray = 0, axesUnderPath = 0;
     double axesFrom = 1e9;
 };
 
+// The axis colour (0xFF0000, 0x00FF00 or 0x0000FF) that a path lying over
+// it would turn `plain` into `selected` by, or 0.
+uint32_t AxisUnderPath(uint32_t selected, uint32_t plain)
+{
+    int delta[3];
+    for (int i = 0; i < 3; ++i)
+        delta[i] = int((selected >> (16 - 8 * i)) & 0xFF) - int((plain >> (16 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 3; ++i) {
+        bool towards = delta[i] > 0;
+        for (int j = 0; j < 3; ++j)
+            towards = towards && (j == i || delta[j] <= 0);
+        if (towards)
+            return 0xFFu << (16 - 8 * i);
+    }
+    return 0;
+}
+
 Marks MarksRound(CBitBuffer& selected, CBitBuffer& plain, const SRECT& box, double cx, double cy, double near,
-                 double axisLength)
+                 double axisLength, const std::vector<bool>* path = nullptr)
 {
     const std::vector<bool> added = livestagetest::Differences(selected, plain);
     Marks out;
@@ -233,7 +253,11 @@ Marks MarksRound(CBitBuffer& selected, CBitBuffer& plain, const SRECT& box, doub
                 continue;   // the frame
             const double from = std::hypot(px - cx, py - cy);
             const uint32_t p = selected.Row(y)[x] & 0xFFFFFF;
-            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF) {
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(selected.width()) + static_cast<std::size_t>(x);
+            const bool underPath = path && (*path)[i] && AxisUnderPath(p, plain.Row(y)[x] & 0xFFFFFF) != 0;
+            out.axesUnderPath += underPath;
+            if (p == 0xFF0000 || p == 0x00FF00 || p == 0x0000FF || underPath) {
                 ++out.axes;
                 out.axesAstray += from > axisLength + 1.5;
                 out.axesFrom = std::min(out.axesFrom, from);
@@ -268,6 +292,12 @@ TEST(MarksIn3DOnStage, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnThe
     CPicFrame* span = nullptr;
     auto* box = static_cast<CPicSymbol*>(KeyOn(view.PageObj(), "Box", &span));
     ASSERT_TRUE(box && box->IsPicSymbol() && span);
+    CPicLayer* boxLayer = span->Layer();
+    CPicLayer* other = nullptr;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row && !other; row = row->GetNext())
+        if (auto* layer = row->GetCPicLayerPtr(); layer && layer != boxLayer)
+            other = layer;
+    ASSERT_TRUE(boxLayer && other);
     ASSERT_TRUE(livestagetest::TurnedIn3D(span, 0, 60, 0));
     ASSERT_TRUE(box->BelongsTo3DMotionObject());
     const SRECT contents = livestagetest::ContentsOf(box);
@@ -325,19 +355,28 @@ TEST(MarksIn3DOnStage, TheCentrePointAndThe3DAxesStandAtTheClipsMovedCentreOnThe
             const SRECT framed{static_cast<SCOORD>(bounds.xmin * scale), static_cast<SCOORD>(bounds.xmax * scale),
                                static_cast<SCOORD>(bounds.ymin * scale), static_cast<SCOORD>(bounds.ymax * scale)};
             box->Select(false, false);
+            // Where the box's motion path shows: it shows on the current
+            // layer alone.
+            other->SetCurrent();
+            CBitBuffer pathless;
+            DrawBothWays(view, pathless);
+            boxLayer->SetCurrent();
             CBitBuffer plain, plainDrawn;
             livestagetest::DrawBothWaysInto(view, plain, plainDrawn);
+            const std::vector<bool> path = livestagetest::Differences(plain, pathless);
             box->Select(true, false);
             CBitBuffer staged, drawn;
             livestagetest::DrawBothWaysInto(view, staged, drawn);
             box->Select(false, false);
             const double axisLength = 500 * scale;
-            const Marks onStage = MarksRound(staged, plain, framed, cx, cy, 6, axisLength);
+            const Marks onStage = MarksRound(staged, plain, framed, cx, cy, 6, axisLength, &path);
             const Marks byRenderer = MarksRound(drawn, plainDrawn, framed, cx, cy, 6, axisLength);
             std::printf("%-26s at %3d %%: centre by hand %.1f %.1f px; stage %ld near, %ld astray, %ld of axes "
-                        "(%ld astray, nearest %.1f px); renderer %ld near, %ld astray, %ld of axes\n",
+                        "(%ld under the path, %ld astray, nearest %.1f px); renderer %ld near, %ld astray, %ld of "
+                        "axes\n",
                         step.what, zoom * 100 / 3277, cx, cy, onStage.near, onStage.astray, onStage.axes,
-                        onStage.axesAstray, onStage.axesFrom, byRenderer.near, byRenderer.astray, byRenderer.axes);
+                        onStage.axesUnderPath, onStage.axesAstray, onStage.axesFrom, byRenderer.near,
+                        byRenderer.astray, byRenderer.axes);
             EXPECT_GT(byRenderer.near, 30) << "the renderer's centre point and cross stand there";
             EXPECT_EQ(byRenderer.astray, 0) << "and no mark of the renderer's elsewhere";
             EXPECT_EQ(byRenderer.axes, 0) << "the renderer draws no 3D axes";

@@ -118,7 +118,7 @@ struct TurnCase {
     const char* name;
     Tween tween;  // the tween taken off, made a flat one, or kept 3D
     int frame;    // the playhead
-    int ring;     // 1 x, 2 y, 3 z
+    int ring;     // 1 x, 2 y, 3 z, 4 free
     double degrees;
     bool withBox = false;  // Motion's Box on its tween (made alike) selected too
 };
@@ -206,6 +206,9 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
         EXPECT_GT(BlueApart(before, after, 230), 50) << "the release turned Box too";
         EXPECT_GT(BlueApart(before, mid, 230), 50) << "the drag turned Box too";
     }
+    // Each clip turns about its own centre: the clips stay where they stood.
+    EXPECT_NEAR(released.xmin + released.xmax, from.xmin + from.xmax, 12.0) << "the release turned the clips in place";
+    EXPECT_NEAR(released.ymin + released.ymax, from.ymin + from.ymax, 12.0);
     EXPECT_NEAR(during.xmin, released.xmin, 2.0) << "mid-drag where the release puts it";
     EXPECT_NEAR(during.xmax, released.xmax, 2.0);
     EXPECT_NEAR(during.ymin, released.ymin, 2.0);
@@ -218,6 +221,58 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     view.SetMode(0);
 }
 
+// A free turn makes a flat tween a 3D one for the drag: an aborted drag
+// leaves the clip's placement and drawing as they were, at the tween's
+// keyframe and at an in-between.
+TEST(ThreeDRotationAbortOnStage, AnAbortedFreeTurnOfAFlatTweenLeavesTheClipAsItWas)
+{
+    for (const int frame : {0, 2}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        SelectionsOnStage on;
+        ExampleOnView<OnStageView> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.DeselectAll();
+        ShowOnly(view.PageObj(), "Glow");
+        CPicFrame* span = nullptr;
+        CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+        ASSERT_TRUE(clip && span && clip->GetThreeDInstance());
+        if (span->Has3DMotionProperties()) {
+            span->ConvertMotionObject3Dto2D(false);
+        }
+        span->RecalculateMotionObjectFrames(true);
+        ASSERT_FALSE(span->Has3DMotionProperties());
+        view.SetActiveFrame(frame);
+        clip->Select(true, true);
+        view.SetMode(13);
+        CBitBuffer before, aborted;
+        DrawBothWays(view, before);
+        MATRIX own, ownAfter;
+        clip->GetMatrix(&own);
+        const bool had3D = clip->HasMatrix3D() && !clip->IsMatrix3DIdentity();
+
+        SPOINT3D centre;
+        {
+            const CPicFrame::KeyPlacedAtPlayhead placed(clip);
+            clip->GetThreeDInstance()->GetCenter3D(centre, false);
+        }
+        const SPOINT at{centre.x, centre.y};
+        {
+            ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, 4);
+            former.DragUpdate(Polar(at, 1000, 30), false, false, false);
+            former.DragAborted(true);
+        }
+        view.GetStagePlayer(false)->QXP_DoPlay();
+        DrawBothWays(view, aborted);
+        clip->GetMatrix(&ownAfter);
+        EXPECT_FALSE(span->Has3DMotionProperties()) << "the tween is flat again";
+        EXPECT_TRUE(MatrixEqual(&own, &ownAfter)) << "the clip's matrix is the one it had";
+        EXPECT_EQ(clip->HasMatrix3D() && !clip->IsMatrix3DIdentity(), had3D);
+        EXPECT_LE(BlueApart(before, aborted), 10) << "the clip is drawn as before the drag";
+        view.SetMode(0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rings, ThreeDRotationPreviewOnStage,
     ::testing::Values(TurnCase{"NotTweenedByZ", kNone, 0, 3, 50}, TurnCase{"NotTweenedByY", kNone, 0, 2, 40},
@@ -226,6 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"ThreeDTweenAtKeyByZ", kThreeD, 0, 3, 50},
                       TurnCase{"ThreeDTweenInBetweenByZ", kThreeD, 2, 3, 50},
                       TurnCase{"ThreeDTweenInBetweenByY", kThreeD, 2, 2, 40},
+                      TurnCase{"ThreeDTweenAtKeyByX", kThreeD, 0, 1, 40},
+                      TurnCase{"ThreeDTweenInBetweenByX", kThreeD, 2, 1, 40},
+                      TurnCase{"FlatTweenAtKeyFreely", kFlat, 0, 4, 30},
+                      TurnCase{"FlatTweenInBetweenFreely", kFlat, 2, 4, 30},
+                      TurnCase{"ThreeDTweenAtKeyFreely", kThreeD, 0, 4, 30},
+                      TurnCase{"ThreeDTweenInBetweenFreely", kThreeD, 2, 4, 30},
+                      TurnCase{"NotTweenedFreely", kNone, 0, 4, 30},
                       TurnCase{"TwoFlatTweensByZ", kFlat, 2, 3, 50, true},
                       TurnCase{"TwoThreeDTweensByZ", kThreeD, 2, 3, 50, true}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,117 @@
+// A keyframe's motion path (its last child, shown over what it moves) and a
+// selected object beside it: while the object's frame or marks lie over the
+// page (a drag, 3D axes, marks on an object not selected), the path waits
+// for them and lies over the whole page, the objects above its keyframe
+// included; otherwise it lies among them at its depth. Each change that
+// flips this repaints the path where it lies, far from the object too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "StageCoreTestHost.h"
+
+namespace stagecorepathovermarks {
+
+using stagecore::Heap;
+using stagecoretest::DrawingViewFixture;
+using stagecoretest::RectShape;
+using stagecoretest::State;
+using stagecoretest::WorstDifference;
+
+constexpr int kSize = 128;
+constexpr SFIXED kView = 3277;   // twips to device pixels, 16.16: about 1/20
+constexpr std::int64_t kShowsPath = 0x400000;
+constexpr std::uint32_t kPath = 0xFFFF00FFu, kAbove = 0xFF30A030u;
+
+class StageCorePathOverMarks : public DrawingViewFixture {
+protected:
+    void SetUp() override { SetUpDrawingView(kSize, kView); }
+    QXAtom ShapeObject(std::int64_t id, std::vector<RectShape> rects, QXAtom parent)
+    {
+        State().shapes[id] = std::move(rects);
+        const QXAtom shape = New("ZuzorArod.display.StageDisplayShapeSelectable", {Int(id)});
+        EXPECT_EQ(Call(Root(), "AddChildToParent", {shape, parent, Int(-1)}), 0);
+        return shape;
+    }
+    QXAtom Group(std::int64_t id, QXAtom parent)
+    {
+        const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(id)});
+        EXPECT_EQ(Call(Root(), "AddChildToParent", {group, parent, Int(-1)}), 0);
+        return group;
+    }
+    void PaintWhole(CBitBuffer& bits)
+    {
+        ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+        Core()->Paint(bits, SRECT{0, kSize, 0, kSize});
+    }
+};
+
+// A square at the left of a keyframe, the keyframe's path a bar from it to
+// the right, across a square on a layer above, far from the first square.
+// Step by step, the first square is selected, dragged, given 3D axes, its
+// selection sprite hidden and shown, deselected, and given a registration
+// cross while not selected: after each play step the kept pixels are a
+// whole painting's, and where the bar crosses the square above it shows
+// the path (over the page) or the square (the path at its depth).
+TEST_F(StageCorePathOverMarks, ThePathLiesOverThePageWhileMarksDoAndIsRepaintedWhereItLiesWhenThatChanges)
+{
+    Shape(1, {{0, 0, 2560, 2560, 0xFFF0F0F0u}}, m_view);
+    const QXAtom key = Group(10, m_view);
+    const QXAtom clip = ShapeObject(20, {{200, 1000, 600, 1400, 0xFF3060C0u}}, key);
+    const QXAtom path = ShapeObject(30, {{400, 1180, 2400, 1220, kPath}}, key);
+    ASSERT_EQ(Call(path, "SetFlagsAndBounds",
+                   {Int(kShowsPath), Int(0), Num(0), Num(0), Num(0), Num(0), Heap::kFalse}),
+              0);
+    ShapeObject(40, {{1800, 1000, 2200, 1400, kAbove}}, m_view);
+    Play();
+    const auto select = [&](bool on) {
+        ASSERT_EQ(Call(clip, "Select", {on ? Heap::kTrue : Heap::kFalse, Int(1), Num(10), Num(50), Num(20), Num(20)}), 0);
+    };
+    const auto drag = [&](bool on) {
+        ASSERT_EQ(Call(clip, "InDrag", {on ? Heap::kTrue : Heap::kFalse, Heap::kFalse, Num(10), Num(50), Num(20), Num(20)}),
+                  0);
+    };
+    const auto sprite = [&](bool shown) {
+        ASSERT_EQ(Call(clip, "ShowSelectionSprite", {shown ? Heap::kTrue : Heap::kFalse}), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool over;   // the path over the page after it
+    } steps[] = {
+        {"selected (its frame in place)", [&] { select(true); }, false},
+        {"dragged", [&] { drag(true); }, true},
+        {"the drag over", [&] { drag(false); }, false},
+        {"its 3D axes shown",
+         [&] {
+             ASSERT_EQ(Call(clip, "draw3DAxis",
+                            {Num(20), Num(60), Num(40), Num(60), Num(20), Num(40), Num(30), Num(50)}),
+                       0);
+         },
+         true},
+        {"its selection sprite hidden (the axes with it)", [&] { sprite(false); }, false},
+        {"its sprite shown again", [&] { sprite(true); }, false},
+        {"dragged again", [&] { drag(true); }, true},
+        {"deselected while dragged", [&] { select(false); }, false},
+        {"the drag over, not selected", [&] { drag(false); }, false},
+        {"a registration cross on it, not selected",
+         [&] { ASSERT_EQ(Call(clip, "DrawRegistrationCross", {Num(20), Num(60), Heap::kTrue}), 0); }, true},
+        {"the cross taken away",
+         [&] { ASSERT_EQ(Call(clip, "DrawRegistrationCross", {Num(20), Num(60), Heap::kFalse}), 0); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Play();
+        CBitBuffer whole;
+        PaintWhole(whole);
+        EXPECT_EQ(WorstDifference(m_pixels, whole), 0) << "the kept pixels are a whole painting's";
+        EXPECT_EQ(whole.Row(60)[100], step.over ? kPath : kAbove) << "the path over the square above, or under it";
+        EXPECT_EQ(whole.Row(67)[13], 0xFF3060C0u) << "the first square, left of the path";
+    }
+}
+
+} // namespace stagecorepathovermarks
