@@ -1316,6 +1316,13 @@ public:
     void KeepSelectionWalksThroughOwnMove(const OwnMove& before);
     static void SetKeepsSelectionWalksThroughOwnMoves(bool on);
     static bool KeepsSelectionWalksThroughOwnMoves();
+    // On (the default), those kept walks also stand where the change clock
+    // moved only by changes of objects' places and sizes
+    // (changeclock::TickPlace: a move, a drawing reshaped and its bounds
+    // marked to be worked out again) with the view's page, group, frames
+    // and playback as they were; off (the reference), any tick walks again.
+    static void SetKeepsSelectionWalksThroughPlaceChanges(bool on);
+    static bool KeepsSelectionWalksThroughPlaceChanges();
     // Whether lifting the selected parts of the frames' drawings into
     // objects of their own (ExtractSelection) tells the views and the live
     // stage that each drawing changed only where its lifted parts were
@@ -2651,6 +2658,7 @@ private:
     struct KeptStageObjects {
         bool valid = false;
         SelectionWalkKey key;
+        std::uint64_t place = 0;   // changeclock::PlaceNow() with the key
         std::vector<CPicObj*> objects;
         // The frames among them (their drawings' parts selected), the
         // bottom layer's first.
@@ -2665,6 +2673,7 @@ private:
     struct StageMarks {
         bool valid = false;
         SelectionWalkKey key;
+        std::uint64_t place = 0;   // changeclock::PlaceNow() with the key
         std::vector<bool> frames;
         std::vector<std::pair<const CPicObj*, std::uint64_t>> marks;
     };

@@ -297,6 +297,22 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 namespace {
 bool keepsStageSelectionWalks = true;
 bool keepsSelectionWalksThroughOwnMoves = true;
+bool keepsSelectionWalksThroughPlaceChanges = true;
+
+// Whether a walk kept under `kept` (with the clock's count of changes of
+// places and sizes alone then, `keptPlace`) stands under `now`: the same
+// key, or one whose clock moved only by such changes.
+bool WalkStands(const SketchSelectionWalkKey& kept, std::uint64_t keptPlace, const SketchSelectionWalkKey& now)
+{
+    if (kept == now)
+        return true;
+    if (!keepsSelectionWalksThroughPlaceChanges)
+        return false;
+    SketchSelectionWalkKey was = kept;
+    was.clock = now.clock;
+    const std::uint64_t place = changeclock::PlaceNow();
+    return was == now && now.clock > kept.clock && place >= keptPlace && now.clock - kept.clock == place - keptPlace;
+}
 bool liftRepaintsOnlyLiftedParts = true;
 bool liftFindsPartsInKeptWalk = true;
 std::uint64_t liftWalks = 0;
@@ -358,6 +374,16 @@ bool CSketchView::KeepsSelectionWalksThroughOwnMoves()
     return keepsSelectionWalksThroughOwnMoves;
 }
 
+void CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(bool on)
+{
+    keepsSelectionWalksThroughPlaceChanges = on;
+}
+
+bool CSketchView::KeepsSelectionWalksThroughPlaceChanges()
+{
+    return keepsSelectionWalksThroughPlaceChanges;
+}
+
 std::uint64_t CSketchView::StageSelectionWalks()
 {
     return stageSelectionWalks;
@@ -393,12 +419,16 @@ void CSketchView::KeepSelectionWalksThroughOwnMove(const OwnMove& before)
         for (CPicObj* object : m_keptStageObjects.objects)
             selected = selected && (object->IsPicFrame() ? ShapeHasSelection(&static_cast<CPicShape*>(object)->shape)
                                                           : object->IsSelected());
-        if (selected)
+        if (selected) {
             m_keptStageObjects.key.clock = now.clock;
+            m_keptStageObjects.place = changeclock::PlaceNow();
+        }
     }
     // The marks are looked at again at the draw in any case.
-    if (m_stageMarks.valid && stands(m_stageMarks.key))
+    if (m_stageMarks.valid && stands(m_stageMarks.key)) {
         m_stageMarks.key.clock = now.clock;
+        m_stageMarks.place = changeclock::PlaceNow();
+    }
 }
 
 void CSketchView::SetKeepsStageSelectionWalks(bool on)
@@ -425,7 +455,7 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
     SelectionWalkKey key;
     if (keepsStageSelectionWalks) {
         key = CurrentSelectionWalkKey();
-        if (m_keptStageObjects.valid && m_keptStageObjects.key == key)
+        if (m_keptStageObjects.valid && WalkStands(m_keptStageObjects.key, m_keptStageObjects.place, key))
             return m_keptStageObjects.objects;
     }
     ++stageSelectionWalks;
@@ -443,6 +473,7 @@ std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
     if (keepsStageSelectionWalks) {
         m_keptStageObjects.valid = true;
         m_keptStageObjects.key = key;
+        m_keptStageObjects.place = changeclock::PlaceNow();
         m_keptStageObjects.objects = out;
         std::reverse(partFrames.begin(), partFrames.end());
         m_keptStageObjects.partFrames = std::move(partFrames);
@@ -573,9 +604,10 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
         key = CurrentSelectionWalkKey();
         // With the selection as the last stage draw saw it and the marks as
         // it left them, the objects a walk would mark are those it marked:
-        // only their marks are looked at again, in the same order.
+        // only their marks are looked at again, in the same order. Objects
+        // moved or reshaped since leave what is selected as it was.
         const StageMarks& last = m_stageMarks;
-        if (last.valid && last.key == key && last.marks == m_stageSelection) {
+        if (last.valid && WalkStands(last.key, last.place, key) && last.marks == m_stageSelection) {
             for (std::size_t i = 0; i < last.marks.size(); ++i) {
                 auto* object = const_cast<CPicObj*>(last.marks[i].first);
                 const std::uint64_t mark =
@@ -631,6 +663,7 @@ void CSketchView::PrepareStageDraw(IStagePlayer* player)
     m_stageMarks.valid = keepsStageSelectionWalks;
     if (keepsStageSelectionWalks) {
         m_stageMarks.key = key;
+        m_stageMarks.place = changeclock::PlaceNow();
         m_stageMarks.marks = m_stageSelection;
         m_stageMarks.frames = std::move(frames);
     }

@@ -30,4 +30,24 @@ inline std::uint64_t Now()
     return gChangeClockTicks.load(std::memory_order_relaxed);
 }
 
+// Of those changes, the ones that moved or reshaped an object (its bounds
+// to be worked out again) and nothing else, counted apart as well. Where
+// the two counts moved by the same number since an answer was kept, only
+// such changes came between: an answer that reads no place or size (which
+// objects are selected, say) still holds.
+inline std::atomic<std::uint64_t> gPlaceTicks{0};
+
+// Notes a change of an object's place or size alone (the count ticks too).
+inline void TickPlace()
+{
+    gPlaceTicks.fetch_add(1, std::memory_order_relaxed);
+    gChangeClockTicks.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The count of those now.
+inline std::uint64_t PlaceNow()
+{
+    return gPlaceTicks.load(std::memory_order_relaxed);
+}
+
 } // namespace changeclock

@@ -359,7 +359,7 @@ void CPicObj::MarkNeedsResolve()
 
 void CPicObj::Invalidate(int kind)
 {
-    changeclock::Tick();
+    changeclock::TickPlace();
     const bool collect = CollectsUpdates();
     // Adds what the object covers now (grown as any invalidation grows it)
     // to the area to repaint.
@@ -416,7 +416,7 @@ void CPicObj::Invalidate(int kind)
 
 void CPicObj::InvalidateWithin(const SRECT& area)
 {
-    changeclock::Tick();
+    changeclock::TickPlace();
     if (CollectsUpdates()) {
         // The area alone, with the flags the update carries.
         const uint16_t flags = m_update.GetFlags();

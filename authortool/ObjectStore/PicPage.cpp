@@ -68,7 +68,11 @@ CPicLayer* LayerOf(CPicObj* object)
 
 void CPicPage::Invalidate(int kind)
 {
-    InvalNumFrames();
+    // Counted again when next asked. The change clock is told by
+    // CPicObj::Invalidate (a change of places); a change of a layer's frames
+    // tells it itself.
+    m_numFrames = -1;
+    m_numFramesNoGuides = -1;
     CPicObj::Invalidate(kind);
 }
 

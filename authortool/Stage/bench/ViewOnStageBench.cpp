@@ -11,6 +11,9 @@
 // BM_ViewMoveOne: one of the shapes moved by 20 twips and the view brought
 // up to date (the live stage applies the queued change and composes the
 // dirty part; the renderer draws the invalidated area).
+// BM_ViewMoveOneByReference: the same on the live stage with the view's
+// selection walked again after the move and the stage's index asking every
+// child whether it changed (their simple ways).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -177,15 +180,10 @@ void BM_ViewRedrawByWholeReach(benchmark::State& state)
 }
 BENCHMARK(BM_ViewRedrawByWholeReach)->Arg(1000)->Arg(2000)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 
-// Arguments: shapes (three a layer), live stage (1) or renderer (0).
-void BM_ViewMoveOne(benchmark::State& state)
+// The page's first shape moved by 20 twips to and fro, the view brought up
+// to date after each move.
+void MoveOneAndRefresh(benchmark::State& state, Page& page, View& view)
 {
-    Page page(static_cast<int>(state.range(0) / 3));
-    View view;
-    view.SetUseZuzorArod(state.range(1) != 0);
-    view.SetPage(&page.scene);
-    view.Zoom(kScale100, nullptr);
-    view.UpdateBuffer();
     SCOORD step = 20;
     for (auto _ : state) {
         CPicBounds before;
@@ -200,11 +198,46 @@ void BM_ViewMoveOne(benchmark::State& state)
         view.InvalidateDocRect(&changed, false, false);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
+}
+
+// Arguments: shapes (three a layer), live stage (1) or renderer (0).
+void BM_ViewMoveOne(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0) / 3));
+    View view;
+    view.SetUseZuzorArod(state.range(1) != 0);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    MoveOneAndRefresh(state, page, view);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ViewMoveOne)
     ->ArgsProduct({{1000, 3000, 15000}, {1, 0}})
     ->ArgNames({"shapes", "stage"})
     ->Unit(benchmark::kMillisecond);
+
+// Arguments: shapes (three a layer).
+void BM_ViewMoveOneByReference(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0) / 3));
+    View view;
+    view.SetUseZuzorArod(true);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    stagecore::Player* core = StageCoreOf(view);
+    if (!core) {
+        state.SkipWithError("no stage core");
+        return;
+    }
+    CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(false);
+    core->SetMendsOnlyToldChildren(false);
+    MoveOneAndRefresh(state, page, view);
+    core->SetMendsOnlyToldChildren(true);
+    CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(true);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewMoveOneByReference)->Arg(1000)->Arg(3000)->Arg(15000)->ArgName("shapes")->Unit(benchmark::kMillisecond);
 
 } // namespace viewonstagebench

@@ -181,6 +181,15 @@ struct ChildIndex {
     std::vector<std::uint32_t> seen;   // per child: the query that took it last
     std::uint32_t query = 0;
     bool byPieces = false;             // its children stand where their pieces lie
+    // The children told changed since the index was last built or mended
+    // (Player::Invalidate's walk up the tree), each with its place among
+    // the children then; past as many as are kept apart, `toldAll`, and
+    // every child is looked at.
+    std::vector<std::pair<const Object*, std::uint32_t>> told;
+    bool toldAll = false;
+    // The children whose reach follows where they are painted (or that
+    // have no node): looked at in every mend.
+    std::vector<std::uint32_t> placed;
 };
 
 // The pixels of a node cached as a bitmap (after its filters): where they
@@ -234,6 +243,7 @@ bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie&
 // maps the node's space into its parent's.
 struct DisplayNode {
     Object* parent = nullptr;
+    std::uint32_t slot = 0;          // its place among the parent's children when the parent's index was last built
     std::vector<Object*> children;
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     bool has3D = false;
@@ -452,6 +462,14 @@ public:
     void SetPlacesChildrenByPieces(bool pieces)
     {
         m_placesChildrenByPieces = pieces;
+        ++m_generation;   // every index looked at again
+    }
+    // Whether a mended index looks only at the children its node was told
+    // had changed (true), or asks every child whether its kept reach still
+    // holds (false).
+    void SetMendsOnlyToldChildren(bool told)
+    {
+        m_mendsOnlyToldChildren = told;
         ++m_generation;   // every index looked at again
     }
     // How many children's reaches the indexes have worked out so far.
@@ -815,6 +833,10 @@ private:
     std::uint64_t m_generation = 1;   // moves on at every change of the tree
     bool m_keepsChildReaches = true;
     bool m_placesChildrenByPieces = true;
+    bool m_mendsOnlyToldChildren = true;
+    // The planes turned in depth the last painting split its pass at, in
+    // order, and those of the last play step's (or host's) painting.
+    std::vector<const Object*> m_passSplits, m_keptPassSplits;
     std::size_t m_reachesWorkedOut = 0;
     bool m_reachPlaced = false;       // PlainReach met a placed shape or a 3D plane
     SRECT m_snapPainted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

@@ -321,6 +321,26 @@ void TakePainted(Object& o, SRECT& into)
         TakePainted(*o.node->mask, into);
 }
 
+// Tells the index of the object's parent, if it has one, that the object
+// changed: a mend of it looks at the object again.
+void TellParentsIndex(Object& object)
+{
+    const DisplayNode& n = *object.node;
+    DisplayNode* parent = n.parent ? n.parent->node.get() : nullptr;
+    if (!parent || !parent->index || parent->index->toldAll)
+        return;
+    ChildIndex& index = *parent->index;
+    if (!index.told.empty() && index.told.back().first == &object)
+        return;
+    // Past this many every child is looked at: as quick as looking them up.
+    if (index.told.size() >= std::max<std::size_t>(64, parent->children.size() / 8)) {
+        index.toldAll = true;
+        index.told.clear();
+        return;
+    }
+    index.told.emplace_back(&object, n.slot);
+}
+
 } // namespace
 
 void Player::Invalidate(Object* object, bool moved)
@@ -328,11 +348,16 @@ void Player::Invalidate(Object* object, bool moved)
     if (!object || !object->node)
         return;
     ++m_generation;
-    // What holds the object (and what it masks) changes with it.
+    // What holds the object (and what it masks) changes with it; each is
+    // told to its parent's index.
     auto upwards = [](Object* from) {
-        for (Object* o = from; o && o->node; o = o->node->parent)
+        for (Object* o = from; o && o->node; o = o->node->parent) {
             ++o->node->version;
+            TellParentsIndex(*o);
+        }
     };
+    if (moved)
+        TellParentsIndex(*object);
     upwards(moved ? object->node->parent : object);
     for (Object* o = object; o && o->node; o = o->node->parent)
         upwards(o->node->maskOf);
@@ -352,8 +377,10 @@ bool Player::ChangesItWhole(Object* object, bool whole)
     if (whole || top != drawing)
         return true;
     ++m_generation;
-    for (Object* o = object; o && o->node; o = o->node->parent)
+    for (Object* o = object; o && o->node; o = o->node->parent) {
         ++o->node->version;
+        TellParentsIndex(*o);
+    }
     return false;
 }
 
@@ -2239,12 +2266,42 @@ void Player::BuildIndex(Object& object)
             mendable = was[i].child == n.children[i];
     if (mendable) {
         // Every child where it was: looked at in place.
-        for (std::size_t i = 0; i < count; ++i) {
+        auto look = [&](std::size_t i) {
             Object* child = n.children[i];
             if (StillHolds(was[i], *child))
-                continue;
+                return;
             changed.emplace_back(static_cast<std::uint32_t>(i), was[i]);
             was[i] = WorkOutReach(*child);
+        };
+        // Only those told changed and those placed where painted, while
+        // each told stands where it stood.
+        std::vector<std::uint32_t> told;
+        bool every = !m_mendsOnlyToldChildren || index.toldAll;
+        if (!every) {
+            told = index.placed;
+            for (const auto& [child, slot] : index.told) {
+                every = every || slot >= count || n.children[slot] != child;
+                told.push_back(slot);
+            }
+            std::sort(told.begin(), told.end());
+            told.erase(std::unique(told.begin(), told.end()), told.end());
+        }
+        index.told.clear();
+        index.toldAll = false;
+        if (every)
+            for (std::size_t i = 0; i < count; ++i)
+                look(i);
+        else
+            for (const std::uint32_t i : told)
+                look(i);
+        bool placedChanged = false;
+        for (const auto& [i, before] : changed)
+            placedChanged = placedChanged || before.placed != was[i].placed;
+        if (placedChanged) {
+            index.placed.clear();
+            for (std::size_t i = 0; i < count; ++i)
+                if (was[i].placed)
+                    index.placed.push_back(static_cast<std::uint32_t>(i));
         }
         reaches.swap(was);
         if (changed.empty()) {
@@ -2299,9 +2356,14 @@ void Player::BuildIndex(Object& object)
     index.kept.swap(reaches);
     index.seen.assign(count, 0);
     index.area = area;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         if (!index.kept[i].mask && !index.kept[i].plain)
             index.always.push_back(static_cast<std::uint32_t>(i));
+        if (index.kept[i].placed)
+            index.placed.push_back(static_cast<std::uint32_t>(i));
+        if (Object* child = n.children[i]; child && child->node)
+            child->node->slot = static_cast<std::uint32_t>(i);
+    }
     if (RectIsEmpty(&index.area))
         return;
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count) / 4.0)), 1, 512);
@@ -2951,7 +3013,19 @@ void Player::DoPlay()
     if (!RectIntersect(&dirty, &whole, &dirty))
         return;
     if (!m_hostComposes) {
+        m_passSplits.clear();
         Paint(m_buffer, dirty);
+        // Where the painting pass splits (at each plane turned in depth)
+        // edges on either side blend otherwise than in one pass: when the
+        // splits changed, so did pixels outside the dirty part.
+        const bool all = dirty.xmin == whole.xmin && dirty.xmax == whole.xmax && dirty.ymin == whole.ymin &&
+                         dirty.ymax == whole.ymax;
+        if (m_passSplits != m_keptPassSplits && !all) {
+            dirty = whole;
+            m_passSplits.clear();
+            Paint(m_buffer, dirty);
+        }
+        m_keptPassSplits = m_passSplits;
         auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
         for (SCOORD y = dirty.ymin; y < dirty.ymax; ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_bitmap.rowBytes) +
@@ -2983,6 +3057,7 @@ void Player::DrawRect(const SRECT& area)
                                                           static_cast<std::size_t>(m_bitmap.rowBytes));
     };
     const std::size_t span = static_cast<std::size_t>(clip.xmax - clip.xmin);
+    m_passSplits.clear();
     if (transparent) {
         for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
             std::copy_n(hostRow(y) + clip.xmin, span, m_buffer.Row(y) + clip.xmin);
@@ -2990,6 +3065,11 @@ void Player::DrawRect(const SRECT& area)
     } else {
         Paint(m_buffer, clip);
     }
+    // The pass splits elsewhere than it did: the whole view at the next
+    // play step (see DoPlay).
+    if (m_passSplits != m_keptPassSplits)
+        InvalidateAll();
+    m_keptPassSplits = m_passSplits;
     for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
         std::copy_n(m_buffer.Row(y) + clip.xmin, span, hostRow(y) + clip.xmin);
 }
@@ -3213,8 +3293,12 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
                             CBitBuffer& bits, const SRECT& clip)
 {
+    // What is listed so far is painted first, and the copy laid over it
+    // pixel by pixel: the pass splits here (noted for the play step, which
+    // paints the whole view again when the places it splits at change).
     render.Paint();
     render.Clear();
+    m_passSplits.push_back(&object);
     // What the plane holds is built first: its bounds size the copy.
     BuildShapes(*this, object);
     const SRECT local = PlaneBounds(object);

@@ -229,6 +229,10 @@ TEST(SelectionWalksOnStage, KeptWalksStandThroughADragsOwnMovesAndNotThroughACha
             FirstObject(*o)->Select(true, true);
         }
         CSketchView::SetKeepsSelectionWalksThroughOwnMoves(c.keeping);
+        // (A move alone also leaves the walks standing where its only ticks
+        // are those of places; off here, so that the own moves are what
+        // keeps them.)
+        CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(false);
         // Drawn twice: the first draw builds the stage.
         Draw(kept);
         const Drawn first = Draw(kept);
@@ -267,6 +271,7 @@ TEST(SelectionWalksOnStage, KeptWalksStandThroughADragsOwnMovesAndNotThroughACha
             EXPECT_TRUE(b.pixels == a.pixels) << "the pixels differ";
         }
         CSketchView::SetKeepsSelectionWalksThroughOwnMoves(true);
+        CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(true);
     }
 }
 

@@ -171,6 +171,16 @@ TEST_F(StageCoreDirtyArea, ChildrenPlacedByTheirPiecesPaintAsPlacedByTheirWholeR
              Rebuild(squares[60]);
          }},
         {"the group's filter taken off", [&] { ASSERT_EQ(Call(Root(), "ClearFilters", {groups[50]}), 0); }},
+        {"a group turned in depth",
+         [&] {
+             const double c = 0.8, s = 0.6;
+             std::vector<QXAtom> turn = {groups[70]};
+             for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 10.0, 6.0, 0.0, 1.0})
+                 turn.push_back(Num(v));
+             ASSERT_EQ(Call(Root(), "Apply3DTransform", turn), 0);
+         }},
+        {"a square moved beside the turned group", [&] { Move(squares[80 * 3], 1, 0, 0, 1, 20, 10); }},
+        {"the turned group laid flat again", [&] { ASSERT_EQ(Call(Root(), "ClearTransform", {groups[70]}), 0); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
