@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,6 +258,9 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // How many children show a motion path (their first flag word says so;
+    // kept by Player::SetFlags, AddChild and RemoveFromParent).
+    std::uint32_t motionPaths = 0;
     // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
     // number in the same word does not count).
     bool ownOutlineColours = false;
@@ -634,7 +638,25 @@ public:
     // marked dirty where they were painted.
     using PathsRound = std::vector<std::pair<Object*, bool>>;
     PathsRound MotionPathsRound(const Object& object) const;
+    // The same from `key` up (its own paths included).
+    PathsRound MotionPathsFrom(const Object* key) const;
     void RepaintFlippedPaths(const PathsRound& before);
+    // The same round a change: the paths round each object given, taken
+    // when made, repainted where their answer flipped when it goes.
+    class PathsWatch {
+    public:
+        PathsWatch(Player& player, std::initializer_list<const Object*> objects);
+        ~PathsWatch() { m_player.RepaintFlippedPaths(m_before); }
+        PathsWatch(const PathsWatch&) = delete;
+        PathsWatch& operator=(const PathsWatch&) = delete;
+
+    private:
+        Player& m_player;
+        PathsRound m_before;
+    };
+    // A node's first flag word (which may say it shows a motion path), its
+    // parent's count of such children kept.
+    static void SetFlags(DisplayNode& node, std::int64_t flag1);
     // How many paintings of cached nodes reused their pixels.
     std::size_t bitmapsReused = 0;
     // ---- requests to the host

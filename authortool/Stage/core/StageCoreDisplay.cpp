@@ -291,19 +291,43 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
         RemoveFromParent(child);
     const auto at = index < 0 || index > static_cast<std::int64_t>(list.size()) ? list.size()
                                                                                : static_cast<std::size_t>(index);
+    // What it brings (a selected object, marks) may send the paths round
+    // its new place over the page.
+    const PathsRound paths = MotionPathsFrom(parent);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->node->parent = parent;
+    if ((child->node->flag1 & kShowsMotionPath) != 0)
+        ++parent->node->motionPaths;
     Invalidate(child);
+    RepaintFlippedPaths(paths);
 }
 
 void Player::RemoveFromParent(Object* child)
 {
     if (!child || !child->node || !child->node->parent)
         return;
+    const PathsRound paths = MotionPathsRound(*child);
     Invalidate(child);
-    auto& list = child->node->parent->node->children;
+    DisplayNode& parent = *child->node->parent->node;
+    auto& list = parent.children;
     list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
+        --parent.motionPaths;
     child->node->parent = nullptr;
+    RepaintFlippedPaths(paths);
+}
+
+void Player::SetFlags(DisplayNode& node, std::int64_t flag1)
+{
+    const bool was = (node.flag1 & kShowsMotionPath) != 0, is = (flag1 & kShowsMotionPath) != 0;
+    node.flag1 = flag1;
+    if (was == is || !node.parent || !node.parent->node)
+        return;
+    std::uint32_t& count = node.parent->node->motionPaths;
+    if (is)
+        ++count;
+    else if (count > 0)
+        --count;
 }
 
 namespace {
@@ -2863,16 +2887,38 @@ bool Player::DecoratedWithin(const Object& key) const
 
 Player::PathsRound Player::MotionPathsRound(const Object& object) const
 {
-    // A keyframe shows its motion path as its last child.
+    return MotionPathsFrom(object.node ? object.node->parent : nullptr);
+}
+
+Player::PathsRound Player::MotionPathsFrom(const Object* a) const
+{
+    // A keyframe shows its motion path as a child (the host adds it last,
+    // but a child added after it leaves it where it was); keyframes
+    // without one are passed over on their count.
     PathsRound out;
-    const Object* a = object.node ? object.node->parent : nullptr;
     for (; a && a->node; a = a->node->parent) {
-        const auto& children = a->node->children;
-        Object* last = children.empty() ? nullptr : children.back();
-        if (last && last->node && last->node->shape && (last->node->flag1 & kShowsMotionPath) != 0)
-            out.push_back({last, DecoratedWithin(*a)});
+        if (a->node->motionPaths == 0)
+            continue;
+        std::optional<bool> held;
+        for (Object* child : a->node->children)
+            if (child->node && child->node->shape && (child->node->flag1 & kShowsMotionPath) != 0) {
+                if (!held)
+                    held = DecoratedWithin(*a);
+                out.push_back({child, *held});
+            }
     }
     return out;
+}
+
+Player::PathsWatch::PathsWatch(Player& player, std::initializer_list<const Object*> objects)
+    : m_player(player)
+{
+    for (const Object* o : objects)
+        if (o) {
+            PathsRound round = player.MotionPathsRound(*o);
+            m_before.insert(m_before.end(), round.begin(), round.end());
+        }
+
 }
 
 void Player::RepaintFlippedPaths(const PathsRound& before)
