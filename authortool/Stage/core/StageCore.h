@@ -107,6 +107,11 @@ struct ExternalShape {
     std::vector<FineEdge> inner;
     std::vector<std::int32_t> innerOf;
     std::int32_t edgeMatrix = -1;            // the one edges are given under now
+    // The matrix a style was given under (added while edges were), its own
+    // matrix given then, to be placed through that one as its edges are;
+    // -1 (or past the end) for a style given in the shape's space. Index
+    // i + 1 as `fills` and `lines`.
+    std::vector<std::int32_t> fillUnder, lineUnder;
     // The stacking key of a gradient line's own matrix (after its width and
     // colours), where the host gave one: index i + 1 as `lines`; a line
     // without one (or past the end) stacks by the matrix it was given.

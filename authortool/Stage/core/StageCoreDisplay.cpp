@@ -262,6 +262,8 @@ void ExternalShape::Clear()
     inner.clear();
     innerOf.clear();
     edgeMatrix = -1;
+    fillUnder.clear();
+    lineUnder.clear();
     lineGradientKeys.clear();
     units = 1;
     fillBase = lineBase = 0;
@@ -1629,16 +1631,57 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         anyOnPixels = anyOnPixels || zero(f);
     for (const SHAPE_LINE& l : shape.lines)
         anyOnPixels = anyOnPixels || zero(l.fill);
+    // Styles given under a matrix of their own (its index, -1 for none).
+    auto underOf = [&](const std::vector<std::int32_t>& under, std::size_t i) {
+        const std::int32_t k = i < under.size() ? under[i] : -1;
+        return k >= 0 && static_cast<std::size_t>(k) < shape.innerMatrices.size() ? k : -1;
+    };
+    bool anyUnder = false;
+    for (std::size_t i = 0; i < shape.fills.size() && !anyUnder; ++i)
+        anyUnder = underOf(shape.fillUnder, i) >= 0;
+    for (std::size_t i = 0; i < shape.lines.size() && !anyUnder; ++i)
+        anyUnder = underOf(shape.lineUnder, i) >= 0;
+    const MATRIX placedBy = render.deviceMatrix;
+    // Edges given under a matrix of their own are placed on the device
+    // below (the render then holds no transform while they are added; the
+    // styles are still set up under the shape's placement, or under their
+    // own matrix on it).
+    const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
+                               shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
+    // Fills given under their own matrix are placed through it on the
+    // device's as the renderer places an object's fill: the style's matrix
+    // taken with the object's on the device's in one product (rounded
+    // where the renderer rounds it). Otherwise (and lines, whose widths go
+    // by the shape's placement) the style's matrix is taken through its own
+    // first.
+    const bool placesOwn = innerOnDevice && !shape.edges.empty();
+    std::vector<MATRIX> through;
+    if (innerOnDevice) {
+        through.resize(shape.innerMatrices.size());
+        for (std::size_t k = 0; k < through.size(); ++k)
+            MatrixConcat(&shape.innerMatrices[k], &placedBy, &through[k]);
+    }
     std::vector<SHAPE_FILL> fills;
     std::vector<SHAPE_LINE> lines;
+    if (anyOnPixels || anyUnder) {
+        fills = shape.fills;
+        lines = shape.lines;
+    }
+    if (anyUnder) {
+        for (std::size_t i = 0; i < fills.size(); ++i)
+            if (const std::int32_t k = underOf(shape.fillUnder, i); k >= 0 && !placesOwn && !zero(fills[i]))
+                MatrixConcat(&fills[i].matrix, &shape.innerMatrices[static_cast<std::size_t>(k)], &fills[i].matrix);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (const std::int32_t k = underOf(shape.lineUnder, i); k >= 0 && !zero(lines[i].fill))
+                MatrixConcat(&lines[i].fill.matrix, &shape.innerMatrices[static_cast<std::size_t>(k)],
+                             &lines[i].fill.matrix);
+    }
     if (anyOnPixels) {
         MATRIX toNode;
         if (!MatrixInvert(&render.deviceMatrix, &toNode))
             MatrixIdentity(&toNode);
         const MATRIX pixel{render.scaleMatrix.a, 0, 0, render.scaleMatrix.d, 0, 0};
         MatrixConcat(&pixel, &toNode, &onPixels);
-        fills = shape.fills;
-        lines = shape.lines;
         for (SHAPE_FILL& f : fills)
             if (zero(f))
                 f.matrix = onPixels;
@@ -1646,8 +1689,8 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             if (zero(l.fill))
                 l.fill.matrix = onPixels;
     }
-    std::vector<SHAPE_FILL>& fillTable = anyOnPixels ? fills : shape.fills;
-    std::vector<SHAPE_LINE>& lineTable = anyOnPixels ? lines : shape.lines;
+    std::vector<SHAPE_FILL>& fillTable = anyOnPixels || anyUnder ? fills : shape.fills;
+    std::vector<SHAPE_LINE>& lineTable = anyOnPixels || anyUnder ? lines : shape.lines;
     // Fills: runs of edges with the same pair of fills, each begun where a
     // path starts or the pair changes (fill 0 on the left, fill 1 on the
     // right of the edge's direction).
@@ -1669,12 +1712,6 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
                        std::all_of(lineTable.begin(), lineTable.end(),
                                    [](const SHAPE_LINE& l) { return l.fill.style == SHAPE_FILL::fillSolid; });
     std::vector<ShapeEdge> onDevice;
-    const MATRIX placedBy = render.deviceMatrix;
-    // Edges given under a matrix of their own are placed on the device
-    // below (the render then holds no transform while they are added; the
-    // styles are still set up under the shape's placement).
-    const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
-                               shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
     const MATRIX onDeviceAlready{fixed1, 0, 0, fixed1, 0, 0};
     if (shape.units > 1 && shape.fine.size() == shape.edges.size() && plain && !render.RecordingCalls()) {
         const double k = 1.0 / (65536.0 * shape.units);
@@ -1699,9 +1736,6 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         // sub-pixels as the renderer takes an object's: that matrix on the
         // device's (its offset there rounded once, to a sub-pixel), and
         // each point through the two at once.
-        std::vector<MATRIX> through(shape.innerMatrices.size());
-        for (std::size_t k = 0; k < through.size(); ++k)
-            MatrixConcat(&shape.innerMatrices[k], &placedBy, &through[k]);
         onDevice = shape.edges;
         for (std::size_t i = 0; i < onDevice.size(); ++i) {
             const std::int32_t k = shape.innerOf[i];
@@ -1719,10 +1753,21 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     // A path's styles set up under the shape's placement, its first point
     // given on the device.
     const bool stylesPlaced = innerOnDevice && !onDevice.empty();
+    // The placement a pair of fills is set up under: the own matrix of the
+    // first given under one, on the device's.
+    auto fillsPlacedBy = [&](SHAPE_FILL* left, SHAPE_FILL* right) -> const MATRIX& {
+        for (SHAPE_FILL* f : {left, right})
+            if (f && placesOwn) {
+                const auto i = static_cast<std::size_t>(f - fillTable.data());
+                if (const std::int32_t k = underOf(shape.fillUnder, i); k >= 0 && !zero(shape.fills[i]))
+                    return through[static_cast<std::size_t>(k)];
+            }
+        return placedBy;
+    };
     auto beginFill = [&](SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start) {
         if (!stylesPlaced)
             return render.BeginFill(left, right, start, 0);
-        render.deviceMatrix = placedBy;
+        render.deviceMatrix = fillsPlacedBy(left, right);
         const bool begun = render.BeginFill(left, right, nullptr, 0);
         render.deviceMatrix = onDeviceAlready;
         render.pen = *start;
