@@ -98,8 +98,9 @@ TEST_F(StyleMatrixOnStage, AGradientUnderATurnedScaledOrMovedObjectLandsOnTheRen
         fill.colorArray[1].all = 0xFFFFFFFFu;
         ShapeFindFill(&shape->shape, &fill);
         for (const CURVE& side : {mergetest::LineTw(700, 700, 3300, 700), mergetest::LineTw(3300, 700, 3300, 3300),
-                                  mergetest::LineTw(3300, 3300, 700, 3300), mergetest::LineTw(700, 3300, 700, 700)})
+                                  mergetest::LineTw(3300, 3300, 700, 3300), mergetest::LineTw(700, 3300, 700, 700)}) {
             ASSERT_EQ(mergetest::MergeCurve(&shape->shape, side, 0, 0, 1), 0);
+        }
         SRECT changed;
         ShapeCalcUpdate(&shape->shape, &changed);
         for (const int scale : {1, 2}) {
