@@ -599,6 +599,9 @@ public:
     void BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio) override;
     // One style of the section being built (the style's matrix followed by m).
     void BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque);
+    // Styles added next go under `m` as the edges do (false when the core
+    // takes no matrix for this shape: the host takes them through it).
+    bool FillsUnder(void* handle, const MATRIX& m);
     void BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* handle, bool opaque);
     // The shape's fill or line as built (index from 0): the fill transform
     // drag's fill in place of the edited one of the dragged shape.

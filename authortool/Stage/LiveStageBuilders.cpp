@@ -648,6 +648,12 @@ struct CStagePlayer::EdgeRun {
     bool strokesInChains = false;
 };
 
+bool CStagePlayer::FillsUnder(void* handle, const MATRIX& m)
+{
+    const QXShapeMatrix own{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    return QXP_SetEdgeMatrix(handle, &own) == 0;
+}
+
 void CStagePlayer::BuildFill(const SHAPE_FILL& fill, const MATRIX* m, void* handle, bool opaque)
 {
     if (fill.style & SHAPE_FILL::fillGradientBit) {
@@ -797,12 +803,18 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     const bool allStrokes = patterned && object && object->IsFloater() && object->IsSelected();
     const int copies = patterned ? 2 : 1;
     QXP_BeginShape(handle, fills * copies, lines * copies);
+    // The fills go under the object's matrix, as its edges do, each with
+    // its own matrix: the core places them through the two at once, as the
+    // renderer does (taken through `m` here, they would be rounded twice).
+    const MATRIX* fillsThrough = FillsUnder(handle, m) ? nullptr : &m;
     for (int copy = 0; copy < copies; ++copy)
         for (std::int32_t i = 0; i < fills; ++i) {
-            BuildFill(BuiltFill(object, shape, i), &m, handle, false);
+            BuildFill(BuiltFill(object, shape, i), fillsThrough, handle, false);
             if (copy)
                 QXP_SetLastStylePattern(handle, false, 2, 0);
         }
+    if (!fillsThrough)
+        QXP_SetEdgeMatrix(handle, nullptr);
     for (int copy = 0; copy < copies; ++copy)
         for (std::int32_t i = 0; i < lines; ++i) {
             BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
@@ -899,9 +911,12 @@ void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX&
         return;
     }
     QXP_BeginShape(handle, 2 * n, 0);
+    const MATRIX* fillsThrough = FillsUnder(handle, m) ? nullptr : &m;
     for (bool opaque : {false, true})
         for (std::int32_t i = 0; i < n; ++i)
-            BuildFill(BuiltFill(object, shape, i), &m, handle, opaque);
+            BuildFill(BuiltFill(object, shape, i), fillsThrough, handle, opaque);
+    if (!fillsThrough)
+        QXP_SetEdgeMatrix(handle, nullptr);
     auto side = [&](std::uint16_t raw) {
         const std::int32_t i = StyleIndex(raw, n);
         return i && (raw & mask) ? i + n : i;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,6 +107,11 @@ struct ExternalShape {
     std::vector<FineEdge> inner;
     std::vector<std::int32_t> innerOf;
     std::int32_t edgeMatrix = -1;            // the one edges are given under now
+    // The matrix a style was given under (added while edges were), its own
+    // matrix given then, to be placed through that one as its edges are;
+    // -1 (or past the end) for a style given in the shape's space. Index
+    // i + 1 as `fills` and `lines`.
+    std::vector<std::int32_t> fillUnder, lineUnder;
     // The stacking key of a gradient line's own matrix (after its width and
     // colours), where the host gave one: index i + 1 as `lines`; a line
     // without one (or past the end) stacks by the matrix it was given.
@@ -267,6 +273,9 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // How many children show a motion path (their first flag word says so;
+    // kept by Player::SetFlags, AddChild and RemoveFromParent).
+    std::uint32_t motionPaths = 0;
     // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
     // number in the same word does not count).
     bool ownOutlineColours = false;
@@ -652,7 +661,25 @@ public:
     // marked dirty where they were painted.
     using PathsRound = std::vector<std::pair<Object*, bool>>;
     PathsRound MotionPathsRound(const Object& object) const;
+    // The same from `key` up (its own paths included).
+    PathsRound MotionPathsFrom(const Object* key) const;
     void RepaintFlippedPaths(const PathsRound& before);
+    // The same round a change: the paths round each object given, taken
+    // when made, repainted where their answer flipped when it goes.
+    class PathsWatch {
+    public:
+        PathsWatch(Player& player, std::initializer_list<const Object*> objects);
+        ~PathsWatch() { m_player.RepaintFlippedPaths(m_before); }
+        PathsWatch(const PathsWatch&) = delete;
+        PathsWatch& operator=(const PathsWatch&) = delete;
+
+    private:
+        Player& m_player;
+        PathsRound m_before;
+    };
+    // A node's first flag word (which may say it shows a motion path), its
+    // parent's count of such children kept.
+    static void SetFlags(DisplayNode& node, std::int64_t flag1);
     // How many paintings of cached nodes reused their pixels.
     std::size_t bitmapsReused = 0;
     // ---- requests to the host

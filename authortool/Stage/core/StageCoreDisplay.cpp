@@ -262,6 +262,8 @@ void ExternalShape::Clear()
     inner.clear();
     innerOf.clear();
     edgeMatrix = -1;
+    fillUnder.clear();
+    lineUnder.clear();
     lineGradientKeys.clear();
     units = 1;
     fillBase = lineBase = 0;
@@ -291,19 +293,43 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
         RemoveFromParent(child);
     const auto at = index < 0 || index > static_cast<std::int64_t>(list.size()) ? list.size()
                                                                                : static_cast<std::size_t>(index);
+    // What it brings (a selected object, marks) may send the paths round
+    // its new place over the page.
+    const PathsRound paths = MotionPathsFrom(parent);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
     child->node->parent = parent;
+    if ((child->node->flag1 & kShowsMotionPath) != 0)
+        ++parent->node->motionPaths;
     Invalidate(child);
+    RepaintFlippedPaths(paths);
 }
 
 void Player::RemoveFromParent(Object* child)
 {
     if (!child || !child->node || !child->node->parent)
         return;
+    const PathsRound paths = MotionPathsRound(*child);
     Invalidate(child);
-    auto& list = child->node->parent->node->children;
+    DisplayNode& parent = *child->node->parent->node;
+    auto& list = parent.children;
     list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
+        --parent.motionPaths;
     child->node->parent = nullptr;
+    RepaintFlippedPaths(paths);
+}
+
+void Player::SetFlags(DisplayNode& node, std::int64_t flag1)
+{
+    const bool was = (node.flag1 & kShowsMotionPath) != 0, is = (flag1 & kShowsMotionPath) != 0;
+    node.flag1 = flag1;
+    if (was == is || !node.parent || !node.parent->node)
+        return;
+    std::uint32_t& count = node.parent->node->motionPaths;
+    if (is)
+        ++count;
+    else if (count > 0)
+        --count;
 }
 
 namespace {
@@ -1632,16 +1658,57 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         anyOnPixels = anyOnPixels || zero(f);
     for (const SHAPE_LINE& l : shape.lines)
         anyOnPixels = anyOnPixels || zero(l.fill);
+    // Styles given under a matrix of their own (its index, -1 for none).
+    auto underOf = [&](const std::vector<std::int32_t>& under, std::size_t i) {
+        const std::int32_t k = i < under.size() ? under[i] : -1;
+        return k >= 0 && static_cast<std::size_t>(k) < shape.innerMatrices.size() ? k : -1;
+    };
+    bool anyUnder = false;
+    for (std::size_t i = 0; i < shape.fills.size() && !anyUnder; ++i)
+        anyUnder = underOf(shape.fillUnder, i) >= 0;
+    for (std::size_t i = 0; i < shape.lines.size() && !anyUnder; ++i)
+        anyUnder = underOf(shape.lineUnder, i) >= 0;
+    const MATRIX placedBy = render.deviceMatrix;
+    // Edges given under a matrix of their own are placed on the device
+    // below (the render then holds no transform while they are added; the
+    // styles are still set up under the shape's placement, or under their
+    // own matrix on it).
+    const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
+                               shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
+    // Fills given under their own matrix are placed through it on the
+    // device's as the renderer places an object's fill: the style's matrix
+    // taken with the object's on the device's in one product (rounded
+    // where the renderer rounds it). Otherwise (and lines, whose widths go
+    // by the shape's placement) the style's matrix is taken through its own
+    // first.
+    const bool placesOwn = innerOnDevice && !shape.edges.empty();
+    std::vector<MATRIX> through;
+    if (innerOnDevice) {
+        through.resize(shape.innerMatrices.size());
+        for (std::size_t k = 0; k < through.size(); ++k)
+            MatrixConcat(&shape.innerMatrices[k], &placedBy, &through[k]);
+    }
     std::vector<SHAPE_FILL> fills;
     std::vector<SHAPE_LINE> lines;
+    if (anyOnPixels || anyUnder) {
+        fills = shape.fills;
+        lines = shape.lines;
+    }
+    if (anyUnder) {
+        for (std::size_t i = 0; i < fills.size(); ++i)
+            if (const std::int32_t k = underOf(shape.fillUnder, i); k >= 0 && !placesOwn && !zero(fills[i]))
+                MatrixConcat(&fills[i].matrix, &shape.innerMatrices[static_cast<std::size_t>(k)], &fills[i].matrix);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (const std::int32_t k = underOf(shape.lineUnder, i); k >= 0 && !zero(lines[i].fill))
+                MatrixConcat(&lines[i].fill.matrix, &shape.innerMatrices[static_cast<std::size_t>(k)],
+                             &lines[i].fill.matrix);
+    }
     if (anyOnPixels) {
         MATRIX toNode;
         if (!MatrixInvert(&render.deviceMatrix, &toNode))
             MatrixIdentity(&toNode);
         const MATRIX pixel{render.scaleMatrix.a, 0, 0, render.scaleMatrix.d, 0, 0};
         MatrixConcat(&pixel, &toNode, &onPixels);
-        fills = shape.fills;
-        lines = shape.lines;
         for (SHAPE_FILL& f : fills)
             if (zero(f))
                 f.matrix = onPixels;
@@ -1649,8 +1716,8 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             if (zero(l.fill))
                 l.fill.matrix = onPixels;
     }
-    std::vector<SHAPE_FILL>& fillTable = anyOnPixels ? fills : shape.fills;
-    std::vector<SHAPE_LINE>& lineTable = anyOnPixels ? lines : shape.lines;
+    std::vector<SHAPE_FILL>& fillTable = anyOnPixels || anyUnder ? fills : shape.fills;
+    std::vector<SHAPE_LINE>& lineTable = anyOnPixels || anyUnder ? lines : shape.lines;
     // Fills: runs of edges with the same pair of fills, each begun where a
     // path starts or the pair changes (fill 0 on the left, fill 1 on the
     // right of the edge's direction).
@@ -1672,12 +1739,6 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
                        std::all_of(lineTable.begin(), lineTable.end(),
                                    [](const SHAPE_LINE& l) { return l.fill.style == SHAPE_FILL::fillSolid; });
     std::vector<ShapeEdge> onDevice;
-    const MATRIX placedBy = render.deviceMatrix;
-    // Edges given under a matrix of their own are placed on the device
-    // below (the render then holds no transform while they are added; the
-    // styles are still set up under the shape's placement).
-    const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
-                               shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
     const MATRIX onDeviceAlready{fixed1, 0, 0, fixed1, 0, 0};
     if (shape.units > 1 && shape.fine.size() == shape.edges.size() && plain && !render.RecordingCalls()) {
         const double k = 1.0 / (65536.0 * shape.units);
@@ -1702,9 +1763,6 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         // sub-pixels as the renderer takes an object's: that matrix on the
         // device's (its offset there rounded once, to a sub-pixel), and
         // each point through the two at once.
-        std::vector<MATRIX> through(shape.innerMatrices.size());
-        for (std::size_t k = 0; k < through.size(); ++k)
-            MatrixConcat(&shape.innerMatrices[k], &placedBy, &through[k]);
         onDevice = shape.edges;
         for (std::size_t i = 0; i < onDevice.size(); ++i) {
             const std::int32_t k = shape.innerOf[i];
@@ -1722,10 +1780,21 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     // A path's styles set up under the shape's placement, its first point
     // given on the device.
     const bool stylesPlaced = innerOnDevice && !onDevice.empty();
+    // The placement a pair of fills is set up under: the own matrix of the
+    // first given under one, on the device's.
+    auto fillsPlacedBy = [&](SHAPE_FILL* left, SHAPE_FILL* right) -> const MATRIX& {
+        for (SHAPE_FILL* f : {left, right})
+            if (f && placesOwn) {
+                const auto i = static_cast<std::size_t>(f - fillTable.data());
+                if (const std::int32_t k = underOf(shape.fillUnder, i); k >= 0 && !zero(shape.fills[i]))
+                    return through[static_cast<std::size_t>(k)];
+            }
+        return placedBy;
+    };
     auto beginFill = [&](SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start) {
         if (!stylesPlaced)
             return render.BeginFill(left, right, start, 0);
-        render.deviceMatrix = placedBy;
+        render.deviceMatrix = fillsPlacedBy(left, right);
         const bool begun = render.BeginFill(left, right, nullptr, 0);
         render.deviceMatrix = onDeviceAlready;
         render.pen = *start;
@@ -2925,16 +2994,38 @@ bool Player::DecoratedWithin(const Object& key) const
 
 Player::PathsRound Player::MotionPathsRound(const Object& object) const
 {
-    // A keyframe shows its motion path as its last child.
+    return MotionPathsFrom(object.node ? object.node->parent : nullptr);
+}
+
+Player::PathsRound Player::MotionPathsFrom(const Object* a) const
+{
+    // A keyframe shows its motion path as a child (the host adds it last,
+    // but a child added after it leaves it where it was); keyframes
+    // without one are passed over on their count.
     PathsRound out;
-    const Object* a = object.node ? object.node->parent : nullptr;
     for (; a && a->node; a = a->node->parent) {
-        const auto& children = a->node->children;
-        Object* last = children.empty() ? nullptr : children.back();
-        if (last && last->node && last->node->shape && (last->node->flag1 & kShowsMotionPath) != 0)
-            out.push_back({last, DecoratedWithin(*a)});
+        if (a->node->motionPaths == 0)
+            continue;
+        std::optional<bool> held;
+        for (Object* child : a->node->children)
+            if (child->node && child->node->shape && (child->node->flag1 & kShowsMotionPath) != 0) {
+                if (!held)
+                    held = DecoratedWithin(*a);
+                out.push_back({child, *held});
+            }
     }
     return out;
+}
+
+Player::PathsWatch::PathsWatch(Player& player, std::initializer_list<const Object*> objects)
+    : m_player(player)
+{
+    for (const Object* o : objects)
+        if (o) {
+            PathsRound round = player.MotionPathsRound(*o);
+            m_before.insert(m_before.end(), round.begin(), round.end());
+        }
+
 }
 
 void Player::RepaintFlippedPaths(const PathsRound& before)

@@ -625,6 +625,16 @@ SRGB Colour(const QXColorRecord& c)
     return out;
 }
 
+// A style added while edges are given under a matrix is given under it
+// too; the list is filled only once one is.
+void NoteStyleUnder(const stagecore::ExternalShape& s, std::vector<std::int32_t>& under, std::size_t count)
+{
+    if (s.edgeMatrix < 0 && under.empty())
+        return;
+    under.resize(count - 1, -1);
+    under.push_back(s.edgeMatrix);
+}
+
 std::int32_t AddSolidFill(QXP* handle, void* shape, const QXColorRecord* colour)
 {
     auto* s = Building(handle, shape);
@@ -634,6 +644,7 @@ std::int32_t AddSolidFill(QXP* handle, void* shape, const QXColorRecord* colour)
     fill.style = SHAPE_FILL::fillSolid;
     fill.color = Colour(*colour);
     s->fills.push_back(fill);
+    NoteStyleUnder(*s, s->fillUnder, s->fills.size());
     return 0;
 }
 
@@ -664,6 +675,7 @@ std::int32_t AddGradientFill(QXP* handle, void* shape, const QXGradientRecord* g
     if (!s || !gradient || s->fills.size() >= 0xFFFF || !Gradient(*gradient, fill))
         return 1;
     s->fills.push_back(fill);
+    NoteStyleUnder(*s, s->fillUnder, s->fills.size());
     return 0;
 }
 
@@ -695,6 +707,7 @@ std::int32_t AddBitmapFill(QXP* handle, void* shape, const void* record)
     SHAPE_FILL fill;
     BitmapStyle(handle, *s, *static_cast<const QXBitmapFillRecord*>(record), fill);
     s->fills.push_back(fill);
+    NoteStyleUnder(*s, s->fillUnder, s->fills.size());
     return 0;
 }
 
@@ -726,6 +739,7 @@ std::int32_t AddSolidLine(QXP* handle, void* shape, const QXLineRecord* record, 
     line.fill.style = SHAPE_FILL::fillSolid;
     line.fill.color = Colour(*colour);
     s->lines.push_back(line);
+    NoteStyleUnder(*s, s->lineUnder, s->lines.size());
     return 0;
 }
 
@@ -738,6 +752,7 @@ std::int32_t AddGradientLine(QXP* handle, void* shape, const QXLineRecord* recor
     if (!Gradient(*gradient, line.fill))
         return 1;
     s->lines.push_back(line);
+    NoteStyleUnder(*s, s->lineUnder, s->lines.size());
     return 0;
 }
 
@@ -752,6 +767,7 @@ std::int32_t AddBitmapLine(QXP* handle, void* shape, const QXLineRecord* record,
     else
         line.fill.style = SHAPE_FILL::fillSolid;
     s->lines.push_back(line);
+    NoteStyleUnder(*s, s->lineUnder, s->lines.size());
     return 0;
 }
 

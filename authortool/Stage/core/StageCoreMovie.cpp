@@ -85,6 +85,7 @@ std::int32_t SetVisible(Player& p, Object& self, const Args& a, QXAtom&)
         return 1;
     const bool v = p.heap().ToBool(a[1]);
     if (v != self.node->visible) {
+        const Player::PathsWatch paths(p, {&self});
         p.Invalidate(&self);
         self.node->visible = v;
         p.Invalidate(&self);
@@ -100,7 +101,13 @@ std::int32_t SetCacheAsBitmap(Player& p, Object& self, const Args& a, QXAtom&)
 {
     if (!self.node)
         return 1;
-    self.node->cacheAsBitmap = p.heap().ToBool(a[1]);
+    const Player::PathsWatch paths(p, {&self});
+    const bool cached = p.heap().ToBool(a[1]);
+    // A cached node's selected objects are framed over the page, not in
+    // place: what it shows is painted again.
+    if (cached != self.node->cacheAsBitmap)
+        p.Invalidate(&self);
+    self.node->cacheAsBitmap = cached;
     if (!self.node->cacheAsBitmap)
         self.node->cache.reset();
     return 0;
@@ -133,14 +140,20 @@ void LinkMask(Player& p, Object& self, Object* mask)
     const bool takes = mask && mask->node && mask != &self && !mask->node->maskOf;
     if (!takes && !self.node->mask && LeavesUnchangedPixels())
         return;
+    // Masked, or made a mask: what it holds is framed apart, or not drawn.
+    const Player::PathsWatch paths(p, {&self, self.node->mask, takes ? mask : nullptr});
     p.Invalidate(&self);
-    if (self.node->mask)
-        self.node->mask->node->maskOf = nullptr;
+    // The mask let go is drawn again as itself.
+    Object* const before = self.node->mask;
+    if (before)
+        before->node->maskOf = nullptr;
     self.node->mask = mask && mask->node && mask != &self && !mask->node->maskOf ? mask : nullptr;
     if (self.node->mask) {
         p.Invalidate(self.node->mask);
         self.node->mask->node->maskOf = &self;
     }
+    if (before && before != self.node->mask)
+        p.Invalidate(before);
     p.Invalidate(&self);
 }
 std::int32_t SetMask(Player& p, Object& self, const Args& a, QXAtom&)
@@ -509,6 +522,10 @@ void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, 
     if (!n.has3D && n.a == a && n.b == b && n.c == c && n.d == d && n.tx == tx && n.ty == ty &&
         LeavesUnchangedPixels())
         return;
+    // Laid flat from 3D: its frame may go back in place.
+    std::optional<Player::PathsWatch> paths;
+    if (n.has3D)
+        paths.emplace(p, std::initializer_list<const Object*>{&self});
     p.Invalidate(&self, true);
     n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
     n.has3D = false;
@@ -526,6 +543,7 @@ std::int32_t ClearTransformSelf(Player& p, Object& self, const Args&, QXAtom&)
 }
 std::int32_t ApplyBlendMode(Player& p, Object& self, const Args& a, QXAtom&)
 {
+    const Player::PathsWatch paths(p, {&self});
     p.Invalidate(&self);
     self.node->blend = static_cast<int>(std::clamp<std::int64_t>(Int(p, a, 1), 0, 13));
     p.Invalidate(&self);
@@ -564,7 +582,7 @@ std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAto
     }
     ReloadShape(p, self, limited ? &within : nullptr);
     DisplayNode& n = *self.node;
-    n.flag1 = Int(p, a, 1);
+    Player::SetFlags(n, Int(p, a, 1));
     n.flag2 = Int(p, a, 2);
     n.ownOutlineColours = (n.flag1 & kQXBuildOwnOutlineColours) != 0;
     for (int i = 0; i < 4; ++i)
@@ -581,7 +599,7 @@ void SetVideoFrame(Player& p, Object& self, std::int64_t frame, std::int64_t col
     DisplayNode& n = *self.node;
     if (n.shape && (n.flag1 != frame || n.flag2 != colour))
         ReloadShape(p, self);
-    n.flag1 = frame;
+    Player::SetFlags(n, frame);
     n.flag2 = colour;
     n.ownOutlineColours = false;
     for (int i = 0; i < 4; ++i)
@@ -632,6 +650,7 @@ std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
 std::int32_t ApplyScale9Grid(Player& p, Object& self, const Args& a, QXAtom&)
 {
     DisplayNode& n = *self.node;
+    const Player::PathsWatch paths(p, {&self});
     p.Invalidate(&self);
     n.hasScale9 = p.heap().ToBool(a[1]);
     for (int i = 0; i < 4; ++i)
@@ -873,7 +892,7 @@ DisplayNode* ReadFlagsAndBounds(Player& p, const Args& a)
     DisplayNode* n = Node(p, a, 1);
     if (!n)
         return nullptr;
-    n->flag1 = Int(p, a, 2);
+    Player::SetFlags(*n, Int(p, a, 2));
     n->flag2 = Int(p, a, 3);
     for (int i = 0; i < 4; ++i)
         n->bounds[i] = Num(p, a, 4 + i);
@@ -1069,6 +1088,7 @@ std::int32_t RootApply3DTransform(Player& p, Object&, const Args& a, QXAtom&)
     Object* o = Obj(p, a, 1);
     if (!o || !o->node || a.argc < 17)
         return 1;
+    const Player::PathsWatch paths(p, {o});
     p.Invalidate(o);
     DisplayNode& n = *o->node;
     for (int i = 0; i < 16; ++i)
@@ -1172,6 +1192,7 @@ std::int32_t RootApplyFilters(Player& p, Object&, const Args& a, QXAtom&)
     Object* list = Obj(p, a, 2);
     if (!o || !o->node || !list)
         return 1;
+    const Player::PathsWatch paths(p, {o});
     p.Invalidate(o);
     o->node->filters.clear();
     o->node->filterNames.clear();
@@ -1192,6 +1213,7 @@ std::int32_t RootClearFilters(Player& p, Object&, const Args& a, QXAtom&)
     Object* o = Obj(p, a, 1);
     if (!o || !o->node)
         return 1;
+    const Player::PathsWatch paths(p, {o});
     p.Invalidate(o);
     o->node->filters.clear();
     o->node->filterNames.clear();

@@ -193,4 +193,68 @@ void BM_RefreshThousandChanged(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshThousandChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A keyframe holding a square and its motion path among N shapes, and
+// N/10 more selected elsewhere: the square's group blended and back, each
+// change asking before and after whether the path lies over the page
+// (an item a change). Arg 0 (in the second place): the path taken away,
+// so only the walk up the square's parents is left.
+void BM_PathFlipChecks(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)));
+    stagecore::Player& core = stage.Core();
+    const QXAtom root = core.Root();
+    QXAtom ignored = 0;
+    int failed = 0;
+    auto call = [&](QXAtom self, const char* name, std::vector<QXAtom> args) {
+        args.insert(args.begin(), self);
+        failed += stage.f.InvokeMethod(&stage.handle, self, name, static_cast<std::int32_t>(args.size() - 1),
+                                       args.data(), &ignored) != 0;
+    };
+    auto make = [&](const char* cls, int id) {
+        QXAtom o = 0, create[2] = {0, QXIntAtom(id)};
+        stage.f.CreateObject(&stage.handle, cls, 1, create, &o);
+        return o;
+    };
+    auto num = [&](double v) {
+        QXAtom a = 0;
+        stage.f.DoubleToAtom(&stage.handle, v, &a);
+        return a;
+    };
+    const QXAtom t = QXIntAtom(1), yes = stagecore::Heap::kTrue;
+    const char* const selectable = "ZuzorArod.display.StageDisplayShapeSelectable";
+    for (int i = 0; i < state.range(0) / 10; ++i) {
+        const QXAtom other = make(selectable, 10 * i + 1);
+        call(root, "AddChildToParent", {other, stage.view, QXIntAtom(-1)});
+        call(other, "Select", {yes, t, num(0), num(0), num(10), num(10)});
+    }
+    const QXAtom key = make("ZuzorArod.display.StageDisplayObject", 900001);
+    const QXAtom holder = make("ZuzorArod.display.StageDisplayObject", 900002);
+    const QXAtom square = make(selectable, 5);
+    const QXAtom path = make(selectable, 7);
+    call(root, "AddChildToParent", {key, stage.view, QXIntAtom(-1)});
+    call(root, "AddChildToParent", {holder, key, QXIntAtom(-1)});
+    call(root, "AddChildToParent", {square, holder, QXIntAtom(-1)});
+    if (state.range(1) != 0) {
+        call(root, "AddChildToParent", {path, key, QXIntAtom(-1)});
+        call(root, "SetFlagsAndBounds", {path, QXIntAtom(0x400000), QXIntAtom(0), num(0), num(0), num(0), num(0),
+                                         stagecore::Heap::kFalse});
+    }
+    call(square, "Select", {yes, t, num(0), num(0), num(10), num(10)});
+    stage.Play();
+    int blend = 0;
+    for (auto _ : state) {
+        blend = blend == 0 ? 2 : 0;
+        call(holder, "ApplyBlendMode", {QXIntAtom(blend)});
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (failed != 0)
+        state.SkipWithError("a call to the core failed");
+}
+BENCHMARK(BM_PathFlipChecks)
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
