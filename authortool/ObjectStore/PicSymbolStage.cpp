@@ -244,8 +244,8 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     CStagePlayerView* view = display->View();
     // Selected at a classic tween's in-between (a click or a marquee there
     // selects the span's key object), it is framed where the in-between
-    // shows it, at the frame the view stands at alone: the other frames of
-    // an onion range show no selection.
+    // shows it, in a drawing of the frame the view stands at (the drawing's
+    // active-frame bit).
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
     const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 &&
