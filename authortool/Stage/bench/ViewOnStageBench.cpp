@@ -296,6 +296,7 @@ void BM_ViewMoveTweened(benchmark::State& state)
         view.SetUseZuzorArod(true);
         view.SetPage(doc.GetFirstPage());
         view.Zoom(kScale100, nullptr);
+        view.UpdateBuffer();
         CPicObj* ball = FirstTweened(view);
         stagecore::Player* core = StageCoreOf(view);
         if (!ball || !core) {
