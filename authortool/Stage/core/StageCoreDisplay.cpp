@@ -297,6 +297,7 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
     // its new place over the page.
     const PathsRound paths = MotionPathsFrom(parent);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
+    ++parent->node->childrenStamp;
     child->node->parent = parent;
     if ((child->node->flag1 & kShowsMotionPath) != 0)
         ++parent->node->motionPaths;
@@ -313,6 +314,7 @@ void Player::RemoveFromParent(Object* child)
     DisplayNode& parent = *child->node->parent->node;
     auto& list = parent.children;
     list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    ++parent.childrenStamp;
     if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
         --parent.motionPaths;
     child->node->parent = nullptr;
@@ -2330,7 +2332,12 @@ void Player::BuildIndex(Object& object)
     bool mendable = m_keepsChildReaches && was.size() == count && index.columns > 0;
     std::vector<std::pair<std::uint32_t, ChildReach>> changed;
     std::vector<ChildReach> reaches;
-    if (mendable)
+    const std::uint64_t stamp = n.childrenStamp;
+    // No child added, removed or placed elsewhere since: each where it was.
+    // The simple way compares every child with the one kept at its place.
+    if (mendable && m_mendsOnlyToldChildren)
+        mendable = index.childrenStamp == stamp;
+    else if (mendable)
         for (std::size_t i = 0; i < count && mendable; ++i)
             mendable = was[i].child == n.children[i];
     if (mendable) {
@@ -2376,6 +2383,7 @@ void Player::BuildIndex(Object& object)
         if (changed.empty()) {
             index.kept.swap(reaches);
             index.generation = m_generation;
+            index.childrenStamp = stamp;
             return;
         }
     } else {
@@ -2417,10 +2425,12 @@ void Player::BuildIndex(Object& object)
             Enter(index, StandingOf(index, index.kept[i]), i);
         }
         index.generation = generation;
+        index.childrenStamp = stamp;
         return;
     }
     index = ChildIndex{};
     index.generation = generation;
+    index.childrenStamp = stamp;
     index.byPieces = m_placesChildrenByPieces;
     index.kept.swap(reaches);
     index.seen.assign(count, 0);
