@@ -2410,11 +2410,30 @@ void Player::BuildIndex(Object& object)
         }
         reaches[i] = WorkOutReach(*child);
     }
+    auto counts = [](const ChildReach& k) { return !k.mask && k.plain && !RectIsEmpty(&k.reach); };
     SRECT area;
     RectSetEmpty(&area);
-    for (const ChildReach& k : reaches)
-        if (!k.mask && k.plain && !RectIsEmpty(&k.reach))
-            Unite(area, k.reach);
+    // A mend keeps the grid's area while no changed child reached one of
+    // its edges before and each lies within it now: the children that
+    // reach its edges are then unchanged. The simple way unites them all.
+    bool areaStands = mendable && m_mendsOnlyToldChildren && !RectIsEmpty(&index.area);
+    for (std::size_t c = 0; c < changed.size() && areaStands; ++c) {
+        const SRECT& a = index.area;
+        if (const ChildReach& before = changed[c].second; counts(before)) {
+            const SRECT& r = before.reach;
+            areaStands = r.xmin > a.xmin && r.xmax < a.xmax && r.ymin > a.ymin && r.ymax < a.ymax;
+        }
+        if (const ChildReach& now = reaches[changed[c].first]; areaStands && counts(now)) {
+            const SRECT& r = now.reach;
+            areaStands = r.xmin >= a.xmin && r.xmax <= a.xmax && r.ymin >= a.ymin && r.ymax <= a.ymax;
+        }
+    }
+    if (areaStands)
+        area = index.area;
+    else
+        for (const ChildReach& k : reaches)
+            if (counts(k))
+                Unite(area, k.reach);
     // PlainReach builds shapes, which moves the generation on.
     const std::uint64_t generation = m_generation;
     if (mendable && area.xmin == index.area.xmin && area.xmax == index.area.xmax && area.ymin == index.area.ymin &&

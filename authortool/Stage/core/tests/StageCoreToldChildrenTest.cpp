@@ -59,7 +59,7 @@ struct Seen {
 TEST_F(StageCoreToldChildren, AMendOfTheToldChildrenFindsWhatAFreshIndexFinds)
 {
     stagecore::Player& core = *Core();
-    Shape(1, {{0, 0, 2560, 2560, 0xFFF0F0F0u}});
+    const QXAtom background = Shape(1, {{0, 0, 2560, 2560, 0xFFF0F0F0u}});
     std::vector<QXAtom> groups, squares;
     std::uint32_t seed = 4242;
     auto next = [&seed](std::uint32_t range) {
@@ -141,6 +141,9 @@ TEST_F(StageCoreToldChildren, AMendOfTheToldChildrenFindsWhatAFreshIndexFinds)
              ASSERT_EQ(Call(Root(), "RemoveFromParent", {stranger}), 0);
              ASSERT_EQ(Call(Root(), "AddChildToParent", {stranger, m_view, Int(70)}), 0);
          }},
+        // The background sets every edge of the index's area.
+        {"the background moved in from the edges", [&] { Move(background, 40, 30); }},
+        {"the background moved back", [&] { Move(background, -40, -30); }},
         {"a square removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {squares[200]}), 0); }},
         {"a group removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {groups[210]}), 0); }},
     };
