@@ -3422,10 +3422,10 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
     int32_t left = 0, top = 0;
     const DisplayNode* n = object.node.get();
     if (n && !n->filters.empty()) {
-        // The filters' margins, in the copy's pixels, round the contents as
-        // the filtered copy measures them (a pixel further for smoothing):
+        // The filters' margins, in the copy's pixels, round the contents and
+        // the two pixels the filtered copy keeps round them (smoothing):
         // each filter's output the input of the next, as they are applied.
-        SRECT grown{-1, bw + 1, -1, bh + 1};
+        SRECT grown{-2, bw + 2, -2, bh + 2};
         for (const auto& filter : n->filters)
             grown = filter->OutputRect(grown, 1.0, 1.0);
         left = std::max(0, -grown.xmin), top = std::max(0, -grown.ymin);
