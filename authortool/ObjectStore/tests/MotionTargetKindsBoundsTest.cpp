@@ -1,5 +1,6 @@
-// A text carried by a motion tween, measured over a window of frames: its
-// box is counted where the tween carries it, at the frames asked.
+// A text or a script object carried by a motion tween, measured over a
+// window of frames: its box is counted where the tween carries it, at the
+// frames asked, as its transformation point is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +10,13 @@
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 
-namespace motiontargettextbounds {
+namespace motiontargetkindsbounds {
 
 using namespace symboltest;
 
@@ -26,23 +28,32 @@ std::string Text(const SRECT& r)
            std::to_string(r.ymax) + ")";
 }
 
-// A text field carried 2700 x 1350 twips over ten frames by a motion tween,
-// 300 x 150 a frame.
-struct CarriedText {
-    CarriedText()
+// A text field or a script object carried 2700 x 1350 twips over ten
+// frames by a motion tween, 300 x 150 a frame.
+struct CarriedTarget {
+    explicit CarriedTarget(bool text)
     {
-        text = new CPicText;
-        text->SetTextType(CPicText::textInput);
-        const std::u16string s = u"abc";
-        text->InsertValidWideChars(s.c_str(), int(s.size()), text->glyphs[0].styleIndex);
-        text->frameRect = SRECT{0, 4000, 0, 1000};
-        text->visibleBounds = SRECT{-40, 4040, -40, 1040};
-        text->InvalChars(0, 0xffff);
-        text->Compose(false);
-        d.key->AddChild(text, CPicObj::kLast);
+        if (text) {
+            auto* field = new CPicText;
+            field->SetTextType(CPicText::textInput);
+            const std::u16string s = u"abc";
+            field->InsertValidWideChars(s.c_str(), int(s.size()), field->glyphs[0].styleIndex);
+            field->frameRect = SRECT{0, 4000, 0, 1000};
+            field->visibleBounds = SRECT{-40, 4040, -40, 1040};
+            field->InvalChars(0, 0xffff);
+            field->Compose(false);
+            target = field;
+        } else {
+            SRECT box{0, 3000, 0, 1600};
+            target = new CPicASObj(&box, CString(), false);
+        }
+        d.key->AddChild(target, CPicObj::kLast);
         MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
-        text->SetMatrix(&at);
-        box = Placed(at);
+        target->SetMatrix(&at);
+        // Its box where it stands, before it is tweened.
+        CPicBounds own;
+        target->GetBounds(&own, false, true);
+        box = own.m_rect;
         d.key->SetDuration(10);
         int lastFrame = 0;
         CFrameSelection selection;
@@ -50,45 +61,36 @@ struct CarriedText {
         d.content->SetCurrentFrame(9);
         MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
         d.Begin();
-        text->Transform(&move);
+        target->Transform(&move);
         d.End();
         d.content->SetCurrentFrame(0);
         d.key->CalcMotionObjectBetween(0, -1);
     }
-    ~CarriedText() { d.content->SetCurrentFrame(0); }
-    SRECT Placed(const MATRIX& m) const
-    {
-        SRECT r;
-        MatrixTransformRect(&m, &text->visibleBounds, &r);
-        return r;
-    }
+    ~CarriedTarget() { d.content->SetCurrentFrame(0); }
     SRECT BoxAt(int frame) const
     {
         return SRECT{box.xmin + 300 * frame, box.xmax + 300 * frame, box.ymin + 150 * frame, box.ymax + 150 * frame};
     }
 
-    fonttest::ManagedFonts fonts;
     SymbolDocument d;
-    CPicText* text = nullptr;
+    CPicObj* target = nullptr;
     SRECT box{0, 0, 0, 0};
     bool made = false;
 };
 
 } // namespace
 
-// The text's box is counted where the tween carries it: at every frame of
+// A text's or a script object's box is counted where the tween carries it: at every frame of
 // a window of several frames (and as it stands for the frames past the
 // span), at the frame a one-frame window asks for, and at the playhead for
 // the whole timeline; under the window's matrix. Where the playhead stands
 // changes nothing but the whole timeline's measure.
-TEST(MotionTargetTextBounds, ACarriedTextIsMeasuredAtTheFramesTheWindowAsks)
+TEST(MotionTargetKindsBounds, ACarriedTextOrScriptObjectIsMeasuredAtTheFramesTheWindowAsks)
 {
     ObjectStoreClassInit();
-    CarriedText scene;
-    if (!scene.fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << scene.fonts.Missing().front();
-    ASSERT_TRUE(scene.made);
-    ASSERT_TRUE(scene.text->BelongsToNewAnimationSpan());
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     const MATRIX upright{fixed1, 0, 0, fixed1, 0, 0};
     const struct {
         const char* name;
@@ -108,14 +110,19 @@ TEST(MotionTargetTextBounds, ACarriedTextIsMeasuredAtTheFramesTheWindowAsks)
         {"the whole timeline with the playhead at the keyframe", -kLastFrame, kLastFrame, 0, upright, {0}},
         {"frames 5 back to 3", 5, 3, 6, upright, {0}},
     };
+    for (const bool text : {true, false})
     for (const auto& c : cases) {
+        SCOPED_TRACE(text ? "a text" : "a script object");
         SCOPED_TRACE(c.name);
+        CarriedTarget scene(text);
+        ASSERT_TRUE(scene.made);
+        ASSERT_TRUE(scene.target->BelongsToNewAnimationSpan());
         scene.d.content->SetCurrentFrame(c.playhead);
         CPicBounds bounds;
         bounds.m_matrix = c.m;
         bounds.m_windowFirst = c.first;
         bounds.m_windowLast = c.last;
-        scene.text->GetBounds(&bounds, false, true);
+        scene.target->GetBounds(&bounds, false, true);
         SRECT expected;
         RectSetEmpty(&expected);
         for (const int frame : c.at) {
@@ -132,4 +139,4 @@ TEST(MotionTargetTextBounds, ACarriedTextIsMeasuredAtTheFramesTheWindowAsks)
     }
 }
 
-} // namespace motiontargettextbounds
+} // namespace motiontargetkindsbounds
