@@ -110,32 +110,33 @@ TEST(MotionTargetKindsBounds, ACarriedTextOrScriptObjectIsMeasuredAtTheFramesThe
         {"the whole timeline with the playhead at the keyframe", -kLastFrame, kLastFrame, 0, upright, {0}},
         {"frames 5 back to 3", 5, 3, 6, upright, {0}},
     };
-    for (const bool text : {true, false})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(text ? "a text" : "a script object");
-        SCOPED_TRACE(c.name);
-        CarriedTarget scene(text);
-        ASSERT_TRUE(scene.made);
-        ASSERT_TRUE(scene.target->BelongsToNewAnimationSpan());
-        scene.d.content->SetCurrentFrame(c.playhead);
-        CPicBounds bounds;
-        bounds.m_matrix = c.m;
-        bounds.m_windowFirst = c.first;
-        bounds.m_windowLast = c.last;
-        scene.target->GetBounds(&bounds, false, true);
-        SRECT expected;
-        RectSetEmpty(&expected);
-        for (const int frame : c.at) {
-            const SRECT box = scene.BoxAt(frame);
-            SRECT placed;
-            MatrixTransformRect(&c.m, &box, &placed);
-            RectUnion(&expected, &placed, &expected);
+    for (const bool text : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(text ? "a text" : "a script object");
+            SCOPED_TRACE(c.name);
+            CarriedTarget scene(text);
+            ASSERT_TRUE(scene.made);
+            ASSERT_TRUE(scene.target->BelongsToNewAnimationSpan());
+            scene.d.content->SetCurrentFrame(c.playhead);
+            CPicBounds bounds;
+            bounds.m_matrix = c.m;
+            bounds.m_windowFirst = c.first;
+            bounds.m_windowLast = c.last;
+            scene.target->GetBounds(&bounds, false, true);
+            SRECT expected;
+            RectSetEmpty(&expected);
+            for (const int frame : c.at) {
+                const SRECT box = scene.BoxAt(frame);
+                SRECT placed;
+                MatrixTransformRect(&c.m, &box, &placed);
+                RectUnion(&expected, &placed, &expected);
+            }
+            const SRECT& r = bounds.m_rect;
+            EXPECT_NEAR(r.xmin, expected.xmin, 1) << Text(r) << " against " << Text(expected);
+            EXPECT_NEAR(r.xmax, expected.xmax, 1) << Text(r) << " against " << Text(expected);
+            EXPECT_NEAR(r.ymin, expected.ymin, 1) << Text(r) << " against " << Text(expected);
+            EXPECT_NEAR(r.ymax, expected.ymax, 1) << Text(r) << " against " << Text(expected);
         }
-        const SRECT& r = bounds.m_rect;
-        EXPECT_NEAR(r.xmin, expected.xmin, 1) << Text(r) << " against " << Text(expected);
-        EXPECT_NEAR(r.xmax, expected.xmax, 1) << Text(r) << " against " << Text(expected);
-        EXPECT_NEAR(r.ymin, expected.ymin, 1) << Text(r) << " against " << Text(expected);
-        EXPECT_NEAR(r.ymax, expected.ymax, 1) << Text(r) << " against " << Text(expected);
     }
 }
 
