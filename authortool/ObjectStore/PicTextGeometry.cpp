@@ -263,17 +263,30 @@ void CPicText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
     // counted at (CPicObj::GetBounds), so that the rectangle never holds its
     // box at one frame and its point at another.
     std::vector<MATRIX> placements;
-    std::vector<MATRIX> betweens;
     CPicFrame* frame = GetFrameFromPicObj();
-    if (frame && frame->IsMotionObject() && GetAnimationBetweensMeasured(*bounds, betweens) && !betweens.empty()) {
-        for (const MATRIX& between : betweens) {
-            MATRIX placed;
-            MatrixConcat(&matrix, &between, &placed);
-            placements.push_back(placed);
+    if (frame && frame->IsMotionObject()) {
+        const int first = bounds->m_windowFirst, last = bounds->m_windowLast;
+        const bool every = first == -kLastFrame && last == kLastFrame;
+        MATRIX tween;
+        if (every || first == last) {
+            // The frame the bounds ask for, when they ask for a single one;
+            // else the current one.
+            if (GetMotionTransform().GetAnimationXFormMatrix(this, &tween, every ? 0 : unsigned(std::max(0, first)),
+                                                             every))
+                placements.push_back(tween);
+        } else if (first < last) {
+            // Each frame of a window of several; as it stands for the frames
+            // past the span.
+            const int spanFirst = frame->FrameNum(), spanLast = spanFirst + frame->GetDuration() - 1;
+            if (first < spanFirst || last > spanLast)
+                placements.push_back(matrix);
+            for (int f = std::max({first, spanFirst, 0}); f <= std::min(last, spanLast); ++f)
+                if (GetMotionTransform().GetAnimationXFormMatrix(this, &tween, unsigned(f), false))
+                    placements.push_back(tween);
         }
-    } else {
-        placements.push_back(matrix);
     }
+    if (placements.empty())
+        placements.push_back(matrix);
     for (MATRIX& m : placements) {
         if (!MatrixIsIdentity(&bounds->m_matrix))
             MatrixConcat(&m, &bounds->m_matrix, &m);
