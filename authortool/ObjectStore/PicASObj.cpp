@@ -3,6 +3,7 @@
 #include "ObjectStore/PicASObj.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -523,23 +524,33 @@ void CPicASObj::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
     }
     if (AddProjectedBounds(bounds))
         return;
-    MATRIX m;
-    GetMatrix(&m);
-    if (BelongsToNewAnimationSpan()) {
-        MATRIX between;
-        const unsigned frame = static_cast<unsigned>(std::max(0, bounds->m_firstFrame));
-        if (GetAnimationXFormMatrix(&between, frame, bounds->m_firstFrame != bounds->m_lastFrame, true))
-            m = between;
+    MATRIX own;
+    GetMatrix(&own);
+    // Where the object stands at the frames measured: a motion tween's
+    // target where the tween carries it, at the frames its transformation
+    // point is counted at (CPicObj::GetBounds), the window's frames.
+    std::vector<MATRIX> placements;
+    std::vector<MATRIX> betweens;
+    if (GetAnimationBetweensMeasured(*bounds, betweens) && !betweens.empty()) {
+        for (const MATRIX& between : betweens) {
+            MATRIX placed;
+            MatrixConcat(&own, &between, &placed);
+            placements.push_back(placed);
+        }
+    } else {
+        placements.push_back(own);
     }
     const SRECT rect = bounds->m_includeCenters ? ContentRect() : BoxAtOrigin();
-    if (!MatrixIsIdentity(&bounds->m_matrix)) {
-        MATRIX outer;
-        MatrixConcat(&m, &bounds->m_matrix, &outer);
-        m = outer;
+    for (MATRIX& m : placements) {
+        if (!MatrixIsIdentity(&bounds->m_matrix)) {
+            MATRIX outer;
+            MatrixConcat(&m, &bounds->m_matrix, &outer);
+            m = outer;
+        }
+        SRECT placed;
+        MatrixTransformRect(&m, &rect, &placed);
+        bounds->Add(&placed);
     }
-    SRECT placed;
-    MatrixTransformRect(&m, &rect, &placed);
-    bounds->Add(&placed);
     CPicObj::GetBounds(bounds, !bounds->m_includeCenters, allLayers);
 }
 

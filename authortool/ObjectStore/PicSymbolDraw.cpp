@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "Geometry/GraphicEffectList.h"
 #include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -351,7 +352,7 @@ bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOIN
 }
 
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
-                                 const std::function<void(CDraw*)>& drawFlat)
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters)
 {
     // A plane turned in depth is seen through the stage's perspective, which
     // no 2D matrix gives: its contents are drawn flat into a copy as fine as
@@ -407,14 +408,45 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
         scale = std::max(scale, length / (i % 2 ? lh : lw));
     }
     scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
-    const int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    // The plane's own filters work on it, and turn with it: the copy is
+    // grown by what they add round its contents (in the copy's pixels, as
+    // its effect bitmap is made there), and what it covers is projected.
+    int left = 0, top = 0;
+    if (filters && HasGraphicEffect(filters, false)) {
+        CPicBounds grown;
+        const SRECT contents{0, bw * 20, 0, bh * 20};
+        grown.Add(&contents);
+        GraphicEffectInstance::AddGraphicEffectBbox(&grown, filters, nullptr, nullptr);
+        const SRECT& g = grown.m_rect;
+        left = std::max(0, (19 - g.xmin) / 20), top = std::max(0, (19 - g.ymin) / 20);
+        bw = std::max(bw, (g.xmax + 19) / 20) + left;
+        bh = std::max(bh, (g.ymax + 19) / 20) + top;
+        const double ox = 1 + left - plane.xmin * scale, oy = 1 + top - plane.ymin * scale;
+        const double covered[4][2] = {{-ox / scale, -oy / scale},
+                                      {(bw - ox) / scale, -oy / scale},
+                                      {(bw - ox) / scale, (bh - oy) / scale},
+                                      {-ox / scale, (bh - oy) / scale}};
+        double cx0 = 1e300, cy0 = 1e300, cx1 = -1e300, cy1 = -1e300;
+        bool seen = true;
+        for (const auto& c : covered) {
+            double dx = 0, dy = 0;
+            seen = seen && h.Map(c[0], c[1], dx, dy);
+            cx0 = std::min(cx0, dx), cy0 = std::min(cy0, dy), cx1 = std::max(cx1, dx), cy1 = std::max(cy1, dy);
+        }
+        // (Where the margins reach the eye, the contents' area stands.)
+        const SRECT coveredArea{ToCoord(std::floor(cx0)) - 1, ToCoord(std::ceil(cx1)) + 1, ToCoord(std::floor(cy0)) - 1,
+                                ToCoord(std::ceil(cy1)) + 1};
+        if (seen && !RectIntersect(&coveredArea, &draw->deviceBounds, &within))
+            return true;
+    }
     CBitBuffer copy;
     if (!copy.CreateBits(bw, bh))
         return false;
     for (int32_t y = 0; y < bh; ++y)
         std::fill(copy.Row(y), copy.Row(y) + bw, 0u);
-    const MATRIX flat{ToFixed(scale), 0, 0, ToFixed(scale), ToCoord(1 - plane.xmin * scale),
-                      ToCoord(1 - plane.ymin * scale)};
+    const MATRIX flat{ToFixed(scale), 0, 0, ToFixed(scale), ToCoord(1 + left - plane.xmin * scale),
+                      ToCoord(1 + top - plane.ymin * scale)};
 
     CDrawState state;
     draw->Save(&state);
@@ -489,11 +521,14 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         return false;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
-    return DrawPlaneThroughPerspective(draw, GetStagePlayer(), m, local, [this](CDraw* flat) {
-        g_flatPlane = this;
-        Draw(flat);
-        g_flatPlane = nullptr;
-    });
+    return DrawPlaneThroughPerspective(
+        draw, GetStagePlayer(), m, local,
+        [this](CDraw* flat) {
+            g_flatPlane = this;
+            Draw(flat);
+            g_flatPlane = nullptr;
+        },
+        GetFilters());
 }
 
 bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)

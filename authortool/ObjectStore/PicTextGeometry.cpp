@@ -4,6 +4,7 @@
 // another object to a side of the box, and positioning a reference point of
 // the frame on a stage point.
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "ObjectStore/DocumentModel.h"
@@ -257,22 +258,42 @@ void CPicText::GetBounds(CPicBounds* bounds, bool withEffects, bool allLayers)
     if (!bounds)
         return;
     Compose(false);
-    MATRIX m = matrix;
+    // Where the text stands at the frames measured: a motion tween's target
+    // where the tween carries it, at the frames its transformation point is
+    // counted at (CPicObj::GetBounds), so that the rectangle never holds its
+    // box at one frame and its point at another.
+    std::vector<MATRIX> placements;
     CPicFrame* frame = GetFrameFromPicObj();
     if (frame && frame->IsMotionObject()) {
-        // The frame the bounds ask for, when they ask for a single one.
-        const bool single = bounds->m_windowFirst == bounds->m_windowLast &&
-                            !(bounds->m_windowFirst == -kLastFrame && bounds->m_windowLast == kLastFrame);
+        const int first = bounds->m_windowFirst, last = bounds->m_windowLast;
+        const bool every = first == -kLastFrame && last == kLastFrame;
         MATRIX tween;
-        const unsigned offset = single ? unsigned(std::max(0, bounds->m_windowFirst)) : 0;
-        if (GetMotionTransform().GetAnimationXFormMatrix(this, &tween, offset, !single))
-            m = tween;
+        if (every || first == last) {
+            // The frame the bounds ask for, when they ask for a single one;
+            // else the current one.
+            if (GetMotionTransform().GetAnimationXFormMatrix(this, &tween, every ? 0 : unsigned(std::max(0, first)),
+                                                             every))
+                placements.push_back(tween);
+        } else if (first < last) {
+            // Each frame of a window of several; as it stands for the frames
+            // past the span.
+            const int spanFirst = frame->FrameNum(), spanLast = spanFirst + frame->GetDuration() - 1;
+            if (first < spanFirst || last > spanLast)
+                placements.push_back(matrix);
+            for (int f = std::max({first, spanFirst, 0}); f <= std::min(last, spanLast); ++f)
+                if (GetMotionTransform().GetAnimationXFormMatrix(this, &tween, unsigned(f), false))
+                    placements.push_back(tween);
+        }
     }
-    if (!MatrixIsIdentity(&bounds->m_matrix))
-        MatrixConcat(&m, &bounds->m_matrix, &m);
-    SRECT mapped;
-    MatrixTransformRect(&m, bounds->m_extra ? &drawnBounds : &visibleBounds, &mapped);
-    bounds->Add(&mapped);
+    if (placements.empty())
+        placements.push_back(matrix);
+    for (MATRIX& m : placements) {
+        if (!MatrixIsIdentity(&bounds->m_matrix))
+            MatrixConcat(&m, &bounds->m_matrix, &m);
+        SRECT mapped;
+        MatrixTransformRect(&m, bounds->m_extra ? &drawnBounds : &visibleBounds, &mapped);
+        bounds->Add(&mapped);
+    }
     CPicObj::GetBounds(bounds, withEffects, allLayers);
     if (withEffects && GetFilters() && !bounds->IsEmpty())
         AddGraphicEffectBbox(bounds, nullptr);

@@ -17,6 +17,7 @@
 #include <functional>
 
 class CArchive;
+class CObList;
 class CDraw;
 class CPicObj;
 class CSketchDoc;
@@ -252,8 +253,10 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
 // on the plane. True when drawn (also when nothing of it shows); false
 // when it cannot be drawn so (no stage or renderer, defining a clip, or
 // inside another plane's copy), and the caller draws it another way.
+// With `filters` (the plane's own), the copy holds what they add round its
+// contents too, drawn on the plane.
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
-                                 const std::function<void(CDraw*)>& drawFlat);
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr);
 
 // The point of a plane placed by `m` (in its own space) that the stage
 // shows at `shown` (in the parent's space); false when none shows there.

@@ -3392,26 +3392,103 @@ void Player::ReleasePlacedShapes(Object& object)
             ReleasePlacedShapes(*child);
 }
 
+namespace {
+
+// How a plane turned in depth is painted: its contents drawn flat into a
+// copy as fine as the device shows the finest of its sides (at most 2048
+// pixels a side for the contents), the copy grown by what the plane's own
+// filters add round them (a shadow, a glow, a blur work on the plane, and
+// turn with it), then laid through the projection.
+struct PlaneCopy {
+    SRECT local;        // the plane's contents, twips of its own space
+    double scale = 0;   // the copy's pixels a twip
+    int32_t width = 0, height = 0;
+    MATRIX flat;        // the plane's space onto the copy
+    SRECT area;         // device pixels round what the copy shows, projected
+};
+
+// The rectangle round `r` (twips of the plane) projected by `h`; false
+// when a corner lies at or behind the eye.
+bool ProjectedArea(const SRECT& r, const double h[9], SRECT& out, double device[4][2] = nullptr)
+{
+    double corners[4][2];
+    Corners(r, corners);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        const double* c = corners[i];
+        const double w = h[6] * c[0] + h[7] * c[1] + h[8];
+        if (!(w > 1e-6))
+            return false;
+        const double x = (h[0] * c[0] + h[1] * c[1] + h[2]) / w, y = (h[3] * c[0] + h[4] * c[1] + h[5]) / w;
+        if (device)
+            device[i][0] = x, device[i][1] = y;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    RectSet(Clamp32(std::floor(x0)) - 1, Clamp32(std::floor(y0)) - 1, Clamp32(std::ceil(x1)) + 1,
+            Clamp32(std::ceil(y1)) + 1, &out);
+    return true;
+}
+
+// The copy of `object`'s plane (its shapes built) projected by `h`; false
+// when it has no contents or a corner lies at or behind the eye (nothing
+// is drawn of it).
+bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
+{
+    out.local = PlaneBounds(object);
+    if (RectIsEmpty(&out.local))
+        return false;
+    double device[4][2];
+    if (!ProjectedArea(out.local, h, out.area, device))
+        return false;
+    const SRECT& local = out.local;
+    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
+    double scale = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
+        scale = std::max(scale, length / (i % 2 ? lh : lw));
+    }
+    scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    out.scale = scale;
+    const int32_t bw = static_cast<int32_t>(std::ceil(lw * scale)) + 2;
+    const int32_t bh = static_cast<int32_t>(std::ceil(lh * scale)) + 2;
+    out.width = bw, out.height = bh;
+    int32_t left = 0, top = 0;
+    const DisplayNode* n = object.node.get();
+    if (n && !n->filters.empty()) {
+        // The filters' margins, in the copy's pixels, round the contents and
+        // the two pixels the filtered copy keeps round them (smoothing):
+        // each filter's output the input of the next, as they are applied.
+        SRECT grown{-2, bw + 2, -2, bh + 2};
+        for (const auto& filter : n->filters)
+            grown = filter->OutputRect(grown, 1.0, 1.0);
+        left = std::max(0, -grown.xmin), top = std::max(0, -grown.ymin);
+        out.width = std::max(bw, grown.xmax) + left;
+        out.height = std::max(bh, grown.ymax) + top;
+    }
+    const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scale;
+    out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    if (out.width == bw && out.height == bh)
+        return true;
+    // What the grown copy covers, back in the plane's twips, projected (the
+    // contents' area where the margins reach the eye).
+    const SRECT covered{Clamp32(std::floor((0 - ox) / scale)), Clamp32(std::ceil((out.width - ox) / scale)),
+                        Clamp32(std::floor((0 - oy) / scale)), Clamp32(std::ceil((out.height - oy) / scale))};
+    if (SRECT area; ProjectedArea(covered, h, area))
+        out.area = area;
+    return true;
+}
+
+} // namespace
+
 SRECT Player::ProjectedBounds(Object& object, const double h[9])
 {
     SRECT out;
     RectSetEmpty(&out);
     BuildShapes(*this, object);
-    const SRECT local = PlaneBounds(object);
-    if (RectIsEmpty(&local))
-        return out;
-    double corners[4][2];
-    Corners(local, corners);
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (const auto& c : corners) {
-        const double w = h[6] * c[0] + h[7] * c[1] + h[8];
-        if (!(w > 1e-6))
-            return out;   // behind the eye: not drawn
-        const double x = (h[0] * c[0] + h[1] * c[1] + h[2]) / w, y = (h[3] * c[0] + h[4] * c[1] + h[5]) / w;
-        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-    RectSet(Clamp32(std::floor(x0)) - 1, Clamp32(std::floor(y0)) - 1, Clamp32(std::ceil(x1)) + 1,
-            Clamp32(std::ceil(y1)) + 1, &out);
+    PlaneCopy copy;
+    if (LayOutPlaneCopy(object, h, copy))
+        out = copy.area;
     return out;
 }
 
@@ -3426,37 +3503,19 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
     m_passSplits.push_back(&object);
     // What the plane holds is built first: its bounds size the copy.
     BuildShapes(*this, object);
-    const SRECT local = PlaneBounds(object);
-    const SRECT area = ProjectedBounds(object, h);
+    PlaneCopy laid;
     SRECT within;
-    if (RectIsEmpty(&local) || RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
+    if (!LayOutPlaneCopy(object, h, laid) || !RectIntersect(&laid.area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
         return;
-    // The copy as fine as the device shows the finest of its sides, at most
-    // 2048 pixels a side.
-    double corners[4][2], device[4][2];
-    Corners(local, corners);
-    for (int i = 0; i < 4; ++i) {
-        const double w = h[6] * corners[i][0] + h[7] * corners[i][1] + h[8];
-        device[i][0] = (h[0] * corners[i][0] + h[1] * corners[i][1] + h[2]) / w;
-        device[i][1] = (h[3] * corners[i][0] + h[4] * corners[i][1] + h[5]) / w;
-    }
-    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
-    double scale = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
-        scale = std::max(scale, length / (i % 2 ? lh : lw));
-    }
-    scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
-    const int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
+    const double scale = laid.scale;
+    const int32_t bw = laid.width, bh = laid.height;
     CBitBuffer copy;
     if (!copy.CreateBits(bw, bh))
         return;
-    const double ox = 1 - local.xmin * scale, oy = 1 - local.ymin * scale;
-    const MATRIX flat{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    const MATRIX flat = laid.flat;
     // A text on the plane is built for the copy's pixels (StageMatrix): when
     // the copy changes, for the new one.
     DisplayNode* const n = object.node.get();
