@@ -1554,6 +1554,7 @@ void CStagePlayer::SetInDrag(bool inDrag)
 {
     if (mActiveView)
         mActiveView->InvalidateMotionObjectPath(nullptr);
+    mInCentreDrag = false;
     if (inDrag) {
         ++mRefreshSuspendCount;
         mInDrag = true;
