@@ -127,6 +127,17 @@ TEST_P(ThreeDCentreDragMarks, MidDragThePointsMarksLeaveTheOldPlaceAsTheReleaseD
     CBitBuffer before, mid, after;
     DrawBothWays(view, before);
     {
+        // A cancelled drag puts the point and its marks back.
+        ObjectThreeDXFormerCenter former(&view, at, clip, 0);
+        former.DragUpdate(to, false, false, false);
+        former.DragAborted(true);
+        EXPECT_FALSE(view.GetStagePlayer(false)->IsInCentreDrag());
+        CBitBuffer cancelled;
+        DrawBothWays(view, cancelled);
+        const SRECT all{0, before.width(), 0, before.height()}, nothing{0, 0, 0, 0};
+        EXPECT_LE(DifferIn(before, cancelled, all, nothing), 4) << "after the cancel the drawing is as before";
+    }
+    {
         ObjectThreeDXFormerCenter former(&view, at, clip, 0);
         former.DragUpdate(to, false, false, false);
         DrawBothWays(view, mid);
