@@ -885,6 +885,10 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
     s.centre = record->GetStoredCenter3D();
     saved.push_back(s);
     EnterDrag();
+    // The stage frames the objects where they stand: the point's drag
+    // previews nothing in their matrices.
+    if (stagePlayer)
+        stagePlayer->SetInCentreDrag(true);
     record->GetCenter3D(savedCentre, false);
     // At a motion tween's in-between the point is dragged where the
     // in-between shows it, and taken back into the keyframe's placement.

@@ -254,9 +254,10 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     // the document: a 3D tween's in the in-between record lent below, a
     // flat tween's whole placement at the playhead (its in-between
     // included) in the instance's own matrices, which the in-between does
-    // not carry again.
+    // not carry again. A drag of the transformation point previews nothing
+    // there: the in-between still places the frame.
     const bool in3DDrag = view && player && span && span->IsMotionObject() && player->IsInDrag() &&
-                          player->ViewIn3DTransformMode(view);
+                          !player->IsInCentreDrag() && player->ViewIn3DTransformMode(view);
     if (view && player && !player->ViewHidesEdges(view) && !player->SuppressesSelectionFeedback() && IsSelected() &&
         player->DrawsSelections() && allowed && !(GetObjectBits() & 8)) {
         // Framed as the renderer frames it: its box in the parent's space

@@ -315,6 +315,11 @@ public:
     virtual void SetInDrag(bool inDrag) = 0;
     virtual void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) = 0;
     virtual bool IsInDrag() const = 0;
+    // The drag under way moves a 3D transformation point: the dragged
+    // objects' own matrices hold no preview. Each start or end of a drag
+    // clears it.
+    virtual void SetInCentreDrag(bool) {}
+    virtual bool IsInCentreDrag() const { return false; }
     // The player's drawing mode (0 draws the stage for editing).
     virtual int GetDrawingMode() const = 0;
     // The proxy outline of a move drag: bounds and the matrix of the move.

@@ -1559,6 +1559,7 @@ void CStagePlayer::SetInDrag(bool inDrag)
 {
     if (mActiveView)
         mActiveView->InvalidateMotionObjectPath(nullptr);
+    mInCentreDrag = false;
     if (inDrag) {
         ++mRefreshSuspendCount;
         mInDrag = true;

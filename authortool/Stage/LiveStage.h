@@ -710,6 +710,8 @@ public:
     // Drags shown by the player.
     void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects) override;
     bool IsInDrag() const override { return mInDrag; }
+    void SetInCentreDrag(bool on) override { mInCentreDrag = on && mInDrag; }
+    bool IsInCentreDrag() const override { return mInCentreDrag; }
     int GetDrawingMode() const override { return 0; }
     void SetProxyBounds(const SRECT& bounds) override { mProxyBounds = bounds; }
     void SetMatrix(const MATRIX& m) override { SetDragMatrix(m); }
@@ -841,6 +843,7 @@ private:
     bool mRefreshing = false;
     int mTransformDragType = 0;
     bool mInDrag = false;
+    bool mInCentreDrag = false;
     bool mDrawBounds = false;
     MATRIX mDragMatrix{fixed1, 0, 0, fixed1, 0, 0};
     int mPlaySteps = 0;

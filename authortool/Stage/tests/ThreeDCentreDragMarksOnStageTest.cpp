@@ -1,7 +1,8 @@
 // A clip's transformation point dragged with the 3D Rotation tool on the
 // live stage: mid-drag the stage's own mark of the point (the centre of
 // rotation of a clip on a tween without 3D) stands where the release
-// leaves it, and none stays at the old place.
+// leaves it, and none stays at the old place; the clip and its frame stay
+// as they are drawn, at a keyframe or an in-between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,11 +127,25 @@ TEST_P(ThreeDCentreDragMarks, MidDragThePointsMarksLeaveTheOldPlaceAsTheReleaseD
     CBitBuffer before, mid, after;
     DrawBothWays(view, before);
     {
+        // A cancelled drag puts the point and its marks back.
+        ObjectThreeDXFormerCenter former(&view, at, clip, 0);
+        former.DragUpdate(to, false, false, false);
+        former.DragAborted(true);
+        EXPECT_FALSE(view.GetStagePlayer(false)->IsInCentreDrag());
+        CBitBuffer cancelled;
+        DrawBothWays(view, cancelled);
+        const SRECT all{0, before.width(), 0, before.height()}, nothing{0, 0, 0, 0};
+        EXPECT_LE(DifferIn(before, cancelled, all, nothing), 4) << "after the cancel the drawing is as before";
+    }
+    {
         ObjectThreeDXFormerCenter former(&view, at, clip, 0);
         former.DragUpdate(to, false, false, false);
         DrawBothWays(view, mid);
+        EXPECT_TRUE(view.GetStagePlayer(false)->IsInCentreDrag());
         former.DragFinished(false, false, false);
     }
+    // A turn drag after this one frames its own preview again.
+    EXPECT_FALSE(view.GetStagePlayer(false)->IsInCentreDrag());
     view.GetStagePlayer(false)->QXP_DoPlay();
     DrawBothWays(view, after);
     ASSERT_EQ(view.Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
@@ -148,11 +163,19 @@ TEST_P(ThreeDCentreDragMarks, MidDragThePointsMarksLeaveTheOldPlaceAsTheReleaseD
     const long arrived = DifferIn(before, after, now, none), missing = DifferIn(mid, after, now, none);
     EXPECT_GT(arrived, 20) << "the release drew the marks at the new place";
     EXPECT_LE(missing, 4) << "mid-drag the marks stand at the new place: " << missing << " px apart";
+    // Away from the rings the point's drag changes nothing: the clip and
+    // its frame (an in-between's skew included) are drawn mid-drag as after
+    // the release, but for a stray edge pixel where the tween worked out
+    // again after the release rounds the frame otherwise.
+    const SRECT whole{0, before.width(), 0, before.height()};
+    const long elsewhere = DifferIn(mid, after, whole, rings);
+    EXPECT_LE(elsewhere, 20) << "mid-drag the frame stands as after the release: " << elsewhere << " px apart";
     view.SetMode(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, ThreeDCentreDragMarks,
-                         ::testing::Values(MarksCase{"FlatTweenAtKey", kFlat, 0}),
+                         ::testing::Values(MarksCase{"FlatTweenAtKey", kFlat, 0}, MarksCase{"FlatTweenInBetween", kFlat, 2},
+                                           MarksCase{"FlatTweenLastFrame", kFlat, 9}),
                          [](const ::testing::TestParamInfo<MarksCase>& info) { return std::string(info.param.name); });
 
 } // namespace threedcentremarks
