@@ -1,9 +1,9 @@
 // A clip placed in 3D, on the page, inside a moved clip, inside a clip
-// edited in place and inside a clip at a classic tween's in-between: the
-// selection tool's marquee compares it by the turned quadrilateral its plane
-// shows, and a click hits it inside that quadrilateral, both projected in
-// the root's space through the clips round it, on the live stage and in a
-// view the renderer draws.
+// edited in place and inside a clip at a classic or motion tween's
+// in-between: the selection tool's marquee compares it by the turned
+// quadrilateral its plane shows, and a click hits it inside that
+// quadrilateral, both projected in the root's space through the clips round
+// it, on the live stage and in a view the renderer draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +35,7 @@ using livestagetest::SelectionsOnStage;
 using View = livestagetest::SizedView<1120, 840>;
 
 // Where the clip placed in 3D stands.
-enum class Where { kOnThePage, kInAMovedClip, kInAClipEditedInPlace, kInATweenedClip };
+enum class Where { kOnThePage, kInAMovedClip, kInAClipEditedInPlace, kInATweenedClip, kInAMotionTweenedClip };
 
 const char* NameOf(Where w)
 {
@@ -48,6 +48,8 @@ const char* NameOf(Where w)
         return "in a moved clip edited in place";
     case Where::kInATweenedClip:
         return "in the ball at its classic tween's in-between";
+    case Where::kInAMotionTweenedClip:
+        return "in the ball at its motion tween's in-between";
     }
     return "";
 }
@@ -69,8 +71,9 @@ constexpr SRECT kContents{0, 2400, 0, 1600};
 // turned about z and y and pushed back 30 px, standing `where`: on a new
 // layer "Placed" (only that shown), alone or inside an outer clip scaled 1.5
 // and moved (edited in place for kInAClipEditedInPlace); or inside
-// a clip shown by Tween's ball key (only its layer shown), the view at an
-// in-between of its classic tween. The
+// a clip shown by the ball's key (only its layer shown), the view at an
+// in-between of its tween: Tween's classic tween, or Motion's motion tween
+// (flat). The
 // view draws through the live stage, or by the renderer with the stage
 // drawing no views (`onStage` false).
 struct Scene {
@@ -95,17 +98,21 @@ struct Scene {
         m.m[14] = 30 * 20;
         inner->SetMatrix3D(m, false);
         CPicFrame* home = nullptr;
-        if (where == Where::kInATweenedClip) {
+        if (where == Where::kInATweenedClip || where == Where::kInAMotionTweenedClip) {
             CPicFrame* span = nullptr;
             CPicObj* key = livestagetest::KeyOn(view.PageObj(), "Ball", &span);
             CDocumentPage* holder = NewClip(view, home);
-            if (!key || !key->IsPicSymbol() || !holder || span->GetSpanType() != CPicFrame::kClassicTween)
+            const int type = where == Where::kInATweenedClip ? CPicFrame::kClassicTween : CPicFrame::kMotionSpan;
+            if (!key || !key->IsPicSymbol() || !holder || span->GetSpanType() != type)
                 return;
             // The ball's key shows a clip holding only the clip placed in 3D.
             auto* ball = static_cast<CPicSymbol*>(key);
             home->AddChild(inner, CPicObj::kLast);
             ball->Attach(holder);
-            livestagetest::Retween(span);
+            if (type == CPicFrame::kClassicTween)
+                livestagetest::Retween(span);
+            else
+                span->RecalculateMotionObjectFrames(true);
             CBetweenInfo* record = nullptr;
             if (!span->InBetween(kFrame - span->FrameNum(), record) || !record)
                 return;
@@ -212,7 +219,7 @@ struct Scene {
     static constexpr int kFrame = 6;
     ViewsOff viewsOff;
     Where where;
-    livestagetest::ExampleOnView<View> inView{"Tween"};
+    livestagetest::ExampleOnView<View> inView{where == Where::kInAMotionTweenedClip ? "Motion" : "Tween"};
     MATRIX own = picshapetest::Translation(3000, 2000);
     // The space the clip stands in, placed in the root's.
     MATRIX toRoot{fixed1 * 3 / 2, 0, 0, fixed1 * 3 / 2, -40 * 20, 30 * 20};
@@ -231,7 +238,8 @@ struct Case {
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
-    for (Where w : {Where::kOnThePage, Where::kInAMovedClip, Where::kInAClipEditedInPlace, Where::kInATweenedClip})
+    for (Where w : {Where::kOnThePage, Where::kInAMovedClip, Where::kInAClipEditedInPlace, Where::kInATweenedClip,
+                    Where::kInAMotionTweenedClip})
         for (bool onStage : {true, false})
             cases.push_back({w, onStage});
     return cases;
@@ -335,7 +343,7 @@ TEST(NestedClipsIn3DSelection, TheMarqueeComparesTheTurnedOutlineProjectedInTheR
         scene.inView.view.DeselectAll();
     }
     tools->useContactSensitiveSelection = touchWas;
-    EXPECT_EQ(checked, 64);
+    EXPECT_EQ(checked, 80);
 }
 
 // A click inside the turned quadrilateral the clip's plane shows, projected
@@ -399,7 +407,7 @@ TEST(NestedClipsIn3DSelection, AClickHitsInsideTheTurnedOutlineProjectedInTheRoo
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 8 * 13);
+    EXPECT_EQ(checked, 10 * 13);
 }
 
 } // namespace nestedclipsin3dselection
