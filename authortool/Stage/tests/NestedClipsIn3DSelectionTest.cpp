@@ -279,6 +279,61 @@ SRECT Square(double x, double y, double half)
                  static_cast<SCOORD>(std::lround(y - half)), static_cast<SCOORD>(std::lround(y + half))};
 }
 
+// Clicks near the middle of the quadrilateral `q` (the root's twips), near
+// each corner and 8 px inside each side hit `found`; clicks 10 px beyond
+// each side miss (checked to lie inside the upright box round `q`, with
+// `besideInTheBox`). `edited` takes a point of the root's space into the
+// space the view edits. Answers the number of clicks made.
+template <class Edited>
+int ClicksByTheQuad(View& view, CPicObj* found, const std::vector<SPOINT>& q, Edited&& edited,
+                    bool besideInTheBox = true)
+{
+    const Around around(q);
+    const auto toward = [&](const SPOINT& p, double share) {
+        return SPOINT{static_cast<SCOORD>(std::lround(around.cx + (p.x - around.cx) * share)),
+                      static_cast<SCOORD>(std::lround(around.cy + (p.y - around.cy) * share))};
+    };
+    // `by` twips out (negative: in) from the middle of side i.
+    const auto offSide = [&](int i, double by) {
+        const SPOINT& a = q[static_cast<std::size_t>(i)];
+        const SPOINT& b = q[static_cast<std::size_t>((i + 1) % 4)];
+        const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+        double nx = b.y - a.y, ny = -(b.x - a.x);
+        const double length = std::hypot(nx, ny);
+        nx /= length, ny /= length;
+        if (nx * (mx - around.cx) + ny * (my - around.cy) < 0)
+            nx = -nx, ny = -ny;
+        return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)), static_cast<SCOORD>(std::lround(my + ny * by))};
+    };
+    struct Point {
+        std::string what;
+        SPOINT at;
+        bool hits;
+    };
+    std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
+    for (int i = 0; i < 4; ++i) {
+        points.push_back({"near corner " + std::to_string(i), toward(q[static_cast<std::size_t>(i)], 0.85), true});
+        points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
+        points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
+    }
+    int clicks = 0;
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px");
+        if (!p.hits && besideInTheBox) {
+            EXPECT_TRUE(p.at.x > around.box.xmin && p.at.x < around.box.xmax && p.at.y > around.box.ymin &&
+                        p.at.y < around.box.ymax)
+                << "the point lies inside the upright box round the quadrilateral";
+        }
+        CSketchViewTarget target;
+        target.point = edited(p.at);
+        target.betweenFrames = true;
+        const bool hit = view.FindTarget(&target) && target.obj == found;
+        EXPECT_EQ(hit, p.hits);
+        ++clicks;
+    }
+    return clicks;
+}
+
 // The marquee (drawn in the root's twips, as the selection tool draws it)
 // with the touch rule on and off: round the whole clip, with room or 3 px
 // to spare, it selects the clip (or what holds it) either way; across a side of its turned
@@ -361,53 +416,69 @@ TEST(NestedClipsIn3DSelection, AClickHitsInsideTheTurnedOutlineProjectedInTheRoo
         SCOPED_TRACE(Named(c));
         Scene scene(c.where, c.onStage);
         ASSERT_TRUE(scene.ready);
-        const std::vector<SPOINT> q = scene.Quad();
-        const Around around(q);
-        const auto toward = [&](const SPOINT& p, double share) {
-            return SPOINT{static_cast<SCOORD>(std::lround(around.cx + (p.x - around.cx) * share)),
-                          static_cast<SCOORD>(std::lround(around.cy + (p.y - around.cy) * share))};
-        };
-        // `by` twips out (negative: in) from the middle of side i.
-        const auto offSide = [&](int i, double by) {
-            const SPOINT& a = q[static_cast<std::size_t>(i)];
-            const SPOINT& b = q[static_cast<std::size_t>((i + 1) % 4)];
-            const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
-            double nx = b.y - a.y, ny = -(b.x - a.x);
-            const double length = std::hypot(nx, ny);
-            nx /= length, ny /= length;
-            if (nx * (mx - around.cx) + ny * (my - around.cy) < 0)
-                nx = -nx, ny = -ny;
-            return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)),
-                          static_cast<SCOORD>(std::lround(my + ny * by))};
-        };
-        struct Point {
-            std::string what;
-            SPOINT at;
-            bool hits;
-        };
-        std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
-        for (int i = 0; i < 4; ++i) {
-            points.push_back({"near corner " + std::to_string(i), toward(q[static_cast<std::size_t>(i)], 0.85), true});
-            points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
-            points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
-        }
-        for (const Point& p : points) {
-            SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) +
-                         " px");
-            if (!p.hits) {
-                ASSERT_TRUE(p.at.x > around.box.xmin && p.at.x < around.box.xmax && p.at.y > around.box.ymin &&
-                            p.at.y < around.box.ymax)
-                    << "the point lies inside the upright box round the quadrilateral";
-            }
-            CSketchViewTarget target;
-            target.point = scene.Edited(p.at);
-            target.betweenFrames = true;
-            const bool hit = scene.inView.view.FindTarget(&target) && target.obj == scene.found;
-            EXPECT_EQ(hit, p.hits);
-            ++checked;
-        }
+        checked += ClicksByTheQuad(scene.inView.view, scene.found, scene.Quad(),
+                                   [&](const SPOINT& p) { return scene.Edited(p); });
     }
     EXPECT_EQ(checked, 10 * 13);
+}
+
+} // namespace nestedclipsin3dselection
+
+namespace nestedclipsin3dselection {
+
+// Motion's ball (placed flat at its keyframe) and box (placed in 3D), their
+// motion tweens made 3D (turned 60 degrees about y towards the span's end),
+// in a view the renderer draws (the live stage drawing no views), at
+// in-betweens: a click hits the key inside the quadrilateral the
+// in-between's placement shows of it, and misses beyond its sides (the ball
+// used to be tested flat, where the in-between's flat matrix alone would
+// place it). Each keeps its own placement.
+TEST(NestedClipsIn3DSelection, AKeyAtA3DMotionInBetweenIsHitInsideTheOutlineItsSpanTurnsIt)
+{
+    SelectionsOnStage on;
+    int checked = 0;
+    for (const char* name : {"Ball", "Box"}) {
+        SCOPED_TRACE(name);
+        Scene::ViewsOff off(true);
+        livestagetest::ExampleOnView<View> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        View& view = inView.view;
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        CPicObj* key = livestagetest::KeyOn(view.PageObj(), name, &span);
+        ASSERT_TRUE(key && key->IsPicSymbol() && span);
+        livestagetest::ShowOnly(view.PageObj(), name);
+        ASSERT_TRUE(livestagetest::TurnedIn3D(span, 0, 60, 0));
+        for (const int frame : {3, 5, 8}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            MATRIX ownBefore;
+            key->GetMatrix(&ownBefore);
+            Matrix3D own3D;
+            key->GetMatrix3D(&own3D);
+            ASSERT_TRUE(key->GetStagePlayer() && !key->GetStagePlayer()->PagesOnStage());
+            livestagetest::InBetweenIn3D at;
+            ASSERT_TRUE(livestagetest::PlacedInBetweenIn3D(span, static_cast<CPicSymbol*>(key), frame, at));
+            CSketchDoc& doc = inView.example.doc;
+            std::vector<SPOINT> q;
+            for (const SPOINT& c : {SPOINT{at.contents.xmin, at.contents.ymin}, SPOINT{at.contents.xmax, at.contents.ymin},
+                                    SPOINT{at.contents.xmax, at.contents.ymax}, SPOINT{at.contents.xmin, at.contents.ymax}}) {
+                double box[4];
+                livestagetest::ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(),
+                                               SRECT{c.x, c.x, c.y, c.y}, at.flat, *at.m, box);
+                q.push_back(
+                    SPOINT{static_cast<SCOORD>(std::lround(box[0])), static_cast<SCOORD>(std::lround(box[2]))});
+            }
+            checked += ClicksByTheQuad(view, key, q, [](const SPOINT& p) { return p; }, false);
+            MATRIX ownAfter;
+            key->GetMatrix(&ownAfter);
+            EXPECT_TRUE(ownAfter.tx == ownBefore.tx && ownAfter.ty == ownBefore.ty && ownAfter.a == ownBefore.a);
+            EXPECT_TRUE(livestagetest::Has3DMatrix(key, own3D)) << "clicked, it keeps its own 3D placement";
+        }
+    }
+    EXPECT_EQ(checked, 2 * 3 * 13);
 }
 
 } // namespace nestedclipsin3dselection
