@@ -492,10 +492,13 @@ bool CSketchView::Hit3DInstanceHandle(ThreeDInstance* record, SPOINT* point, int
         bool hit = false;
         for (int i = 1; i <= 3; ++i) {
             const SPOINT* head = pts + 5 * i - 1;
+            // The square round a point a third of the way from the base's
+            // middle to the tip, reaching the tip, holds the whole head as
+            // it is drawn (its base corners included).
             SPOINT middle;
             PointAverage(&head[0], &head[4], &middle);
             SPOINT h;
-            PointAverage(&middle, &pts[i], 0xAAA6, &h);
+            PointAverage(&pts[i], &middle, 0xAAA6, &h);
             const SCOORD r = std::max<SCOORD>(H3Distance(h, pts[i]), tol / 2);
             if (std::abs(int64_t{p.x} - h.x) <= r && std::abs(int64_t{p.y} - h.y) <= r) {
                 *handle = i;

@@ -974,6 +974,8 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
     record->SetCenter3D(moved, false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
+    // The live stage's own marks of the point go with it.
+    view->RefreshSelectionHandles();
     view->Refresh3DHandleArea();
 }
 
@@ -1008,6 +1010,8 @@ void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
     Restore();
     LeaveDrag();
     saved.clear();
+    // The stage's marks of the point go back with it.
+    view->RefreshSelectionHandles();
     // The handle goes back: where it was dragged to and where it stands
     // again are drawn afresh.
     view->Refresh3DHandleArea();

@@ -9,6 +9,7 @@
 #include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ClipContext.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
@@ -92,9 +93,11 @@ bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CDocumentModel* doc, boo
         return false;
     CacheSourceFileOf(item, old);
     if (item != old) {
-        // The table entry holds one reference of its media item.
+        // The table entry holds one reference of its media item, and the
+        // renderer paints the style from the item's pixels.
         ShapeMediaAddRef(item);
         fill->media = item;
+        fill->bits = &static_cast<CMediaBits*>(item)->bitmap;
         ShapeMediaRelease(old);
     }
     return true;
@@ -176,6 +179,7 @@ bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CDocume
             if (item && item->IsMediaBits()) {
                 CacheSourceFileOf(item, old);
                 paint->media = item;
+                paint->bits = &static_cast<CMediaBits*>(item)->bitmap;
             }
         }
     }

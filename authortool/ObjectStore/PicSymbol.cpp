@@ -465,6 +465,11 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
             // A 3D edit of a 3D placement: a move goes into the motion's 3D
             // position, anything else turns it.
             if (a && HasMatrix3D() && span->IsMotionObject(true) && span->GetKeyObject() == this) {
+                // The motion is saved whole before it may be given 3D, and
+                // the frames are worked out again from what the undo or the
+                // redo gives back (a record at each end of the step).
+                span->SaveUndo();
+                span->SaveRecalcMotionObjectFramesUndo();
                 if (!motion.Has3DMotionProperties(span))
                     span->ConvertMotionObject2Dto3D(true);
                 if (HasMatrix3D()) {
@@ -477,6 +482,7 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
                     } else {
                         ApplyMotion3DAngleChange(this, 0, 0, 0, matrix, b);
                     }
+                    span->SaveRecalcMotionObjectFramesUndo();
                     return;
                 }
             }

@@ -460,6 +460,7 @@ void CPicVeldsparText::stagePlaceInlines()
             ctx.parentKey = key;
             ctx.flags = display->Flags() & 0x00FFFFFFu;
             ctx.outlineColor = display->OutlineColor();
+            ctx.drawsMask = display->DrawsMask();
             ctx.frame = ctx.firstFrame = ctx.lastFrame = static_cast<int32_t>(std::max(0L, display->FrameNumber()));
             container->stageDrawInlines(display, &ctx);
         }

@@ -1204,6 +1204,11 @@ void CStagePlayer::CacheObjectAdded(CPicObj* object)
     mObjectsAdded = true;
     if (CDocumentPage* page = mTree->OwnerPage(object))
         mDirtySymbols.Add(page);
+    // A layer added to a timeline on the stage has no display objects yet,
+    // and nothing drawn into its keyframes would reach the stage: the views'
+    // levels draw again, which draws the new layer with the others.
+    if (mTree->IsLayer(object))
+        mRefreshAll = true;
     // The layer holding it draws again, so that its keyframes take the new
     // object in.
     for (CPicObj* up = parent; up; up = mTree->Parent(up))

@@ -680,9 +680,9 @@ void CStagePlayer::BuildStroke(const SHAPE_LINE& line, const MATRIX* m, void* ha
     const QXLineRecord record = LineOf(line);
     const SHAPE_FILL& fill = line.fill;
     if (fill.style & SHAPE_FILL::fillGradientBit) {
-        // Its matrix is given carried through the object's; among strokes
-        // of one width and colours it stacks, as the renderer stacks it, by
-        // its own.
+        // Its matrix is given carried through `m` where there is one; among
+        // strokes of one width and colours it stacks, as the renderer stacks
+        // it, by its own.
         if (QXP_AddGradientLine(handle, record, GradientOf(fill, m, opaque)) == 0)
             QXP_SetLastLineGradientKey(handle, ShapeLineGradientKey(&line));
     } else if (fill.style & SHAPE_FILL::fillBitmapBit) {
@@ -803,24 +803,24 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     const bool allStrokes = patterned && object && object->IsFloater() && object->IsSelected();
     const int copies = patterned ? 2 : 1;
     QXP_BeginShape(handle, fills * copies, lines * copies);
-    // The fills go under the object's matrix, as its edges do, each with
+    // The styles go under the object's matrix, as its edges do, each with
     // its own matrix: the core places them through the two at once, as the
     // renderer does (taken through `m` here, they would be rounded twice).
-    const MATRIX* fillsThrough = FillsUnder(handle, m) ? nullptr : &m;
+    const MATRIX* stylesThrough = FillsUnder(handle, m) ? nullptr : &m;
     for (int copy = 0; copy < copies; ++copy)
         for (std::int32_t i = 0; i < fills; ++i) {
-            BuildFill(BuiltFill(object, shape, i), fillsThrough, handle, false);
+            BuildFill(BuiltFill(object, shape, i), stylesThrough, handle, false);
             if (copy)
                 QXP_SetLastStylePattern(handle, false, 2, 0);
         }
-    if (!fillsThrough)
-        QXP_SetEdgeMatrix(handle, nullptr);
     for (int copy = 0; copy < copies; ++copy)
         for (std::int32_t i = 0; i < lines; ++i) {
-            BuildStroke(BuiltLine(object, shape, i), &m, handle, false);
+            BuildStroke(BuiltLine(object, shape, i), stylesThrough, handle, false);
             if (copy)
                 QXP_SetLastStylePattern(handle, true, 3, shape->nLines > 0 ? 0x04 : 0);
         }
+    if (!stylesThrough)
+        QXP_SetEdgeMatrix(handle, nullptr);
     auto fillOf = [&](std::uint16_t raw) {
         const std::int32_t i = StyleIndex(raw, fills);
         return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + fills : i;

@@ -95,6 +95,7 @@ SHAPE_FILL BitmapFill(CMediaElem* media)
     // of their own keeps them apart.
     fill.matrix.tx = static_cast<SCOORD>(20 * IndexOf(media));
     fill.media = media;
+    fill.bits = media && media->IsMediaBits() ? &static_cast<CMediaBits*>(media)->bitmap : nullptr;
     return fill;
 }
 
@@ -146,6 +147,10 @@ TEST(PicShapeMediaTest, ABitmapFillTakesThePastesBitmapItemOrStaysAsItWas)
         fill.style = c.style;
         EXPECT_EQ(CPicShape::SwapMediaInBitmapFill(&fill, nullptr, false), c.swapped);
         EXPECT_EQ(fill.media, c.swapped ? Media(1) : Media(0));
+        // The renderer paints a bitmap style from its pixels: the pasted
+        // item's, not the item left behind.
+        EXPECT_EQ(fill.bits, c.swapped ? &static_cast<CMediaBits*>(Media(1))->bitmap
+                                       : &static_cast<CMediaBits*>(Media(0))->bitmap);
         if (c.swapped) {
             EXPECT_EQ(refs[Media(1)], 1);
             EXPECT_EQ(refs[Media(0)], -1);

@@ -1675,12 +1675,12 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
     // own matrix on it).
     const bool innerOnDevice = shape.units <= 1 && !shape.inner.empty() && shape.inner.size() == shape.edges.size() &&
                                shape.innerOf.size() == shape.edges.size() && !render.RecordingCalls();
-    // Fills given under their own matrix are placed through it on the
-    // device's as the renderer places an object's fill: the style's matrix
-    // taken with the object's on the device's in one product (rounded
-    // where the renderer rounds it). Otherwise (and lines, whose widths go
-    // by the shape's placement) the style's matrix is taken through its own
-    // first.
+    // Styles given under their own matrix are placed through it on the
+    // device's as the renderer places an object's: the style's matrix taken
+    // with the object's on the device's in one product (rounded where the
+    // renderer rounds it). A line's width still goes by the render's line
+    // matrix, which this leaves alone. Otherwise the style's matrix is taken
+    // through its own first.
     const bool placesOwn = innerOnDevice && !shape.edges.empty();
     std::vector<MATRIX> through;
     if (innerOnDevice) {
@@ -1699,7 +1699,7 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             if (const std::int32_t k = underOf(shape.fillUnder, i); k >= 0 && !placesOwn && !zero(fills[i]))
                 MatrixConcat(&fills[i].matrix, &shape.innerMatrices[static_cast<std::size_t>(k)], &fills[i].matrix);
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (const std::int32_t k = underOf(shape.lineUnder, i); k >= 0 && !zero(lines[i].fill))
+            if (const std::int32_t k = underOf(shape.lineUnder, i); k >= 0 && !placesOwn && !zero(lines[i].fill))
                 MatrixConcat(&lines[i].fill.matrix, &shape.innerMatrices[static_cast<std::size_t>(k)],
                              &lines[i].fill.matrix);
     }
@@ -1806,6 +1806,11 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         if (!stylesPlaced)
             return render.BeginStroke(style, start, joinedStart);
         render.deviceMatrix = placedBy;
+        if (style && placesOwn) {
+            const auto i = static_cast<std::size_t>(style - lineTable.data());
+            if (const std::int32_t k = underOf(shape.lineUnder, i); k >= 0 && !zero(shape.lines[i].fill))
+                render.deviceMatrix = through[static_cast<std::size_t>(k)];
+        }
         render.pen = *start;
         const bool begun = render.BeginStroke(style, nullptr, joinedStart);
         render.deviceMatrix = onDeviceAlready;

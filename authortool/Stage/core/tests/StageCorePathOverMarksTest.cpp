@@ -165,9 +165,7 @@ TEST_F(StageCorePathOverMarks, OtherChangesThatMoveThePathOverThePageOrBackRepai
         bool over;   // the path over the page after it
         int from = 0;   // the first column compared with a whole painting
     } steps[] = {
-        // (The frame of a clip placed in 3D is not repainted where it
-        // moves: left of the path's far part.)
-        {"placed in 3D", placeIn3D, true, 32},
+        {"placed in 3D", placeIn3D, true},
         {"laid flat again", [&] { ASSERT_EQ(Call(clip, "Transform", {Num(1), Num(0), Num(0), Num(1), Num(0), Num(0)}), 0); },
          false},
         {"its group blended", [&] { ASSERT_EQ(Call(holder, "ApplyBlendMode", {Int(2)}), 0); }, true},
