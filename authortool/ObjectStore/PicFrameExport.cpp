@@ -474,16 +474,6 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     CPicHitTest mapped = *probe;
     if (!record)
         return key->HitTest(&mapped);
-    // A motion tween span in 3D, in a view the renderer draws, lends its key
-    // the in-between's placement, as it draws it, and the key is tested
-    // there (placed flat at its keyframe, it would be tested flat). The live
-    // stage drawing the pages finds the key itself.
-    if (GetSpanType() == kMotionSpan && key->GetStagePlayer() &&
-        !(probe->stagePlayer && probe->stagePlayer->PagesOnStage())) {
-        const KeyPlacedInBetween inside(this, key, record);
-        if (inside.placed)
-            return key->HitTest(&mapped);
-    }
     mapped.InverseTransform(&record->m_matrix);
     // A flat key stands where the in-between's matrix moves it, and so does
     // what is placed in 3D inside it. A key placed in 3D is lent its

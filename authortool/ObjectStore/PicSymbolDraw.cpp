@@ -1439,8 +1439,9 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
     // the in-between's matrix in the parent's space, then projected; the
     // probe reaches the key through that matrix's inverse, so it is carried
     // back and the key lent the in-between's placement while it is measured.
-    // A 3D motion tween's span lends its key the in-between's placement
-    // itself, before the key is tested.
+    // A 3D motion tween's in-between shows it by the in-between's own
+    // placement (lent as the stage lends it), the probe carried back the same
+    // way.
     SPOINT at = probe.point;
     const Matrix3D own = instance.GetMatrix3DImpl();
     const SPOINT3D ownCenter = instance.GetStoredCenter3D();
@@ -1449,12 +1450,17 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
     CBetweenInfo* record = nullptr;
     const bool between = span && span->GetKeyObject() == &instance &&
                          span->InBetween(probe.frame - span->FrameNum(), record) && record;
+    std::optional<CPicFrame::KeyPlacedInBetween> motion;
     if (between && span->GetSpanType() == CPicFrame::kClassicTween) {
         MatrixTransformPoint(&record->m_matrix, &probe.point, &at);
         Matrix3D turned = own;
         CPicFrame::ThenInBetween(turned, record->m_matrix);
         instance.SetMatrix3DImpl(turned, false);
         lent = true;
+    } else if (between && span->GetSpanType() == CPicFrame::kMotionSpan) {
+        motion.emplace(span, &instance, record);
+        if (motion->placed)
+            MatrixTransformPoint(&record->m_matrix, &probe.point, &at);
     }
     IStagePlayer* player = instance.GetStagePlayer();
     SPOINT pts[4];

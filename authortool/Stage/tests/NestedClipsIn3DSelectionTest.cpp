@@ -430,9 +430,8 @@ namespace nestedclipsin3dselection {
 // motion tweens made 3D (turned 60 degrees about y towards the span's end),
 // in a view the renderer draws (the live stage drawing no views), at
 // in-betweens: a click hits the key inside the quadrilateral the
-// in-between's placement shows of it, and misses beyond its sides (the ball
-// used to be tested flat, where the in-between's flat matrix alone would
-// place it). Each keeps its own placement.
+// in-between's placement shows of it, and misses beyond its sides. Each
+// keeps its own placement.
 TEST(NestedClipsIn3DSelection, AKeyAtA3DMotionInBetweenIsHitInsideTheOutlineItsSpanTurnsIt)
 {
     SelectionsOnStage on;
