@@ -1199,8 +1199,11 @@ void CSketchView::DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool 
         } else if ((m_onionMode & (kEditMultiple | kShowBetween)) && !noOnion) {
             DrawOnionRange(draw, layer, frame, colour);
         } else if (CPicFrame* key = layer->FindFrame(frame)) {
+            // A classic tween's key object, selected by a click or a marquee
+            // at an in-between, is framed where the in-between shows it.
             const bool inBetween = key->GetSpanType() != CPicFrame::kStatic && key->FrameNum() != frame &&
-                                   !key->AllowBetweenFrameSelection();
+                                   !key->AllowBetweenFrameSelection() &&
+                                   key->GetSpanType() != CPicFrame::kClassicTween;
             const bool selectable = draw->colorTransform.flags == 0 && !m_playbackLock && !inBetween;
             draw->editableFrame = selectable ? key : nullptr;
             draw->SetFrame(frame);

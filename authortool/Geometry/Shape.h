@@ -163,6 +163,8 @@ struct SHAPE {
         shapePlainAdd = 0x20,         // merges add edges without cutting them
         shapeMayHoldJoinFlags = 0x40, // some edge may carry join flags (set as such an edge is added,
                                       // cleared when the join check clears every edge's)
+        shapeScratch = 0x80,          // built for a moment and held by no document: its changes
+                                      // tick no change clock (no kept answer reads it)
     };
 
     QTREE qtree;                 // list 0 edges, list 1 vertices

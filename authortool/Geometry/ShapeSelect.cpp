@@ -127,7 +127,8 @@ int ShapeHasSelection(SHAPE* shape)
 void ShapeDropSelectionAnswer(SHAPE* shape)
 {
     shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
-    changeclock::Tick();
+    if (!(shape->flags & SHAPE::shapeScratch))
+        changeclock::Tick();
 }
 
 int ShapeBezierHasSelection(SHAPE* shape)

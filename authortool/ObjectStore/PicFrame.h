@@ -166,6 +166,27 @@ public:
     // matrix in the parent's space: where a classic tween's in-between
     // shows a key object placed in 3D.
     static void ThenInBetween(Matrix3D& placement, const MATRIX& between);
+    // A key object placed in 3D at a classic tween's in-between, for its
+    // lifetime: lent its 3D matrix followed by the in-between's matrix in
+    // the parent's space, so that it is projected (drawn, compared, framed)
+    // where the in-between shows it. Its own 3D matrix and stored 3D centre
+    // are given back. Nothing happens for a key not placed in 3D or without
+    // a record (`placed` false).
+    class KeyTurnedInBetween
+    {
+    public:
+        KeyTurnedInBetween(CPicObj* key, const CBetweenInfo* record);
+        ~KeyTurnedInBetween();
+        KeyTurnedInBetween(const KeyTurnedInBetween&) = delete;
+        KeyTurnedInBetween& operator=(const KeyTurnedInBetween&) = delete;
+
+        bool placed = false;
+
+    private:
+        ThreeDInstance* m_threeD = nullptr;
+        Matrix3D m_matrix3D;
+        SPOINT3D m_center3D{};
+    };
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;

@@ -217,47 +217,32 @@ CPicFrame::KeyPlacedAtPlayhead::KeyPlacedAtPlayhead(CPicObj* key)
 {
 }
 
-namespace {
-
-// A key object placed in 3D at a classic tween's in-between, while it
-// draws: lent its 3D matrix followed by the in-between's matrix in the
-// parent's space, so that it is projected where the in-between shows it
-// (the in-between's matrix taken after the projection would move and
-// scale the keyframe's projected picture instead, keeping its
-// perspective). Its own 3D matrix and stored 3D centre are given back.
-class KeyTurnedInBetween
+// Lent, the in-between's matrix is taken inside the projection: taken after
+// it, it would move and scale the keyframe's projected picture instead,
+// keeping its perspective.
+CPicFrame::KeyTurnedInBetween::KeyTurnedInBetween(CPicObj* key, const CBetweenInfo* record)
 {
-public:
-    KeyTurnedInBetween(CPicObj* key, const CBetweenInfo* record)
-    {
-        ThreeDInstance* threeD = key && record ? key->GetThreeDInstance() : nullptr;
-        if (!threeD || !threeD->HasMatrix3DImpl())
-            return;
-        m_threeD = threeD;
-        m_matrix3D = threeD->GetMatrix3DImpl();
-        m_center3D = threeD->GetStoredCenter3D();
-        Matrix3D lent = m_matrix3D;
-        CPicFrame::ThenInBetween(lent, record->m_matrix);
-        threeD->SetMatrix3DImpl(lent, false);
-        placed = true;
-    }
-    ~KeyTurnedInBetween()
-    {
-        if (!m_threeD)
-            return;
-        m_threeD->SetMatrix3DImpl(m_matrix3D, false);
-        m_threeD->SetCenter3D(m_center3D, false);
-    }
-    KeyTurnedInBetween(const KeyTurnedInBetween&) = delete;
-    KeyTurnedInBetween& operator=(const KeyTurnedInBetween&) = delete;
+    ThreeDInstance* threeD = key && record ? key->GetThreeDInstance() : nullptr;
+    if (!threeD || !threeD->HasMatrix3DImpl())
+        return;
+    m_threeD = threeD;
+    m_matrix3D = threeD->GetMatrix3DImpl();
+    m_center3D = threeD->GetStoredCenter3D();
+    Matrix3D lent = m_matrix3D;
+    CPicFrame::ThenInBetween(lent, record->m_matrix);
+    threeD->SetMatrix3DImpl(lent, false);
+    placed = true;
+}
 
-    bool placed = false;
+CPicFrame::KeyTurnedInBetween::~KeyTurnedInBetween()
+{
+    if (!m_threeD)
+        return;
+    m_threeD->SetMatrix3DImpl(m_matrix3D, false);
+    m_threeD->SetCenter3D(m_center3D, false);
+}
 
-private:
-    ThreeDInstance* m_threeD = nullptr;
-    Matrix3D m_matrix3D;
-    SPOINT3D m_center3D{};
-};
+namespace {
 
 // Whether the key object draws nothing but its registration handle at the
 // parent's frame `frame`: an instance whose symbol is missing, or shows its
@@ -309,7 +294,7 @@ void CPicFrame::Draw(CDraw* draw)
     // tween's, its own placement followed by the record's matrix.
     const KeyPlacedInBetween inside(this, key, record);
     const bool turns = !inside.placed && GetSpanType() == kClassicTween && !DrawsOnlyItsHandle(key, draw->GetFrame());
-    const KeyTurnedInBetween turned(turns ? key : nullptr, record);
+    const CPicFrame::KeyTurnedInBetween turned(turns ? key : nullptr, record);
     if (record) {
         if (!inside.placed && !turned.placed)
             draw->Concat(&record->m_matrix);
@@ -504,7 +489,7 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
             // handle, the path goes through the in-between's inverse.
             const bool projected = type == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
                                    !DrawsOnlyItsHandle(key, frame);
-            const KeyTurnedInBetween turned(projected ? key : nullptr, record);
+            const CPicFrame::KeyTurnedInBetween turned(projected ? key : nullptr, record);
             // A motion tween span in 3D lends its key the in-between's
             // placement, as it draws it.
             const KeyPlacedInBetween inside(type == kMotionSpan ? this : nullptr, key, record);
@@ -559,7 +544,7 @@ void CPicFrame::Snap(SnapRecord* record)
     // tween span's in 3D, the span's placement for the frame.
     const bool projected = GetSpanType() == kClassicTween && key->GetStagePlayer() && key->Has3DInside(true, false) &&
                            !DrawsOnlyItsHandle(key, record->frame);
-    const KeyTurnedInBetween turned(projected ? key : nullptr, between);
+    const CPicFrame::KeyTurnedInBetween turned(projected ? key : nullptr, between);
     const KeyPlacedInBetween inside(GetSpanType() == kMotionSpan ? this : nullptr, key, between);
     MATRIX saved;
     record->Save(&saved);

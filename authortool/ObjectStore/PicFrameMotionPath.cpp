@@ -210,6 +210,11 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
         ClearMotionPathShape();
         return;
     }
+    // The path is drawn from the motion, and no walk of the selection reads
+    // it: its rebuild ticks as a reshape, unless the path's own selection
+    // comes out changed.
+    const bool selectedBefore = path && path->IsSelected();
+    changeclock::PlaceOnly placeOnly;
     // Anchor, out, in, anchor, out, ..., in, anchor.
     std::vector<SPOINT> controls;
     controls.reserve(3 * n);
@@ -284,6 +289,9 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
         path->Select(wasSelected, true);
     MatrixIdentity(&path->matrix);
     path->boundsValid = false;
+    placeOnly.Close();
+    if (path->IsSelected() != selectedBefore)
+        changeclock::Tick();
     if (CDocumentModel* doc = OwnerModel(); doc && CPicObj::sInvalidateUpdatesZuzorArod)
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }

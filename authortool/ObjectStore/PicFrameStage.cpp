@@ -525,8 +525,12 @@ bool CPicFrame::BuildMotionPathMarkers(IStagePlayer* player)
         return false;
     CPicLayer* layer = Layer();
     const uint32_t colour = layer ? (layer->GetLayerColor() | 0xFF000000u) : 0xFF000000u;
+    // The markers are built afresh at every draw and handed to the player
+    // alone: no walk of the document reads them, so building them leaves the
+    // change clock as it stands.
     SHAPE markers;
     ShapeInit(&markers, nullptr);
+    markers.flags |= SHAPE::shapeScratch;
     SHAPE_FILL fill{};
     fill.style = SHAPE_FILL::fillSolid;
     fill.color.all = colour;

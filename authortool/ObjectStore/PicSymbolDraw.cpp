@@ -693,14 +693,19 @@ void CPicSymbol::Draw(CDraw* draw)
         // that centre, not the flat one), and the cross at its origin as its
         // 3D placement carries it, not at its flat matrix's translation.
         // Its parent placed in the root's space (a clip edited in place),
-        // both are projected there, as the clip is.
+        // both are projected there, as the clip is. At a classic tween's
+        // in-between the centre point, at its stored 3D centre, which the
+        // in-between does not carry, is left out.
+        const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
+        const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && parentFrame > 0;
         SPOINT axis[4];
         if (HasMatrix3D() && Get3DTranslationAxisPts(axis) == 4) {
             SPOINT origin{0, 0};
             GetRegistrationPt(&origin, true);
             if (!IsIdentity(draw->editMatrix))
                 MarksWithin(draw->editMatrix, axis[0], origin);
-            draw->DrawHandle(axis[0], 134);
+            if (!inBetween)
+                draw->DrawHandle(axis[0], 134);
             draw->DrawHandle(origin, 4);
         } else {
             DrawCenterPoint(draw);

@@ -25,6 +25,8 @@ constexpr uint32_t kForceRedraw = 0x40;
 constexpr uint32_t kNoEffects = 0x4008;
 constexpr uint32_t kFramesThrough = 0x10000;
 constexpr uint32_t kUnselectable = 0x16;
+// Set on a drawing of the frame the view stands at, not of an onion frame.
+constexpr uint32_t kDrawsActiveFrame = 0x1;
 // Display object bits: no colour transform, filters applied, left out of
 // contents redraws.
 constexpr uint32_t kNoColour = 0x1000000;
@@ -240,11 +242,14 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         return false;
     IStagePlayer* player = display->Player();
     CStagePlayerView* view = display->View();
-    // A classic tween's in-between frames are not edited: its instance
-    // shows no selection there, as in the renderer.
+    // Selected at a classic tween's in-between (a click or a marquee there
+    // selects the span's key object), it is framed where the in-between
+    // shows it, in a drawing of the frame the view stands at (the drawing's
+    // active-frame bit).
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
     const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
-    const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 && !inBetween;
+    const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 &&
+                         (!inBetween || (display->Flags() & kDrawsActiveFrame) != 0);
     // A 3D tool's drag of a tweened instance holds each step's placement in
     // the document: a 3D tween's in the in-between record lent below, a
     // flat tween's whole placement at the playhead (its in-between
@@ -262,6 +267,10 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
         // bounds are taken there.
         const CBetweenInfo* between = ExportsAsBitmap() ? nullptr : StageInBetween(display);
         const CPicFrame::KeyPlacedInBetween inside(GetParent() ? GetParent()->GetCPicFramePtr() : nullptr, this, between);
+        // At a classic tween's in-between, placed in 3D, it is framed round
+        // where it is projected there: its 3D placement followed by the
+        // in-between's matrix, which the frame then does not carry again.
+        const CPicFrame::KeyTurnedInBetween turned(inBetween && between && HasMatrix3D() ? this : nullptr, between);
         SRECT bounds;
         bool is3D = false;
         GetSelectionBounds(display->FrameNumber(), bounds, is3D);
@@ -282,7 +291,7 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
             framed = bounds;
         MATRIX frame;
         MatrixIdentity(&frame);
-        if (between && !inside.placed && !in3DDrag)
+        if (between && !inside.placed && !turned.placed && !in3DDrag)
             frame = between->m_matrix;
         display->SetSelectionFrame(&frame);
         // The 3D tools draw the axes with their handles: axes drawn while
@@ -303,6 +312,13 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
                 MarksInPlace(*this, player, view, axis, registration);
                 display->Draw3DAxis(axis);
             }
+            display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+        } else if (turned.placed) {
+            // Its 3D axes start at its stored 3D centre, which the
+            // in-between does not carry: only its cross is marked, where
+            // the in-between places its origin.
+            SPOINT registration{0, 0};
+            GetRegistrationPt(&registration, true);
             display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         } else {
             DrawStageSelectionDecorators(display, bounds);

@@ -479,15 +479,19 @@ RColor* CRender::FindColor(SHAPE_FILL* fillIn)
         if (clipOverflow > 0 || clipTop < 0)
             return nullptr;
         const uint64_t key = clipStack[clipTop] | static_cast<uint32_t>(paintDepth);
-        if (clipColor && clipColor->order == key)
+        // A colour of this mask already: one shape's fills share it, a
+        // later shape (at another depth) joins a colour of its own to it,
+        // so that the shapes add up where they overlap instead of
+        // toggling one colour twice.
+        const bool ofThisMask = clipColor && clipColor != clipOuter[clipTop];
+        if (ofThisMask && clipColor->order == key)
             return clipColor;
-        if (clipColor && DepthOf(clipColor->order) == DepthOf(clipStack[clipTop]))
-            return nullptr;
         auto* c = static_cast<RColor*>(colorPool_.Alloc());
         if (!c)
             return nullptr;
         c->SetUp(this);
         c->kind = RColor::kindClip;
+        c->clipJoinsParent = ofThisMask ? 1 : 0;
         c->clipParent = clipColor ? clipColor : ClipChainEnd();
         c->blue = 255;
         c->alpha = 255;
@@ -802,6 +806,7 @@ void CRender::DefineClip()
         return;
     }
     clipStack[++clipTop] = DepthKey(paintDepth);
+    clipOuter[clipTop] = clipColor;
 }
 
 void CRender::BeginClip()
@@ -815,8 +820,7 @@ void CRender::BeginClip()
         return;
     // A mask that drew nothing hides everything it clips: give it a clip
     // colour without edges.
-    const uint32_t key = DepthOf(clipStack[clipTop]);
-    if (clipColor && DepthOf(clipColor->order) == key)
+    if (clipColor && clipColor != clipOuter[clipTop])
         return;
     auto* c = static_cast<RColor*>(colorPool_.Alloc());
     if (!c)
@@ -846,13 +850,15 @@ void CRender::EndClip()
     if (clipTop < 0)
         return;
     ++paintDepth;
-    const uint32_t key = DepthOf(clipStack[clipTop]);
+    // The mask's colours, back to the one current when it began.
+    RColor* const outer = clipOuter[clipTop];
     RColor* c = clipColor;
-    while (ClipChainHasMore(c) && DepthOf(c->order) == key) {
+    while (ClipChainHasMore(c) && c != outer) {
         c->order = DepthKey(paintDepth) | (c->order & 0xffffffffu);
         c = c->clipParent;
     }
     clipColor = ClipChainHasMore(c) ? c : nullptr;
+    clipOuter[clipTop] = nullptr;
     --clipTop;
 }
 

@@ -101,7 +101,9 @@ public:
     bool DrawBitmap(SBitmap* bitmap, int smoothing);
 
     // Clips: DefineClip, the mask's fills, BeginClip, the clipped content,
-    // EndClip.
+    // EndClip. Each paint depth of the mask's fills gets a clip colour of
+    // its own, joined to the one before (RColor::clipJoinsParent): the
+    // content shows wherever any of the mask's shapes is.
     void DefineClip();
     void BeginClip();
     void EndClip();
@@ -170,6 +172,9 @@ public:
     uint64_t clipStack[clipStackSize] = {};
     int32_t clipOverflow = 0;   // definitions beyond the stack, ignored
     RColor* clipColor = nullptr;
+    // By clip level: the clip colour current when the level's mask began
+    // (null: none), below the colours of that mask.
+    RColor* clipOuter[clipStackSize] = {};
     bool definingClip = false;
     BlendStack blend{};
 

@@ -1070,9 +1070,17 @@ bool Sweep::ClipOn(const RColor* c) const
 {
     const uint32_t serial = c->paintSerial;
     int guard = 0;
+    // Each mask of the chain must be inside: one of its colours is.
+    bool maskInside = false;
     for (const RColor* p = c->clipParent; ClipChainHasMore(p); p = p->clipParent) {
-        if (p->paintSerial != serial || p->slot < 0 || !state_[p->slot].on || ++guard > kMaxClipChain)
+        if (++guard > kMaxClipChain)
             return false;
+        maskInside |= p->paintSerial == serial && p->slot >= 0 && state_[p->slot].on;
+        if (p->clipJoinsParent)
+            continue;
+        if (!maskInside)
+            return false;
+        maskInside = false;
     }
     return true;
 }

@@ -18,8 +18,12 @@
 //    are stacked by order, highest on top: the topmost opaque one hides
 //    the rest and transparent ones are composited OVER it (premultiplied).
 //  - Clip colours (kind 3) paint nothing. A colour whose clip parent is a
-//    clip colour shows only where every clip colour of its chain is
-//    inside. A chain ends at null or at clipChainEnd (the value 1).
+//    clip colour shows only where every mask of its chain is inside. A
+//    mask is one clip colour, or several that follow one another in the
+//    chain, each but the last joined to its parent (clipJoinsParent): such
+//    a mask is inside wherever any of its colours is, so the shapes of one
+//    mask add up and overlapping ones do not cancel. A chain ends at null
+//    or at clipChainEnd (the value 1).
 //  - Blend layers: a colour may carry a blend stack. Colours sharing a
 //    level (same begin depth) are painted into a layer of their own, and
 //    the layer is composited onto what lies below it with the level's
@@ -149,7 +153,7 @@ struct RColor {
     uint8_t options;       // the fill's option byte
     uint8_t transparent;   // not known to be opaque everywhere
     uint8_t kind;
-    uint8_t reserved;
+    uint8_t clipJoinsParent; // clip colours: one mask with its clip parent (above)
     uint16_t blue, green, red, alpha;   // solid: premultiplied components
     int32_t pattern;       // 0 normal, 2 selection hatch, 3 highlight
     BlendStack* blend;     // a private copy, or null; owned by whoever made the colour

@@ -435,20 +435,22 @@ TEST(RenderColors, ClipDefinitions)
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(r.GetColor(&red), mask);               // the same fill again
     ++r.paintDepth;
-    EXPECT_EQ(r.GetColor(&red), nullptr);            // a second fill gets no colour
+    RColor* more = r.GetColor(&red);                 // a later shape joins a colour of its own
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->clipParent, mask);
     r.BeginClip();
     ++r.paintDepth;
     RColor* content = r.GetColor(&red);
-    EXPECT_EQ(content->clipParent, mask);
+    EXPECT_EQ(content->clipParent, more);
     // A nested clip chains to the outer one.
     r.DefineClip();
     ++r.paintDepth;
     RColor* inner = r.GetColor(&red);
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->clipParent, mask);
+    EXPECT_EQ(inner->clipParent, more);
     r.BeginClip();
     r.EndClip();
-    EXPECT_EQ(r.clipColor, mask);
+    EXPECT_EQ(r.clipColor, more);
     EXPECT_EQ(inner->order >> 32, static_cast<uint64_t>(r.paintDepth));
     r.EndClip();
     EXPECT_EQ(r.clipColor, nullptr);

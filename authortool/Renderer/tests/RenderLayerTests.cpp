@@ -82,7 +82,7 @@ TEST(RenderLayers, ClipDefinitions)
     struct Case {
         const char* name;
         int variant;
-    } cases[] = {{"a second fill in one definition adds nothing", 0},
+    } cases[] = {{"a second fill in one definition adds its own area", 0},
                  {"nested clips intersect", 1},
                  {"an empty mask hides what it clips", 2},
                  {"a clip inside a blend layer", 3}};
@@ -95,13 +95,14 @@ TEST(RenderLayers, ClipDefinitions)
         case 0:
             r.DefineClip();
             FillRect(r, 0, 0, 10 * 16, 10 * 16, kBlack);
-            FillRect(r, 20 * 16, 0, 30 * 16, 10 * 16, kBlack);   // a later depth: no colour
+            FillRect(r, 20 * 16, 0, 30 * 16, 10 * 16, kBlack);   // a later depth: a colour of its own
             r.BeginClip();
             FillRect(r, 0, 0, 30 * 16, 10 * 16, kRed);
             r.EndClip();
             for (int y = 0; y < 10; ++y)
-                for (int x = 0; x < 10; ++x)
-                    expected.at(x, y) = kRed;
+                for (int x = 0; x < 30; ++x)
+                    if (x < 10 || x >= 20)
+                        expected.at(x, y) = kRed;
             break;
         case 1:
             r.DefineClip();

@@ -14,9 +14,17 @@
 // BM_ViewMoveOneByReference: the same on the live stage with the view's
 // selection walked again after the move and the stage's index asking every
 // child whether it changed (their simple ways).
+// BM_ViewMoveTweened: the Motion example with N shapes on layers of their
+// own added below its tweens; its ball (an instance on a motion tween,
+// selected, its path and frame markers shown) moved by 20 twips to and fro
+// and the view brought up to date (arguments: shapes, 1 as the view runs or
+// 0 with the selection walked again after any change and the index asking
+// every child).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -69,6 +77,24 @@ struct Page {
         doc.SetCurrentPage(&scene);
         scene.SetContent(content);
         doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+        first = AddLayersOfShapes(content, layers);
+        content->Resolve();
+        content->CalcUpdate(nullptr);
+        GiveLiveStage(doc);
+    }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    ~Page()
+    {
+        doc.FreeTransactions(0);
+        scene.FreeContents();
+    }
+
+    // Adds `layers` layers of three shapes each at the end of `content`;
+    // answers the first shape added.
+    static CPicShape* AddLayersOfShapes(CPicPage* content, int layers)
+    {
+        CPicShape* first = nullptr;
         uint32_t seed = 777;
         auto next = [&seed](uint32_t range) {
             seed = seed * 1664525u + 1013904223u;
@@ -108,16 +134,7 @@ struct Page {
                     first = object;
             }
         }
-        content->Resolve();
-        content->CalcUpdate(nullptr);
-        GiveLiveStage(doc);
-    }
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
-    ~Page()
-    {
-        doc.FreeTransactions(0);
-        scene.FreeContents();
+        return first;
     }
 };
 
@@ -239,5 +256,82 @@ void BM_ViewMoveOneByReference(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ViewMoveOneByReference)->Arg(1000)->Arg(3000)->Arg(15000)->ArgName("shapes")->Unit(benchmark::kMillisecond);
+
+// The first instance on a motion tween of the page's frames at the view's
+// frame, or null.
+CPicObj* FirstTweened(CSketchView& view)
+{
+    CViewParentIter iter(&view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* span = frame->GetCPicFramePtr();
+        if (!span || !span->IsMotionObject())
+            continue;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsPicSymbol())
+                return child;
+    }
+    return nullptr;
+}
+
+// Arguments: shapes added (three a layer), 1 as the view runs or 0 by the
+// simple ways.
+void BM_ViewMoveTweened(benchmark::State& state)
+{
+    WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
+    kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
+    CStagePlayer::SetViewsOnStage(true);
+    CSketchDoc doc{0};
+    const std::filesystem::path file = std::filesystem::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks";
+    if (!doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()) || !doc.GetFirstPage()) {
+        state.SkipWithError("the Motion example did not open");
+        return;
+    }
+    CPicPage* content = doc.GetFirstPage()->GetContent();
+    Page::AddLayersOfShapes(content, static_cast<int>(state.range(0) / 3));
+    content->Resolve();
+    content->CalcUpdate(nullptr);
+    GiveLiveStage(doc);
+    {
+        View view;
+        view.SetUseZuzorArod(true);
+        view.SetPage(doc.GetFirstPage());
+        view.Zoom(kScale100, nullptr);
+        view.UpdateBuffer();
+        CPicObj* ball = FirstTweened(view);
+        stagecore::Player* core = StageCoreOf(view);
+        if (!ball || !core) {
+            state.SkipWithError("no tweened instance or no stage core");
+            return;
+        }
+        view.DeselectAll();
+        ball->Select(true, true);
+        view.UpdateBuffer();
+        const bool simple = state.range(1) == 0;
+        CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(!simple);
+        core->SetMendsOnlyToldChildren(!simple);
+        SCOORD step = 20;
+        for (auto _ : state) {
+            CPicBounds before;
+            ball->GetBounds(&before, true, true);
+            MATRIX m{fixed1, 0, 0, fixed1, step, 0};
+            ball->Transform(&m);
+            step = -step;
+            CPicBounds after;
+            ball->GetBounds(&after, true, true);
+            SRECT changed;
+            RectUnion(&before.m_rect, &after.m_rect, &changed);
+            view.InvalidateDocRect(&changed, false, false);
+            benchmark::DoNotOptimize(view.UpdateBuffer());
+        }
+        core->SetMendsOnlyToldChildren(true);
+        CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(true);
+    }
+    doc.FreeTransactions(0);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewMoveTweened)
+    ->ArgsProduct({{1000, 15000}, {1, 0}})
+    ->ArgNames({"shapes", "kept"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace viewonstagebench

@@ -196,6 +196,9 @@ struct ChildIndex {
     // The children whose reach follows where they are painted (or that
     // have no node): looked at in every mend.
     std::vector<std::uint32_t> placed;
+    // The node's children stamp when the index was last built or mended:
+    // while it is the node's, every child stands where it stood.
+    std::uint64_t childrenStamp = 0;
 };
 
 // The pixels of a node cached as a bitmap (after its filters): where they
@@ -251,6 +254,7 @@ struct DisplayNode {
     Object* parent = nullptr;
     std::uint32_t slot = 0;          // its place among the parent's children when the parent's index was last built
     std::vector<Object*> children;
+    std::uint64_t childrenStamp = 0; // moves on at each child added, removed or placed elsewhere among them
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     bool has3D = false;
     std::array<float, 16> m3d{};
@@ -474,8 +478,9 @@ public:
         ++m_generation;   // every index looked at again
     }
     // Whether a mended index looks only at the children its node was told
-    // had changed (true), or asks every child whether its kept reach still
-    // holds (false).
+    // had changed and trusts the node's children stamp for where they
+    // stand (true), or compares every child with the one kept at its place
+    // and asks each whether its kept reach still holds (false).
     void SetMendsOnlyToldChildren(bool told)
     {
         m_mendsOnlyToldChildren = told;

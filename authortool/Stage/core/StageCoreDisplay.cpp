@@ -297,6 +297,7 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
     // its new place over the page.
     const PathsRound paths = MotionPathsFrom(parent);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
+    ++parent->node->childrenStamp;
     child->node->parent = parent;
     if ((child->node->flag1 & kShowsMotionPath) != 0)
         ++parent->node->motionPaths;
@@ -313,6 +314,7 @@ void Player::RemoveFromParent(Object* child)
     DisplayNode& parent = *child->node->parent->node;
     auto& list = parent.children;
     list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    ++parent.childrenStamp;
     if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
         --parent.motionPaths;
     child->node->parent = nullptr;
@@ -2335,7 +2337,12 @@ void Player::BuildIndex(Object& object)
     bool mendable = m_keepsChildReaches && was.size() == count && index.columns > 0;
     std::vector<std::pair<std::uint32_t, ChildReach>> changed;
     std::vector<ChildReach> reaches;
-    if (mendable)
+    const std::uint64_t stamp = n.childrenStamp;
+    // No child added, removed or placed elsewhere since: each where it was.
+    // The simple way compares every child with the one kept at its place.
+    if (mendable && m_mendsOnlyToldChildren)
+        mendable = index.childrenStamp == stamp;
+    else if (mendable)
         for (std::size_t i = 0; i < count && mendable; ++i)
             mendable = was[i].child == n.children[i];
     if (mendable) {
@@ -2381,6 +2388,7 @@ void Player::BuildIndex(Object& object)
         if (changed.empty()) {
             index.kept.swap(reaches);
             index.generation = m_generation;
+            index.childrenStamp = stamp;
             return;
         }
     } else {
@@ -2407,11 +2415,30 @@ void Player::BuildIndex(Object& object)
         }
         reaches[i] = WorkOutReach(*child);
     }
+    auto counts = [](const ChildReach& k) { return !k.mask && k.plain && !RectIsEmpty(&k.reach); };
     SRECT area;
     RectSetEmpty(&area);
-    for (const ChildReach& k : reaches)
-        if (!k.mask && k.plain && !RectIsEmpty(&k.reach))
-            Unite(area, k.reach);
+    // A mend keeps the grid's area while no changed child reached one of
+    // its edges before and each lies within it now: the children that
+    // reach its edges are then unchanged. The simple way unites them all.
+    bool areaStands = mendable && m_mendsOnlyToldChildren && !RectIsEmpty(&index.area);
+    for (std::size_t c = 0; c < changed.size() && areaStands; ++c) {
+        const SRECT& a = index.area;
+        if (const ChildReach& before = changed[c].second; counts(before)) {
+            const SRECT& r = before.reach;
+            areaStands = r.xmin > a.xmin && r.xmax < a.xmax && r.ymin > a.ymin && r.ymax < a.ymax;
+        }
+        if (const ChildReach& now = reaches[changed[c].first]; areaStands && counts(now)) {
+            const SRECT& r = now.reach;
+            areaStands = r.xmin >= a.xmin && r.xmax <= a.xmax && r.ymin >= a.ymin && r.ymax <= a.ymax;
+        }
+    }
+    if (areaStands)
+        area = index.area;
+    else
+        for (const ChildReach& k : reaches)
+            if (counts(k))
+                Unite(area, k.reach);
     // PlainReach builds shapes, which moves the generation on.
     const std::uint64_t generation = m_generation;
     if (mendable && area.xmin == index.area.xmin && area.xmax == index.area.xmax && area.ymin == index.area.ymin &&
@@ -2422,10 +2449,12 @@ void Player::BuildIndex(Object& object)
             Enter(index, StandingOf(index, index.kept[i]), i);
         }
         index.generation = generation;
+        index.childrenStamp = stamp;
         return;
     }
     index = ChildIndex{};
     index.generation = generation;
+    index.childrenStamp = stamp;
     index.byPieces = m_placesChildrenByPieces;
     index.kept.swap(reaches);
     index.seen.assign(count, 0);

@@ -329,15 +329,7 @@ TEST(NestedTextsIn3D, AScriptObjectOrATextInAMaskMasksOnTheStageAsInTheRenderer)
 // two rectangles held by the first clip itself, and as the stage does; the
 // second clip flat, placed in 3D facing the eye, and turned about y, and
 // flat with a stroke in the first clip (which masks nothing).
-// Disabled: a clip definition keeps one colour at one depth, and each shape
-// is drawn a depth further on (on the stage too, which paints through the
-// same renderer), so only the mask's first shape masks and the second
-// clip's rectangle shows nothing through (6000 px short at 100 %). Keeping
-// the depth while a mask is drawn lets every shape fill the one colour, but
-// the shapes' fills then cancel where they overlap (the fill rule toggles
-// per colour), which MaskRedrawOnStage's overlapping layers show; each
-// shape needs its own clip colour, the content shown where any is on.
-TEST(NestedTextsIn3D, DISABLED_ASecondClipNestedInAMaskingClipMasksInTheRendererAsOnTheStage)
+TEST(NestedTextsIn3D, ASecondClipNestedInAMaskingClipMasksInTheRendererAsOnTheStage)
 {
     livestagetest::ViewsOnStage on;
     const struct {

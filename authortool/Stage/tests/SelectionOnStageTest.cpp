@@ -584,10 +584,10 @@ TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTh
         const char* example;
         const char* layer;
         std::vector<int> frames;
-        bool framedBetween;   // a classic tween's in-betweens are not edited
-        bool shownAt200;      // Motion's ball lies below the view at 200 %
-    } cases[] = {{"Tween", "Ball", {0, 1, 5, 10, 19, 0}, false, true},
-                 {"Motion", "Ball", {0, 1, 4, 5, 8, 9}, true, false}};
+        bool framedBetween;   // framed at its in-betweens too
+        int lastShownAt200;   // the last frame whose ball lies in the view at 200 % (Motion's below it)
+    } cases[] = {{"Tween", "Ball", {0, 1, 5, 10, 19, 0}, true, 10},
+                 {"Motion", "Ball", {0, 1, 4, 5, 8, 9}, true, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.example) + ", " + c.layer);
         OpenExample example(c.example);
@@ -626,7 +626,7 @@ TEST(SelectionOnStage, AnInstanceBetweenItsTweensKeyframesIsFramedOnTheStageAsTh
                 EXPECT_LE(outliers, 0.001);
                 EXPECT_LE(before, 0.001) << "stepped on selected";
                 EXPECT_EQ(Outliers(staged, stepped, 0), 0.0);
-                if (zoom != 3277 && !c.shownAt200) {
+                if (zoom != 3277 && frame > c.lastShownAt200) {
                     EXPECT_EQ(Outliers(staged, plain, 0), 0.0);
                 } else if (frame == 0 || c.framedBetween) {
                     EXPECT_GT(Outliers(staged, plain, 0), 0.001) << "the frame shows";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +128,27 @@ struct Opened {
     std::unique_ptr<MovesView> view;
 };
 
+// An example opened with its live stage and a view of its first page.
+struct OpenedExample {
+    explicit OpenedExample(const std::string& name)
+    {
+        const std::filesystem::path file = std::filesystem::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
+        ok = doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString());
+        if (!ok)
+            return;
+        GiveLiveStage(doc);
+        view = std::make_unique<MovesView>();
+        view->SetPage(doc.GetFirstPage());
+        view->Zoom(SFIXED{3277}, nullptr);
+    }
+    OpenedExample(const OpenedExample&) = delete;
+    OpenedExample& operator=(const OpenedExample&) = delete;
+    ~OpenedExample() { view.reset(); }
+    CSketchDoc doc{0};
+    std::unique_ptr<MovesView> view;
+    bool ok = false;
+};
+
 // The view's frames, in the order a walk meets them.
 std::vector<CPicShape*> FramesOf(CSketchView& view)
 {
@@ -171,7 +193,8 @@ struct Drawn {
     std::vector<uint32_t> pixels;
 };
 
-Drawn Draw(Opened& o)
+template <class Doc>
+Drawn Draw(Doc& o)
 {
     Drawn d;
     o.view->InvalidateBufferRect(nullptr);
@@ -223,12 +246,14 @@ void SelectPartsLeftOf(Opened& o, SCOORD right)
 // A change, with whether the change clock moves by changes of places
 // alone (or not at all) with it, and whether the kept walks stand through
 // it (the clock moved by places alone, the view's frames as they were).
-struct Change {
+template <class Doc>
+struct ChangeOf {
     const char* what;
     bool placesOnly;
     bool stands;
-    std::function<void(Opened&)> make;
+    std::function<void(Doc&)> make;
 };
+using Change = ChangeOf<Opened>;
 
 // What a run of the changes left after each: its draw, whether the draw
 // walked the frames again, and whether the change ticked only places.
@@ -241,13 +266,14 @@ struct ChangesRun {
 // The changes made one after the other to a document of its own, drawn
 // after each (the change clock is the process's: a second document changed
 // between them would move it too).
-ChangesRun RunChanges(const std::vector<Change>& changes, bool keeping)
+template <class Doc, class... Args>
+ChangesRun RunChanges(const std::vector<ChangeOf<Doc>>& changes, bool keeping, const Args&... args)
 {
     ChangesRun run;
     CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(keeping);
-    Opened o;
+    Doc o(args...);
     Draw(o);
-    for (const Change& change : changes) {
+    for (const auto& change : changes) {
         const std::uint64_t place = changeclock::PlaceNow();
         const std::uint64_t clock = changeclock::Now();
         change.make(o);
@@ -258,6 +284,39 @@ ChangesRun RunChanges(const std::vector<Change>& changes, bool keeping)
     }
     CSketchView::SetKeepsSelectionWalksThroughPlaceChanges(true);
     return run;
+}
+
+// Checks each change of a run with the keeping on against the same change
+// of a run with it off (which walks again after any tick); answers the
+// number of draws that carried marks. With `everyRowTicks` each change ticks
+// the clock, so the reference walks at each.
+template <class Doc>
+int CompareRuns(const std::vector<ChangeOf<Doc>>& changes, const ChangesRun& walked, const ChangesRun& kept,
+                bool everyRowTicks)
+{
+    EXPECT_EQ(walked.drawn.size(), changes.size());
+    EXPECT_EQ(kept.drawn.size(), changes.size());
+    if (walked.drawn.size() != changes.size() || kept.drawn.size() != changes.size())
+        return 0;
+    int marked = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].what);
+        EXPECT_EQ(kept.onlyPlaces[i], changes[i].placesOnly);
+        EXPECT_EQ(kept.walked[i], !changes[i].stands);
+        // The reference walks after any tick: where the kept walks do not
+        // stand, and at every change that ticks.
+        if (!changes[i].stands || everyRowTicks) {
+            EXPECT_TRUE(walked.walked[i]);
+        }
+        const Drawn& a = walked.drawn[i];
+        const Drawn& b = kept.drawn[i];
+        EXPECT_EQ(b.onStage, a.onStage);
+        EXPECT_EQ(b.objects, a.objects);
+        EXPECT_EQ(b.marks, a.marks);
+        EXPECT_TRUE(b.pixels == a.pixels) << "the pixels differ";
+        marked += !b.marks.empty();
+    }
+    return marked;
 }
 
 TEST(SelectionWalksThroughMoves, KeptWalksStandThroughMovesAndNotThroughOtherChanges)
@@ -301,27 +360,61 @@ TEST(SelectionWalksThroughMoves, KeptWalksStandThroughMovesAndNotThroughOtherCha
         {"all deselected", false, false, [](Opened& o) { o.view->SelectAll(false, false, false, nullptr, false); }},
         {"moved with nothing selected", true, true, [](Opened& o) { MoveBy(NthObject(*o.view, 2), 80, -40); }},
     };
-    {
-        const ChangesRun walked = RunChanges(changes, false);
-        const ChangesRun kept = RunChanges(changes, true);
-        ASSERT_EQ(walked.drawn.size(), changes.size());
-        ASSERT_EQ(kept.drawn.size(), changes.size());
-        int marked = 0;
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            SCOPED_TRACE(changes[i].what);
-            EXPECT_EQ(kept.onlyPlaces[i], changes[i].placesOnly);
-            EXPECT_EQ(kept.walked[i], !changes[i].stands);
-            EXPECT_TRUE(walked.walked[i]);
-            const Drawn& a = walked.drawn[i];
-            const Drawn& b = kept.drawn[i];
-            EXPECT_EQ(b.onStage, a.onStage);
-            EXPECT_EQ(b.objects, a.objects);
-            EXPECT_EQ(b.marks, a.marks);
-            EXPECT_TRUE(b.pixels == a.pixels) << "the pixels differ";
-            marked += !b.marks.empty();
-        }
-        EXPECT_GE(marked, 8);
+    EXPECT_GE(CompareRuns(changes, RunChanges(changes, false), RunChanges(changes, true), true), 8);
+}
+
+// The `n`th instance on a motion tween among the view's frames, or null.
+CPicObj* NthTweened(CSketchView& view, int n)
+{
+    for (CPicShape* frame : FramesOf(view)) {
+        CPicFrame* span = frame->GetCPicFramePtr();
+        if (!span || !span->IsMotionObject())
+            continue;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsPicSymbol() && n-- == 0)
+                return child;
     }
+    return nullptr;
+}
+
+// The same on a page whose instances lie on motion tweens: drawing one
+// selected builds its path's frame markers afresh, and moving one changes
+// its tween's motion; neither changes what the walks read.
+TEST(SelectionWalksThroughMoves, KeptWalksStandThroughTweenedInstancesDrawnAndMoved)
+{
+    StageOn on;
+    using Tweened = ChangeOf<OpenedExample>;
+    const std::vector<Tweened> changes = {
+        {"drawn again", true, true, [](OpenedExample&) {}},
+        {"all deselected", false, false, [](OpenedExample& o) { o.view->DeselectAll(); }},
+        {"the first tweened instance selected", false, false,
+         [](OpenedExample& o) { NthTweened(*o.view, 0)->Select(true, true); }},
+        {"drawn again with its path shown", true, true, [](OpenedExample&) {}},
+        {"the selected instance moved", true, true, [](OpenedExample& o) { MoveBy(NthTweened(*o.view, 0), 400, 260); }},
+        {"an instance not selected moved", true, true,
+         [](OpenedExample& o) { MoveBy(NthTweened(*o.view, 1), -300, 120); }},
+        {"the fourth frame shown", true, false, [](OpenedExample& o) { o.view->SetActiveFrame(3); }},
+        {"the selected instance moved at that frame", true, true,
+         [](OpenedExample& o) { MoveBy(NthTweened(*o.view, 0), -200, 100); }},
+        {"the second selected too", false, false, [](OpenedExample& o) { NthTweened(*o.view, 1)->Select(true, true); }},
+        {"the selection moved as a step", true, true,
+         [](OpenedExample& o) {
+             MATRIX m{fixed1, 0, 0, fixed1, 300, -200};
+             o.view->TransformSelection(&m, false, false, false, true, true);
+         }},
+        {"the step undone", false, false, [](OpenedExample& o) { o.doc.Undo(); }},
+        {"the first frame again", true, false, [](OpenedExample& o) { o.view->SetActiveFrame(0); }},
+        {"all deselected again", false, false, [](OpenedExample& o) { o.view->DeselectAll(); }},
+        {"moved with nothing selected", true, true, [](OpenedExample& o) { MoveBy(NthTweened(*o.view, 1), 80, -40); }},
+    };
+    {
+        OpenedExample probe("Motion");
+        ASSERT_TRUE(probe.ok);
+        ASSERT_TRUE(NthTweened(*probe.view, 1)) << "the example holds two tweened instances";
+    }
+    EXPECT_GE(CompareRuns(changes, RunChanges(changes, false, std::string("Motion")),
+                          RunChanges(changes, true, std::string("Motion")), false),
+              6);
 }
 
 // With the keeping off, a move walks again, as any other change does.

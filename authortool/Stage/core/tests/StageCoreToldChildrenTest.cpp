@@ -59,7 +59,7 @@ struct Seen {
 TEST_F(StageCoreToldChildren, AMendOfTheToldChildrenFindsWhatAFreshIndexFinds)
 {
     stagecore::Player& core = *Core();
-    Shape(1, {{0, 0, 2560, 2560, 0xFFF0F0F0u}});
+    const QXAtom background = Shape(1, {{0, 0, 2560, 2560, 0xFFF0F0F0u}});
     std::vector<QXAtom> groups, squares;
     std::uint32_t seed = 4242;
     auto next = [&seed](std::uint32_t range) {
@@ -128,6 +128,22 @@ TEST_F(StageCoreToldChildren, AMendOfTheToldChildrenFindsWhatAFreshIndexFinds)
              for (int g = 0; g < 120; ++g)
                  Move(groups[static_cast<std::size_t>(g * 2)], 3, -2);
          }},
+        // Groups no change reached so far, alike in all a mend compares
+        // but where their squares lie: only where they stand tells them apart.
+        {"a group taken out and put back two places lower", [&] {
+             ASSERT_EQ(Call(Root(), "RemoveFromParent", {groups[243]}), 0);
+             ASSERT_EQ(Call(Root(), "AddChildToParent", {groups[243], m_view, Int(242)}), 0);
+         }},
+        {"a group put in another's place", [&] {
+             ASSERT_EQ(Call(Root(), "RemoveFromParent", {groups[70]}), 0);
+             const QXAtom stranger = Group(900);
+             Shape(901, {{300, 2200, 700, 2500, 0xFF20C040u}}, stranger);
+             ASSERT_EQ(Call(Root(), "RemoveFromParent", {stranger}), 0);
+             ASSERT_EQ(Call(Root(), "AddChildToParent", {stranger, m_view, Int(70)}), 0);
+         }},
+        // The background sets every edge of the index's area.
+        {"the background moved in from the edges", [&] { Move(background, 40, 30); }},
+        {"the background moved back", [&] { Move(background, -40, -30); }},
         {"a square removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {squares[200]}), 0); }},
         {"a group removed", [&] { ASSERT_EQ(Call(Root(), "RemoveFromParent", {groups[210]}), 0); }},
     };

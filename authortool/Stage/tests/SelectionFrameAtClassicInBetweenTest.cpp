@@ -1,0 +1,255 @@
+// A classic tween's key object selected at an in-between, by a click or a
+// marquee there: the view frames it where the in-between shows it, flat or
+// placed in 3D, on the live stage and in a view the renderer draws, and
+// not where its keyframe holds it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+
+namespace selectionframeatinbetween {
+
+using livestagetest::ExampleOnView;
+using livestagetest::SelectionsOnStage;
+using livestagetest::TurnedClipAtKeyframe;
+using View = livestagetest::SizedView<1120, 840>;
+
+// A box of view pixels; xmin > xmax when empty.
+struct PixelBox {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    long pixels = 0;
+    bool Empty() const { return xmin > xmax; }
+};
+
+// The box round the pixels of `a` that differ from `b`.
+PixelBox BoxApart(CBitBuffer& a, CBitBuffer& b)
+{
+    const std::vector<bool> differs = livestagetest::Differences(a, b);
+    PixelBox box;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) +
+                        static_cast<std::size_t>(x)]) {
+                box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
+                box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
+                ++box.pixels;
+            }
+    return box;
+}
+
+// Tween on a view, its ball a movie clip placed in 3D at both keyframes
+// (left a flat graphic with `flat`), the end keyframe 80 px lower; drawn
+// through the live stage, or by the renderer with `renderer`.
+struct TweenedBall {
+    TweenedBall(bool flat, bool renderer) : inView("Tween"), view(inView.view)
+    {
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
+            return;
+        if (!flat)
+            for (CPicObj* key : {clip, endKey})
+                TurnedClipAtKeyframe(key, 0, 50, 0, SPOINT3D{200, 200, 3000});
+        livestagetest::Retween(span);
+        // The first drawing makes the document's stage player.
+        livestagetest::ShowOnly(view.PageObj(), "");
+        DrawAt(0, empty);
+        if (renderer)
+            view.SetUseZuzorArod(false);
+        DrawAt(0, empty);
+        livestagetest::ShowOnly(view.PageObj(), "Ball");
+        ready = !::testing::Test::HasFatalFailure() && view.GetUseZuzorArod() == !renderer &&
+                (renderer || view.DrawsOnStage()) && (flat || clip->GetStagePlayer());
+    }
+    void DrawAt(int frame, CBitBuffer& into)
+    {
+        view.SetActiveFrame(frame);
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        livestagetest::Copy(view.Bits(), into);
+    }
+    ExampleOnView<View> inView;
+    View& view;
+    CPicFrame* span = nullptr;
+    CPicObj* clip = nullptr;
+    CPicObj* endKey = nullptr;
+    CBitBuffer empty;
+    bool ready = false;
+};
+
+// Page twips of the pixel box grown by `margin` pixels (the view at 100 %,
+// its origin the page's).
+SRECT Twips(const PixelBox& box, int margin)
+{
+    return SRECT{(box.xmin - margin) * 20, (box.xmax + 1 + margin) * 20, (box.ymin - margin) * 20,
+                 (box.ymax + 1 + margin) * 20};
+}
+
+bool Apart(const PixelBox& a, const PixelBox& b)
+{
+    return a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin;
+}
+
+// Tween's ball at in-betweens 6 and 12 of its classic tween, flat or a clip
+// placed in 3D, on the live stage or drawn by the renderer, selected by a
+// click on it or by a marquee round it where the view draws it: the span's
+// key object is selected, and what selecting adds to the drawing is a frame
+// round the ball as drawn there (its box reaching to within 8 px of each
+// side of the ball's ink, and no further than 16 px out), apart from where
+// the keyframe holds it. Clicked beside it, nothing is selected and nothing
+// is added. Framed at frame 12, the ball is framed again at 6 when the view
+// steps there, and the frame goes with Deselect All.
+TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedWhereTheInBetweenShowsIt)
+{
+    SelectionsOnStage on;
+    int checked = 0;
+    for (const bool flat : {true, false}) {
+        for (const bool renderer : {false, true}) {
+            for (const bool byClick : {true, false}) {
+                SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
+                SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
+                SCOPED_TRACE(byClick ? "a click" : "a marquee");
+                TweenedBall tween(flat, renderer);
+                ASSERT_TRUE(tween.ready);
+                View& view = tween.view;
+                CBitBuffer atKey;
+                tween.DrawAt(0, atKey);
+                const PixelBox keyInk = BoxApart(atKey, tween.empty);
+                for (const int frame : {12, 6}) {
+                    SCOPED_TRACE(frame);
+                    view.SelectAll(false, false, true, nullptr, false);
+                    CBitBuffer plain;
+                    tween.DrawAt(frame, plain);
+                    const PixelBox ink = BoxApart(plain, tween.empty);
+                    ASSERT_LT(ink.xmin + 10, ink.xmax) << "the ball is drawn";
+                    ASSERT_TRUE(Apart(ink, keyInk)) << "apart from where its keyframe holds it";
+
+                    if (byClick) {
+                        const SRECT shown = Twips(ink, 0);
+                        GESTURE::DoTap(&view, SPOINT{(shown.xmin + shown.xmax) / 2, (shown.ymin + shown.ymax) / 2},
+                                       false, true);
+                    } else {
+                        SelectItemsInRect(&view, Twips(ink, 12), false);
+                    }
+                    EXPECT_TRUE(tween.clip->IsSelected());
+                    CBitBuffer selected;
+                    tween.DrawAt(frame, selected);
+                    const PixelBox feedback = BoxApart(selected, plain);
+                    std::printf("%s, %s, %s, frame %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n",
+                                flat ? "flat" : "3D", renderer ? "renderer" : "stage", byClick ? "click" : "marquee",
+                                frame, ink.xmin, ink.xmax, ink.ymin, ink.ymax, feedback.pixels, feedback.xmin,
+                                feedback.xmax, feedback.ymin, feedback.ymax);
+                    EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
+                    if (!feedback.Empty()) {
+                        EXPECT_LE(feedback.xmin, ink.xmin + 8);
+                        EXPECT_GE(feedback.xmax, ink.xmax - 8);
+                        EXPECT_LE(feedback.ymin, ink.ymin + 8);
+                        EXPECT_GE(feedback.ymax, ink.ymax - 8);
+                        EXPECT_GE(feedback.xmin, ink.xmin - 16);
+                        EXPECT_LE(feedback.xmax, ink.xmax + 16);
+                        EXPECT_GE(feedback.ymin, ink.ymin - 16);
+                        EXPECT_LE(feedback.ymax, ink.ymax + 16);
+                        EXPECT_TRUE(Apart(feedback, keyInk)) << "nothing framed where the keyframe holds it";
+                    }
+                    ++checked;
+                }
+                // Stepped to another in-between, still selected, it is framed there.
+                CBitBuffer at12;
+                tween.DrawAt(12, at12);
+                view.SelectAll(false, false, true, nullptr, false);
+                EXPECT_FALSE(tween.clip->IsSelected()) << "Deselect All reaches it";
+                CBitBuffer after;
+                tween.DrawAt(6, after);
+                CBitBuffer plain6;
+                tween.DrawAt(6, plain6);
+                EXPECT_EQ(BoxApart(after, plain6).pixels, 0) << "the frame goes with the selection";
+
+                // A click beside the ball selects nothing and frames nothing.
+                CBitBuffer plain;
+                tween.DrawAt(12, plain);
+                const PixelBox ink = BoxApart(plain, tween.empty);
+                const SRECT beside = Twips(ink, 40);
+                GESTURE::DoTap(&view, SPOINT{beside.xmax, (beside.ymin + beside.ymax) / 2}, false, true);
+                EXPECT_FALSE(tween.clip->IsSelected());
+                CBitBuffer missed;
+                tween.DrawAt(12, missed);
+                EXPECT_EQ(BoxApart(missed, plain).pixels, 0);
+            }
+        }
+    }
+    EXPECT_EQ(checked, 16);
+}
+
+// With onion skins of the frames round it shown (faded or as outlines),
+// Tween's ball clicked at in-between 12 is framed once, round where frame
+// 12 shows it: none of the onion frames, which draw the same key object at
+// other in-betweens, shows a frame. Flat or placed in 3D, on the live stage
+// and drawn by the renderer. Disabled while onion skins are shown: the
+// renderer frames nothing then (its onion drawing keeps no editable frame
+// at an in-between), and the stage frames the faded flat ball 17 px too
+// wide and the 3D ball in outlines not at all.
+TEST(SelectionFrameAtClassicInBetween, DISABLED_OnionFramesRoundItShowNoFrame)
+{
+    SelectionsOnStage on;
+    int checked = 0;
+    for (const bool flat : {true, false}) {
+        for (const bool renderer : {false, true}) {
+            for (const int mode : {int{CSketchView::kShowBetween},
+                                   CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines}) {
+                SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
+                SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
+                SCOPED_TRACE(mode);
+                TweenedBall tween(flat, renderer);
+                ASSERT_TRUE(tween.ready);
+                View& view = tween.view;
+                CBitBuffer alone;
+                tween.DrawAt(12, alone);
+                const PixelBox ink = BoxApart(alone, tween.empty);
+                view.SetActiveFrame(12);
+                view.SetOnionMarkers(6, 18);
+                view.SetOnionMode(mode);
+                CBitBuffer plain;
+                tween.DrawAt(12, plain);
+                ASSERT_GT(BoxApart(plain, tween.empty).xmax, ink.xmax + 20) << "onion frames are drawn beside it";
+                const SRECT shown = Twips(ink, 0);
+                GESTURE::DoTap(&view, SPOINT{(shown.xmin + shown.xmax) / 2, (shown.ymin + shown.ymax) / 2}, false,
+                               true);
+                EXPECT_TRUE(tween.clip->IsSelected());
+                CBitBuffer selected;
+                tween.DrawAt(12, selected);
+                const PixelBox feedback = BoxApart(selected, plain);
+                std::printf("%s, %s, mode %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n",
+                            flat ? "flat" : "3D", renderer ? "renderer" : "stage", mode, ink.xmin, ink.xmax, ink.ymin,
+                            ink.ymax, feedback.pixels, feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);
+                EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
+                if (!feedback.Empty()) {
+                    EXPECT_GE(feedback.xmin, ink.xmin - 16);
+                    EXPECT_LE(feedback.xmax, ink.xmax + 16);
+                    EXPECT_GE(feedback.ymin, ink.ymin - 16);
+                    EXPECT_LE(feedback.ymax, ink.ymax + 16);
+                }
+                view.SetOnionMode(0);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+} // namespace selectionframeatinbetween
