@@ -15,6 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Input.h"
@@ -147,6 +148,9 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
     probe.stagePlayer = DrawsOnStage() ? GetStagePlayer(false) : nullptr;
     probe.colour = target->colorOut;
     probe.colourFound = &target->colorFound;
+    // Clips placed in 3D inside a clip edited in place are projected through
+    // its placement on the page.
+    const HitsPlacedThrough inPlace(GetInPlaceMatrix());
 
     SHAPE_HIT hit{};
     MatrixIdentity(&hit.mat);

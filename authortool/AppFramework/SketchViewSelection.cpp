@@ -31,6 +31,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/PicText.h"
@@ -995,6 +996,9 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
     RunAsUndoStep(m_page, TransactionDescriptor(kEditSelectionChange), [&] {
         MergeSelection(true, allLayers);
         PathCacheTree(path);
+        // Clips placed in 3D inside a clip edited in place are projected
+        // through its placement on the page.
+        const HitsPlacedThrough inPlace(GetInPlaceMatrix());
         // At the active frame a classic tween's in-between shows its key
         // object where the in-between places it: the walk visits that span
         // too, and the key is compared there, as a click finds it.

@@ -457,8 +457,14 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     if (!key || local >= m_betweenCount)
         return false;
     CPicHitTest mapped = *probe;
-    if (record)
-        mapped.InverseTransform(&record->m_matrix);
+    if (!record)
+        return key->HitTest(&mapped);
+    mapped.InverseTransform(&record->m_matrix);
+    // A flat key stands where the in-between's matrix moves it, and so does
+    // what is placed in 3D inside it. A key placed in 3D is lent its
+    // in-between's placement by its own test.
+    const MATRIX through = key->HasMatrix3D() ? MATRIX{fixed1, 0, 0, fixed1, 0, 0} : record->m_matrix;
+    const HitsPlacedThrough placed(through);
     return key->HitTest(&mapped);
 }
 
@@ -494,6 +500,8 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
             PathInit(&mapped);
             PathCopy(path, &mapped);
             PathTransform(&mapped, &inverse);
+            const MATRIX through = key->HasMatrix3D() ? MATRIX{fixed1, 0, 0, fixed1, 0, 0} : record->m_matrix;
+            const HitsPlacedThrough placed(through);
             const int answer = key->PathCompare(&mapped, frame, flag);
             PathFree(&mapped);
             return answer;

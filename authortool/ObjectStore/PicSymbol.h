@@ -565,3 +565,21 @@ public:
 void OffsetSymbols(CPicObj* object, int offset);
 // Whether the object is a symbol instance of the plain graphic class.
 bool IsPlainSymbolInstance(const CPicObj* object);
+
+// While it lives, what is hit-tested or compared with a selection path
+// below stands in the space `placement` places in the space reached so far
+// (the view's root for the outermost, so a view editing a clip in place
+// starts with that clip's placement on the page; an in-between's matrix for
+// the key it moves): clips placed in 3D there are projected in the root's
+// space, where the stage and the renderer show them.
+class HitsPlacedThrough
+{
+public:
+    explicit HitsPlacedThrough(const MATRIX& placement);
+    ~HitsPlacedThrough();
+    HitsPlacedThrough(const HitsPlacedThrough&) = delete;
+    HitsPlacedThrough& operator=(const HitsPlacedThrough&) = delete;
+
+private:
+    MATRIX m_outer;
+};

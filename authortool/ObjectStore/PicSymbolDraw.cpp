@@ -1523,6 +1523,16 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
 
 } // namespace
 
+HitsPlacedThrough::HitsPlacedThrough(const MATRIX& placement) : m_outer(g_hitToRoot)
+{
+    MatrixConcat(&placement, &m_outer, &g_hitToRoot);
+}
+
+HitsPlacedThrough::~HitsPlacedThrough()
+{
+    g_hitToRoot = m_outer;
+}
+
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
     // The live stage answers for a 3D instance once it draws the pages;
@@ -1600,11 +1610,9 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
     {
         // Its symbol's space placed in the root's through it, where the stage
         // projects what is placed in 3D inside.
-        const MATRIX outer = g_hitToRoot;
-        MatrixConcat(&m_matrix, &outer, &g_hitToRoot);
+        const HitsPlacedThrough placed(m_matrix);
         WalkScope walk(m_walkDepth);
         hit = symbol->HitTest(&local);
-        g_hitToRoot = outer;
     }
     if (hit && probe->colour && probe->colourFound && *probe->colourFound) {
         SRGB colour;
@@ -1624,9 +1632,26 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
         const SPOINT reg{m_matrix.tx, m_matrix.ty};
         return PathPointIn(path, &reg) ? 2 : 1;
     }
-    if (Has3DInside(true, false) && GetStagePlayer()) {
+    // Placed in 3D, it is compared by the turned quadrilateral its plane
+    // shows, projected in the root's space (by the box round what it
+    // projects where a corner does not project). A flat clip holding clips
+    // placed in 3D is compared by its contents, each by its own outline: the
+    // box round them all would stand for turned clips where they are not.
+    if (IStagePlayer* player = HasMatrix3D() && Has3DInside(true, false) ? GetStagePlayer() : nullptr) {
         SPOINT pts[4];
-        if (GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
+        bool cornered = false;
+        if (!DrawingOnAPlaneSeenInPerspective()) {
+            CPicBounds frameBounds;
+            frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->GetBounds(&frameBounds, true, true);
+            }
+            double exact[4][2];
+            cornered = !RectIsEmpty(&frameBounds.m_rect) &&
+                       ProjectedQuad(*this, *player, frameBounds.m_rect, g_hitToRoot, pts, exact);
+        }
+        if (cornered || GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
             PATH quad;
             PathInit(&quad);
             for (int i = 0; i < 4; ++i)
@@ -1651,6 +1676,7 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
     PathTransform(&local, &inverse);
     int answer = 0;
     {
+        const HitsPlacedThrough through(placed);
         WalkScope walk(m_walkDepth);
         answer = symbol->PathCompare(&local, shown, flag);
     }
