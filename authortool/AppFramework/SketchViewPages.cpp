@@ -259,6 +259,14 @@ void CSketchView::SetStatusPage(CDocumentPage* page, int pathAction, int pathVal
     switch (pathAction) {
     case 0:
         m_resetPage.BroadcastMessage(ResetPageMessage{this});
+        // A symbol page opened from a scene keeps that scene below it on the
+        // edit path, so the way back leads there.
+        if (page->IsSymbol() && m_savedSceneState) {
+            CSketchDoc* doc = page->GetSketchDoc();
+            CDocumentPage* scene = doc ? FindPageNamed(doc->GetFirstPage(), m_savedSceneState->pageName) : nullptr;
+            if (CPicPage* sceneObject = scene ? scene->GetContent() : nullptr)
+                m_pushPage.BroadcastMessage(PushPageMessage{this, sceneObject, pathValue});
+        }
         m_pushPage.BroadcastMessage(PushPageMessage{this, object, pathValue});
         break;
     case 1:

@@ -366,9 +366,12 @@ TEST(SketchViewInPlaceEdit, PageChangesAndSymbolsInPlaceAnnounceTheirLevels)
     SymbolScene s;
     PageLevelLog levels(s.view);
     using E = PageLevelLog::Entry;
-    // Another page shown starts the path again with its own kind.
+    // Another page shown starts the path again with its own kind; a symbol
+    // page keeps the scene it was opened from below it.
     s.view.SetPage(&s.symbol, 0, 0, -1);
-    EXPECT_EQ(levels.log, (std::vector<E>{{'0', nullptr, 0}, {'+', s.symbol.GetContent(), 0}}));
+    EXPECT_EQ(levels.log, (std::vector<E>{{'0', nullptr, 0},
+                                          {'+', s.d.scene.GetContent(), 0},
+                                          {'+', s.symbol.GetContent(), 0}}));
     levels.log.clear();
     s.view.SetPage(&s.d.scene, 0, 0, -1);
     EXPECT_EQ(levels.log, (std::vector<E>{{'0', nullptr, 0}, {'+', s.d.scene.GetContent(), 0}}));

@@ -1064,7 +1064,7 @@ TEST_F(StageTabTest, TheSymbolMenuNumbersSymbolsDepthFirstAndChecksTheEditedOne)
         }
     }
     view->SetPage(top, 0, 0, -1);
-    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Top"});
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Top"}));
     QMenu again;
     bar->BuildSymbolMenu(again);
     for (QAction* action : again.actions()) {
