@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,27 +126,8 @@ public:
         m_matrix = record->Get2DMatrix();
         m_centre3D = record->GetStoredCenter3D();
         m_centre = key->GetStoredCenter();
-        SPOINT3D centre;
-        record->GetCenter3D(centre, false);
-        Matrix3D fromKey, toInBetween;
-        record->GetAdjustedMatrix3DImpl(fromKey, true);
-        MATRIX inside;
-        MatrixConcat(&m_matrix, &between->m_matrix, &inside);
-        record->Set2DMatrix(inside);
-        record->GetAdjustedMatrix3DImpl(toInBetween, true);
-        if (!fromKey.invert())
-            return;
-        const auto carry = [&](const SPOINT3D& atKey) {
-            SPOINT3D local, carried;
-            Matrix3DApplyPoint(fromKey, atKey, local);
-            Matrix3DApplyPoint(toInBetween, local, carried);
-            return carried;
-        };
-        record->SetCenter3D(carry(centre), false);
-        if (key->HasCenter()) {
-            const SPOINT3D carried = carry(SPOINT3D{m_centre.x, m_centre.y, 0});
-            key->LendCenter(SPOINT{carried.x, carried.y});
-        }
+        if (const std::optional<SPOINT3D> carried = CPicFrame::PlaceKeyInBetween(key, record, *between, false))
+            key->LendCenter(SPOINT{carried->x, carried->y});
     }
     ~FlatTweenPlacedAtPlayhead()
     {

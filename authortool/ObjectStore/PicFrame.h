@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
@@ -166,6 +167,15 @@ public:
     // matrix in the parent's space: where a classic tween's in-between
     // shows a key object placed in 3D.
     static void ThenInBetween(Matrix3D& placement, const MATRIX& between);
+    // Moves key object `key` (placed in 3D by `threeD`) from the keyframe's
+    // placement to an in-between's: its flat matrix followed by `between`'s,
+    // and `between`'s 3D matrix as well when `with3D`. Its 3D centre, a point
+    // of the key's own space, is carried there with it. Returns the key's
+    // centre point carried the same way (in the parent's space, not yet
+    // lent), or nothing when the key has no centre point or the keyframe's
+    // placement cannot be undone (the 3D centre then stays as it was).
+    static std::optional<SPOINT3D> PlaceKeyInBetween(CPicObj* key, ThreeDInstance* threeD,
+                                                     const CBetweenInfo& between, bool with3D);
     // A key object placed in 3D at a classic tween's in-between, for its
     // lifetime: lent its 3D matrix followed by the in-between's matrix in
     // the parent's space, so that it is projected (drawn, compared, framed)

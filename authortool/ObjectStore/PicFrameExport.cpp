@@ -148,18 +148,34 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     // The marks (the centre point and the 3D axes) stand at the
     // transformation point: a point of the key's own space, carried here
     // from the keyframe's placement to the in-between's.
+    const std::optional<SPOINT3D> carried = PlaceKeyInBetween(key, threeD, *record, true);
+    placed = true;
+    if (carried) {
+        // The centre point is drawn flat, in the parent's space: where the
+        // stage shows the carried point.
+        SPOINT shown{carried->x, carried->y};
+        ThreeDInstance::GetScreenLocation(key->GetStagePlayer(), &*carried, &shown, 1);
+        key->LendCenter(shown);
+    }
+}
+
+std::optional<SPOINT3D> CPicFrame::PlaceKeyInBetween(CPicObj* key, ThreeDInstance* threeD,
+                                                     const CBetweenInfo& between, bool with3D)
+{
+    const SPOINT centre = key->GetStoredCenter();
     SPOINT3D centre3D;
     threeD->GetCenter3D(centre3D, false);
     Matrix3D fromKey, toInBetween;
     threeD->GetAdjustedMatrix3DImpl(fromKey, true);
     MATRIX inside;
-    MatrixConcat(&m_matrix, &record->m_matrix, &inside);
+    const MATRIX own = threeD->Get2DMatrix();
+    MatrixConcat(&own, &between.m_matrix, &inside);
     threeD->Set2DMatrix(inside);
-    threeD->SetMatrix3DImpl(record->m_matrix3D, false);
-    placed = true;
+    if (with3D)
+        threeD->SetMatrix3DImpl(between.m_matrix3D, false);
     threeD->GetAdjustedMatrix3DImpl(toInBetween, true);
     if (!fromKey.invert())
-        return;
+        return std::nullopt;
     const auto carry = [&](const SPOINT3D& atKey) {
         SPOINT3D local, carried;
         Matrix3DApplyPoint(fromKey, atKey, local);
@@ -167,14 +183,9 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
         return carried;
     };
     threeD->SetCenter3D(carry(centre3D), false);
-    if (key->HasCenter()) {
-        // The centre point is drawn flat, in the parent's space: where the
-        // stage shows the carried point.
-        const SPOINT3D carried = carry(SPOINT3D{m_center.x, m_center.y, 0});
-        SPOINT shown{carried.x, carried.y};
-        ThreeDInstance::GetScreenLocation(key->GetStagePlayer(), &carried, &shown, 1);
-        key->LendCenter(shown);
-    }
+    if (!key->HasCenter())
+        return std::nullopt;
+    return carry(SPOINT3D{centre.x, centre.y, 0});
 }
 
 void CPicFrame::ThenInBetween(Matrix3D& m, const MATRIX& after)

@@ -15,6 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/SymbolFixture.h"
+#include "ObjectStore/tests/TenFrameTweenFixture.h"
 
 namespace motiontargetbounds {
 
@@ -54,17 +55,7 @@ struct CarriedClip {
             clip->SetCenter(&pivot);
             return;
         }
-        d.key->SetDuration(10);
-        int lastFrame = 0;
-        CFrameSelection selection;
-        made = d.key->CreateNewMotionObject(nullptr, lastFrame, selection);
-        d.content->SetCurrentFrame(9);
-        MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
-        d.Begin();
-        clip->Transform(&move);
-        d.End();
-        d.content->SetCurrentFrame(0);
-        d.key->CalcMotionObjectBetween(0, -1);
+        made = TweenTenFrames(d, clip);
         clip->SetCenter(&pivot);
     }
     ~CarriedClip() { d.content->SetCurrentFrame(0); }
@@ -250,17 +241,7 @@ TEST(MotionTargetBounds, AnInBetweenUnderATurnIsFramedRoundTheDrawingsItPlaces)
     CPicSymbol* clip = d.Place(page);
     MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
     clip->SetMatrix(&at);
-    d.key->SetDuration(10);
-    int lastFrame = 0;
-    CFrameSelection selection;
-    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, lastFrame, selection));
-    d.content->SetCurrentFrame(9);
-    MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
-    d.Begin();
-    clip->Transform(&move);
-    d.End();
-    d.content->SetCurrentFrame(0);
-    d.key->CalcMotionObjectBetween(0, -1);
+    ASSERT_TRUE(TweenTenFrames(d, clip));
 
     const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
     const double turn = 30 * 3.14159265358979 / 180;

@@ -15,6 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
+#include "ObjectStore/tests/TenFrameTweenFixture.h"
 
 namespace motiontargetkindsbounds {
 
@@ -54,17 +55,7 @@ struct CarriedTarget {
         CPicBounds own;
         target->GetBounds(&own, false, true);
         box = own.m_rect;
-        d.key->SetDuration(10);
-        int lastFrame = 0;
-        CFrameSelection selection;
-        made = d.key->CreateNewMotionObject(nullptr, lastFrame, selection);
-        d.content->SetCurrentFrame(9);
-        MATRIX move{fixed1, 0, 0, fixed1, 2700, 1350};
-        d.Begin();
-        target->Transform(&move);
-        d.End();
-        d.content->SetCurrentFrame(0);
-        d.key->CalcMotionObjectBetween(0, -1);
+        made = TweenTenFrames(d, target);
     }
     ~CarriedTarget() { d.content->SetCurrentFrame(0); }
     SRECT BoxAt(int frame) const

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PixelBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace marqueeatinbetween {
@@ -68,16 +69,8 @@ struct TweenedBall {
     {
         CBitBuffer drawn;
         DrawAt(frame, drawn);
-        const std::vector<bool> differs = livestagetest::Differences(drawn, empty);
-        SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-        for (int32_t y = 0; y < drawn.height(); ++y)
-            for (int32_t x = 0; x < drawn.width(); ++x)
-                if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.width()) +
-                            static_cast<std::size_t>(x)]) {
-                    box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
-                    box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
-                }
-        return box;
+        const pixelboxtest::PixelBox box = pixelboxtest::BoxApart(drawn, empty);
+        return SRECT{box.xmin, box.xmax, box.ymin, box.ymax};
     }
     ExampleOnView<View> inView;
     View& view;
@@ -194,16 +187,8 @@ struct MotionSpanShown {
                 other->SetCurrent();
         CBitBuffer drawn;
         DrawAt(frame, drawn);
-        const std::vector<bool> differs = livestagetest::Differences(drawn, empty);
-        SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-        for (int32_t y = 0; y < drawn.height(); ++y)
-            for (int32_t x = 0; x < drawn.width(); ++x)
-                if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn.width()) +
-                            static_cast<std::size_t>(x)]) {
-                    box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
-                    box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
-                }
-        return box;
+        const pixelboxtest::PixelBox box = pixelboxtest::BoxApart(drawn, empty);
+        return SRECT{box.xmin, box.xmax, box.ymin, box.ymax};
     }
     ExampleOnView<View> inView;
     View& view;

@@ -20,6 +20,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PixelBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace selectionframeatinbetween {
@@ -27,30 +28,9 @@ namespace selectionframeatinbetween {
 using livestagetest::ExampleOnView;
 using livestagetest::SelectionsOnStage;
 using livestagetest::TurnedClipAtKeyframe;
+using pixelboxtest::BoxApart;
+using pixelboxtest::PixelBox;
 using View = livestagetest::SizedView<1120, 840>;
-
-// A box of view pixels; xmin > xmax when empty.
-struct PixelBox {
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-    long pixels = 0;
-    bool Empty() const { return xmin > xmax; }
-};
-
-// The box round the pixels of `a` that differ from `b`.
-PixelBox BoxApart(CBitBuffer& a, CBitBuffer& b)
-{
-    const std::vector<bool> differs = livestagetest::Differences(a, b);
-    PixelBox box;
-    for (int32_t y = 0; y < a.height(); ++y)
-        for (int32_t x = 0; x < a.width(); ++x)
-            if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) +
-                        static_cast<std::size_t>(x)]) {
-                box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
-                box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
-                ++box.pixels;
-            }
-    return box;
-}
 
 // Tween on a view, its ball a movie clip placed in 3D at both keyframes
 // (left a flat graphic with `flat`), the end keyframe 80 px lower; drawn

@@ -23,6 +23,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threedcentremarks {
@@ -33,6 +34,11 @@ using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
 using livestagetest::SelectionsOnStage;
 using livestagetest::ShowOnly;
+using threeddragtest::MakeTween;
+using threeddragtest::Tween;
+using threeddragtest::kFlat;
+using threeddragtest::kNone;
+using threeddragtest::kThreeD;
 
 // Pixels (view pixels) that differ by more than 24 in a channel between two
 // drawings, inside `around` and outside `besides`.
@@ -63,8 +69,6 @@ SRECT Round(SPOINT twips, int32_t half)
     const int32_t x = twips.x / 20, y = twips.y / 20;
     return SRECT{x - half, x + half, y - half, y + half};
 }
-
-enum Tween { kNone, kFlat, kThreeD };
 
 struct MarksCase {
     const char* name;
@@ -106,16 +110,7 @@ TEST_P(ThreeDCentreDragMarks, MidDragThePointsMarksLeaveTheOldPlaceAsTheReleaseD
     CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
-    if (c.tween == kFlat && span->Has3DMotionProperties()) {
-        span->ConvertMotionObject3Dto2D(false);
-    } else if (c.tween == kThreeD && !span->Has3DMotionProperties()) {
-        span->ConvertMotionObject2Dto3D(false);
-    } else if (c.tween == kNone) {
-        span->RemoveMotionObject();
-    }
-    if (c.tween != kNone) {
-        span->RecalculateMotionObjectFrames(true);
-    }
+    MakeTween(span, c.tween);
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
     const RotationChosen chosen;

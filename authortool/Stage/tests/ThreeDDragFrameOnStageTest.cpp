@@ -21,6 +21,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threeddragframe {
@@ -31,6 +32,15 @@ using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
 using livestagetest::SelectionsOnStage;
 using livestagetest::ShowOnly;
+using threeddragtest::BlueIn;
+using threeddragtest::HrInk;
+using threeddragtest::Ink;
+using threeddragtest::MakeTween;
+using threeddragtest::Polar;
+using threeddragtest::Tween;
+using threeddragtest::kFlat;
+using threeddragtest::kNone;
+using threeddragtest::kThreeD;
 
 // A selection frame's pixel: grey (the page is white, Motion's clips blue,
 // its path red).
@@ -71,40 +81,6 @@ long GreyApart(CBitBuffer& a, CBitBuffer& b, int32_t reach)
     return n;
 }
 
-// The box (view pixels) round the blue pixels of a drawing (Motion's clips).
-struct Ink {
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-};
-
-Ink BlueIn(CBitBuffer& bits)
-{
-    Ink ink;
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            if (int{p[x * 4]} <= int{p[x * 4 + 2]} + 60) {
-                continue;
-            }
-            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
-            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
-        }
-    }
-    return ink;
-}
-
-std::string HrInk(const Ink& i)
-{
-    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
-           std::to_string(i.ymax) + " px";
-}
-
-SPOINT Polar(SPOINT c, double radius, double degrees)
-{
-    const double r = degrees * 3.14159265358979 / 180.0;
-    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
-}
-
-enum Tween { kNone, kFlat, kThreeD };
 enum Tool { kTurn, kMove };
 
 struct FrameCase {
@@ -160,16 +136,7 @@ TEST_P(ThreeDDragFrameOnStage, MidDragTheFrameStandsWhereTheReleaseFramesTheClip
         if (!tween) {
             continue;
         }
-        if (c.tween == kFlat && tween->Has3DMotionProperties()) {
-            tween->ConvertMotionObject3Dto2D(false);
-        } else if (c.tween == kThreeD && !tween->Has3DMotionProperties()) {
-            tween->ConvertMotionObject2Dto3D(false);
-        } else if (c.tween == kNone) {
-            tween->RemoveMotionObject();
-        }
-        if (c.tween != kNone) {
-            tween->RecalculateMotionObjectFrames(true);
-        }
+        MakeTween(tween, c.tween);
         ASSERT_EQ(tween->IsMotionObject(), c.tween != kNone);
     }
     if (box) {

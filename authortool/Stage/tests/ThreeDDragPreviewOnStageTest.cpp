@@ -20,6 +20,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threeddragpreview {
@@ -30,33 +31,9 @@ using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
 using livestagetest::SelectionsOnStage;
 using livestagetest::ShowOnly;
-
-// The box (view pixels) round the blue pixels of a drawing (Motion's box,
-// not its red motion path); xmin > xmax when none.
-struct Ink {
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-};
-
-Ink BlueIn(CBitBuffer& bits)
-{
-    Ink ink;
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            if (int{p[x * 4]} <= int{p[x * 4 + 2]} + 60)
-                continue;
-            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
-            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
-        }
-    }
-    return ink;
-}
-
-std::string HrInk(const Ink& i)
-{
-    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
-           std::to_string(i.ymax) + " px";
-}
+using threeddragtest::BlueIn;
+using threeddragtest::HrInk;
+using threeddragtest::Ink;
 
 struct DragCase {
     const char* name;

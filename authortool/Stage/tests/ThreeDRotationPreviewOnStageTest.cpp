@@ -20,6 +20,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threedrotationpreview {
@@ -30,34 +31,16 @@ using livestagetest::ExampleOnView;
 using livestagetest::KeyOn;
 using livestagetest::SelectionsOnStage;
 using livestagetest::ShowOnly;
-
-// The box (view pixels) round the blue pixels of a drawing (Motion's box,
-// not its red motion path), and how many there are.
-struct Ink {
-    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
-    long pixels = 0;
-};
-
-bool Blue(const uint8_t* p)
-{
-    return int{p[0]} > int{p[2]} + 60;
-}
-
-Ink BlueIn(CBitBuffer& bits)
-{
-    Ink ink;
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            if (!Blue(p + x * 4))
-                continue;
-            ++ink.pixels;
-            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
-            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
-        }
-    }
-    return ink;
-}
+using threeddragtest::Blue;
+using threeddragtest::BlueIn;
+using threeddragtest::HrInk;
+using threeddragtest::Ink;
+using threeddragtest::MakeTween;
+using threeddragtest::Polar;
+using threeddragtest::Tween;
+using threeddragtest::kFlat;
+using threeddragtest::kNone;
+using threeddragtest::kThreeD;
 
 // Pixels blue in one drawing with no blue within a pixel of them in the
 // other, both ways (an edge a pixel off, or a little more or less blue at
@@ -100,19 +83,6 @@ long GreyOutside(CBitBuffer& bits, const Ink& box, int32_t margin)
     return n;
 }
 
-std::string HrInk(const Ink& i)
-{
-    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
-           std::to_string(i.ymax) + " px (" + std::to_string(i.pixels) + ")";
-}
-
-SPOINT Polar(SPOINT c, double radius, double degrees)
-{
-    const double r = degrees * 3.14159265358979 / 180.0;
-    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
-}
-
-enum Tween { kNone, kFlat, kThreeD };
 
 struct TurnCase {
     const char* name;
@@ -149,16 +119,7 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
             continue;
         }
         ASSERT_TRUE(tween->IsMotionObject());
-        if (c.tween == kFlat && tween->Has3DMotionProperties()) {
-            tween->ConvertMotionObject3Dto2D(false);
-        } else if (c.tween == kThreeD && !tween->Has3DMotionProperties()) {
-            tween->ConvertMotionObject2Dto3D(false);
-        } else if (c.tween == kNone) {
-            tween->RemoveMotionObject();
-        }
-        if (c.tween != kNone) {
-            tween->RecalculateMotionObjectFrames(true);
-        }
+        MakeTween(tween, c.tween);
         ASSERT_EQ(tween->IsMotionObject(), c.tween != kNone);
         if (c.tween != kNone) {
             ASSERT_EQ(tween->Has3DMotionProperties(), c.tween == kThreeD);

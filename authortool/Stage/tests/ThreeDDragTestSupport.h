@@ -1,0 +1,79 @@
+// What the live stage's 3D drag tests share: the box round a drawing's blue
+// pixels (the example's clips), and Motion's tween made flat, kept 3D or
+// taken off before a drag.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "ObjectStore/PicFrame.h"
+#include "playerengine/BitBuffer.h"
+
+namespace threeddragtest {
+
+// The box (view pixels) round the blue pixels of a drawing (Motion's clips,
+// not its red motion path), and how many there are; xmin > xmax when none.
+struct Ink {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN, ymin = INT32_MAX, ymax = INT32_MIN;
+    long pixels = 0;
+};
+
+// Whether the pixel at `p` (four channels, blue first) is blue.
+inline bool Blue(const uint8_t* p)
+{
+    return int{p[0]} > int{p[2]} + 60;
+}
+
+inline Ink BlueIn(CBitBuffer& bits)
+{
+    Ink ink;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            if (!Blue(p + x * 4)) {
+                continue;
+            }
+            ++ink.pixels;
+            ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+            ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+        }
+    }
+    return ink;
+}
+
+inline std::string HrInk(const Ink& i)
+{
+    return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
+           std::to_string(i.ymax) + " px (" + std::to_string(i.pixels) + ")";
+}
+
+// The point `radius` twips from `c` at `degrees` (clockwise on screen from
+// the x axis): where a drag round a ring goes.
+inline SPOINT Polar(SPOINT c, double radius, double degrees)
+{
+    const double r = degrees * 3.14159265358979 / 180.0;
+    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
+}
+
+// The motion tween a drag test starts from: taken off, made a flat one, or
+// kept (or made) 3D.
+enum Tween { kNone, kFlat, kThreeD };
+
+// `span`'s tween made `kind`, its frames worked out again.
+inline void MakeTween(CPicFrame* span, Tween kind)
+{
+    if (kind == kFlat && span->Has3DMotionProperties()) {
+        span->ConvertMotionObject3Dto2D(false);
+    } else if (kind == kThreeD && !span->Has3DMotionProperties()) {
+        span->ConvertMotionObject2Dto3D(false);
+    } else if (kind == kNone) {
+        span->RemoveMotionObject();
+    }
+    if (kind != kNone) {
+        span->RecalculateMotionObjectFrames(true);
+    }
+}
+
+} // namespace threeddragtest
