@@ -181,8 +181,9 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedWhereTheInBetweenShow
 // where frame 12 shows it: none of the onion frames, which draw the same key
 // object at other in-betweens, shows a frame. Flat or placed in 3D, on the
 // live stage or drawn by the renderer.
-void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode)
+void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode, int firstMarker = 6)
 {
+    SCOPED_TRACE(firstMarker);
     SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
     SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
     SCOPED_TRACE(mode & CSketchView::kBetweenAsOutlines ? "onion skins as outlines" : "faded onion skins");
@@ -193,7 +194,7 @@ void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode)
     tween.DrawAt(12, alone);
     const PixelBox ink = BoxApart(alone, tween.empty);
     view.SetActiveFrame(12);
-    view.SetOnionMarkers(6, 18);
+    view.SetOnionMarkers(firstMarker, 18);
     view.SetOnionMode(mode);
     CBitBuffer plain;
     tween.DrawAt(12, plain);
@@ -228,6 +229,9 @@ TEST(SelectionFrameAtClassicInBetween, OnionFramesRoundItShowNoFrame)
     for (const bool renderer : {false, true}) {
         ClickedAtTwelveAmongOnionSkins(true, renderer, kOutlines);
         ClickedAtTwelveAmongOnionSkins(false, renderer, kFaded);
+        // The span's keyframe among the skins.
+        ClickedAtTwelveAmongOnionSkins(true, renderer, kOutlines, 0);
+        ClickedAtTwelveAmongOnionSkins(false, renderer, kFaded, 0);
     }
 }
 
