@@ -1226,7 +1226,8 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     const ColorTransform savedCx = draw->colorTransform;
     const bool savedEffects = draw->viewOptions.effectBitmaps;
     const uint16_t savedFlags = draw->drawFlags;
-    draw->editableFrame = nullptr;
+    // The caller names the keyframe the skin frames the selection of, if
+    // any (the frame the view stands at); other skins frame nothing.
     draw->viewOptions.effectBitmaps = false;
     const bool skinColour = colour && !BetweenAsOutlines();
     const SHAPE_LINE savedOutline = draw->outlineStyle;
@@ -1246,6 +1247,7 @@ void CSketchView::DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int
     draw->viewOptions.effectBitmaps = savedEffects;
     draw->drawFlags = savedFlags;
     draw->outlineStyle = savedOutline;
+    draw->editableFrame = nullptr;
     draw->UpdateMat();
 }
 
@@ -1268,10 +1270,17 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
         const int start = key->FrameNum();
         const int end = start + key->GetDuration() - 1;
         if (key->GetSpanType() != CPicFrame::kStatic) {
-            if (index == start && (index == frame || EditMultiple()))
+            if (index == start && (index == frame || EditMultiple())) {
                 drawNormal(key, index);
-            else
+            } else {
+                // The frame the view stands at, an in-between of a classic
+                // tween, frames its selected key object, as it does
+                // without onion skins.
+                const bool framed = index == frame && key->GetSpanType() == CPicFrame::kClassicTween &&
+                                    draw->colorTransform.flags == 0 && !m_playbackLock;
+                draw->editableFrame = framed ? key : nullptr;
                 DrawOnionSkin(draw, key, layer, index, colour);
+            }
             ++index;
             continue;
         }
@@ -1282,6 +1291,7 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
                 at = std::abs(frame - start) <= std::abs(frame - end) ? start : end;
             drawNormal(key, at);
         } else {
+            draw->editableFrame = nullptr;
             DrawOnionSkin(draw, key, layer, index, colour);
         }
         index = std::max(index + 1, end + 1);

@@ -245,9 +245,10 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     // Selected at a classic tween's in-between (a click or a marquee there
     // selects the span's key object), it is framed where the in-between
     // shows it, in a drawing of the frame the view stands at (the drawing's
-    // active-frame bit).
+    // active-frame bit). The span's first frame too: drawn as an onion
+    // skin, it frames nothing.
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
-    const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() > 0;
+    const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() >= 0;
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 &&
                          (!inBetween || (display->Flags() & kDrawsActiveFrame) != 0);
     // A 3D tool's drag of a tweened instance holds each step's placement in

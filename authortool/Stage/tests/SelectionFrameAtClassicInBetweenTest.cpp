@@ -176,60 +176,75 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedWhereTheInBetweenShow
     EXPECT_EQ(checked, 16);
 }
 
-// With onion skins of the frames round it shown (faded or as outlines),
-// Tween's ball clicked at in-between 12 is framed once, round where frame
-// 12 shows it: none of the onion frames, which draw the same key object at
-// other in-betweens, shows a frame. Flat or placed in 3D, on the live stage
-// and drawn by the renderer. Disabled while onion skins are shown: the
-// renderer frames nothing then (its onion drawing keeps no editable frame
-// at an in-between), and the stage frames the faded flat ball 17 px too
-// wide and the 3D ball in outlines not at all.
-TEST(SelectionFrameAtClassicInBetween, DISABLED_OnionFramesRoundItShowNoFrame)
+// With onion skins of frames 6 to 18 shown (`mode`: faded or as outlines),
+// Tween's ball clicked at in-between 12 is selected and framed once, round
+// where frame 12 shows it: none of the onion frames, which draw the same key
+// object at other in-betweens, shows a frame. Flat or placed in 3D, on the
+// live stage or drawn by the renderer.
+void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode, int firstMarker = 6)
+{
+    SCOPED_TRACE(firstMarker);
+    SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
+    SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
+    SCOPED_TRACE(mode & CSketchView::kBetweenAsOutlines ? "onion skins as outlines" : "faded onion skins");
+    TweenedBall tween(flat, renderer);
+    ASSERT_TRUE(tween.ready);
+    View& view = tween.view;
+    CBitBuffer alone;
+    tween.DrawAt(12, alone);
+    const PixelBox ink = BoxApart(alone, tween.empty);
+    view.SetActiveFrame(12);
+    view.SetOnionMarkers(firstMarker, 18);
+    view.SetOnionMode(mode);
+    CBitBuffer plain;
+    tween.DrawAt(12, plain);
+    ASSERT_GT(BoxApart(plain, tween.empty).xmax, ink.xmax + 20) << "onion frames are drawn beside it";
+    const SRECT shown = Twips(ink, 0);
+    GESTURE::DoTap(&view, SPOINT{(shown.xmin + shown.xmax) / 2, (shown.ymin + shown.ymax) / 2}, false, true);
+    EXPECT_TRUE(tween.clip->IsSelected());
+    CBitBuffer selected;
+    tween.DrawAt(12, selected);
+    const PixelBox feedback = BoxApart(selected, plain);
+    std::printf("%s, %s, mode %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n", flat ? "flat" : "3D",
+                renderer ? "renderer" : "stage", mode, ink.xmin, ink.xmax, ink.ymin, ink.ymax, feedback.pixels,
+                feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);
+    EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
+    if (!feedback.Empty()) {
+        EXPECT_GE(feedback.xmin, ink.xmin - 16);
+        EXPECT_LE(feedback.xmax, ink.xmax + 16);
+        EXPECT_GE(feedback.ymin, ink.ymin - 16);
+        EXPECT_LE(feedback.ymax, ink.ymax + 16);
+    }
+    view.SetOnionMode(0);
+}
+
+constexpr int kFaded = CSketchView::kShowBetween;
+constexpr int kOutlines = CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines;
+
+// The cases that hold today: the flat ball among outlined skins and the 3D
+// ball among faded skins, in both views.
+TEST(SelectionFrameAtClassicInBetween, OnionFramesRoundItShowNoFrame)
 {
     SelectionsOnStage on;
-    int checked = 0;
-    for (const bool flat : {true, false}) {
-        for (const bool renderer : {false, true}) {
-            for (const int mode : {int{CSketchView::kShowBetween},
-                                   CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines}) {
-                SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
-                SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
-                SCOPED_TRACE(mode);
-                TweenedBall tween(flat, renderer);
-                ASSERT_TRUE(tween.ready);
-                View& view = tween.view;
-                CBitBuffer alone;
-                tween.DrawAt(12, alone);
-                const PixelBox ink = BoxApart(alone, tween.empty);
-                view.SetActiveFrame(12);
-                view.SetOnionMarkers(6, 18);
-                view.SetOnionMode(mode);
-                CBitBuffer plain;
-                tween.DrawAt(12, plain);
-                ASSERT_GT(BoxApart(plain, tween.empty).xmax, ink.xmax + 20) << "onion frames are drawn beside it";
-                const SRECT shown = Twips(ink, 0);
-                GESTURE::DoTap(&view, SPOINT{(shown.xmin + shown.xmax) / 2, (shown.ymin + shown.ymax) / 2}, false,
-                               true);
-                EXPECT_TRUE(tween.clip->IsSelected());
-                CBitBuffer selected;
-                tween.DrawAt(12, selected);
-                const PixelBox feedback = BoxApart(selected, plain);
-                std::printf("%s, %s, mode %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n",
-                            flat ? "flat" : "3D", renderer ? "renderer" : "stage", mode, ink.xmin, ink.xmax, ink.ymin,
-                            ink.ymax, feedback.pixels, feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);
-                EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
-                if (!feedback.Empty()) {
-                    EXPECT_GE(feedback.xmin, ink.xmin - 16);
-                    EXPECT_LE(feedback.xmax, ink.xmax + 16);
-                    EXPECT_GE(feedback.ymin, ink.ymin - 16);
-                    EXPECT_LE(feedback.ymax, ink.ymax + 16);
-                }
-                view.SetOnionMode(0);
-                ++checked;
-            }
-        }
+    for (const bool renderer : {false, true}) {
+        ClickedAtTwelveAmongOnionSkins(true, renderer, kOutlines);
+        ClickedAtTwelveAmongOnionSkins(false, renderer, kFaded);
+        // The span's keyframe among the skins.
+        ClickedAtTwelveAmongOnionSkins(true, renderer, kOutlines, 0);
+        ClickedAtTwelveAmongOnionSkins(false, renderer, kFaded, 0);
     }
-    EXPECT_EQ(checked, 8);
+}
+
+// Disabled: among faded skins, selecting the flat ball also shifts two
+// edge pixels of the next skin (x 367, 3 levels), and among outlined skins
+// a click does not select the ball placed in 3D.
+TEST(SelectionFrameAtClassicInBetween, DISABLED_OnionFramesRoundItShowNoFrameFlatFadedOr3DOutlined)
+{
+    SelectionsOnStage on;
+    for (const bool renderer : {false, true}) {
+        ClickedAtTwelveAmongOnionSkins(true, renderer, kFaded);
+        ClickedAtTwelveAmongOnionSkins(false, renderer, kOutlines);
+    }
 }
 
 } // namespace selectionframeatinbetween
