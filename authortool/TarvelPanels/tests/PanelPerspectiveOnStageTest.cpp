@@ -115,6 +115,7 @@ TEST(PanelPerspectiveOnStage, TheFieldsMoveTheClipAndItsMotionPathThroughTheNewP
 {
     PanelOverMotion p;
     ASSERT_TRUE(p.Prepare());
+    ASSERT_NE(p.doc.GetStagePlayer(), nullptr) << "the example opened with a live stage";
     const double angle0 = p.Shown(Field::kAngle), vx0 = p.Shown(Field::kVanishX), vy0 = p.Shown(Field::kVanishY);
     const double z0 = p.Shown(Field::kZ);
     ASSERT_NEAR(angle0, p.doc.GetViewAngle3D(), 0.01) << "the section shows the document's perspective";
@@ -153,6 +154,9 @@ TEST(PanelPerspectiveOnStage, TheFieldsMoveTheClipAndItsMotionPathThroughTheNewP
         p.box->Select(false, false);
         CBitBuffer staged, drawn;
         const double apart = livestagetest::DrawBothWaysInto(p.view, staged, drawn);
+        // A 3D span works out its in-betweens through the live stage: tell
+        // a lost or aborted stage apart from a wrong in-between.
+        ASSERT_NE(p.doc.GetStagePlayer(), nullptr) << "the document keeps its live stage";
         livestagetest::InBetweenIn3D at;
         ASSERT_TRUE(livestagetest::PlacedInBetweenIn3D(p.span, p.box, p.frame, at));
         double byHand[4];
