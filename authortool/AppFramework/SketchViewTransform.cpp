@@ -641,6 +641,13 @@ void CSketchView::NudgeSelection(int dx, int dy)
 {
     if (!m_page)
         return;
+    // Nothing the move would reach (say the key object of a classic tween
+    // selected at an in-between, which the editable frames leave out): no
+    // step, so the history gets no "Move" that moved nothing.
+    SRECT reach;
+    SelectionBounds(&reach, false);
+    if (RectIsEmpty(&reach) && SelProxyCount() == 0)
+        return;
     MATRIX inverse;
     const MATRIX inPlace = GetInPlaceMatrix();
     MatrixInvert(&inPlace, &inverse);
