@@ -387,12 +387,8 @@ void ViewCommandHandler::SetupCommandHandlers()
     int next = 0;
     registerUpTo(next, "Control.MuteSounds");
     // The font menu's items: the ids the font manager reserved for them.
-    if (FontaroFontManagerBase* fonts = FontaroFontManager::GetInstance()) {
-        mFontRangeStart = int32_t(fonts->GetFirstKey());
-        RegisterCommandRangeFunctions(
-            mFontRangeStart, mFontRangeStart + int32_t(FontaroFontManagerBase::kReservedKeyCount) - 1,
-            [this](int32_t id) { return OnFont(id); }, [this](EnablementParms& parms) { return OnUpdateFont(parms); });
-    }
+    if (FontaroFontManagerBase* fonts = FontaroFontManager::GetInstance())
+        FollowFontKeys(*fonts);
     registerUpTo(next, "Window.DuplicateWindow");
     // "Goto.Scene" shows the first scene, the made-up ids after it the
     // following 32.
@@ -405,8 +401,28 @@ void ViewCommandHandler::SetupCommandHandlers()
     AddAttachment(kestopro::TimelineCommandAttachment::GetInstance());
 }
 
+// The font menu's items take the ids of the font manager in use. A font
+// manager made anew (a new application in the same process, as each test of
+// a window program makes) reserved other ids: the range moves to them, or the
+// new menu's faces would find no handler and stay disabled.
+void ViewCommandHandler::FollowFontKeys(FontaroFontManagerBase& fonts)
+{
+    const auto first = int32_t(fonts.GetFirstKey());
+    if (first == mFontRangeStart)
+        return;
+    const auto last = [](int32_t start) { return start + int32_t(FontaroFontManagerBase::kReservedKeyCount) - 1; };
+    if (mFontRangeStart)
+        UnregisterCommandRangeFunctions(mFontRangeStart, last(mFontRangeStart));
+    mFontRangeStart = first;
+    RegisterCommandRangeFunctions(
+        first, last(first), [this](int32_t id) { return OnFont(id); },
+        [this](EnablementParms& parms) { return OnUpdateFont(parms); });
+}
+
 void ViewCommandHandler::AttachSources()
 {
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+        FollowFontKeys(*fonts);
     using DocumentListener = orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>;
     using FocusListener = orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>;
     // A new application or workspace (each test makes its own) takes the

@@ -24,6 +24,7 @@
 
 class CSketchView;
 class CDocumentPage;
+class FontaroFontManagerBase;
 namespace kestopro {
 class App;
 class DocumentView;
@@ -548,6 +549,7 @@ protected:
     // "Control.MuteSounds", "Goto.Scene" and the scene range after
     // "Window.DuplicateWindow", then the timeline's command attachment.
     virtual void SetupCommandHandlers();
+    void FollowFontKeys(FontaroFontManagerBase& fonts);
 
 private:
     ViewCommandHandler();

@@ -230,6 +230,14 @@ public:
         for (std::int64_t id = first; id <= last; ++id)
             RegisterCommandFunctions(static_cast<std::int32_t>(id), handler, enabler);
     }
+    // Drops the pairs of every id from first to last inclusive.
+    void UnregisterCommandRangeFunctions(std::int32_t first, std::int32_t last)
+    {
+        if (first > last)
+            return;
+        m_handlers.erase(m_handlers.lower_bound(first), m_handlers.upper_bound(last));
+        m_enablers.erase(m_enablers.lower_bound(first), m_enablers.upper_bound(last));
+    }
     bool HasCommandHandler(std::int32_t id) const { return m_handlers.count(id) != 0; }
     bool HasCommandEnabler(std::int32_t id) const { return m_enablers.count(id) != 0; }
 
