@@ -30,7 +30,23 @@ using livestagetest::SelectionsOnStage;
 using livestagetest::TurnedClipAtKeyframe;
 using pixelboxtest::BoxApart;
 using pixelboxtest::PixelBox;
-using View = livestagetest::SizedView<1120, 840>;
+// A view that says whether it is the one the user works in, as the
+// application's views follow the window that has the focus.
+class View : public livestagetest::SizedView<1120, 840>
+{
+public:
+    bool IsActiveView() override { return active; }
+    bool active = true;
+};
+
+// `view`'s drawing of `frame`, copied into `into`.
+void DrawViewAt(View& view, int frame, CBitBuffer& into)
+{
+    view.SetActiveFrame(frame);
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    livestagetest::Copy(view.Bits(), into);
+}
 
 // Tween on a view, its ball a movie clip placed in 3D at both keyframes
 // (left a flat graphic with `flat`), the end keyframe 80 px lower; drawn
@@ -57,13 +73,7 @@ struct TweenedBall {
         ready = !::testing::Test::HasFatalFailure() && view.GetUseZuzorArod() == !renderer &&
                 (renderer || view.DrawsOnStage()) && (flat || clip->GetStagePlayer());
     }
-    void DrawAt(int frame, CBitBuffer& into)
-    {
-        view.SetActiveFrame(frame);
-        view.InvalidateBufferRect(nullptr);
-        EXPECT_TRUE(view.UpdateBuffer());
-        livestagetest::Copy(view.Bits(), into);
-    }
+    void DrawAt(int frame, CBitBuffer& into) { DrawViewAt(view, frame, into); }
     ExampleOnView<View> inView;
     View& view;
     CPicFrame* span = nullptr;
@@ -312,6 +322,94 @@ TEST(SelectionFrameAtClassicInBetween, OnionFramesRoundItShowNoFrameFlatFadedOr3
         // it: on its outline, not in the empty middle.
         ClickedAtTwelveAmongOnionSkins(false, renderer, kOutlines, {6, 2, true});
     }
+}
+
+// Two views of Tween's document, as when a second window is opened on it,
+// both at the span's keyframe or both at in-between 12, the one the user
+// works in either: the ball selected in that one (by a marquee round it) is
+// framed in each, round where it is drawn, flat or placed in 3D, on the live
+// stage or drawn by the renderer; Deselect All takes both frames away. The
+// view worked in draws first, as it does when it takes the click.
+TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocument)
+{
+    SelectionsOnStage on;
+    int checked = 0;
+    for (const bool flat : {true, false}) {
+        for (const bool renderer : {false, true}) {
+            SCOPED_TRACE(flat ? "a flat graphic" : "a clip placed in 3D");
+            SCOPED_TRACE(renderer ? "drawn by the renderer" : "drawn on the live stage");
+            TweenedBall tween(flat, renderer);
+            ASSERT_TRUE(tween.ready);
+            View second;
+            second.SetPage(tween.inView.example.doc.GetFirstPage());
+            second.Zoom(SFIXED{3277}, nullptr);
+            if (renderer)
+                second.SetUseZuzorArod(false);
+            View* views[2] = {&tween.view, &second};
+            for (const int frame : {0, 12}) {
+                for (const int working : {0, 1}) {
+                    SCOPED_TRACE(frame);
+                    SCOPED_TRACE(working == 0 ? "working in the first view" : "working in the second view");
+                    const int order[2] = {working, 1 - working};
+                    views[order[1]]->active = false;
+                    views[order[1]]->ActivateView(false);
+                    views[working]->active = true;
+                    views[working]->ActivateView(true);
+                    views[working]->SelectAll(false, false, true, nullptr, false);
+                    CBitBuffer plain[2];
+                    PixelBox ink[2];
+                    for (const int i : order) {
+                        DrawViewAt(*views[i], frame, plain[i]);
+                        ink[i] = BoxApart(plain[i], tween.empty);
+                        ASSERT_LT(ink[i].xmin + 10, ink[i].xmax) << "the ball is drawn in view " << i;
+                    }
+                    SelectItemsInRect(views[working], Twips(ink[working], 12), false);
+                    EXPECT_TRUE(tween.clip->IsSelected());
+                    for (const int i : order) {
+                        SCOPED_TRACE(i == working ? "the view worked in" : "the other view");
+                        CBitBuffer selected;
+                        DrawViewAt(*views[i], frame, selected);
+                        const PixelBox feedback = BoxApart(selected, plain[i]);
+                        const PixelBox& b = ink[i];
+                        std::printf("%s, %s, frame %d, view %d (%s): ball %d..%d x %d..%d px, feedback %ld px at "
+                                    "%d..%d x %d..%d\n",
+                                    flat ? "flat" : "3D", renderer ? "renderer" : "stage", frame, i,
+                                    i == working ? "worked in" : "other", b.xmin, b.xmax, b.ymin, b.ymax,
+                                    feedback.pixels, feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);
+                        EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
+                        if (!feedback.Empty()) {
+                            EXPECT_LE(feedback.xmin, b.xmin + 8);
+                            EXPECT_GE(feedback.xmax, b.xmax - 8);
+                            EXPECT_LE(feedback.ymin, b.ymin + 8);
+                            EXPECT_GE(feedback.ymax, b.ymax - 8);
+                            // At its keyframe a clip placed in 3D has its 3D
+                            // axes (or centre point) drawn out from its 3D
+                            // centre, which lies beside the ball.
+                            if (flat || frame != 0) {
+                                EXPECT_GE(feedback.xmin, b.xmin - 16);
+                                EXPECT_LE(feedback.xmax, b.xmax + 16);
+                                EXPECT_GE(feedback.ymin, b.ymin - 16);
+                                EXPECT_LE(feedback.ymax, b.ymax + 16);
+                            }
+                        }
+                        ++checked;
+                    }
+                    views[working]->SelectAll(false, false, true, nullptr, false);
+                    for (const int i : order) {
+                        CBitBuffer after;
+                        DrawViewAt(*views[i], frame, after);
+                        EXPECT_EQ(BoxApart(after, plain[i]).pixels, 0) << "the frame goes from view " << i;
+                    }
+                }
+            }
+            second.active = false;
+            second.ActivateView(false);
+            tween.view.active = true;
+            tween.view.ActivateView(true);
+            second.SetPage(nullptr);
+        }
+    }
+    EXPECT_EQ(checked, 32);
 }
 
 } // namespace selectionframeatinbetween
