@@ -325,11 +325,12 @@ TEST(SelectionFrameAtClassicInBetween, OnionFramesRoundItShowNoFrameFlatFadedOr3
 }
 
 // Two views of Tween's document, as when a second window is opened on it,
-// both at the span's keyframe or both at in-between 12, the one the user
-// works in either: the ball selected in that one (by a marquee round it) is
-// framed in each, round where it is drawn, flat or placed in 3D, on the live
-// stage or drawn by the renderer; Deselect All takes both frames away. The
-// view worked in draws first, as it does when it takes the click.
+// both at the span's keyframe or both at in-between 12 (alone or among onion
+// skins), the one the user works in either: the ball selected in that one
+// (by a marquee round it) is framed once in each, round where it is drawn,
+// flat or placed in 3D, on the live stage or drawn by the renderer;
+// Deselect All takes both frames away. The view worked in draws first, as
+// it does when it takes the click.
 TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocument)
 {
     SelectionsOnStage on;
@@ -346,9 +347,17 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocum
             if (renderer)
                 second.SetUseZuzorArod(false);
             View* views[2] = {&tween.view, &second};
-            for (const int frame : {0, 12}) {
+            // Both at the keyframe, both at in-between 12, and both at 12
+            // among outlined skins of frames 0 to 18 (the keyframe's one
+            // included), which frame nothing.
+            const struct {
+                int frame;
+                bool skins;
+            } shown[] = {{0, false}, {12, false}, {12, true}};
+            for (const auto& [frame, skins] : shown) {
                 for (const int working : {0, 1}) {
                     SCOPED_TRACE(frame);
+                    SCOPED_TRACE(skins ? "among onion skins" : "alone");
                     SCOPED_TRACE(working == 0 ? "working in the first view" : "working in the second view");
                     const int order[2] = {working, 1 - working};
                     views[order[1]]->active = false;
@@ -363,6 +372,14 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocum
                         ink[i] = BoxApart(plain[i], tween.empty);
                         ASSERT_LT(ink[i].xmin + 10, ink[i].xmax) << "the ball is drawn in view " << i;
                     }
+                    if (skins) {
+                        for (const int i : order) {
+                            views[i]->SetOnionMarkers(0, 18);
+                            views[i]->SetOnionMode(kOutlines);
+                            DrawViewAt(*views[i], frame, plain[i]);
+                            ASSERT_GT(BoxApart(plain[i], tween.empty).xmax, ink[i].xmax + 20) << "skins are drawn";
+                        }
+                    }
                     SelectItemsInRect(views[working], Twips(ink[working], 12), false);
                     EXPECT_TRUE(tween.clip->IsSelected());
                     for (const int i : order) {
@@ -371,9 +388,10 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocum
                         DrawViewAt(*views[i], frame, selected);
                         const PixelBox feedback = BoxApart(selected, plain[i]);
                         const PixelBox& b = ink[i];
-                        std::printf("%s, %s, frame %d, view %d (%s): ball %d..%d x %d..%d px, feedback %ld px at "
-                                    "%d..%d x %d..%d\n",
-                                    flat ? "flat" : "3D", renderer ? "renderer" : "stage", frame, i,
+                        std::printf("%s, %s, frame %d%s, view %d (%s): ball %d..%d x %d..%d px, feedback %ld px "
+                                    "at %d..%d x %d..%d\n",
+                                    flat ? "flat" : "3D", renderer ? "renderer" : "stage", frame,
+                                    skins ? " among skins" : "", i,
                                     i == working ? "worked in" : "other", b.xmin, b.xmax, b.ymin, b.ymax,
                                     feedback.pixels, feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);
                         EXPECT_GE(feedback.pixels, 60) << "a frame is drawn";
@@ -399,6 +417,7 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocum
                         CBitBuffer after;
                         DrawViewAt(*views[i], frame, after);
                         EXPECT_EQ(BoxApart(after, plain[i]).pixels, 0) << "the frame goes from view " << i;
+                        views[i]->SetOnionMode(0);
                     }
                 }
             }
@@ -409,7 +428,7 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedInEveryViewOfTheDocum
             second.SetPage(nullptr);
         }
     }
-    EXPECT_EQ(checked, 32);
+    EXPECT_EQ(checked, 48);
 }
 
 } // namespace selectionframeatinbetween
