@@ -1533,6 +1533,16 @@ HitsPlacedThrough::~HitsPlacedThrough()
     g_hitToRoot = m_outer;
 }
 
+const MATRIX& HitSpaceToRoot()
+{
+    return g_hitToRoot;
+}
+
+bool PointInQuadrilateral(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
+{
+    return InQuad(pts, at, tolerance);
+}
+
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
     // The live stage answers for a 3D instance once it draws the pages;
