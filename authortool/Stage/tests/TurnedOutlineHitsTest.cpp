@@ -204,10 +204,129 @@ std::string Named(const Case& c)
            (c.onStage ? ", on the live stage" : ", in a view the renderer draws");
 }
 
-// Points of the table: inside the turned outline (near the middle and each
-// corner) they hit; in a corner of the upright box round it, outside the
-// outline, they miss. Points inside the outline beyond the box its flat
-// placement gives hit too (counted: the turn must leave some).
+// The clicks of the table, at points of the root's space (`edited` takes
+// them into the space the view edits): inside the turned outline `q` (near
+// the middle and each corner) they hit `found`, unless `askHits` is false;
+// in a corner of the upright box round `q`, clear of the outline, they
+// miss. Points of the outline beyond `flatBox` are counted into `beyond`.
+template <class Edited>
+int ExpectClicksByTheOutline(View& view, CPicObj* found, const std::vector<SPOINT>& q, Edited&& edited, bool askHits,
+                             const SRECT& flatBox, int& beyond)
+{
+    const Around around(q);
+    struct Point {
+        std::string what;
+        SPOINT at;
+        bool hits;
+    };
+    std::vector<Point> points{{"the middle", SPOINT{SCOORD(around.cx), SCOORD(around.cy)}, true}};
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT& k = q[static_cast<std::size_t>(i)];
+        points.push_back({"near corner " + std::to_string(i),
+                          SPOINT{SCOORD(std::lround(around.cx + (k.x - around.cx) * 0.8)),
+                                 SCOORD(std::lround(around.cy + (k.y - around.cy) * 0.8))},
+                          true});
+    }
+    const SPOINT boxCorners[4] = {{around.box.xmin, around.box.ymin},
+                                  {around.box.xmax, around.box.ymin},
+                                  {around.box.xmax, around.box.ymax},
+                                  {around.box.xmin, around.box.ymax}};
+    int clear = 0;
+    for (int i = 0; i < 4; ++i) {
+        // 15 % of the way from the box's corner towards the middle.
+        const SPOINT p{SCOORD(std::lround(boxCorners[i].x + (around.cx - boxCorners[i].x) * 0.15)),
+                       SCOORD(std::lround(boxCorners[i].y + (around.cy - boxCorners[i].y) * 0.15))};
+        if (InsideBy(q, p, -100) && around.Holds(p)) {
+            points.push_back({"in the upright box's corner " + std::to_string(i), p, false});
+            ++clear;
+        }
+    }
+    EXPECT_GE(clear, 2) << "the turn leaves corners of the upright box clear of the outline";
+    int clicks = 0;
+    for (const Point& p : points) {
+        beyond += p.hits && !RectPointIn(&flatBox, &p.at);
+        if (p.hits && !askHits)
+            continue;
+        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px" +
+                     (RectPointIn(&flatBox, &p.at) ? " (in the flat box)" : " (beyond the flat box)"));
+        CSketchViewTarget target;
+        target.point = edited(p.at);
+        target.betweenFrames = true;
+        const bool hit = view.FindTarget(&target) && target.obj == found;
+        EXPECT_EQ(hit, p.hits);
+        ++clicks;
+    }
+    return clicks;
+}
+
+// The marquee (the root's twips, as the selection tool draws it) with the
+// touch rule on and off: round the outline `q` with room or 3 px to spare it
+// selects `found` either way; across a side of the outline only with the
+// touch rule; over a corner of the upright box round the outline, where the
+// outline does not reach, never. Answers the number of marquees drawn.
+int ExpectMarqueesByTheOutline(View& view, CPicObj* found, const std::vector<SPOINT>& q)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (!tools) {
+        ADD_FAILURE() << "no tool manager";
+        return 0;
+    }
+    const Around around(q);
+    // The corner of the upright box farthest from the outline.
+    const SPOINT corners[4] = {{around.box.xmin, around.box.ymin},
+                               {around.box.xmax, around.box.ymin},
+                               {around.box.xmax, around.box.ymax},
+                               {around.box.xmin, around.box.ymax}};
+    SPOINT corner = corners[0];
+    double gap = -1;
+    for (const SPOINT& k : corners) {
+        double nearest = 1e300;
+        for (int i = 0; i < 4; ++i) {
+            const SPOINT& a = q[static_cast<std::size_t>(i)];
+            const SPOINT& b = q[static_cast<std::size_t>((i + 1) % 4)];
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            const double t = std::clamp(((k.x - a.x) * ex + (k.y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(k.x - (a.x + t * ex), k.y - (a.y + t * ey)));
+        }
+        if (nearest > gap)
+            gap = nearest, corner = k;
+    }
+    EXPECT_GT(gap, 300) << "the turn leaves a corner of the upright box clear";
+    const SRECT overTheCorner = Square(corner.x, corner.y, gap / (2 * std::sqrt(2.0)));
+    const SRECT acrossASide = Square((q[0].x + q[1].x) / 2.0, (q[0].y + q[1].y) / 2.0, 200);
+    SRECT withRoom = around.box, close = around.box;
+    RectInset(-400, &withRoom);
+    RectInset(-60, &close);
+    const struct {
+        const char* what;
+        SRECT marquee;
+        bool touching, enclosing;
+    } marquees[] = {{"round it with room", withRoom, true, true},
+                    {"round it, 3 px to spare", close, true, true},
+                    {"across a side of the turned outline", acrossASide, true, false},
+                    {"over a corner of the upright box, clear of the outline", overTheCorner, false, false}};
+    const bool touchWas = tools->useContactSensitiveSelection;
+    int drawn = 0;
+    for (const bool touch : {true, false}) {
+        tools->useContactSensitiveSelection = touch;
+        for (const auto& m : marquees) {
+            SCOPED_TRACE(std::string(m.what) + (touch ? ", the touch rule on" : ", the touch rule off"));
+            view.DeselectAll();
+            SelectItemsInRect(&view, m.marquee, false);
+            EXPECT_EQ(found->IsSelected(), touch ? m.touching : m.enclosing);
+            ++drawn;
+        }
+    }
+    tools->useContactSensitiveSelection = touchWas;
+    view.DeselectAll();
+    return drawn;
+}
+
+// A click inside the outline hits the object, near the middle and each
+// corner, including points beyond the box its flat matrix gives it; a click
+// in a corner of the upright box round the outline, clear of it, misses (on
+// the live stage a rich text is hit by its glyphs' ink, the stage's own
+// answer, so only the misses are asked there).
 TEST(TurnedOutlineHits, AScriptObjectOrRichTextAtA3DMotionInBetweenIsHitInsideItsTurnedOutline)
 {
     fonttest::ManagedFonts fonts;
@@ -221,71 +340,21 @@ TEST(TurnedOutlineHits, AScriptObjectOrRichTextAtA3DMotionInBetweenIsHitInsideIt
         ASSERT_TRUE(scene.ready);
         const std::vector<SPOINT> q = scene.Quad();
         ASSERT_EQ(q.size(), 4u);
-        const Around around(q);
-        struct Point {
-            std::string what;
-            SPOINT at;
-            bool hits;
-        };
-        std::vector<Point> points{{"the middle", SPOINT{SCOORD(around.cx), SCOORD(around.cy)}, true}};
-        for (int i = 0; i < 4; ++i) {
-            const SPOINT& k = q[static_cast<std::size_t>(i)];
-            points.push_back({"near corner " + std::to_string(i),
-                              SPOINT{SCOORD(std::lround(around.cx + (k.x - around.cx) * 0.8)),
-                                     SCOORD(std::lround(around.cy + (k.y - around.cy) * 0.8))},
-                              true});
-        }
-        const SPOINT boxCorners[4] = {{around.box.xmin, around.box.ymin},
-                                      {around.box.xmax, around.box.ymin},
-                                      {around.box.xmax, around.box.ymax},
-                                      {around.box.xmin, around.box.ymax}};
-        int clear = 0;
-        for (int i = 0; i < 4; ++i) {
-            // A fifth of the way from the box's corner towards the middle.
-            const SPOINT p{SCOORD(std::lround(boxCorners[i].x + (around.cx - boxCorners[i].x) * 0.15)),
-                           SCOORD(std::lround(boxCorners[i].y + (around.cy - boxCorners[i].y) * 0.15))};
-            if (InsideBy(q, p, -100) && around.Holds(p)) {
-                points.push_back({"in the upright box's corner " + std::to_string(i), p, false});
-                ++clear;
-            }
-        }
-        EXPECT_GE(clear, 2) << "the turn leaves corners of the upright box clear of the outline";
-        int beyondFlat = 0;
-        for (const Point& p : points)
-            beyondFlat += p.hits && !RectPointIn(&scene.flatBox, &p.at);
-        EXPECT_GE(beyondFlat, 1) << "some points inside the outline lie beyond its flat box";
-        // The live stage hits a rich text by the ink of its glyphs, not by
-        // its box: there only the points clear of the outline are asked.
-        const bool byTheBox = c.kind != Kind::kRichText || !c.onStage;
-        for (const Point& p : points) {
-            if (p.hits && !byTheBox)
-                continue;
-            SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) +
-                         " px" + (RectPointIn(&scene.flatBox, &p.at) ? " (in its flat box)" : " (beyond its flat box)"));
-            CSketchViewTarget target;
-            target.point = p.at;
-            target.betweenFrames = true;
-            const bool hit = scene.inView.view.FindTarget(&target) && target.obj == scene.object;
-            EXPECT_EQ(hit, p.hits);
-            ++clicks;
-        }
+        int beyond = 0;
+        clicks += ExpectClicksByTheOutline(
+            scene.inView.view, scene.object, q, [](const SPOINT& p) { return p; },
+            c.kind != Kind::kRichText || !c.onStage, scene.flatBox, beyond);
+        EXPECT_GE(beyond, 1) << "some points inside the outline lie beyond the flat box";
     }
     EXPECT_GE(clicks, 3 * 7 + 2);
 }
 
-// The marquee with the touch rule on and off: round the object with room
-// or 3 px to spare it selects it either way; across a side of its turned
-// outline only with the touch rule; over a corner of the upright box round
-// the outline, where the outline does not reach, never.
 TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetweenByItsTurnedOutline)
 {
     fonttest::ManagedFonts fonts;
     if (!fonts.Complete())
         GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     SelectionsOnStage on;
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    ASSERT_TRUE(tools);
-    const bool touchWas = tools->useContactSensitiveSelection;
     int checked = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(Named(c));
@@ -293,19 +362,238 @@ TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetween
         ASSERT_TRUE(scene.ready);
         const std::vector<SPOINT> q = scene.Quad();
         ASSERT_EQ(q.size(), 4u);
+        checked += ExpectMarqueesByTheOutline(scene.inView.view, scene.object, q);
+    }
+    EXPECT_EQ(checked, 4 * 8);
+}
+
+} // namespace turnedoutlinehits
+
+namespace turnedoutlinehits {
+
+CDocumentPage* NewClip(View& view, CPicFrame*& key)
+{
+    CString name;
+    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
+    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
+    key = layer ? layer->FindFrame(0) : nullptr;
+    return key ? symbol : nullptr;
+}
+
+// The contents of the inner clip: a blue 120 by 80 px rectangle.
+constexpr SRECT kContents{0, 2400, 0, 1600};
+
+// Tween on a view with only a new layer "Placed" shown: an outer clip,
+// scaled 1.5, moved and placed in 3D itself (`outer3D`), holds a clip of
+// `kContents` at 150, 100 px turned about z and y and pushed back 30 px; the
+// outer clip is edited in place. Drawn through the live stage or by the
+// renderer with the stage drawing no views.
+struct InAClipPlacedIn3D {
+    InAClipPlacedIn3D(const Matrix3D& outer3D, bool onStage) : viewsOff(!onStage)
+    {
+        View& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        view.DeselectAll();
+        CPicFrame *innerKey = nullptr, *outerKey = nullptr;
+        CDocumentPage* innerClip = NewClip(view, innerKey);
+        CDocumentPage* outerClip = NewClip(view, outerKey);
+        if (!innerClip || !outerClip)
+            return;
+        picshapetest::AddFilledRect(innerKey, kContents, 0xff2040c0u);
+        inner = new CPicSymbol(false);
+        inner->Attach(innerClip);
+        inner->SetMatrix(&own);
+        inner->SetBehavior(2);
+        Matrix3D m;
+        m.preRotateAboutAxis(2, 0.5f);
+        m.preRotateAboutAxis(1, 0.6f);
+        m.m[14] = 30 * 20;
+        inner->SetMatrix3D(m, false);
+        outerKey->AddChild(inner, CPicObj::kLast);
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        CPicFrame* home = layer->FindFrame(0);
+        if (!home)
+            return;
+        outer = new CPicSymbol(false);
+        home->AddChild(outer, CPicObj::kLast);
+        outer->Attach(outerClip);
+        outer->SetMatrix(&toRoot);
+        outer->SetBehavior(2);
+        outer->SetMatrix3D(outer3D, false);
+        livestagetest::ShowOnly(view.PageObj(), "Placed");
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        view.EditSymbolInPlace(outer);
+        view.DeselectAll();
+        if (!view.InSymbolInPlace())
+            return;
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        IStagePlayer* player = inner->GetStagePlayer();
+        ready = player && player->PagesOnStage() == onStage;
+        EXPECT_TRUE(ready) << "views on stage " << onStage;
+    }
+    ~InAClipPlacedIn3D()
+    {
+        if (inView.view.InSymbolInPlace()) {
+            inView.view.DeselectAll();
+            inView.view.ExitSymbolInPlace();
+        }
+    }
+    InAClipPlacedIn3D(const InAClipPlacedIn3D&) = delete;
+    InAClipPlacedIn3D& operator=(const InAClipPlacedIn3D&) = delete;
+
+    // The inner clip's quadrilateral (the root's twips) worked out by hand,
+    // projected in the root's space through the placement the view edits in.
+    std::vector<SPOINT> Quad()
+    {
+        Matrix3D adjusted;
+        inner->GetMatrix3D(&adjusted);
+        const MATRIX inPlace = inView.view.GetInPlaceMatrix();
+        const Matrix3D m = livestagetest::FollowedBy(adjusted, inPlace);
+        CSketchDoc& doc = inView.example.doc;
+        std::vector<SPOINT> q;
+        for (const SPOINT& c : {SPOINT{kContents.xmin, kContents.ymin}, SPOINT{kContents.xmax, kContents.ymin},
+                                SPOINT{kContents.xmax, kContents.ymax}, SPOINT{kContents.xmin, kContents.ymax}}) {
+            double box[4];
+            livestagetest::ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(), SRECT{c.x, c.x, c.y, c.y},
+                                           own, m, box);
+            q.push_back(SPOINT{static_cast<SCOORD>(std::lround(box[0])), static_cast<SCOORD>(std::lround(box[2]))});
+        }
+        return q;
+    }
+    SPOINT Edited(const SPOINT& root)
+    {
+        const MATRIX inPlace = inView.view.GetInPlaceMatrix();
+        MATRIX back;
+        MatrixInvert(&inPlace, &back);
+        SPOINT p;
+        MatrixTransformPoint(&back, &root, &p);
+        return p;
+    }
+    // The box (view pixels) round the blue the view shows.
+    livestagetest::BlueInk Blue()
+    {
+        View& view = inView.view;
+        CBitBuffer& bits = view.Bits();
+        livestagetest::BlueInk ink;
+        for (int32_t y = 0; y < bits.height(); ++y) {
+            const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y));
+            for (int32_t x = 0; x < bits.width(); ++x) {
+                if (int{p[x * 4]} <= int{p[x * 4 + 2]} + 60)
+                    continue;
+                ++ink.pixels;
+                ink.xmin = std::min(ink.xmin, x), ink.xmax = std::max(ink.xmax, x + 1);
+                ink.ymin = std::min(ink.ymin, y), ink.ymax = std::max(ink.ymax, y + 1);
+            }
+        }
+        return ink;
+    }
+
+    ViewsOff viewsOff;
+    livestagetest::ExampleOnView<View> inView{"Tween"};
+    MATRIX own = picshapetest::Translation(3000, 2000);
+    MATRIX toRoot{fixed1 * 3 / 2, 0, 0, fixed1 * 3 / 2, 60 * 20, 30 * 20};
+    CPicSymbol* inner = nullptr;
+    CPicSymbol* outer = nullptr;
+    bool ready = false;
+};
+
+Matrix3D Turned(int axis, float turn, float depth)
+{
+    Matrix3D m;
+    m.preRotateAboutAxis(axis, turn);
+    m.m[14] = depth * 20;
+    return m;
+}
+
+// Inside a clip placed in 3D edited in place (its contents shown by its
+// flat placement, as the page it is entered on is): the clip placed in 3D
+// there is drawn where its quadrilateral is projected through that
+// placement, and boxed and hit inside that quadrilateral, on the live stage
+// and in a view the renderer draws.
+TEST(TurnedOutlineHits, AClipPlacedIn3DInsideAClipPlacedIn3DEditedInPlaceIsBoxedAndHitByItsTurnedOutline)
+{
+    SelectionsOnStage on;
+    const struct {
+        const char* what;
+        Matrix3D outer3D;
+    } outers[] = {{"the outer clip turned about y", Turned(1, 0.7f, 40)},
+                  {"the outer clip turned about x", Turned(0, -0.5f, 20)}};
+    int checked = 0;
+    for (const auto& o : outers)
+        for (const bool onStage : {true, false}) {
+            SCOPED_TRACE(std::string(o.what) + (onStage ? ", on the live stage" : ", in a view the renderer draws"));
+            InAClipPlacedIn3D scene(o.outer3D, onStage);
+            ASSERT_TRUE(scene.ready);
+            const std::vector<SPOINT> q = scene.Quad();
+            const Around around(q);
+            const livestagetest::BlueInk blue = scene.Blue();
+            ASSERT_GT(blue.pixels, 0);
+            MATRIX device;
+            scene.inView.view.DocToDevice(&device, false, true);
+            SRECT shown;
+            MatrixTransformRect(&device, &around.box, &shown);
+            EXPECT_NEAR(blue.xmin, shown.xmin, 2);
+            EXPECT_NEAR(blue.xmax, shown.xmax, 2);
+            EXPECT_NEAR(blue.ymin, shown.ymin, 2);
+            EXPECT_NEAR(blue.ymax, shown.ymax, 2);
+            int beyond = 0;
+            checked += ExpectClicksByTheOutline(
+                scene.inView.view, scene.inner, q, [&](const SPOINT& p) { return scene.Edited(p); }, true,
+                around.box, beyond);
+            checked += ExpectMarqueesByTheOutline(scene.inView.view, scene.inner, q);
+        }
+    EXPECT_GE(checked, 4 * (7 + 8));
+}
+
+} // namespace turnedoutlinehits
+
+namespace turnedoutlinehits {
+
+// A clip placed in 3D compared with a selection path on a plane seen in
+// perspective, where what is placed in 3D lies by the flat part of its 3D
+// matrix after its own (a slanted outline) and is not projected again: a
+// path round it encloses it, one across a side of the slanted outline
+// touches it, and one over a corner of the upright box round that outline,
+// clear of it, misses it (it was compared by that upright box, and touched
+// there); a click in its middle hits it.
+TEST(TurnedOutlineHits, OnAPlaneSeenInPerspectiveAClipPlacedIn3DIsComparedByTheOutlineItLiesIn)
+{
+    SelectionsOnStage on;
+    for (const bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+        InAClipPlacedIn3D scene(Turned(1, 0.7f, 40), onStage);
+        ASSERT_TRUE(scene.ready);
+        CPicSymbol* clip = scene.inner;
+        Matrix3D m;
+        clip->GetMatrix3D(&m);
+        const MATRIX flat3D = Flat3DMatrix(m);
+        MATRIX lies;
+        MatrixConcat(&scene.own, &flat3D, &lies);
+        std::vector<SPOINT> q;
+        for (SPOINT c : {SPOINT{kContents.xmin, kContents.ymin}, SPOINT{kContents.xmax, kContents.ymin},
+                         SPOINT{kContents.xmax, kContents.ymax}, SPOINT{kContents.xmin, kContents.ymax}}) {
+            SPOINT p;
+            MatrixTransformPoint(&lies, &c, &p);
+            q.push_back(p);
+        }
         const Around around(q);
-        // The corner of the upright box farthest from the outline.
-        const SPOINT corners[4] = {{around.box.xmin, around.box.ymin},
-                                   {around.box.xmax, around.box.ymin},
-                                   {around.box.xmax, around.box.ymax},
-                                   {around.box.xmin, around.box.ymax}};
-        SPOINT corner = corners[0];
+        // The corner of the upright box farthest from the outline, and a
+        // square on it reaching a third of the way to the outline.
+        SPOINT corner{around.box.xmin, around.box.ymin};
         double gap = -1;
-        for (const SPOINT& k : corners) {
+        for (const SPOINT& k : {SPOINT{around.box.xmin, around.box.ymin}, SPOINT{around.box.xmax, around.box.ymin},
+                                SPOINT{around.box.xmax, around.box.ymax}, SPOINT{around.box.xmin, around.box.ymax}}) {
             double nearest = 1e300;
             for (int i = 0; i < 4; ++i) {
-                const SPOINT& a = q[i];
-                const SPOINT& b = q[(i + 1) % 4];
+                const SPOINT& a = q[static_cast<std::size_t>(i)];
+                const SPOINT& b = q[static_cast<std::size_t>((i + 1) % 4)];
                 const double ex = b.x - a.x, ey = b.y - a.y;
                 const double t = std::clamp(((k.x - a.x) * ex + (k.y - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
                 nearest = std::min(nearest, std::hypot(k.x - (a.x + t * ex), k.y - (a.y + t * ey)));
@@ -313,34 +601,37 @@ TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetween
             if (nearest > gap)
                 gap = nearest, corner = k;
         }
-        ASSERT_GT(gap, 300) << "the turn leaves a corner of the upright box clear";
-        const SRECT overTheCorner = Square(corner.x, corner.y, gap / (2 * std::sqrt(2.0)));
-        const SRECT acrossASide = Square((q[0].x + q[1].x) / 2.0, (q[0].y + q[1].y) / 2.0, 200);
-        SRECT withRoom = around.box, close = around.box;
-        RectInset(-400, &withRoom);
-        RectInset(-60, &close);
+        ASSERT_GT(gap, 300) << "the slant leaves a corner of the upright box clear";
+        SRECT withRoom = around.box;
+        RectInset(-60, &withRoom);
         const struct {
             const char* what;
-            SRECT marquee;
-            bool touching, enclosing;
-        } marquees[] = {{"round it with room", withRoom, true, true},
-                        {"round it, 3 px to spare", close, true, true},
-                        {"across a side of the turned outline", acrossASide, true, false},
-                        {"over a corner of the upright box, clear of the outline", overTheCorner, false, false}};
-        for (const bool touch : {true, false}) {
-            tools->useContactSensitiveSelection = touch;
-            for (const auto& m : marquees) {
-                SCOPED_TRACE(std::string(m.what) + (touch ? ", the touch rule on" : ", the touch rule off"));
-                scene.inView.view.DeselectAll();
-                SelectItemsInRect(&scene.inView.view, m.marquee, false);
-                EXPECT_EQ(scene.object->IsSelected(), touch ? m.touching : m.enclosing);
-                ++checked;
+            SRECT path;
+            int answer;
+        } paths[] = {{"round it, 3 px to spare", withRoom, 2},
+                     {"across a side of the slanted outline",
+                      Square((q[0].x + q[1].x) / 2.0, (q[0].y + q[1].y) / 2.0, 200), 3},
+                     {"over a corner of the upright box, clear of the outline",
+                      Square(corner.x, corner.y, gap / (3 * std::sqrt(2.0))), 1}};
+        for (const auto& p : paths) {
+            SCOPED_TRACE(p.what);
+            PATH path;
+            PathInit(&path);
+            PathMakeRect(&path, &p.path);
+            int answer = 0;
+            {
+                const OnAPlaneSeenInPerspective plane;
+                answer = clip->PathCompare(&path, 0, false);
             }
+            PathFree(&path);
+            EXPECT_EQ(answer, p.answer);
         }
-        scene.inView.view.DeselectAll();
+        CPicHitTest probe;
+        probe.point = SPOINT{SCOORD(std::lround(around.cx)), SCOORD(std::lround(around.cy))};
+        probe.tolerance = 20;
+        const OnAPlaneSeenInPerspective plane;
+        EXPECT_TRUE(clip->HitTest(&probe)) << "hit in its middle";
     }
-    tools->useContactSensitiveSelection = touchWas;
-    EXPECT_EQ(checked, 4 * 8);
 }
 
 } // namespace turnedoutlinehits
