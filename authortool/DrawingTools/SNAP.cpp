@@ -20,6 +20,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
@@ -382,24 +383,48 @@ void SnapTestObjectNear(SNAP_CONTEXT* c, CPicObj* object, const SRECT* rect)
     }
 }
 
+// The box round `object` and its centre where it is shown at the
+// timeline's `frame`; false where it has no bounds. A motion tween span's
+// target at an in-between stands where the span shows it: placed in 3D, it
+// is lent the in-between's placement while it is measured, as the span
+// draws it; flat, its bounds there are the in-between's already and its
+// centre is moved by the in-between's matrix.
+bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
+{
+    CPicFrame* span = object->GetFrameFromPicObj();
+    CBetweenInfo* record = nullptr;
+    if (!span || span->GetKeyObject() != object || span->GetSpanType() != CPicFrame::kMotionSpan ||
+        !span->InBetween(frame - span->FrameNum(), record))
+        record = nullptr;
+    const CPicFrame::KeyPlacedInBetween inside(record ? span : nullptr, object, record);
+    CPicBounds bounds;
+    object->GetBounds(&bounds);
+    if (bounds.IsEmpty())
+        return false;
+    box = bounds.m_rect;
+    object->GetCenter(&centre);
+    if (record && !inside.placed)
+        MatrixTransformPoint(&record->m_matrix, &centre, &centre);
+    return true;
+}
+
 } // namespace
 
 void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
 {
     if (!object)
         return;
-    CPicBounds bounds;
-    object->GetBounds(&bounds);
-    if (!bounds.IsEmpty()) {
-        SPOINT centre;
-        object->GetCenter(&centre);
+    SRECT box;
+    SPOINT centre;
+    const bool bounded = ShownBoxAndCentre(object, c->frameNumber, box, centre);
+    if (bounded) {
         SnapTestPoint(c, kSnapRankCentre, &centre);
         // On a page of thousands of objects a drag asks every one of them at
         // each step; the far ones are passed over.
-        if (OutOfReach(c, bounds.m_rect))
+        if (OutOfReach(c, box))
             return;
     }
-    SnapTestObjectNear(c, object, bounds.IsEmpty() ? nullptr : &bounds.m_rect);
+    SnapTestObjectNear(c, object, bounded ? &box : nullptr);
 }
 
 void SnapTestGrid(SNAP_CONTEXT* c, CSketchView* view)
@@ -913,19 +938,15 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
 
 namespace {
 
-void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTargets::Frame* f)
+void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTargets::Frame* f, int shownFrame)
 {
     std::vector<SnapGatheredTargets::Object>& objects = g.objects;
     using Object = SnapGatheredTargets::Object;
     for (CPicObj* o = gGatheringObjects ? frame->GetFirstChild() : nullptr; o; o = o->GetNext()) {
         Object entry{o, SPOINT{0, 0}, SRECT{}};
         RectSetEmpty(&entry.bounds);
-        CPicBounds bounds;
-        o->GetBounds(&bounds);
-        if (!bounds.IsEmpty()) {
-            entry.bounds = bounds.m_rect;
-            o->GetCenter(&entry.centre);
-        }
+        if (!ShownBoxAndCentre(o, shownFrame, entry.bounds, entry.centre))
+            RectSetEmpty(&entry.bounds);
         objects.push_back(entry);
     }
     f->objectCount = static_cast<uint32_t>(objects.size()) - f->firstObject;
@@ -952,7 +973,7 @@ uint32_t SnapGatherWalkingOnHelpers(SnapGatheredTargets& g, CSketchView* view, b
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
-        SnapGatherObjects(g, frame, &f);
+        SnapGatherObjects(g, frame, &f, view->ActiveFrame());
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(&frame->shape);
         Source source{};
         std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), source.stamp.begin());
@@ -1014,7 +1035,7 @@ uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keepi
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
-        SnapGatherObjects(g, frame, &f);
+        SnapGatherObjects(g, frame, &f, view->ActiveFrame());
         const auto frameIndex = static_cast<uint32_t>(frames.size());
         SHAPE* shape = &frame->shape;
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);

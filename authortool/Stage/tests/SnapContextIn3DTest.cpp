@@ -1,0 +1,135 @@
+// The drags' snapping (a snap context over the view's objects) near objects
+// shown in 3D and at tweens' in-betweens: a point near a corner of the box
+// round where an object is shown at the view's frame snaps onto it, and
+// not onto the box round where its keyframe holds it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+
+namespace snapcontextin3d {
+
+using View = livestagetest::SizedView<1120, 840>;
+
+SRECT BoundsAt(CPicObj* object, int frame)
+{
+    CPicBounds b;
+    b.m_windowFirst = b.m_windowLast = frame;
+    object->GetBounds(&b);
+    return b.m_rect;
+}
+
+// Where a point snaps among the view's objects: asked by walking the view's
+// frames, or over the targets a drag gathers once (`gathered`).
+SNAP_CONTEXT SnappedNear(View& view, SPOINT near, bool gathered)
+{
+    SNAP_CONTEXT c{};
+    SnapInit(&c, &near, 200);
+    if (gathered) {
+        SnapGatheredTargets targets;
+        targets.Refresh(&view);
+        SnapTestViewGathered(&c, &view, &targets);
+    } else {
+        SnapTestView(&c, &view);
+    }
+    return c;
+}
+
+bool SnappedOnto(const SNAP_CONTEXT& c, const SPOINT& p)
+{
+    return c.bestRank < kSnapRankNone && std::abs(c.bestPoint.x - p.x) <= 2 && std::abs(c.bestPoint.y - p.y) <= 2;
+}
+
+struct Row {
+    const char* what;
+    const char* layer;
+    bool turned;   // its motion made 3D and turned 60 degrees about y
+    int frame;
+    SPOINT moved;  // its centre's move from the keyframe (twips), where known
+    bool centreKnown;
+};
+
+// Motion's box (a motion tween span in 3D) and ball (a flat motion), the
+// ball's motion also made 3D and turned, at in-betweens and at a keyframe,
+// on the live stage: a point 40 twips out from a corner of the box round
+// where the object is shown (worked out by hand for the spans in 3D: its
+// flat matrix after the record's, then the record's 3D matrix, projected)
+// snaps onto that corner, both by the walk and over gathered targets; a
+// point near a corner of the box round where the keyframe holds it does not
+// snap onto that corner; a point near the flat ball's centre, moved by the
+// in-between's matrix, snaps onto it. (Spans in 3D used to offer the
+// keyframe's box and nothing where they are shown, and the flat ball its
+// keyframe's centre.)
+TEST(SnapContextIn3D, APointNearWhereAMotionTweensTargetIsShownSnapsOntoItsBoxThere)
+{
+    livestagetest::SelectionsOnStage on;
+    const Row rows[] = {{"Motion's box (3D properties) at in-between 6", "Box", false, 6, {}, false},
+                        {"Motion's box at in-between 3", "Box", false, 3, {}, false},
+                        {"Motion's ball (flat motion) at in-between 6", "Ball", false, 6, {4800, 0}, true},
+                        {"Motion's ball, its motion turned in 3D, at in-between 5", "Ball", true, 5, {}, false},
+                        {"Motion's box at its keyframe", "Box", false, 0, {0, 0}, true}};
+    int asked = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        livestagetest::ExampleOnView<View> inView("Motion");
+        ASSERT_TRUE(inView.example.opened);
+        View& view = inView.view;
+        view.DeselectAll();
+        CPicFrame* span = nullptr;
+        CPicObj* key = livestagetest::KeyOn(view.PageObj(), r.layer, &span);
+        ASSERT_TRUE(key && key->IsPicSymbol() && span);
+        livestagetest::ShowOnly(view.PageObj(), r.layer);
+        if (r.turned) {
+            ASSERT_TRUE(livestagetest::TurnedIn3D(span, 0, 60, 0));
+        }
+        const SRECT atKey = BoundsAt(key, 0);
+        SPOINT keyCentre;
+        key->GetCenter(&keyCentre);
+        view.SetActiveFrame(r.frame);
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        SRECT shown = BoundsAt(key, r.frame);
+        livestagetest::InBetweenIn3D at;
+        if (livestagetest::PlacedInBetweenIn3D(span, static_cast<CPicSymbol*>(key), r.frame, at))
+            shown = livestagetest::ProjectedByHand(inView.example.doc, at.contents, at.flat, *at.m);
+        const bool apart = std::abs(shown.xmin - atKey.xmin) > 400 || std::abs(shown.ymin - atKey.ymin) > 400;
+        EXPECT_EQ(apart, r.frame != 0) << "the in-between shows it away from its keyframe";
+        for (const bool gathered : {false, true}) {
+            SCOPED_TRACE(gathered ? "over gathered targets" : "walking the view");
+            for (const SPOINT corner : {SPOINT{shown.xmin, shown.ymin}, SPOINT{shown.xmax, shown.ymax}}) {
+                const int out = corner.x == shown.xmin ? -40 : 40;
+                EXPECT_TRUE(SnappedOnto(SnappedNear(view, SPOINT{corner.x + out, corner.y + out}, gathered), corner))
+                    << "near the corner at " << corner.x << ", " << corner.y;
+                ++asked;
+            }
+            if (apart) {
+                const SPOINT corner{atKey.xmin, atKey.ymin};
+                EXPECT_FALSE(SnappedOnto(SnappedNear(view, SPOINT{corner.x - 40, corner.y - 40}, gathered), corner))
+                    << "near the keyframe's corner";
+                ++asked;
+            }
+            if (r.centreKnown) {
+                const SPOINT centre{keyCentre.x + r.moved.x, keyCentre.y + r.moved.y};
+                const SNAP_CONTEXT c = SnappedNear(view, SPOINT{centre.x + 60, centre.y + 60}, gathered);
+                EXPECT_TRUE(SnappedOnto(c, centre) && c.bestRank == kSnapRankCentre) << "near its centre";
+                ++asked;
+            }
+        }
+    }
+    EXPECT_EQ(asked, 2 * (5 * 2 + 4 + 2));
+}
+
+} // namespace snapcontextin3d
