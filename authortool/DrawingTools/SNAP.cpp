@@ -398,6 +398,9 @@ bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
         record = nullptr;
     const CPicFrame::KeyPlacedInBetween inside(record ? span : nullptr, object, record);
     CPicBounds bounds;
+    // Placed in 3D, its box is the one round what it projects, without its
+    // flat transformation point, where nothing of it is shown.
+    bounds.m_includeCenters = !object->HasMatrix3D();
     object->GetBounds(&bounds);
     if (bounds.IsEmpty())
         return false;
@@ -406,6 +409,48 @@ bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
     if (record && !inside.placed)
         MatrixTransformPoint(&record->m_matrix, &centre, &centre);
     return true;
+}
+
+// Each classic tween's key object at an in-between of the view's active
+// frame (not while several frames are edited), where the in-between shows
+// it: placed in 3D (with a live stage), its 3D placement followed by the
+// in-between's matrix, lent while it is measured; else its box through
+// that matrix. Its centre, moved by that matrix, and its box are offered as
+// an object's are. The view's walk passes over such spans: their
+// keyframe's drawing is not shown there.
+void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
+{
+    if (view->EditMultiple())
+        return;
+    CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers |
+                                   CViewParentIter::kAllSpanFrames);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* span = frame->GetCPicFramePtr();
+        CBetweenInfo* record = nullptr;
+        if (!span || span->GetSpanType() != CPicFrame::kClassicTween || span->FrameNum() == iter.VisitedIndex() ||
+            !span->InBetween(iter.VisitedIndex() - span->FrameNum(), record) || !record)
+            continue;
+        CPicObj* key = span->GetKeyObject();
+        if (!key || (c->skipSelected && key->IsSelected()) || (c->onlySelected && !key->IsSelected()))
+            continue;
+        const bool projected = key->GetStagePlayer() && key->Has3DInside(true, false);
+        const CPicFrame::KeyTurnedInBetween turned(projected ? key : nullptr, record);
+        CPicBounds bounds;
+        bounds.m_includeCenters = !key->HasMatrix3D();
+        if (!turned.placed)
+            bounds.m_matrix = record->m_matrix;
+        key->GetBounds(&bounds);
+        if (bounds.IsEmpty())
+            continue;
+        SPOINT centre;
+        key->GetCenter(&centre);
+        MatrixTransformPoint(&record->m_matrix, &centre, &centre);
+        SnapTestPoint(c, kSnapRankCentre, &centre);
+        if (!OutOfReach(c, bounds.m_rect)) {
+            SRECT r = bounds.m_rect;
+            SnapTestRect(c, kSnapRankVertex, &r);
+        }
+    }
 }
 
 } // namespace
@@ -474,6 +519,7 @@ void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
             }
             SnapTestShape(c, &frame->shape, nullptr);
         }
+        SnapTestKeysInBetween(c, view);
     }
 }
 
@@ -1175,6 +1221,7 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
         return;
     gathered->Refresh(view);
     gathered->Queried();
+    SnapTestKeysInBetween(c, view);
     const int frameNumber = view->ActiveFrame();
     const bool shapeCull = AreaInShapeRange(c);
     // The frames one of whose drawing's parts is within reach: a drawing
