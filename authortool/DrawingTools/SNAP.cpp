@@ -412,14 +412,15 @@ bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
 }
 
 // Each classic tween's key object at an in-between of the view's active
-// frame (not while several frames are edited), where the in-between shows
-// it: placed in 3D (with a live stage), its 3D placement followed by the
-// in-between's matrix, lent while it is measured; else its box through
-// that matrix. Its centre, moved by that matrix, and its box are offered as
-// an object's are. The view's walk passes over such spans: their
-// keyframe's drawing is not shown there.
-void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
+// frame (not while several frames are edited), with its centre and box
+// where the in-between shows it: placed in 3D (with a live stage), its 3D
+// placement followed by the in-between's matrix, lent while it is
+// measured; else through that matrix. The centre is moved by that matrix.
+// The view's walk passes over such spans (their keyframe's drawing is not
+// shown there).
+void KeysInBetween(CSketchView* view, std::vector<SnapGatheredTargets::Object>& out)
 {
+    out.clear();
     if (view->EditMultiple())
         return;
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers |
@@ -431,7 +432,7 @@ void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
             !span->InBetween(iter.VisitedIndex() - span->FrameNum(), record) || !record)
             continue;
         CPicObj* key = span->GetKeyObject();
-        if (!key || (c->skipSelected && key->IsSelected()) || (c->onlySelected && !key->IsSelected()))
+        if (!key)
             continue;
         const bool projected = key->GetStagePlayer() && key->Has3DInside(true, false);
         const CPicFrame::KeyTurnedInBetween turned(projected ? key : nullptr, record);
@@ -445,12 +446,31 @@ void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
         SPOINT centre;
         key->GetCenter(&centre);
         MatrixTransformPoint(&record->m_matrix, &centre, &centre);
+        out.push_back(SnapGatheredTargets::Object{key, centre, bounds.m_rect});
+    }
+}
+
+// Those keys offered as objects are: their centres, and their boxes when
+// within reach.
+void OfferKeysInBetween(SNAP_CONTEXT* c, const std::vector<SnapGatheredTargets::Object>& keys)
+{
+    for (const SnapGatheredTargets::Object& k : keys) {
+        if ((c->skipSelected && k.object->IsSelected()) || (c->onlySelected && !k.object->IsSelected()))
+            continue;
+        SPOINT centre = k.centre;
         SnapTestPoint(c, kSnapRankCentre, &centre);
-        if (!OutOfReach(c, bounds.m_rect)) {
-            SRECT r = bounds.m_rect;
+        if (!OutOfReach(c, k.bounds)) {
+            SRECT r = k.bounds;
             SnapTestRect(c, kSnapRankVertex, &r);
         }
     }
+}
+
+void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
+{
+    std::vector<SnapGatheredTargets::Object> keys;
+    KeysInBetween(view, keys);
+    OfferKeysInBetween(c, keys);
 }
 
 } // namespace
@@ -908,6 +928,7 @@ void SnapGatheredTargets::KeepThroughOwnMove(CSketchView* view)
 void SnapGatheredTargets::Clear()
 {
     objects.clear();
+    keysInBetween.clear();
     frames.clear();
     parts.clear();
     m_index.reset();
@@ -977,6 +998,8 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         keptDrawings.index.clear();
         keptDrawings.indexed = false;
     }
+    if (gGatheringObjects)
+        KeysInBetween(view, keysInBetween);
     if (!TakeKeptIndex() && !gIndexPartsAtSecondQuery)
         IndexParts();
     return true;
@@ -1221,7 +1244,7 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
         return;
     gathered->Refresh(view);
     gathered->Queried();
-    SnapTestKeysInBetween(c, view);
+    OfferKeysInBetween(c, gathered->keysInBetween);
     const int frameNumber = view->ActiveFrame();
     const bool shapeCull = AreaInShapeRange(c);
     // The frames one of whose drawing's parts is within reach: a drawing
