@@ -95,11 +95,13 @@ enum class Kind { kScriptObject, kRichText };
 
 // Hello on a view with only a new layer "Placed" shown: a script object
 // (120 by 80 px) or a rich text at 150, 100 px, its ten-frame motion tween
-// made 3D and turned 30, 60 and 40 degrees about x, y and z towards its end,
-// the view at in-between frame 5. The view draws through the live stage,
-// or by the renderer with the stage drawing no views (`onStage` false).
+// made 3D and turned 30, 60 and 40 degrees about x, y and z towards its end
+// (or, without `tweened`, placed in 3D itself: turned 0.5, 1 and 0.7 radians
+// about x, y and z and pushed 40 px back, on a ten-frame keyframe), the view
+// at frame 5. The view draws through the live stage, or by the renderer with
+// the stage drawing no views (`onStage` false).
 struct Scene {
-    Scene(Kind kind, bool onStage) : viewsOff(!onStage)
+    Scene(Kind kind, bool onStage, bool tweened = true) : viewsOff(!onStage)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -131,15 +133,26 @@ struct Scene {
         MATRIX placed = picshapetest::Translation(3000, 2000);
         object->SetMatrix(&placed);
         span->SetDuration(10);
-        int last = 0;
-        CFrameSelection made;
-        if (!span->CreateNewMotionObject(nullptr, last, made))
-            return;
-        span = layer->FindFrame(0);
-        if (!span || span->GetSpanType() != CPicFrame::kMotionSpan)
-            return;
-        if (!livestagetest::TurnedIn3D(span, 30, 60, 40) || !object->BelongsTo3DMotionObject())
-            return;
+        if (tweened) {
+            int last = 0;
+            CFrameSelection made;
+            if (!span->CreateNewMotionObject(nullptr, last, made))
+                return;
+            span = layer->FindFrame(0);
+            if (!span || span->GetSpanType() != CPicFrame::kMotionSpan)
+                return;
+            if (!livestagetest::TurnedIn3D(span, 30, 60, 40) || !object->BelongsTo3DMotionObject())
+                return;
+        } else {
+            Matrix3D turned;
+            turned.preRotateAboutAxis(0, 0.5f);
+            turned.preRotateAboutAxis(1, 1.0f);
+            turned.preRotateAboutAxis(2, 0.7f);
+            turned.m[14] = 40 * 20;
+            object->SetMatrix3D(turned, false);
+            if (!object->HasMatrix3D())
+                return;
+        }
         livestagetest::ShowOnly(view.PageObj(), "Placed");
         layer->SetCurrent();
         view.SetActiveFrame(kFrame);
@@ -158,19 +171,27 @@ struct Scene {
     // the frame is no in-between in 3D.
     std::vector<SPOINT> Quad()
     {
-        CBetweenInfo* record = nullptr;
-        if (!span->InBetween(kFrame - span->FrameNum(), record) || !record || !span->InBetween3D(object, *record))
-            return {};
         MATRIX own, flat;
         object->GetMatrix(&own);
-        MatrixConcat(&own, &record->m_matrix, &flat);
+        Matrix3D placed;
+        const Matrix3D* m = &placed;
+        if (span->GetSpanType() == CPicFrame::kMotionSpan) {
+            CBetweenInfo* record = nullptr;
+            if (!span->InBetween(kFrame - span->FrameNum(), record) || !record || !span->InBetween3D(object, *record))
+                return {};
+            MatrixConcat(&own, &record->m_matrix, &flat);
+            m = &record->m_matrix3D;
+        } else {
+            flat = own;
+            object->GetMatrix3D(&placed);
+        }
         CSketchDoc& doc = inView.example.doc;
         std::vector<SPOINT> q;
         for (const SPOINT& c : {SPOINT{box.xmin, box.ymin}, SPOINT{box.xmax, box.ymin}, SPOINT{box.xmax, box.ymax},
                                 SPOINT{box.xmin, box.ymax}}) {
             double at[4];
             livestagetest::ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(),
-                                           SRECT{c.x, c.x, c.y, c.y}, flat, record->m_matrix3D, at);
+                                           SRECT{c.x, c.x, c.y, c.y}, flat, *m, at);
             q.push_back(SPOINT{static_cast<SCOORD>(std::lround(at[0])), static_cast<SCOORD>(std::lround(at[2]))});
         }
         // The box its own flat matrix puts it in, at its keyframe.
@@ -191,16 +212,18 @@ struct Scene {
 struct Case {
     Kind kind;
     bool onStage;
+    bool tweened;
 };
 
-const Case kCases[] = {{Kind::kScriptObject, true},
-                       {Kind::kScriptObject, false},
-                       {Kind::kRichText, true},
-                       {Kind::kRichText, false}};
+const Case kCases[] = {{Kind::kScriptObject, true, true},  {Kind::kScriptObject, false, true},
+                       {Kind::kRichText, true, true},      {Kind::kRichText, false, true},
+                       {Kind::kScriptObject, true, false}, {Kind::kScriptObject, false, false},
+                       {Kind::kRichText, false, false}};
 
 std::string Named(const Case& c)
 {
     return std::string(c.kind == Kind::kScriptObject ? "a script object" : "a rich text") +
+           (c.tweened ? " at its 3D motion tween's in-between" : " placed in 3D") +
            (c.onStage ? ", on the live stage" : ", in a view the renderer draws");
 }
 
@@ -336,7 +359,7 @@ TEST(TurnedOutlineHits, AScriptObjectOrRichTextAtA3DMotionInBetweenIsHitInsideIt
     int clicks = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(Named(c));
-        Scene scene(c.kind, c.onStage);
+        Scene scene(c.kind, c.onStage, c.tweened);
         ASSERT_TRUE(scene.ready);
         const std::vector<SPOINT> q = scene.Quad();
         ASSERT_EQ(q.size(), 4u);
@@ -346,7 +369,7 @@ TEST(TurnedOutlineHits, AScriptObjectOrRichTextAtA3DMotionInBetweenIsHitInsideIt
             c.kind != Kind::kRichText || !c.onStage, scene.flatBox, beyond);
         EXPECT_GE(beyond, 1) << "some points inside the outline lie beyond the flat box";
     }
-    EXPECT_GE(clicks, 3 * 7 + 2);
+    EXPECT_GE(clicks, 6 * 7 + 2);
 }
 
 TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetweenByItsTurnedOutline)
@@ -358,13 +381,13 @@ TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetween
     int checked = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(Named(c));
-        Scene scene(c.kind, c.onStage);
+        Scene scene(c.kind, c.onStage, c.tweened);
         ASSERT_TRUE(scene.ready);
         const std::vector<SPOINT> q = scene.Quad();
         ASSERT_EQ(q.size(), 4u);
         checked += ExpectMarqueesByTheOutline(scene.inView.view, scene.object, q);
     }
-    EXPECT_EQ(checked, 4 * 8);
+    EXPECT_EQ(checked, 7 * 8);
 }
 
 } // namespace turnedoutlinehits
