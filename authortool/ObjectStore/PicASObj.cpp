@@ -678,6 +678,20 @@ void CPicASObj::Invalidate(int kind)
 
 int CPicASObj::PathCompare(PATH* path, int, bool)
 {
+    // Placed in 3D, it is compared by the turned quadrilateral the stage
+    // shows of its box, projected in the root's space, not by the upright
+    // box round it.
+    const SRECT box = BoxAtOrigin();
+    SPOINT corners[4];
+    if (!RectIsEmpty(&box) && ProjectedBoxCorners(HitSpaceToRoot(), corners) == BoxSeen::kProjected) {
+        PATH quad;
+        PathInit(&quad);
+        for (int i = 0; i <= 4; ++i)
+            PathAddPoint(&quad, &corners[i % 4], 0, 0, 5);
+        const int answer = PathPathIn(path, &quad);
+        PathFree(&quad);
+        return answer;
+    }
     CPicBounds projected;
     if (AddProjectedBounds(&projected)) {
         const SRECT& r = projected.m_rect;
@@ -713,6 +727,19 @@ bool CPicASObj::HitTest(CPicHitTest* probe)
     // lines) the box under the matrix does.
     if (probe->stagePlayer && probe->stagePlayer->PagesOnStage() && m_preview.Initialized())
         return probe->stagePlayer->HitTestObject(this, probe->point);
+    // Placed in 3D, it is hit inside the turned quadrilateral the stage
+    // shows of its box (projected in the root's space), and not at all with
+    // a corner behind the eye, where nothing of it is shown.
+    const SRECT shownBox = BoxAtOrigin();
+    SPOINT corners[4];
+    switch (RectIsEmpty(&shownBox) ? BoxSeen::kNotProjected : ProjectedBoxCorners(HitSpaceToRoot(), corners)) {
+    case BoxSeen::kProjected:
+        return PointInQuadrilateral(corners, probe->point, probe->tolerance);
+    case BoxSeen::kBehindTheEye:
+        return false;
+    case BoxSeen::kNotProjected:
+        break;
+    }
     MATRIX m;
     GetMatrix(&m);
     MATRIX inverse;

@@ -470,6 +470,14 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     CPicHitTest mapped = *probe;
     if (!record)
         return key->HitTest(&mapped);
+    // A motion tween span in 3D lends a key other than a clip (a clip lends
+    // itself its in-between's placement) the in-between's placement, as it
+    // draws it, and the key is hit there.
+    if (GetSpanType() == kMotionSpan && !key->IsPicSymbol()) {
+        const KeyPlacedInBetween inside(this, key, record);
+        if (inside.placed)
+            return key->HitTest(&mapped);
+    }
     mapped.InverseTransform(&record->m_matrix);
     // A flat key stands where the in-between's matrix moves it, and so does
     // what is placed in 3D inside it. A key placed in 3D is lent its

@@ -1533,6 +1533,16 @@ HitsPlacedThrough::~HitsPlacedThrough()
     g_hitToRoot = m_outer;
 }
 
+const MATRIX& HitSpaceToRoot()
+{
+    return g_hitToRoot;
+}
+
+bool PointInQuadrilateral(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
+{
+    return InQuad(pts, at, tolerance);
+}
+
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
     // The live stage answers for a 3D instance once it draws the pages;
@@ -1637,20 +1647,21 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
     // projects where a corner does not project). A flat clip holding clips
     // placed in 3D is compared by its contents, each by its own outline: the
     // box round them all would stand for turned clips where they are not.
-    if (IStagePlayer* player = HasMatrix3D() && Has3DInside(true, false) ? GetStagePlayer() : nullptr) {
+    // On a plane seen in perspective nothing is projected again: it lies
+    // there by the flat part of its 3D matrix after its own, and is compared
+    // through that placement below, as it is hit.
+    const bool onPlane = DrawingOnAPlaneSeenInPerspective();
+    if (IStagePlayer* player = HasMatrix3D() && Has3DInside(true, false) && !onPlane ? GetStagePlayer() : nullptr) {
         SPOINT pts[4];
-        bool cornered = false;
-        if (!DrawingOnAPlaneSeenInPerspective()) {
-            CPicBounds frameBounds;
-            frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
-            {
-                WalkScope walk(m_walkDepth);
-                symbol->GetBounds(&frameBounds, true, true);
-            }
-            double exact[4][2];
-            cornered = !RectIsEmpty(&frameBounds.m_rect) &&
-                       ProjectedQuad(*this, *player, frameBounds.m_rect, g_hitToRoot, pts, exact);
+        CPicBounds frameBounds;
+        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&frameBounds, true, true);
         }
+        double exact[4][2];
+        const bool cornered = !RectIsEmpty(&frameBounds.m_rect) &&
+                              ProjectedQuad(*this, *player, frameBounds.m_rect, g_hitToRoot, pts, exact);
         if (cornered || GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
             PATH quad;
             PathInit(&quad);
@@ -1662,9 +1673,11 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
             return answer;
         }
     }
-    // Without a stage player a 3D instance is drawn, and boxed, by the flat
-    // part of its 3D matrix after its own.
-    const MATRIX placed = HasMatrix3D() && !GetStagePlayer() ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
+    // Without a stage player, or on a plane seen in perspective, a 3D
+    // instance is drawn, and boxed, by the flat part of its 3D matrix after
+    // its own.
+    const MATRIX placed =
+        HasMatrix3D() && (!GetStagePlayer() || onPlane) ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
     if ((Tiny(placed.a) || Tiny(placed.d)) && (Tiny(placed.b) || Tiny(placed.c)))
         return 0;
     MATRIX inverse;

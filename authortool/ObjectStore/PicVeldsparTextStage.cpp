@@ -839,6 +839,8 @@ CPicObj* CPicVeldsparText::InlineObjectAtFlat(const CPicHitTest& probe)
         inner.colour = nullptr;
         inner.colourFound = nullptr;
         inner.InverseTransform(&m);
+        // Projected, as it is drawn, through its place in the flow.
+        const HitsPlacedThrough placed(m);
         if (it->child->HitTest(&inner))
             return it->child;
     }
@@ -928,6 +930,12 @@ void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edite
         draw->Save(&state);
         draw->Concat(&m_stageText->matrix);
         draw->Concat(&in.place);
+        // What is placed in 3D there is projected in the root's space, as the
+        // stage shows it inside the container: through the flow's place and
+        // the text's placement.
+        MATRIX inFlow;
+        MatrixConcat(&in.place, &m_stageText->matrix, &inFlow);
+        MatrixConcat(&inFlow, &draw->editMatrix, &draw->editMatrix);
         in.child->Draw(draw);
         draw->Restore(&state);
     }
