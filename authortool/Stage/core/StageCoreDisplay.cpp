@@ -15,6 +15,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Renderer/RenderTape.h"
 #include "Renderer/ShapeDraw.h"
 #include "Utility/Colors.h"
 #include "playerengine/Bitmap.h"
@@ -200,6 +201,59 @@ bool FacingProjection(const double h[9], MATRIX& out)
     return true;
 }
 
+// What a shape gave the render when it was last painted in one state, to
+// be given again in that state (or in a part of its area), and the state
+// of its last painting (a tape is made at the second in a row).
+struct ShapeTape {
+    struct Key {
+        MATRIX device{}, line{}, scale{};
+        SRECT clip{};
+        std::int32_t factor = 0, pixelUnit = 0, minWidth = 0;
+        ColorTransform cx{};
+
+        static Key Of(const CRender& render)
+        {
+            Key k;
+            k.device = render.deviceMatrix;
+            k.line = render.lineMatrix;
+            k.scale = render.scaleMatrix;
+            k.clip = render.ClipRect();
+            k.factor = render.subPixelFactor;
+            k.pixelUnit = render.pixelUnit;
+            k.minWidth = render.minWidth;
+            k.cx = render.cxform;
+            return k;
+        }
+        // The same state but for the clip.
+        bool SameBeside(const Key& o) const
+        {
+            auto same = [](const MATRIX& x, const MATRIX& y) {
+                return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+            };
+            return same(device, o.device) && same(line, o.line) && same(scale, o.scale) && factor == o.factor &&
+                   pixelUnit == o.pixelUnit && minWidth == o.minWidth && cx.flags == o.cx.flags && cx.Equal(o.cx);
+        }
+        bool operator==(const Key& o) const
+        {
+            return SameBeside(o) && clip.xmin == o.clip.xmin && clip.xmax == o.clip.xmax &&
+                   clip.ymin == o.clip.ymin && clip.ymax == o.clip.ymax;
+        }
+        // Whether this state's clip lies inside the other's, all else alike:
+        // the painting in the larger area gave every edge the smaller one
+        // gives, each alike, and more beyond it, which the render passes over.
+        bool WithinOf(const Key& o) const
+        {
+            return !RectIsEmpty(&clip) && clip.xmin >= o.clip.xmin && clip.xmax <= o.clip.xmax &&
+                   clip.ymin >= o.clip.ymin && clip.ymax <= o.clip.ymax && SameBeside(o);
+        }
+    };
+    Key taped, failed, last;
+    bool haveTape = false, haveFailed = false, haveLast = false;
+    RenderTape tape;
+    RenderTapeReach reach;
+    bool haveReach = false;
+};
+
 ExternalShape::~ExternalShape()
 {
     ReleaseBitmaps();
@@ -254,6 +308,7 @@ void ExternalShape::ReleaseBitmaps()
 void ExternalShape::Clear()
 {
     ReleaseBitmaps();
+    tape.reset();
     fills.clear();
     lines.clear();
     edges.clear();
@@ -1645,6 +1700,67 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
     AddRectFill(render, r, fill);
 }
 
+void Player::PaintShapeKept(CRender& render, ExternalShape& shape)
+{
+    // Bitmap styles read pixels the host may change between paintings; a
+    // recording of calls, a tape already open, a blend layer or a clip being
+    // defined leave nothing to keep.
+    if (!m_replaysShapeEdges || !shape.bitmaps.empty() || render.RecordingCalls() || render.Taping() ||
+        render.blend.count != 0 || render.definingClip) {
+        PaintShape(render, shape);
+        return;
+    }
+    const ShapeTape::Key key = ShapeTape::Key::Of(render);
+    if (!shape.tape)
+        shape.tape = std::make_unique<ShapeTape>();
+    ShapeTape& t = *shape.tape;
+    if (t.haveTape && t.taped == key) {
+        render.PlayTape(t.tape);
+        ++m_shapeTapesPlayed;
+        return;
+    }
+    if (t.haveTape && key.WithinOf(t.taped)) {
+        // In a part of the area: the colours that show nowhere there and
+        // turn on nothing there are left out, with their edges.
+        if (!t.haveReach) {
+            t.reach = RenderTapeReach::Of(t.tape);
+            t.haveReach = true;
+        }
+        render.PlayTapeIn(t.tape, t.reach);
+        ++m_shapeTapesPlayed;
+        return;
+    }
+    if (t.haveFailed && t.failed == key) {
+        PaintShape(render, shape);
+        return;
+    }
+    // Taped at the second painting in a row in one state, of the whole
+    // buffer (a part repainted leaves the tape of the whole in place).
+    const bool again = t.haveLast && t.last == key;
+    t.last = key;
+    t.haveLast = true;
+    const CBitBuffer* bits = render.Bits();
+    const SRECT& clip = key.clip;
+    const bool whole = bits && clip.xmin <= 0 && clip.ymin <= 0 && clip.xmax >= bits->width() &&
+                       clip.ymax >= bits->height();
+    if (!again || !whole || !render.BeginTape(&t.tape)) {
+        PaintShape(render, shape);
+        return;
+    }
+    t.haveTape = false;
+    t.haveReach = false;
+    t.reach = RenderTapeReach{};
+    PaintShape(render, shape);
+    if (render.EndTape()) {
+        t.taped = key;
+        t.haveTape = true;
+    } else {
+        t.failed = key;
+        t.haveFailed = true;
+        t.tape = RenderTape{};
+    }
+}
+
 void Player::PaintShape(CRender& render, ExternalShape& shape)
 {
     shape.SyncBitmaps();
@@ -2746,7 +2862,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                     return;
                 }
                 SetPlacedRenderTransform(render, object, cm, colours);
-                PaintShape(render, *n->shape);
+                PaintShapeKept(render, *n->shape);
                 render.paintDepth++;
             }
         };
