@@ -371,7 +371,13 @@ struct DisplayNode {
     // kept in the parent's space follow it.
     bool hasSelectFrame = false;
     double selectFrame[6] = {1, 0, 0, 1, 0, 0};
+    // The lists of the player's decorations the object is on (selected,
+    // marked, showing 3D axes: kListed bits), and how many such listings
+    // its subtree holds, its own included.
+    std::uint8_t listed = 0;
+    std::uint32_t decorated = 0;
 };
+constexpr std::uint8_t kListedSelected = 0x1, kListedMarked = 0x2, kListedAxes = 0x4;
 
 struct Object {
     const Class* cls = nullptr;
@@ -501,6 +507,12 @@ public:
     // given again.
     void SetReplaysShapeEdges(bool replays) { m_replaysShapeEdges = replays; }
     std::size_t ShapeTapesPlayed() const { return m_shapeTapesPlayed; }
+    // Whether a keyframe's question whether anything inside it has its
+    // frame, marks or axes over the page looks only at the objects listed
+    // inside it, found by each node's count of those in its subtree (true),
+    // or at every selected, marked and 3D-axed object of the player, each
+    // walked up to see whether it lies inside (false).
+    void SetFindsDecorationsByCount(bool byCount) { m_findsDecorationsByCount = byCount; }
     // How many children's reaches the indexes have worked out so far.
     std::size_t ChildReachesWorkedOut() const { return m_reachesWorkedOut; }
     // The children of `object` that may reach `clip` (device pixels) under
@@ -885,6 +897,7 @@ private:
     bool m_placesChildrenByPieces = true;
     bool m_mendsOnlyToldChildren = true;
     bool m_replaysShapeEdges = true;
+    bool m_findsDecorationsByCount = true;
     std::size_t m_shapeTapesPlayed = 0;
     // The planes turned in depth the last painting split its pass at, in
     // order, and those of the last play step's (or host's) painting.
@@ -935,6 +948,9 @@ private:
     // Whether an object inside `key` has a frame or marks among the
     // decorations over the page (not painted in place), or 3D axes.
     bool DecoratedWithin(const Object& key) const;
+    // The object put on one of the decorations' lists or taken off it (a
+    // kListed bit): its subtree's count and those above it follow.
+    void SetListed(Object& object, std::uint8_t list, bool listed);
 };
 
 // The scripting table entries.

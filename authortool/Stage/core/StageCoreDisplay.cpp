@@ -354,6 +354,8 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
     ++parent->node->childrenStamp;
     child->node->parent = parent;
+    for (Object* o = parent; o && o->node; o = o->node->parent)
+        o->node->decorated += child->node->decorated;
     if ((child->node->flag1 & kShowsMotionPath) != 0)
         ++parent->node->motionPaths;
     Invalidate(child);
@@ -372,6 +374,8 @@ void Player::RemoveFromParent(Object* child)
     ++parent.childrenStamp;
     if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
         --parent.motionPaths;
+    for (Object* o = child->node->parent; o && o->node; o = o->node->parent)
+        o->node->decorated -= child->node->decorated;
     child->node->parent = nullptr;
     RepaintFlippedPaths(paths);
 }
@@ -1014,6 +1018,7 @@ void Player::SetSelected(Object& object, bool selected)
         m_selection.push_back(&object);
     else
         m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+    SetListed(object, kListedSelected, selected);
     RepaintFlippedPaths(paths);
 }
 
@@ -1181,6 +1186,7 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
     if (!markers.empty())
         m_marked.push_back(&object);
+    SetListed(object, kListedMarked, !markers.empty());
     ++m_generation;
     RepaintFlippedPaths(paths);
 }
@@ -1219,6 +1225,7 @@ void Player::SetAxes(Object& object, const double* points)
     m_axes.erase(std::remove(m_axes.begin(), m_axes.end(), &object), m_axes.end());
     if (n->hasAxes)
         m_axes.push_back(&object);
+    SetListed(object, kListedAxes, n->hasAxes);
     ++m_generation;
     Unite(m_dirty, AxesRect(object));
     RepaintFlippedPaths(paths);
@@ -1305,8 +1312,10 @@ void Player::ClearMarkers(Object& object, bool all)
     }
     if (all)
         n->emptyGraphic = false;
-    if (markers.empty())
+    if (markers.empty()) {
         m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+        SetListed(object, kListedMarked, false);
+    }
     ++m_generation;
     RepaintFlippedPaths(paths);
 }
@@ -3126,20 +3135,55 @@ bool Player::DecoratedWithin(const Object& key) const
     };
     // Frames and markers painted in place lie under the path already; the
     // 3D axes are always over the page.
-    for (Object* o : m_selection) {
-        if (!o->node || lies(*o) != Lies::over)
-            continue;
-        const SRECT r = SelectionRect(*o), origin = DragOriginRect(*o);
-        if (!RectIsEmpty(&r) || !RectIsEmpty(&origin))
-            return true;
+    const auto framed = [&](Object& o) {
+        if (!o.node || lies(o) != Lies::over)
+            return false;
+        const SRECT r = SelectionRect(o), origin = DragOriginRect(o);
+        return !RectIsEmpty(&r) || !RectIsEmpty(&origin);
+    };
+    const auto marked = [&](const Object& o) {
+        return o.node && !o.node->markers.empty() && lies(o) == Lies::over;
+    };
+    const auto axes = [&](const Object& o) { return o.node && o.node->hasAxes && lies(o) != Lies::outside; };
+    if (m_findsDecorationsByCount) {
+        // Only the objects listed inside the keyframe can answer: found by
+        // the counts down from it, whatever is listed elsewhere.
+        if (!key.node || key.node->decorated == 0)
+            return false;
+        std::vector<Object*> down(key.node->children.begin(), key.node->children.end());
+        while (!down.empty()) {
+            Object* o = down.back();
+            down.pop_back();
+            if (!o || !o->node || o->node->decorated == 0)
+                continue;
+            const std::uint8_t listed = o->node->listed;
+            if (((listed & kListedSelected) && framed(*o)) || ((listed & kListedMarked) && marked(*o)) ||
+                ((listed & kListedAxes) && axes(*o)))
+                return true;
+            down.insert(down.end(), o->node->children.begin(), o->node->children.end());
+        }
+        return false;
     }
+    for (Object* o : m_selection)
+        if (framed(*o))
+            return true;
     for (const Object* o : m_marked)
-        if (o->node && !o->node->markers.empty() && lies(*o) == Lies::over)
+        if (marked(*o))
             return true;
     for (const Object* o : m_axes)
-        if (o->node && o->node->hasAxes && lies(*o) != Lies::outside)
+        if (axes(*o))
             return true;
     return false;
+}
+
+void Player::SetListed(Object& object, std::uint8_t list, bool listed)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || ((n->listed & list) != 0) == listed)
+        return;
+    n->listed = static_cast<std::uint8_t>(listed ? n->listed | list : n->listed & ~list);
+    for (Object* o = &object; o && o->node; o = o->node->parent)
+        o->node->decorated = listed ? o->node->decorated + 1 : o->node->decorated - 1;
 }
 
 Player::PathsRound Player::MotionPathsRound(const Object& object) const
