@@ -69,6 +69,10 @@ struct Class {
 };
 
 struct ShapeTape;
+// Lets a shape's tape go where its type is whole (StageCoreDisplay.cpp).
+struct ShapeTapeDelete {
+    void operator()(ShapeTape* tape) const;
+};
 
 // A recorded external shape: sections of styles and the edges after them.
 struct ShapeEdge {
@@ -140,7 +144,7 @@ struct ExternalShape {
     // The edges and colours its last painting gave the render, kept to be
     // given again while it paints in the same state (Player::PaintShapeKept);
     // let go with everything else when it is built again.
-    std::unique_ptr<ShapeTape> tape;
+    std::unique_ptr<ShapeTape, ShapeTapeDelete> tape;
     QXP* holder = nullptr;                   // the player that holds them, for the host
     const QXAFunctionTable* host = nullptr;
     // A view of the bitmap, held (null when none is given).

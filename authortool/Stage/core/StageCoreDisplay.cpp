@@ -254,6 +254,11 @@ struct ShapeTape {
     bool haveReach = false;
 };
 
+void ShapeTapeDelete::operator()(ShapeTape* tape) const
+{
+    delete tape;
+}
+
 ExternalShape::~ExternalShape()
 {
     ReleaseBitmaps();
@@ -1721,7 +1726,7 @@ void Player::PaintShapeKept(CRender& render, ExternalShape& shape)
     }
     const ShapeTape::Key key = ShapeTape::Key::Of(render);
     if (!shape.tape)
-        shape.tape = std::make_unique<ShapeTape>();
+        shape.tape.reset(new ShapeTape);
     ShapeTape& t = *shape.tape;
     if (t.haveTape && t.taped == key) {
         render.PlayTape(t.tape);
