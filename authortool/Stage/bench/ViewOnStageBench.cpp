@@ -6,8 +6,9 @@
 // invalidated and drawn again (arguments: layers, part side or 0, 1 for the
 // live stage).
 // BM_ViewRedrawWalkingShapes: the whole view on the live stage with every
-// shape walked edge by edge at each painting (the simple way) rather than
-// given again from what it gave the render at the painting before.
+// node and shape walked edge by edge at each painting (the simple way)
+// rather than given again from what it gave the render at the painting
+// before (a layer's subtree whole, or a shape).
 // BM_ViewRedrawByWholeReach: the 64 by 64 part on the live stage with the
 // stage's index placing each layer by the one rectangle round its shapes
 // (its simple way) rather than by each shape's.
@@ -169,7 +170,8 @@ void BM_ViewRedraw(benchmark::State& state)
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
     if (stagecore::Player* core = StageCoreOf(view))
-        state.counters["shapesGivenAgain"] = static_cast<double>(core->ShapeTapesPlayed()) / double(state.iterations());
+        state.counters["givenAgain"] =
+            static_cast<double>(core->ShapeTapesPlayed() + core->NodeTapesPlayed()) / double(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ViewRedraw)
@@ -177,9 +179,9 @@ BENCHMARK(BM_ViewRedraw)
     ->ArgNames({"layers", "part", "stage"})
     ->Unit(benchmark::kMillisecond);
 
-// The whole view on the live stage with each shape walked edge by edge at
-// every painting (the simple way) rather than given again from what it
-// gave the render last time. Argument: layers.
+// The whole view on the live stage with each node and shape walked edge by
+// edge at every painting (the simple way) rather than given again from what
+// it gave the render last time. Argument: layers.
 void BM_ViewRedrawWalkingShapes(benchmark::State& state)
 {
     Page page(static_cast<int>(state.range(0)));
@@ -194,11 +196,13 @@ void BM_ViewRedrawWalkingShapes(benchmark::State& state)
         return;
     }
     core->SetReplaysShapeEdges(false);
+    core->SetReplaysSubtrees(false);
     for (auto _ : state) {
         view.InvalidateBufferRect(nullptr);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
     core->SetReplaysShapeEdges(true);
+    core->SetReplaysSubtrees(true);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ViewRedrawWalkingShapes)->Arg(1000)->Arg(2000)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);

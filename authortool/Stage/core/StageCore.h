@@ -69,9 +69,14 @@ struct Class {
 };
 
 struct ShapeTape;
-// Lets a shape's tape go where its type is whole (StageCoreDisplay.cpp).
+struct NodeTape;
+// Lets a shape's or a node's tape go where its type is whole
+// (StageCoreDisplay.cpp).
 struct ShapeTapeDelete {
     void operator()(ShapeTape* tape) const;
+};
+struct NodeTapeDelete {
+    void operator()(NodeTape* tape) const;
 };
 
 // A recorded external shape: sections of styles and the edges after them.
@@ -380,6 +385,9 @@ struct DisplayNode {
     // its subtree holds, its own included.
     std::uint8_t listed = 0;
     std::uint32_t decorated = 0;
+    // What the subtree's last painting gave the render, kept to be given
+    // again while it paints in the same state (Player::PaintNodeKept).
+    std::unique_ptr<NodeTape, NodeTapeDelete> tape;
 };
 constexpr std::uint8_t kListedSelected = 0x1, kListedMarked = 0x2, kListedAxes = 0x4;
 
@@ -511,6 +519,13 @@ public:
     // given again.
     void SetReplaysShapeEdges(bool replays) { m_replaysShapeEdges = replays; }
     std::size_t ShapeTapesPlayed() const { return m_shapeTapesPlayed; }
+    // The same for a node's whole subtree of plain shapes (nothing in it
+    // selected, marked, masked, blended, filtered, cached, stretched, in
+    // 3D, with a movie or a motion path, all under one colour transform),
+    // while neither it nor anything in it changes: its children are not
+    // visited then. NodeTapesPlayed counts the paintings given again.
+    void SetReplaysSubtrees(bool replays) { m_replaysSubtrees = replays; }
+    std::size_t NodeTapesPlayed() const { return m_nodeTapesPlayed; }
     // Whether a keyframe's question whether anything inside it has its
     // frame, marks or axes over the page looks only at the objects listed
     // inside it, found by each node's count of those in its subtree (true),
@@ -811,6 +826,10 @@ private:
     // PaintShape through the shape's tape where one fits the render's state
     // (recorded there at the second painting in a row in one state).
     void PaintShapeKept(CRender& render, ExternalShape& shape);
+    // A node's subtree given again from its tape, or painted and taped;
+    // false (nothing done) where the node is not to be kept so.
+    bool PaintNodeKept(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx, CBitBuffer& bits,
+                       const SRECT& clip);
     void PaintDecorations(CRender& render, const SRECT& clip);
     // The children of `object` that may reach `clip` (device pixels) under
     // `m` (its space to device), in painting order; false when all are
@@ -901,6 +920,10 @@ private:
     bool m_placesChildrenByPieces = true;
     bool m_mendsOnlyToldChildren = true;
     bool m_replaysShapeEdges = true;
+    bool m_replaysSubtrees = true;
+    std::size_t m_nodeTapesPlayed = 0;
+    // Set where a painting meets what a node's tape cannot give again.
+    bool m_tapeSpoiled = false;
     bool m_findsDecorationsByCount = true;
     std::size_t m_shapeTapesPlayed = 0;
     // The planes turned in depth the last painting split its pass at, in

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Geometry/Path.h"
 #include "Geometry/ShapeHitTest.h"
@@ -255,6 +256,37 @@ struct ShapeTape {
 };
 
 void ShapeTapeDelete::operator()(ShapeTape* tape) const
+{
+    delete tape;
+}
+
+// What a subtree gave the render when it was last painted in one state:
+// the render's state (as for a shape), the node's matrix to the device and
+// colours, the camera and the node's version then.
+struct NodeTape {
+    struct Key {
+        ShapeTape::Key render;
+        MATRIX m{}, camera{};
+        ColorTransform cx{};
+        std::uint64_t version = 0;
+        std::int32_t quality = 0;
+
+        bool SameBeside(const Key& o) const
+        {
+            auto same = [](const MATRIX& x, const MATRIX& y) {
+                return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+            };
+            return render.SameBeside(o.render) && same(m, o.m) && same(camera, o.camera) && cx.flags == o.cx.flags &&
+                   cx.Equal(o.cx) && version == o.version && quality == o.quality;
+        }
+        bool operator==(const Key& o) const { return SameBeside(o) && render == o.render; }
+    };
+    Key taped, failed, last;
+    bool haveTape = false, haveFailed = false, haveLast = false;
+    RenderTape tape;
+};
+
+void NodeTapeDelete::operator()(NodeTape* tape) const
 {
     delete tape;
 }
@@ -2656,11 +2688,74 @@ bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, 
     return true;
 }
 
+bool Player::PaintNodeKept(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
+                           CBitBuffer& bits, const SRECT& clip)
+{
+    DisplayNode& n = *object.node;
+    // Only a subtree of plain shapes painted straight onto the render (the
+    // view's own node, with all the page, is left to its children).
+    if (!m_replaysSubtrees || &object == drawing || n.children.empty() || n.decorated != 0 || m_offscreen ||
+        m_projecting || m_enclosed != 0 || m_beforeOutline.applies || n.hasOutlineColor || render.Taping() ||
+        render.RecordingCalls() || render.blend.count != 0 || render.definingClip)
+        return false;
+    // Only paintings of the whole buffer: a part repainted walks the few
+    // children its index finds there, which costs less than giving their
+    // tapes again trimmed to it.
+    const CBitBuffer* whole = render.Bits();
+    const SRECT& area = render.ClipRect();
+    if (!whole || area.xmin > 0 || area.ymin > 0 || area.xmax < whole->width() || area.ymax < whole->height())
+        return false;
+    ColorTransform cx = parentCx;
+    if (n.hasColorTransform)
+        cx.Concat(n.cx);
+    // Every colour of the subtree is asked for under the node's colours,
+    // so the tape is begun and given again under them.
+    SetRenderTransform(render, m, cx);
+    NodeTape::Key key;
+    key.render = ShapeTape::Key::Of(render);
+    key.m = m;
+    key.camera = camera;
+    key.cx = cx;
+    key.version = n.version;
+    key.quality = quality;
+    if (!n.tape)
+        n.tape.reset(new NodeTape);
+    NodeTape& t = *n.tape;
+    if (t.haveTape && t.taped == key) {
+        render.PlayTape(t.tape);
+        ++m_nodeTapesPlayed;
+        return true;
+    }
+    if (t.haveFailed && t.failed == key)
+        return false;
+    const bool again = t.haveLast && t.last == key;
+    t.last = key;
+    t.haveLast = true;
+    if (!again || !render.BeginTape(&t.tape))
+        return false;
+    t.haveTape = false;
+    const bool spoiled = std::exchange(m_tapeSpoiled, false);
+    PaintNode(render, object, m, parentCx, bits, clip, false);
+    const bool kept = render.EndTape() && !m_tapeSpoiled;
+    m_tapeSpoiled = spoiled;
+    if (kept) {
+        t.taped = key;
+        t.haveTape = true;
+    } else {
+        t.failed = key;
+        t.haveFailed = true;
+        t.tape = RenderTape{};
+    }
+    return true;
+}
+
 void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                        CBitBuffer& bits, const SRECT& clip, bool inMask)
 {
     DisplayNode* n = object.node.get();
     if (!n || !n->visible)
+        return;
+    if (!inMask && PaintNodeKept(render, object, m, parentCx, bits, clip))
         return;
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
@@ -2697,6 +2792,9 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         cx.Concat(outline);
     }
 
+    if (n->hasOutlineColor || n->has3D || n->movie || n->blend >= 1 || n->mask || n->hasScale9 || !n->filters.empty() ||
+        n->cacheAsBitmap || n->motionPaths != 0 || (n->flag1 & kShowsMotionPath) != 0)
+        m_tapeSpoiled = true;   // what a node's tape does not give again
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {
         // A plane facing the eye is seen at one depth: its perspective is a
@@ -2875,6 +2973,8 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                     m_pathsOver.push_back(PathOver{&object, cm, colours});
                     return;
                 }
+                if (n->shape->followsPlacement || !n->shape->bitmaps.empty())
+                    m_tapeSpoiled = true;   // built for its place, or pixels the host may change
                 SetPlacedRenderTransform(render, object, cm, colours);
                 PaintShapeKept(render, *n->shape);
                 render.paintDepth++;

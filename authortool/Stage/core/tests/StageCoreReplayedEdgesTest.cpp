@@ -1,13 +1,15 @@
-// Shapes painted again in the state they were painted in before give the
-// render the edges and colours they gave it then instead of being walked
-// edge by edge: the view so painted, whole and in parts, and what the play
-// step repaints, match pixel for pixel the view painted with every shape
-// walked, after each change to the shapes, their places and the camera.
+// Shapes, and groups of plain shapes, painted again in the state they were
+// painted in before give the render the edges and colours they gave it
+// then instead of being walked: the view so painted, whole and in parts,
+// and what the play step repaints, match pixel for pixel the view painted
+// with every node and shape walked, after each change to the shapes, their
+// places, their colours and the camera.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "StageCoreTestHost.h"
@@ -103,8 +105,13 @@ protected:
     void TearDown() override
     {
         Core()->SetReplaysShapeEdges(true);
+        Core()->SetReplaysSubtrees(true);
         DrawingViewFixture::TearDown();
     }
+    // The table of changes below, with the subtrees given again or only
+    // the shapes.
+    void GivenAgainPaintWhatTheWalkPaints(bool subtrees);
+    std::size_t Given() { return Core()->ShapeTapesPlayed() + Core()->NodeTapesPlayed(); }
     QXAtom Group(std::int64_t id)
     {
         const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(id)});
@@ -129,9 +136,10 @@ protected:
     }
 };
 
-TEST_F(StageCoreReplayedEdges, ShapesGivenAgainPaintWhatTheirWalkPaints)
+void StageCoreReplayedEdges::GivenAgainPaintWhatTheWalkPaints(bool subtrees)
 {
     stagecore::Player& core = *Core();
+    core.SetReplaysSubtrees(subtrees);
     std::vector<QXAtom> groups, shapes;
     const Kind kinds[] = {Kind::filledAndStroked, Kind::gradient, Kind::strokedCurve};
     for (int g = 0; g < 4; ++g) {
@@ -185,29 +193,36 @@ TEST_F(StageCoreReplayedEdges, ShapesGivenAgainPaintWhatTheirWalkPaints)
 
         // Walked: the reference.
         core.SetReplaysShapeEdges(false);
+        core.SetReplaysSubtrees(false);
         CBitBuffer walked;
         ASSERT_TRUE(walked.CreateBits(kSize, kSize));
         core.Paint(walked, SRECT{0, kSize, 0, kSize});
         core.SetReplaysShapeEdges(true);
+        core.SetReplaysSubtrees(subtrees);
 
         // The first painting in a state walks, the second tapes, the third
         // and the parts are given again.
-        const std::size_t before = core.ShapeTapesPlayed();
+        const std::size_t before = Given(), nodesBefore = core.NodeTapesPlayed();
         CBitBuffer whole[3];
         for (CBitBuffer& bits : whole) {
             ASSERT_TRUE(bits.CreateBits(kSize, kSize));
             core.Paint(bits, SRECT{0, kSize, 0, kSize});
         }
-        const std::size_t wholeGiven = core.ShapeTapesPlayed() - before;
+        const std::size_t wholeGiven = Given() - before;
         CBitBuffer tiles;
         ASSERT_TRUE(tiles.CreateBits(kSize, kSize));
         for (int y = 0; y < kSize; y += 24)
             for (int x = 0; x < kSize; x += 24)
                 core.Paint(tiles, SRECT{x, x + 24, y, y + 24});
-        const std::size_t partsGiven = core.ShapeTapesPlayed() - before - wholeGiven;
+        const std::size_t partsGiven = Given() - before - wholeGiven;
 
-        EXPECT_GE(wholeGiven, 9u) << "the shapes shown are given again at the third painting";
-        EXPECT_GE(partsGiven, 9u) << "and in the parts";
+        // Four shapes or a group and a shape at least, in each.
+        EXPECT_GE(wholeGiven, subtrees ? 2u : 9u) << "what is shown is given again at the third painting";
+        EXPECT_GE(partsGiven, subtrees ? 2u : 9u) << "and in the parts";
+        if (subtrees)
+            EXPECT_GE(core.NodeTapesPlayed() - nodesBefore, 2u) << "groups given again whole";
+        else
+            EXPECT_EQ(core.NodeTapesPlayed(), nodesBefore);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
         EXPECT_EQ(WorstDifference(tiles, walked), 0) << "the parts";
@@ -215,24 +230,36 @@ TEST_F(StageCoreReplayedEdges, ShapesGivenAgainPaintWhatTheirWalkPaints)
     }
 }
 
+TEST_F(StageCoreReplayedEdges, ShapesGivenAgainPaintWhatTheirWalkPaints)
+{
+    GivenAgainPaintWhatTheWalkPaints(false);
+}
+
+TEST_F(StageCoreReplayedEdges, GroupsAndShapesGivenAgainPaintWhatTheirWalkPaints)
+{
+    GivenAgainPaintWhatTheWalkPaints(true);
+}
+
 TEST_F(StageCoreReplayedEdges, WithTheReplaysOffEveryPaintingWalks)
 {
     stagecore::Player& core = *Core();
     Add(1, Drawn{Kind::filledAndStroked, 200, 200, 900, 900, 0xFF3070D0u}, m_view);
+    Add(2, Drawn{Kind::strokedCurve, 1000, 1000, 1700, 1600, 0xFF30A050u}, Group(3));
     Play();
     CBitBuffer bits;
     ASSERT_TRUE(bits.CreateBits(kSize, kSize));
     const struct {
-        bool replays;
-        std::size_t given;   // of three paintings in the state the play step painted in
-    } rows[] = {{false, 0}, {true, 2}, {false, 0}, {true, 3}};
+        bool shapes, subtrees;
+    } rows[] = {{false, false}, {true, false}, {false, true}, {true, true}, {false, false}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.replays ? "replays on" : "replays off");
-        core.SetReplaysShapeEdges(row.replays);
-        const std::size_t before = core.ShapeTapesPlayed();
+        SCOPED_TRACE(std::string(row.shapes ? "shapes" : "no shapes") + (row.subtrees ? ", subtrees" : ""));
+        core.SetReplaysShapeEdges(row.shapes);
+        core.SetReplaysSubtrees(row.subtrees);
+        const std::size_t shapes = core.ShapeTapesPlayed(), nodes = core.NodeTapesPlayed();
         for (int i = 0; i < 3; ++i)
             core.Paint(bits, SRECT{0, kSize, 0, kSize});
-        EXPECT_EQ(core.ShapeTapesPlayed() - before, row.given);
+        EXPECT_EQ(core.ShapeTapesPlayed() > shapes, row.shapes);
+        EXPECT_EQ(core.NodeTapesPlayed() > nodes, row.subtrees);
     }
 }
 
