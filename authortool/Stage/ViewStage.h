@@ -86,6 +86,8 @@ public:
     const std::vector<std::pair<CPicObj*, std::int64_t>>& SpriteSheetFrames() const { return mSpriteSheetFrames; }
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
+    // The same for the levels showing one of the timelines only.
+    void RedrawTimelines(const std::vector<CPicObj*>& timelines, bool activeView);
     // Dims every level below the current one again (a level under a
     // symbol's level only while the view dims around symbols; the others
     // are undimmed).
@@ -132,6 +134,8 @@ public:
     std::function<void(CPicObj* object, std::int64_t parent)> clearStage;
 
 private:
+    // Draws level `i` again with its saved context, as RedrawStage does.
+    void RedrawLevel(std::size_t i, bool activeView);
     std::int64_t NewLevelSprite();
     void ClearLevel(const Level& level);
     void Dim(Level& level);
