@@ -13,6 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/KsaVersion.h"
@@ -899,7 +900,7 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
         record->GetCenter3D(shownCentre, false);
         record->GetAdjustedMatrix3DImpl(shown, true);
     }
-    CPicFrame* tween = MotionTweenOf(mainObject);
+    tween = MotionTweenOf(mainObject);
     flatTween = tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween);
     savedCentre2D = mainObject->GetStoredCenter();
     if (flatTween && mainObject->IsPlayheadAtAnimationBetweenFrame()) {
@@ -930,6 +931,23 @@ void ObjectThreeDXFormerCenter::Restore()
     RestoreAll();
     if (flatTween && mainObject)
         mainObject->LendCenter(savedCentre2D);
+}
+
+void ObjectThreeDXFormerCenter::PathThroughPoint()
+{
+    if (!tween)
+        return;
+    // Where the path stood and where it stands now are drawn afresh. Its
+    // frames' markers, where the path puts the point at each frame, go with
+    // it; the tween's frames are worked out again only when the drag ends.
+    view->InvalidateMotionObjectPath(tween);
+    tween->UpdateMotionPathFromMotionObject(true, true);
+    const unsigned frames = tween->GetTotalMotionObjectFrames();
+    for (unsigned u = 0; u < frames; ++u)
+        if (CBetweenInfo* record = tween->GetBetweenInfo(u, 0); record && !record->m_invalid)
+            record->m_positionMarker = tween->GetFramePositionMarker(u);
+    tween->ShowMotionPathOnStage();
+    view->InvalidateMotionObjectPath(tween);
 }
 
 SPOINT3D ObjectThreeDXFormerCenter::MovedCentre() const
@@ -965,6 +983,7 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         offset[1] = dy;
     }
     if (move.isIdentity()) {
+        PathThroughPoint();
         view->Refresh3DHandleArea();
         return;
     }
@@ -978,7 +997,9 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
     record->SetCenter3D(moved, false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
-    // The live stage's own marks of the point go with it.
+    // The live stage's own marks of the point go with it, and so does the
+    // motion path, which runs through the point.
+    PathThroughPoint();
     view->RefreshSelectionHandles();
     view->Refresh3DHandleArea();
 }
@@ -1003,6 +1024,9 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
                                               float(moved.z - savedCentre.z));
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, stored); });
     }
+    // The path runs through the point the drag leaves (the old one when
+    // nothing was recorded).
+    PathThroughPoint();
     saved.clear();
     view->Refresh3DHandleArea();
 }
@@ -1014,7 +1038,8 @@ void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
     Restore();
     LeaveDrag();
     saved.clear();
-    // The stage's marks of the point go back with it.
+    // The stage's marks of the point and the motion path go back with it.
+    PathThroughPoint();
     view->RefreshSelectionHandles();
     // The handle goes back: where it was dragged to and where it stands
     // again are drawn afresh.

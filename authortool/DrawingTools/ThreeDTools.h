@@ -171,6 +171,8 @@ public:
 
 private:
     void Restore();
+    // The motion path drawn again through the point as it stands now.
+    void PathThroughPoint();
     // The stored centre that shows `shownCentre` moved by `move`.
     SPOINT3D MovedCentre() const;
     Matrix3D move;
@@ -189,6 +191,9 @@ private:
     // and the transformation point goes with it; this one is put back.
     bool flatTween = false;
     SPOINT savedCentre2D{rectEmptyValue, rectEmptyValue};
+    // The motion tween the object is the target of, whose path runs
+    // through the point.
+    CPicFrame* tween = nullptr;
 };
 
 // The drag of both 3D tools on a handle: its cursor and its former.

@@ -1,6 +1,7 @@
-// What the live stage's 3D drag tests share: the box round a drawing's blue
-// pixels (the example's clips), and Motion's tween made flat, kept 3D or
-// taken off before a drag.
+// What the live stage's 3D drag tests share: Motion opened with one of its
+// clips alone on the stage, a 3D tool chosen, the box round a drawing's
+// blue pixels (the example's clips), and Motion's tween made flat, kept 3D
+// or taken off before a drag.
 #pragma once
 
 #include <algorithm>
@@ -8,10 +9,62 @@
 #include <cstdint>
 #include <string>
 
+#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threeddragtest {
+
+using OnStageView = livestagetest::SizedView<>;
+
+// Motion opened on a view drawn through the live stage (the stage's
+// settings for the test's time), nothing selected, only the layer `layer`
+// shown, and that layer's clip and span found; they stay null where the
+// example did not open or has no such clip. Each test checks what it needs.
+struct MotionClipOnStage {
+    explicit MotionClipOnStage(const char* layer = "Glow") : inView("Motion")
+    {
+        if (!inView.example.opened) {
+            return;
+        }
+        inView.view.DeselectAll();
+        livestagetest::ShowOnly(inView.view.PageObj(), layer);
+        clip = livestagetest::KeyOn(inView.view.PageObj(), layer, &span);
+    }
+    bool Opened() const { return inView.example.opened; }
+    livestagetest::SelectionsOnStage on;
+    livestagetest::ExampleOnView<OnStageView> inView;
+    CPicFrame* span = nullptr;
+    CPicObj* clip = nullptr;
+};
+
+// The 3D tool a test drags with: the rotation's rings or the translation's
+// arrows (a tool's handles are shown only under it).
+enum Tool { kTurn, kMove };
+
+// `tool` chosen for a test's time, the selection tool again afterwards.
+struct ToolChosen {
+    explicit ToolChosen(Tool tool)
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        if (tool == kTurn) {
+            tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
+        } else {
+            tools->SetTool(tools->ThreeDTranslation(), 0, 0, 0);
+        }
+    }
+    ~ToolChosen()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+    ToolChosen(const ToolChosen&) = delete;
+    ToolChosen& operator=(const ToolChosen&) = delete;
+};
 
 // The box (view pixels) round the blue pixels of a drawing (Motion's clips,
 // not its red motion path), and how many there are; xmin > xmax when none.
