@@ -17,6 +17,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/MotionEditUndo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicUpdate.h"
@@ -289,11 +290,9 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
 {
     ThreeDInstance* record = object->GetThreeDInstance();
     const bool threeD = tween->Has3DMotionProperties();
-    tween->SaveUndo();
     // The frames are worked out again once the object has its centre and
-    // matrix back: this record runs last when the step is undone, the one
-    // at the end last when it is redone.
-    tween->SaveRecalcMotionObjectFramesUndo();
+    // matrix back.
+    const MotionEditUndo undo(tween);
     const Matrix3D before = TweenPlacementAtPlayhead(object);
     MATRIX before2D;
     object->GetAnimationXFormMatrix(&before2D, 0, true, true);
@@ -308,7 +307,6 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
     RecalculateTween(tween);
     if (threeD ? KeepPlaceAtPlayhead(object, before, moved) : KeepFlatPlaceAtPlayhead(object, before2D, moved))
         RecalculateTween(tween);
-    tween->SaveRecalcMotionObjectFramesUndo();
 }
 
 } // namespace
@@ -678,13 +676,12 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
                     } restore{savedGlobal};
                     if (localMode && !s.tween3D)
                         SetGlobal3D(true);
-                    // The tween's motion is saved whole (the turn may also
-                    // give it 3D), and its frames are worked out again from
-                    // what the undo or the redo gives back.
-                    s.tween->SaveUndo();
-                    s.tween->SaveRecalcMotionObjectFramesUndo();
-                    ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
-                    s.tween->SaveRecalcMotionObjectFramesUndo();
+                    {
+                        // The tween's motion is saved whole (the turn may
+                        // also give it 3D).
+                        const MotionEditUndo undo(s.tween);
+                        ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    }
                     s.object->Invalidate(CPicObj::kInvalidateSelf);
                     continue;
                 }
