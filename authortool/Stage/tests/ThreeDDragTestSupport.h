@@ -11,6 +11,7 @@
 
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -36,6 +37,19 @@ struct MotionClipOnStage {
         clip = livestagetest::KeyOn(inView.view.PageObj(), layer, &span);
     }
     bool Opened() const { return inView.example.opened; }
+    // The layer `layer` shown as well; its clip, and its span in `span`
+    // (null when missing).
+    CPicObj* AlsoShown(const char* layer, CPicFrame** span)
+    {
+        *span = nullptr;
+        if (!Opened()) {
+            return nullptr;
+        }
+        for (CPicObj* row = inView.view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* shown = row->GetCPicLayerPtr(); shown && shown->GetName().ToUtf8() == layer)
+                shown->SetHidden(false, false);
+        return livestagetest::KeyOn(inView.view.PageObj(), layer, span);
+    }
     livestagetest::SelectionsOnStage on;
     livestagetest::ExampleOnView<OnStageView> inView;
     CPicFrame* span = nullptr;
