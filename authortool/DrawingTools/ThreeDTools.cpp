@@ -418,6 +418,19 @@ void ThreeDFormerBase::ShowStep(bool playStep)
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
 }
 
+void ThreeDFormerBase::RedrawDragged()
+{
+    for (const ThreeDSaved& s : saved) {
+        // At a motion tween's in-between the key object stands where the
+        // in-between places it.
+        const CPicFrame::KeyPlacedAtPlayhead placed(s.object);
+        CPicBounds bounds;
+        s.object->GetBounds(&bounds, true, true);
+        if (!RectIsEmpty(&bounds.m_rect))
+            view->InvalidateDocRect(&bounds.m_rect, false, false);
+    }
+}
+
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
@@ -703,9 +716,11 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
 {
     if (!undoLiveStep || !mainObject)
         return;
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
     RevertConvertedTweens();
+    RedrawDragged();
     caches.Rebuild();
     saved.clear();
     // The handle goes back: where it was dragged to and where it stands
@@ -858,8 +873,10 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
 {
     if (!undoLiveStep || !mainObject)
         return;
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
+    RedrawDragged();
     caches.Rebuild();
     saved.clear();
     // The handle goes back: where it was dragged to and where it stands
