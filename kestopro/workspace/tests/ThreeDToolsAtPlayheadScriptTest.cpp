@@ -521,6 +521,16 @@ struct AxisRingRow {
     const char* name;
     int kind;      // 1 the x ring, 2 the y ring
     double awayY;  // the tween's turn about y from its keyframe on
+    // A tween without 3D (made 3D by the turn), turned `turnZ` degrees
+    // about z by frame 5; then the clip's own axis `turned` (0 x, 1 y) is
+    // the one the ring turns out of the stage's plane, the other one kept.
+    bool flat = false;
+    double turnZ = 0;
+    int turned = -1;
+    // The clip's own 3D placement turned this many degrees about y before
+    // the drag (its own axes are then not the stage's: only local against
+    // global mode is compared).
+    double ownTurnY = 0;
 };
 
 void PrintTo(const AxisRingRow& row, std::ostream* os) { *os << row.name; }
@@ -542,17 +552,30 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
         s.~ToolScriptStage();
         new (&s) ToolScriptStage();
         AtPlayhead::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{true, 900, 0, 0}));
+        ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{!row.flat, 900, row.turnZ, 0}));
         if (row.awayY != 0) {
             for (int f : {0, 9}) {
                 ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(f), row.awayY));
             }
             key->RecalculateMotionObjectFrames(true);
         }
+        if (row.ownTurnY != 0) {
+            Matrix3D own;
+            own.rotateAxis(1, float(row.ownTurnY * kPhPi / 180.0));
+            clip->SetMatrix3D(own, false);
+            key->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(clip->HasMatrix3D());
+            s.Doc()->FreeTransactions(0);
+        }
         tools->useGlobal3DTransform = global;
         s.Run("tool ThreeDRotate");
         GoTo(5);
-        const Matrix3D before = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        // A 3D tween's turn is its in-between's 3D matrix; a tween without
+        // 3D draws the clip by its flat in-between until the turn.
+        const auto placed = [&] {
+            return row.flat ? DrawnAt(5, key->Has3DMotionProperties()) : key->GetBetweenInfo(5, 0)->m_matrix3D;
+        };
+        const Matrix3D before = placed();
         SPOINT from;
         double at = 0;
         ASSERT_TRUE(PhPointOfHandle(s.View(), clip, row.kind, 0.8, from, at));
@@ -564,11 +587,15 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
         s.Run("down " + PhAt(from) + "; move " + PhAt(PhPolar(c, radius, at + 5)) + "; move " + PhAt(to) + "; up " +
               PhAt(to));
         ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
-        const Matrix3D after = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        const Matrix3D after = placed();
         // An x ring turns the clip's y axis out of the stage's plane and
-        // keeps its x axis; a y ring the other way round.
-        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 1 : 0), 30, 1.5);
-        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 0 : 1), 0, 1);
+        // keeps its x axis; a y ring the other way round (a clip turned
+        // about z by a right angle the other way again).
+        const int turned = row.turned >= 0 ? row.turned : (row.kind == 1 ? 1 : 0);
+        if (row.ownTurnY == 0) {
+            EXPECT_NEAR(PhTurnOf(before, after, turned), 30, 1.5);
+            EXPECT_NEAR(PhTurnOf(before, after, 1 - turned), 0, 1);
+        }
         results.push_back(after);
     }
     ASSERT_EQ(results.size(), 2u);
@@ -580,7 +607,12 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
 INSTANTIATE_TEST_SUITE_P(Rings, AxisRingOnTween,
                          ::testing::Values(AxisRingRow{"XRingFacing", 1, 0}, AxisRingRow{"YRingFacing", 2, 0},
                                            AxisRingRow{"XRingTurnedAway", 1, 180},
-                                           AxisRingRow{"YRingTurnedAway", 2, 180}),
+                                           AxisRingRow{"YRingTurnedAway", 2, 180},
+                                           AxisRingRow{"XRingFlat", 1, 0, true, 0, 1},
+                                           AxisRingRow{"YRingFlat", 2, 0, true, 0, 0},
+                                           AxisRingRow{"XRingFlatTurnedAboutZ", 1, 0, true, 90, 0},
+                                           AxisRingRow{"YRingFlatTurnedAboutZ", 2, 0, true, 90, 1},
+                                           AxisRingRow{"XRingFlatOwnPlacementTurned", 1, 0, true, 0, -1, 40}),
                          [](const ::testing::TestParamInfo<AxisRingRow>& info) {
                              return std::string(info.param.name);
                          });
