@@ -137,10 +137,10 @@ protected:
         return out;
     }
     // The centre point of the tool's handle: the rings' or the arrows'.
-    SPOINT HandleCentre(bool rotation)
+    SPOINT HandleCentre(bool rotation, CPicObj* of = nullptr)
     {
         SPOINT pts[19];
-        ThreeDInstance* record = clip->GetThreeDInstance();
+        ThreeDInstance* record = (of ? of : clip)->GetThreeDInstance();
         const int n = rotation ? s.View()->Get3DRotationPts(record, pts, nullptr)
                                : s.View()->Get3DTranslatePts(record, pts, nullptr);
         EXPECT_EQ(n, rotation ? 17 : 19);
@@ -226,47 +226,71 @@ struct DoubleClickRow {
     const char* name;
     TweenShape tween;
     int frame;
+    // The rings shown on the clip beside, which no tween holds, and the
+    // double click made on them.
+    bool onUntweened = false;
 };
 
 void PrintTo(const DoubleClickRow& row, std::ostream* os) { *os << row.name; }
 
-class DoubleClickAtPlayhead : public AtPlayhead, public ::testing::WithParamInterface<DoubleClickRow> {};
+class DoubleClickAtPlayhead : public AtPlayhead, public ::testing::WithParamInterface<DoubleClickRow> {
+protected:
+    // With a second clip selected beside the tweened one, the double click on
+    // the rings' centre puts the point in the middle of the two as the stage
+    // shows them at the playhead: the rings then stand there, and the tweened
+    // clip keeps its place.
+    void CentresInTheSelection(const DoubleClickRow& row)
+    {
+        // The other clip stands on a layer of its own: a tween's span holds
+        // its target alone, and what else it held would travel with it.
+        auto* other = new CPicSymbol(false);
+        CPicLayer* beside = s.Frame()->Layer()->Page()->AddLayer(false, false);
+        ASSERT_TRUE(beside && beside->FindFrame(0));
+        beside->FindFrame(0)->AddChild(other, CPicObj::kLast);
+        MATRIX moved{fixed1, 0, 0, fixed1, 3000, 4000};
+        other->SetMatrix(&moved);
+        ASSERT_NO_FATAL_FAILURE(Tween(row.tween));
+        other->Select(true, false);
+        clip->Select(true, false);
+        s.Run("tool ThreeDRotate");
+        CPicSymbol* ringed = row.onUntweened ? other : clip;
+        ASSERT_TRUE(ringed->GetThreeDInstance());
+        s.View()->SetSelected3DObj(ringed);
+        ASSERT_EQ(s.View()->GetSelected3DObj(), ringed);
+        MATRIX otherBefore;
+        other->GetMatrix(&otherBefore);
+        GoTo(row.frame);
+        const Matrix3D drawn = DrawnAt(row.frame, row.tween.threeD);
+        SPOINT3D origin;
+        Matrix3DApplyPoint(drawn, SPOINT3D{0, 0, 0}, origin);
+        const SPOINT3D middle{(origin.x + 3000) / 2, (origin.y + 4000) / 2, origin.z / 2};
+        const SPOINT want = OnScreen(middle);
+        s.Run("dbl " + PhAt(HandleCentre(true, ringed)));
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+        const SPOINT at = HandleCentre(true, ringed);
+        EXPECT_TRUE(PhNear(at, want, 3)) << PhAt(at) << " for " << PhAt(want) << " (the clip drawn at " << PhAt(SPOINT{origin.x, origin.y}) << ")";
+        SPOINT3D still;
+        Matrix3DApplyPoint(DrawnAt(row.frame, row.tween.threeD), SPOINT3D{0, 0, 0}, still);
+        EXPECT_TRUE(PhNear(SPOINT{still.x, still.y}, SPOINT{origin.x, origin.y}))
+            << "the clip moved to " << PhAt(SPOINT{still.x, still.y});
+        MATRIX otherAfter;
+        other->GetMatrix(&otherAfter);
+        EXPECT_TRUE(MatrixEqual(&otherBefore, &otherAfter)) << "the clip beside stays where it stood";
+    }
+};
 
-// With a second clip selected beside the tweened one, the double click on
-// the rings' centre puts the point in the middle of the two as the stage
-// shows them at the playhead: the rings then stand there, and the tweened
-// clip keeps its place.
+// The same with the rings on the clip beside: its point goes to the middle
+// of both as drawn at the playhead, and neither clip moves.
+class DoubleClickOnUntweened : public DoubleClickAtPlayhead {};
+
 TEST_P(DoubleClickAtPlayhead, TheCentreGoesToTheMiddleOfTheSelectionAsDrawnAtThePlayhead)
 {
-    const DoubleClickRow& row = GetParam();
-    // The other clip stands on a layer of its own: a tween's span holds
-    // its target alone, and what else it held would travel with it.
-    auto* other = new CPicSymbol(false);
-    CPicLayer* beside = s.Frame()->Layer()->Page()->AddLayer(false, false);
-    ASSERT_TRUE(beside && beside->FindFrame(0));
-    beside->FindFrame(0)->AddChild(other, CPicObj::kLast);
-    MATRIX moved{fixed1, 0, 0, fixed1, 3000, 4000};
-    other->SetMatrix(&moved);
-    ASSERT_NO_FATAL_FAILURE(Tween(row.tween));
-    other->Select(true, false);
-    clip->Select(true, false);
-    s.Run("tool ThreeDRotate");
-    s.View()->SetSelected3DObj(clip);
-    ASSERT_EQ(s.View()->GetSelected3DObj(), clip);
-    GoTo(row.frame);
-    const Matrix3D drawn = DrawnAt(row.frame, row.tween.threeD);
-    SPOINT3D origin;
-    Matrix3DApplyPoint(drawn, SPOINT3D{0, 0, 0}, origin);
-    const SPOINT3D middle{(origin.x + 3000) / 2, (origin.y + 4000) / 2, origin.z / 2};
-    const SPOINT want = OnScreen(middle);
-    s.Run("dbl " + PhAt(HandleCentre(true)));
-    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
-    const SPOINT at = HandleCentre(true);
-    EXPECT_TRUE(PhNear(at, want, 3)) << PhAt(at) << " for " << PhAt(want) << " (the clip drawn at " << PhAt(SPOINT{origin.x, origin.y}) << ")";
-    SPOINT3D still;
-    Matrix3DApplyPoint(DrawnAt(row.frame, row.tween.threeD), SPOINT3D{0, 0, 0}, still);
-    EXPECT_TRUE(PhNear(SPOINT{still.x, still.y}, SPOINT{origin.x, origin.y}))
-        << "the clip moved to " << PhAt(SPOINT{still.x, still.y});
+    CentresInTheSelection(GetParam());
+}
+
+TEST_P(DoubleClickOnUntweened, TheCentreGoesToTheMiddleOfTheSelectionAsDrawnAtThePlayhead)
+{
+    CentresInTheSelection(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,6 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickRow{"ThreeDAtTheKey", {true, 900, 60, 0}, 0},
                       DoubleClickRow{"ThreeDAtAnInBetween", {true, 900, 60, 0}, 5},
                       DoubleClickRow{"ThreeDMovedAtAnInBetween", {true, 900, 0, 0}, 3}),
+    [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tweens, DoubleClickOnUntweened,
+    ::testing::Values(DoubleClickRow{"WithAFlatOneAtTheKey", {false, 900, 60, 0}, 0, true},
+                      DoubleClickRow{"WithAFlatOneAtAnInBetween", {false, 900, 60, 0}, 5, true},
+                      DoubleClickRow{"WithAThreeDOneAtAnInBetween", {true, 900, 60, 0}, 5, true}),
     [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
 
 // The double click on a centre dragged away from the clip takes the rings
