@@ -29,10 +29,10 @@ using livestagetest::DrawBothWays;
 using threeddragtest::MotionClipOnStage;
 using threeddragtest::OnStageView;
 using threeddragtest::BlueIn;
+using threeddragtest::DragPartWay;
 using threeddragtest::HrInk;
 using threeddragtest::Ink;
 using threeddragtest::MakeTween;
-using threeddragtest::Polar;
 using threeddragtest::Tool;
 using threeddragtest::ToolChosen;
 using threeddragtest::Tween;
@@ -138,17 +138,7 @@ TEST_P(ThreeDDragFrameOnStage, MidDragTheFrameStandsWhereTheReleaseFramesTheClip
         clip->GetThreeDInstance()->GetCenter3D(centre, false);
     }
     const SPOINT at{centre.x, centre.y};
-    if (c.tool == kTurn) {
-        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.handle);
-        former.DragUpdate(Polar(at, 1000, c.amount), false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    } else {
-        ObjectThreeDXFormerTranslate former(&view, at, clip, c.handle);
-        former.DragUpdate(SPOINT{at.x + SCOORD(c.amount), at.y}, false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    }
+    DragPartWay(view, clip, c.tool, c.handle, at, c.amount, [&] { DrawBothWays(view, mid); });
     view.GetStagePlayer(false)->QXP_DoPlay();
     DrawBothWays(view, after);
     const long framedMid = GreyPixels(mid), framedAfter = GreyPixels(after);

@@ -26,12 +26,12 @@ namespace threeddragoffcentre {
 using livestagetest::Copy;
 using livestagetest::DrawBothWays;
 using threeddragtest::BlueIn;
+using threeddragtest::DragPartWay;
 using threeddragtest::HrInk;
 using threeddragtest::Ink;
 using threeddragtest::MakeTween;
 using threeddragtest::MotionClipOnStage;
 using threeddragtest::OnStageView;
-using threeddragtest::Polar;
 using threeddragtest::Tool;
 using threeddragtest::ToolChosen;
 using threeddragtest::Tween;
@@ -142,17 +142,7 @@ TEST_P(ThreeDDragOffCentre, MidDragTheStageDrawsTheClipWhereTheReleasePutsIt)
     DrawBothWays(view, before);
     const Ink from = BlueIn(before);
     ASSERT_GT(from.pixels, 0) << "the clip is drawn";
-    if (c.tool == kTurn) {
-        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.handle);
-        former.DragUpdate(Polar(at, 1000, c.amount), false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    } else {
-        ObjectThreeDXFormerTranslate former(&view, at, clip, c.handle);
-        former.DragUpdate(SPOINT{at.x + SCOORD(c.amount), at.y}, false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    }
+    DragPartWay(view, clip, c.tool, c.handle, at, c.amount, [&] { DrawBothWays(view, mid); });
     view.GetStagePlayer(false)->QXP_DoPlay();
     DrawBothWays(view, after);
     const Ink during = BlueIn(mid), released = BlueIn(after);
@@ -203,19 +193,11 @@ TEST_P(ThreeDDragOffCentre, ACancelRedrawsTheClipAndItsHandlesAsTheyWere)
         view.InvalidateBufferRect(nullptr);
         ASSERT_TRUE(view.UpdateBuffer());
         Copy(view.Bits(), before);
-        if (c.tool == kTurn) {
-            ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.handle);
-            former.DragUpdate(Polar(at, 1000, c.amount), false, false, false);
-            ASSERT_TRUE(view.UpdateBuffer());
+        const auto drawInvalid = [&] {
+            EXPECT_TRUE(view.UpdateBuffer());
             Copy(view.Bits(), mid);
-            former.DragAborted(true);
-        } else {
-            ObjectThreeDXFormerTranslate former(&view, at, clip, c.handle);
-            former.DragUpdate(SPOINT{at.x + SCOORD(c.amount), at.y}, false, false, false);
-            ASSERT_TRUE(view.UpdateBuffer());
-            Copy(view.Bits(), mid);
-            former.DragAborted(true);
-        }
+        };
+        DragPartWay(view, clip, c.tool, c.handle, at, c.amount, drawInvalid, true);
         // The player's next step, as its timer runs it.
         view.GetStagePlayer(false)->QXP_DoPlay();
         ASSERT_TRUE(view.UpdateBuffer());

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -140,6 +142,33 @@ inline void MakeTween(CPicFrame* span, Tween kind)
     }
     if (kind != kNone) {
         span->RecalculateMotionObjectFrames(true);
+    }
+}
+
+// `clip`'s handle `handle` dragged part of the way from `at`, where the
+// handles show the point: with kTurn `amount` degrees round the rings from
+// their right, with kMove `amount` twips along the pointer's x on an
+// arrow. `midDrag` runs after the step; the drag is then let go, or given
+// up with `cancel`.
+template <class MidDrag>
+void DragPartWay(CSketchView& view, CPicObj* clip, Tool tool, int handle, SPOINT at, double amount, MidDrag&& midDrag,
+                 bool cancel = false)
+{
+    auto run = [&](ThreeDFormerBase& former, SPOINT to) {
+        former.DragUpdate(to, false, false, false);
+        midDrag();
+        if (cancel) {
+            former.DragAborted(true);
+        } else {
+            former.DragFinished(false, false, false);
+        }
+    };
+    if (tool == kTurn) {
+        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, handle);
+        run(former, Polar(at, 1000, amount));
+    } else {
+        ObjectThreeDXFormerTranslate former(&view, at, clip, handle);
+        run(former, SPOINT{at.x + SCOORD(std::lround(amount)), at.y});
     }
 }
 
