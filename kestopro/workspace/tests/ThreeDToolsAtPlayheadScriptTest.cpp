@@ -729,12 +729,58 @@ TEST_P(RingTurnUndo, TheUndoGivesBackTheTweenAndTheRedoTurnsItAgain)
     EXPECT_TRUE(same(drawn(), after)) << "redone";
 }
 
+class ArrowMoveUndo : public AtPlayhead, public ::testing::WithParamInterface<TweenShape> {};
+
+// An x arrow drag of a tweened clip at an in-between likewise: one step,
+// the undo gives back the clip as drawn there before, the redo the move.
+TEST_P(ArrowMoveUndo, TheUndoGivesBackTheTweenAndTheRedoMovesItAgain)
+{
+    const TweenShape& shape = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Tween(shape));
+    s.Run("tool ThreeDXform");
+    GoTo(5);
+    SPOINT pts[19];
+    ASSERT_EQ(s.View()->Get3DTranslatePts(clip->GetThreeDInstance(), pts, nullptr), 19);
+    const SPOINT from{(pts[0].x + 9 * pts[1].x) / 10, (pts[0].y + 9 * pts[1].y) / 10};
+    int kind = -1;
+    SPOINT probe = from;
+    ASSERT_EQ(s.View()->Hit3DHandle(&probe, &kind, nullptr, false), clip) << PhAt(from);
+    ASSERT_EQ(kind, 1);
+    auto drawn = [&] {
+        key->RecalcInvalidMotionObjectFrames(false);
+        return DrawnAt(5, key->Has3DMotionProperties());
+    };
+    const Matrix3D before = drawn();
+    const SPOINT to{from.x + 1200, from.y};
+    s.Run("down " + PhAt(from) + "; move " + PhAt(SPOINT{from.x + 300, from.y}) + "; move " + PhAt(to) + "; up " +
+          PhAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    const Matrix3D after = drawn();
+    EXPECT_NEAR(after.m[12] - before.m[12], 1200, 2) << "moved along x";
+    EXPECT_NEAR(after.m[13] - before.m[13], 0, 2);
+    s.Doc()->Undo();
+    const Matrix3D undone = drawn();
+    EXPECT_NEAR(undone.m[12], before.m[12], 2) << "undone";
+    EXPECT_NEAR(undone.m[13], before.m[13], 2) << "undone";
+    EXPECT_EQ(key->Has3DMotionProperties(), shape.threeD) << "undone";
+    s.Doc()->Redo();
+    const Matrix3D redone = drawn();
+    EXPECT_NEAR(redone.m[12], after.m[12], 2) << "redone";
+    EXPECT_NEAR(redone.m[13], after.m[13], 2) << "redone";
+}
+
+std::string UndoTweenName(const ::testing::TestParamInfo<TweenShape>& info)
+{
+    return std::string(info.param.threeD ? "ThreeD" : "Flat") + (info.param.turn != 0 ? "Turned" : "Moved");
+}
+
 INSTANTIATE_TEST_SUITE_P(Tweens, RingTurnUndo,
                          ::testing::Values(TweenShape{true, 900, 0, 0}, TweenShape{false, 900, 0, 0},
                                            TweenShape{true, 0, 60, 0}),
-                         [](const ::testing::TestParamInfo<TweenShape>& info) {
-                             return std::string(info.param.threeD ? "ThreeD" : "Flat") +
-                                    (info.param.turn != 0 ? "Turned" : "Moved");
-                         });
+                         UndoTweenName);
+INSTANTIATE_TEST_SUITE_P(Tweens, ArrowMoveUndo,
+                         ::testing::Values(TweenShape{true, 900, 0, 0}, TweenShape{false, 900, 0, 0},
+                                           TweenShape{true, 0, 60, 0}),
+                         UndoTweenName);
 
 } // namespace
