@@ -145,6 +145,14 @@ TEST_P(ThreeDCentreDragPath, MidDragThePathRunsThroughThePointAsAfterTheRelease)
     view.GetStagePlayer(false)->QXP_DoPlay();
     DrawBothWays(view, after);
     Copy(view.Bits(), afterDrawn);
+    // The undo takes the path back with the point, the redo brings it again.
+    CBitBuffer undone, redone;
+    box.inView.example.doc.Undo();
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, undone);
+    box.inView.example.doc.Redo();
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, redone);
     const long moved = RedApart(before, after), staged = RedApart(mid, after), drawn = RedApart(midDrawn, afterDrawn);
     const long inPart[2] = {RedApart(midInPart[0], mid), RedApart(midInPart[1], midDrawn)};
     const long back[2] = {RedApart(cancelledInPart[0], before), RedApart(cancelledInPart[1], before)};
@@ -156,6 +164,8 @@ TEST_P(ThreeDCentreDragPath, MidDragThePathRunsThroughThePointAsAfterTheRelease)
     ASSERT_GT(moved, 100) << "the release moved the path with the point";
     EXPECT_LE(staged, 4) << "mid-drag the stage draws the path where the release leaves it";
     EXPECT_LE(drawn, 4) << "mid-drag the renderer draws the path there too";
+    EXPECT_LE(RedApart(undone, before), 4) << "the undo takes the path back";
+    EXPECT_LE(RedApart(redone, after), 4) << "the redo brings it again";
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "the stage" : "the renderer");
         EXPECT_LE(inPart[way], 4) << "mid-drag the path's old and new places are redrawn";
