@@ -303,6 +303,29 @@ TEST(TimelineButtonsWindow, TheLayerButtonsAndALayerDragShowOnTheStageAsTheRende
         EXPECT_LE(Compare(w.CheckedShown(), under).share, 0.001) << "back";
     }
 
+    // Outlined, a selected part shows highlighted as the renderer
+    // highlights it: the rectangle's fill selected before the outlines are
+    // pressed on (its edges), or its bottom edge clicked in outline view.
+    int visible = 20;   // a page x (pixels) in the middle of the view
+    while (visible < 530 && AppWindowHarness::ViewportPoint(*w.stage, SPOINT{visible * 20, 0}).x() < 150)
+        visible += 10;
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "the fill selected, then the outlines" : "the outlines, then an edge selected");
+        if (before)
+            w.h.ClickStage(SPOINT{40 * 20, 370 * 20});
+        ASSERT_TRUE(w.Press("TimelineLayerColor"));
+        if (!before) {
+            w.CheckedShown();
+            w.h.ClickStage(SPOINT{visible * 20, 380 * 20});
+        }
+        ASSERT_TRUE(w.view->HasSelection(CSketchView::kSelShapeOrDrawing, true));
+        w.CheckedShown();
+        ASSERT_TRUE(w.Press("TimelineLayerColor"));
+        w.CheckedShown();
+        deselect();
+        EXPECT_LE(Compare(w.CheckedShown(), under).share, 0.001) << "back";
+    }
+
     // New Folder adds an empty folder above the current layer; Delete takes
     // it away, then, with the rectangle's layer selected, that layer: the
     // stage shows the page as opened.
