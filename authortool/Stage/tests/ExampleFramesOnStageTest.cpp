@@ -127,7 +127,11 @@ TEST(ExampleFramesOnStage, TextAtThreeHundredPercentDrawsOnTheStageAsTheRenderer
 // Tween a step of the view's scale either side of 200 % (the nearest scales
 // to 199.97 % and 200.03 %), within 0.1 %. Off: the ball's rim at some
 // in-betweens lies a quarter pixel apart (0.29 % of the view at frame 5 at
-// 199.98 %, 0.21 % and 0.14 % at frames 12 and 13 at 200.04 %).
+// 199.98 %, 0.21 % and 0.14 % at frames 12 and 13 at 200.04 %). The
+// renderer places a classic in-between through the span's matrix and then
+// the instance's own, each on the device's quarter pixels (frame 5: 1719
+// and 1200 twips, 688 + 480 quarters); the stage places the two at once
+// (2919 twips, 1167 quarters).
 TEST(ExampleFramesOnStage, DISABLED_TweenJustOffTwoHundredPercentDrawsOnTheStageAsTheRendererDrawsIt)
 {
     EveryFrameAtTheZooms({{"Tween", SFIXED{6553}, 0.001},     // 199.98 %
