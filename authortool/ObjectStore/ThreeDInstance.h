@@ -254,9 +254,12 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
 // when it cannot be drawn so (no stage or renderer, defining a clip, or
 // inside another plane's copy), and the caller draws it another way.
 // With `filters` (the plane's own), the copy holds what they add round its
-// contents too, drawn on the plane.
+// contents too, drawn on the plane; `reach` gives the effect bounds of what
+// the plane holds (filtered clips on it), under the matrix from the plane's
+// space onto the copy (twips of its pixels), which the copy holds as well.
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
-                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr);
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr,
+                                 const std::function<SRECT(const MATRIX&)>& reach = {});
 
 // The point of a plane placed by `m` (in its own space) that the stage
 // shows at `shown` (in the parent's space); false when none shows there.
