@@ -385,4 +385,101 @@ TEST(NestedFiltersIn3D, AShadowFallingIntoTheViewFromATurnedClipJustOutsideItIsD
     EXPECT_EQ(compared, 2 * 4);
 }
 
+// Effects' example on a view showing only a new layer "Placed" holding a
+// rich text container, "Kesto 150" at 28 px in the fixture font, at
+// (150, 120) px.
+struct RichTextScene {
+    RichTextScene()
+    {
+        View& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return;
+        player->InitializeVeldspar(true);
+        view.DeselectAll();
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        CPicFrame* placed = layer->FindFrame(0);
+        if (!placed)
+            return;
+        const SRECT area{0, 4000, 0, 1000};
+        text = new CPicVeldsparText(
+            &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
+            false);
+        placed->AddChild(text, CPicObj::kLast);
+        MATRIX at = Placed(1, 150, 120);
+        text->SetMatrix(&at);
+        livestagetest::ShowOnly(view.PageObj(), "Placed");
+        ready = true;
+    }
+    livestagetest::ExampleOnView<View> inView{"Effects"};
+    CPicVeldsparText* text = nullptr;
+    bool ready = false;
+};
+
+// A rich text container with a drop shadow, a glow or a blur, flat, turned
+// in depth about y or about x, and facing the eye further away, at 100 and
+// 200 %: the renderer draws its filter as the stage does (worked on its
+// plane, turned with it), each pixel either inks one the other inks within
+// a pixel, and the filter adds ink round the text in both drawings.
+TEST(NestedFiltersIn3D, ARichTextWithAFilterPlacedIn3DIsDrawnWithItByTheRendererAsByTheStage)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        bool threeD;
+        Matrix3D placed;
+    } rows[] = {{"flat", false, Matrix3D{}},
+                {"turned about y", true, Turned(1, 0.6f, 40)},
+                {"turned about x, nearer", true, Turned(0, -0.5f, -60)},
+                {"facing the eye, further", true, Turned(1, 0, 80)}};
+    int compared = 0;
+    for (const auto& row : rows)
+        for (const Filter filter : {Filter::kDropShadow, Filter::kGlow, Filter::kBlur}) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(NameOf(filter));
+            RichTextScene scene;
+            ASSERT_TRUE(scene.ready);
+            if (row.threeD) {
+                Matrix3D m = row.placed;
+                m.m[12] = 150 * 20, m.m[13] = 120 * 20;
+                MATRIX none = Placed(1, 0, 0);
+                scene.text->SetMatrix(&none);
+                scene.text->SetMatrix3D(m, false);
+                scene.text->Invalidate(CPicObj::kInvalidateSelf);
+                ASSERT_TRUE(scene.text->HasMatrix3D());
+            }
+            View& view = scene.inView.view;
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                SetFilters(scene.text, nullptr);
+                CBitBuffer plainStaged, plainDrawn, staged, drawn;
+                livestagetest::DrawBothWaysInto(view, plainStaged, plainDrawn);
+                SetFilters(scene.text, FiltersOf(filter));
+                livestagetest::DrawBothWaysInto(view, staged, drawn);
+                const long plain = InkOf(plainStaged), s = InkOf(staged), d = InkOf(drawn), p = InkOf(plainDrawn);
+                const long stageApart = livestagetest::InkedApart(staged, drawn);
+                const long drawnApart = livestagetest::InkedApart(drawn, staged);
+                std::printf("%-24s %-11s %3d %%: plain %5ld / %5ld px, filtered %5ld / %5ld px, apart %ld / %ld\n",
+                            row.what, NameOf(filter), zoom * 100 / 3277, plain, p, s, d, stageApart, drawnApart);
+                ASSERT_GT(plain, 300) << "the stage draws the text";
+                EXPECT_GT(s, plain * 5 / 4) << "the filter adds ink round the text on the stage";
+                EXPECT_GT(d, p * 5 / 4) << "and in the renderer";
+                EXPECT_LE(stageApart, s / 100) << "the renderer draws each pixel the stage draws";
+                EXPECT_LE(drawnApart, d / 100) << "and nothing else";
+                ++compared;
+            }
+        }
+    EXPECT_EQ(compared, 4 * 3 * 2);
+}
+
 } // namespace nestedfiltersin3d
