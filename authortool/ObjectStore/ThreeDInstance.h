@@ -176,6 +176,12 @@ public:
     // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) through
     // the matrix and located on the stage (kept in 2D without a player).
     static void CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
+    // Whether a corner of `rect` (twips) taken through `matrix` lies at or
+    // behind the eye of `player`'s perspective (focal length + depth not
+    // above a millionth of a pixel), where the stage draws nothing of the
+    // plane: such a corner has no place on the stage to bound. False
+    // without a player or a perspective.
+    static bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& matrix, const SRECT& rect);
     static void GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
     static void GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
 
