@@ -209,8 +209,9 @@ TEST(PngSequenceNearTheEye, AnInstanceReachingBehindTheEyeIsWrittenBlankAtItsSym
         CSymbolExport exporter(scene.symbol);
         exporter.SetExportPath(CString::FromUtf8(png.string()));
         ASSERT_TRUE(exporter.ExportPNGSequence(scene.instance, 0, 1, nullptr, false));
-        for (const std::string& text : alerts.texts)
+        for (const std::string& text : alerts.texts) {
             ADD_FAILURE() << "shown: " << text;
+        }
         ASSERT_TRUE(fs::exists(png));
         // Read back by python3 PIL: its size, and how many of its pixels
         // composed over white are not white.
