@@ -989,8 +989,10 @@ bool CPicVeldsparText::DrawTurned(CDraw* draw)
 
 bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
 {
-    if (!GetFilters() || !HasGraphicEffect(GetFilters(), false) || !draw->renderer || !draw->ShouldDrawBitmap(this) ||
-        !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
+    // (In a mask its shape masks, unfiltered, as the stage masks with it.)
+    if (!GetFilters() || !HasGraphicEffect(GetFilters(), false) || !draw->renderer || draw->DefiningClip() ||
+        !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) ||
+        IsDrawingIntoBitmap())
         return false;
     // Made afresh each time: it is drawn in the parent's space or in its
     // plane's copy, whose pixels differ.

@@ -24,6 +24,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -480,6 +481,111 @@ TEST(NestedFiltersIn3D, ARichTextWithAFilterPlacedIn3DIsDrawnWithItByTheRenderer
             }
         }
     EXPECT_EQ(compared, 4 * 3 * 2);
+}
+
+// Effects' example with only two new layers shown: "Masked", a large green
+// rectangle, under the mask "Mask" (both locked, so the mask applies),
+// which holds an instance of a new clip at (100, 80) px holding a rich text
+// container with a blur ("Kesto 150" at 28 px).
+struct RichTextInAMask {
+    RichTextInAMask()
+    {
+        View& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        if (!player)
+            return;
+        player->InitializeVeldspar(true);
+        view.DeselectAll();
+        CPicPage* page = view.PageObj();
+        auto layer = [&](const char* name) {
+            auto* made = new CPicLayer;
+            page->AddChild(made, CPicObj::kLast);
+            made->Create();
+            made->SetName(CString::FromUtf8(name), false);
+            return made;
+        };
+        CPicLayer* masked = layer("Masked");
+        CPicLayer* mask = layer("Mask");
+        CPicFrame* key = mask->FindFrame(0);
+        CPicFrame* clipKey = nullptr;
+        CDocumentPage* clip = NewClip(view, clipKey);
+        if (!masked->FindFrame(0) || !key || !clip)
+            return;
+        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
+        mask->SetClipper(true, true);
+        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
+            return;
+        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* each = row->GetCPicLayerPtr())
+                each->SetHidden(each != mask && each != masked, false);
+        const SRECT area{0, 4000, 0, 1000};
+        auto* text = new CPicVeldsparText(
+            &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
+            false);
+        clipKey->AddChild(text, CPicObj::kLast);
+        SetFilters(text, FiltersOf(Filter::kBlur));
+        instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(clip);
+        MATRIX at = Placed(1, 100, 80);
+        instance->SetMatrix(&at);
+        ready = true;
+    }
+    livestagetest::ExampleOnView<View> inView{"Effects"};
+    CPicSymbol* instance = nullptr;
+    bool ready = false;
+};
+
+// A rich text container with a blur inside a clip in a mask, the clip flat
+// and turned in depth, at 100 and 200 %: its glyphs let the masked
+// rectangle show through, unblurred (a mask takes no filter), in the
+// renderer as on the stage.
+TEST(NestedFiltersIn3D, AFilteredRichTextInAClipInAMaskMasksByItsGlyphsInTheRendererAsOnTheStage)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        bool threeD;
+        Matrix3D placed;
+    } rows[] = {{"flat", false, Matrix3D{}}, {"turned about y", true, Turned(1, 0.5f, 30)}};
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RichTextInAMask scene;
+        ASSERT_TRUE(scene.ready);
+        if (row.threeD) {
+            Matrix3D m = row.placed;
+            m.m[12] = 100 * 20, m.m[13] = 80 * 20;
+            MATRIX none = Placed(1, 0, 0);
+            scene.instance->SetMatrix(&none);
+            scene.instance->SetMatrix3D(m, false);
+            scene.instance->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_TRUE(scene.instance->HasMatrix3D());
+        }
+        View& view = scene.inView.view;
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            CBitBuffer staged, drawn;
+            livestagetest::DrawBothWaysInto(view, staged, drawn);
+            const long s = InkOf(staged), d = InkOf(drawn);
+            const long stageApart = livestagetest::InkedApart(staged, drawn);
+            const long drawnApart = livestagetest::InkedApart(drawn, staged);
+            std::printf("%-16s %3d %%: stage %5ld px, renderer %5ld px, apart %ld / %ld\n", row.what,
+                        zoom * 100 / 3277, s, d, stageApart, drawnApart);
+            EXPECT_GT(s, 300) << "the masked rectangle shows through the glyphs on the stage";
+            EXPECT_LE(stageApart, s / 100) << "the renderer masks each pixel the stage masks";
+            EXPECT_LE(drawnApart, d / 100) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2 * 2);
 }
 
 } // namespace nestedfiltersin3d
