@@ -870,8 +870,9 @@ bool CPicSymbol::MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& regis
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
 {
     const bool effect = GetFilters() != nullptr || (Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap());
-    if (!effect || !state || !draw->renderer || !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) ||
-        RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
+    // (In a mask its shapes mask, unfiltered, as the stage masks with them.)
+    if (!effect || !state || !draw->renderer || draw->DefiningClip() || !draw->ShouldDrawBitmap(this) ||
+        !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
     // The bitmap is made under the matrices the instance is placed with;
     // the instance's own matrix is applied inside.

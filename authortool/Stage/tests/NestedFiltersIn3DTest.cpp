@@ -485,10 +485,11 @@ TEST(NestedFiltersIn3D, ARichTextWithAFilterPlacedIn3DIsDrawnWithItByTheRenderer
 
 // Effects' example with only two new layers shown: "Masked", a large green
 // rectangle, under the mask "Mask" (both locked, so the mask applies),
-// which holds an instance of a new clip at (100, 80) px holding a rich text
-// container with a blur ("Kesto 150" at 28 px).
-struct RichTextInAMask {
-    RichTextInAMask()
+// which holds an instance of a new clip at (100, 80) px holding, with a
+// blur, a rich text container ("Kesto 150" at 28 px) or an instance of
+// Effects' box clip.
+struct FilteredInAMask {
+    explicit FilteredInAMask(bool rich)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -498,6 +499,12 @@ struct RichTextInAMask {
         if (!player)
             return;
         player->InitializeVeldspar(true);
+        // Effects' box clip, from its instance on the page.
+        view.SelectAll(true, false, false, nullptr, false);
+        CDocumentPage* boxPage = nullptr;
+        for (CPicObj* object : view.GetSelectedStageObjects())
+            if (object->IsPicSymbol() && object->HasMatrix3D())
+                boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
         view.DeselectAll();
         CPicPage* page = view.PageObj();
         auto layer = [&](const char* name) {
@@ -521,12 +528,23 @@ struct RichTextInAMask {
         for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
             if (CPicLayer* each = row->GetCPicLayerPtr())
                 each->SetHidden(each != mask && each != masked, false);
-        const SRECT area{0, 4000, 0, 1000};
-        auto* text = new CPicVeldsparText(
-            &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
-            false);
-        clipKey->AddChild(text, CPicObj::kLast);
-        SetFilters(text, FiltersOf(Filter::kBlur));
+        if (rich) {
+            const SRECT area{0, 4000, 0, 1000};
+            auto* text = new CPicVeldsparText(
+                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
+                false);
+            clipKey->AddChild(text, CPicObj::kLast);
+            SetFilters(text, FiltersOf(Filter::kBlur));
+        } else {
+            if (!boxPage)
+                return;
+            auto* box = new CPicSymbol(false);
+            clipKey->AddChild(box, CPicObj::kLast);
+            box->Attach(boxPage);
+            MATRIX within = Placed(1, 40, 30);
+            box->SetMatrix(&within);
+            SetFilters(box, FiltersOf(Filter::kBlur));
+        }
         instance = new CPicSymbol(false);
         key->AddChild(instance, CPicObj::kLast);
         instance->Attach(clip);
@@ -539,11 +557,11 @@ struct RichTextInAMask {
     bool ready = false;
 };
 
-// A rich text container with a blur inside a clip in a mask, the clip flat
-// and turned in depth, at 100 and 200 %: its glyphs let the masked
-// rectangle show through, unblurred (a mask takes no filter), in the
-// renderer as on the stage.
-TEST(NestedFiltersIn3D, AFilteredRichTextInAClipInAMaskMasksByItsGlyphsInTheRendererAsOnTheStage)
+// A rich text container or a clip's instance with a blur inside a clip in a
+// mask, the clip flat and turned in depth, at 100 and 200 %: its glyphs or
+// its shape let the masked rectangle show through, unblurred (a mask takes
+// no filter), in the renderer as on the stage.
+TEST(NestedFiltersIn3D, AFilteredRichTextOrClipInAClipInAMaskMasksByItsShapeInTheRendererAsOnTheStage)
 {
     fonttest::ManagedFonts fonts;
     if (!fonts.Complete())
@@ -551,13 +569,17 @@ TEST(NestedFiltersIn3D, AFilteredRichTextInAClipInAMaskMasksByItsGlyphsInTheRend
     livestagetest::ViewsOnStage on;
     const struct {
         const char* what;
+        bool rich;
         bool threeD;
         Matrix3D placed;
-    } rows[] = {{"flat", false, Matrix3D{}}, {"turned about y", true, Turned(1, 0.5f, 30)}};
+    } rows[] = {{"a rich text, flat", true, false, Matrix3D{}},
+                {"a rich text, turned about y", true, true, Turned(1, 0.5f, 30)},
+                {"a clip, flat", false, false, Matrix3D{}},
+                {"a clip, turned about y", false, true, Turned(1, 0.5f, 30)}};
     int compared = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        RichTextInAMask scene;
+        FilteredInAMask scene(row.rich);
         ASSERT_TRUE(scene.ready);
         if (row.threeD) {
             Matrix3D m = row.placed;
@@ -577,15 +599,15 @@ TEST(NestedFiltersIn3D, AFilteredRichTextInAClipInAMaskMasksByItsGlyphsInTheRend
             const long s = InkOf(staged), d = InkOf(drawn);
             const long stageApart = livestagetest::InkedApart(staged, drawn);
             const long drawnApart = livestagetest::InkedApart(drawn, staged);
-            std::printf("%-16s %3d %%: stage %5ld px, renderer %5ld px, apart %ld / %ld\n", row.what,
+            std::printf("%-28s %3d %%: stage %5ld px, renderer %5ld px, apart %ld / %ld\n", row.what,
                         zoom * 100 / 3277, s, d, stageApart, drawnApart);
-            EXPECT_GT(s, 300) << "the masked rectangle shows through the glyphs on the stage";
+            EXPECT_GT(s, 300) << "the masked rectangle shows through it on the stage";
             EXPECT_LE(stageApart, s / 100) << "the renderer masks each pixel the stage masks";
             EXPECT_LE(drawnApart, d / 100) << "and nothing else";
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 2 * 2);
+    EXPECT_EQ(compared, 4 * 2);
 }
 
 } // namespace nestedfiltersin3d
