@@ -22,6 +22,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -486,10 +487,11 @@ TEST(NestedFiltersIn3D, ARichTextWithAFilterPlacedIn3DIsDrawnWithItByTheRenderer
 // Effects' example with only two new layers shown: "Masked", a large green
 // rectangle, under the mask "Mask" (both locked, so the mask applies),
 // which holds an instance of a new clip at (100, 80) px holding, with a
-// blur, a rich text container ("Kesto 150" at 28 px) or an instance of
-// Effects' box clip.
+// blur, a rich text container or a classic static text ("Kesto 150" at
+// 28 px), or an instance of Effects' box clip.
+enum class Held { kRichText, kClassicText, kClip };
 struct FilteredInAMask {
-    explicit FilteredInAMask(bool rich)
+    explicit FilteredInAMask(Held held)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -528,7 +530,18 @@ struct FilteredInAMask {
         for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
             if (CPicLayer* each = row->GetCPicLayerPtr())
                 each->SetHidden(each != mask && each != masked, false);
-        if (rich) {
+        if (held == Held::kClassicText) {
+            auto* text = new CPicText;
+            const std::u16string words = u"Kesto 150";
+            text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
+            for (CTextStyle& style : text->styles)
+                style.size = 560;
+            text->frameRect = SRECT{0, 4000, 0, 900};
+            text->InvalChars(0, 0xffff);
+            text->Compose(false);
+            clipKey->AddChild(text, CPicObj::kLast);
+            SetFilters(text, FiltersOf(Filter::kBlur));
+        } else if (held == Held::kRichText) {
             const SRECT area{0, 4000, 0, 1000};
             auto* text = new CPicVeldsparText(
                 &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
@@ -557,11 +570,11 @@ struct FilteredInAMask {
     bool ready = false;
 };
 
-// A rich text container or a clip's instance with a blur inside a clip in a
-// mask, the clip flat and turned in depth, at 100 and 200 %: its glyphs or
-// its shape let the masked rectangle show through, unblurred (a mask takes
-// no filter), in the renderer as on the stage.
-TEST(NestedFiltersIn3D, AFilteredRichTextOrClipInAClipInAMaskMasksByItsShapeInTheRendererAsOnTheStage)
+// A rich text container, a classic text or a clip's instance with a blur
+// inside a clip in a mask, the clip flat and turned in depth, at 100 and
+// 200 %: its glyphs or its shape let the masked rectangle show through,
+// unblurred (a mask takes no filter), in the renderer as on the stage.
+TEST(NestedFiltersIn3D, AFilteredTextOrClipInAClipInAMaskMasksByItsShapeInTheRendererAsOnTheStage)
 {
     fonttest::ManagedFonts fonts;
     if (!fonts.Complete())
@@ -569,17 +582,19 @@ TEST(NestedFiltersIn3D, AFilteredRichTextOrClipInAClipInAMaskMasksByItsShapeInTh
     livestagetest::ViewsOnStage on;
     const struct {
         const char* what;
-        bool rich;
+        Held held;
         bool threeD;
         Matrix3D placed;
-    } rows[] = {{"a rich text, flat", true, false, Matrix3D{}},
-                {"a rich text, turned about y", true, true, Turned(1, 0.5f, 30)},
-                {"a clip, flat", false, false, Matrix3D{}},
-                {"a clip, turned about y", false, true, Turned(1, 0.5f, 30)}};
+    } rows[] = {{"a rich text, flat", Held::kRichText, false, Matrix3D{}},
+                {"a rich text, turned about y", Held::kRichText, true, Turned(1, 0.5f, 30)},
+                {"a classic text, flat", Held::kClassicText, false, Matrix3D{}},
+                {"a classic text, turned about y", Held::kClassicText, true, Turned(1, 0.5f, 30)},
+                {"a clip, flat", Held::kClip, false, Matrix3D{}},
+                {"a clip, turned about y", Held::kClip, true, Turned(1, 0.5f, 30)}};
     int compared = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        FilteredInAMask scene(row.rich);
+        FilteredInAMask scene(row.held);
         ASSERT_TRUE(scene.ready);
         if (row.threeD) {
             Matrix3D m = row.placed;
@@ -599,7 +614,7 @@ TEST(NestedFiltersIn3D, AFilteredRichTextOrClipInAClipInAMaskMasksByItsShapeInTh
             const long s = InkOf(staged), d = InkOf(drawn);
             const long stageApart = livestagetest::InkedApart(staged, drawn);
             const long drawnApart = livestagetest::InkedApart(drawn, staged);
-            std::printf("%-28s %3d %%: stage %5ld px, renderer %5ld px, apart %ld / %ld\n", row.what,
+            std::printf("%-30s %3d %%: stage %5ld px, renderer %5ld px, apart %ld / %ld\n", row.what,
                         zoom * 100 / 3277, s, d, stageApart, drawnApart);
             EXPECT_GT(s, 300) << "the masked rectangle shows through it on the stage";
             EXPECT_LE(stageApart, s / 100) << "the renderer masks each pixel the stage masks";
@@ -607,7 +622,7 @@ TEST(NestedFiltersIn3D, AFilteredRichTextOrClipInAClipInAMaskMasksByItsShapeInTh
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 4 * 2);
+    EXPECT_EQ(compared, 6 * 2);
 }
 
 } // namespace nestedfiltersin3d
