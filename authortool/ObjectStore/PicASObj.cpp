@@ -431,24 +431,6 @@ double FocalLengthOf(const IStagePlayer& player)
     return 1000 * s / (1 - s);
 }
 
-// Whether a corner of `rect` (twips) taken through `m` lies at or behind
-// the eye of `player`'s perspective, where the stage sees nothing (focal +
-// depth not above a millionth of a pixel): such a corner has no place on
-// the stage to bound.
-bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& m, const SRECT& rect)
-{
-    if (!player || RectIsEmpty(&rect))
-        return false;
-    const double focal = FocalLengthOf(*player);
-    if (!std::isfinite(focal))
-        return false;
-    for (const double x : {double(rect.xmin), double(rect.xmax)})
-        for (const double y : {double(rect.ymin), double(rect.ymax)})
-            if (!(focal + (x * m.m[2] + y * m.m[6] + m.m[14]) / 20 > 1e-6))
-                return true;
-    return false;
-}
-
 } // namespace
 
 void CPicASObj::GetRawBounds(CPicBounds* bounds)

@@ -819,6 +819,9 @@ private:
     // The device rectangle a projected node covers (empty when it lies
     // behind the eye).
     SRECT ProjectedBounds(Object& object, const double h[9]);
+    // The device area a child of `plane` covers, filters included, under the
+    // matrix given, as it is painted flat into the plane's copy.
+    std::function<SRECT(Object&, const MATRIX&)> ReachWithin(Object& plane);
     // The shapes of a subtree built for where they are painted, let go to
     // be built again.
     void ReleasePlacedShapes(Object& object);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -3661,9 +3662,10 @@ namespace {
 
 // How a plane turned in depth is painted: its contents drawn flat into a
 // copy as fine as the device shows the finest of its sides (at most 2048
-// pixels a side for the contents), the copy grown by what the plane's own
-// filters add round them (a shadow, a glow, a blur work on the plane, and
-// turn with it), then laid through the projection.
+// pixels a side for the contents), the copy grown by what filters add round
+// them (a shadow, a glow, a blur work on the plane, and turn with it: those
+// of what the plane holds, and the plane's own round all that), then laid
+// through the projection.
 struct PlaneCopy {
     SRECT local;        // the plane's contents, twips of its own space
     double scale = 0;   // the copy's pixels a twip
@@ -3694,10 +3696,30 @@ bool ProjectedArea(const SRECT& r, const double h[9], SRECT& out, double device[
     return true;
 }
 
+// Whether something `object` holds (at any depth, not `object` itself) and
+// shows is filtered.
+bool FilteredWithin(const Object& object)
+{
+    const DisplayNode* n = object.node.get();
+    if (!n)
+        return false;
+    for (const Object* child : n->children) {
+        if (!child || !child->node || !child->node->visible || child->node->maskOf)
+            continue;
+        if (!child->node->filters.empty() || FilteredWithin(*child))
+            return true;
+    }
+    return false;
+}
+
+// The device area a child of a plane covers, filters included, placed by
+// `m` in the plane's copy (the plane's space drawn flat there).
+using ReachInCopy = std::function<SRECT(Object& child, const MATRIX& m)>;
+
 // The copy of `object`'s plane (its shapes built) projected by `h`; false
 // when it has no contents or a corner lies at or behind the eye (nothing
-// is drawn of it).
-bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
+// is drawn of it). `reach` measures the children that are filtered within.
+bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const ReachInCopy& reach)
 {
     out.local = PlaneBounds(object);
     if (RectIsEmpty(&out.local))
@@ -3720,16 +3742,40 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
     out.width = bw, out.height = bh;
     int32_t left = 0, top = 0;
     const DisplayNode* n = object.node.get();
+    // What the copy must hold, in its pixels before it is grown.
+    SRECT needed{0, bw, 0, bh};
+    bool grows = false;
+    if (n && reach && FilteredWithin(object)) {
+        // A filtered clip on the plane reaches past the contents by what its
+        // filters add (a shadow, a glow, a blur): each child holding one, as
+        // it is drawn into the copy.
+        const MATRIX at{Fixed(scale), 0, 0, Fixed(scale), Clamp32(1 - local.xmin * scale),
+                        Clamp32(1 - local.ymin * scale)};
+        for (Object* child : n->children) {
+            if (!child || !child->node || !child->node->visible || child->node->maskOf ||
+                (child->node->filters.empty() && !FilteredWithin(*child)))
+                continue;
+            const MATRIX own = NodeMatrix(*child->node);
+            MATRIX cm;
+            MatrixConcat(&own, &at, &cm);
+            Unite(needed, reach(*child, cm));
+        }
+        grows = true;
+    }
     if (n && !n->filters.empty()) {
-        // The filters' margins, in the copy's pixels, round the contents and
+        // The filters' margins, in the copy's pixels, round what it holds and
         // the two pixels the filtered copy keeps round them (smoothing):
         // each filter's output the input of the next, as they are applied.
-        SRECT grown{-2, bw + 2, -2, bh + 2};
+        SRECT grown{needed.xmin - 2, needed.xmax + 2, needed.ymin - 2, needed.ymax + 2};
         for (const auto& filter : n->filters)
             grown = filter->OutputRect(grown, 1.0, 1.0);
-        left = std::max(0, -grown.xmin), top = std::max(0, -grown.ymin);
-        out.width = std::max(bw, grown.xmax) + left;
-        out.height = std::max(bh, grown.ymax) + top;
+        Unite(needed, grown);
+        grows = true;
+    }
+    if (grows) {
+        left = std::max(0, -needed.xmin), top = std::max(0, -needed.ymin);
+        out.width = std::max(bw, needed.xmax) + left;
+        out.height = std::max(bh, needed.ymax) + top;
     }
     const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scale;
     out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
@@ -3752,9 +3798,21 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
     RectSetEmpty(&out);
     BuildShapes(*this, object);
     PlaneCopy copy;
-    if (LayOutPlaneCopy(object, h, copy))
+    if (LayOutPlaneCopy(object, h, copy, ReachWithin(object)))
         out = copy.area;
     return out;
+}
+
+std::function<SRECT(Object&, const MATRIX&)> Player::ReachWithin(Object& plane)
+{
+    // Measured as it is painted into the plane's copy: flat, on the plane.
+    return [this, &plane](Object& child, const MATRIX& m) {
+        Object* const outer = m_projecting;
+        m_projecting = &plane;
+        const SRECT r = DeviceBounds(child, m);
+        m_projecting = outer;
+        return r;
+    };
 }
 
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
@@ -3770,7 +3828,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
     BuildShapes(*this, object);
     PlaneCopy laid;
     SRECT within;
-    if (!LayOutPlaneCopy(object, h, laid) || !RectIntersect(&laid.area, &clip, &within))
+    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object)) || !RectIntersect(&laid.area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
