@@ -3,9 +3,15 @@
 // their overlaps included, on the live stage and in the renderer alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <unistd.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
@@ -14,6 +20,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Stage/LiveStage.h"
@@ -25,6 +32,21 @@ namespace masktextglyphs {
 
 using View = livestagetest::SizedView<>;
 using livestagetest::InkedApart;
+
+// The columns inked pixels span (0 when none is).
+int32_t InkedWidth(CBitBuffer& bits)
+{
+    int32_t left = bits.width(), right = -1;
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint32_t c = bits.Row(y)[x];
+            if ((c & 0xFF) < 250 || ((c >> 8) & 0xFF) < 250 || ((c >> 16) & 0xFF) < 250) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
 
 long Inked(CBitBuffer& bits)
 {
@@ -60,7 +82,7 @@ CPicText* TightText(const std::u16string& words, uint16_t size, int16_t spacing,
 // locked and the mask applies; otherwise the mask layer is an ordinary
 // layer shown alone, and its text inks what a mask of it lets through.
 struct TextMaskScene {
-    TextMaskScene(bool masking, CPicText* text)
+    TextMaskScene(bool masking, CPicText* text) : text(text)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -99,6 +121,7 @@ struct TextMaskScene {
         ready = true;
     }
     livestagetest::ExampleOnView<View> inView{"Effects"};
+    CPicText* text;
     bool ready = false;
 };
 
@@ -138,13 +161,20 @@ TEST(MaskTextGlyphs, TheMaskedContentShowsThroughTheUnionOfOverlappingGlyphs)
             livestagetest::DrawBothWaysInto(masked.inView.view, staged, drawn);
             plain.inView.view.Zoom(zoom, nullptr);
             livestagetest::DrawBothWaysInto(plain.inView.view, expectedStaged, expected);
-            std::printf("%-32s %3d %%: expected %ld (stage %ld), drawn %ld, staged %ld; apart drawn %ld/%ld, "
-                        "staged %ld/%ld, stage/renderer %ld/%ld\n",
-                        row.what, zoom * 100 / 3277, Inked(expected), Inked(expectedStaged), Inked(drawn),
+            std::printf("%-32s %3d %%: inked %d/%d px wide; expected %ld (stage %ld), drawn %ld, staged %ld; apart drawn "
+                        "%ld/%ld, staged %ld/%ld, stage/renderer %ld/%ld\n",
+                        row.what, zoom * 100 / 3277, InkedWidth(expected), InkedWidth(expectedStaged), Inked(expected),
+                        Inked(expectedStaged), Inked(drawn),
                         Inked(staged), InkedApart(expected, drawn), InkedApart(drawn, expected),
                         InkedApart(expected, staged), InkedApart(staged, expected), InkedApart(staged, drawn),
                         InkedApart(drawn, staged));
             EXPECT_GT(Inked(expected), 1500) << "the text drawn plainly inks";
+            // Its ink lies within its box: nothing of a glyph reaches away.
+            CPicBounds box;
+            plain.text->GetBounds(&box, false, true);
+            const int32_t boxWidth = (box.m_rect.xmax - box.m_rect.xmin) * zoom / 3277 / 20;
+            EXPECT_LE(InkedWidth(expected), boxWidth + 2) << "the renderer's ink within the text's box";
+            EXPECT_LE(InkedWidth(expectedStaged), boxWidth + 2) << "the stage's ink within the text's box";
             EXPECT_EQ(InkedApart(expected, expectedStaged), 0) << "the stage draws the plain text as the renderer";
             EXPECT_EQ(InkedApart(expectedStaged, expected), 0);
             EXPECT_EQ(InkedApart(expected, drawn), 0) << "the renderer lets the rectangle through every glyph";
@@ -157,6 +187,87 @@ TEST(MaskTextGlyphs, TheMaskedContentShowsThroughTheUnionOfOverlappingGlyphs)
         }
     }
     EXPECT_EQ(compared, 5 * 2);
+}
+
+
+// Mask's example with a bold text set tight in its mask layer beside the
+// circle (as a document holds one: face, bold, size and letter spacing in
+// its text run), opened from a copy: the stage's shape of the text lies
+// within the text's box, and the stage draws the view as the renderer
+// does, the glyphs letting the stripes through and nothing beyond them.
+// Disabled: the shape holds (about 113 × 34 px), but what the stage paints
+// of it at 100 % does not: a sliver two pixels high runs from the text to
+// the view's edge (199 px the renderer does not ink; drawn plainly as well
+// as in a mask); at 200 % the two agree.
+TEST(MaskTextGlyphs, DISABLED_ATightBoldTextReadFromADocumentMasksOnTheStageAsInTheRenderer)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kesto-mask-text-" + std::to_string(::getpid())) / "Mask";
+    std::error_code ignored;
+    fs::remove_all(folder.parent_path(), ignored);
+    fs::create_directories(folder.parent_path());
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Mask", folder, fs::copy_options::recursive);
+    const fs::path dom = folder / "DOMDocument.xml";
+    std::string xml;
+    {
+        std::ifstream in(dom, std::ios::binary);
+        xml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string text =
+        "<DOMStaticText width=\"400\" height=\"50\" autoExpand=\"false\" fontRenderingMode=\"advanced\" "
+        "orientation=\"horizontal\" isSelectable=\"false\"><matrix><Matrix a=\"1\" b=\"0\" c=\"0\" d=\"1\" "
+        "tx=\"105\" ty=\"296\"/></matrix><textRuns><DOMTextRun><characters>WWOO</characters><textAttrs>"
+        "<DOMTextAttrs alignment=\"left\" autoKern=\"true\" bold=\"true\" face=\"NimbusSans-Bold\" "
+        "fillColor=\"#000000\" fillAlpha=\"1\" letterSpacing=\"-12\" size=\"44\"/></textAttrs></DOMTextRun>"
+        "</textRuns></DOMStaticText>";
+    const size_t at = xml.find("</DOMShape></elements>");
+    ASSERT_NE(at, std::string::npos);
+    xml.insert(at + std::string("</DOMShape>").size(), text);
+    std::ofstream(dom, std::ios::binary | std::ios::trunc) << xml;
+    livestagetest::ViewsOnStage on;
+    CSketchDoc doc{0};
+    ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8((folder / "Mask.xks").string()).GetString()));
+    GiveLiveStage(doc);
+    View view;
+    view.SetPage(doc.GetFirstPage());
+    // The text's shape as the stage builds it (its glyphs merged into one
+    // drawing, in the text's space) lies within the text's own box.
+    CPicText* read = nullptr;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row && !read; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            if (CPicFrame* key = layer->FindFrame(0))
+                for (CPicObj* o = key->GetFirstChild(); o && !read; o = o->GetNext())
+                    if (o->IsPicText())
+                        read = static_cast<CPicText*>(o);
+    ASSERT_TRUE(read);
+    CPicBounds box;
+    read->GetRawBounds(&box);
+    SHAPE built;
+    ASSERT_EQ(ShapeInit(&built, nullptr), 0);
+    ASSERT_TRUE(read->stageTextShape(&built, nullptr, nullptr, nullptr, 1));
+    SRECT tight, withStrokes;
+    ShapeBounds(&built, 0, &tight, &withStrokes);
+    ShapeFree(&built);
+    RectShift(&tight, -shapeUnitShift);
+    std::printf("the text's box %d x %d twips; its stage shape %d x %d\n", box.m_rect.xmax - box.m_rect.xmin,
+                box.m_rect.ymax - box.m_rect.ymin, tight.xmax - tight.xmin, tight.ymax - tight.ymin);
+    EXPECT_LE(tight.xmax - tight.xmin, box.m_rect.xmax - box.m_rect.xmin + 40) << "the stage's shape within the box";
+    EXPECT_LE(tight.ymax - tight.ymin, box.m_rect.ymax - box.m_rect.ymin + 40);
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer staged, drawn;
+        livestagetest::DrawBothWaysInto(view, staged, drawn);
+        std::printf("a tight bold text in Mask's mask %3d %%: inked %d/%d px wide, %ld/%ld px; apart %ld/%ld\n",
+                    zoom * 100 / 3277, InkedWidth(staged), InkedWidth(drawn), Inked(staged), Inked(drawn),
+                    InkedApart(staged, drawn), InkedApart(drawn, staged));
+        EXPECT_EQ(InkedApart(staged, drawn), 0) << "the renderer draws each pixel the stage draws";
+        EXPECT_EQ(InkedApart(drawn, staged), 0) << "and nothing else";
+    }
+    fs::remove_all(folder.parent_path(), ignored);
 }
 
 } // namespace masktextglyphs
