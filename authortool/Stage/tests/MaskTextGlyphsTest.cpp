@@ -195,10 +195,11 @@ TEST(MaskTextGlyphs, TheMaskedContentShowsThroughTheUnionOfOverlappingGlyphs)
 // its text run), opened from a copy: the stage's shape of the text lies
 // within the text's box, and the stage draws the view as the renderer
 // does, the glyphs letting the stripes through and nothing beyond them.
-// Disabled: the shape holds (about 113 × 34 px), but what the stage paints
-// of it at 100 % does not: a sliver two pixels high runs from the text to
-// the view's edge (199 px the renderer does not ink; drawn plainly as well
-// as in a mask); at 200 % the two agree.
+// Disabled: the shape stays within the box (about 113 × 34 px), but its
+// fill boundary does not close on a few rows (crossed an odd number of
+// times), so at 100 % the stage fills a sliver two pixels high from the
+// text to the view's edge (199 px the renderer does not ink; drawn plainly
+// as well as in a mask); at 200 % the two agree.
 TEST(MaskTextGlyphs, DISABLED_ATightBoldTextReadFromADocumentMasksOnTheStageAsInTheRenderer)
 {
     fonttest::ManagedFonts fonts;
