@@ -191,11 +191,12 @@ std::optional<SPOINT3D> CPicFrame::PlaceKeyInBetween(CPicObj* key, ThreeDInstanc
 void CPicFrame::ThenInBetween(Matrix3D& m, const MATRIX& after)
 {
     const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
-    for (int column : {0, 4, 8, 12}) {
-        const double x = m.m[column], y = m.m[column + 1];
-        const double tx = column == 12 ? after.tx : 0, ty = column == 12 ? after.ty : 0;
-        m.m[column] = static_cast<float>(a * x + c * y + tx);
-        m.m[column + 1] = static_cast<float>(b * x + d * y + ty);
+    // In homogeneous terms: the offset goes with each row's w, so that a
+    // placement carrying perspective (w other than 1) is followed as well.
+    for (int row : {0, 4, 8, 12}) {
+        const double x = m.m[row], y = m.m[row + 1], w = m.m[row + 3];
+        m.m[row] = static_cast<float>(a * x + c * y + after.tx * w);
+        m.m[row + 1] = static_cast<float>(b * x + d * y + after.ty * w);
     }
 }
 

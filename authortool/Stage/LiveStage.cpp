@@ -2136,8 +2136,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
         context.flags |= kDrawFrameGiven;
     } else if (!view && mOffscreenStage) {
         // An export draws at its own frame, never in outlines or several
-        // frames at once.
-        context.frame = mExportFrame;
+        // frames at once: the layers draw that frame alone.
+        context.frame = context.firstFrame = context.lastFrame = mExportFrame;
         context.flags = (context.flags & ~(0x4000u | 0x0200u)) | 0x20000u;
     }
     // Tokens count up from 1 and never name an address.

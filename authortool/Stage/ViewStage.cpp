@@ -425,6 +425,19 @@ void ViewStage::AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawC
     mSpriteSheetFrames.emplace_back(object, sprite);
 }
 
+void ViewStage::ClearSpriteSheetFrames()
+{
+    for (const auto& [object, sprite] : mSpriteSheetFrames) {
+        if (clearStage)
+            clearStage(object, sprite);
+        else
+            object->ClearStage(sprite, mPlayer);
+        if (mRoot)
+            mPlayer->RemoveFromParent(sprite);
+    }
+    mSpriteSheetFrames.clear();
+}
+
 void ViewStage::OnionRange(CStagePlayerView& view, int32_t frame, int32_t& first, int32_t& last, int& mode)
 {
     mode = 0;

@@ -84,6 +84,9 @@ public:
     // at the matrix, under the root; the sprites are kept as the frames.
     void AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context);
     const std::vector<std::pair<CPicObj*, std::int64_t>>& SpriteSheetFrames() const { return mSpriteSheetFrames; }
+    // Takes each sprite-sheet frame's object off the stage again, and its
+    // sprite: the objects keep no display under them.
+    void ClearSpriteSheetFrames();
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
     // The same for the levels showing one of the timelines only.
