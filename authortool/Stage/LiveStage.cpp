@@ -2055,7 +2055,11 @@ void CStagePlayer::DrawToBitmap()
         Step(1);
         return;
     }
-    if (mActiveView == view && mRefreshSuspendCount == 0 && !mRefreshing)
+    // What changed reaches the stage before any view draws, the one worked
+    // in or another: the pass brings every view's display objects up to
+    // date, so a view drawn first shows the document as it is now, and the
+    // views drawn after it find nothing left to refresh.
+    if (mRefreshSuspendCount == 0 && !mRefreshing)
         RefreshChangedObjects(false, view, false);
     ShowViewPage(view);
     // The play step builds what changed and reports where (the pending

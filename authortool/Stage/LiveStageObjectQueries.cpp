@@ -16,8 +16,9 @@ bool CStagePlayer::ViewIn3DTransformMode(CStagePlayerView* view)
 
 bool CStagePlayer::IsActiveText(const CPicObj* text)
 {
-    CStagePlayerView* view = GetView();
-    return text && view && view->ActiveText() == text;
+    // The text edited is the one of the view worked in, whichever view the
+    // stage draws for: another view drawing leaves it to the editor.
+    return text && mActiveView && mActiveView->ActiveText() == text;
 }
 
 void CStagePlayer::FlushStageCache()
