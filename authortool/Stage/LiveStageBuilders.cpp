@@ -969,6 +969,9 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         FillShadingBitmap();
     const std::int32_t lines = shape->nLines;
     QXP_BeginShape(handle, 0, lines);
+    // As BuildShape gives them: each line's own matrix under the object's
+    // (the hatch's zero matrix lies on the device's pixels either way).
+    const MATRIX* stylesThrough = FillsUnder(handle, m) ? nullptr : &m;
     for (std::int32_t i = 0; i < lines; ++i) {
         SHAPE_LINE line = (bits & kHatchBit) ? shape->lines[i] : BuiltLine(object, shape, i);
         if (highlight && line.thickness * pixelsPerTwip <= 3.0) {
@@ -985,8 +988,10 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
             AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, record, hatch); });
             continue;
         }
-        BuildStroke(line, &m, handle, (bits & kHighlightBit) != 0);
+        BuildStroke(line, stylesThrough, handle, (bits & kHighlightBit) != 0);
     }
+    if (!stylesThrough)
+        QXP_SetEdgeMatrix(handle, nullptr);
     // The edges of special strokes are drawn as the areas they cover (not
     // kept: the look of a selection passes).
     auto taken = [&](const SHAPE_EDGE* e) {

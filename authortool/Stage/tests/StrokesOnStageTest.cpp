@@ -11,6 +11,7 @@
 
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/tests/MergeTestSupport.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
@@ -190,5 +191,164 @@ TEST_F(StrokesOnStage, TiedStrokesStackAlikeWhateverPartOfTheViewIsDrawn)
 }
 
 
+// Placements that turn, scale, skew and move a style by odd fractions.
+struct Placement {
+    const char* what;
+    MATRIX placed;   // the object's
+};
+
+const std::vector<Placement>& Placements()
+{
+    static const std::vector<Placement> placements = {
+        {"moved by odd twips", MATRIX{fixed1, 0, 0, fixed1, 7, 13}},
+        {"turned 37 degrees, scaled 0.73", MATRIX{38206, 28790, -28790, 38206, 811, 457}},
+        {"turned -11 degrees, scaled 1.37", MATRIX{88131, -17131, 17131, 88131, -703, -509}},
+        {"skewed", MATRIX{51117, 19433, 7001, 60013, 301, 217}},
+    };
+    return placements;
+}
+
+// Line styles whose paint has a matrix: a linear and a radial gradient,
+// black to white over ±1,600 twips of `at`, and the test's bitmap.
+SHAPE_FILL Gradient(std::uint8_t kind, const MATRIX& m)
+{
+    SHAPE_FILL fill{};
+    fill.style = kind;
+    fill.matrix = m;
+    fill.gradCount = 3;
+    fill.posArray[0] = 0;
+    fill.posArray[1] = 128;
+    fill.posArray[2] = 255;
+    fill.colorArray[0].all = 0xFF000000u;
+    fill.colorArray[1].all = 0xFF3080F0u;
+    fill.colorArray[2].all = 0xFFFFFFFFu;
+    return fill;
+}
+
+// The ±1,300-twip square about (2000, 2000) outlined by a line of `paint`,
+// `thickness` wide; no fill.
+CPicShape* Outlined(CPicObj* layer, const MATRIX& placed, const SHAPE_FILL& paint, std::int16_t thickness,
+                    std::uint8_t scaleType = 0)
+{
+    auto* shape = new CPicShape(false);
+    layer->AddChild(shape);
+    shape->matrix = placed;
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = thickness;
+    l.scaleType = scaleType;
+    l.fill = paint;
+    const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
+    for (const CURVE& side : {mergetest::LineTw(700, 700, 3300, 700), mergetest::LineTw(3300, 700, 3300, 3300),
+                              mergetest::LineTw(3300, 3300, 700, 3300), mergetest::LineTw(700, 3300, 700, 700)}) {
+        EXPECT_EQ(mergetest::MergeCurve(&shape->shape, side, line, 0, 0), 0);
+    }
+    SRECT changed;
+    ShapeCalcUpdate(&shape->shape, &changed);
+    return shape;
+}
+
+// With an 8 × 8 bitmap item, each pixel its own colour, for bitmap lines.
+class StrokesOfBitmapsOnStage : public StrokesOnStage {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StrokesOnStage::SetUp());
+        item = new CMediaBits;
+        ASSERT_TRUE(item->bitmap.Create(SBitmapCore::format32, 8, 8, nullptr));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                reinterpret_cast<std::uint32_t*>(item->bitmap.bits + y * item->bitmap.rowBytes)[x] =
+                    0xFF000000u | static_cast<std::uint32_t>(x * 32) << 16 | static_cast<std::uint32_t>(y * 32) << 8 |
+                    static_cast<std::uint32_t>(((x + y) & 1) * 255);
+        item->compressionKind = CMediaBits::kLossless;
+    }
+    void TearDown() override
+    {
+        // The styles hold no reference of the item: they let it go first.
+        for (CPicShape* s : shapes)
+            for (std::uint16_t i = 0; i < s->shape.nLines; ++i)
+                s->shape.lines[i].fill = SHAPE_FILL{};
+        StrokesOnStage::TearDown();
+        delete item;
+    }
+    // A repeating bitmap paint of the item, each of its pixels 50 twips,
+    // its corner near the square's middle; the item and its pixels both, as
+    // a document's style holds them.
+    SHAPE_FILL Bitmap() const
+    {
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.matrix = MATRIX{50 << 16, 0, 0, 50 << 16, 1800, 1800};
+        fill.media = item;
+        fill.bits = &item->bitmap;
+        return fill;
+    }
+    CMediaBits* item = nullptr;
+    std::vector<CPicShape*> shapes;
+};
+
+// The stroke-only build (a selection's strokes apart from its fills): a
+// gradient or bitmap line under a turned, scaled, skewed or moved object
+// lands on the renderer's pixels, built plain (the object not selected)
+// and as the highlight's section (selected; a line this wide keeps its
+// paint, given opaque). Its paint goes under the object's matrix with its
+// own, as the whole shape's build gives it. (Taken through the object's
+// matrix first, a gradient line's pixels were up to 4,097 apart by a
+// level, a bitmap line's up to 39,420, most by more than 2.)
+TEST_F(StrokesOfBitmapsOnStage, TheStrokeBuildsLinesLandOnTheRenderersPixels)
+{
+    livestagetest::TestView view;
+    player->SetActiveView(&view);
+    const struct {
+        const char* what;
+        SHAPE_FILL paint;
+    } paints[] = {
+        {"a gradient line", Gradient(SHAPE_FILL::fillLinearGradient, MATRIX{6554, 1311, -1311, 6554, 2003, 1997})},
+        {"a bitmap line", Bitmap()},
+    };
+    for (const auto& paint : paints) {
+        SCOPED_TRACE(paint.what);
+        for (const Placement& c : Placements()) {
+            SCOPED_TRACE(c.what);
+            CPicShape* shape = Outlined(layer, c.placed, paint.paint, 400);
+            shapes.push_back(shape);
+            for (const bool selected : {false, true}) {
+                SCOPED_TRACE(selected ? "the highlight's section" : "plain");
+                player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) {
+                    const SRECT none{0, 0, 0, 0};
+                    player->BuildShapeStroke(shape, &shape->shape, shape->matrix,
+                                             0x10000000u | (selected ? 0x20000000u : 0u), none);
+                };
+                shape->SetSelected(selected);
+                for (const int scale : {1, 2}) {
+                    SCOPED_TRACE(scale);
+                    const std::int32_t w = 200 * scale;
+                    CBitBuffer staged, rendered;
+                    // The renderer's reference: the line as the object shows
+                    // it unselected.
+                    ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered, [&](CDrawBits& draw) {
+                        shape->SetSelected(false);
+                        shape->Draw(&draw);
+                    }));
+                    const int apart = PixelsApart(staged, rendered);
+                    std::printf("the stroke build, %s, %s, %s, at %d00 %%: %d px apart, %.0f more than 2\n", paint.what,
+                                c.what, selected ? "highlight" : "plain", scale, apart,
+                                Outliers(staged, rendered) * w * w);
+                    EXPECT_EQ(apart, 0);
+                    int painted = 0;
+                    for (int y = 0; y < w; ++y)
+                        for (int x = 0; x < w; ++x)
+                            painted += staged.Pixel(x, y) != 0xFFFFFFFFu;
+                    EXPECT_GE(painted, w * w / 20) << "the stage painted next to nothing";
+                    shape->SetSelected(selected);
+                }
+                player->buildEdgesHook = nullptr;
+                shape->SetSelected(false);
+            }
+        }
+    }
+    player->SetActiveView(nullptr);
+}
 
 } // namespace strokes_on_stage
