@@ -1172,6 +1172,16 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
     void* handle = mBuildingShape;
     ratio = std::clamp(ratio, 0, 0x10000);
     const MATRIX m = morph->MatrixAt(ratio);
+    // Each section after the first is painted with the ones before it, as
+    // the renderer draws a tween: all its fills at one depth, then all its
+    // strokes at one.
+    bool any = false;
+    auto begin = [&](std::int32_t fills, std::int32_t lines) {
+        QXP_BeginShape(handle, fills, lines);
+        if (any)
+            QXP_JoinSection(handle);
+        any = true;
+    };
     // The fills: a section for each new pair of styles, one path a record.
     bool open = false;
     std::int32_t lastStart = -1, lastEnd = -1;
@@ -1185,7 +1195,7 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
         if (fill.style & SHAPE_FILL::fillFancyBit)
             return;
         if (!open || segment.fillIndexStart != lastStart || segment.fillIndexEnd != lastEnd) {
-            QXP_BeginShape(handle, 1, 0);
+            begin(1, 0);
             BuildFill(fill, nullptr, handle, false);
             open = true;
             lastStart = segment.fillIndexStart;
@@ -1201,7 +1211,7 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
         morph->GetLineStyle(segment.lineIndexStart, &a);
         morph->GetLineStyle(segment.lineIndexEnd, &b);
         Interpolate(&a, &b, ratio, &line);
-        QXP_BeginShape(handle, 0, 1);
+        begin(0, 1);
         BuildStroke(line, nullptr, handle, false);
         AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
     });

@@ -116,6 +116,9 @@ struct ExternalShape {
     // colours), where the host gave one: index i + 1 as `lines`; a line
     // without one (or past the end) stacks by the matrix it was given.
     std::vector<std::optional<std::int32_t>> lineGradientKeys;
+    // The sections painted with the one before them (index: the section's
+    // number, from 1; past the end: not joined).
+    std::vector<bool> joinedSections;
     void Clear();
     // Set when the host asked, while building it, where the shape is
     // painted: the matrices it was told (its node's and its parents') and

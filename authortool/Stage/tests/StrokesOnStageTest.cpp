@@ -12,6 +12,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
@@ -349,6 +350,217 @@ TEST_F(StrokesOfBitmapsOnStage, TheStrokeBuildsLinesLandOnTheRenderersPixels)
         }
     }
     player->SetActiveView(nullptr);
+}
+
+// A closed or open record of straight sides (twips) of a shape tween: its
+// points at the start and at the end, its fill and line pairs.
+struct Record {
+    std::vector<SPOINT> start, end;
+    int fillStart = -1, fillEnd = -1, lineStart = -1, lineEnd = -1;
+};
+
+void AddRecord(CPicMorphShape& morph, const Record& r)
+{
+    auto* segment = new CMorphSegment;
+    segment->fillIndexStart = r.fillStart;
+    segment->fillIndexEnd = r.fillEnd;
+    segment->lineIndexStart = r.lineStart;
+    segment->lineIndexEnd = r.lineEnd;
+    segment->originStart = r.start[0];
+    segment->originEnd = r.end[0];
+    for (std::size_t i = 1; i < r.start.size(); ++i) {
+        auto* c = new CMorphCurve;
+        c->isLine = 1;
+        c->anchorStart = r.start[i];
+        c->anchorEnd = r.end[i];
+        c->controlStart = SPOINT{(r.start[i - 1].x + r.start[i].x) / 2, (r.start[i - 1].y + r.start[i].y) / 2};
+        c->controlEnd = SPOINT{(r.end[i - 1].x + r.end[i].x) / 2, (r.end[i - 1].y + r.end[i].y) / 2};
+        segment->curves.AddTail(c);
+    }
+    morph.segments.AddTail(segment);
+}
+
+SHAPE_FILL Solid(std::uint32_t colour)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = colour;
+    return fill;
+}
+
+SHAPE_LINE Line(const SHAPE_FILL& paint, std::int16_t thickness, std::uint8_t scaleType = 0)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = thickness;
+    line.scaleType = scaleType;
+    line.fill = paint;
+    return line;
+}
+
+// Shape tweens on the stage and in the renderer, at their start, half way
+// and at their end, at 100 and 200 %: overlapping fills of two pairs,
+// crossing strokes of two styles and of one see-through style, gradient
+// fills and lines under a turning tween, a line that keeps its width while
+// the tween grows. The renderer draws a tween's fills at one depth and its
+// strokes at one; so does the stage, its sections joined. (Each pair's
+// fills and each record's stroke painted over the ones before, overlapping
+// fills were up to 15,301 px apart, crossing strokes up to 312, and
+// see-through ones, mixed twice, up to 446.)
+TEST_F(StrokesOnStage, ShapeTweensPaintAsTheRendererPaintsThem)
+{
+    const SHAPE_FILL red = Solid(0xFFE02010u), blue = Solid(0xFF1030E0u);
+    const SHAPE_FILL radial = Gradient(SHAPE_FILL::fillRadialGradient, MATRIX{6554, 0, 0, 6554, 2000, 2000});
+    const SHAPE_FILL linear = Gradient(SHAPE_FILL::fillLinearGradient, MATRIX{4915, 2621, -2621, 4915, 1990, 2010});
+    const std::vector<SPOINT> square{{800, 800}, {2600, 800}, {2600, 2600}, {800, 2600}, {800, 800}};
+    const std::vector<SPOINT> grown{{600, 600}, {3000, 700}, {2900, 3100}, {700, 2900}, {600, 600}};
+    const std::vector<SPOINT> triangle{{1600, 1400}, {3400, 1800}, {2000, 3400}, {1600, 1400}};
+    const std::vector<SPOINT> down{{600, 600}, {3400, 3400}}, up{{3400, 600}, {600, 3400}};
+    const std::vector<SPOINT> downLater{{900, 500}, {3100, 3500}}, upLater{{3500, 900}, {500, 3100}};
+    const MATRIX identity{fixed1, 0, 0, fixed1, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<SHAPE_FILL> fills;
+        std::vector<SHAPE_LINE> lines;
+        std::vector<Record> records;
+        MATRIX end;   // the tween's matrix at its end (identity at its start)
+    };
+    const std::vector<Case> cases = {
+        {"fills of two pairs overlapping", {red, blue}, {},
+         {{square, grown, 0, 0}, {triangle, triangle, 1, 1}}, identity},
+        {"fills of two pairs overlapping, the other first", {red, blue}, {},
+         {{triangle, triangle, 1, 1}, {square, grown, 0, 0}}, identity},
+        {"strokes of two styles crossing", {}, {Line(red, 160), Line(blue, 160)},
+         {{down, downLater, -1, -1, 0, 0}, {up, upLater, -1, -1, 1, 1}}, identity},
+        {"strokes of two styles crossing, the other first", {}, {Line(red, 160), Line(blue, 160)},
+         {{up, upLater, -1, -1, 1, 1}, {down, downLater, -1, -1, 0, 0}}, identity},
+        {"strokes of two widths crossing", {}, {Line(red, 240), Line(blue, 80)},
+         {{down, downLater, -1, -1, 0, 0}, {up, upLater, -1, -1, 1, 1}}, identity},
+        {"see-through strokes of one style crossing", {}, {Line(Solid(0x80C03020u), 200)},
+         {{down, downLater, -1, -1, 0, 0}, {up, upLater, -1, -1, 0, 0}}, identity},
+        {"a radial gradient fill and a linear gradient line, the tween turning", {radial}, {Line(linear, 200)},
+         {{square, grown, 0, 0, 0, 0}}, MATRIX{60547, 25080, -25080, 60547, 500, -300}},
+        {"a line keeping its width while the tween grows", {red}, {Line(blue, 120, 3), Line(Solid(0xFF20A040u), 120)},
+         {{square, square, 0, 0, 0, 0}, {down, down, -1, -1, 1, 1}}, MATRIX{98304, 0, 0, 78643, -900, -500}},
+    };
+    CPicShape* stand = Outlined(layer, identity, Solid(0xFF000000u), 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicMorphShape morph;
+        for (const SHAPE_FILL& f : c.fills)
+            morph.AddFillStyle(&f);
+        for (const SHAPE_LINE& l : c.lines)
+            morph.AddLineStyle(&l);
+        MatrixIdentity(&morph.startMatrix);
+        morph.endMatrix = c.end;
+        for (const Record& r : c.records)
+            AddRecord(morph, r);
+        int ratio = 0;
+        player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void*) { player->BuildMorphShape(&morph, ratio); };
+        for (const int at : {0, 0x8000, 0x10000}) {
+            ratio = at;
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << at << ", " << scale << "00 %");
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(
+                    PaintBoth(stand, w, staged, rendered, [&](CDrawBits& draw) { morph.Draw(&draw, at); }));
+                const int apart = PixelsApart(staged, rendered);
+                const double outliers = Outliers(staged, rendered);
+                std::printf("a shape tween, %s, at %x, %d00 %%: %d px apart, %.0f more than 2\n", c.what, at, scale,
+                            apart, outliers * w * w);
+                EXPECT_EQ(outliers, 0.0);
+            }
+        }
+        player->buildEdgesHook = nullptr;
+    }
+}
+
+// Lines under turned, scaled, skewed and moved objects, at 100 and 200 %:
+// radial gradient lines (plain and with a focal point), and lines that
+// keep their width under the view's scale across, up and down or both,
+// beside one that scales; each lands on the renderer's pixels.
+TEST_F(StrokesOnStage, RadialGradientLinesAndLinesKeepingTheirWidthLandOnTheRenderersPixels)
+{
+    SHAPE_FILL focal = Gradient(SHAPE_FILL::fillRadialGradient, MATRIX{5243, 1966, -1966, 5243, 2011, 1989});
+    focal.focalPoint = -120;
+    const struct {
+        const char* what;
+        SHAPE_FILL paint;
+        std::int16_t thickness;
+        std::uint8_t scaleType;
+    } lines[] = {
+        {"a radial gradient line", Gradient(SHAPE_FILL::fillRadialGradient, MATRIX{6554, 0, 0, 6554, 2003, 1997}),
+         400, 0},
+        {"a radial gradient line with a focal point", focal, 400, 0},
+        {"a line that scales", Solid(0xFF2040A0u), 120, 0},
+        {"a line keeping its width across", Solid(0xFF2040A0u), 120, 1},
+        {"a line keeping its width up and down", Solid(0xFF2040A0u), 120, 2},
+        {"a line keeping its width", Solid(0xFF2040A0u), 120, 3},
+        {"a radial gradient line keeping its width", Gradient(SHAPE_FILL::fillRadialGradient, MATRIX{6554, 0, 0, 6554, 2003, 1997}),
+         300, 3},
+    };
+    std::vector<Placement> placements = Placements();
+    placements.push_back({"stretched across, squeezed up and down", MATRIX{117965, 0, 0, 36045, -1700, 1100}});
+    // The solid lines' painted pixels under the stretch at 200 %, by scale
+    // type: a width goes by the view's scale alone (the object's matrix
+    // leaves it be), so the line kept from scaling paints the fewest.
+    std::vector<int> stretchedPainted;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.what);
+        for (const Placement& c : placements) {
+            SCOPED_TRACE(c.what);
+            CPicShape* shape = Outlined(layer, c.placed, line.paint, line.thickness, line.scaleType);
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                const std::int32_t w = 200 * scale;
+                CBitBuffer staged, rendered;
+                ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
+                const int apart = PixelsApart(staged, rendered);
+                std::printf("%s, %s, at %d00 %%: %d px apart, %.0f more than 2\n", line.what, c.what, scale, apart,
+                            Outliers(staged, rendered) * w * w);
+                EXPECT_EQ(apart, 0);
+                if (scale == 2 && &c == &placements.back() && line.paint.style == SHAPE_FILL::fillSolid) {
+                    int painted = 0;
+                    for (int y = 0; y < w; ++y)
+                        for (int x = 0; x < w; ++x)
+                            painted += rendered.Pixel(x, y) != 0xFFFFFFFFu;
+                    stretchedPainted.push_back(painted);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(stretchedPainted.size(), 4u);
+    std::printf("painted at 200 %%, scale types 0 to 3: %d, %d, %d, %d px\n", stretchedPainted[0],
+                stretchedPainted[1], stretchedPainted[2], stretchedPainted[3]);
+    EXPECT_LT(stretchedPainted[3] * 3, stretchedPainted[0] * 2) << "the width kept at 200 %";
+}
+
+// A section is joined to the one before it only before its own edges: not
+// the first, not once it has an edge; joined, the tween's records above
+// paint as one.
+TEST_F(StrokesOnStage, ASectionJoinsTheOneBeforeItOnlyBeforeItsOwnEdges)
+{
+    std::vector<std::int32_t> answers;
+    player->buildEdgesHook = [&](std::int64_t, std::uint32_t, void* handle) {
+        const QXEdgePoint a{100, 100}, b{900, 100}, mid{500, 100};
+        answers.push_back(player->QXP_JoinSection(handle));   // no section yet
+        player->QXP_BeginShape(handle, 0, 1);
+        player->QXP_AddSolidLine(handle, QXLineRecord{0, 40, 0}, QXColorRecord{255, 0, 0, 255});
+        answers.push_back(player->QXP_JoinSection(handle));   // the first section
+        player->QXP_AddEdge(handle, true, a, &mid, b, true, 0, 0, 1);
+        player->QXP_BeginShape(handle, 0, 1);
+        player->QXP_AddSolidLine(handle, QXLineRecord{0, 40, 0}, QXColorRecord{0, 0, 255, 255});
+        answers.push_back(player->QXP_JoinSection(handle));   // the second, before its edges
+        answers.push_back(player->QXP_JoinSection(handle));   // again
+        player->QXP_AddEdge(handle, true, a, &mid, b, true, 0, 0, 1);
+        answers.push_back(player->QXP_JoinSection(handle));   // after its edge
+    };
+    CPicShape* stand = Outlined(layer, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, Solid(0xFF000000u), 20);
+    CBitBuffer staged, rendered;
+    ASSERT_NO_FATAL_FAILURE(PaintBoth(stand, 200, staged, rendered));
+    player->buildEdgesHook = nullptr;
+    EXPECT_EQ(answers, (std::vector<std::int32_t>{1, 1, 0, 0, 1}));
 }
 
 } // namespace strokes_on_stage
