@@ -3334,9 +3334,11 @@ void Corners(const SRECT& r, double out[4][2])
 std::uint32_t Sample(const CBitBuffer& from, double u, double v)
 {
     const double fu = std::floor(u), fv = std::floor(v);
-    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-    if (x0 < -1 || y0 < -1 || x0 >= from.width() || y0 >= from.height())
+    // Compared before they are made whole numbers: a point far off the
+    // copy (or none, a plane seen edge on) lies past what an int holds.
+    if (!(fu >= -1 && fv >= -1 && fu < from.width() && fv < from.height()))
         return 0;
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
     const std::uint32_t wx = static_cast<std::uint32_t>((u - fu) * 256), wy = static_cast<std::uint32_t>((v - fv) * 256);
     const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
     std::uint64_t sum[4] = {0, 0, 0, 0};

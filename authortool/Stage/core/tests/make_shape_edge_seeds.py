@@ -234,6 +234,14 @@ SEEDS = {
     square(400, 400, 1100, 1100, ln=0) + join() + begin(0, 1) + join() + solid_line(0, 160, 192, 48, 32, 128) +
     edge((100, 100), (1100, 1100), ln=1, new_path=True) + begin(0, 1) + join() +
     solid_line(0, 160, 192, 48, 32, 128) + edge((1100, 100), (100, 1100), ln=1, new_path=True),
+    # As the fuzz target found it: three groups (one of them a zero matrix)
+    # over a plane placed in 3D whose copy is sampled at points far past
+    # what an int holds.
+    'plane-sampled-far-off': bytes.fromhex(
+        'ffff2300100000000000000000000000000000000000000000008000000000840300f00d0600000101035a0000ff0600'
+        '0028000003000000ff090364006400580264004c04640000010109024c0464004c0458024c044c0400010109024c044c'
+        '0458024c0464004c04000101090264004c046400580264006400ffffffffffffffffffffffffffffffffffffffffffff'
+        'ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff000101'),
 }
 
 
