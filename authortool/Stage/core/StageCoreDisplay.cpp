@@ -3467,7 +3467,9 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
     if (!ProjectedArea(out.local, h, out.area, device))
         return false;
     const SRECT& local = out.local;
-    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
+    // In doubles: a plane reaching across most of the coordinates spans
+    // more than an int holds.
+    const double lw = std::max(1.0, double(local.xmax) - local.xmin), lh = std::max(1.0, double(local.ymax) - local.ymin);
     double scale = 0;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
