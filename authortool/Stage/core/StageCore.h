@@ -280,6 +280,10 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // The frame of its keyframe's span a shape shows (DrawFrame: a shape
+    // tween's in-between; 0 the keyframe itself), asked for in the low 16
+    // bits of its build flags.
+    std::uint32_t drawFrame = 0;
     // How many children show a motion path (their first flag word says so;
     // kept by Player::SetFlags, AddChild and RemoveFromParent).
     std::uint32_t motionPaths = 0;

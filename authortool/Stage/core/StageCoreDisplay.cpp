@@ -501,6 +501,8 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
         return;
     if (n->highlight && n->highlightShown)
         flags |= kQXBuildSelectionPattern;
+    if (n->drawFrame)
+        flags = (flags & ~0xFFFFu) | n->drawFrame;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;

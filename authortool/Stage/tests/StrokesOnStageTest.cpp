@@ -13,6 +13,11 @@
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MorphShape.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
@@ -561,6 +566,52 @@ TEST_F(StrokesOnStage, ASectionJoinsTheOneBeforeItOnlyBeforeItsOwnEdges)
     ASSERT_NO_FATAL_FAILURE(PaintBoth(stand, 200, staged, rendered));
     player->buildEdgesHook = nullptr;
     EXPECT_EQ(answers, (std::vector<std::int32_t>{1, 1, 0, 0, 1}));
+}
+
+// A shape tween made in a document (the example's two boxes, a keyframe
+// each, the first made a shape tween) is drawn in the view through the
+// live stage as the renderer draws it, at every frame of the tween, at
+// 100 and 200 %: each in-between its own. (The stage ignored the frame a
+// display's shape is to show, so every in-between was built as the
+// keyframe's drawing: 28,855 to 36,805 px from the renderer's at 100 %.)
+TEST(ShapeTweenInAView, EveryFrameOfATweenMadeInTheDocumentDrawsAsTheRendererDrawsIt)
+{
+    livestagetest::ViewsOnStage on;
+    livestagetest::OpenExample example("Shapes");
+    ASSERT_TRUE(example.opened);
+    CDocumentPage* page = example.doc.GetFirstPage();
+    ASSERT_TRUE(page && page->GetContent());
+    CPicFrame* first = nullptr;
+    for (CPicObj* o = page->GetContent()->GetFirstChild(); o; o = o->GetNext())
+        if (auto* layer = dynamic_cast<CPicLayer*>(o))
+            if (CPicFrame* f = layer->FindFrame(0); f && layer->FindFrame(12) && layer->FindFrame(12) != f)
+                first = f;
+    ASSERT_TRUE(first) << "the layer of two keyframes";
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    first->SetMorphDirty();
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        livestagetest::SizedView<> view;
+        view.SetPage(page);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer atStart;
+        for (const int frame : {0, 3, 6, 9, 12}) {
+            SCOPED_TRACE(frame);
+            view.SetActiveFrame(frame);
+            view.DeselectAll();
+            CBitBuffer staged;
+            const double outliers = livestagetest::DrawBothWays(view, staged);
+            if (frame == 0)
+                livestagetest::Copy(staged, atStart);
+            const int moved = PixelsApart(staged, atStart);
+            std::printf("a shape tween made in the document at %d %%, frame %d: %.0f px apart, %d px from frame 1\n",
+                        zoom * 100 / 3277, frame + 1, outliers * view.kWidth * view.kHeight, moved);
+            EXPECT_EQ(outliers, 0.0);
+            if (frame > 0) {
+                EXPECT_GT(moved, 1000) << "each in-between its own";
+            }
+        }
+    }
 }
 
 } // namespace strokes_on_stage
