@@ -802,7 +802,21 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     const bool patterned = (bits & kQXBuildSelectionPattern) != 0;
     const bool allStrokes = patterned && object && object->IsFloater() && object->IsSelected();
     const int copies = patterned ? 2 : 1;
-    QXP_BeginShape(handle, fills * copies, lines * copies);
+    // Not showing it, the selected parts of a stroke are still chains of
+    // their own in the renderer (their line word differs), each style's
+    // over its unselected parts: they take plain copies of their styles.
+    bool selectedStrokes = false;
+    if (!patterned && lines > 0 && ShapeHasSelection(shape)) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            if ((e->line & styleSelectBit) && StyleIndex(e->line, lines)) {
+                selectedStrokes = true;
+                break;
+            }
+    }
+    const int lineCopies = patterned || selectedStrokes ? 2 : 1;
+    QXP_BeginShape(handle, fills * copies, lines * lineCopies);
     // The styles go under the object's matrix, as its edges do, each with
     // its own matrix: the core places them through the two at once, as the
     // renderer does (taken through `m` here, they would be rounded twice).
@@ -813,10 +827,10 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
             if (copy)
                 QXP_SetLastStylePattern(handle, false, 2, 0);
         }
-    for (int copy = 0; copy < copies; ++copy)
+    for (int copy = 0; copy < lineCopies; ++copy)
         for (std::int32_t i = 0; i < lines; ++i) {
             BuildStroke(BuiltLine(object, shape, i), stylesThrough, handle, false);
-            if (copy)
+            if (copy && patterned)
                 QXP_SetLastStylePattern(handle, true, 3, shape->nLines > 0 ? 0x04 : 0);
         }
     if (!stylesThrough)
@@ -826,7 +840,9 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + fills : i;
     };
     auto lineOf = [&](std::uint16_t raw, std::int32_t i) {
-        return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + lines : i;
+        return i && ((patterned && (allStrokes || (raw & styleSelectBit))) || (selectedStrokes && (raw & styleSelectBit)))
+                   ? i + lines
+                   : i;
     };
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
     // as the filled areas they cover: their edges carry no line here, and

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geometry/ShapeHitTest.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MorphShape.h"
@@ -610,6 +611,74 @@ TEST(ShapeTweenInAView, EveryFrameOfATweenMadeInTheDocumentDrawsAsTheRendererDra
             if (frame > 0) {
                 EXPECT_GT(moved, 1000) << "each in-between its own";
             }
+        }
+    }
+}
+
+
+
+// Selected parts of strokes drawn without the selection shown (a view
+// that does not show it, a bitmap of the object) lie as the renderer lays
+// them: chains of their own, each style's over its unselected parts, at
+// 100 and 200 %. (Given as one line with the unselected parts, they were
+// 88 to 112 / 336 to 420 px apart: see-through ones mixed once where the
+// renderer mixes twice, or joined where it caps them, and a selected style
+// lay under another of its key.)
+TEST_F(StrokesOnStage, SelectedStrokesNotShownAsSelectedLieAsTheRendererLaysThem)
+{
+    const CURVE down = mergetest::LineTw(600, 600, 3400, 3400), up = mergetest::LineTw(3400, 600, 600, 3400);
+    const CURVE left = mergetest::LineTw(600, 2000, 2000, 2000), right = mergetest::LineTw(2000, 2000, 3400, 2000);
+    struct Piece {
+        CURVE curve;
+        int style;       // 0 or 1 of the case's colours
+        bool selected;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> colours;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"see-through strokes of one style crossing, one selected", {0x80C03020u}, {{down, 0, true}, {up, 0, false}}},
+        {"a see-through stroke selected along half of it", {0x80C03020u}, {{left, 0, true}, {right, 0, false}}},
+        {"strokes of two styles of one key crossing, the first selected", {kRust, kRustLighter},
+         {{down, 0, true}, {up, 1, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint16_t> ids;
+        CPicShape* shape = Lines(c.colours, 200, ids);
+        for (const Piece& piece : c.pieces) {
+            ASSERT_EQ(mergetest::MergeCurve(&shape->shape, piece.curve, ids[static_cast<std::size_t>(piece.style)]), 0);
+        }
+        // The selected pieces' edges: those along a selected piece's curve.
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            for (const Piece& piece : c.pieces) {
+                auto units = [](const SPOINT& p) { return SPOINT{p.x >> shapeUnitShift, p.y >> shapeUnitShift}; };
+                const SPOINT a = units(e->curve.anchor1), b = units(e->curve.anchor2);
+                const SPOINT p0 = units(piece.curve.anchor1), p1 = units(piece.curve.anchor2);
+                auto on = [&](const SPOINT& q) {
+                    const std::int64_t cross = std::int64_t{p1.x - p0.x} * (q.y - p0.y) - std::int64_t{p1.y - p0.y} * (q.x - p0.x);
+                    return std::llabs(cross) < 4000 && q.x >= std::min(p0.x, p1.x) - 1 && q.x <= std::max(p0.x, p1.x) + 1 &&
+                           q.y >= std::min(p0.y, p1.y) - 1 && q.y <= std::max(p0.y, p1.y) + 1;
+                };
+                if (piece.selected && on(a) && on(b))
+                    e->line |= styleSelectBit;
+            }
+        ShapeDropSelectionAnswer(&shape->shape);
+        ASSERT_TRUE(ShapeHasSelection(&shape->shape));
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(scale);
+            const std::int32_t w = 200 * scale;
+            CBitBuffer staged, rendered;
+            ASSERT_NO_FATAL_FAILURE(PaintBoth(shape, w, staged, rendered));
+            const int apart = PixelsApart(staged, rendered);
+            std::printf("%s at %d00 %%: %d px apart, %.0f more than 2\n", c.what, scale, apart,
+                        Outliers(staged, rendered) * w * w);
+            EXPECT_EQ(apart, 0);
         }
     }
 }
