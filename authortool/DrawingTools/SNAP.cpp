@@ -20,6 +20,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
@@ -382,24 +383,113 @@ void SnapTestObjectNear(SNAP_CONTEXT* c, CPicObj* object, const SRECT* rect)
     }
 }
 
+// The box round `object` and its centre where it is shown at the
+// timeline's `frame`; false where it has no bounds. A motion tween span's
+// target at an in-between stands where the span shows it: placed in 3D, it
+// is lent the in-between's placement while it is measured, as the span
+// draws it; flat, its bounds there are the in-between's already and its
+// centre is moved by the in-between's matrix.
+bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
+{
+    CPicFrame* span = object->GetFrameFromPicObj();
+    CBetweenInfo* record = nullptr;
+    if (!span || span->GetKeyObject() != object || span->GetSpanType() != CPicFrame::kMotionSpan ||
+        !span->InBetween(frame - span->FrameNum(), record))
+        record = nullptr;
+    const CPicFrame::KeyPlacedInBetween inside(record ? span : nullptr, object, record);
+    CPicBounds bounds;
+    // Placed in 3D, its box is the one round what it projects, without its
+    // flat transformation point, where nothing of it is shown.
+    bounds.m_includeCenters = !object->HasMatrix3D();
+    object->GetBounds(&bounds);
+    if (bounds.IsEmpty())
+        return false;
+    box = bounds.m_rect;
+    object->GetCenter(&centre);
+    if (record && !inside.placed)
+        MatrixTransformPoint(&record->m_matrix, &centre, &centre);
+    return true;
+}
+
+// Each classic tween's key object at an in-between of the view's active
+// frame (not while several frames are edited), with its centre and box
+// where the in-between shows it: placed in 3D (with a live stage), its 3D
+// placement followed by the in-between's matrix, lent while it is
+// measured; else through that matrix. The centre is moved by that matrix.
+// The view's walk passes over such spans (their keyframe's drawing is not
+// shown there).
+void KeysInBetween(CSketchView* view, std::vector<SnapGatheredTargets::Object>& out)
+{
+    out.clear();
+    if (view->EditMultiple())
+        return;
+    CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers |
+                                   CViewParentIter::kAllSpanFrames);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* span = frame->GetCPicFramePtr();
+        CBetweenInfo* record = nullptr;
+        if (!span || span->GetSpanType() != CPicFrame::kClassicTween || span->FrameNum() == iter.VisitedIndex() ||
+            !span->InBetween(iter.VisitedIndex() - span->FrameNum(), record) || !record)
+            continue;
+        CPicObj* key = span->GetKeyObject();
+        if (!key)
+            continue;
+        const bool projected = key->GetStagePlayer() && key->Has3DInside(true, false);
+        const CPicFrame::KeyTurnedInBetween turned(projected ? key : nullptr, record);
+        CPicBounds bounds;
+        bounds.m_includeCenters = !key->HasMatrix3D();
+        if (!turned.placed)
+            bounds.m_matrix = record->m_matrix;
+        key->GetBounds(&bounds);
+        if (bounds.IsEmpty())
+            continue;
+        SPOINT centre;
+        key->GetCenter(&centre);
+        MatrixTransformPoint(&record->m_matrix, &centre, &centre);
+        out.push_back(SnapGatheredTargets::Object{key, centre, bounds.m_rect});
+    }
+}
+
+// Those keys offered as objects are: their centres, and their boxes when
+// within reach.
+void OfferKeysInBetween(SNAP_CONTEXT* c, const std::vector<SnapGatheredTargets::Object>& keys)
+{
+    for (const SnapGatheredTargets::Object& k : keys) {
+        if ((c->skipSelected && k.object->IsSelected()) || (c->onlySelected && !k.object->IsSelected()))
+            continue;
+        SPOINT centre = k.centre;
+        SnapTestPoint(c, kSnapRankCentre, &centre);
+        if (!OutOfReach(c, k.bounds)) {
+            SRECT r = k.bounds;
+            SnapTestRect(c, kSnapRankVertex, &r);
+        }
+    }
+}
+
+void SnapTestKeysInBetween(SNAP_CONTEXT* c, CSketchView* view)
+{
+    std::vector<SnapGatheredTargets::Object> keys;
+    KeysInBetween(view, keys);
+    OfferKeysInBetween(c, keys);
+}
+
 } // namespace
 
 void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
 {
     if (!object)
         return;
-    CPicBounds bounds;
-    object->GetBounds(&bounds);
-    if (!bounds.IsEmpty()) {
-        SPOINT centre;
-        object->GetCenter(&centre);
+    SRECT box;
+    SPOINT centre;
+    const bool bounded = ShownBoxAndCentre(object, c->frameNumber, box, centre);
+    if (bounded) {
         SnapTestPoint(c, kSnapRankCentre, &centre);
         // On a page of thousands of objects a drag asks every one of them at
         // each step; the far ones are passed over.
-        if (OutOfReach(c, bounds.m_rect))
+        if (OutOfReach(c, box))
             return;
     }
-    SnapTestObjectNear(c, object, bounds.IsEmpty() ? nullptr : &bounds.m_rect);
+    SnapTestObjectNear(c, object, bounded ? &box : nullptr);
 }
 
 void SnapTestGrid(SNAP_CONTEXT* c, CSketchView* view)
@@ -449,6 +539,7 @@ void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
             }
             SnapTestShape(c, &frame->shape, nullptr);
         }
+        SnapTestKeysInBetween(c, view);
     }
 }
 
@@ -837,6 +928,7 @@ void SnapGatheredTargets::KeepThroughOwnMove(CSketchView* view)
 void SnapGatheredTargets::Clear()
 {
     objects.clear();
+    keysInBetween.clear();
     frames.clear();
     parts.clear();
     m_index.reset();
@@ -906,6 +998,8 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
         keptDrawings.index.clear();
         keptDrawings.indexed = false;
     }
+    if (gGatheringObjects)
+        KeysInBetween(view, keysInBetween);
     if (!TakeKeptIndex() && !gIndexPartsAtSecondQuery)
         IndexParts();
     return true;
@@ -913,19 +1007,15 @@ bool SnapGatheredTargets::Refresh(CSketchView* view)
 
 namespace {
 
-void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTargets::Frame* f)
+void SnapGatherObjects(SnapGatheredTargets& g, CPicShape* frame, SnapGatheredTargets::Frame* f, int shownFrame)
 {
     std::vector<SnapGatheredTargets::Object>& objects = g.objects;
     using Object = SnapGatheredTargets::Object;
     for (CPicObj* o = gGatheringObjects ? frame->GetFirstChild() : nullptr; o; o = o->GetNext()) {
         Object entry{o, SPOINT{0, 0}, SRECT{}};
         RectSetEmpty(&entry.bounds);
-        CPicBounds bounds;
-        o->GetBounds(&bounds);
-        if (!bounds.IsEmpty()) {
-            entry.bounds = bounds.m_rect;
-            o->GetCenter(&entry.centre);
-        }
+        if (!ShownBoxAndCentre(o, shownFrame, entry.bounds, entry.centre))
+            RectSetEmpty(&entry.bounds);
         objects.push_back(entry);
     }
     f->objectCount = static_cast<uint32_t>(objects.size()) - f->firstObject;
@@ -952,7 +1042,7 @@ uint32_t SnapGatherWalkingOnHelpers(SnapGatheredTargets& g, CSketchView* view, b
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
-        SnapGatherObjects(g, frame, &f);
+        SnapGatherObjects(g, frame, &f, view->ActiveFrame());
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(&frame->shape);
         Source source{};
         std::copy(std::begin(edgeStamp.words), std::end(edgeStamp.words), source.stamp.begin());
@@ -1014,7 +1104,7 @@ uint32_t SnapGatherWalking(SnapGatheredTargets& g, CSketchView* view, bool keepi
     CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
     while (CPicShape* frame = iter.NextFrame()) {
         Frame f{frame, SRECT{}, false, static_cast<uint32_t>(g.objects.size()), 0};
-        SnapGatherObjects(g, frame, &f);
+        SnapGatherObjects(g, frame, &f, view->ActiveFrame());
         const auto frameIndex = static_cast<uint32_t>(frames.size());
         SHAPE* shape = &frame->shape;
         const DrawEdgeStamp edgeStamp = ShapeEdgeStamp(shape);
@@ -1154,6 +1244,7 @@ void SnapTestViewGathered(SNAP_CONTEXT* c, CSketchView* view, SnapGatheredTarget
         return;
     gathered->Refresh(view);
     gathered->Queried();
+    OfferKeysInBetween(c, gathered->keysInBetween);
     const int frameNumber = view->ActiveFrame();
     const bool shapeCull = AreaInShapeRange(c);
     // The frames one of whose drawing's parts is within reach: a drawing

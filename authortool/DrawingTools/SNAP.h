@@ -106,6 +106,9 @@ public:
         uint32_t objectCount;
     };
     std::vector<Object> objects;
+    // Classic tweens' key objects at in-betweens of the active frame, where
+    // they are shown there (the frames' walk passes over such spans).
+    std::vector<Object> keysInBetween;
     std::vector<Frame> frames;
     // The frames met, in the walk's order (those a gathering of the view's
     // snap-align targets meets).

@@ -13,9 +13,11 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/MotionEditUndo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicUpdate.h"
@@ -288,11 +290,9 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
 {
     ThreeDInstance* record = object->GetThreeDInstance();
     const bool threeD = tween->Has3DMotionProperties();
-    tween->SaveUndo();
     // The frames are worked out again once the object has its centre and
-    // matrix back: this record runs last when the step is undone, the one
-    // at the end last when it is redone.
-    tween->SaveRecalcMotionObjectFramesUndo();
+    // matrix back.
+    const MotionEditUndo undo(tween);
     const Matrix3D before = TweenPlacementAtPlayhead(object);
     MATRIX before2D;
     object->GetAnimationXFormMatrix(&before2D, 0, true, true);
@@ -307,7 +307,6 @@ void MoveTweenedCentre(CPicObj* object, CPicFrame* tween, const Matrix3D& move)
     RecalculateTween(tween);
     if (threeD ? KeepPlaceAtPlayhead(object, before, moved) : KeepFlatPlaceAtPlayhead(object, before2D, moved))
         RecalculateTween(tween);
-    tween->SaveRecalcMotionObjectFramesUndo();
 }
 
 } // namespace
@@ -417,6 +416,19 @@ void ThreeDFormerBase::ShowStep(bool playStep)
     kestopro::messaging::ToolModifyingObjectMessage message{};
     message.ignore = true;
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
+}
+
+void ThreeDFormerBase::RedrawDragged()
+{
+    for (const ThreeDSaved& s : saved) {
+        // At a motion tween's in-between the key object stands where the
+        // in-between places it.
+        const CPicFrame::KeyPlacedAtPlayhead placed(s.object);
+        CPicBounds bounds;
+        s.object->GetBounds(&bounds, true, true);
+        if (!RectIsEmpty(&bounds.m_rect))
+            view->InvalidateDocRect(&bounds.m_rect, false, false);
+    }
 }
 
 void ThreeDFormerBase::SaveAll()
@@ -677,13 +689,12 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
                     } restore{savedGlobal};
                     if (localMode && !s.tween3D)
                         SetGlobal3D(true);
-                    // The tween's motion is saved whole (the turn may also
-                    // give it 3D), and its frames are worked out again from
-                    // what the undo or the redo gives back.
-                    s.tween->SaveUndo();
-                    s.tween->SaveRecalcMotionObjectFramesUndo();
-                    ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
-                    s.tween->SaveRecalcMotionObjectFramesUndo();
+                    {
+                        // The tween's motion is saved whole (the turn may
+                        // also give it 3D).
+                        const MotionEditUndo undo(s.tween);
+                        ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    }
                     s.object->Invalidate(CPicObj::kInvalidateSelf);
                     continue;
                 }
@@ -705,9 +716,11 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
 {
     if (!undoLiveStep || !mainObject)
         return;
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
     RevertConvertedTweens();
+    RedrawDragged();
     caches.Rebuild();
     saved.clear();
     // The handle goes back: where it was dragged to and where it stands
@@ -860,8 +873,10 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
 {
     if (!undoLiveStep || !mainObject)
         return;
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
+    RedrawDragged();
     caches.Rebuild();
     saved.clear();
     // The handle goes back: where it was dragged to and where it stands
@@ -899,7 +914,7 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
         record->GetCenter3D(shownCentre, false);
         record->GetAdjustedMatrix3DImpl(shown, true);
     }
-    CPicFrame* tween = MotionTweenOf(mainObject);
+    tween = MotionTweenOf(mainObject);
     flatTween = tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween);
     savedCentre2D = mainObject->GetStoredCenter();
     if (flatTween && mainObject->IsPlayheadAtAnimationBetweenFrame()) {
@@ -930,6 +945,23 @@ void ObjectThreeDXFormerCenter::Restore()
     RestoreAll();
     if (flatTween && mainObject)
         mainObject->LendCenter(savedCentre2D);
+}
+
+void ObjectThreeDXFormerCenter::PathThroughPoint()
+{
+    if (!tween)
+        return;
+    // Where the path stood and where it stands now are drawn afresh. Its
+    // frames' markers, where the path puts the point at each frame, go with
+    // it; the tween's frames are worked out again only when the drag ends.
+    view->InvalidateMotionObjectPath(tween);
+    tween->UpdateMotionPathFromMotionObject(true, true);
+    const unsigned frames = tween->GetTotalMotionObjectFrames();
+    for (unsigned u = 0; u < frames; ++u)
+        if (CBetweenInfo* record = tween->GetBetweenInfo(u, 0); record && !record->m_invalid)
+            record->m_positionMarker = tween->GetFramePositionMarker(u);
+    tween->ShowMotionPathOnStage();
+    view->InvalidateMotionObjectPath(tween);
 }
 
 SPOINT3D ObjectThreeDXFormerCenter::MovedCentre() const
@@ -965,6 +997,7 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         offset[1] = dy;
     }
     if (move.isIdentity()) {
+        PathThroughPoint();
         view->Refresh3DHandleArea();
         return;
     }
@@ -978,7 +1011,9 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
     record->SetCenter3D(moved, false);
     record->SetActive3DHandle(4);
     mainObject->Invalidate(CPicObj::kInvalidateSelf);
-    // The live stage's own marks of the point go with it.
+    // The live stage's own marks of the point go with it, and so does the
+    // motion path, which runs through the point.
+    PathThroughPoint();
     view->RefreshSelectionHandles();
     view->Refresh3DHandleArea();
 }
@@ -1003,6 +1038,9 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
                                               float(moved.z - savedCentre.z));
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, stored); });
     }
+    // The path runs through the point the drag leaves (the old one when
+    // nothing was recorded).
+    PathThroughPoint();
     saved.clear();
     view->Refresh3DHandleArea();
 }
@@ -1014,7 +1052,8 @@ void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
     Restore();
     LeaveDrag();
     saved.clear();
-    // The stage's marks of the point go back with it.
+    // The stage's marks of the point and the motion path go back with it.
+    PathThroughPoint();
     view->RefreshSelectionHandles();
     // The handle goes back: where it was dragged to and where it stands
     // again are drawn afresh.

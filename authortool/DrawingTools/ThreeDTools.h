@@ -77,6 +77,10 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
+    // The view redraws where the dragged objects stand now. A cancel calls
+    // it before and after putting them back: no edit step closes, so the
+    // document tells the view of no change.
+    void RedrawDragged();
     // A turn on the parent's axes that the drag's steps show each object on
     // a flat motion tween with: about its centre, after where the stage
     // showed it at the start (its tween takes the turn so). An object on a
@@ -171,6 +175,8 @@ public:
 
 private:
     void Restore();
+    // The motion path drawn again through the point as it stands now.
+    void PathThroughPoint();
     // The stored centre that shows `shownCentre` moved by `move`.
     SPOINT3D MovedCentre() const;
     Matrix3D move;
@@ -189,6 +195,9 @@ private:
     // and the transformation point goes with it; this one is put back.
     bool flatTween = false;
     SPOINT savedCentre2D{rectEmptyValue, rectEmptyValue};
+    // The motion tween the object is the target of, whose path runs
+    // through the point.
+    CPicFrame* tween = nullptr;
 };
 
 // The drag of both 3D tools on a handle: its cursor and its former.

@@ -431,24 +431,6 @@ double FocalLengthOf(const IStagePlayer& player)
     return 1000 * s / (1 - s);
 }
 
-// Whether a corner of `rect` (twips) taken through `m` lies at or behind
-// the eye of `player`'s perspective, where the stage sees nothing (focal +
-// depth not above a millionth of a pixel): such a corner has no place on
-// the stage to bound.
-bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& m, const SRECT& rect)
-{
-    if (!player || RectIsEmpty(&rect))
-        return false;
-    const double focal = FocalLengthOf(*player);
-    if (!std::isfinite(focal))
-        return false;
-    for (const double x : {double(rect.xmin), double(rect.xmax)})
-        for (const double y : {double(rect.ymin), double(rect.ymax)})
-            if (!(focal + (x * m.m[2] + y * m.m[6] + m.m[14]) / 20 > 1e-6))
-                return true;
-    return false;
-}
-
 } // namespace
 
 void CPicASObj::GetRawBounds(CPicBounds* bounds)
@@ -678,6 +660,20 @@ void CPicASObj::Invalidate(int kind)
 
 int CPicASObj::PathCompare(PATH* path, int, bool)
 {
+    // Placed in 3D, it is compared by the turned quadrilateral the stage
+    // shows of its box, projected in the root's space, not by the upright
+    // box round it.
+    const SRECT box = BoxAtOrigin();
+    SPOINT corners[4];
+    if (!RectIsEmpty(&box) && ProjectedBoxCorners(HitSpaceToRoot(), corners) == BoxSeen::kProjected) {
+        PATH quad;
+        PathInit(&quad);
+        for (int i = 0; i <= 4; ++i)
+            PathAddPoint(&quad, &corners[i % 4], 0, 0, 5);
+        const int answer = PathPathIn(path, &quad);
+        PathFree(&quad);
+        return answer;
+    }
     CPicBounds projected;
     if (AddProjectedBounds(&projected)) {
         const SRECT& r = projected.m_rect;
@@ -713,6 +709,19 @@ bool CPicASObj::HitTest(CPicHitTest* probe)
     // lines) the box under the matrix does.
     if (probe->stagePlayer && probe->stagePlayer->PagesOnStage() && m_preview.Initialized())
         return probe->stagePlayer->HitTestObject(this, probe->point);
+    // Placed in 3D, it is hit inside the turned quadrilateral the stage
+    // shows of its box (projected in the root's space), and not at all with
+    // a corner behind the eye, where nothing of it is shown.
+    const SRECT shownBox = BoxAtOrigin();
+    SPOINT corners[4];
+    switch (RectIsEmpty(&shownBox) ? BoxSeen::kNotProjected : ProjectedBoxCorners(HitSpaceToRoot(), corners)) {
+    case BoxSeen::kProjected:
+        return PointInQuadrilateral(corners, probe->point, probe->tolerance);
+    case BoxSeen::kBehindTheEye:
+        return false;
+    case BoxSeen::kNotProjected:
+        break;
+    }
     MATRIX m;
     GetMatrix(&m);
     MATRIX inverse;

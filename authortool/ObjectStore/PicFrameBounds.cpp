@@ -56,6 +56,14 @@ bool MeasuresItselfAtFrames(CPicObj* target)
     return target && target->IsPicSymbol() && !target->HasMatrix3D() && !target->BelongsTo3DMotionObject();
 }
 
+// Whether a motion tween's target is placed in 3D at its in-betweens and
+// projected by the live stage there: the records' rectangles hold it where
+// the keyframe projects it, not where each in-between's 3D placement does.
+bool ProjectedAtInBetweens(CPicObj* target)
+{
+    return target && target->GetStagePlayer() && (target->HasMatrix3D() || target->BelongsTo3DMotionObject());
+}
+
 CPicFrame* FollowingKeyframe(CPicFrame* frame)
 {
     CPicObj* next = frame->GetNext();
@@ -162,6 +170,11 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
         for (int frame = first; frame <= last; ++frame) {
             const int i = frame - start;
             CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
+            // A target placed in 3D is measured at its in-betweens as the
+            // stage draws them: worked out first, as drawing works them out.
+            if (!record && i > 0 && type == kMotionSpan && !m_tweenBroken && ProjectedAtInBetweens(GetKeyObject()) &&
+                !(GetMotionData() && GetMotionData()->calculating))
+                InBetween(i, record);
             // A motion tween span shows its keyframe until its motion gives
             // records.
             if (i == 0 || m_tweenBroken || (type == kMotionSpan && !record)) {
@@ -193,6 +206,20 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
                 MatrixConcat(&record->m_matrix, &query->m_matrix, &sub.m_matrix);
                 CPicShape::GetBounds(&sub, withoutCenters, true);
                 local->Add(&sub);
+            } else if (type == kMotionSpan && ProjectedAtInBetweens(GetKeyObject())) {
+                // A target placed in 3D is measured lent the in-between's
+                // placement, projected where the stage shows it at the frame.
+                const KeyPlacedInBetween inside(this, GetKeyObject(), record);
+                if (inside.placed) {
+                    CPicBounds sub = FrameBoundsRecord(query, frame, frame);
+                    CPicShape::GetBounds(&sub, withoutCenters, true);
+                    local->Add(&sub);
+                } else {
+                    SRECT rect = query->m_includeCenters ? record->m_boundsWithCenter : record->m_bounds;
+                    if (!MatrixIsIdentity(&query->m_matrix) && !RectIsEmpty(&rect))
+                        MatrixTransformRect(&query->m_matrix, &rect, &rect);
+                    local->Add(&rect, frame, frame);
+                }
             } else if (type == kMotionSpan && TurnsOrSkews(query->m_matrix) && MeasuresItselfAtFrames(GetKeyObject())) {
                 // So for a motion tween's instance, which a measure of the
                 // frame places where the frame shows it.
@@ -255,6 +282,11 @@ void CPicFrame::GetRawBounds(CPicBounds* query)
         for (int frame = first; frame <= last; ++frame) {
             const int i = frame - start;
             CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
+            // A target placed in 3D is measured at its in-betweens as the
+            // stage draws them: worked out first, as drawing works them out.
+            if (!record && i > 0 && type == kMotionSpan && !m_tweenBroken && ProjectedAtInBetweens(GetKeyObject()) &&
+                !(GetMotionData() && GetMotionData()->calculating))
+                InBetween(i, record);
             if (i == 0 || m_tweenBroken || (type == kMotionSpan && !record)) {
                 CPicBounds sub = rawContentAt(frame);
                 local->Add(&sub);

@@ -191,11 +191,12 @@ std::optional<SPOINT3D> CPicFrame::PlaceKeyInBetween(CPicObj* key, ThreeDInstanc
 void CPicFrame::ThenInBetween(Matrix3D& m, const MATRIX& after)
 {
     const double a = after.a / 65536.0, b = after.b / 65536.0, c = after.c / 65536.0, d = after.d / 65536.0;
-    for (int column : {0, 4, 8, 12}) {
-        const double x = m.m[column], y = m.m[column + 1];
-        const double tx = column == 12 ? after.tx : 0, ty = column == 12 ? after.ty : 0;
-        m.m[column] = static_cast<float>(a * x + c * y + tx);
-        m.m[column + 1] = static_cast<float>(b * x + d * y + ty);
+    // In homogeneous terms: the offset goes with each row's w, so that a
+    // placement carrying perspective (w other than 1) is followed as well.
+    for (int row : {0, 4, 8, 12}) {
+        const double x = m.m[row], y = m.m[row + 1], w = m.m[row + 3];
+        m.m[row] = static_cast<float>(a * x + c * y + after.tx * w);
+        m.m[row + 1] = static_cast<float>(b * x + d * y + after.ty * w);
     }
 }
 
@@ -470,6 +471,14 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     CPicHitTest mapped = *probe;
     if (!record)
         return key->HitTest(&mapped);
+    // A motion tween span in 3D lends a key other than a clip (a clip lends
+    // itself its in-between's placement) the in-between's placement, as it
+    // draws it, and the key is hit there.
+    if (GetSpanType() == kMotionSpan && !key->IsPicSymbol()) {
+        const KeyPlacedInBetween inside(this, key, record);
+        if (inside.placed)
+            return key->HitTest(&mapped);
+    }
     mapped.InverseTransform(&record->m_matrix);
     // A flat key stands where the in-between's matrix moves it, and so does
     // what is placed in 3D inside it. A key placed in 3D is lent its

@@ -4,6 +4,7 @@
 #include "ObjectStore/PicSwf.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
@@ -190,12 +191,24 @@ bool CPicSwf::ItemRect(const MATRIX* m, SRECT* out) const
 void CPicSwf::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
 {
     CPicObj::GetBounds(bounds, noCenters, allLayers);
-    MATRIX m = matrix;
-    if (!MatrixIsIdentity(&bounds->m_matrix))
-        MatrixConcat(&matrix, &bounds->m_matrix, &m);
-    SRECT r;
-    if (ItemRect(&m, &r))
-        bounds->Add(&r);
+    // Where the clip stands at the frames measured: a motion tween's target
+    // where the tween carries it, at the frames its transformation point is
+    // counted at (CPicObj::GetBounds).
+    std::vector<MATRIX> betweens;
+    if (!GetAnimationBetweensMeasured(*bounds, betweens) || betweens.empty())
+        betweens.assign(1, MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    for (const MATRIX& between : betweens) {
+        MATRIX m;
+        MatrixConcat(&matrix, &between, &m);
+        if (!MatrixIsIdentity(&bounds->m_matrix)) {
+            MATRIX outer;
+            MatrixConcat(&m, &bounds->m_matrix, &outer);
+            m = outer;
+        }
+        SRECT r;
+        if (ItemRect(&m, &r))
+            bounds->Add(&r);
+    }
 }
 
 void CPicSwf::GetEffectBounds(CPicBounds* bounds, MATRIX* outer)

@@ -12,6 +12,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/MotionEditUndo.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
@@ -465,11 +466,8 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
             // A 3D edit of a 3D placement: a move goes into the motion's 3D
             // position, anything else turns it.
             if (a && HasMatrix3D() && span->IsMotionObject(true) && span->GetKeyObject() == this) {
-                // The motion is saved whole before it may be given 3D, and
-                // the frames are worked out again from what the undo or the
-                // redo gives back (a record at each end of the step).
-                span->SaveUndo();
-                span->SaveRecalcMotionObjectFramesUndo();
+                // The motion is saved whole before it may be given 3D.
+                const MotionEditUndo undo(span);
                 if (!motion.Has3DMotionProperties(span))
                     span->ConvertMotionObject2Dto3D(true);
                 if (HasMatrix3D()) {
@@ -482,7 +480,6 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
                     } else {
                         ApplyMotion3DAngleChange(this, 0, 0, 0, matrix, b);
                     }
-                    span->SaveRecalcMotionObjectFramesUndo();
                     return;
                 }
             }

@@ -583,3 +583,12 @@ public:
 private:
     MATRIX m_outer;
 };
+
+// The placement in the root's space of the space being hit-tested or
+// compared with a selection path (the identity outside any
+// HitsPlacedThrough).
+const MATRIX& HitSpaceToRoot();
+
+// Whether `at` lies in the closed quadrilateral `pts` (a plane's corners in
+// order round it), grown by `tolerance` twips.
+bool PointInQuadrilateral(const SPOINT pts[4], const SPOINT& at, int32_t tolerance);

@@ -352,7 +352,8 @@ bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOIN
 }
 
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
-                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters)
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters,
+                                 const std::function<SRECT(const MATRIX&)>& reach)
 {
     // A plane turned in depth is seen through the stage's perspective, which
     // no 2D matrix gives: its contents are drawn flat into a copy as fine as
@@ -396,9 +397,6 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
     }
     SRECT area{ToCoord(std::floor(x0)) - 1, ToCoord(std::ceil(x1)) + 1, ToCoord(std::floor(y0)) - 1,
                ToCoord(std::ceil(y1)) + 1};
-    SRECT within;
-    if (!RectIntersect(&area, &draw->deviceBounds, &within) || RectIsEmpty(&within))
-        return true;
     const double lw = std::max(1.0, double(plane.xmax) - plane.xmin);
     const double lh = std::max(1.0, double(plane.ymax) - plane.ymin);
     double scale = 0;
@@ -409,16 +407,33 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
     }
     scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
     int bw = static_cast<int>(std::ceil(lw * scale)) + 2, bh = static_cast<int>(std::ceil(lh * scale)) + 2;
-    // The plane's own filters work on it, and turn with it: the copy is
-    // grown by what they add round its contents (in the copy's pixels, as
-    // its effect bitmap is made there), and what it covers is projected.
+    // Filters work on the plane, and turn with it: the copy is grown by what
+    // they add round its contents, in the copy's pixels, where their effect
+    // bitmaps are made. Those of what the plane holds first (their effect
+    // bounds, as they are drawn into the copy), then the plane's own round
+    // all that; and what the grown copy covers is projected. (Grown before
+    // the view is asked: a shadow may fall into it from a plane outside.)
     int left = 0, top = 0;
-    if (filters && HasGraphicEffect(filters, false)) {
+    const bool ownFilters = filters && HasGraphicEffect(filters, false);
+    SRECT needed{0, bw * 20, 0, bh * 20};   // twips of the copy's pixels
+    bool grows = false;
+    if (reach) {
+        const SRECT r = reach(MATRIX{ToFixed(scale * 20), 0, 0, ToFixed(scale * 20),
+                                     ToCoord(1 - plane.xmin * scale) * 20, ToCoord(1 - plane.ymin * scale) * 20});
+        if (!RectIsEmpty(&r)) {
+            RectUnion(&needed, &r, &needed);
+            grows = true;
+        }
+    }
+    if (ownFilters) {
         CPicBounds grown;
-        const SRECT contents{0, bw * 20, 0, bh * 20};
-        grown.Add(&contents);
+        grown.Add(&needed);
         GraphicEffectInstance::AddGraphicEffectBbox(&grown, filters, nullptr, nullptr);
-        const SRECT& g = grown.m_rect;
+        needed = grown.m_rect;
+        grows = true;
+    }
+    if (grows) {
+        const SRECT& g = needed;
         left = std::max(0, (19 - g.xmin) / 20), top = std::max(0, (19 - g.ymin) / 20);
         bw = std::max(bw, (g.xmax + 19) / 20) + left;
         bh = std::max(bh, (g.ymax + 19) / 20) + top;
@@ -435,11 +450,13 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
             cx0 = std::min(cx0, dx), cy0 = std::min(cy0, dy), cx1 = std::max(cx1, dx), cy1 = std::max(cy1, dy);
         }
         // (Where the margins reach the eye, the contents' area stands.)
-        const SRECT coveredArea{ToCoord(std::floor(cx0)) - 1, ToCoord(std::ceil(cx1)) + 1, ToCoord(std::floor(cy0)) - 1,
-                                ToCoord(std::ceil(cy1)) + 1};
-        if (seen && !RectIntersect(&coveredArea, &draw->deviceBounds, &within))
-            return true;
+        if (seen)
+            area = SRECT{ToCoord(std::floor(cx0)) - 1, ToCoord(std::ceil(cx1)) + 1, ToCoord(std::floor(cy0)) - 1,
+                         ToCoord(std::ceil(cy1)) + 1};
     }
+    SRECT within;
+    if (!RectIntersect(&area, &draw->deviceBounds, &within) || RectIsEmpty(&within))
+        return true;
     CBitBuffer copy;
     if (!copy.CreateBits(bw, bh))
         return false;
@@ -521,6 +538,28 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         return false;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
+    // What the filtered clips it holds add round its contents, drawn flat
+    // into the copy at the frame it shows.
+    const auto reach = [this, draw](const MATRIX& toCopy) {
+        SRECT r;
+        RectSetEmpty(&r);
+        CPicPage* symbol = WalkSymbol();
+        if (!symbol)
+            return r;
+        WalkScope walk(m_walkDepth);
+        if (!symbol->HasFilterInside())
+            return r;
+        CPicBounds contents;
+        contents.m_windowFirst = contents.m_windowLast = CalcFrameNum(CalcLocalFrameNum(draw->GetFrame()));
+        MATRIX m = toCopy;
+        g_flatPlane = this;
+        {
+            const OnAPlaneSeenInPerspective onPlane;
+            symbol->GetEffectBounds(&contents, &m);
+        }
+        g_flatPlane = nullptr;
+        return contents.m_rect;
+    };
     return DrawPlaneThroughPerspective(
         draw, GetStagePlayer(), m, local,
         [this](CDraw* flat) {
@@ -528,7 +567,7 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
             Draw(flat);
             g_flatPlane = nullptr;
         },
-        GetFilters());
+        GetFilters(), reach);
 }
 
 bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)
@@ -831,8 +870,9 @@ bool CPicSymbol::MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& regis
 bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
 {
     const bool effect = GetFilters() != nullptr || (Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap());
-    if (!effect || !state || !draw->renderer || !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) ||
-        RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
+    // (In a mask its shapes mask, unfiltered, as the stage masks with them.)
+    if (!effect || !state || !draw->renderer || draw->DefiningClip() || !draw->ShouldDrawBitmap(this) ||
+        !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
     // The bitmap is made under the matrices the instance is placed with;
     // the instance's own matrix is applied inside.
@@ -1533,6 +1573,16 @@ HitsPlacedThrough::~HitsPlacedThrough()
     g_hitToRoot = m_outer;
 }
 
+const MATRIX& HitSpaceToRoot()
+{
+    return g_hitToRoot;
+}
+
+bool PointInQuadrilateral(const SPOINT pts[4], const SPOINT& at, int32_t tolerance)
+{
+    return InQuad(pts, at, tolerance);
+}
+
 bool CPicSymbol::HitTest(CPicHitTest* probe)
 {
     // The live stage answers for a 3D instance once it draws the pages;
@@ -1637,20 +1687,21 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
     // projects where a corner does not project). A flat clip holding clips
     // placed in 3D is compared by its contents, each by its own outline: the
     // box round them all would stand for turned clips where they are not.
-    if (IStagePlayer* player = HasMatrix3D() && Has3DInside(true, false) ? GetStagePlayer() : nullptr) {
+    // On a plane seen in perspective nothing is projected again: it lies
+    // there by the flat part of its 3D matrix after its own, and is compared
+    // through that placement below, as it is hit.
+    const bool onPlane = DrawingOnAPlaneSeenInPerspective();
+    if (IStagePlayer* player = HasMatrix3D() && Has3DInside(true, false) && !onPlane ? GetStagePlayer() : nullptr) {
         SPOINT pts[4];
-        bool cornered = false;
-        if (!DrawingOnAPlaneSeenInPerspective()) {
-            CPicBounds frameBounds;
-            frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
-            {
-                WalkScope walk(m_walkDepth);
-                symbol->GetBounds(&frameBounds, true, true);
-            }
-            double exact[4][2];
-            cornered = !RectIsEmpty(&frameBounds.m_rect) &&
-                       ProjectedQuad(*this, *player, frameBounds.m_rect, g_hitToRoot, pts, exact);
+        CPicBounds frameBounds;
+        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&frameBounds, true, true);
         }
+        double exact[4][2];
+        const bool cornered = !RectIsEmpty(&frameBounds.m_rect) &&
+                              ProjectedQuad(*this, *player, frameBounds.m_rect, g_hitToRoot, pts, exact);
         if (cornered || GetProjectedBoundsPts(pts, false, false, nullptr) == 4) {
             PATH quad;
             PathInit(&quad);
@@ -1662,9 +1713,11 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
             return answer;
         }
     }
-    // Without a stage player a 3D instance is drawn, and boxed, by the flat
-    // part of its 3D matrix after its own.
-    const MATRIX placed = HasMatrix3D() && !GetStagePlayer() ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
+    // Without a stage player, or on a plane seen in perspective, a 3D
+    // instance is drawn, and boxed, by the flat part of its 3D matrix after
+    // its own.
+    const MATRIX placed =
+        HasMatrix3D() && (!GetStagePlayer() || onPlane) ? DrawnPlacement(this, m_matrix, m_matrix3D) : m_matrix;
     if ((Tiny(placed.a) || Tiny(placed.d)) && (Tiny(placed.b) || Tiny(placed.c)))
         return 0;
     MATRIX inverse;

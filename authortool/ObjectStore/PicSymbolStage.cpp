@@ -25,8 +25,10 @@ constexpr uint32_t kForceRedraw = 0x40;
 constexpr uint32_t kNoEffects = 0x4008;
 constexpr uint32_t kFramesThrough = 0x10000;
 constexpr uint32_t kUnselectable = 0x16;
-// Set on a drawing of the frame the view stands at, not of an onion frame.
-constexpr uint32_t kDrawsActiveFrame = 0x1;
+// Set on a view's drawing of the frame it stands at, in every view of the
+// document (the active view's drawing carries 0x1 as well), and cleared on
+// the onion frames around it.
+constexpr uint32_t kDrawsViewedFrame = kDrawViewDrawing;
 // Display object bits: no colour transform, filters applied, left out of
 // contents redraws.
 constexpr uint32_t kNoColour = 0x1000000;
@@ -244,13 +246,13 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
     CStagePlayerView* view = display->View();
     // Selected at a classic tween's in-between (a click or a marquee there
     // selects the span's key object), it is framed where the in-between
-    // shows it, in a drawing of the frame the view stands at (the drawing's
-    // active-frame bit). The span's first frame too: drawn as an onion
-    // skin, it frames nothing.
+    // shows it, in a drawing of the frame the view stands at, in any view
+    // of the document, the one worked in or another. The span's first frame
+    // too: drawn as an onion skin, it frames nothing.
     const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
     const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && display->FrameNumber() >= 0;
     const bool allowed = (display->Flags() & StageDisplayObject::kOwnFlag) != 0 &&
-                         (!inBetween || (display->Flags() & kDrawsActiveFrame) != 0);
+                         (!inBetween || (display->Flags() & kDrawsViewedFrame) != 0);
     // A 3D tool's drag of a tweened instance holds each step's placement in
     // the document: a 3D tween's in the in-between record lent below, a
     // flat tween's whole placement at the playhead (its in-between

@@ -491,8 +491,9 @@ void CPicText::Draw(CDraw* draw)
 
 bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
 {
-    if (!GetFilters() || !saved || !draw->renderer || !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) ||
-        RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
+    // (In a mask its glyphs mask, unfiltered, as the stage masks with them.)
+    if (!GetFilters() || !saved || !draw->renderer || draw->DefiningClip() || !draw->ShouldDrawBitmap(this) ||
+        !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
     // Made under the matrices the field is placed with; Draw applies the
     // field's own matrix inside.

@@ -270,6 +270,9 @@ public:
     // last layout placed them, as the renderer draws them (those it does not
     // show count nowhere); before, at their own matrices.
     void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
+    // While its effect bitmap is made, the bitmap's area: its plane's box
+    // where it is laid out in the bitmap's space, under the matrix given.
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
 
     // ----- Undo.
     // String id and variable, once per transaction.
@@ -386,6 +389,10 @@ private:
     void DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edited, bool turned = false);
     // Placed in depth: drawn turned, as the stage shows it.
     bool DrawTurned(CDraw* draw);
+    // With filters, drawn through its effect bitmap, made in the space
+    // `draw` stands in (the filters applied there), its own space laid out
+    // at `at` there; false when not drawn so.
+    bool DrawFiltered(CDraw* draw, const MATRIX& at);
     // Calls `drawAt` with what to draw into and where its own space lies
     // there, as the stage shows it turned in depth.
     void DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt);

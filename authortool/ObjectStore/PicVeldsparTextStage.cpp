@@ -16,12 +16,14 @@
 #include <utility>
 
 #include "FontManagement/GlyphOutline.h"
+#include "Geometry/GraphicEffectList.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparConvert.h"
@@ -35,6 +37,18 @@
 #include "playerengine/Geometry.h"
 
 namespace {
+
+// The container drawn flat into the copy of its own turned plane: its own
+// space is the copy's.
+const CPicVeldsparText* g_onItsPlane = nullptr;
+
+// The container whose effect bitmap is being made, and where its own space
+// lies in the space the bitmap is made in.
+struct EffectPlacement {
+    const CPicVeldsparText* owner = nullptr;
+    MATRIX at{};
+};
+EffectPlacement g_effectPlacement;
 
 // Context flags: the display object is made again; drawn without
 // interaction.
@@ -839,6 +853,8 @@ CPicObj* CPicVeldsparText::InlineObjectAtFlat(const CPicHitTest& probe)
         inner.colour = nullptr;
         inner.colourFound = nullptr;
         inner.InverseTransform(&m);
+        // Projected, as it is drawn, through its place in the flow.
+        const HitsPlacedThrough placed(m);
         if (it->child->HitTest(&inner))
             return it->child;
     }
@@ -866,8 +882,11 @@ void CPicVeldsparText::Draw(CDraw* draw)
             GetMatrix(&placed);
             // Placed in depth, it is drawn turned as the stage shows it;
             // edited, the editor shows it flat at its own matrix.
+            // Its filters work on what it draws, through its effect bitmap
+            // (on its plane when turned in depth).
             if (!HasMatrix3D() || edited || !DrawTurned(draw))
-                DrawLaidOut(draw, placed, edited);
+                if (edited || !DrawFiltered(draw, placed))
+                    DrawLaidOut(draw, placed, edited);
             DrawSelection(draw);
             return;
         }
@@ -928,6 +947,12 @@ void CPicVeldsparText::DrawLaidOut(CDraw* draw, const MATRIX& placed, bool edite
         draw->Save(&state);
         draw->Concat(&m_stageText->matrix);
         draw->Concat(&in.place);
+        // What is placed in 3D there is projected in the root's space, as the
+        // stage shows it inside the container: through the flow's place and
+        // the text's placement.
+        MATRIX inFlow;
+        MatrixConcat(&in.place, &m_stageText->matrix, &inFlow);
+        MatrixConcat(&inFlow, &draw->editMatrix, &draw->editMatrix);
         in.child->Draw(draw);
         draw->Restore(&state);
     }
@@ -961,8 +986,52 @@ SRECT CPicVeldsparText::PlaneBox()
 
 bool CPicVeldsparText::DrawTurned(CDraw* draw)
 {
-    DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) { DrawLaidOut(on, at, false, true); });
+    DrawOnItsPlane(draw, [&](CDraw* on, const MATRIX& at) {
+        // Filtered where it is laid: seen through one 2D matrix, in the
+        // parent's space; turned, on its plane in the plane's copy.
+        if (!DrawFiltered(on, at))
+            DrawLaidOut(on, at, false, true);
+    });
     return true;
+}
+
+bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
+{
+    // (In a mask its shape masks, unfiltered, as the stage masks with it.)
+    if (!GetFilters() || !HasGraphicEffect(GetFilters(), false) || !draw->renderer || draw->DefiningClip() ||
+        !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) ||
+        IsDrawingIntoBitmap())
+        return false;
+    // Made afresh each time: it is drawn in the parent's space or in its
+    // plane's copy, whose pixels differ.
+    const EffectPlacement outer = g_effectPlacement;
+    g_effectPlacement = EffectPlacement{this, at};
+    const bool made = GenerateGraphicEffectBitmap(draw);
+    g_effectPlacement = outer;
+    if (!made)
+        return false;
+    if (SBitmap* bitmap = GetEffectBitmap())
+        DrawEffectBitmapOnPixels(draw, bitmap);
+    return true;
+}
+
+void CPicVeldsparText::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
+{
+    if (g_effectPlacement.owner != this) {
+        CPicASObj::GetEffectBounds(bounds, matrix);
+        return;
+    }
+    SRECT r = PlaneBox();
+    if (RectIsEmpty(&r))
+        return;
+    MATRIX m = g_effectPlacement.at;
+    if (matrix)
+        MatrixConcat(&g_effectPlacement.at, matrix, &m);
+    MatrixTransformRect(&m, &r, &r);
+    CPicBounds mine;
+    mine.Add(&r);
+    AddGraphicEffectBbox(&mine, nullptr);
+    bounds->Add(&mine.m_rect);
 }
 
 void CPicVeldsparText::DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt)
@@ -973,6 +1042,12 @@ void CPicVeldsparText::DrawOnItsPlane(CDraw* draw, const std::function<void(CDra
     // of its 3D matrix after its own matrix.
     IStagePlayer* player = m_preview.player;
     const MATRIX origin{fixed1, 0, 0, fixed1, 0, 0};
+    // Drawn again flat into its plane's copy (for its effect bitmap there):
+    // its own space is the copy's.
+    if (g_onItsPlane == this) {
+        drawAt(draw, origin);
+        return;
+    }
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
     MATRIX placed;
@@ -982,8 +1057,14 @@ void CPicVeldsparText::DrawOnItsPlane(CDraw* draw, const std::function<void(CDra
         drawAt(draw, placed);
         return;
     }
-    if (player &&
-        DrawPlaneThroughPerspective(draw, player, m, PlaneBox(), [&](CDraw* flat) { drawAt(flat, origin); }))
+    // Turned, its filters work on its plane: the copy holds what they add.
+    const auto intoCopy = [&](CDraw* flat) {
+        const CPicVeldsparText* const outer = g_onItsPlane;
+        g_onItsPlane = this;
+        drawAt(flat, origin);
+        g_onItsPlane = outer;
+    };
+    if (player && DrawPlaneThroughPerspective(draw, player, m, PlaneBox(), intoCopy, GetFilters()))
         return;
     MATRIX own;
     GetMatrix(&own);

@@ -587,6 +587,26 @@ void ThreeDInstanceUndoItem::ApplyThreeDInstanceUndoItem()
 // ---------------------------------------------------------------------------
 // Projection
 
+bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& matrix, const SRECT& rect)
+{
+    if (!player || RectIsEmpty(&rect))
+        return false;
+    // The focal length (pixels): a point at depth d moves towards the
+    // vanishing point by f / (f + d).
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    player->World3DToScreenExact(0, 0, 1000, ax, ay);
+    player->World3DToScreenExact(1000, 0, 1000, bx, by);
+    const double s = (bx - ax) / 20000.0;
+    if (!(s > 0 && s < 1))
+        return false;
+    const double focal = 1000 * s / (1 - s);
+    for (const double x : {double(rect.xmin), double(rect.xmax)})
+        for (const double y : {double(rect.ymin), double(rect.ymax)})
+            if (!(focal + (x * matrix.m[2] + y * matrix.m[6] + matrix.m[14]) / 20 > 1e-6))
+                return true;
+    return false;
+}
+
 void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
                                      SPOINT* corners)
 {

@@ -176,6 +176,12 @@ public:
     // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) through
     // the matrix and located on the stage (kept in 2D without a player).
     static void CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
+    // Whether a corner of `rect` (twips) taken through `matrix` lies at or
+    // behind the eye of `player`'s perspective (focal length + depth not
+    // above a millionth of a pixel), where the stage draws nothing of the
+    // plane: such a corner has no place on the stage to bound. False
+    // without a player or a perspective.
+    static bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& matrix, const SRECT& rect);
     static void GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
     static void GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
 
@@ -254,9 +260,12 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
 // when it cannot be drawn so (no stage or renderer, defining a clip, or
 // inside another plane's copy), and the caller draws it another way.
 // With `filters` (the plane's own), the copy holds what they add round its
-// contents too, drawn on the plane.
+// contents too, drawn on the plane; `reach` gives the effect bounds of what
+// the plane holds (filtered clips on it), under the matrix from the plane's
+// space onto the copy (twips of its pixels), which the copy holds as well.
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
-                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr);
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr,
+                                 const std::function<SRECT(const MATRIX&)>& reach = {});
 
 // The point of a plane placed by `m` (in its own space) that the stage
 // shows at `shown` (in the parent's space); false when none shows there.

@@ -482,9 +482,16 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
     if (seenIn3D && !bounds.IsEmpty()) {
       Matrix3D placed;
       instance->GetMatrix3D(&placed);
-      SRECT projected;
-      ThreeDInstance::Project2DBounds(player, &placed, &bounds.m_rect, &projected, nullptr);
-      bounds.m_rect = projected;
+      if (ThreeDInstance::CornerBehindTheEye(player, placed, bounds.m_rect)) {
+        // Reaching to or behind the eye, the instance is not drawn: nothing
+        // of it lies in front to frame (its corners there have no place on
+        // the stage), as when all of it lies behind.
+        RectSetEmpty(&bounds.m_rect);
+      } else {
+        SRECT projected;
+        ThreeDInstance::Project2DBounds(player, &placed, &bounds.m_rect, &projected, nullptr);
+        bounds.m_rect = projected;
+      }
     }
     GraphicEffectInstance* effects = instance->GetGraphicEffect();
     if (effects && effects->GetFilters())

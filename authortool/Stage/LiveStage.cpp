@@ -1212,9 +1212,14 @@ void CStagePlayer::CacheObjectAdded(CPicObj* object)
         mDirtySymbols.Add(page);
     // A layer added to a timeline on the stage has no display objects yet,
     // and nothing drawn into its keyframes would reach the stage: the views'
-    // levels draw again, which draws the new layer with the others.
-    if (mTree->IsLayer(object))
-        mRefreshAll = true;
+    // levels showing the timeline draw again, which draws the new layer
+    // with the others (the reference: every level of every view).
+    if (mTree->IsLayer(object)) {
+        if (RedrawsOnlyNewLayersTimelines())
+            mTimelinesWithNewLayers.Add(parent);
+        else
+            mRefreshAll = true;
+    }
     // The layer holding it draws again, so that its keyframes take the new
     // object in.
     for (CPicObj* up = parent; up; up = mTree->Parent(up))
@@ -1256,6 +1261,7 @@ long CStagePlayer::DeleteObject(CPicObj* object)
         if (mTree->IsLayer(object))
             mChangedLayers.Remove(object);
     }
+    mTimelinesWithNewLayers.Remove(object);
     mChangedObjects.Remove(object);
     mTransformChanges.Remove(object);
     mChangedConnections.Remove(object);
@@ -1279,13 +1285,14 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
     if (!mActiveView || mRefreshing || (mRefreshSuspendCount > 0 && !force) || mTransformDragType != 0)
         return;
     ++mRefreshes;
-    const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
+    const bool newLayers = !mTimelinesWithNewLayers.Empty();
+    const bool changed = mRefreshAll || newLayers || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
                          !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty() ||
                          !mTransformDragObjects.empty() || !mChangedInlineGraphics.Empty();
     mRefreshing = true;
     mNothingQueued = true;
-    bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
-    if (mRefreshAll)
+    bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll || newLayers;
+    if (mRefreshAll || newLayers)
         mSelectionChanged = true;
     mTransformChanges.Clear();
     // The shapes of the last transform drag show their own matrices again.
@@ -1310,6 +1317,8 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
                 mTree->RedrawLayer(layer);
         RefreshChangedInlineGraphics();
         QXAtom self[1] = {mStagePlayerObject};
+        const std::list<CPicObj*> taken = mTimelinesWithNewLayers.Take();
+        const std::vector<CPicObj*> gainedLayers(taken.begin(), taken.end());
         if (mRefreshAll) {
             // Everything drawn again: each view's levels, then the symbols'
             // instances.
@@ -1317,14 +1326,21 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
             for (auto& [view, stage] : mViewStages)
                 if (stage)
                     stage->RedrawStage(view == mActiveView);
+        } else if (!gainedLayers.empty()) {
+            // The levels showing a timeline that gained a layer, in each
+            // view; its symbol's instances follow with the dirty symbols.
+            InvokeMethod(mStagePlayerObject, "BeginCachingTextRequests", 0, self);
+            for (auto& [view, stage] : mViewStages)
+                if (stage)
+                    stage->RedrawTimelines(gainedLayers, view == mActiveView);
         }
         const bool dirtySymbols = !mDirtySymbols.Empty();
         for (CDocumentPage* page : mDirtySymbols.Take())
             if (mTree)
                 mTree->RedrawSymbolInstances(page);
-        if (mRefreshAll || layersChanged || pending || dirtySymbols)
+        if (mRefreshAll || newLayers || layersChanged || pending || dirtySymbols)
             FinishAddInstances();
-        if (mRefreshAll)
+        if (mRefreshAll || newLayers)
             InvokeMethod(mStagePlayerObject, "EndCachingTextRequests", 0, self);
         played = true;
     }
@@ -1710,6 +1726,7 @@ bool& ViewsOnStageStore()
 namespace {
 
 bool drawsDirtyParts = true;
+bool redrawsOnlyNewLayersTimelines = true;
 
 std::uint64_t& PixelsPaintedStore()
 {
@@ -1763,6 +1780,16 @@ std::vector<CStagePlayer::Rect> DirtyParts(CStagePlayerView* view, const CStageP
 }
 
 } // namespace
+
+bool CStagePlayer::RedrawsOnlyNewLayersTimelines()
+{
+    return redrawsOnlyNewLayersTimelines;
+}
+
+void CStagePlayer::SetRedrawsOnlyNewLayersTimelines(bool on)
+{
+    redrawsOnlyNewLayersTimelines = on;
+}
 
 bool CStagePlayer::DrawsDirtyParts()
 {
@@ -2115,8 +2142,8 @@ void CStagePlayer::DrawStage(CStagePlayerView* view, int, int frame)
         context.flags |= kDrawFrameGiven;
     } else if (!view && mOffscreenStage) {
         // An export draws at its own frame, never in outlines or several
-        // frames at once.
-        context.frame = mExportFrame;
+        // frames at once: the layers draw that frame alone.
+        context.frame = context.firstFrame = context.lastFrame = mExportFrame;
         context.flags = (context.flags & ~(0x4000u | 0x0200u)) | 0x20000u;
     }
     // Tokens count up from 1 and never name an address.

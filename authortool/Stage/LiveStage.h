@@ -247,6 +247,11 @@ public:
     // paint since the process began.
     static bool DrawsDirtyParts();
     static void SetDrawsDirtyParts(bool on);
+    // Whether a layer added to a timeline on the stage draws again only the
+    // views' levels that show that timeline (on by default), or every level
+    // of every view (the reference).
+    static bool RedrawsOnlyNewLayersTimelines();
+    static void SetRedrawsOnlyNewLayersTimelines(bool on);
     static std::uint64_t PixelsPainted();
     // Whether a text's glyph shape reaching past 2^15 of its units from its
     // origin is built at coarser units (the reference; off by default: only
@@ -837,6 +842,8 @@ private:
     std::vector<std::pair<const CPicObj*, SRECT>> mChangeAreas;
     InsertionSet<CPicObj> mChangedInlineGraphics;
     InsertionSet<CDocumentPage> mDirtySymbols;
+    // The timelines on the stage that gained a layer since the last refresh.
+    InsertionSet<CPicObj> mTimelinesWithNewLayers;
     bool mObjectsAdded = false;
     bool mNothingQueued = true;
     bool mSelectionChanged = false;

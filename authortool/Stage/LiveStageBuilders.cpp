@@ -899,10 +899,20 @@ void CStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATR
         return;
     }
     void* handle = mBuildingShape;
-    QXP_BeginShape(handle, 0, 1);
+    // Showing its selection, the outline's selected edges (a selected
+    // floater's all) are highlighted three pixels wide, as the renderer
+    // outlines them.
+    const bool patterned = (bits & kQXBuildSelectionPattern) != 0;
+    const bool allEdges = patterned && object && object->IsFloater() && object->IsSelected();
+    QXP_BeginShape(handle, 0, patterned ? 2 : 1);
     QXP_AddSolidLine(handle, QXLineRecord{0, 1, 0}, QXColorRecord{255, 255, 255, 255});
+    if (patterned)
+        QXP_AddSolidLine(handle, QXLineRecord{6, 60, 0}, QXColorRecord{255, 255, 255, 255});
     EdgeRun run{*this, handle, m, bits};
-    run.Walk(shape, false, [](SHAPE_EDGE_HALF*) { return EdgeStyles{true, 0, 0, 1}; });
+    run.Walk(shape, false, [&](SHAPE_EDGE_HALF* h) {
+        const bool highlighted = patterned && (allEdges || ShapeEdgeSelected(HalfEdge(h)) != 0);
+        return EdgeStyles{true, 0, 0, highlighted ? 2 : 1};
+    });
 }
 
 void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT&)

@@ -69,6 +69,7 @@ void CStagePlayer::EndExport()
         return;
     mOffscreenStage->SetPage(nullptr);
     // The objects drawn leave the stage as they were before the export.
+    mOffscreenStage->ClearSpriteSheetFrames();
     const std::size_t mark = mExportStack.empty() ? 0 : mExportStack.back().shapesMark;
     while (mExportedShapes.size() > mark) {
         const ShapeDisplays& was = mExportedShapes.back();

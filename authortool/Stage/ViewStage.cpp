@@ -425,6 +425,19 @@ void ViewStage::AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawC
     mSpriteSheetFrames.emplace_back(object, sprite);
 }
 
+void ViewStage::ClearSpriteSheetFrames()
+{
+    for (const auto& [object, sprite] : mSpriteSheetFrames) {
+        if (clearStage)
+            clearStage(object, sprite);
+        else
+            object->ClearStage(sprite, mPlayer);
+        if (mRoot)
+            mPlayer->RemoveFromParent(sprite);
+    }
+    mSpriteSheetFrames.clear();
+}
+
 void ViewStage::OnionRange(CStagePlayerView& view, int32_t frame, int32_t& first, int32_t& last, int& mode)
 {
     mode = 0;
@@ -498,34 +511,50 @@ const CPicPage* ViewStage::EnteredSymbolTimeline() const
     return nullptr;
 }
 
+void ViewStage::RedrawLevel(std::size_t i, bool activeView)
+{
+    Level& level = mStack[i];
+    if (level.text)
+        return;
+    if (mView && mView->OutlineDrawMode())
+        level.context.flags |= kOutlines;
+    else
+        level.context.flags &= ~kOutlines;
+    level.context.flags |= kDrawViewDrawing;
+    if (activeView)
+        level.context.flags |= kDrawActiveView;
+    else
+        level.context.flags &= ~kDrawActiveView;
+    const bool top = i + 1 == mStack.size();
+    if (top && mView && mView->ActiveFrame() != level.context.frame) {
+        DrawContext context = level.context;
+        context.flags &= ~kDrawFrameGiven;
+        Draw(&context);
+    } else if (level.context.player) {
+        // (A level not drawn yet has no saved context to draw with.)
+        DrawContext context = level.context;
+        DrawTimeline(level.timeline, context);
+    }
+}
+
 void ViewStage::RedrawStage(bool activeView)
 {
-    for (std::size_t i = 0; i < mStack.size(); ++i) {
-        Level& level = mStack[i];
-        if (level.text)
-            continue;
-        if (mView && mView->OutlineDrawMode())
-            level.context.flags |= kOutlines;
-        else
-            level.context.flags &= ~kOutlines;
-        level.context.flags |= kDrawViewDrawing;
-        if (activeView)
-            level.context.flags |= kDrawActiveView;
-        else
-            level.context.flags &= ~kDrawActiveView;
-        const bool top = i + 1 == mStack.size();
-        if (top && mView && mView->ActiveFrame() != level.context.frame) {
-            DrawContext context = level.context;
-            context.flags &= ~kDrawFrameGiven;
-            Draw(&context);
-        } else if (level.context.player) {
-            // (A level not drawn yet has no saved context to draw with.)
-            DrawContext context = level.context;
-            DrawTimeline(level.timeline, context);
-        }
-    }
+    for (std::size_t i = 0; i < mStack.size(); ++i)
+        RedrawLevel(i, activeView);
     // Preview instances the drawing added are finished as one batch.
     mPlayer->FinishAddInstances();
+}
+
+void ViewStage::RedrawTimelines(const std::vector<CPicObj*>& timelines, bool activeView)
+{
+    bool drew = false;
+    for (std::size_t i = 0; i < mStack.size(); ++i)
+        if (std::find(timelines.begin(), timelines.end(), mStack[i].timeline) != timelines.end()) {
+            RedrawLevel(i, activeView);
+            drew = true;
+        }
+    if (drew)
+        mPlayer->FinishAddInstances();
 }
 
 void ViewStage::UpdateInPlaceColorTransforms()

@@ -84,8 +84,13 @@ public:
     // at the matrix, under the root; the sprites are kept as the frames.
     void AddSpriteSheetFrame(CPicObj* object, const MATRIX& matrix, DrawContext& context);
     const std::vector<std::pair<CPicObj*, std::int64_t>>& SpriteSheetFrames() const { return mSpriteSheetFrames; }
+    // Takes each sprite-sheet frame's object off the stage again, and its
+    // sprite: the objects keep no display under them.
+    void ClearSpriteSheetFrames();
     // Draws every level again with its saved context.
     void RedrawStage(bool activeView);
+    // The same for the levels showing one of the timelines only.
+    void RedrawTimelines(const std::vector<CPicObj*>& timelines, bool activeView);
     // Dims every level below the current one again (a level under a
     // symbol's level only while the view dims around symbols; the others
     // are undimmed).
@@ -132,6 +137,8 @@ public:
     std::function<void(CPicObj* object, std::int64_t parent)> clearStage;
 
 private:
+    // Draws level `i` again with its saved context, as RedrawStage does.
+    void RedrawLevel(std::size_t i, bool activeView);
     std::int64_t NewLevelSprite();
     void ClearLevel(const Level& level);
     void Dim(Level& level);

@@ -29,8 +29,6 @@ namespace {
 // curve, in sub-pixels.
 constexpr double kFlatTolerance = 0.1;
 constexpr int kMaxPiecesPerCurve = 64;
-// Longest clip chain followed (chains are short; this only stops a cycle).
-constexpr int kMaxClipChain = 4096;
 // A row with an interval (counted over its sub-scanlines) for every this
 // many pixels or fewer is painted from each pixel's sums.
 constexpr size_t kSummedRowIntervals = 8;
@@ -1069,11 +1067,14 @@ int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
 bool Sweep::ClipOn(const RColor* c) const
 {
     const uint32_t serial = c->paintSerial;
-    int guard = 0;
+    // Every colour of the chain has a slot of this paint (SlotOf gave them
+    // theirs), so a chain longer than the paint's colours runs in a cycle.
+    const size_t limit = state_.size();
+    size_t guard = 0;
     // Each mask of the chain must be inside: one of its colours is.
     bool maskInside = false;
     for (const RColor* p = c->clipParent; ClipChainHasMore(p); p = p->clipParent) {
-        if (++guard > kMaxClipChain)
+        if (++guard > limit)
             return false;
         maskInside |= p->paintSerial == serial && p->slot >= 0 && state_[p->slot].on;
         if (p->clipJoinsParent)
@@ -2736,8 +2737,10 @@ int32_t RasterPaint::SlotOf(RColor* c)
     const uint32_t serial = raster->paintSerial_;
     if (c->paintSerial == serial && c->slot >= 0)
         return c->slot;
-    int guard = 0;
-    for (RColor* p = c; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
+    // However long the chain (a mask of many shapes has a colour for each),
+    // every colour of it gets a slot; a cycle ends at the first colour seen
+    // again, which has its slot by then.
+    for (RColor* p = c; ClipChainHasMore(p); p = p->clipParent) {
         if (p->paintSerial == serial && p->slot >= 0)
             break;
         p->paintSerial = serial;
@@ -3296,8 +3299,8 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
         state[s].involved = 1;
         if (!slotFacts[s].clipped)
             continue;   // no clip chain: the colour's record is not read
-        int guard = 0;
-        for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
+        size_t guard = 0;
+        for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= colours.size(); p = p->clipParent) {
             if (p->paintSerial == raster->paintSerial_ && p->slot >= 0)
                 state[p->slot].involved = 1;
         }

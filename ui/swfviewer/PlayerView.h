@@ -73,12 +73,14 @@ private:
     void SendKey(std::int32_t type, const std::u16string& text, int keyCode);
     void SendSimple(std::int32_t type, std::int32_t value1, std::int32_t value2);
 
-    std::unique_ptr<KestoPlayerInstance> m_instance;
     bool m_keyboardOverride = false;
     bool m_marked = false;
     bool m_playsInHolder = false;
     int m_currentKeyDown = -1;   // the key whose characters come next
     std::string m_nodeID = kNodeID;
+    // Made last: the player it starts asks the view for its window, which
+    // reads the members above.
+    std::unique_ptr<KestoPlayerInstance> m_instance;
 };
 
 // Holds the mouse for the player while its primary button is down.

@@ -14,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/RectTestSupport.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TenFrameTweenFixture.h"
 
@@ -23,18 +24,9 @@ using namespace symboltest;
 
 namespace {
 
-std::string Text(const SRECT& r)
-{
-    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
-           std::to_string(r.ymax) + ")";
-}
-
 void ExpectNear(const SRECT& measured, const SRECT& expected)
 {
-    EXPECT_NEAR(measured.xmin, expected.xmin, 1) << Text(measured) << " against " << Text(expected);
-    EXPECT_NEAR(measured.xmax, expected.xmax, 1) << Text(measured) << " against " << Text(expected);
-    EXPECT_NEAR(measured.ymin, expected.ymin, 1) << Text(measured) << " against " << Text(expected);
-    EXPECT_NEAR(measured.ymax, expected.ymax, 1) << Text(measured) << " against " << Text(expected);
+    recttest::ExpectNear(measured, expected, 1);
 }
 
 // A clip carried 2700 x 1350 twips over ten frames by a motion tween,
@@ -277,10 +269,7 @@ TEST(MotionTargetBounds, AnInBetweenUnderATurnIsFramedRoundTheDrawingsItPlaces)
         bounds.m_matrix = c.m;
         bounds.m_windowFirst = bounds.m_windowLast = c.frame;
         d.key->GetBounds(&bounds, true, true);
-        EXPECT_NEAR(bounds.m_rect.xmin, expected.xmin, 2) << Text(bounds.m_rect) << " against " << Text(expected);
-        EXPECT_NEAR(bounds.m_rect.xmax, expected.xmax, 2) << Text(bounds.m_rect) << " against " << Text(expected);
-        EXPECT_NEAR(bounds.m_rect.ymin, expected.ymin, 2) << Text(bounds.m_rect) << " against " << Text(expected);
-        EXPECT_NEAR(bounds.m_rect.ymax, expected.ymax, 2) << Text(bounds.m_rect) << " against " << Text(expected);
+        recttest::ExpectNear(bounds.m_rect, expected, 2);
         // The upright rectangle turned is looser by far: the row tells the
         // two apart.
         const SRECT upright{2000 + 300 * c.frame, 4000 + 300 * c.frame, 1000 + 150 * c.frame, 3000 + 150 * c.frame};

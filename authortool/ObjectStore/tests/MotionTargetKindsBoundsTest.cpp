@@ -9,11 +9,15 @@
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/tests/RectTestSupport.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TenFrameTweenFixture.h"
 
@@ -23,18 +27,20 @@ using namespace symboltest;
 
 namespace {
 
-std::string Text(const SRECT& r)
+enum class Kind { kText, kScriptObject, kCompiledClip };
+
+const char* NameOf(Kind kind)
 {
-    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
-           std::to_string(r.ymax) + ")";
+    return kind == Kind::kText ? "a text" : kind == Kind::kScriptObject ? "a script object" : "a compiled clip";
 }
 
-// A text field or a script object carried 2700 x 1350 twips over ten
-// frames by a motion tween, 300 x 150 a frame.
+// A text field, a script object or a compiled clip (of a 150 x 80 px movie)
+// carried 2700 x 1350 twips over ten frames by a motion tween, 300 x 150 a
+// frame.
 struct CarriedTarget {
-    explicit CarriedTarget(bool text)
+    explicit CarriedTarget(Kind kind)
     {
-        if (text) {
+        if (kind == Kind::kText) {
             auto* field = new CPicText;
             field->SetTextType(CPicText::textInput);
             const std::u16string s = u"abc";
@@ -44,9 +50,16 @@ struct CarriedTarget {
             field->InvalChars(0, 0xffff);
             field->Compose(false);
             target = field;
-        } else {
+        } else if (kind == Kind::kScriptObject) {
             SRECT box{0, 3000, 0, 1600};
             target = new CPicASObj(&box, CString(), false);
+        } else {
+            clip = new CSwfPage;
+            clip->Create(&d.doc, true);
+            clip->SetLabel(u"Clip");
+            clip->mediaNumber = 1;
+            clip->SetMovieRect(SRECT{0, 3000, 0, 1600});
+            target = clip->MakeInstance();
         }
         d.key->AddChild(target, CPicObj::kLast);
         MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
@@ -57,7 +70,12 @@ struct CarriedTarget {
         box = own.m_rect;
         made = TweenTenFrames(d, target);
     }
-    ~CarriedTarget() { d.content->SetCurrentFrame(0); }
+    ~CarriedTarget()
+    {
+        d.content->SetCurrentFrame(0);
+        if (clip)
+            ForgetMediaDocument(&d.doc);
+    }
     SRECT BoxAt(int frame) const
     {
         return SRECT{box.xmin + 300 * frame, box.xmax + 300 * frame, box.ymin + 150 * frame, box.ymax + 150 * frame};
@@ -65,18 +83,19 @@ struct CarriedTarget {
 
     SymbolDocument d;
     CPicObj* target = nullptr;
+    CSwfPage* clip = nullptr;
     SRECT box{0, 0, 0, 0};
     bool made = false;
 };
 
 } // namespace
 
-// A text's or a script object's box is counted where the tween carries it: at every frame of
+// A text's, a script object's or a compiled clip's box is counted where the tween carries it: at every frame of
 // a window of several frames (and as it stands for the frames past the
 // span), at the frame a one-frame window asks for, and at the playhead for
 // the whole timeline; under the window's matrix. Where the playhead stands
 // changes nothing but the whole timeline's measure.
-TEST(MotionTargetKindsBounds, ACarriedTextOrScriptObjectIsMeasuredAtTheFramesTheWindowAsks)
+TEST(MotionTargetKindsBounds, ACarriedTextScriptObjectOrCompiledClipIsMeasuredAtTheFramesTheWindowAsks)
 {
     ObjectStoreClassInit();
     fonttest::ManagedFonts fonts;
@@ -101,11 +120,11 @@ TEST(MotionTargetKindsBounds, ACarriedTextOrScriptObjectIsMeasuredAtTheFramesThe
         {"the whole timeline with the playhead at the keyframe", -kLastFrame, kLastFrame, 0, upright, {0}},
         {"frames 5 back to 3", 5, 3, 6, upright, {0}},
     };
-    for (const bool text : {true, false}) {
+    for (const Kind kind : {Kind::kText, Kind::kScriptObject, Kind::kCompiledClip}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(text ? "a text" : "a script object");
+            SCOPED_TRACE(NameOf(kind));
             SCOPED_TRACE(c.name);
-            CarriedTarget scene(text);
+            CarriedTarget scene(kind);
             ASSERT_TRUE(scene.made);
             ASSERT_TRUE(scene.target->BelongsToNewAnimationSpan());
             scene.d.content->SetCurrentFrame(c.playhead);
@@ -122,11 +141,7 @@ TEST(MotionTargetKindsBounds, ACarriedTextOrScriptObjectIsMeasuredAtTheFramesThe
                 MatrixTransformRect(&c.m, &box, &placed);
                 RectUnion(&expected, &placed, &expected);
             }
-            const SRECT& r = bounds.m_rect;
-            EXPECT_NEAR(r.xmin, expected.xmin, 1) << Text(r) << " against " << Text(expected);
-            EXPECT_NEAR(r.xmax, expected.xmax, 1) << Text(r) << " against " << Text(expected);
-            EXPECT_NEAR(r.ymin, expected.ymin, 1) << Text(r) << " against " << Text(expected);
-            EXPECT_NEAR(r.ymax, expected.ymax, 1) << Text(r) << " against " << Text(expected);
+            recttest::ExpectNear(bounds.m_rect, expected, 1);
         }
     }
 }

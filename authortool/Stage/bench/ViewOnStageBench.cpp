@@ -5,6 +5,10 @@
 // BM_ViewRedraw: the whole view, or a 64 by 64 pixel part of it,
 // invalidated and drawn again (arguments: layers, part side or 0, 1 for the
 // live stage).
+// BM_ViewRedrawWalkingShapes: the whole view on the live stage with every
+// node and shape walked edge by edge at each painting (the simple way)
+// rather than given again from what it gave the render at the painting
+// before (a layer's subtree whole, or a shape).
 // BM_ViewRedrawByWholeReach: the 64 by 64 part on the live stage with the
 // stage's index placing each layer by the one rectangle round its shapes
 // (its simple way) rather than by each shape's.
@@ -165,12 +169,43 @@ void BM_ViewRedraw(benchmark::State& state)
         view.InvalidateBufferRect(side ? &part : nullptr);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
+    if (stagecore::Player* core = StageCoreOf(view))
+        state.counters["givenAgain"] =
+            static_cast<double>(core->ShapeTapesPlayed() + core->NodeTapesPlayed()) / double(state.iterations());
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ViewRedraw)
     ->ArgsProduct({{1000, 2000, 5000}, {0, 64}, {1, 0}})
     ->ArgNames({"layers", "part", "stage"})
     ->Unit(benchmark::kMillisecond);
+
+// The whole view on the live stage with each node and shape walked edge by
+// edge at every painting (the simple way) rather than given again from what
+// it gave the render last time. Argument: layers.
+void BM_ViewRedrawWalkingShapes(benchmark::State& state)
+{
+    Page page(static_cast<int>(state.range(0)));
+    View view;
+    view.SetUseZuzorArod(true);
+    view.SetPage(&page.scene);
+    view.Zoom(kScale100, nullptr);
+    view.UpdateBuffer();
+    stagecore::Player* core = StageCoreOf(view);
+    if (!core) {
+        state.SkipWithError("no stage core plays the view");
+        return;
+    }
+    core->SetReplaysShapeEdges(false);
+    core->SetReplaysSubtrees(false);
+    for (auto _ : state) {
+        view.InvalidateBufferRect(nullptr);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    core->SetReplaysShapeEdges(true);
+    core->SetReplaysSubtrees(true);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewRedrawWalkingShapes)->Arg(1000)->Arg(2000)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 
 // Argument: layers.
 void BM_ViewRedrawByWholeReach(benchmark::State& state)

@@ -68,6 +68,17 @@ struct Class {
     bool IsA(const Class* other) const;
 };
 
+struct ShapeTape;
+struct NodeTape;
+// Lets a shape's or a node's tape go where its type is whole
+// (StageCoreDisplay.cpp).
+struct ShapeTapeDelete {
+    void operator()(ShapeTape* tape) const;
+};
+struct NodeTapeDelete {
+    void operator()(NodeTape* tape) const;
+};
+
 // A recorded external shape: sections of styles and the edges after them.
 struct ShapeEdge {
     bool newPath = false;
@@ -138,6 +149,10 @@ struct ExternalShape {
         std::uint32_t none = 0;              // the pixel shown while it has none
     };
     std::vector<HeldBitmap> bitmaps;
+    // The edges and colours its last painting gave the render, kept to be
+    // given again while it paints in the same state (Player::PaintShapeKept);
+    // let go with everything else when it is built again.
+    std::unique_ptr<ShapeTape, ShapeTapeDelete> tape;
     QXP* holder = nullptr;                   // the player that holds them, for the host
     const QXAFunctionTable* host = nullptr;
     // A view of the bitmap, held (null when none is given).
@@ -256,26 +271,22 @@ bool ReadLoadedMovie(const std::uint8_t* bytes, std::size_t length, LoadedMovie&
 struct DisplayNode {
     Object* parent = nullptr;
     std::uint32_t slot = 0;          // its place among the parent's children when the parent's index was last built
-    std::vector<Object*> children;
-    std::uint64_t childrenStamp = 0; // moves on at each child added, removed or placed elsewhere among them
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    bool has3D = false;
-    std::array<float, 16> m3d{};
-    ColorTransform cx{};
+    // What painting reads of every node lies first, together.
+    bool visible = true;
     bool hasColorTransform = false;
     bool hasOutlineColor = false;
-    std::uint32_t outlineColor = 0;
-    int blend = 0;                   // the stage's numbering: 0 normal, 2 multiply (the document's less one)
-    std::vector<std::unique_ptr<SurfaceFilter>> filters;
-    std::vector<std::string> filterNames;
-    Object* mask = nullptr;          // the display object masking this one
-    Object* maskOf = nullptr;        // the one this one masks
-    bool visible = true;
+    bool has3D = false;
     bool cacheAsBitmap = false;
     bool hasOpaqueBackground = false;
-    std::uint32_t opaqueBackground = 0;
     bool hasScale9 = false;
-    double scale9[4] = {0, 0, 0, 0};
+    bool selected = false;
+    bool selectionSprite = true;     // the highlight of a selected object shown
+    // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
+    // number in the same word does not count).
+    bool ownOutlineColours = false;
+    int blend = 0;                   // the stage's numbering: 0 normal, 2 multiply (the document's less one)
+    Object* mask = nullptr;          // the display object masking this one
+    Object* maskOf = nullptr;        // the one this one masks
     // The document object's identifier (constructor argument) and what
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
@@ -284,20 +295,40 @@ struct DisplayNode {
     // tween's in-between; 0 the keyframe itself), asked for in the low 16
     // bits of its build flags.
     std::uint32_t drawFrame = 0;
+    std::vector<Object*> children;
+    std::uint64_t childrenStamp = 0; // moves on at each child added, removed or placed elsewhere among them
+    std::vector<std::unique_ptr<SurfaceFilter>> filters;
+    std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
+    std::unique_ptr<LoadedMovie> movie;      // the text's movie, when it came
+    std::unique_ptr<ChildIndex> index;       // with many children
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    // NodeMatrix's answer, kept with the numbers it was made of: given
+    // again while a, b, c, d, tx and ty are those, made again when one
+    // differs.
+    struct KeptMatrix {
+        double from[6] = {0, 0, 0, 0, 0, 0};
+        MATRIX m{};
+        bool made = false;
+    };
+    mutable KeptMatrix keptMatrix;
+    std::uint64_t version = 0;               // moves on when the subtree changes
+    // The device rectangle painted last (for dirty regions), or empty.
+    SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    std::array<float, 16> m3d{};
+    ColorTransform cx{};
+    std::uint32_t outlineColor = 0;
+    std::vector<std::string> filterNames;
+    std::uint32_t opaqueBackground = 0;
+    double scale9[4] = {0, 0, 0, 0};
     // How many children show a motion path (their first flag word says so;
     // kept by Player::SetFlags, AddChild and RemoveFromParent).
     std::uint32_t motionPaths = 0;
-    // SetFlagsAndBounds gave kQXBuildOwnOutlineColours (a video's frame
-    // number in the same word does not count).
-    bool ownOutlineColours = false;
     // A node turned in depth: the matrix its flat copy was last painted
     // through (its space to the copy's pixels).
     bool hasCopyMatrix = false;
     MATRIX copyMatrix{};
     bool hasBounds = false;
     double bounds[4] = {0, 0, 0, 0};
-    bool selected = false;
-    bool selectionSprite = true;     // the highlight of a selected object shown
     bool hasSelectBounds = false;
     double selectBounds[4] = {0, 0, 0, 0};   // x, y, width, height in the parent's space
     // A drag of the object: its bounds when the drag began (x, y, width,
@@ -338,24 +369,9 @@ struct DisplayNode {
     // Whether the shape shows its selected parts (SetFlagsAndBounds' eighth
     // argument): while shown, it is built with kQXBuildSelectionPattern.
     bool highlight = false;
-    std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
     Object* content = nullptr;               // a leaf's external shape
     std::string text;                        // LoadText's key
-    std::unique_ptr<LoadedMovie> movie;      // the text's movie, when it came
-    std::unique_ptr<ChildIndex> index;       // with many children
     std::unique_ptr<BitmapCache> cache;      // cacheAsBitmap
-    // NodeMatrix's answer, kept with the numbers it was made of: given
-    // again while a, b, c, d, tx and ty are those, made again when one
-    // differs.
-    struct KeptMatrix {
-        double from[6] = {0, 0, 0, 0, 0, 0};
-        MATRIX m{};
-        bool made = false;
-    };
-    mutable KeptMatrix keptMatrix;
-    std::uint64_t version = 0;               // moves on when the subtree changes
-    // The device rectangle painted last (for dirty regions), or empty.
-    SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     // The kind of object whose highlight colour frames the given selection
     // bounds (0: they are framed grey).
     int selectionKind = 0;
@@ -371,7 +387,16 @@ struct DisplayNode {
     // kept in the parent's space follow it.
     bool hasSelectFrame = false;
     double selectFrame[6] = {1, 0, 0, 1, 0, 0};
+    // The lists of the player's decorations the object is on (selected,
+    // marked, showing 3D axes: kListed bits), and how many such listings
+    // its subtree holds, its own included.
+    std::uint8_t listed = 0;
+    std::uint32_t decorated = 0;
+    // What the subtree's last painting gave the render, kept to be given
+    // again while it paints in the same state (Player::PaintNodeKept).
+    std::unique_ptr<NodeTape, NodeTapeDelete> tape;
 };
+constexpr std::uint8_t kListedSelected = 0x1, kListedMarked = 0x2, kListedAxes = 0x4;
 
 struct Object {
     const Class* cls = nullptr;
@@ -493,6 +518,27 @@ public:
         m_mendsOnlyToldChildren = told;
         ++m_generation;   // every index looked at again
     }
+    // Whether a shape painted twice in a row in one state (the render's
+    // matrices, clip, sub-pixels and colour transform) keeps the edges and
+    // colours it gave the render and gives them again while that state
+    // holds and the shape is not built again (true), or is walked edge by
+    // edge at every painting (false). ShapeTapesPlayed counts the paintings
+    // given again.
+    void SetReplaysShapeEdges(bool replays) { m_replaysShapeEdges = replays; }
+    std::size_t ShapeTapesPlayed() const { return m_shapeTapesPlayed; }
+    // The same for a node's whole subtree of plain shapes (nothing in it
+    // selected, marked, masked, blended, filtered, cached, stretched, in
+    // 3D, with a movie or a motion path, all under one colour transform),
+    // while neither it nor anything in it changes: its children are not
+    // visited then. NodeTapesPlayed counts the paintings given again.
+    void SetReplaysSubtrees(bool replays) { m_replaysSubtrees = replays; }
+    std::size_t NodeTapesPlayed() const { return m_nodeTapesPlayed; }
+    // Whether a keyframe's question whether anything inside it has its
+    // frame, marks or axes over the page looks only at the objects listed
+    // inside it, found by each node's count of those in its subtree (true),
+    // or at every selected, marked and 3D-axed object of the player, each
+    // walked up to see whether it lies inside (false).
+    void SetFindsDecorationsByCount(bool byCount) { m_findsDecorationsByCount = byCount; }
     // How many children's reaches the indexes have worked out so far.
     std::size_t ChildReachesWorkedOut() const { return m_reachesWorkedOut; }
     // The children of `object` that may reach `clip` (device pixels) under
@@ -780,10 +826,20 @@ private:
     // The device rectangle a projected node covers (empty when it lies
     // behind the eye).
     SRECT ProjectedBounds(Object& object, const double h[9]);
+    // The device area a child of `plane` covers, filters included, under the
+    // matrix given, as it is painted flat into the plane's copy.
+    std::function<SRECT(Object&, const MATRIX&)> ReachWithin(Object& plane);
     // The shapes of a subtree built for where they are painted, let go to
     // be built again.
     void ReleasePlacedShapes(Object& object);
     void PaintShape(CRender& render, ExternalShape& shape);
+    // PaintShape through the shape's tape where one fits the render's state
+    // (recorded there at the second painting in a row in one state).
+    void PaintShapeKept(CRender& render, ExternalShape& shape);
+    // A node's subtree given again from its tape, or painted and taped;
+    // false (nothing done) where the node is not to be kept so.
+    bool PaintNodeKept(CRender& render, Object& object, const MATRIX& m, const ColorTransform& cx, CBitBuffer& bits,
+                       const SRECT& clip);
     void PaintDecorations(CRender& render, const SRECT& clip);
     // The children of `object` that may reach `clip` (device pixels) under
     // `m` (its space to device), in painting order; false when all are
@@ -873,6 +929,13 @@ private:
     bool m_keepsChildReaches = true;
     bool m_placesChildrenByPieces = true;
     bool m_mendsOnlyToldChildren = true;
+    bool m_replaysShapeEdges = true;
+    bool m_replaysSubtrees = true;
+    std::size_t m_nodeTapesPlayed = 0;
+    // Set where a painting meets what a node's tape cannot give again.
+    bool m_tapeSpoiled = false;
+    bool m_findsDecorationsByCount = true;
+    std::size_t m_shapeTapesPlayed = 0;
     // The planes turned in depth the last painting split its pass at, in
     // order, and those of the last play step's (or host's) painting.
     std::vector<const Object*> m_passSplits, m_keptPassSplits;
@@ -922,6 +985,9 @@ private:
     // Whether an object inside `key` has a frame or marks among the
     // decorations over the page (not painted in place), or 3D axes.
     bool DecoratedWithin(const Object& key) const;
+    // The object put on one of the decorations' lists or taken off it (a
+    // kListed bit): its subtree's count and those above it follow.
+    void SetListed(Object& object, std::uint8_t list, bool listed);
 };
 
 // The scripting table entries.

@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "Geometry/Path.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Renderer/RenderTape.h"
 #include "Renderer/ShapeDraw.h"
 #include "Utility/Colors.h"
 #include "playerengine/Bitmap.h"
@@ -200,6 +203,95 @@ bool FacingProjection(const double h[9], MATRIX& out)
     return true;
 }
 
+// What a shape gave the render when it was last painted in one state, to
+// be given again in that state (or in a part of its area), and the state
+// of its last painting (a tape is made at the second in a row).
+struct ShapeTape {
+    struct Key {
+        MATRIX device{}, line{}, scale{};
+        SRECT clip{};
+        std::int32_t factor = 0, pixelUnit = 0, minWidth = 0;
+        ColorTransform cx{};
+
+        static Key Of(const CRender& render)
+        {
+            Key k;
+            k.device = render.deviceMatrix;
+            k.line = render.lineMatrix;
+            k.scale = render.scaleMatrix;
+            k.clip = render.ClipRect();
+            k.factor = render.subPixelFactor;
+            k.pixelUnit = render.pixelUnit;
+            k.minWidth = render.minWidth;
+            k.cx = render.cxform;
+            return k;
+        }
+        // The same state but for the clip.
+        bool SameBeside(const Key& o) const
+        {
+            auto same = [](const MATRIX& x, const MATRIX& y) {
+                return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+            };
+            return same(device, o.device) && same(line, o.line) && same(scale, o.scale) && factor == o.factor &&
+                   pixelUnit == o.pixelUnit && minWidth == o.minWidth && cx.flags == o.cx.flags && cx.Equal(o.cx);
+        }
+        bool operator==(const Key& o) const
+        {
+            return SameBeside(o) && clip.xmin == o.clip.xmin && clip.xmax == o.clip.xmax &&
+                   clip.ymin == o.clip.ymin && clip.ymax == o.clip.ymax;
+        }
+        // Whether this state's clip lies inside the other's, all else alike:
+        // the painting in the larger area gave every edge the smaller one
+        // gives, each alike, and more beyond it, which the render passes over.
+        bool WithinOf(const Key& o) const
+        {
+            return !RectIsEmpty(&clip) && clip.xmin >= o.clip.xmin && clip.xmax <= o.clip.xmax &&
+                   clip.ymin >= o.clip.ymin && clip.ymax <= o.clip.ymax && SameBeside(o);
+        }
+    };
+    Key taped, failed, last;
+    bool haveTape = false, haveFailed = false, haveLast = false;
+    RenderTape tape;
+    RenderTapeReach reach;
+    bool haveReach = false;
+};
+
+void ShapeTapeDelete::operator()(ShapeTape* tape) const
+{
+    delete tape;
+}
+
+// What a subtree gave the render when it was last painted in one state:
+// the render's state (as for a shape), the node's matrix to the device and
+// colours, the camera and the node's version then.
+struct NodeTape {
+    struct Key {
+        ShapeTape::Key render;
+        MATRIX m{}, camera{};
+        ColorTransform cx{};
+        std::uint64_t version = 0;
+        std::int32_t quality = 0;
+
+        bool SameBeside(const Key& o) const
+        {
+            auto same = [](const MATRIX& x, const MATRIX& y) {
+                return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+            };
+            return render.SameBeside(o.render) && same(m, o.m) && same(camera, o.camera) && cx.flags == o.cx.flags &&
+                   cx.Equal(o.cx) && version == o.version && quality == o.quality;
+        }
+        bool operator==(const Key& o) const { return SameBeside(o) && render == o.render; }
+    };
+    Key taped, failed, last;
+    bool haveTape = false, haveFailed = false, haveLast = false;
+    RenderTape tape;
+};
+
+void NodeTapeDelete::operator()(NodeTape* tape) const
+{
+    delete tape;
+}
+
 ExternalShape::~ExternalShape()
 {
     ReleaseBitmaps();
@@ -254,6 +346,7 @@ void ExternalShape::ReleaseBitmaps()
 void ExternalShape::Clear()
 {
     ReleaseBitmaps();
+    tape.reset();
     fills.clear();
     lines.clear();
     edges.clear();
@@ -300,6 +393,8 @@ void Player::AddChild(Object* parent, Object* child, std::int64_t index)
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
     ++parent->node->childrenStamp;
     child->node->parent = parent;
+    for (Object* o = parent; o && o->node; o = o->node->parent)
+        o->node->decorated += child->node->decorated;
     if ((child->node->flag1 & kShowsMotionPath) != 0)
         ++parent->node->motionPaths;
     Invalidate(child);
@@ -318,6 +413,8 @@ void Player::RemoveFromParent(Object* child)
     ++parent.childrenStamp;
     if ((child->node->flag1 & kShowsMotionPath) != 0 && parent.motionPaths > 0)
         --parent.motionPaths;
+    for (Object* o = child->node->parent; o && o->node; o = o->node->parent)
+        o->node->decorated -= child->node->decorated;
     child->node->parent = nullptr;
     RepaintFlippedPaths(paths);
 }
@@ -962,6 +1059,7 @@ void Player::SetSelected(Object& object, bool selected)
         m_selection.push_back(&object);
     else
         m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+    SetListed(object, kListedSelected, selected);
     RepaintFlippedPaths(paths);
 }
 
@@ -1129,6 +1227,7 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
     m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
     if (!markers.empty())
         m_marked.push_back(&object);
+    SetListed(object, kListedMarked, !markers.empty());
     ++m_generation;
     RepaintFlippedPaths(paths);
 }
@@ -1167,6 +1266,7 @@ void Player::SetAxes(Object& object, const double* points)
     m_axes.erase(std::remove(m_axes.begin(), m_axes.end(), &object), m_axes.end());
     if (n->hasAxes)
         m_axes.push_back(&object);
+    SetListed(object, kListedAxes, n->hasAxes);
     ++m_generation;
     Unite(m_dirty, AxesRect(object));
     RepaintFlippedPaths(paths);
@@ -1253,8 +1353,10 @@ void Player::ClearMarkers(Object& object, bool all)
     }
     if (all)
         n->emptyGraphic = false;
-    if (markers.empty())
+    if (markers.empty()) {
         m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+        SetListed(object, kListedMarked, false);
+    }
     ++m_generation;
     RepaintFlippedPaths(paths);
 }
@@ -1646,6 +1748,67 @@ void Player::PaintBackground(CRender& render, Object& object, const MATRIX& m, c
     fill.color.all = 0xFF000000u | object.node->opaqueBackground;
     SetRenderTransform(render, m, cx);
     AddRectFill(render, r, fill);
+}
+
+void Player::PaintShapeKept(CRender& render, ExternalShape& shape)
+{
+    // Bitmap styles read pixels the host may change between paintings; a
+    // recording of calls, a tape already open, a blend layer or a clip being
+    // defined leave nothing to keep.
+    if (!m_replaysShapeEdges || !shape.bitmaps.empty() || render.RecordingCalls() || render.Taping() ||
+        render.blend.count != 0 || render.definingClip) {
+        PaintShape(render, shape);
+        return;
+    }
+    const ShapeTape::Key key = ShapeTape::Key::Of(render);
+    if (!shape.tape)
+        shape.tape.reset(new ShapeTape);
+    ShapeTape& t = *shape.tape;
+    if (t.haveTape && t.taped == key) {
+        render.PlayTape(t.tape);
+        ++m_shapeTapesPlayed;
+        return;
+    }
+    if (t.haveTape && key.WithinOf(t.taped)) {
+        // In a part of the area: the colours that show nowhere there and
+        // turn on nothing there are left out, with their edges.
+        if (!t.haveReach) {
+            t.reach = RenderTapeReach::Of(t.tape);
+            t.haveReach = true;
+        }
+        render.PlayTapeIn(t.tape, t.reach);
+        ++m_shapeTapesPlayed;
+        return;
+    }
+    if (t.haveFailed && t.failed == key) {
+        PaintShape(render, shape);
+        return;
+    }
+    // Taped at the second painting in a row in one state, of the whole
+    // buffer (a part repainted leaves the tape of the whole in place).
+    const bool again = t.haveLast && t.last == key;
+    t.last = key;
+    t.haveLast = true;
+    const CBitBuffer* bits = render.Bits();
+    const SRECT& clip = key.clip;
+    const bool whole = bits && clip.xmin <= 0 && clip.ymin <= 0 && clip.xmax >= bits->width() &&
+                       clip.ymax >= bits->height();
+    if (!again || !whole || !render.BeginTape(&t.tape)) {
+        PaintShape(render, shape);
+        return;
+    }
+    t.haveTape = false;
+    t.haveReach = false;
+    t.reach = RenderTapeReach{};
+    PaintShape(render, shape);
+    if (render.EndTape()) {
+        t.taped = key;
+        t.haveTape = true;
+    } else {
+        t.failed = key;
+        t.haveFailed = true;
+        t.tape = RenderTape{};
+    }
 }
 
 void Player::PaintShape(CRender& render, ExternalShape& shape)
@@ -2552,11 +2715,74 @@ bool Player::ChildrenWithin(Object& object, const MATRIX& m, const SRECT& clip, 
     return true;
 }
 
+bool Player::PaintNodeKept(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
+                           CBitBuffer& bits, const SRECT& clip)
+{
+    DisplayNode& n = *object.node;
+    // Only a subtree of plain shapes painted straight onto the render (the
+    // view's own node, with all the page, is left to its children).
+    if (!m_replaysSubtrees || &object == drawing || n.children.empty() || n.decorated != 0 || m_offscreen ||
+        m_projecting || m_enclosed != 0 || m_beforeOutline.applies || n.hasOutlineColor || render.Taping() ||
+        render.RecordingCalls() || render.blend.count != 0 || render.definingClip)
+        return false;
+    // Only paintings of the whole buffer: a part repainted walks the few
+    // children its index finds there, which costs less than giving their
+    // tapes again trimmed to it.
+    const CBitBuffer* whole = render.Bits();
+    const SRECT& area = render.ClipRect();
+    if (!whole || area.xmin > 0 || area.ymin > 0 || area.xmax < whole->width() || area.ymax < whole->height())
+        return false;
+    ColorTransform cx = parentCx;
+    if (n.hasColorTransform)
+        cx.Concat(n.cx);
+    // Every colour of the subtree is asked for under the node's colours,
+    // so the tape is begun and given again under them.
+    SetRenderTransform(render, m, cx);
+    NodeTape::Key key;
+    key.render = ShapeTape::Key::Of(render);
+    key.m = m;
+    key.camera = camera;
+    key.cx = cx;
+    key.version = n.version;
+    key.quality = quality;
+    if (!n.tape)
+        n.tape.reset(new NodeTape);
+    NodeTape& t = *n.tape;
+    if (t.haveTape && t.taped == key) {
+        render.PlayTape(t.tape);
+        ++m_nodeTapesPlayed;
+        return true;
+    }
+    if (t.haveFailed && t.failed == key)
+        return false;
+    const bool again = t.haveLast && t.last == key;
+    t.last = key;
+    t.haveLast = true;
+    if (!again || !render.BeginTape(&t.tape))
+        return false;
+    t.haveTape = false;
+    const bool spoiled = std::exchange(m_tapeSpoiled, false);
+    PaintNode(render, object, m, parentCx, bits, clip, false);
+    const bool kept = render.EndTape() && !m_tapeSpoiled;
+    m_tapeSpoiled = spoiled;
+    if (kept) {
+        t.taped = key;
+        t.haveTape = true;
+    } else {
+        t.failed = key;
+        t.haveFailed = true;
+        t.tape = RenderTape{};
+    }
+    return true;
+}
+
 void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
                        CBitBuffer& bits, const SRECT& clip, bool inMask)
 {
     DisplayNode* n = object.node.get();
     if (!n || !n->visible)
+        return;
+    if (!inMask && PaintNodeKept(render, object, m, parentCx, bits, clip))
         return;
     ColorTransform cx = parentCx;
     if (n->hasColorTransform && !inMask)
@@ -2593,6 +2819,9 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         cx.Concat(outline);
     }
 
+    if (n->hasOutlineColor || n->has3D || n->movie || n->blend >= 1 || n->mask || n->hasScale9 || !n->filters.empty() ||
+        n->cacheAsBitmap || n->motionPaths != 0 || (n->flag1 & kShowsMotionPath) != 0)
+        m_tapeSpoiled = true;   // what a node's tape does not give again
     double projection[9];
     if (!inMask && !m_projecting && Projection(object, projection)) {
         // A plane facing the eye is seen at one depth: its perspective is a
@@ -2771,8 +3000,10 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                     m_pathsOver.push_back(PathOver{&object, cm, colours});
                     return;
                 }
+                if (n->shape->followsPlacement || !n->shape->bitmaps.empty())
+                    m_tapeSpoiled = true;   // built for its place, or pixels the host may change
                 SetPlacedRenderTransform(render, object, cm, colours);
-                PaintShape(render, *n->shape);
+                PaintShapeKept(render, *n->shape);
                 render.paintDepth++;
             }
         };
@@ -3036,20 +3267,55 @@ bool Player::DecoratedWithin(const Object& key) const
     };
     // Frames and markers painted in place lie under the path already; the
     // 3D axes are always over the page.
-    for (Object* o : m_selection) {
-        if (!o->node || lies(*o) != Lies::over)
-            continue;
-        const SRECT r = SelectionRect(*o), origin = DragOriginRect(*o);
-        if (!RectIsEmpty(&r) || !RectIsEmpty(&origin))
-            return true;
+    const auto framed = [&](Object& o) {
+        if (!o.node || lies(o) != Lies::over)
+            return false;
+        const SRECT r = SelectionRect(o), origin = DragOriginRect(o);
+        return !RectIsEmpty(&r) || !RectIsEmpty(&origin);
+    };
+    const auto marked = [&](const Object& o) {
+        return o.node && !o.node->markers.empty() && lies(o) == Lies::over;
+    };
+    const auto axes = [&](const Object& o) { return o.node && o.node->hasAxes && lies(o) != Lies::outside; };
+    if (m_findsDecorationsByCount) {
+        // Only the objects listed inside the keyframe can answer: found by
+        // the counts down from it, whatever is listed elsewhere.
+        if (!key.node || key.node->decorated == 0)
+            return false;
+        std::vector<Object*> down(key.node->children.begin(), key.node->children.end());
+        while (!down.empty()) {
+            Object* o = down.back();
+            down.pop_back();
+            if (!o || !o->node || o->node->decorated == 0)
+                continue;
+            const std::uint8_t listed = o->node->listed;
+            if (((listed & kListedSelected) && framed(*o)) || ((listed & kListedMarked) && marked(*o)) ||
+                ((listed & kListedAxes) && axes(*o)))
+                return true;
+            down.insert(down.end(), o->node->children.begin(), o->node->children.end());
+        }
+        return false;
     }
+    for (Object* o : m_selection)
+        if (framed(*o))
+            return true;
     for (const Object* o : m_marked)
-        if (o->node && !o->node->markers.empty() && lies(*o) == Lies::over)
+        if (marked(*o))
             return true;
     for (const Object* o : m_axes)
-        if (o->node && o->node->hasAxes && lies(*o) != Lies::outside)
+        if (axes(*o))
             return true;
     return false;
+}
+
+void Player::SetListed(Object& object, std::uint8_t list, bool listed)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || ((n->listed & list) != 0) == listed)
+        return;
+    n->listed = static_cast<std::uint8_t>(listed ? n->listed | list : n->listed & ~list);
+    for (Object* o = &object; o && o->node; o = o->node->parent)
+        o->node->decorated = listed ? o->node->decorated + 1 : o->node->decorated - 1;
 }
 
 Player::PathsRound Player::MotionPathsRound(const Object& object) const
@@ -3424,9 +3690,10 @@ namespace {
 
 // How a plane turned in depth is painted: its contents drawn flat into a
 // copy as fine as the device shows the finest of its sides (at most 2048
-// pixels a side for the contents), the copy grown by what the plane's own
-// filters add round them (a shadow, a glow, a blur work on the plane, and
-// turn with it), then laid through the projection.
+// pixels a side for the contents), the copy grown by what filters add round
+// them (a shadow, a glow, a blur work on the plane, and turn with it: those
+// of what the plane holds, and the plane's own round all that), then laid
+// through the projection.
 struct PlaneCopy {
     SRECT local;        // the plane's contents, twips of its own space
     double scale = 0;   // the copy's pixels a twip
@@ -3457,10 +3724,30 @@ bool ProjectedArea(const SRECT& r, const double h[9], SRECT& out, double device[
     return true;
 }
 
+// Whether something `object` holds (at any depth, not `object` itself) and
+// shows is filtered.
+bool FilteredWithin(const Object& object)
+{
+    const DisplayNode* n = object.node.get();
+    if (!n)
+        return false;
+    for (const Object* child : n->children) {
+        if (!child || !child->node || !child->node->visible || child->node->maskOf)
+            continue;
+        if (!child->node->filters.empty() || FilteredWithin(*child))
+            return true;
+    }
+    return false;
+}
+
+// The device area a child of a plane covers, filters included, placed by
+// `m` in the plane's copy (the plane's space drawn flat there).
+using ReachInCopy = std::function<SRECT(Object& child, const MATRIX& m)>;
+
 // The copy of `object`'s plane (its shapes built) projected by `h`; false
 // when it has no contents or a corner lies at or behind the eye (nothing
-// is drawn of it).
-bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
+// is drawn of it). `reach` measures the children that are filtered within.
+bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const ReachInCopy& reach)
 {
     out.local = PlaneBounds(object);
     if (RectIsEmpty(&out.local))
@@ -3485,16 +3772,40 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out)
     out.width = bw, out.height = bh;
     int32_t left = 0, top = 0;
     const DisplayNode* n = object.node.get();
+    // What the copy must hold, in its pixels before it is grown.
+    SRECT needed{0, bw, 0, bh};
+    bool grows = false;
+    if (n && reach && FilteredWithin(object)) {
+        // A filtered clip on the plane reaches past the contents by what its
+        // filters add (a shadow, a glow, a blur): each child holding one, as
+        // it is drawn into the copy.
+        const MATRIX at{Fixed(scale), 0, 0, Fixed(scale), Clamp32(1 - local.xmin * scale),
+                        Clamp32(1 - local.ymin * scale)};
+        for (Object* child : n->children) {
+            if (!child || !child->node || !child->node->visible || child->node->maskOf ||
+                (child->node->filters.empty() && !FilteredWithin(*child)))
+                continue;
+            const MATRIX own = NodeMatrix(*child->node);
+            MATRIX cm;
+            MatrixConcat(&own, &at, &cm);
+            Unite(needed, reach(*child, cm));
+        }
+        grows = true;
+    }
     if (n && !n->filters.empty()) {
-        // The filters' margins, in the copy's pixels, round the contents and
+        // The filters' margins, in the copy's pixels, round what it holds and
         // the two pixels the filtered copy keeps round them (smoothing):
         // each filter's output the input of the next, as they are applied.
-        SRECT grown{-2, bw + 2, -2, bh + 2};
+        SRECT grown{needed.xmin - 2, needed.xmax + 2, needed.ymin - 2, needed.ymax + 2};
         for (const auto& filter : n->filters)
             grown = filter->OutputRect(grown, 1.0, 1.0);
-        left = std::max(0, -grown.xmin), top = std::max(0, -grown.ymin);
-        out.width = std::max(bw, grown.xmax) + left;
-        out.height = std::max(bh, grown.ymax) + top;
+        Unite(needed, grown);
+        grows = true;
+    }
+    if (grows) {
+        left = std::max(0, -needed.xmin), top = std::max(0, -needed.ymin);
+        out.width = std::max(bw, needed.xmax) + left;
+        out.height = std::max(bh, needed.ymax) + top;
     }
     const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scale;
     out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
@@ -3517,9 +3828,21 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
     RectSetEmpty(&out);
     BuildShapes(*this, object);
     PlaneCopy copy;
-    if (LayOutPlaneCopy(object, h, copy))
+    if (LayOutPlaneCopy(object, h, copy, ReachWithin(object)))
         out = copy.area;
     return out;
+}
+
+std::function<SRECT(Object&, const MATRIX&)> Player::ReachWithin(Object& plane)
+{
+    // Measured as it is painted into the plane's copy: flat, on the plane.
+    return [this, &plane](Object& child, const MATRIX& m) {
+        Object* const outer = m_projecting;
+        m_projecting = &plane;
+        const SRECT r = DeviceBounds(child, m);
+        m_projecting = outer;
+        return r;
+    };
 }
 
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
@@ -3535,7 +3858,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
     BuildShapes(*this, object);
     PlaneCopy laid;
     SRECT within;
-    if (!LayOutPlaneCopy(object, h, laid) || !RectIntersect(&laid.area, &clip, &within))
+    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object)) || !RectIntersect(&laid.area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))

@@ -21,48 +21,18 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PixelBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/TweenedBallTestSupport.h"
 
 namespace marqueeatinbetween {
 
 using livestagetest::ExampleOnView;
 using livestagetest::SelectionsOnStage;
-using livestagetest::TurnedClipAtKeyframe;
 using View = livestagetest::SizedView<1120, 840>;
 
-// Tween on a view, its ball a movie clip placed in 3D at both keyframes
-// (left a flat graphic with `flat`), the end keyframe (frame 20) 80 px
-// lower; the view drawn through the live stage, or by the renderer with
-// `renderer`.
-struct TweenedBall {
-    TweenedBall(bool flat, bool renderer) : inView("Tween"), view(inView.view)
-    {
-        if (!inView.example.opened)
-            return;
-        view.DeselectAll();
-        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
-            return;
-        if (!flat)
-            for (CPicObj* key : {clip, endKey})
-                TurnedClipAtKeyframe(key, 0, 50, 0, SPOINT3D{200, 200, 3000});
-        livestagetest::Retween(span);
-        // The first drawing makes the document's stage player.
-        livestagetest::ShowOnly(view.PageObj(), "");
-        DrawAt(0, empty);
-        if (renderer)
-            view.SetUseZuzorArod(false);
-        DrawAt(0, empty);
-        livestagetest::ShowOnly(view.PageObj(), "Ball");
-        ready = !::testing::Test::HasFatalFailure() && view.GetUseZuzorArod() == !renderer &&
-                (renderer || view.DrawsOnStage()) && (flat || clip->GetStagePlayer());
-    }
-    // The view drawn at `frame` into `into`.
-    void DrawAt(int frame, CBitBuffer& into)
-    {
-        view.SetActiveFrame(frame);
-        view.InvalidateBufferRect(nullptr);
-        EXPECT_TRUE(view.UpdateBuffer());
-        livestagetest::Copy(view.Bits(), into);
-    }
+// Tween's ball at its classic tween (see TweenedBallTestSupport.h), and the
+// box of what the view inks at a frame.
+struct TweenedBall : tweenedballtest::TweenedBall {
+    using tweenedballtest::TweenedBall::TweenedBall;
     // The box (pixels) of what the view inks at `frame` apart from the
     // empty page.
     SRECT InkAt(int frame)
@@ -72,13 +42,6 @@ struct TweenedBall {
         const pixelboxtest::PixelBox box = pixelboxtest::BoxApart(drawn, empty);
         return SRECT{box.xmin, box.xmax, box.ymin, box.ymax};
     }
-    ExampleOnView<View> inView;
-    View& view;
-    CPicFrame* span = nullptr;
-    CPicObj* clip = nullptr;
-    CPicObj* endKey = nullptr;
-    CBitBuffer empty;
-    bool ready = false;
 };
 
 // The page twips of the pixel box `ink` grown by `margin` pixels (the view

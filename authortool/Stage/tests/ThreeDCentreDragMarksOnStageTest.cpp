@@ -28,17 +28,16 @@
 
 namespace threedcentremarks {
 
-using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
-using livestagetest::ExampleOnView;
-using livestagetest::KeyOn;
-using livestagetest::SelectionsOnStage;
-using livestagetest::ShowOnly;
+using threeddragtest::MotionClipOnStage;
+using threeddragtest::OnStageView;
 using threeddragtest::MakeTween;
+using threeddragtest::ToolChosen;
 using threeddragtest::Tween;
 using threeddragtest::kFlat;
 using threeddragtest::kNone;
 using threeddragtest::kThreeD;
+using threeddragtest::kTurn;
 
 // Pixels (view pixels) that differ by more than 24 in a channel between two
 // drawings, inside `around` and outside `besides`.
@@ -80,19 +79,6 @@ void PrintTo(const MarksCase& c, std::ostream* os) { *os << c.name; }
 
 class ThreeDCentreDragMarks : public ::testing::TestWithParam<MarksCase> {};
 
-struct RotationChosen {
-    RotationChosen()
-    {
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
-    }
-    ~RotationChosen()
-    {
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        tools->SetTool(tools->Gesture(), 0, 0, 0);
-    }
-};
-
 // Motion's Glow under the 3D Rotation tool, its point dragged 150 by 100
 // px: round where the point stood, away from the rings that now stand at
 // the new place, the drawing mid-drag is the one after the release (and
@@ -100,20 +86,17 @@ struct RotationChosen {
 TEST_P(ThreeDCentreDragMarks, MidDragThePointsMarksLeaveTheOldPlaceAsTheReleaseDoes)
 {
     const MarksCase& c = GetParam();
-    SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    MotionClipOnStage glow;
+    ASSERT_TRUE(glow.Opened());
+    OnStageView& view = glow.inView.view;
+    CPicFrame* span = glow.span;
+    CPicObj* clip = glow.clip;
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
     MakeTween(span, c.tween);
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
-    const RotationChosen chosen;
+    const ToolChosen chosen(kTurn);
     view.SetMode(13);
 
     SPOINT pts[19];

@@ -14,7 +14,6 @@
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
-#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePlayer.h"
@@ -26,21 +25,22 @@
 
 namespace threeddragframe {
 
-using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
-using livestagetest::ExampleOnView;
-using livestagetest::KeyOn;
-using livestagetest::SelectionsOnStage;
-using livestagetest::ShowOnly;
+using threeddragtest::MotionClipOnStage;
+using threeddragtest::OnStageView;
 using threeddragtest::BlueIn;
+using threeddragtest::DragPartWay;
 using threeddragtest::HrInk;
 using threeddragtest::Ink;
 using threeddragtest::MakeTween;
-using threeddragtest::Polar;
+using threeddragtest::Tool;
+using threeddragtest::ToolChosen;
 using threeddragtest::Tween;
 using threeddragtest::kFlat;
+using threeddragtest::kMove;
 using threeddragtest::kNone;
 using threeddragtest::kThreeD;
+using threeddragtest::kTurn;
 
 // A selection frame's pixel: grey (the page is white, Motion's clips blue,
 // its path red).
@@ -81,8 +81,6 @@ long GreyApart(CBitBuffer& a, CBitBuffer& b, int32_t reach)
     return n;
 }
 
-enum Tool { kTurn, kMove };
-
 struct FrameCase {
     const char* name;
     Tool tool;
@@ -95,24 +93,6 @@ struct FrameCase {
 
 class ThreeDDragFrameOnStage : public ::testing::TestWithParam<FrameCase> {};
 
-// The tool chosen for a test's time (its handles are shown only under it).
-struct ToolChosen {
-    explicit ToolChosen(Tool tool)
-    {
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        if (tool == kTurn) {
-            tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
-        } else {
-            tools->SetTool(tools->ThreeDTranslation(), 0, 0, 0);
-        }
-    }
-    ~ToolChosen()
-    {
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        tools->SetTool(tools->Gesture(), 0, 0, 0);
-    }
-};
-
 // Motion's Glow (and Box) selected under a 3D tool, a ring or an arrow
 // dragged part of the way: the grey frame drawn mid-drag must be the one
 // drawn after the release at that pointer, and must have moved off where
@@ -120,18 +100,15 @@ struct ToolChosen {
 TEST_P(ThreeDDragFrameOnStage, MidDragTheFrameStandsWhereTheReleaseFramesTheClip)
 {
     const FrameCase& c = GetParam();
-    SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    MotionClipOnStage glow;
+    ASSERT_TRUE(glow.Opened());
+    OnStageView& view = glow.inView.view;
+    CPicFrame* span = glow.span;
+    CPicObj* clip = glow.clip;
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
     CPicFrame* boxSpan = nullptr;
-    CPicObj* box = c.withBox ? KeyOn(view.PageObj(), "Box", &boxSpan) : nullptr;
+    CPicObj* box = c.withBox ? glow.AlsoShown("Box", &boxSpan) : nullptr;
     for (CPicFrame* tween : {span, boxSpan}) {
         if (!tween) {
             continue;
@@ -141,9 +118,6 @@ TEST_P(ThreeDDragFrameOnStage, MidDragTheFrameStandsWhereTheReleaseFramesTheClip
     }
     if (box) {
         ASSERT_TRUE(box->GetThreeDInstance());
-        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* layer = row->GetCPicLayerPtr(); layer && layer->GetName().ToUtf8() == "Box")
-                layer->SetHidden(false, false);
     }
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
@@ -164,17 +138,7 @@ TEST_P(ThreeDDragFrameOnStage, MidDragTheFrameStandsWhereTheReleaseFramesTheClip
         clip->GetThreeDInstance()->GetCenter3D(centre, false);
     }
     const SPOINT at{centre.x, centre.y};
-    if (c.tool == kTurn) {
-        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, c.handle);
-        former.DragUpdate(Polar(at, 1000, c.amount), false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    } else {
-        ObjectThreeDXFormerTranslate former(&view, at, clip, c.handle);
-        former.DragUpdate(SPOINT{at.x + SCOORD(c.amount), at.y}, false, false, false);
-        DrawBothWays(view, mid);
-        former.DragFinished(false, false, false);
-    }
+    DragPartWay(view, clip, c.tool, c.handle, at, c.amount, [&] { DrawBothWays(view, mid); });
     view.GetStagePlayer(false)->QXP_DoPlay();
     DrawBothWays(view, after);
     const long framedMid = GreyPixels(mid), framedAfter = GreyPixels(after);

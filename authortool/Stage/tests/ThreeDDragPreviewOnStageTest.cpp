@@ -25,12 +25,9 @@
 
 namespace threeddragpreview {
 
-using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
-using livestagetest::ExampleOnView;
-using livestagetest::KeyOn;
-using livestagetest::SelectionsOnStage;
-using livestagetest::ShowOnly;
+using threeddragtest::MotionClipOnStage;
+using threeddragtest::OnStageView;
 using threeddragtest::BlueIn;
 using threeddragtest::HrInk;
 using threeddragtest::Ink;
@@ -52,14 +49,10 @@ class ThreeDDragPreviewOnStage : public ::testing::TestWithParam<DragCase> {};
 TEST_P(ThreeDDragPreviewOnStage, TheStageDrawsTheClipWhereEachStepPutsIt)
 {
     const DragCase& c = GetParam();
-    SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    MotionClipOnStage glow;
+    ASSERT_TRUE(glow.Opened());
+    OnStageView& view = glow.inView.view;
+    CPicObj* clip = glow.clip;
     ASSERT_TRUE(clip);
     ASSERT_TRUE(clip->GetThreeDInstance());
 
@@ -118,14 +111,10 @@ long AxisRed(CBitBuffer& bits)
 // the old place, by the first drag of the handles.
 TEST(ThreeDAxesOnStage, AClipsAxesGoWhileA3DToolDrawsItsHandlesAndComeBackAfter)
 {
-    SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    MotionClipOnStage glow;
+    ASSERT_TRUE(glow.Opened());
+    OnStageView& view = glow.inView.view;
+    CPicObj* clip = glow.clip;
     ASSERT_TRUE(clip);
     clip->Select(true, true);
     const struct {

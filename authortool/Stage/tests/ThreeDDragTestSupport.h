@@ -1,6 +1,7 @@
-// What the live stage's 3D drag tests share: the box round a drawing's blue
-// pixels (the example's clips), and Motion's tween made flat, kept 3D or
-// taken off before a drag.
+// What the live stage's 3D drag tests share: Motion opened with one of its
+// clips alone on the stage, a 3D tool chosen, the box round a drawing's
+// blue pixels (the example's clips), and Motion's tween made flat, kept 3D
+// or taken off before a drag.
 #pragma once
 
 #include <algorithm>
@@ -8,10 +9,78 @@
 #include <cstdint>
 #include <string>
 
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace threeddragtest {
+
+using OnStageView = livestagetest::SizedView<>;
+
+// Motion opened on a view drawn through the live stage (the stage's
+// settings for the test's time), nothing selected, only the layer `layer`
+// shown, and that layer's clip and span found; they stay null where the
+// example did not open or has no such clip. Each test checks what it needs.
+struct MotionClipOnStage {
+    explicit MotionClipOnStage(const char* layer = "Glow") : inView("Motion")
+    {
+        if (!inView.example.opened) {
+            return;
+        }
+        inView.view.DeselectAll();
+        livestagetest::ShowOnly(inView.view.PageObj(), layer);
+        clip = livestagetest::KeyOn(inView.view.PageObj(), layer, &span);
+    }
+    bool Opened() const { return inView.example.opened; }
+    // The layer `layer` shown as well; its clip, and its span in `span`
+    // (null when missing).
+    CPicObj* AlsoShown(const char* layer, CPicFrame** span)
+    {
+        *span = nullptr;
+        if (!Opened()) {
+            return nullptr;
+        }
+        for (CPicObj* row = inView.view.PageObj()->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* shown = row->GetCPicLayerPtr(); shown && shown->GetName().ToUtf8() == layer)
+                shown->SetHidden(false, false);
+        return livestagetest::KeyOn(inView.view.PageObj(), layer, span);
+    }
+    livestagetest::SelectionsOnStage on;
+    livestagetest::ExampleOnView<OnStageView> inView;
+    CPicFrame* span = nullptr;
+    CPicObj* clip = nullptr;
+};
+
+// The 3D tool a test drags with: the rotation's rings or the translation's
+// arrows (a tool's handles are shown only under it).
+enum Tool { kTurn, kMove };
+
+// `tool` chosen for a test's time, the selection tool again afterwards.
+struct ToolChosen {
+    explicit ToolChosen(Tool tool)
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        if (tool == kTurn) {
+            tools->SetTool(tools->ThreeDRotation(), 0, 0, 0);
+        } else {
+            tools->SetTool(tools->ThreeDTranslation(), 0, 0, 0);
+        }
+    }
+    ~ToolChosen()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+    ToolChosen(const ToolChosen&) = delete;
+    ToolChosen& operator=(const ToolChosen&) = delete;
+};
 
 // The box (view pixels) round the blue pixels of a drawing (Motion's clips,
 // not its red motion path), and how many there are; xmin > xmax when none.
@@ -73,6 +142,33 @@ inline void MakeTween(CPicFrame* span, Tween kind)
     }
     if (kind != kNone) {
         span->RecalculateMotionObjectFrames(true);
+    }
+}
+
+// `clip`'s handle `handle` dragged part of the way from `at`, where the
+// handles show the point: with kTurn `amount` degrees round the rings from
+// their right, with kMove `amount` twips along the pointer's x on an
+// arrow. `midDrag` runs after the step; the drag is then let go, or given
+// up with `cancel`.
+template <class MidDrag>
+void DragPartWay(CSketchView& view, CPicObj* clip, Tool tool, int handle, SPOINT at, double amount, MidDrag&& midDrag,
+                 bool cancel = false)
+{
+    auto run = [&](ThreeDFormerBase& former, SPOINT to) {
+        former.DragUpdate(to, false, false, false);
+        midDrag();
+        if (cancel) {
+            former.DragAborted(true);
+        } else {
+            former.DragFinished(false, false, false);
+        }
+    };
+    if (tool == kTurn) {
+        ObjectThreeDRotate former(&view, Polar(at, 1000, 0), clip, handle);
+        run(former, Polar(at, 1000, amount));
+    } else {
+        ObjectThreeDXFormerTranslate former(&view, at, clip, handle);
+        run(former, SPOINT{at.x + SCOORD(std::lround(amount)), at.y});
     }
 }
 

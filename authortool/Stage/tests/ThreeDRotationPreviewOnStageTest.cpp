@@ -13,7 +13,6 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/PicFrame.h"
-#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/StagePlayer.h"
@@ -25,12 +24,9 @@
 
 namespace threedrotationpreview {
 
-using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
-using livestagetest::ExampleOnView;
-using livestagetest::KeyOn;
-using livestagetest::SelectionsOnStage;
-using livestagetest::ShowOnly;
+using threeddragtest::MotionClipOnStage;
+using threeddragtest::OnStageView;
 using threeddragtest::Blue;
 using threeddragtest::BlueIn;
 using threeddragtest::HrInk;
@@ -102,18 +98,15 @@ class ThreeDRotationPreviewOnStage : public ::testing::TestWithParam<TurnCase> {
 TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleasePutsIt)
 {
     const TurnCase& c = GetParam();
-    SelectionsOnStage on;
-    ExampleOnView<OnStageView> inView("Motion");
-    ASSERT_TRUE(inView.example.opened);
-    OnStageView& view = inView.view;
-    view.DeselectAll();
-    ShowOnly(view.PageObj(), "Glow");
-    CPicFrame* span = nullptr;
-    CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+    MotionClipOnStage glow;
+    ASSERT_TRUE(glow.Opened());
+    OnStageView& view = glow.inView.view;
+    CPicFrame* span = glow.span;
+    CPicObj* clip = glow.clip;
     ASSERT_TRUE(clip && span);
     ASSERT_TRUE(clip->GetThreeDInstance());
     CPicFrame* boxSpan = nullptr;
-    CPicObj* box = c.withBox ? KeyOn(view.PageObj(), "Box", &boxSpan) : nullptr;
+    CPicObj* box = c.withBox ? glow.AlsoShown("Box", &boxSpan) : nullptr;
     for (CPicFrame* tween : {span, boxSpan}) {
         if (!tween) {
             continue;
@@ -127,9 +120,6 @@ TEST_P(ThreeDRotationPreviewOnStage, MidDragTheStageDrawsTheClipWhereTheReleaseP
     }
     if (box) {
         ASSERT_TRUE(box->GetThreeDInstance());
-        for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* layer = row->GetCPicLayerPtr(); layer && layer->GetName().ToUtf8() == "Box")
-                layer->SetHidden(false, false);
     }
     view.SetActiveFrame(c.frame);
     clip->Select(true, true);
@@ -189,14 +179,11 @@ TEST(ThreeDRotationAbortOnStage, AnAbortedFreeTurnOfAFlatTweenLeavesTheClipAsItW
 {
     for (const int frame : {0, 2}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        SelectionsOnStage on;
-        ExampleOnView<OnStageView> inView("Motion");
-        ASSERT_TRUE(inView.example.opened);
-        OnStageView& view = inView.view;
-        view.DeselectAll();
-        ShowOnly(view.PageObj(), "Glow");
-        CPicFrame* span = nullptr;
-        CPicObj* clip = KeyOn(view.PageObj(), "Glow", &span);
+        MotionClipOnStage glow;
+        ASSERT_TRUE(glow.Opened());
+        OnStageView& view = glow.inView.view;
+        CPicFrame* span = glow.span;
+        CPicObj* clip = glow.clip;
         ASSERT_TRUE(clip && span && clip->GetThreeDInstance());
         if (span->Has3DMotionProperties()) {
             span->ConvertMotionObject3Dto2D(false);

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "Components/manager/ComponentManager.h"
@@ -71,6 +75,15 @@ protected:
     void SetUp() override
     {
         StageDocumentTest::SetUp();
+        // The host's folder for the case is named by the case alone in the
+        // machine's temporary folder, where another process running the
+        // same case empties it: the files here go to a folder of this
+        // process's own, which the host's tear-down removes.
+        std::error_code ignored;
+        fs::remove(m_folder, ignored);
+        std::string made = (fs::temp_directory_path() / "kesto_components_XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        m_folder = made;
         shown.SetPage(doc->GetFirstPage());
         shown.SetPasteboardMode(CStageView::kWithPasteboard);
         UseView(shown);

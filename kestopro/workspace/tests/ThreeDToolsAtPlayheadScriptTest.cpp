@@ -137,10 +137,10 @@ protected:
         return out;
     }
     // The centre point of the tool's handle: the rings' or the arrows'.
-    SPOINT HandleCentre(bool rotation)
+    SPOINT HandleCentre(bool rotation, CPicObj* of = nullptr)
     {
         SPOINT pts[19];
-        ThreeDInstance* record = clip->GetThreeDInstance();
+        ThreeDInstance* record = (of ? of : clip)->GetThreeDInstance();
         const int n = rotation ? s.View()->Get3DRotationPts(record, pts, nullptr)
                                : s.View()->Get3DTranslatePts(record, pts, nullptr);
         EXPECT_EQ(n, rotation ? 17 : 19);
@@ -226,47 +226,71 @@ struct DoubleClickRow {
     const char* name;
     TweenShape tween;
     int frame;
+    // The rings shown on the clip beside, which no tween holds, and the
+    // double click made on them.
+    bool onUntweened = false;
 };
 
 void PrintTo(const DoubleClickRow& row, std::ostream* os) { *os << row.name; }
 
-class DoubleClickAtPlayhead : public AtPlayhead, public ::testing::WithParamInterface<DoubleClickRow> {};
+class DoubleClickAtPlayhead : public AtPlayhead, public ::testing::WithParamInterface<DoubleClickRow> {
+protected:
+    // With a second clip selected beside the tweened one, the double click on
+    // the rings' centre puts the point in the middle of the two as the stage
+    // shows them at the playhead: the rings then stand there, and the tweened
+    // clip keeps its place.
+    void CentresInTheSelection(const DoubleClickRow& row)
+    {
+        // The other clip stands on a layer of its own: a tween's span holds
+        // its target alone, and what else it held would travel with it.
+        auto* other = new CPicSymbol(false);
+        CPicLayer* beside = s.Frame()->Layer()->Page()->AddLayer(false, false);
+        ASSERT_TRUE(beside && beside->FindFrame(0));
+        beside->FindFrame(0)->AddChild(other, CPicObj::kLast);
+        MATRIX moved{fixed1, 0, 0, fixed1, 3000, 4000};
+        other->SetMatrix(&moved);
+        ASSERT_NO_FATAL_FAILURE(Tween(row.tween));
+        other->Select(true, false);
+        clip->Select(true, false);
+        s.Run("tool ThreeDRotate");
+        CPicSymbol* ringed = row.onUntweened ? other : clip;
+        ASSERT_TRUE(ringed->GetThreeDInstance());
+        s.View()->SetSelected3DObj(ringed);
+        ASSERT_EQ(s.View()->GetSelected3DObj(), ringed);
+        MATRIX otherBefore;
+        other->GetMatrix(&otherBefore);
+        GoTo(row.frame);
+        const Matrix3D drawn = DrawnAt(row.frame, row.tween.threeD);
+        SPOINT3D origin;
+        Matrix3DApplyPoint(drawn, SPOINT3D{0, 0, 0}, origin);
+        const SPOINT3D middle{(origin.x + 3000) / 2, (origin.y + 4000) / 2, origin.z / 2};
+        const SPOINT want = OnScreen(middle);
+        s.Run("dbl " + PhAt(HandleCentre(true, ringed)));
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+        const SPOINT at = HandleCentre(true, ringed);
+        EXPECT_TRUE(PhNear(at, want, 3)) << PhAt(at) << " for " << PhAt(want) << " (the clip drawn at " << PhAt(SPOINT{origin.x, origin.y}) << ")";
+        SPOINT3D still;
+        Matrix3DApplyPoint(DrawnAt(row.frame, row.tween.threeD), SPOINT3D{0, 0, 0}, still);
+        EXPECT_TRUE(PhNear(SPOINT{still.x, still.y}, SPOINT{origin.x, origin.y}))
+            << "the clip moved to " << PhAt(SPOINT{still.x, still.y});
+        MATRIX otherAfter;
+        other->GetMatrix(&otherAfter);
+        EXPECT_TRUE(MatrixEqual(&otherBefore, &otherAfter)) << "the clip beside stays where it stood";
+    }
+};
 
-// With a second clip selected beside the tweened one, the double click on
-// the rings' centre puts the point in the middle of the two as the stage
-// shows them at the playhead: the rings then stand there, and the tweened
-// clip keeps its place.
+// The same with the rings on the clip beside: its point goes to the middle
+// of both as drawn at the playhead, and neither clip moves.
+class DoubleClickOnUntweened : public DoubleClickAtPlayhead {};
+
 TEST_P(DoubleClickAtPlayhead, TheCentreGoesToTheMiddleOfTheSelectionAsDrawnAtThePlayhead)
 {
-    const DoubleClickRow& row = GetParam();
-    // The other clip stands on a layer of its own: a tween's span holds
-    // its target alone, and what else it held would travel with it.
-    auto* other = new CPicSymbol(false);
-    CPicLayer* beside = s.Frame()->Layer()->Page()->AddLayer(false, false);
-    ASSERT_TRUE(beside && beside->FindFrame(0));
-    beside->FindFrame(0)->AddChild(other, CPicObj::kLast);
-    MATRIX moved{fixed1, 0, 0, fixed1, 3000, 4000};
-    other->SetMatrix(&moved);
-    ASSERT_NO_FATAL_FAILURE(Tween(row.tween));
-    other->Select(true, false);
-    clip->Select(true, false);
-    s.Run("tool ThreeDRotate");
-    s.View()->SetSelected3DObj(clip);
-    ASSERT_EQ(s.View()->GetSelected3DObj(), clip);
-    GoTo(row.frame);
-    const Matrix3D drawn = DrawnAt(row.frame, row.tween.threeD);
-    SPOINT3D origin;
-    Matrix3DApplyPoint(drawn, SPOINT3D{0, 0, 0}, origin);
-    const SPOINT3D middle{(origin.x + 3000) / 2, (origin.y + 4000) / 2, origin.z / 2};
-    const SPOINT want = OnScreen(middle);
-    s.Run("dbl " + PhAt(HandleCentre(true)));
-    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
-    const SPOINT at = HandleCentre(true);
-    EXPECT_TRUE(PhNear(at, want, 3)) << PhAt(at) << " for " << PhAt(want) << " (the clip drawn at " << PhAt(SPOINT{origin.x, origin.y}) << ")";
-    SPOINT3D still;
-    Matrix3DApplyPoint(DrawnAt(row.frame, row.tween.threeD), SPOINT3D{0, 0, 0}, still);
-    EXPECT_TRUE(PhNear(SPOINT{still.x, still.y}, SPOINT{origin.x, origin.y}))
-        << "the clip moved to " << PhAt(SPOINT{still.x, still.y});
+    CentresInTheSelection(GetParam());
+}
+
+TEST_P(DoubleClickOnUntweened, TheCentreGoesToTheMiddleOfTheSelectionAsDrawnAtThePlayhead)
+{
+    CentresInTheSelection(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,6 +300,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickRow{"ThreeDAtTheKey", {true, 900, 60, 0}, 0},
                       DoubleClickRow{"ThreeDAtAnInBetween", {true, 900, 60, 0}, 5},
                       DoubleClickRow{"ThreeDMovedAtAnInBetween", {true, 900, 0, 0}, 3}),
+    [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tweens, DoubleClickOnUntweened,
+    ::testing::Values(DoubleClickRow{"WithAFlatOneAtTheKey", {false, 900, 60, 0}, 0, true},
+                      DoubleClickRow{"WithAFlatOneAtAnInBetween", {false, 900, 60, 0}, 5, true},
+                      DoubleClickRow{"WithAThreeDOneAtAnInBetween", {true, 900, 60, 0}, 5, true}),
     [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
 
 // The double click on a centre dragged away from the clip takes the rings
@@ -521,6 +552,16 @@ struct AxisRingRow {
     const char* name;
     int kind;      // 1 the x ring, 2 the y ring
     double awayY;  // the tween's turn about y from its keyframe on
+    // A tween without 3D (made 3D by the turn), turned `turnZ` degrees
+    // about z by frame 5; then the clip's own axis `turned` (0 x, 1 y) is
+    // the one the ring turns out of the stage's plane, the other one kept.
+    bool flat = false;
+    double turnZ = 0;
+    int turned = -1;
+    // The clip's own 3D placement turned this many degrees about y before
+    // the drag (its own axes are then not the stage's: only local against
+    // global mode is compared).
+    double ownTurnY = 0;
 };
 
 void PrintTo(const AxisRingRow& row, std::ostream* os) { *os << row.name; }
@@ -542,17 +583,30 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
         s.~ToolScriptStage();
         new (&s) ToolScriptStage();
         AtPlayhead::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{true, 900, 0, 0}));
+        ASSERT_NO_FATAL_FAILURE(Tween(TweenShape{!row.flat, 900, row.turnZ, 0}));
         if (row.awayY != 0) {
             for (int f : {0, 9}) {
                 ASSERT_TRUE(key->GetAnimationCore()->SetRotationY(key->MotionTimeOfFrame(f), row.awayY));
             }
             key->RecalculateMotionObjectFrames(true);
         }
+        if (row.ownTurnY != 0) {
+            Matrix3D own;
+            own.rotateAxis(1, float(row.ownTurnY * kPhPi / 180.0));
+            clip->SetMatrix3D(own, false);
+            key->RecalculateMotionObjectFrames(true);
+            ASSERT_TRUE(clip->HasMatrix3D());
+            s.Doc()->FreeTransactions(0);
+        }
         tools->useGlobal3DTransform = global;
         s.Run("tool ThreeDRotate");
         GoTo(5);
-        const Matrix3D before = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        // A 3D tween's turn is its in-between's 3D matrix; a tween without
+        // 3D draws the clip by its flat in-between until the turn.
+        const auto placed = [&] {
+            return row.flat ? DrawnAt(5, key->Has3DMotionProperties()) : key->GetBetweenInfo(5, 0)->m_matrix3D;
+        };
+        const Matrix3D before = placed();
         SPOINT from;
         double at = 0;
         ASSERT_TRUE(PhPointOfHandle(s.View(), clip, row.kind, 0.8, from, at));
@@ -564,11 +618,15 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
         s.Run("down " + PhAt(from) + "; move " + PhAt(PhPolar(c, radius, at + 5)) + "; move " + PhAt(to) + "; up " +
               PhAt(to));
         ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
-        const Matrix3D after = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        const Matrix3D after = placed();
         // An x ring turns the clip's y axis out of the stage's plane and
-        // keeps its x axis; a y ring the other way round.
-        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 1 : 0), 30, 1.5);
-        EXPECT_NEAR(PhTurnOf(before, after, row.kind == 1 ? 0 : 1), 0, 1);
+        // keeps its x axis; a y ring the other way round (a clip turned
+        // about z by a right angle the other way again).
+        const int turned = row.turned >= 0 ? row.turned : (row.kind == 1 ? 1 : 0);
+        if (row.ownTurnY == 0) {
+            EXPECT_NEAR(PhTurnOf(before, after, turned), 30, 1.5);
+            EXPECT_NEAR(PhTurnOf(before, after, 1 - turned), 0, 1);
+        }
         results.push_back(after);
     }
     ASSERT_EQ(results.size(), 2u);
@@ -580,7 +638,12 @@ TEST_P(AxisRingOnTween, LocalModeTurnsATweenAsGlobalModeDoes)
 INSTANTIATE_TEST_SUITE_P(Rings, AxisRingOnTween,
                          ::testing::Values(AxisRingRow{"XRingFacing", 1, 0}, AxisRingRow{"YRingFacing", 2, 0},
                                            AxisRingRow{"XRingTurnedAway", 1, 180},
-                                           AxisRingRow{"YRingTurnedAway", 2, 180}),
+                                           AxisRingRow{"YRingTurnedAway", 2, 180},
+                                           AxisRingRow{"XRingFlat", 1, 0, true, 0, 1},
+                                           AxisRingRow{"YRingFlat", 2, 0, true, 0, 0},
+                                           AxisRingRow{"XRingFlatTurnedAboutZ", 1, 0, true, 90, 0},
+                                           AxisRingRow{"YRingFlatTurnedAboutZ", 2, 0, true, 90, 1},
+                                           AxisRingRow{"XRingFlatOwnPlacementTurned", 1, 0, true, 0, -1, 40}),
                          [](const ::testing::TestParamInfo<AxisRingRow>& info) {
                              return std::string(info.param.name);
                          });
@@ -666,12 +729,58 @@ TEST_P(RingTurnUndo, TheUndoGivesBackTheTweenAndTheRedoTurnsItAgain)
     EXPECT_TRUE(same(drawn(), after)) << "redone";
 }
 
+class ArrowMoveUndo : public AtPlayhead, public ::testing::WithParamInterface<TweenShape> {};
+
+// An x arrow drag of a tweened clip at an in-between likewise: one step,
+// the undo gives back the clip as drawn there before, the redo the move.
+TEST_P(ArrowMoveUndo, TheUndoGivesBackTheTweenAndTheRedoMovesItAgain)
+{
+    const TweenShape& shape = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Tween(shape));
+    s.Run("tool ThreeDXform");
+    GoTo(5);
+    SPOINT pts[19];
+    ASSERT_EQ(s.View()->Get3DTranslatePts(clip->GetThreeDInstance(), pts, nullptr), 19);
+    const SPOINT from{(pts[0].x + 9 * pts[1].x) / 10, (pts[0].y + 9 * pts[1].y) / 10};
+    int kind = -1;
+    SPOINT probe = from;
+    ASSERT_EQ(s.View()->Hit3DHandle(&probe, &kind, nullptr, false), clip) << PhAt(from);
+    ASSERT_EQ(kind, 1);
+    auto drawn = [&] {
+        key->RecalcInvalidMotionObjectFrames(false);
+        return DrawnAt(5, key->Has3DMotionProperties());
+    };
+    const Matrix3D before = drawn();
+    const SPOINT to{from.x + 1200, from.y};
+    s.Run("down " + PhAt(from) + "; move " + PhAt(SPOINT{from.x + 300, from.y}) + "; move " + PhAt(to) + "; up " +
+          PhAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    const Matrix3D after = drawn();
+    EXPECT_NEAR(after.m[12] - before.m[12], 1200, 2) << "moved along x";
+    EXPECT_NEAR(after.m[13] - before.m[13], 0, 2);
+    s.Doc()->Undo();
+    const Matrix3D undone = drawn();
+    EXPECT_NEAR(undone.m[12], before.m[12], 2) << "undone";
+    EXPECT_NEAR(undone.m[13], before.m[13], 2) << "undone";
+    EXPECT_EQ(key->Has3DMotionProperties(), shape.threeD) << "undone";
+    s.Doc()->Redo();
+    const Matrix3D redone = drawn();
+    EXPECT_NEAR(redone.m[12], after.m[12], 2) << "redone";
+    EXPECT_NEAR(redone.m[13], after.m[13], 2) << "redone";
+}
+
+std::string UndoTweenName(const ::testing::TestParamInfo<TweenShape>& info)
+{
+    return std::string(info.param.threeD ? "ThreeD" : "Flat") + (info.param.turn != 0 ? "Turned" : "Moved");
+}
+
 INSTANTIATE_TEST_SUITE_P(Tweens, RingTurnUndo,
                          ::testing::Values(TweenShape{true, 900, 0, 0}, TweenShape{false, 900, 0, 0},
                                            TweenShape{true, 0, 60, 0}),
-                         [](const ::testing::TestParamInfo<TweenShape>& info) {
-                             return std::string(info.param.threeD ? "ThreeD" : "Flat") +
-                                    (info.param.turn != 0 ? "Turned" : "Moved");
-                         });
+                         UndoTweenName);
+INSTANTIATE_TEST_SUITE_P(Tweens, ArrowMoveUndo,
+                         ::testing::Values(TweenShape{true, 900, 0, 0}, TweenShape{false, 900, 0, 0},
+                                           TweenShape{true, 0, 60, 0}),
+                         UndoTweenName);
 
 } // namespace

@@ -823,9 +823,9 @@ bool PushDataBuf(QXP* handle, unsigned char* data, std::int32_t length)
     return player && player->PushDataBuf(data, length);
 }
 
-std::int32_t Accepted(QXP*, std::int32_t)
+bool Accepted(QXP*, std::int32_t)
 {
-    return 0;
+    return false;
 }
 
 std::int32_t ScaleAccepted(QXP*, double)

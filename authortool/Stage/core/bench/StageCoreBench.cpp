@@ -197,7 +197,9 @@ BENCHMARK(BM_RefreshThousandChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 // N/10 more selected elsewhere: the square's group blended and back, each
 // change asking before and after whether the path lies over the page
 // (an item a change). Arg 0 (in the second place): the path taken away,
-// so only the walk up the square's parents is left.
+// so only the walk up the square's parents is left. Third: 1 as the core
+// runs (the objects listed inside the keyframe found by the counts down
+// from it), 0 the simple way (every selected object walked up).
 void BM_PathFlipChecks(benchmark::State& state)
 {
     Stage stage(static_cast<int>(state.range(0)));
@@ -241,20 +243,21 @@ void BM_PathFlipChecks(benchmark::State& state)
     }
     call(square, "Select", {yes, t, num(0), num(0), num(10), num(10)});
     stage.Play();
+    core.SetFindsDecorationsByCount(state.range(2) != 0);
     int blend = 0;
     for (auto _ : state) {
         blend = blend == 0 ? 2 : 0;
         call(holder, "ApplyBlendMode", {QXIntAtom(blend)});
     }
+    core.SetFindsDecorationsByCount(true);
     state.SetItemsProcessed(state.iterations());
+    state.SetComplexityN(state.range(0) / 10);
     if (failed != 0)
         state.SkipWithError("a call to the core failed");
 }
 BENCHMARK(BM_PathFlipChecks)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({10000, 1})
-    ->Args({10000, 0})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}, {1, 0}})
+    ->ArgNames({"shapes", "path", "byCount"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

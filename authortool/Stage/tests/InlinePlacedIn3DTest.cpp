@@ -1,0 +1,168 @@
+// An inline clip placed in 3D in a rich text: drawn by the renderer and hit
+// where the live stage shows it, projected in the root's space.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVeldsparText.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace inlineplacedin3d {
+
+struct Red {
+    long count = 0;
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+Red RedPixels(CBitBuffer& bits)
+{
+    Red red;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint32_t c = p[x];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if (r > 200 && g < 60 && b < 60) {
+                ++red.count;
+                red.left = std::min(red.left, x), red.right = std::max(red.right, x);
+                red.top = std::min(red.top, y), red.bottom = std::max(red.bottom, y);
+            }
+        }
+    }
+    return red;
+}
+
+// A rich text's box at 50, 50 px moved by `moved`, holding after "ab" an
+// inline clip of a red 40 px square placed in 3D by `deep`, on a document
+// with a live stage.
+struct Flow {
+    Flow(const MATRIX& moved, const Matrix3D& deep)
+    {
+        livestagetest::PrepareLiveStage();
+        GiveLiveStage(d.doc);
+        CPicObj* frame = d.AddLayer({1})->GetFirstChild();
+        auto* symbol = new CDocumentPage(ModelOf(&d.doc));
+        symbol->Create(ModelOf(&d.doc), true);
+        symbol->SetLabel(u"dot");
+        PagesOf(d.doc).AddSymbol(symbol, PagesOf(d.doc).GetFirstSymbol(), false);
+        picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 800, 0, 800},
+                                    0xFFFF0000u);
+        const SRECT box{1000, 9000, 1000, 3000};
+        text = new CPicVeldsparText(&box,
+                                    CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span>"
+                                            u"<img source=\"3\"/><span>cd</span></p></TextFlow>"),
+                                    false);
+        frame->AddChild(text, CPicObj::kLast);
+        instance = new CPicSymbol(false);
+        text->AddChild(instance);
+        instance->Attach(symbol);
+        instance->SetBehavior(2);
+        text->SetChildID(instance, 3);
+        MATRIX placed = moved;
+        text->SetMatrix(&placed);
+        instance->SetMatrix3D(deep, false);
+        player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+        if (player)
+            player->InitializeVeldspar(true);
+    }
+    Red Staged()
+    {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(500, 200));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        player->DrawPage(d.content, &identity, &bits, white, 0, false);
+        return RedPixels(bits);
+    }
+    Red Rendered()
+    {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(500, 200));
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
+        MATRIX toPixels;
+        MatrixMap(&twips, &pixels, &toPixels);
+        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
+        return RedPixels(bits);
+    }
+    TimelineDocument d;
+    CPicVeldsparText* text = nullptr;
+    CPicSymbol* instance = nullptr;
+    CStagePlayer* player = nullptr;
+};
+
+Matrix3D Deep(int axis, float turn, float depth)
+{
+    Matrix3D m;
+    if (turn != 0)
+        m.preRotateAboutAxis(axis, turn);
+    m.m[14] = depth * 20;
+    return m;
+}
+
+// The renderer draws an inline clip placed in 3D in a moved rich text where
+// the stage shows it (projected in the root's space through the text's
+// placement and the clip's place in the flow), within a pixel; a click in
+// the middle of what the stage shows hits the clip (and the text), and one
+// a few pixels above it, inside the text's box, does not hit the clip. (Both
+// used to be projected as if the text's own space were the root: up to
+// 17 px away.)
+TEST(InlinePlacedIn3D, AnInlineClipPlacedIn3DIsDrawnAndHitWhereTheStageShowsIt)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    const struct {
+        const char* what;
+        MATRIX moved;
+        Matrix3D deep;
+    } rows[] = {{"turned about y, 300 px back, the text moved", MATRIX{fixed1, 0, 0, fixed1, 1500, 400}, Deep(1, 0.6f, 300)},
+                {"turned about x, 100 px back, the text moved", MATRIX{fixed1, 0, 0, fixed1, -600, 900}, Deep(0, 0.5f, 100)},
+                {"facing the eye, 80 px nearer, the text scaled", MATRIX{fixed1 * 5 / 4, 0, 0, fixed1 * 5 / 4, 200, 300},
+                 Deep(2, 0, -80)}};
+    int compared = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Flow flow(r.moved, r.deep);
+        ASSERT_TRUE(flow.player);
+        ASSERT_TRUE(flow.instance->HasMatrix3D());
+        const Red staged = flow.Staged();
+        ASSERT_GT(staged.count, 100);
+        ASSERT_EQ(flow.text->StageInlines().size(), 1u);
+        const Red rendered = flow.Rendered();
+        EXPECT_NEAR(rendered.left, staged.left, 1);
+        EXPECT_NEAR(rendered.right, staged.right, 1);
+        EXPECT_NEAR(rendered.top, staged.top, 1);
+        EXPECT_NEAR(rendered.bottom, staged.bottom, 1);
+        EXPECT_NEAR(static_cast<double>(rendered.count), static_cast<double>(staged.count), staged.count * 0.1 + 8);
+        // At 20 twips a pixel.
+        CPicHitTest probe;
+        probe.tolerance = probe.tolerance2 = 20;
+        probe.point = SPOINT{(staged.left + staged.right) * 10 + 10, (staged.top + staged.bottom) * 10 + 10};
+        EXPECT_EQ(flow.text->InlineObjectAt(probe), flow.instance) << "in the middle of what the stage shows";
+        EXPECT_TRUE(flow.text->HitTest(&probe));
+        probe.point.y = (staged.top - 6) * 20;
+        EXPECT_EQ(flow.text->InlineObjectAt(probe), nullptr) << "6 px above what the stage shows";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3);
+}
+
+} // namespace inlineplacedin3d

@@ -1,0 +1,183 @@
+// A clip's transformation point dragged with a 3D tool on the live stage:
+// the clip's motion path, and its frames' markers, run through the point.
+// Mid-drag they stand where the release draws them, in the stage's drawing
+// and in the renderer's, and a view that redraws only what the drag made
+// invalid shows no path left at the old place; a cancel puts them back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace threedcentrepath {
+
+using livestagetest::Copy;
+using livestagetest::DrawBothWays;
+using threeddragtest::MakeTween;
+using threeddragtest::MotionClipOnStage;
+using threeddragtest::OnStageView;
+using threeddragtest::ToolChosen;
+using threeddragtest::Tween;
+using threeddragtest::kFlat;
+using threeddragtest::kThreeD;
+using threeddragtest::kTurn;
+
+// Whether the pixel at (x, y) is the path's red (the page is white, Box
+// blue, the selection frame and the point's marks grey).
+bool Red(CBitBuffer& bits, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= bits.width() || y >= bits.height()) {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4;
+    return int{p[2]} > int{p[1]} + 80 && int{p[2]} > int{p[0]} + 80;
+}
+
+long RedPixels(CBitBuffer& bits)
+{
+    long n = 0;
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x)
+            n += Red(bits, x, y);
+    return n;
+}
+
+// Red pixels of one drawing with no red within a pixel of them in the
+// other, counted both ways.
+long RedApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto near = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (Red(bits, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    long n = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            n += (Red(a, x, y) && !near(b, x, y)) + (Red(b, x, y) && !near(a, x, y));
+    return n;
+}
+
+// The view drawn through the stage anew, and left valid (what a drag then
+// invalidates is all a later update redraws).
+void DrawWhole(OnStageView& view)
+{
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+}
+
+// What the view shows after an update that redraws only its invalid part.
+void DrawInvalid(OnStageView& view, CBitBuffer& into)
+{
+    EXPECT_TRUE(view.UpdateBuffer());
+    Copy(view.Bits(), into);
+}
+
+struct PathCase {
+    const char* name;
+    Tween tween;
+    int frame;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreeDCentreDragPath : public ::testing::TestWithParam<PathCase> {};
+
+// Motion's Box (its path runs along x through its point) under the 3D
+// Rotation tool, its point dragged 60 by 40 px and let go; the drawings
+// before, mid-drag and after the release, each drawn whole, and the
+// stage's drawing mid-drag redrawn where the drag made the view invalid.
+TEST_P(ThreeDCentreDragPath, MidDragThePathRunsThroughThePointAsAfterTheRelease)
+{
+    const PathCase& c = GetParam();
+    MotionClipOnStage box("Box");
+    ASSERT_TRUE(box.Opened());
+    ASSERT_TRUE(box.clip && box.span);
+    ASSERT_TRUE(box.clip->GetThreeDInstance());
+    OnStageView& view = box.inView.view;
+    CPicObj* clip = box.clip;
+    MakeTween(box.span, c.tween);
+    view.SetActiveFrame(c.frame);
+    clip->Select(true, true);
+    const ToolChosen chosen(kTurn);
+    view.SetMode(13);
+
+    SPOINT pts[19];
+    ASSERT_EQ(view.Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr), 17);
+    const SPOINT at = pts[0], to{at.x + 1200, at.y + 800};
+    CBitBuffer before, mid, midDrawn, after, afterDrawn;
+    // What each way of drawing shows when only what the drag made invalid
+    // is redrawn: mid-drag and after a cancel; [0] the stage's, [1] the
+    // renderer's.
+    CBitBuffer midInPart[2], cancelledInPart[2];
+    DrawBothWays(view, before);
+    ASSERT_GT(RedPixels(before), 100) << "the path is drawn";
+    for (const bool staged : {true, false}) {
+        view.SetUseZuzorArod(staged);
+        ObjectThreeDXFormerCenter former(&view, at, clip, 0);
+        DrawWhole(view);
+        former.DragUpdate(to, false, false, false);
+        DrawInvalid(view, midInPart[staged ? 0 : 1]);
+        former.DragAborted(true);
+        DrawInvalid(view, cancelledInPart[staged ? 0 : 1]);
+    }
+    view.SetUseZuzorArod(true);
+    {
+        ObjectThreeDXFormerCenter former(&view, at, clip, 0);
+        former.DragUpdate(to, false, false, false);
+        DrawBothWays(view, mid);
+        Copy(view.Bits(), midDrawn);
+        former.DragFinished(false, false, false);
+    }
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, after);
+    Copy(view.Bits(), afterDrawn);
+    // The undo takes the path back with the point, the redo brings it again.
+    CBitBuffer undone, redone;
+    box.inView.example.doc.Undo();
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, undone);
+    box.inView.example.doc.Redo();
+    view.GetStagePlayer(false)->QXP_DoPlay();
+    DrawBothWays(view, redone);
+    const long moved = RedApart(before, after), staged = RedApart(mid, after), drawn = RedApart(midDrawn, afterDrawn);
+    const long inPart[2] = {RedApart(midInPart[0], mid), RedApart(midInPart[1], midDrawn)};
+    const long back[2] = {RedApart(cancelledInPart[0], before), RedApart(cancelledInPart[1], before)};
+    SCOPED_TRACE("path px apart: before against after the release " + std::to_string(moved) +
+                 "; mid-drag against after, the stage " + std::to_string(staged) + ", the renderer " +
+                 std::to_string(drawn) + "; redrawn in part against whole, the stage " + std::to_string(inPart[0]) +
+                 ", the renderer " + std::to_string(inPart[1]) + "; cancelled against before, the stage " +
+                 std::to_string(back[0]) + ", the renderer " + std::to_string(back[1]));
+    ASSERT_GT(moved, 100) << "the release moved the path with the point";
+    EXPECT_LE(staged, 4) << "mid-drag the stage draws the path where the release leaves it";
+    EXPECT_LE(drawn, 4) << "mid-drag the renderer draws the path there too";
+    EXPECT_LE(RedApart(undone, before), 4) << "the undo takes the path back";
+    EXPECT_LE(RedApart(redone, after), 4) << "the redo brings it again";
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "the stage" : "the renderer");
+        EXPECT_LE(inPart[way], 4) << "mid-drag the path's old and new places are redrawn";
+        EXPECT_LE(back[way], 4) << "a cancel puts the path back and redraws its places";
+    }
+    view.SetMode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ThreeDCentreDragPath,
+                         ::testing::Values(PathCase{"FlatTweenAtKey", kFlat, 0}, PathCase{"FlatTweenInBetween", kFlat, 5},
+                                           PathCase{"ThreeDTweenAtKey", kThreeD, 0},
+                                           PathCase{"ThreeDTweenInBetween", kThreeD, 5}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+} // namespace threedcentrepath
