@@ -173,8 +173,14 @@ void DrawStyledLines(SHAPE* shape, CDraw* draw)
         segments.push_back(segment);
     }
 
+    // Strokes whose keys tie lie in the order of their line words (index
+    // and selected bit), so that their stacking does not hang on the order
+    // the chains were gathered in, which changes with the area drawn (and
+    // which a sort of many chains does not keep).
     std::sort(segments.begin(), segments.end(), [](const SHAPE_LINE_SEGMENT& a, const SHAPE_LINE_SEGMENT& b) {
-        return ShapeLineSegmentCompare(&a, &b) < 0;
+        if (const int order = ShapeLineSegmentCompare(&a, &b))
+            return order < 0;
+        return HalfEdge(a.startHalf)->line < HalfEdge(b.startHalf)->line;
     });
 
     const uint16_t flags = draw->drawFlags;

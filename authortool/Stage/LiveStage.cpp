@@ -745,6 +745,12 @@ std::int32_t CStagePlayer::QXP_SetLastLineGradientKey(void* shape, std::int32_t 
     return f ? f(m_player, shape, key) : kQXNoSlot;
 }
 
+std::int32_t CStagePlayer::QXP_JoinSection(void* shape)
+{
+    auto f = Slot<qxp::JoinSection>(kQXP_JoinSection);
+    return f ? f(m_player, shape) : kQXNoSlot;
+}
+
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
 {
     mScrollChanged = false;

@@ -350,6 +350,7 @@ public:
     std::int32_t QXP_SetEdgeMatrix(void* shape, const QXShapeMatrix* m);
     std::int32_t QXP_SetEdgeJoins(void* shape, std::int32_t joins);
     std::int32_t QXP_SetLastLineGradientKey(void* shape, std::int32_t key);
+    std::int32_t QXP_JoinSection(void* shape);
     // A text's glyphs built into `out` for the shape being built by `build`
     // (given the units to the twip), at the units told to the player (1
     // when fine edges are off or not taken); false when nothing was built.

@@ -802,7 +802,21 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
     const bool patterned = (bits & kQXBuildSelectionPattern) != 0;
     const bool allStrokes = patterned && object && object->IsFloater() && object->IsSelected();
     const int copies = patterned ? 2 : 1;
-    QXP_BeginShape(handle, fills * copies, lines * copies);
+    // Not showing it, the selected parts of a stroke are still chains of
+    // their own in the renderer (their line word differs), each style's
+    // over its unselected parts: they take plain copies of their styles.
+    bool selectedStrokes = false;
+    if (!patterned && lines > 0 && ShapeHasSelection(shape)) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            if ((e->line & styleSelectBit) && StyleIndex(e->line, lines)) {
+                selectedStrokes = true;
+                break;
+            }
+    }
+    const int lineCopies = patterned || selectedStrokes ? 2 : 1;
+    QXP_BeginShape(handle, fills * copies, lines * lineCopies);
     // The styles go under the object's matrix, as its edges do, each with
     // its own matrix: the core places them through the two at once, as the
     // renderer does (taken through `m` here, they would be rounded twice).
@@ -813,10 +827,10 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
             if (copy)
                 QXP_SetLastStylePattern(handle, false, 2, 0);
         }
-    for (int copy = 0; copy < copies; ++copy)
+    for (int copy = 0; copy < lineCopies; ++copy)
         for (std::int32_t i = 0; i < lines; ++i) {
             BuildStroke(BuiltLine(object, shape, i), stylesThrough, handle, false);
-            if (copy)
+            if (copy && patterned)
                 QXP_SetLastStylePattern(handle, true, 3, shape->nLines > 0 ? 0x04 : 0);
         }
     if (!stylesThrough)
@@ -826,7 +840,9 @@ void CStagePlayer::BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, 
         return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + fills : i;
     };
     auto lineOf = [&](std::uint16_t raw, std::int32_t i) {
-        return i && patterned && (allStrokes || (raw & styleSelectBit)) ? i + lines : i;
+        return i && ((patterned && (allStrokes || (raw & styleSelectBit))) || (selectedStrokes && (raw & styleSelectBit)))
+                   ? i + lines
+                   : i;
     };
     // Special strokes (dashed, dotted, ragged, stippled, hatched) are drawn
     // as the filled areas they cover: their edges carry no line here, and
@@ -979,6 +995,9 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
         FillShadingBitmap();
     const std::int32_t lines = shape->nLines;
     QXP_BeginShape(handle, 0, lines);
+    // As BuildShape gives them: each line's own matrix under the object's
+    // (the hatch's zero matrix lies on the device's pixels either way).
+    const MATRIX* stylesThrough = FillsUnder(handle, m) ? nullptr : &m;
     for (std::int32_t i = 0; i < lines; ++i) {
         SHAPE_LINE line = (bits & kHatchBit) ? shape->lines[i] : BuiltLine(object, shape, i);
         if (highlight && line.thickness * pixelsPerTwip <= 3.0) {
@@ -995,8 +1014,10 @@ void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRI
             AddLockedBitmap(shading, [&] { return QXP_AddBitmapLine(handle, record, hatch); });
             continue;
         }
-        BuildStroke(line, &m, handle, (bits & kHighlightBit) != 0);
+        BuildStroke(line, stylesThrough, handle, (bits & kHighlightBit) != 0);
     }
+    if (!stylesThrough)
+        QXP_SetEdgeMatrix(handle, nullptr);
     // The edges of special strokes are drawn as the areas they cover (not
     // kept: the look of a selection passes).
     auto taken = [&](const SHAPE_EDGE* e) {
@@ -1177,6 +1198,16 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
     void* handle = mBuildingShape;
     ratio = std::clamp(ratio, 0, 0x10000);
     const MATRIX m = morph->MatrixAt(ratio);
+    // Each section after the first is painted with the ones before it, as
+    // the renderer draws a tween: all its fills at one depth, then all its
+    // strokes at one.
+    bool any = false;
+    auto begin = [&](std::int32_t fills, std::int32_t lines) {
+        QXP_BeginShape(handle, fills, lines);
+        if (any)
+            QXP_JoinSection(handle);
+        any = true;
+    };
     // The fills: a section for each new pair of styles, one path a record.
     bool open = false;
     std::int32_t lastStart = -1, lastEnd = -1;
@@ -1190,7 +1221,7 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
         if (fill.style & SHAPE_FILL::fillFancyBit)
             return;
         if (!open || segment.fillIndexStart != lastStart || segment.fillIndexEnd != lastEnd) {
-            QXP_BeginShape(handle, 1, 0);
+            begin(1, 0);
             BuildFill(fill, nullptr, handle, false);
             open = true;
             lastStart = segment.fillIndexStart;
@@ -1206,7 +1237,7 @@ void CStagePlayer::BuildMorphShape(const CPicMorphShape* morph, int ratio)
         morph->GetLineStyle(segment.lineIndexStart, &a);
         morph->GetLineStyle(segment.lineIndexEnd, &b);
         Interpolate(&a, &b, ratio, &line);
-        QXP_BeginShape(handle, 0, 1);
+        begin(0, 1);
         BuildStroke(line, nullptr, handle, false);
         AddMorphPath(*this, handle, MorphPathAt(segment, ratio, m), false, 0, 1);
     });

@@ -228,6 +228,13 @@ enum QXPScriptingSlot : std::size_t {
     // which a host gives carried through the object's. Non-zero when the
     // style added last in the open section is no gradient line.
     kQXP_SetLastLineGradientKey = 158,
+    // (void* shape), inside QXA_BuildEdges after BeginShape and before the
+    // section's edges: the open section is painted with the one before it
+    // as one, its fills at their depth and its strokes at theirs, none
+    // stacked over another by its style (as the renderer draws the records
+    // of a shape tween, each record a section). Non-zero in the first
+    // section or once the open one has edges.
+    kQXP_JoinSection = 159,
 };
 
 namespace qxp {
@@ -256,6 +263,7 @@ using SetShapeUnits = std::int32_t (*)(QXP*, void* shape, std::int32_t units);
 using SetEdgeMatrix = std::int32_t (*)(QXP*, void* shape, const QXShapeMatrix* m);
 using SetEdgeJoins = std::int32_t (*)(QXP*, void* shape, std::int32_t joins);
 using SetLastLineGradientKey = std::int32_t (*)(QXP*, void* shape, std::int32_t key);
+using JoinSection = std::int32_t (*)(QXP*, void* shape);
 } // namespace qxp
 
 // A build flag of QXA_BuildEdges: the shape shows its selected parts, in

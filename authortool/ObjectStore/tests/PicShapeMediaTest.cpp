@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Library/LibraryController.h"
@@ -14,6 +16,10 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/ClipContext.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
+#include "Renderer/Draw.h"
+#include "playerengine/BitBuffer.h"
 #include "TestDocument.h"
 
 namespace pic_shape_media_tests {
@@ -286,6 +292,98 @@ TEST_F(SelectLibraryItemsTest, NothingIsSelectedOnATemporaryPageOrWithoutALibrar
         EXPECT_FALSE(second->IsSelected());
     }
     t.docPage.SetTemporary(false);
+}
+
+// A pasted rectangle or oval whose fill and stroke are bitmaps takes the
+// paste's item in its own styles too, its pixels with it: freed, the item
+// left behind is not read again when the primitive builds its edges anew
+// from its styles and draws (before, the styles kept the old item's
+// pixels and drew from them once the item was gone).
+TEST(PicShapeMediaTest, APastedPrimitiveDrawsItsBitmapsFromThePastesItemOnceTheOldOneIsFreed)
+{
+    // 4 × 4 pixels of one colour, each pixel 500 twips.
+    auto itemOf = [](std::uint32_t colour) {
+        auto* item = new CMediaBits;
+        EXPECT_TRUE(item->bitmap.Create(SBitmapCore::format32, 4, 4, nullptr));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<std::uint32_t*>(item->bitmap.bits + y * item->bitmap.rowBytes)[x] = colour;
+        item->compressionKind = CMediaBits::kLossless;
+        return item;
+    };
+    auto paintOf = [](CMediaBits* item) {
+        SHAPE_FILL paint{};
+        paint.style = SHAPE_FILL::fillBitmap;
+        paint.matrix = MATRIX{500 << 16, 0, 0, 500 << 16, 0, 0};
+        paint.media = item;
+        paint.bits = &item->bitmap;
+        return paint;
+    };
+    const std::uint32_t before = 0xFFE02010u, after = 0xFF20C040u;
+    for (const bool oval : {false, true}) {
+        SCOPED_TRACE(oval ? "an oval" : "a rectangle");
+        // The paste's item outlives the document that holds it.
+        const std::unique_ptr<CMediaBits> kept(itemOf(after));
+        CMediaBits* pasted = kept.get();
+        MediaReferences refs;
+        TestDocument t;
+        CMediaBits* left = itemOf(before);
+        SHAPE_LINE stroke;
+        ShapeEmptyLine(&stroke);
+        stroke.thickness = 200;
+        stroke.fill = paintOf(left);
+        CPicShape* primitive = nullptr;
+        std::function<void()> rebuild;
+        SHAPE_FILL* fill = nullptr;
+        SHAPE_LINE* line = nullptr;
+        if (oval) {
+            auto* o = new CPicOval;
+            o->rect = SRECT{400, 1600, 400, 1600};
+            o->fill = paintOf(left);
+            o->stroke = stroke;
+            rebuild = [o] { o->UpdatePrimitiveShape(); };
+            primitive = o;
+            fill = &o->fill;
+            line = &o->stroke;
+        } else {
+            auto* r = new CPicRect;
+            r->keyline = SRECT{400, 1600, 400, 1600};
+            r->fill = paintOf(left);
+            r->stroke = stroke;
+            rebuild = [r] { r->UpdatePrimitiveShape(); };
+            primitive = r;
+            fill = &r->fill;
+            line = &r->stroke;
+        }
+        rebuild();
+        t.keyframe->AddChild(primitive);
+        {
+            FakePaste paste;
+            paste.pasted[left] = pasted;
+            primitive->SwapMedia(&t.doc, false);
+        }
+        for (const SHAPE_FILL* paint : {fill, &line->fill}) {
+            EXPECT_EQ(paint->media, pasted);
+            ASSERT_EQ(paint->bits, &pasted->bitmap) << "the styles still paint the item left behind";
+        }
+        delete left;
+        rebuild();
+        CBitBuffer drawn;
+        ASSERT_TRUE(drawn.CreateBits(100, 100));
+        {
+            CDrawBits draw(&drawn, true, true);
+            MATRIX toPixels{3277, 0, 0, 3277, 0, 0};
+            draw.Concat(&toPixels);
+            SRGB white;
+            white.all = 0xFFFFFFFFu;
+            draw.FillBackground(white);
+            primitive->Draw(&draw);
+            draw.DrawFlush();
+        }
+        EXPECT_EQ(drawn.Pixel(50, 50), after) << "the fill";
+        EXPECT_EQ(drawn.Pixel(80, 50), after) << "the stroke";
+        EXPECT_EQ(drawn.Pixel(95, 95), 0xFFFFFFFFu) << "nothing outside";
+    }
 }
 
 } // namespace pic_shape_media_tests

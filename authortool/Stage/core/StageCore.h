@@ -127,6 +127,9 @@ struct ExternalShape {
     // colours), where the host gave one: index i + 1 as `lines`; a line
     // without one (or past the end) stacks by the matrix it was given.
     std::vector<std::optional<std::int32_t>> lineGradientKeys;
+    // The sections painted with the one before them (index: the section's
+    // number, from 1; past the end: not joined).
+    std::vector<bool> joinedSections;
     void Clear();
     // Set when the host asked, while building it, where the shape is
     // painted: the matrices it was told (its node's and its parents') and
@@ -288,6 +291,10 @@ struct DisplayNode {
     // SetFlagsAndBounds gave.
     std::int64_t id = 0;
     std::int64_t flag1 = 0, flag2 = 0;
+    // The frame of its keyframe's span a shape shows (DrawFrame: a shape
+    // tween's in-between; 0 the keyframe itself), asked for in the low 16
+    // bits of its build flags.
+    std::uint32_t drawFrame = 0;
     std::vector<Object*> children;
     std::uint64_t childrenStamp = 0; // moves on at each child added, removed or placed elsewhere among them
     std::vector<std::unique_ptr<SurfaceFilter>> filters;

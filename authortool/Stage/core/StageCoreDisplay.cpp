@@ -358,6 +358,7 @@ void ExternalShape::Clear()
     fillUnder.clear();
     lineUnder.clear();
     lineGradientKeys.clear();
+    joinedSections.clear();
     units = 1;
     fillBase = lineBase = 0;
     sections = 0;
@@ -597,6 +598,8 @@ void Player::BuildShape(Object* object, std::uint32_t flags)
         return;
     if (n->highlight && n->highlightShown)
         flags |= kQXBuildSelectionPattern;
+    if (n->drawFrame)
+        flags = (flags & ~0xFFFFu) | n->drawFrame;
     ExternalShape& shape = *n->shape;
     shape.Clear();
     shape.built = true;
@@ -1982,9 +1985,18 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         return begun;
     };
     std::vector<ShapeEdge>& edges = onDevice.empty() ? shape.edges : onDevice;
-    // A later section's fills lie over an earlier one's.
+    // The section each is painted with: its own, or that of the one it was
+    // joined to.
+    auto groupOf = [&](std::int32_t s) {
+        while (s > 1 && static_cast<std::size_t>(s) < shape.joinedSections.size() &&
+               shape.joinedSections[static_cast<std::size_t>(s)])
+            --s;
+        return s;
+    };
+    // A later section's fills lie over an earlier one's (joined sections'
+    // at one depth).
     bool open = false;
-    std::int32_t f0 = -1, f1 = -1, section = 0;
+    std::int32_t f0 = -1, f1 = -1, section = 0, group = 0;
     SPOINT pen{0, 0};
     for (ShapeEdge& e : edges) {
         if (!e.fill0 && !e.fill1) {
@@ -1993,7 +2005,10 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         }
         if (e.section != section) {
             section = e.section;
-            ++render.paintDepth;
+            if (const std::int32_t g = groupOf(section); g != group) {
+                group = g;
+                ++render.paintDepth;
+            }
             open = false;
         }
         if (!open || e.fill0 != f0 || e.fill1 != f1 || e.newPath || e.start.x != pen.x || e.start.y != pen.y) {
@@ -2018,6 +2033,8 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
         std::int32_t line, section;
         std::uint32_t stackKey;
         std::int32_t gradientKey;
+        std::int32_t group;   // the section it is painted with
+        bool joined;          // that section has others joined to it
     };
     std::vector<Run> runs;
     auto gradientKeyOf = [&](std::int32_t line, const SHAPE_LINE* style) {
@@ -2035,15 +2052,23 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
                 e.start.y != before.end.y)
                 break;
         }
-        if (const SHAPE_LINE* style = lineOf(first.line))
-            runs.push_back({i, j, first.line, first.section, ShapeLineStackKey(style), gradientKeyOf(first.line, style)});
+        if (const SHAPE_LINE* style = lineOf(first.line)) {
+            const std::int32_t g = groupOf(first.section);
+            const bool joined = first.section != g || (static_cast<std::size_t>(g) + 1 < shape.joinedSections.size() &&
+                                                       shape.joinedSections[static_cast<std::size_t>(g) + 1]);
+            runs.push_back({i, j, first.line, first.section, ShapeLineStackKey(style),
+                            gradientKeyOf(first.line, style), g, joined});
+        }
         i = j;
     }
     // Within a section the strokes lie as the renderer stacks them: by
     // their stacking keys (thinner first, then by colour), each style over
     // the one before; the runs of one style keep the order they came in.
+    // Joined sections' strokes lie at one depth, in the order given.
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        if (a.section != b.section)
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.joined)
             return a.section < b.section;
         if (a.stackKey != b.stackKey)
             return a.stackKey < b.stackKey;
@@ -2051,12 +2076,13 @@ void Player::PaintShape(CRender& render, ExternalShape& shape)
             return a.gradientKey < b.gradientKey;
         return a.line < b.line;
     });
-    std::int32_t previousLine = 0;
+    std::int32_t previousLine = 0, previousGroup = 0;
     for (const Run& run : runs) {
         SHAPE_LINE* style = lineOf(run.line);
-        if (run.line != previousLine)
+        if (run.group != previousGroup || (!run.joined && run.line != previousLine))
             ++render.paintDepth;
         previousLine = run.line;
+        previousGroup = run.group;
         ShapeEdge& head = edges[run.begin];
         if (!beginStroke(style, &head.start, (head.joins & 0x1) != 0))
             continue;
@@ -3576,9 +3602,11 @@ void Corners(const SRECT& r, double out[4][2])
 std::uint32_t Sample(const CBitBuffer& from, double u, double v)
 {
     const double fu = std::floor(u), fv = std::floor(v);
-    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-    if (x0 < -1 || y0 < -1 || x0 >= from.width() || y0 >= from.height())
+    // Compared before they are made whole numbers: a point far off the
+    // copy (or none, a plane seen edge on) lies past what an int holds.
+    if (!(fu >= -1 && fv >= -1 && fu < from.width() && fv < from.height()))
         return 0;
+    const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
     const std::uint32_t wx = static_cast<std::uint32_t>((u - fu) * 256), wy = static_cast<std::uint32_t>((v - fv) * 256);
     const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
     std::uint64_t sum[4] = {0, 0, 0, 0};
@@ -3728,7 +3756,9 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
     if (!ProjectedArea(out.local, h, out.area, device))
         return false;
     const SRECT& local = out.local;
-    const double lw = std::max(1.0, double(local.xmax - local.xmin)), lh = std::max(1.0, double(local.ymax - local.ymin));
+    // In doubles: a plane reaching across most of the coordinates spans
+    // more than an int holds.
+    const double lw = std::max(1.0, double(local.xmax) - local.xmin), lh = std::max(1.0, double(local.ymax) - local.ymin);
     double scale = 0;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;

@@ -573,6 +573,16 @@ std::int32_t SetLastLineGradientKey(QXP* handle, void* shape, std::int32_t key)
     return 0;
 }
 
+std::int32_t JoinSection(QXP* handle, void* shape)
+{
+    auto* s = Building(handle, shape);
+    if (!s || s->sections < 2 || (!s->edges.empty() && s->edges.back().section == s->sections))
+        return 1;
+    s->joinedSections.resize(static_cast<std::size_t>(s->sections) + 1);
+    s->joinedSections[static_cast<std::size_t>(s->sections)] = true;
+    return 0;
+}
+
 std::int32_t SetLastStylePattern(QXP* handle, void* shape, std::int32_t line, std::int32_t pattern,
                                  std::int32_t lineFlags)
 {
@@ -910,5 +920,6 @@ std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable
     s[kQXP_SetEdgeMatrix] = QXSlotOf(&SetEdgeMatrix);
     s[kQXP_SetEdgeJoins] = QXSlotOf(&SetEdgeJoins);
     s[kQXP_SetLastLineGradientKey] = QXSlotOf(&SetLastLineGradientKey);
+    s[kQXP_JoinSection] = QXSlotOf(&JoinSection);
     return 0;
 }

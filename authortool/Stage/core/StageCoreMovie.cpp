@@ -563,6 +563,19 @@ void ReloadShape(Player& p, Object& self, const SRECT* within)
         self.node->shape->Clear();
     }
 }
+// DrawFrame(frame): the frame of its span the shape shows; another one asks
+// for its geometry again.
+std::int32_t DrawFrameSelf(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const auto frame = static_cast<std::uint32_t>(std::clamp<std::int64_t>(Int(p, a, 1), 0, 0xFFFF));
+    if (frame != self.node->drawFrame) {
+        ReloadShape(p, self);
+        self.node->drawFrame = frame;
+    }
+    return 0;
+}
 // SetFlagsAndBounds(first, second, x, y, width, height, has bounds,
 // highlight, colour[, x, y, width, height]): the flag words, the bounds
 // (pixels, the object's space) and whether the selected parts show; the
@@ -1394,7 +1407,7 @@ void AddProxyMembers(Class& c)
     c.methods["SetBoundsDirect"] = SetBoundsDirect;
     c.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
     c.methods["SetSizing"] = Ignore;
-    c.methods["DrawFrame"] = Ignore;
+    c.methods["DrawFrame"] = DrawFrameSelf;
     c.methods["IndexInParent"] = IndexInParent;
     c.methods["tabOrder"] = TabOrder;
     c.methods["DrawCenterOfRotation"] = DrawCenterOfRotation;
@@ -1497,7 +1510,7 @@ void AddStageMovieClasses(ClassTable& t)
     external.methods["SetBoundsDirect"] = SetBoundsDirect;
     external.methods["SetVideoFrameAndBounds"] = SetVideoFrameAndBoundsSelf;
     external.methods["SetSizing"] = Ignore;
-    external.methods["DrawFrame"] = Ignore;
+    external.methods["DrawFrame"] = DrawFrameSelf;
 
     for (const char* name : {"kesto.filters.BlurFilter", "kesto.filters.DropShadowFilter", "kesto.filters.GlowFilter",
                              "kesto.filters.BevelFilter", "kesto.filters.GradientGlowFilter",

@@ -4,9 +4,14 @@
 //
 // The first byte picks the view: bits 0-1 the scale (a sixteenth, a
 // quarter, one or four times), bit 2 painted again after a second play
-// step (the shape then kept). Then calls, each an operation byte (modulo
-// the operations below) and its arguments, little-endian, missing bytes
-// read as zero:
+// step (the shape then kept; its outermost parent moved first when it has
+// one), bits 3-4 how many groups the shape lies in (0 to 3, the outermost
+// on the view), bit 5 the innermost of them (or the shape) placed in 3D.
+// Each group's matrix follows: a b c d (int16, 4096 to one), tx ty (int16,
+// pixels); then, with bit 5, the sixteen terms of the 3D matrix (int16,
+// 4096 to one; the offsets, 12 to 14, as they stand). Then calls, each an
+// operation byte (modulo the operations below) and its arguments,
+// little-endian, missing bytes read as zero:
 //   0 BeginShape       fills (int8), lines (int8)
 //   1 SetShapeUnits    units (int16)
 //   2 SetEdgeMatrix    flag (uint8; 0: none), a b c d (int32), tx ty (int16)
@@ -23,6 +28,10 @@
 //  10 SetEdgeJoins     joins (int8)
 //  11 SetLastStylePattern line (uint8), pattern (int8), flags (int8)
 //  12 SetLastLineGradientKey key (int32)
+//  13 GetShapeMatrices bits (uint8: 1 a list, 2 the count, 4 the device
+//                      matrix asked for), capacity (int8; at most the four
+//                      the list holds)
+//  14 JoinSection
 // A line: flags (uint16), width (int16), miter limit (int16). A gradient:
 // type (uint8), spread (uint8), a b c d tx ty (int32), stop count (int8),
 // that many stops (at most 15: ratio, red, green, blue, alpha), focal
@@ -31,6 +40,7 @@
 // per pixel (uint8; odd: 32, else 8) and pixel format (uint8), over pixels
 // of the host's that are always that large. Each shared bitmap given back
 // must be one of the host's.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -150,7 +160,7 @@ void BuildEdges(QXP* handle, void*, unsigned long, void* shape)
 {
     Reader r{g_bytes, g_size};
     while (r.left) {
-        switch (r.U8() % 13) {
+        switch (r.U8() % 15) {
         case 0: {
             const std::int32_t fills = r.I8();
             Slot<qxp::BeginShape>(kQXP_BeginShape)(handle, shape, fills, r.I8());
@@ -226,6 +236,19 @@ void BuildEdges(QXP* handle, void*, unsigned long, void* shape)
         case 12:
             Slot<qxp::SetLastLineGradientKey>(kQXP_SetLastLineGradientKey)(handle, shape, r.I32());
             break;
+        case 13: {
+            const std::uint8_t bits = r.U8();
+            const std::int32_t capacity = std::min<std::int32_t>(r.I8(), 4);
+            QXShapeMatrix list[4], device{};
+            std::int32_t count = 0;
+            Slot<qxp::GetShapeMatrices>(kQXP_GetShapeMatrices)(handle, shape, (bits & 1) ? list : nullptr, capacity,
+                                                               (bits & 2) ? &count : nullptr,
+                                                               (bits & 4) ? &device : nullptr);
+            break;
+        }
+        case 14:
+            Slot<qxp::JoinSection>(kQXP_JoinSection)(handle, shape);
+            break;
         }
     }
 }
@@ -277,11 +300,23 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
     static const bool ready = Initialize();
     if (!ready || size < 1)
         return 0;
-    g_bytes = data + 1;
-    g_size = size - 1;
     const double scales[4] = {1 / 16.0, 0.25, 1.0, 4.0};
     const double scale = scales[data[0] & 3];
     const bool again = (data[0] & 4) != 0;
+    const int parents = (data[0] >> 3) & 3;
+    const bool inDepth = (data[0] & 0x20) != 0;
+    // The groups' matrices and the 3D one, then the calls.
+    stagecore_shape_edges_fuzz::Reader head{data + 1, size - 1};
+    double placed[3][6] = {};
+    for (int i = 0; i < parents; ++i)
+        for (int k = 0; k < 6; ++k)
+            placed[i][k] = k < 4 ? head.I16() / 4096.0 : head.I16();
+    double turned[16] = {};
+    if (inDepth)
+        for (int k = 0; k < 16; ++k)
+            turned[k] = k >= 12 && k < 15 ? head.I16() : head.I16() / 4096.0;
+    g_bytes = head.at;
+    g_size = head.left;
 
     QXP handle{nullptr, nullptr};
     if (Slot<qxp::CreatePlayer>(kQXP_CreatePlayer)(&handle) != 0)
@@ -296,10 +331,35 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
         f.InvokeMethod(&handle, root, "AddView", 0, args, &view);
         args[1] = view;
         f.InvokeMethod(&handle, root, "DrawingView", 1, args, &ignored);
+        auto number = [&](double v) {
+            QXAtom a = 0;
+            f.DoubleToAtom(&handle, v, &a);
+            return a;
+        };
+        // The groups, each in the one before, the outermost on the view.
+        QXAtom parent = view, outermost = 0;
+        for (int i = 0; i < parents; ++i) {
+            QXAtom group = 0, make[2] = {0, QXIntAtom(100 + i)};
+            f.CreateObject(&handle, "ZuzorArod.display.StageDisplayObject", 1, make, &group);
+            QXAtom add[4] = {root, group, parent, QXIntAtom(-1)};
+            f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
+            QXAtom move[8] = {root, group};
+            for (int k = 0; k < 6; ++k)
+                move[2 + k] = number(placed[i][k]);
+            f.InvokeMethod(&handle, root, "ApplyTransform", 7, move, &ignored);
+            outermost = outermost ? outermost : group;
+            parent = group;
+        }
         QXAtom shape = 0, create[2] = {0, QXIntAtom(1)};
         f.CreateObject(&handle, "authoring.authExternalShape", 1, create, &shape);
-        QXAtom add[4] = {root, shape, view, QXIntAtom(-1)};
+        QXAtom add[4] = {root, shape, parent, QXIntAtom(-1)};
         f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
+        if (inDepth) {
+            QXAtom turn[18] = {root, parents ? parent : shape};
+            for (int k = 0; k < 16; ++k)
+                turn[2 + k] = number(turned[k]);
+            f.InvokeMethod(&handle, root, "Apply3DTransform", 17, turn, &ignored);
+        }
         std::vector<std::uint32_t> pixels(64 * 64, 0);
         QXBitmap bitmap;
         bitmap.bits = pixels.data();
@@ -316,6 +376,11 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
                 const SRECT whole{0, 64, 0, 64};
                 player->Paint(bits, whole);
                 if (again) {
+                    if (outermost) {
+                        QXAtom move[8] = {root, outermost, number(0.5), number(0.25), number(-0.25), number(0.75),
+                                          number(3.5), number(-2.25)};
+                        f.InvokeMethod(&handle, root, "ApplyTransform", 7, move, &ignored);
+                    }
                     Slot<qxp::BoolQuery>(kQXP_DoPlay)(&handle);
                     player->Paint(bits, SRECT{8, 40, 8, 40});
                 }

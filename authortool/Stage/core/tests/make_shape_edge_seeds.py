@@ -101,6 +101,25 @@ def line_key(k):
     return u8(12) + i32(k)
 
 
+def shape_matrices(bits, capacity):
+    return u8(13) + u8(bits) + i8(capacity)
+
+
+def join():
+    return u8(14)
+
+
+def view(scale, again=False, parents=(), turn=None):
+    """The first byte and the groups' matrices (a b c d as numbers, tx ty in
+    pixels), then the 3D matrix's sixteen terms when given."""
+    out = u8(scale | (4 if again else 0) | (len(parents) << 3) | (0x20 if turn else 0))
+    for a, b, c, d, tx, ty in parents:
+        out += b''.join(i16(round(v * 4096)) for v in (a, b, c, d)) + i16(tx) + i16(ty)
+    if turn:
+        out += b''.join(i16(round(v) if 12 <= k < 15 else round(v * 4096)) for k, v in enumerate(turn))
+    return out
+
+
 def square(x0, y0, x1, y1, fill0=0, fill1=1, ln=1):
     pts = [(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)]
     return b''.join(edge(pts[k], pts[k + 1], fill0=fill0, fill1=fill1, ln=ln, new_path=k == 0) for k in range(4))
@@ -188,6 +207,49 @@ SEEDS = {
     # A shape whose edges are far off the view, wide and thin.
     'far-edges': u8(0) + begin(1, 1) + solid_fill(9, 9, 9) + solid_line(0, 32767, 9, 9, 9) +
     square(-32768, -32768, 32767, 32767) + joins(0x7),
+    # In two groups, the outer turned and scaled, the inner moved (the
+    # outer moved again before the second painting): the shape asks where
+    # it is painted, and asks wrongly (a negative capacity, a capacity with
+    # no list), before its gradient styles and edges.
+    'in-groups': view(2, True, [(0.8, 0.45, -0.45, 0.8, 7, 3), (1.5, 0, 0, 0.5, -4, 9)]) +
+    shape_matrices(7, 4) + shape_matrices(1, -1) + shape_matrices(0, 2) + shape_matrices(5, 1) +
+    begin(1, 1) + gradient_fill(0x12, [(0, (255, 0, 0, 255)), (255, (0, 0, 255, 255))]) +
+    gradient_line(0, 60, 0x10, [(0, (0, 0, 0, 255)), (255, (255, 255, 255, 255))]) +
+    matrix((52000, 20000, -20000, 52000, 40, 20)) + square(100, 100, 900, 900) + matrix(),
+    # In a group placed in 3D, turned about its upright axis: asked where
+    # it is painted, a stroked square and a crossing line.
+    'in-a-group-in-3d': view(2, True, [(1, 0, 0, 1, 2, 2)],
+                             [0.8, 0, -0.6, 0, 0, 1, 0, 0, 0.6, 0, 0.8, 0, 10, 5, 0, 1]) +
+    shape_matrices(7, 2) + begin(1, 1) + solid_fill(0, 160, 80) + solid_line(0, 80, 0, 0, 0) +
+    square(100, 100, 1100, 1100) + edge((100, 1100), (1100, 100), ln=1, new_path=True),
+    # Placed in 3D itself, its plane seen edge on and partly behind the eye.
+    'behind-the-eye': view(3, False, [], [1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -8, 0, 0, 900, -1]) +
+    shape_matrices(6, 0) + begin(1, 1) + solid_fill(90, 0, 0) + solid_line(0, 40, 0, 0, 0) +
+    square(100, 100, 1100, 1100),
+    # Sections joined as a shape tween's records are (overlapping fills of
+    # two pairs, see-through strokes of one style crossing), and joins
+    # refused: before any section, in the first, once a section has edges.
+    'joined-sections': u8(6) + join() + begin(1, 0) + join() + solid_fill(255, 0, 0) +
+    square(100, 100, 800, 800, ln=0) + begin(1, 0) + join() + join() + solid_fill(0, 0, 255) +
+    square(400, 400, 1100, 1100, ln=0) + join() + begin(0, 1) + join() + solid_line(0, 160, 192, 48, 32, 128) +
+    edge((100, 100), (1100, 1100), ln=1, new_path=True) + begin(0, 1) + join() +
+    solid_line(0, 160, 192, 48, 32, 128) + edge((1100, 100), (100, 1100), ln=1, new_path=True),
+    # As the fuzz target found it: three groups (one of them a zero matrix)
+    # over a plane placed in 3D whose copy is sampled at points far past
+    # what an int holds.
+    'plane-sampled-far-off': bytes.fromhex(
+        'ffff2300100000000000000000000000000000000000000000008000000000840300f00d0600000101035a0000ff0600'
+        '0028000003000000ff090364006400580264004c04640000010109024c0464004c0458024c044c0400010109024c044c'
+        '0458024c0464004c04000101090264004c046400580264006400ffffffffffffffffffffffffffffffffffffffffffff'
+        'ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff000101'),
+    # As the fuzz target found it: a plane placed in 3D whose contents reach
+    # across more than an int spans.
+    'plane-past-the-limits': bytes.fromhex(
+        'f50001163fffffff1400000000000000f7ffffff13006400000000000000000008001664000000010f6a6a6a6a6a6a6a'
+        '6a01906a6a6a6a1664000000010f6a6a6a6a6a6a6a6a6a6a6a5a757a6f7241726f642e646973706c61792e5374610080'
+        '016a6a6a0f0103ff0000ff06000028000003000000ff09036400640001f4640084036401010001010300002800000300'
+        '0000ff0903640044726177696e6756696577000101030000ff80064000c800000300ff008009039001900120037c9001'
+        'b104900100010101080541'),
 }
 
 
