@@ -25,6 +25,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicShapeObj.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/DrawEdgeCache.h"
 #include "nubraui/ui/Input.h"
 #include "orrin/IdleTasks.h"
@@ -383,6 +384,21 @@ void SnapTestObjectNear(SNAP_CONTEXT* c, CPicObj* object, const SRECT* rect)
     }
 }
 
+// A clip placed in 3D marks its transformation point where its 3D axes
+// start, at its 3D centre projected as the stage shows it (a motion span's
+// in-between lent to it carries that centre): that mark, not its flat
+// transformation point, is the centre a drag snaps to. False for any other
+// object.
+bool CentreMarkedIn3D(CPicObj* object, SPOINT& centre)
+{
+    ThreeDInstance* placed = object->IsPicSymbol() && object->HasMatrix3D() ? object->GetThreeDInstance() : nullptr;
+    SPOINT axis[4];
+    if (!placed || placed->Get3DTranslationAxisPts(axis) != 4)
+        return false;
+    centre = axis[0];
+    return true;
+}
+
 // The box round `object` and its centre where it is shown at the
 // timeline's `frame`; false where it has no bounds. A motion tween span's
 // target at an in-between stands where the span shows it: placed in 3D, it
@@ -405,6 +421,8 @@ bool ShownBoxAndCentre(CPicObj* object, int frame, SRECT& box, SPOINT& centre)
     if (bounds.IsEmpty())
         return false;
     box = bounds.m_rect;
+    if (CentreMarkedIn3D(object, centre))
+        return true;
     object->GetCenter(&centre);
     if (record && !inside.placed)
         MatrixTransformPoint(&record->m_matrix, &centre, &centre);
@@ -446,7 +464,10 @@ void KeysInBetween(CSketchView* view, std::vector<SnapGatheredTargets::Object>& 
         SPOINT centre;
         key->GetCenter(&centre);
         MatrixTransformPoint(&record->m_matrix, &centre, &centre);
-        out.push_back(SnapGatheredTargets::Object{key, centre, bounds.m_rect});
+        // A clip placed in 3D shows no transformation point there (its 3D
+        // centre is not carried by the in-between): it offers none.
+        const bool centred = !(key->IsPicSymbol() && key->HasMatrix3D());
+        out.push_back(SnapGatheredTargets::Object{key, centre, bounds.m_rect, centred});
     }
 }
 
@@ -458,7 +479,8 @@ void OfferKeysInBetween(SNAP_CONTEXT* c, const std::vector<SnapGatheredTargets::
         if ((c->skipSelected && k.object->IsSelected()) || (c->onlySelected && !k.object->IsSelected()))
             continue;
         SPOINT centre = k.centre;
-        SnapTestPoint(c, kSnapRankCentre, &centre);
+        if (k.centred)
+            SnapTestPoint(c, kSnapRankCentre, &centre);
         if (!OutOfReach(c, k.bounds)) {
             SRECT r = k.bounds;
             SnapTestRect(c, kSnapRankVertex, &r);

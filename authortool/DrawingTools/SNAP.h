@@ -97,6 +97,7 @@ public:
         CPicObj* object;
         SPOINT centre;
         SRECT bounds;   // empty: asked as SnapTestObject asks it
+        bool centred = true; // false: no centre is offered
     };
     struct Frame {
         CPicShape* frame;

@@ -739,8 +739,10 @@ bool CPicVeldsparText::HitTest(CPicHitTest* probe)
 {
     if (!probe)
         return false;
+    // Placed in depth, it is hit on its turned box and, as flat, on an
+    // inline object reaching out of it.
     if (HasMatrix3D())
-        return CPicASObj::HitTest(probe);
+        return CPicASObj::HitTest(probe) || InlineObjectAt(*probe) != nullptr;
     return HitTestFlat(*probe);
 }
 
@@ -829,7 +831,16 @@ bool CPicVeldsparText::HitTestFlat(const CPicHitTest& probe)
 
 CPicObj* CPicVeldsparText::InlineObjectAt(const CPicHitTest& probe)
 {
-    return HasMatrix3D() ? nullptr : InlineObjectAtFlat(probe);
+    if (!HasMatrix3D())
+        return InlineObjectAtFlat(probe);
+    // Placed in depth, its flow is drawn on its turned plane: the point is
+    // taken back onto the plane and the flow asked there as if the
+    // container stood flat at its own matrix. (Its flow is laid out only by
+    // a stage, which places that plane.)
+    CPicHitTest onPlane = probe;
+    if (!FlatPointOf(probe.point, false, onPlane.point))
+        return nullptr;
+    return InlineObjectAtFlat(onPlane);
 }
 
 CPicObj* CPicVeldsparText::InlineObjectAtFlat(const CPicHitTest& probe)

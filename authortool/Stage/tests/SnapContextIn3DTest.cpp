@@ -167,7 +167,8 @@ SRECT OrangeInk(View& view)
 // the in-between's matrix, or, in 3D, projected from its 3D placement
 // followed by that matrix; checked against the orange the view shows) snaps
 // onto that corner, by the walk and over gathered targets, and a point
-// near its centre moved by the in-between's matrix onto that centre; a point
+// near its centre moved by the in-between's matrix onto that centre (in 3D
+// only at its keyframe, where its centre is marked); a point
 // near a corner of the keyframe's box does not snap onto it. (The walk
 // passed over a classic tween's in-betweens: nothing snapped there.)
 TEST(SnapContextIn3D, APointNearWhereAClassicTweensKeyIsShownAtAnInBetweenSnapsOntoItsBoxThere)
@@ -250,7 +251,11 @@ TEST(SnapContextIn3D, APointNearWhereAClassicTweensKeyIsShownAtAnInBetweenSnapsO
             SPOINT centre;
             MatrixTransformPoint(&between, &keyCentre, &centre);
             const SNAP_CONTEXT c = SnappedNear(view, SPOINT{centre.x + 60, centre.y + 60}, gathered);
-            EXPECT_TRUE(SnappedOnto(c, centre) && c.bestRank == kSnapRankCentre) << "near its centre";
+            // Placed in 3D, it shows no transformation point at an
+            // in-between (its 3D centre is not carried there): none is
+            // offered, flat or moved.
+            const bool offered = !(r.threeD && r.frame != 0);
+            EXPECT_EQ(SnappedOnto(c, centre) && c.bestRank == kSnapRankCentre, offered) << "near its centre";
             ++asked;
         }
     }
