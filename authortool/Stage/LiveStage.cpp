@@ -1520,6 +1520,7 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
             mActiveView->SPV_InvalidateRect(&part, false);
         const StageDeviceRect out{r.x, r.y, r.w, r.h};
         mActiveView->SPV_InvalidateRect(&out, false);
+        InvalidateOtherViews();
         mBitBuffer->UnlockBits();
         return 0;
     }
@@ -1531,8 +1532,23 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
     mActiveView->SPV_ValidateBufferRect();
     const StageDeviceRect out{r.x, r.y, r.w, r.h};
     mActiveView->SPV_InvalidateRect(&out, false);
+    InvalidateOtherViews();
     mBitBuffer->UnlockBits();
     return 0;
+}
+
+void CStagePlayer::InvalidateOtherViews()
+{
+    // While the timeline plays only the view playing it follows. While a
+    // view hands its bitmap to the player or takes it back (the busy flag),
+    // what the player reports is that bitmap being filled, not the page
+    // changing: the views would otherwise invalidate each other in turn.
+    if (!mActiveView || mActiveView->Playing() || mBusy)
+        return;
+    CPicPage* page = mActiveView->PageObj();
+    for (CStagePlayerView* view : mViews)
+        if (view && view != mActiveView && view->PageObj() == page)
+            view->SPV_InvalidateRect(nullptr, false);
 }
 
 CStagePlayer::Rect CStagePlayer::CalculateModeDirtyRect()

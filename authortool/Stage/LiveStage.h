@@ -497,6 +497,8 @@ public:
     // without an active view.
     void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) override;
     std::int32_t InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
+    // The views other than the active one showing its page, whole.
+    void InvalidateOtherViews();
     void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
     void RequestResize(std::int32_t, std::int32_t) override {}
     void SetPlayerCursor(QXCursor) override {}

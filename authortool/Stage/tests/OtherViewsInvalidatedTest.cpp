@@ -1,0 +1,165 @@
+// Two views of one page on the live stage, the user working in one of them:
+// what the player repaints after a change made there invalidates the other
+// view whole, unless the view worked in plays its timeline; and the views'
+// drawing in turn comes to rest, neither invalidating the other again.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/PicPage.h"
+#include "Stage/LiveStage.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PixelBoxTestSupport.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+
+namespace otherviewsinvalidated {
+
+// A view that says whether it is the one the user works in.
+class View : public livestagetest::SizedView<>
+{
+public:
+    bool IsActiveView() override { return active; }
+    bool active = true;
+};
+
+void WorkIn(View& working, View& other)
+{
+    other.active = false;
+    other.ActivateView(false);
+    working.active = true;
+    working.ActivateView(true);
+}
+
+bool Invalid(View& view)
+{
+    const SRECT r = view.GetInvalidRect();
+    return !RectIsEmpty(&r);
+}
+
+bool WhollyInvalid(View& view)
+{
+    const SRECT r = view.GetInvalidRect();
+    return !RectIsEmpty(&r) && r.xmin <= 0 && r.ymin <= 0 && r.xmax >= View::kWidth && r.ymax >= View::kHeight;
+}
+
+// Each view with an invalid area draws it, as the window system asks them
+// in turn, until neither has any; answers the number of drawings (-1 when
+// they do not come to rest).
+int DrawUntilAtRest(View& first, View& second)
+{
+    int drawings = 0;
+    for (int turn = 0; turn < 20; ++turn) {
+        View& view = turn % 2 == 0 ? first : second;
+        if (Invalid(view)) {
+            EXPECT_TRUE(view.UpdateBuffer());
+            ++drawings;
+        }
+        if (!Invalid(first) && !Invalid(second))
+            return drawings;
+    }
+    return -1;
+}
+
+// Tween's ball alone in two views at 100 %, both drawn and at rest, the
+// ball selected in the view worked in; then the ball moved 10 px and the
+// refresh that plays what changed. Not playing, the other view is
+// invalidated whole; playing its timeline, only the view worked in is.
+// Either way the two views' drawing then comes to rest within a few
+// drawings, the view worked in showing the ball moved and the other view
+// the same pixels.
+TEST(OtherViewsInvalidated, AfterThePlayStepOfTheViewWorkedInUnlessItPlays)
+{
+    livestagetest::SelectionsOnStage on;
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "not playing");
+        livestagetest::ExampleOnView<View> inView("Tween");
+        ASSERT_TRUE(inView.example.opened);
+        View other;
+        other.SetPage(inView.example.doc.GetFirstPage());
+        other.Zoom(SFIXED{3277}, nullptr);
+        View& worked = inView.view;
+        worked.DeselectAll();
+        livestagetest::ShowOnly(worked.PageObj(), "Ball");
+        WorkIn(other, worked);
+        other.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(other.UpdateBuffer());
+        WorkIn(worked, other);
+        worked.InvalidateBufferRect(nullptr);
+        ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+        ASSERT_TRUE(worked.DrawsOnStage());
+        ASSERT_TRUE(other.DrawsOnStage());
+        SelectItemsInRect(&worked, SRECT{0, 12800, 0, 9600}, false);
+        ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+        CBitBuffer before;
+        livestagetest::Copy(worked.Bits(), before);
+
+        CPicObj* ball = worked.GetTheSingleSelectedObject();
+        ASSERT_NE(ball, nullptr);
+        auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
+        ASSERT_NE(player, nullptr);
+        worked.SetPlaying(playing);
+        // The ball 10 px to the right, queued, and the pass that plays it.
+        MATRIX m;
+        ball->GetMatrix(&m);
+        m.tx += 200;
+        ball->SetMatrix(&m);
+        player->CacheChangedObjects(ball);
+        EXPECT_FALSE(Invalid(other));
+        player->RefreshChangedObjects(true, &worked, false);
+        EXPECT_TRUE(Invalid(worked)) << "the view worked in repaints the move";
+        EXPECT_EQ(WhollyInvalid(other), !playing);
+        EXPECT_EQ(Invalid(other), !playing);
+        worked.SetPlaying(false);
+
+        if (playing)
+            other.InvalidateBufferRect(nullptr);   // shown again once playing ends
+        const int drawings = DrawUntilAtRest(worked, other);
+        EXPECT_GE(drawings, 2);
+        EXPECT_LE(drawings, 4) << "the views come to rest";
+        EXPECT_GE(pixelboxtest::BoxApart(worked.Bits(), before).pixels, 200) << "the ball moved";
+        EXPECT_EQ(pixelboxtest::BoxApart(other.Bits(), worked.Bits()).pixels, 0) << "both views show it";
+
+        WorkIn(worked, other);
+        other.SetPage(nullptr);
+    }
+}
+
+// Drawing in turn after a change comes to rest however many times it is
+// started again: the other view's drawing (which takes the player's bitmap
+// and gives it back) never makes the view worked in invalidate it again.
+TEST(OtherViewsInvalidated, NeitherViewDrawingInvalidatesTheOtherAgainOverRounds)
+{
+    livestagetest::SelectionsOnStage on;
+    livestagetest::ExampleOnView<View> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    View other;
+    other.SetPage(inView.example.doc.GetFirstPage());
+    other.Zoom(SFIXED{3277}, nullptr);
+    View& worked = inView.view;
+    worked.DeselectAll();
+    WorkIn(other, worked);
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    WorkIn(worked, other);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // The other view drawn whole, as when it is shown again.
+        other.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(other.UpdateBuffer());
+        EXPECT_FALSE(Invalid(other));
+        // The view worked in draws again what its bitmap lent lost; that
+        // leaves the other view alone.
+        if (Invalid(worked))
+            ASSERT_TRUE(worked.UpdateBuffer());
+        EXPECT_FALSE(Invalid(other)) << "the view worked in drawing leaves the other view valid";
+        EXPECT_FALSE(Invalid(worked));
+        EXPECT_EQ(pixelboxtest::BoxApart(other.Bits(), worked.Bits()).pixels, 0);
+    }
+    WorkIn(worked, other);
+    other.SetPage(nullptr);
+}
+
+} // namespace otherviewsinvalidated
