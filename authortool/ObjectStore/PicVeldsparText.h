@@ -273,6 +273,12 @@ public:
     // While its effect bitmap is made, the bitmap's area: its plane's box
     // where it is laid out in the bitmap's space, under the matrix given.
     void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    // Its effect bitmap is kept between the renderer's draws while nothing
+    // it shows changes and it is drawn in the same place (on by default);
+    // off, it is made again at each draw.
+    void SetReusesEffectBitmap(bool reuse) { m_reusesEffectBitmap = reuse; }
+    // How many times the renderer made its effect bitmap.
+    int EffectBitmapsMade() const { return m_effectBitmapsMade; }
 
     // ----- Undo.
     // String id and variable, once per transaction.
@@ -393,6 +399,17 @@ private:
     // `draw` stands in (the filters applied there), its own space laid out
     // at `at` there; false when not drawn so.
     bool DrawFiltered(CDraw* draw, const MATRIX& at);
+    // Where its effect bitmap was last made: the view's matrix, its own
+    // space's place there, whether on its plane's copy, and the frame.
+    struct EffectBitmapPlace {
+        MATRIX view{};
+        MATRIX at{};
+        bool onItsPlane = false;
+        int frame = 0;
+    };
+    EffectBitmapPlace m_effectBitmapPlace;
+    bool m_reusesEffectBitmap = true;
+    int m_effectBitmapsMade = 0;
     // Calls `drawAt` with what to draw into and where its own space lies
     // there, as the stage shows it turned in depth.
     void DrawOnItsPlane(CDraw* draw, const std::function<void(CDraw*, const MATRIX&)>& drawAt);

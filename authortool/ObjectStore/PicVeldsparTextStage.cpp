@@ -346,6 +346,8 @@ void CPicVeldsparText::stageLayOutOnce()
             text->editBoxClear = container->m_stageLook.background;
         container->m_stageLaidOut = true;
         container->m_stageInlines.clear();
+        // Its filters' bitmap shows the text laid out before.
+        container->SetEffectBitmapDirty(true);
         if (CPicText* text = container->m_stageText.get()) {
             for (int j = 0; j + 1 < text->GetLength() && next < sizer.flow.size(); ++j) {
                 if (text->glyphs[size_t(j)].ch != kPlaceholder)
@@ -1013,12 +1015,22 @@ bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
         !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) ||
         IsDrawingIntoBitmap())
         return false;
-    // Made afresh each time: it is drawn in the parent's space or in its
-    // plane's copy, whose pixels differ.
-    const EffectPlacement outer = g_effectPlacement;
-    g_effectPlacement = EffectPlacement{this, at};
-    const bool made = GenerateGraphicEffectBitmap(draw);
-    g_effectPlacement = outer;
+    // Kept while it is drawn in the same place: the parent's space or its
+    // plane's copy, whose pixels differ, under the same view, at the same
+    // frame; a new layout, filter or edit marks it out of date.
+    const EffectBitmapPlace place{draw->viewMatrix, at, g_onItsPlane == this, draw->GetFrame()};
+    const EffectBitmapPlace& was = m_effectBitmapPlace;
+    bool made = m_reusesEffectBitmap && GetEffectBitmap() && !IsEffectBitmapDirty() &&
+                MatrixEqual(&was.view, &place.view) && MatrixEqual(&was.at, &place.at) &&
+                was.onItsPlane == place.onItsPlane && was.frame == place.frame;
+    if (!made) {
+        const EffectPlacement outer = g_effectPlacement;
+        g_effectPlacement = EffectPlacement{this, at};
+        made = GenerateGraphicEffectBitmap(draw);
+        g_effectPlacement = outer;
+        m_effectBitmapPlace = place;
+        ++m_effectBitmapsMade;
+    }
     if (!made)
         return false;
     if (SBitmap* bitmap = GetEffectBitmap())

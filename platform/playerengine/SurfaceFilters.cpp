@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "playerengine/Bitmap.h"
@@ -269,14 +271,26 @@ int ShadowAlpha(const std::vector<int32_t>& blurred, int32_t w, int32_t h, int32
 void ShadowLike(const uint32_t* in, uint32_t* out, int32_t w, int32_t h, uint32_t color, double blurX, double blurY,
                 int quality, int32_t dx, int32_t dy, int strength, bool inner, bool knockout, bool compositeSource)
 {
-    std::vector<int32_t> a = AlphaPlane(in, w, h);
-    Blur(a, w, h, BlurRadius(blurX, 1.0), BlurRadius(blurY, 1.0), Passes(quality));
+    // The blurred alpha is read `dx`, `dy` away, and each pass spreads it
+    // further: the plane is padded by that much, so that what the blur
+    // spreads past the buffer's edge is kept (a shadow is otherwise cut
+    // where the source's rectangle lies, moved by the offset).
+    const int32_t rx = BlurRadius(blurX, 1.0), ry = BlurRadius(blurY, 1.0), passes = Passes(quality);
+    const int32_t px = static_cast<int32_t>(std::abs(int64_t{dx}) + int64_t{std::max(rx, 0)} * passes);
+    const int32_t py = static_cast<int32_t>(std::abs(int64_t{dy}) + int64_t{std::max(ry, 0)} * passes);
+    const int32_t pw = w + 2 * px, ph = h + 2 * py;
+    std::vector<int32_t> a(static_cast<size_t>(pw) * ph, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            a[static_cast<size_t>(y + py) * pw + static_cast<size_t>(x + px)] =
+                static_cast<int32_t>(in[static_cast<size_t>(y) * w + x] >> 24) << 8;
+    Blur(a, pw, ph, rx, ry, passes);
     const Placement placement = inner ? Placement::kInner : Placement::kOuter;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
             const int sa = static_cast<int>(in[i] >> 24);
-            const int alpha = ShadowAlpha(a, w, h, x, y, dx, dy, strength, inner, sa);
+            const int alpha = ShadowAlpha(a, pw, ph, x + px, y + py, dx, dy, strength, inner, sa);
             out[i] = Compose(Premultiplied(color, alpha), in[i], placement, knockout, compositeSource);
         }
 }
