@@ -177,6 +177,17 @@ MATRIX NodeMatrix(const DisplayNode& n)
     return k.m;
 }
 
+void ConcatNodeSteps(const DisplayNode& n, MATRIX& m)
+{
+    if (n.steps && !n.has3D) {
+        MatrixConcat(&n.steps->then, &m, &m);
+        MatrixConcat(&n.steps->own, &m, &m);
+        return;
+    }
+    const MATRIX own = NodeMatrix(n);
+    MatrixConcat(&own, &m, &m);
+}
+
 // Where a node's own selection frame lies: its bounds' space to device
 // pixels (twips in), through the frame's placement into the parent's space
 // and on to the device. False when the bounds are in the node's own space.
@@ -764,8 +775,7 @@ MATRIX Player::StageMatrixQuarter(const Object& object) const
                 continue;
             }
         }
-        const MATRIX own = NodeMatrix(*(*o)->node);
-        MatrixConcat(&own, &m, &m);
+        ConcatNodeSteps(*(*o)->node, m);
     }
     return m;
 }
@@ -2247,7 +2257,7 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
         for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
             const MATRIX own = NodeMatrix(*(*o)->node);
             MatrixConcat(&own, &whole, &whole);
-            MatrixConcat(&own, &sub, &sub);
+            ConcatNodeSteps(*(*o)->node, sub);
         }
     }
     if (whole.a != m.a || whole.b != m.b || whole.c != m.c || whole.d != m.d) {
