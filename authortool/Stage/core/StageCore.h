@@ -313,6 +313,8 @@ struct DisplayNode {
         MATRIX then{};
     };
     std::optional<PlacedSteps> steps;
+    // Its filtered copy being painted (its filters held aside meanwhile).
+    bool paintingCopy = false;
     std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

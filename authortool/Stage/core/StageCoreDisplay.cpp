@@ -2170,36 +2170,58 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
     // bitmap, that bitmap's drawing space (the level's space in twips, to
     // pixels at 0xCCD). Under a level turned in depth the view keeps its
     // chain.
-    auto above = [&](MATRIX& out) {
+    // The offset of a drawing space comes from the quarter-pixel chain
+    // beside it (a quarter pixel is five twips), as the renderer's effect
+    // bitmap takes it.
+    auto five = [](SCOORD v) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 5, INT32_MIN, INT32_MAX));
+    };
+    auto times4 = [](const MATRIX& m) {
+        auto four = [](SCOORD v) {
+            return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 4, INT32_MIN, INT32_MAX));
+        };
+        return MATRIX{four(m.a), four(m.b), four(m.c), four(m.d), four(m.tx), four(m.ty)};
+    };
+    MATRIX toQuarters{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    MatrixConcat(&toPixels, &toQuarters, &toQuarters);
+    // A level whose own copy is being painted (its filters held aside
+    // meanwhile) is a filtered level all the same.
+    auto above = [&](MATRIX& out, MATRIX& out4) {
         out = ViewMatrix();
+        out4 = times4(out);
         for (auto o = chain.rbegin(); o != below; ++o) {
             const DisplayNode& n = *(*o)->node;
             MATRIX own = NodeMatrix(n);
             if (n.has3D && !FacingPlacement(**o, own) && Projection(**o, h))
                 return false;
-            if (!n.filters.empty() || n.cacheAsBitmap) {
-                const MATRIX drawing{twenty(out.a), twenty(out.b), twenty(out.c), twenty(out.d), twenty(out.tx),
-                                     twenty(out.ty)};
+            if (!n.filters.empty() || n.cacheAsBitmap || n.paintingCopy) {
+                const MATRIX drawing{twenty(out.a), twenty(out.b), twenty(out.c), twenty(out.d), five(out4.tx),
+                                     five(out4.ty)};
                 MatrixConcat(&drawing, &toPixels, &out);
+                MatrixConcat(&drawing, &toQuarters, &out4);
             }
             MatrixConcat(&own, &out, &out);
+            if (n.has3D)
+                MatrixConcat(&own, &out4, &out4);
+            else
+                ConcatNodeSteps(n, out4);
         }
         return true;
     };
-    MATRIX space;
+    MATRIX space, space4;
     MATRIX placed = NodeMatrix(*m_offscreen->node);
     if (threeD && !FacingPlacement(*m_offscreen, placed)) {
         // Turned in depth: drawn into its plane's copy, whose matrix is
         // the space.
         space = StageMatrix(*m_offscreen);
+        space4 = times4(space);
         MatrixIdentity(&placed);
-    } else if (!above(space)) {
+    } else if (!above(space, space4)) {
         return;
     }
-    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
-    MatrixConcat(&toPixels, &copy, &copy);
-    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), twenty(space.tx),
-                         twenty(space.ty)};
+    MATRIX copy = toQuarters;
+    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), five(space4.tx),
+                         five(space4.ty)};
     MatrixConcat(&inTwips, &copy, &copy);
     MatrixConcat(&placed, &copy, &copy);
     for (auto o = below + 1; o != chain.rend(); ++o) {
@@ -2879,7 +2901,9 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 n->hasColorTransform = false;
                 ColorTransform none;
                 none.Clear();
+                n->paintingCopy = true;
                 again([&] { PaintNode(inner, object, m, none, *source, input, false); });
+                n->paintingCopy = false;
                 n->hasColorTransform = ownCx;
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;
