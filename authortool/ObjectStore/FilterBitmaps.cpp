@@ -68,12 +68,16 @@ SRECT MovedBy(const SRECT& r, int64_t dx, int64_t dy)
 }
 
 // The matrix from the space the context draws in now to its drawing space
-// (device twips).
+// (device twips). The offset comes from the quarter-pixel matrix: the view
+// matrix holds it in whole pixels, and an object standing between two
+// pixels (an in-between half a pixel on) would be drawn into its bitmap on
+// the whole pixel instead.
 MATRIX DrawingSpaceMatrix(const CDraw* draw)
 {
     const MATRIX& v = draw->viewMatrix;
+    const MATRIX& quarter = draw->viewMatrix4;
     return MATRIX{Saturate(int64_t{v.a} * 20), Saturate(int64_t{v.b} * 20), Saturate(int64_t{v.c} * 20),
-                  Saturate(int64_t{v.d} * 20), Saturate(int64_t{v.tx} * 20), Saturate(int64_t{v.ty} * 20)};
+                  Saturate(int64_t{v.d} * 20), Saturate(int64_t{quarter.tx} * 5), Saturate(int64_t{quarter.ty} * 5)};
 }
 
 // Copies w by h 32-bit pixels between rows of the two strides.

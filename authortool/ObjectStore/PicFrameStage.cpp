@@ -342,10 +342,11 @@ void CPicFrame::ApplyBetweenToKeyObject(StageDisplayObject* d, IStagePlayer* pla
         shown->Transform(placed);
         return;
     }
+    // The key's matrix followed by the in-between's, drawn in those two
+    // steps as the renderer draws them.
     MATRIX m;
     key->GetMatrix(&m);
-    MatrixConcat(&m, &record->m_matrix, &m);
-    shown->Transform(m);
+    shown->Transform(m, record->m_matrix);
 }
 
 bool CPicFrame::ShowsKeyObjectAlone(const StageDisplayObject* d)

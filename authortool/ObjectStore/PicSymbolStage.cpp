@@ -85,8 +85,9 @@ void PlaceForFrame(CPicSymbol& clip, StageDisplayObject* display, const CBetween
     MATRIX placed;
     clip.GetStageMatrix(placed);
     if (after)
-        MatrixConcat(&placed, &after->m_matrix, &placed);
-    display->Transform(placed);
+        display->Transform(placed, after->m_matrix);
+    else
+        display->Transform(placed);
 }
 
 } // namespace

@@ -353,6 +353,25 @@ void StageDisplayObject::Transform(const MATRIX& m)
     Invoke("TransformRaw", 6, a);
 }
 
+void StageDisplayObject::Transform(const MATRIX& own, const MATRIX& then)
+{
+    MATRIX composed;
+    MatrixConcat(&own, &then, &composed);
+    Transform(composed);
+    std::int64_t a[13] = {0};
+    const MATRIX* steps[2] = {&own, &then};
+    for (int i = 0; i < 2; ++i) {
+        const MATRIX& m = *steps[i];
+        a[1 + 6 * i] = m_player->DoubleToAtom(m.a / 65536.0);
+        a[2 + 6 * i] = m_player->DoubleToAtom(m.b / 65536.0);
+        a[3 + 6 * i] = m_player->DoubleToAtom(m.c / 65536.0);
+        a[4 + 6 * i] = m_player->DoubleToAtom(m.d / 65536.0);
+        a[5 + 6 * i] = m_player->DoubleToAtom(m.tx / 20.0);
+        a[6 + 6 * i] = m_player->DoubleToAtom(m.ty / 20.0);
+    }
+    Invoke("PlacedInSteps", 12, a);
+}
+
 void StageDisplayObject::Transform(const Matrix3D& m)
 {
     double e[16];

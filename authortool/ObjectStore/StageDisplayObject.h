@@ -173,6 +173,11 @@ public:
     // Whether the display object was last told to show a selection.
     bool ShowsSelection() const { return m_showsSelection; }
     void Transform(const MATRIX& m);
+    // Placed by `own` followed by `then` (a key object at a classic
+    // in-between: its own matrix, then the span's): the display's matrix is
+    // their composition, and the stage draws it at sub-pixels in the two
+    // steps, each rounded as the renderer rounds it.
+    void Transform(const MATRIX& own, const MATRIX& then);
     void Transform(const Matrix3D& m);
     void ClearTransform();
     // Back to its pool ("Destroy"; the script object stays locked).

@@ -311,6 +311,17 @@ struct DisplayNode {
         bool made = false;
     };
     mutable KeptMatrix keptMatrix;
+    // Placed in two steps (a key object at a classic in-between: its own
+    // matrix, then the span's), a, b, c, d, tx and ty holding their
+    // composition: the view's chain at sub-pixels takes the steps one after
+    // the other, rounding each, as the renderer's drawing does.
+    struct PlacedSteps {
+        MATRIX own{};
+        MATRIX then{};
+    };
+    std::optional<PlacedSteps> steps;
+    // Its filtered copy being painted (its filters held aside meanwhile).
+    bool paintingCopy = false;
     std::uint64_t version = 0;               // moves on when the subtree changes
     // The device rectangle painted last (for dirty regions), or empty.
     SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
@@ -1001,6 +1012,9 @@ void AddPreviewClasses(ClassTable& table, Class& root, Class& stageObject);
 
 // A matrix of pixels (doubles) as 16.16 with twips translation.
 MATRIX NodeMatrix(const DisplayNode& node);
+// Concatenates the node's placement onto `m`, a chain at sub-pixels: in
+// its two steps when it has them, else its matrix.
+void ConcatNodeSteps(const DisplayNode& node, MATRIX& m);
 // Whether NodeMatrix gives each node's matrix from what it kept while the
 // node's numbers stand (true, the default), or makes it at every call
 // (false); and how many matrices it has made so far (not given again).

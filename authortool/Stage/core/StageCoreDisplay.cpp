@@ -177,6 +177,17 @@ MATRIX NodeMatrix(const DisplayNode& n)
     return k.m;
 }
 
+void ConcatNodeSteps(const DisplayNode& n, MATRIX& m)
+{
+    if (n.steps && !n.has3D) {
+        MatrixConcat(&n.steps->then, &m, &m);
+        MatrixConcat(&n.steps->own, &m, &m);
+        return;
+    }
+    const MATRIX own = NodeMatrix(n);
+    MatrixConcat(&own, &m, &m);
+}
+
 // Where a node's own selection frame lies: its bounds' space to device
 // pixels (twips in), through the frame's placement into the parent's space
 // and on to the device. False when the bounds are in the node's own space.
@@ -767,8 +778,7 @@ MATRIX Player::StageMatrixQuarter(const Object& object) const
                 continue;
             }
         }
-        const MATRIX own = NodeMatrix(*(*o)->node);
-        MatrixConcat(&own, &m, &m);
+        ConcatNodeSteps(*(*o)->node, m);
     }
     return m;
 }
@@ -2186,36 +2196,58 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
     // bitmap, that bitmap's drawing space (the level's space in twips, to
     // pixels at 0xCCD). Under a level turned in depth the view keeps its
     // chain.
-    auto above = [&](MATRIX& out) {
+    // The offset of a drawing space comes from the quarter-pixel chain
+    // beside it (a quarter pixel is five twips), as the renderer's effect
+    // bitmap takes it.
+    auto five = [](SCOORD v) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 5, INT32_MIN, INT32_MAX));
+    };
+    auto times4 = [](const MATRIX& m) {
+        auto four = [](SCOORD v) {
+            return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 4, INT32_MIN, INT32_MAX));
+        };
+        return MATRIX{four(m.a), four(m.b), four(m.c), four(m.d), four(m.tx), four(m.ty)};
+    };
+    MATRIX toQuarters{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    MatrixConcat(&toPixels, &toQuarters, &toQuarters);
+    // A level whose own copy is being painted (its filters held aside
+    // meanwhile) is a filtered level all the same.
+    auto above = [&](MATRIX& out, MATRIX& out4) {
         out = ViewMatrix();
+        out4 = times4(out);
         for (auto o = chain.rbegin(); o != below; ++o) {
             const DisplayNode& n = *(*o)->node;
             MATRIX own = NodeMatrix(n);
             if (n.has3D && !FacingPlacement(**o, own) && Projection(**o, h))
                 return false;
-            if (!n.filters.empty() || n.cacheAsBitmap) {
-                const MATRIX drawing{twenty(out.a), twenty(out.b), twenty(out.c), twenty(out.d), twenty(out.tx),
-                                     twenty(out.ty)};
+            if (!n.filters.empty() || n.cacheAsBitmap || n.paintingCopy) {
+                const MATRIX drawing{twenty(out.a), twenty(out.b), twenty(out.c), twenty(out.d), five(out4.tx),
+                                     five(out4.ty)};
                 MatrixConcat(&drawing, &toPixels, &out);
+                MatrixConcat(&drawing, &toQuarters, &out4);
             }
             MatrixConcat(&own, &out, &out);
+            if (n.has3D)
+                MatrixConcat(&own, &out4, &out4);
+            else
+                ConcatNodeSteps(n, out4);
         }
         return true;
     };
-    MATRIX space;
+    MATRIX space, space4;
     MATRIX placed = NodeMatrix(*m_offscreen->node);
     if (threeD && !FacingPlacement(*m_offscreen, placed)) {
         // Turned in depth: drawn into its plane's copy, whose matrix is
         // the space.
         space = StageMatrix(*m_offscreen);
+        space4 = times4(space);
         MatrixIdentity(&placed);
-    } else if (!above(space)) {
+    } else if (!above(space, space4)) {
         return;
     }
-    MATRIX copy{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
-    MatrixConcat(&toPixels, &copy, &copy);
-    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), twenty(space.tx),
-                         twenty(space.ty)};
+    MATRIX copy = toQuarters;
+    const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), five(space4.tx),
+                         five(space4.ty)};
     MatrixConcat(&inTwips, &copy, &copy);
     MatrixConcat(&placed, &copy, &copy);
     for (auto o = below + 1; o != chain.rend(); ++o) {
@@ -2273,7 +2305,7 @@ void Player::SetPlacedRenderTransform(CRender& render, const Object& object, con
         for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
             const MATRIX own = NodeMatrix(*(*o)->node);
             MatrixConcat(&own, &whole, &whole);
-            MatrixConcat(&own, &sub, &sub);
+            ConcatNodeSteps(*(*o)->node, sub);
         }
     }
     if (whole.a != m.a || whole.b != m.b || whole.c != m.c || whole.d != m.d) {
@@ -2895,7 +2927,9 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 n->hasColorTransform = false;
                 ColorTransform none;
                 none.Clear();
+                n->paintingCopy = true;
                 again([&] { PaintNode(inner, object, m, none, *source, input, false); });
+                n->paintingCopy = false;
                 n->hasColorTransform = ownCx;
                 m_bitsOrigin = outer;
                 m_offscreen = outerCopy;

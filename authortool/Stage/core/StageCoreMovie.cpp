@@ -529,11 +529,55 @@ void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, 
     p.Invalidate(&self, true);
     n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
     n.has3D = false;
+    n.steps.reset();
     p.Invalidate(&self, true);
 }
 std::int32_t Transform(Player& p, Object& self, const Args& a, QXAtom&)
 {
     SetMatrix(p, self, Num(p, a, 1), Num(p, a, 2), Num(p, a, 3), Num(p, a, 4), Num(p, a, 5), Num(p, a, 6));
+    return 0;
+}
+// PlacedInSteps(own, then): six numbers each, as Transform takes them. The
+// object's matrix, given just before, is `own` followed by `then`: it is
+// drawn at sub-pixels in those two steps. Steps that do not compose to the
+// matrix it has are not kept.
+std::int32_t PlacedInSteps(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node || a.argc < 12)
+        return 1;
+    auto matrixAt = [&](int i) {
+        auto fixed = [](double v) {
+            return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+        };
+        auto twips = [](double v) {
+            return static_cast<SCOORD>(std::clamp(std::llround(v * 20.0), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
+        };
+        return MATRIX{fixed(Num(p, a, i)),     fixed(Num(p, a, i + 1)), fixed(Num(p, a, i + 2)),
+                      fixed(Num(p, a, i + 3)), twips(Num(p, a, i + 4)), twips(Num(p, a, i + 5))};
+    };
+    DisplayNode& n = *self.node;
+    const DisplayNode::PlacedSteps steps{matrixAt(1), matrixAt(7)};
+    MATRIX composed;
+    MatrixConcat(&steps.own, &steps.then, &composed);
+    const MATRIX has = NodeMatrix(n);
+    const bool composes = !n.has3D && composed.a == has.a && composed.b == has.b && composed.c == has.c &&
+                          composed.d == has.d && composed.tx == has.tx && composed.ty == has.ty;
+    auto same = [](const MATRIX& x, const MATRIX& y) {
+        return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+    };
+    if (!composes) {
+        if (n.steps) {
+            p.Invalidate(&self, true);
+            n.steps.reset();
+            p.Invalidate(&self, true);
+        }
+        return 0;
+    }
+    if (n.steps && same(n.steps->own, steps.own) && same(n.steps->then, steps.then))
+        return 0;
+    p.Invalidate(&self, true);
+    n.steps = steps;
+    p.Invalidate(&self, true);
     return 0;
 }
 std::int32_t ClearTransformSelf(Player& p, Object& self, const Args&, QXAtom&)
@@ -1107,6 +1151,7 @@ std::int32_t RootApply3DTransform(Player& p, Object&, const Args& a, QXAtom&)
     for (int i = 0; i < 16; ++i)
         n.m3d[static_cast<std::size_t>(i)] = static_cast<float>(Num(p, a, 2 + i));
     n.has3D = true;
+    n.steps.reset();
     // The flat matrix: the plane seen straight on (hit tests, selection
     // bounds); painting projects it (Player::Projection).
     n.a = n.m3d[0], n.b = n.m3d[1], n.c = n.m3d[4], n.d = n.m3d[5], n.tx = n.m3d[12], n.ty = n.m3d[13];
@@ -1389,6 +1434,7 @@ void AddProxyMembers(Class& c)
     c.construct = IdConstruct;
     c.methods["Transform"] = Transform;
     c.methods["TransformRaw"] = Transform;
+    c.methods["PlacedInSteps"] = PlacedInSteps;
     c.methods["ClearTransform"] = ClearTransformSelf;
     c.methods["Reinitialize"] = Reinitialize;
     c.methods["Destroy"] = Destroy;

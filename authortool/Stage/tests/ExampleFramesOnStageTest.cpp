@@ -132,7 +132,7 @@ TEST(ExampleFramesOnStage, TextAtThreeHundredPercentDrawsOnTheStageAsTheRenderer
 // the instance's own, each on the device's quarter pixels (frame 5: 1719
 // and 1200 twips, 688 + 480 quarters); the stage places the two at once
 // (2919 twips, 1167 quarters).
-TEST(ExampleFramesOnStage, DISABLED_TweenJustOffTwoHundredPercentDrawsOnTheStageAsTheRendererDrawsIt)
+TEST(ExampleFramesOnStage, TweenJustOffTwoHundredPercentDrawsOnTheStageAsTheRendererDrawsIt)
 {
     EveryFrameAtTheZooms({{"Tween", SFIXED{6553}, 0.001},     // 199.98 %
                           {"Tween", SFIXED{6555}, 0.001}});   // 200.04 %

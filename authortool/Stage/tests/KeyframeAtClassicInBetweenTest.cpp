@@ -243,9 +243,9 @@ std::pair<double, double> InkMiddle(CBitBuffer& bits)
 
 // The ball's tween turned into a keyframe a frame looks, at every frame of
 // it, as the tween drew it (the renderer's pixels, flat and placed in 3D):
-// the same pixels, except that a blurred ball whose in-between lies between
-// whole pixels is drawn through its filter bitmap up to half a pixel apart
-// (its middle stays within 0.6 px). Undo gives the tween back.
+// the same pixels, a blurred ball whose in-between lies between whole
+// pixels included (drawn through its filter bitmap on the sub-pixel, as the
+// keyframe is). Undo gives the tween back.
 TEST(KeyframeAtClassicInBetween, ATweenTurnedIntoKeyframesLooksAsTheTweenDrewIt)
 {
     const struct {
@@ -297,12 +297,9 @@ TEST(KeyframeAtClassicInBetween, ATweenTurnedIntoKeyframesLooksAsTheTweenDrewIt)
             const auto [cx, cy] = InkMiddle(converted);
             const double off = std::hypot(sx - cx, sy - cy);
             farthest = std::max(farthest, off);
-            if (row.blurred && !row.in3D && !onWholePixels[static_cast<std::size_t>(f)]) {
-                EXPECT_LE(off, 0.6) << "the blurred ball stands where the in-between drew it";
-                EXPECT_LE(count, 1000);
-            } else {
-                EXPECT_EQ(count, 0) << "the keyframe draws as the in-between did";
-            }
+            EXPECT_EQ(count, 0) << "the keyframe draws as the in-between did"
+                                << (onWholePixels[static_cast<std::size_t>(f)] ? "" : " (between whole pixels)");
+            EXPECT_LE(off, 0.01) << "the ball stands where the in-between drew it";
             const std::vector<bool> change = livestagetest::Differences(tweened[0], shown);
             moved = std::max(moved, static_cast<long>(std::count(change.begin(), change.end(), true)));
         }
