@@ -2193,6 +2193,32 @@ int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b)
         MergeTellSplit(shape, longC, lHead, lRest);
     }
 
+    // The joint takes the place of both at the vertex, between the halves
+    // on either side of them: the fill before the first of the two round
+    // the vertex lies on its own side, the fill after the second on its
+    // partner's, so the outline stays closed wherever the fills around them
+    // are settled. Which comes first is told by the fills (the gap between
+    // them holds the first's partner's fill and the second's own) and,
+    // where either order fits them, by the way the two turn where they part
+    // (the ring's order does not tell two edges leaving at one angle apart).
+    SHAPE_EDGE_HALF* first = a;
+    SHAPE_EDGE_HALF* second = b;
+    {
+        auto fillOf = [](const SHAPE_EDGE_HALF* h) { return static_cast<uint16_t>(h->fill & styleIndexMask); };
+        const bool abFits = fillOf(HalfPartner(a)) == fillOf(b);
+        const bool baFits = fillOf(HalfPartner(b)) == fillOf(a);
+        int64_t turn = int64_t{CurveTangentAngle(&sRest, 0)} - CurveTangentAngle(&lRest, 0);
+        if (turn > mergeFullTurn / 2)
+            turn -= mergeFullTurn;
+        else if (turn < -mergeFullTurn / 2)
+            turn += mergeFullTurn;
+        const bool parted = t != 0x10000 && turn != 0;
+        if ((baFits && !abFits) || (abFits && baFits && parted && (turn < 0 ? s : l) == b))
+            std::swap(first, second);
+    }
+    const uint16_t jointFill0 = first->fill;
+    const uint16_t jointFill1 = HalfPartner(second)->fill;
+
     SHAPE_EDGE* je = nullptr;
     if (ShapeEdgeCreate(&joint, &je) != 0)
         return memFullErr;
@@ -2204,6 +2230,8 @@ int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b)
         return rec.thickness;
     };
     je->line = width(es->line) > width(el->line) ? es->line : el->line;
+    je->half[0].fill = jointFill0;
+    je->half[1].fill = jointFill1;
 
     ShapeEdgeRemove(shape, es);
     es->curve = sRest;

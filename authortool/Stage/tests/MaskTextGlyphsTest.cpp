@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/tests/FillBoundaryCheck.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Stage/LiveStage.h"
@@ -195,12 +197,11 @@ TEST(MaskTextGlyphs, TheMaskedContentShowsThroughTheUnionOfOverlappingGlyphs)
 // its text run), opened from a copy: the stage's shape of the text lies
 // within the text's box, and the stage draws the view as the renderer
 // does, the glyphs letting the stripes through and nothing beyond them.
-// Disabled: the shape stays within the box (about 113 × 34 px), but its
-// fill boundary does not close on a few rows (crossed an odd number of
-// times), so at 100 % the stage fills a sliver two pixels high from the
-// text to the view's edge (199 px the renderer does not ink; drawn plainly
-// as well as in a mask); at 200 % the two agree.
-TEST(MaskTextGlyphs, DISABLED_ATightBoldTextReadFromADocumentMasksOnTheStageAsInTheRenderer)
+// The W's side leaves a corner of the first O's hole along the hole's side;
+// merging the second O parts the two, and the piece that joins them must
+// keep the fills on either side, or the stage fills a sliver two pixels
+// high from the text to the view's edge at 100 %.
+TEST(MaskTextGlyphs, ATightBoldTextReadFromADocumentMasksOnTheStageAsInTheRenderer)
 {
     fonttest::ManagedFonts fonts;
     if (!fonts.Complete())
@@ -257,6 +258,23 @@ TEST(MaskTextGlyphs, DISABLED_ATightBoldTextReadFromADocumentMasksOnTheStageAsIn
                 box.m_rect.ymax - box.m_rect.ymin, tight.xmax - tight.xmin, tight.ymax - tight.ymin);
     EXPECT_LE(tight.xmax - tight.xmin, box.m_rect.xmax - box.m_rect.xmin + 40) << "the stage's shape within the box";
     EXPECT_LE(tight.ymax - tight.ymin, box.m_rect.ymax - box.m_rect.ymin + 40);
+    // And its fills close on every row, built as the stage builds it for a
+    // view (the glyphs on the device's quarter pixels, finer than twips) at
+    // a few offsets of the view.
+    for (const SCOORD offset : {0, 5, 10, 15}) {
+        SCOPED_TRACE(offset);
+        const MATRIX toDevice{fixed1, 0, 0, fixed1, offset, offset};
+        MATRIX grid, placement;
+        read->stageTextGrid(toDevice, grid, placement);
+        SHAPE onView;
+        ASSERT_EQ(ShapeInit(&onView, nullptr), 0);
+        ASSERT_TRUE(read->stageTextShape(&onView, &grid, &placement, nullptr, 16));
+        for (uint16_t fill = 1; fill <= 4; ++fill) {
+            const std::vector<double> odd = fillboundary::OddRows(&onView, fill, 37);
+            EXPECT_TRUE(odd.empty()) << "fill " << fill << ": " << odd.size() << " rows crossed an odd number of times";
+        }
+        ShapeFree(&onView);
+    }
     for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
         SCOPED_TRACE(zoom);
         view.Zoom(zoom, nullptr);
