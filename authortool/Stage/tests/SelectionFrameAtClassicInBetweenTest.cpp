@@ -154,25 +154,6 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedWhereTheInBetweenShow
     EXPECT_EQ(checked, 16);
 }
 
-// The box round the pixels of `a` that differ from `b` by more than `by`
-// levels in a channel.
-PixelBox BoxApartBy(CBitBuffer& a, CBitBuffer& b, int by)
-{
-    const std::vector<bool> differs = livestagetest::Differences(a, b, by);
-    PixelBox box;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        for (int32_t x = 0; x < a.width(); ++x) {
-            if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) +
-                        static_cast<std::size_t>(x)]) {
-                box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
-                box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
-                ++box.pixels;
-            }
-        }
-    }
-    return box;
-}
-
 // Where a drawing's outline of a round thing crosses the middle row of
 // `ink` on its left side (page twips, the view at 100 %): the middle of the
 // inked run, each pixel weighted by how far it stands from `empty`.
@@ -241,7 +222,7 @@ void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode, AmongSki
     EXPECT_TRUE(tween.clip->IsSelected());
     CBitBuffer selected;
     tween.DrawAt(12, selected);
-    const PixelBox feedback = BoxApartBy(selected, plain, among.levels);
+    const PixelBox feedback = BoxApart(selected, plain, among.levels);
     std::printf("%s, %s, mode %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n", flat ? "flat" : "3D",
                 renderer ? "renderer" : "stage", mode, ink.xmin, ink.xmax, ink.ymin, ink.ymax, feedback.pixels,
                 feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);

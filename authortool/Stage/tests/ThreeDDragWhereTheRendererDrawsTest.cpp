@@ -154,16 +154,18 @@ TEST_P(ThreeDDragWhereTheRendererDraws, RedrawnInPartTheViewShowsTheDragAsDrawnW
     EXPECT_LE(released, 4) << "after the release the same";
 }
 
-// Part of the way, then let go: the renderer draws the clip mid-drag where
-// the release puts it. Off: the rows without a tween pass, and those of a
-// 3D tween with a live stage; the flat tweens' rows and, without a live
-// stage, the 3D tweens' fail. Mid-drag a flat tween's target at an
-// in-between is drawn through the in-between a second time
+// The rows whose clip the renderer draws mid-drag where the release puts it,
+// and those it does not (off until they do): mid-drag a flat tween's
+// target at an in-between is drawn through the in-between a second time
 // (MoveFlatBoxInBetween: 217 px right for a move of 50), and without a live
 // stage the release of a tweened clip lands elsewhere than with one
 // (MoveFlatBoxInBetween 166 px left of where it stood, not 50 px right;
 // TurnThreeDBoxInBetweenByZ moves the clip 166 px left as well).
-TEST_P(ThreeDDragWhereTheRendererDraws, DISABLED_MidDragTheRendererDrawsTheClipWhereTheReleasePutsIt)
+class ThreeDDragPlaceWhereTheRendererDraws : public ::testing::TestWithParam<Row> {};
+
+// Part of the way, then let go: the renderer draws the clip mid-drag where
+// the release puts it.
+TEST_P(ThreeDDragPlaceWhereTheRendererDraws, MidDragTheRendererDrawsTheClipWhereTheReleasePutsIt)
 {
     const auto& [off, c] = GetParam();
     ClipDrawnByRenderer drawn(off, c);
@@ -211,22 +213,42 @@ TEST_P(ThreeDDragWhereTheRendererDraws, ACancelRedrawnInPartGivesTheViewAsBefore
     EXPECT_LE(left, 4) << "after the cancel nothing of the drag is left on the view";
 }
 
-const DragCase kDrags[] = {
-    {"TurnNotTweenedByZ", kTurn, kNone, 0, 3, 50},
-    {"TurnFlatTweenInBetweenByY", kTurn, kFlat, 2, 2, 40},
-    {"TurnThreeDBoxInBetweenByZ", kTurn, kThreeD, 5, 3, 50, "Box"},
-    {"MoveNotTweened", kMove, kNone, 0, 1, 1000},
-    {"MoveFlatBoxInBetween", kMove, kFlat, 5, 1, 1000, "Box"},
-    {"MoveThreeDTweenInBetween", kMove, kThreeD, 2, 1, 1000},
-};
+constexpr DragCase kTurnNotTweenedByZ{"TurnNotTweenedByZ", kTurn, kNone, 0, 3, 50};
+constexpr DragCase kTurnFlatTweenInBetweenByY{"TurnFlatTweenInBetweenByY", kTurn, kFlat, 2, 2, 40};
+constexpr DragCase kTurnThreeDBoxInBetweenByZ{"TurnThreeDBoxInBetweenByZ", kTurn, kThreeD, 5, 3, 50, "Box"};
+constexpr DragCase kMoveNotTweened{"MoveNotTweened", kMove, kNone, 0, 1, 1000};
+constexpr DragCase kMoveFlatBoxInBetween{"MoveFlatBoxInBetween", kMove, kFlat, 5, 1, 1000, "Box"};
+constexpr DragCase kMoveThreeDTweenInBetween{"MoveThreeDTweenInBetween", kMove, kThreeD, 2, 1, 1000};
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info)
+{
+    return std::string(std::get<0>(info.param) == Off::kNoLiveStage ? "NoLiveStage" : "ViewOffStage") +
+           std::get<1>(info.param).name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Drags, ThreeDDragWhereTheRendererDraws,
                          ::testing::Combine(::testing::Values(Off::kNoLiveStage, Off::kViewOffStage),
-                                            ::testing::ValuesIn(kDrags)),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             return std::string(std::get<0>(info.param) == Off::kNoLiveStage ? "NoLiveStage"
-                                                                                             : "ViewOffStage") +
-                                    std::get<1>(info.param).name;
-                         });
+                                            ::testing::Values(kTurnNotTweenedByZ, kTurnFlatTweenInBetweenByY,
+                                                              kTurnThreeDBoxInBetweenByZ, kMoveNotTweened,
+                                                              kMoveFlatBoxInBetween, kMoveThreeDTweenInBetween)),
+                         RowName);
+
+INSTANTIATE_TEST_SUITE_P(Drags, ThreeDDragPlaceWhereTheRendererDraws,
+                         ::testing::Values(Row{Off::kNoLiveStage, kTurnNotTweenedByZ},
+                                           Row{Off::kNoLiveStage, kMoveNotTweened},
+                                           Row{Off::kViewOffStage, kTurnNotTweenedByZ},
+                                           Row{Off::kViewOffStage, kMoveNotTweened},
+                                           Row{Off::kViewOffStage, kTurnThreeDBoxInBetweenByZ},
+                                           Row{Off::kViewOffStage, kMoveThreeDTweenInBetween}),
+                         RowName);
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Drags, ThreeDDragPlaceWhereTheRendererDraws,
+                         ::testing::Values(Row{Off::kNoLiveStage, kTurnFlatTweenInBetweenByY},
+                                           Row{Off::kNoLiveStage, kTurnThreeDBoxInBetweenByZ},
+                                           Row{Off::kNoLiveStage, kMoveFlatBoxInBetween},
+                                           Row{Off::kNoLiveStage, kMoveThreeDTweenInBetween},
+                                           Row{Off::kViewOffStage, kTurnFlatTweenInBetweenByY},
+                                           Row{Off::kViewOffStage, kMoveFlatBoxInBetween}),
+                         RowName);
 
 } // namespace threeddragrendererdraws
