@@ -420,6 +420,16 @@ void ThreeDFormerBase::ShowStep(bool playStep)
 
 void ThreeDFormerBase::RedrawDragged()
 {
+    // Drawn by the renderer, the view is redrawn whole: without a player an
+    // instance placed in 3D is measured unprojected, and a target of a flat
+    // tween at its keyframe's place, not where the in-between draws it.
+    IStagePlayer* player = view->GetStagePlayer(false);
+    if (!view->GetUseZuzorArod() || !player || !player->IsMovieLoaded() || !player->PagesOnStage() ||
+        !view->DrawsOnStage()) {
+        if (!saved.empty())
+            view->InvalidateBufferRect(nullptr);
+        return;
+    }
     for (const ThreeDSaved& s : saved) {
         // At a motion tween's in-between the key object stands where the
         // in-between places it.
@@ -564,6 +574,10 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
 {
     if (!mainObject)
         return;
+    // Where the objects stood at the last step and where they stand after
+    // this one are drawn afresh: a view the renderer draws hears of no
+    // other change mid-drag.
+    RedrawDragged();
     RestoreAll();
     rotation = Matrix3D();
     const SFIXED currentAngle = PointAngle(&current, &screenCentre);
@@ -602,6 +616,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     default: return;
     }
     if (!shift && rotation.isIdentity()) {
+        RedrawDragged();
         view->Refresh3DHandleArea();
         return;
     }
@@ -640,6 +655,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep();
+    RedrawDragged();
     view->Refresh3DHandleArea();
 }
 
@@ -670,6 +686,9 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
 {
     if (!mainObject)
         return;
+    // Where the last step drew the objects (the edit step redraws where
+    // they stand after it).
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
     RevertConvertedTweens();
@@ -756,6 +775,8 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
 {
     if (!mainObject || handleKind < 1 || handleKind > 3)
         return;
+    // As a turn's step: the old place and the new one drawn afresh.
+    RedrawDragged();
     RestoreAll();
     move = Matrix3D();
     if (!MatrixIsIdentity(&symbolToRoot)) {
@@ -786,6 +807,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         offset[2] = -distance;
     }
     if (move.isIdentity()) {
+        RedrawDragged();
         view->Refresh3DHandleArea();
         return;
     }
@@ -814,6 +836,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep(true);
+    RedrawDragged();
     view->Refresh3DHandleArea();
 }
 
@@ -844,6 +867,9 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
 {
     if (!mainObject)
         return;
+    // Where the last step drew the objects (the edit step redraws where
+    // they stand after it).
+    RedrawDragged();
     RestoreAll();
     LeaveDrag();
     if (changed && !move.isIdentity()) {

@@ -77,9 +77,10 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
-    // The view redraws where the dragged objects stand now. A cancel calls
-    // it before and after putting them back: no edit step closes, so the
-    // document tells the view of no change.
+    // The view redraws where the dragged objects stand now (all of it where
+    // the renderer draws the view). A step calls it before and after it
+    // moves them, a cancel before and after putting them back: no edit
+    // step closes, so the document tells the view of no change.
     void RedrawDragged();
     // A turn on the parent's axes that the drag's steps show each object on
     // a flat motion tween with: about its centre, after where the stage

@@ -160,6 +160,14 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
         CPicShape::GetBounds(&sub, withoutCenters, true);
         return sub;
     };
+    // The record keeps the frame's rectangle in the span's own space: a
+    // query's matrix places it like everything else.
+    auto addRecordRect = [&](const CBetweenInfo* record, int frame) {
+        SRECT rect = query->m_includeCenters ? record->m_boundsWithCenter : record->m_bounds;
+        if (!MatrixIsIdentity(&query->m_matrix) && !RectIsEmpty(&rect))
+            MatrixTransformRect(&query->m_matrix, &rect, &rect);
+        local->Add(&rect, frame, frame);
+    };
 
     switch (type) {
     case kStatic:
@@ -211,28 +219,18 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
                 // placement, projected where the stage shows it at the frame.
                 const KeyPlacedInBetween inside(this, GetKeyObject(), record);
                 if (inside.placed) {
-                    CPicBounds sub = FrameBoundsRecord(query, frame, frame);
-                    CPicShape::GetBounds(&sub, withoutCenters, true);
+                    CPicBounds sub = contentAt(frame);
                     local->Add(&sub);
                 } else {
-                    SRECT rect = query->m_includeCenters ? record->m_boundsWithCenter : record->m_bounds;
-                    if (!MatrixIsIdentity(&query->m_matrix) && !RectIsEmpty(&rect))
-                        MatrixTransformRect(&query->m_matrix, &rect, &rect);
-                    local->Add(&rect, frame, frame);
+                    addRecordRect(record, frame);
                 }
             } else if (type == kMotionSpan && TurnsOrSkews(query->m_matrix) && MeasuresItselfAtFrames(GetKeyObject())) {
                 // So for a motion tween's instance, which a measure of the
                 // frame places where the frame shows it.
-                CPicBounds sub = FrameBoundsRecord(query, frame, frame);
-                CPicShape::GetBounds(&sub, withoutCenters, true);
+                CPicBounds sub = contentAt(frame);
                 local->Add(&sub);
             } else {
-                // The record keeps the frame's rectangle in the span's own
-                // space: a query's matrix places it like everything else.
-                SRECT rect = query->m_includeCenters ? record->m_boundsWithCenter : record->m_bounds;
-                if (!MatrixIsIdentity(&query->m_matrix) && !RectIsEmpty(&rect))
-                    MatrixTransformRect(&query->m_matrix, &rect, &rect);
-                local->Add(&rect, frame, frame);
+                addRecordRect(record, frame);
             }
         }
         break;

@@ -19,10 +19,11 @@ struct PixelBox {
     bool Empty() const { return xmin > xmax; }
 };
 
-// The box round the pixels of `a` that differ from `b`.
-inline PixelBox BoxApart(CBitBuffer& a, CBitBuffer& b)
+// The box round the pixels of `a` that differ from `b` (by more than `by`
+// levels in a channel).
+inline PixelBox BoxApart(CBitBuffer& a, CBitBuffer& b, int by = 2)
 {
-    const std::vector<bool> differs = livestagetest::Differences(a, b);
+    const std::vector<bool> differs = livestagetest::Differences(a, b, by);
     PixelBox box;
     for (int32_t y = 0; y < a.height(); ++y) {
         for (int32_t x = 0; x < a.width(); ++x) {

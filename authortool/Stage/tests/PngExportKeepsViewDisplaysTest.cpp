@@ -28,6 +28,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -89,31 +90,11 @@ Matrix3D Turned(float turn, float depth)
 struct PlacedBox {
     PlacedBox()
     {
-        View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        view.DeselectAll();
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicSymbol* box = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                box = static_cast<CPicSymbol*>(object);
-        view.DeselectAll();
-        if (!box || !box->GetLibraryPage())
+        instance = placedboxtest::NewBoxAlone(inView.view, inView.example.doc, symbol);
+        if (!instance)
             return;
-        symbol = box->GetLibraryPage();
-        auto* layer = new CPicLayer;
-        view.PageObj()->AddChild(layer, CPicObj::kLast);
-        layer->Create();
-        layer->SetName(CString(u"Placed"), false);
-        CPicFrame* key = layer->FindFrame(0);
-        if (!key)
-            return;
-        instance = new CPicSymbol(false);
-        key->AddChild(instance, CPicObj::kLast);
-        instance->Attach(symbol);
-        livestagetest::ShowOnly(view.PageObj(), "Placed");
         folder = fs::temp_directory_path() / ("kesto-png-displays-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         ready = true;

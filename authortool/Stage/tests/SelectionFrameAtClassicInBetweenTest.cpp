@@ -22,12 +22,11 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PixelBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/TweenedBallTestSupport.h"
 
 namespace selectionframeatinbetween {
 
-using livestagetest::ExampleOnView;
 using livestagetest::SelectionsOnStage;
-using livestagetest::TurnedClipAtKeyframe;
 using pixelboxtest::BoxApart;
 using pixelboxtest::PixelBox;
 // A view that says whether it is the one the user works in, as the
@@ -48,40 +47,9 @@ void DrawViewAt(View& view, int frame, CBitBuffer& into)
     livestagetest::Copy(view.Bits(), into);
 }
 
-// Tween on a view, its ball a movie clip placed in 3D at both keyframes
-// (left a flat graphic with `flat`), the end keyframe 80 px lower; drawn
-// through the live stage, or by the renderer with `renderer`.
-struct TweenedBall {
-    TweenedBall(bool flat, bool renderer) : inView("Tween"), view(inView.view)
-    {
-        if (!inView.example.opened)
-            return;
-        view.DeselectAll();
-        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
-            return;
-        if (!flat)
-            for (CPicObj* key : {clip, endKey})
-                TurnedClipAtKeyframe(key, 0, 50, 0, SPOINT3D{200, 200, 3000});
-        livestagetest::Retween(span);
-        // The first drawing makes the document's stage player.
-        livestagetest::ShowOnly(view.PageObj(), "");
-        DrawAt(0, empty);
-        if (renderer)
-            view.SetUseZuzorArod(false);
-        DrawAt(0, empty);
-        livestagetest::ShowOnly(view.PageObj(), "Ball");
-        ready = !::testing::Test::HasFatalFailure() && view.GetUseZuzorArod() == !renderer &&
-                (renderer || view.DrawsOnStage()) && (flat || clip->GetStagePlayer());
-    }
-    void DrawAt(int frame, CBitBuffer& into) { DrawViewAt(view, frame, into); }
-    ExampleOnView<View> inView;
-    View& view;
-    CPicFrame* span = nullptr;
-    CPicObj* clip = nullptr;
-    CPicObj* endKey = nullptr;
-    CBitBuffer empty;
-    bool ready = false;
-};
+// Tween's ball at its classic tween on such a view (see
+// TweenedBallTestSupport.h).
+using TweenedBall = tweenedballtest::TweenedBallOn<View>;
 
 // Page twips of the pixel box grown by `margin` pixels (the view at 100 %,
 // its origin the page's).
@@ -186,25 +154,6 @@ TEST(SelectionFrameAtClassicInBetween, TheKeyObjectIsFramedWhereTheInBetweenShow
     EXPECT_EQ(checked, 16);
 }
 
-// The box round the pixels of `a` that differ from `b` by more than `by`
-// levels in a channel.
-PixelBox BoxApartBy(CBitBuffer& a, CBitBuffer& b, int by)
-{
-    const std::vector<bool> differs = livestagetest::Differences(a, b, by);
-    PixelBox box;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        for (int32_t x = 0; x < a.width(); ++x) {
-            if (differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width()) +
-                        static_cast<std::size_t>(x)]) {
-                box.xmin = std::min(box.xmin, x), box.xmax = std::max(box.xmax, x);
-                box.ymin = std::min(box.ymin, y), box.ymax = std::max(box.ymax, y);
-                ++box.pixels;
-            }
-        }
-    }
-    return box;
-}
-
 // Where a drawing's outline of a round thing crosses the middle row of
 // `ink` on its left side (page twips, the view at 100 %): the middle of the
 // inked run, each pixel weighted by how far it stands from `empty`.
@@ -273,7 +222,7 @@ void ClickedAtTwelveAmongOnionSkins(bool flat, bool renderer, int mode, AmongSki
     EXPECT_TRUE(tween.clip->IsSelected());
     CBitBuffer selected;
     tween.DrawAt(12, selected);
-    const PixelBox feedback = BoxApartBy(selected, plain, among.levels);
+    const PixelBox feedback = BoxApart(selected, plain, among.levels);
     std::printf("%s, %s, mode %d: ball %d..%d x %d..%d px, feedback %ld px at %d..%d x %d..%d\n", flat ? "flat" : "3D",
                 renderer ? "renderer" : "stage", mode, ink.xmin, ink.xmax, ink.ymin, ink.ymax, feedback.pixels,
                 feedback.xmin, feedback.xmax, feedback.ymin, feedback.ymax);

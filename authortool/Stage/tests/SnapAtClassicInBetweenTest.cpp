@@ -21,6 +21,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/TweenedBallTestSupport.h"
 
 namespace snapatinbetween {
 
@@ -28,25 +29,11 @@ using livestagetest::ExampleOnView;
 using livestagetest::SelectionsOnStage;
 using View = livestagetest::SizedView<1120, 840>;
 
-// Tween on a view drawn through the live stage, its ball a movie clip
-// placed in 3D at both keyframes (turned about y, moved into depth), or
-// left a flat graphic with `flat`; the end keyframe 80 px lower.
-struct TweenedBall {
-    explicit TweenedBall(bool flat) : inView("Tween"), view(inView.view)
-    {
-        if (!inView.example.opened)
-            return;
-        if (!livestagetest::BallTweenEndLowered(view.PageObj(), 1600, span, clip, endKey))
-            return;
-        if (!flat)
-            for (CPicObj* key : {clip, endKey})
-                livestagetest::TurnedClipAtKeyframe(key, 0, 50, 0, SPOINT3D{200, 200, 3000});
-        livestagetest::Retween(span);
-        view.SetActiveFrame(0);
-        view.InvalidateBufferRect(nullptr);
-        EXPECT_TRUE(view.UpdateBuffer());
-        ready = !::testing::Test::HasFatalFailure() && (flat || clip->GetStagePlayer());
-    }
+// Tween's ball at its classic tween on a view drawn through the live stage
+// (see TweenedBallTestSupport.h: turned about y and moved into depth when a
+// clip), and its in-between's matrix at a frame.
+struct TweenedBall : tweenedballtest::TweenedBall {
+    explicit TweenedBall(bool flat) : tweenedballtest::TweenedBall(flat, false) {}
     MATRIX BetweenAt(int frame)
     {
         MATRIX between;
@@ -56,12 +43,6 @@ struct TweenedBall {
             between = record->m_matrix;
         return between;
     }
-    ExampleOnView<View> inView;
-    View& view;
-    CPicFrame* span = nullptr;
-    CPicObj* clip = nullptr;
-    CPicObj* endKey = nullptr;
-    bool ready = false;
 };
 
 // The points `local` of the symbol's space placed by `flat` and then the 3D

@@ -25,8 +25,10 @@ namespace threeddragoffcentre {
 
 using livestagetest::Copy;
 using livestagetest::DrawBothWays;
+using threeddragtest::Apart;
 using threeddragtest::BlueIn;
 using threeddragtest::DragPartWay;
+using threeddragtest::HandleCentre;
 using threeddragtest::HrInk;
 using threeddragtest::Ink;
 using threeddragtest::MakeTween;
@@ -41,23 +43,6 @@ using threeddragtest::kNone;
 using threeddragtest::kThreeD;
 using threeddragtest::kTurn;
 
-// Pixels that differ by more than 24 in a channel between two drawings.
-long Apart(CBitBuffer& a, CBitBuffer& b)
-{
-    long n = 0;
-    for (int32_t y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
-        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
-        for (int32_t x = 0; x < a.width(); ++x)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 24) {
-                    ++n;
-                    break;
-                }
-    }
-    return n;
-}
-
 struct DragCase {
     const char* name;
     Tool tool;
@@ -69,15 +54,6 @@ struct DragCase {
 };
 
 void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
-
-// Where the rings or the arrows stand: the point as the handles show it.
-SPOINT HandleCentre(OnStageView& view, CPicObj* clip, Tool tool)
-{
-    SPOINT pts[19];
-    const int n = tool == kTurn ? view.Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr)
-                                : view.Get3DTranslatePts(clip->GetThreeDInstance(), pts, nullptr);
-    return n == (tool == kTurn ? 17 : 19) ? pts[0] : SPOINT{0, 0};
-}
 
 // Motion's Glow on its tween (made as the row asks, or taken off), its
 // transformation point first moved 50 by 30 px off its origin at the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "AppFramework/SketchView.h"
@@ -16,6 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
@@ -116,6 +118,34 @@ inline std::string HrInk(const Ink& i)
 {
     return std::to_string(i.xmin) + "-" + std::to_string(i.xmax) + " x " + std::to_string(i.ymin) + "-" +
            std::to_string(i.ymax) + " px (" + std::to_string(i.pixels) + ")";
+}
+
+// Pixels that differ by more than 24 in a colour channel between two
+// drawings of one size.
+inline long Apart(CBitBuffer& a, CBitBuffer& b)
+{
+    long n = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const uint8_t*>(a.Row(y));
+        const auto* q = reinterpret_cast<const uint8_t*>(b.Row(y));
+        for (int32_t x = 0; x < a.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int{p[x * 4 + c]} - int{q[x * 4 + c]}) > 24) {
+                    ++n;
+                    break;
+                }
+    }
+    return n;
+}
+
+// Where `clip`'s rings (kTurn) or arrows (kMove) stand in `view`: the
+// point as the handles show it; 0,0 when they are not drawn.
+inline SPOINT HandleCentre(CSketchView& view, CPicObj* clip, Tool tool)
+{
+    SPOINT pts[19];
+    const int n = tool == kTurn ? view.Get3DRotationPts(clip->GetThreeDInstance(), pts, nullptr)
+                                : view.Get3DTranslatePts(clip->GetThreeDInstance(), pts, nullptr);
+    return n == (tool == kTurn ? 17 : 19) ? pts[0] : SPOINT{0, 0};
 }
 
 // The point `radius` twips from `c` at `degrees` (clockwise on screen from

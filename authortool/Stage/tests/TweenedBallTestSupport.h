@@ -14,15 +14,17 @@
 
 namespace tweenedballtest {
 
-// Tween on a view of 1120 by 840 pixels, its ball a movie clip placed in 3D
-// at both keyframes (left a flat graphic with `flat`), the end keyframe
-// (frame 20) 80 px lower; only the ball's layer shown; the view drawn
-// through the live stage, or by the renderer with `renderer`. `empty` is
-// the view drawn with no layer shown; `ready` says that all this holds.
-struct TweenedBall {
-    using View = livestagetest::SizedView<1120, 840>;
+// Tween on a `ViewType` (by default a view of 1120 by 840 pixels), its ball
+// a movie clip placed in 3D at both keyframes (left a flat graphic with
+// `flat`), the end keyframe (frame 20) 80 px lower; only the ball's layer
+// shown; the view drawn through the live stage, or by the renderer with
+// `renderer`. `empty` is the view drawn with no layer shown; `ready` says
+// that all this holds.
+template <class ViewType = livestagetest::SizedView<1120, 840>>
+struct TweenedBallOn {
+    using View = ViewType;
 
-    TweenedBall(bool flat, bool renderer) : inView("Tween"), view(inView.view)
+    TweenedBallOn(bool flat, bool renderer) : inView("Tween"), view(inView.view)
     {
         if (!inView.example.opened)
             return;
@@ -60,5 +62,7 @@ struct TweenedBall {
     CBitBuffer empty;
     bool ready = false;
 };
+
+using TweenedBall = TweenedBallOn<>;
 
 } // namespace tweenedballtest
