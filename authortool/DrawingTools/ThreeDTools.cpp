@@ -879,8 +879,9 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
             for (const ThreeDSaved& s : saved) {
                 if (s.tween) {
                     // A tween without 3D takes the move on the stage's axes;
-                    // its frames follow the new position.
-                    s.tween->SaveUndo();
+                    // its frames follow the new position, and so does the
+                    // path after an undo or a redo.
+                    const MotionEditUndo undo(s.tween);
                     s.object->GetThreeDInstance()->Transform3D(s.tween3D ? move : worldMove, editMultiple, true);
                     kestopro::GetFrameMotion().RecalculateMotionObjectFrames(s.tween);
                 } else {

@@ -9,7 +9,12 @@
 // on the view), bit 5 the innermost of them (or the shape) placed in 3D.
 // Each group's matrix follows: a b c d (int16, 4096 to one), tx ty (int16,
 // pixels); then, with bit 5, the sixteen terms of the 3D matrix (int16,
-// 4096 to one; the offsets, 12 to 14, as they stand). Then calls, each an
+// 4096 to one; the offsets, 12 to 14, as they stand). With bit 6 the
+// frame of its span the shape draws (DrawFrame, uint16) before the first
+// play step, with bit 7 another one before the second (when painted
+// again). The host builds a frame other than 0 from the calls read from
+// that many bytes on (modulo their length), as a shape tween's in-between
+// has geometry of its own. Then calls, each an
 // operation byte (modulo the operations below) and its arguments,
 // little-endian, missing bytes read as zero:
 //   0 BeginShape       fills (int8), lines (int8)
@@ -156,9 +161,10 @@ F Slot(std::size_t slot)
     return QXSlotAs<F>(g_table.entries[slot]);
 }
 
-void BuildEdges(QXP* handle, void*, unsigned long, void* shape)
+void BuildEdges(QXP* handle, void*, unsigned long flags, void* shape)
 {
-    Reader r{g_bytes, g_size};
+    const std::size_t skip = g_size ? (flags & 0xFFFFu) % (g_size + 1) : 0;
+    Reader r{g_bytes + skip, g_size - skip};
     while (r.left) {
         switch (r.U8() % 15) {
         case 0: {
@@ -305,6 +311,7 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
     const bool again = (data[0] & 4) != 0;
     const int parents = (data[0] >> 3) & 3;
     const bool inDepth = (data[0] & 0x20) != 0;
+    const bool framed = (data[0] & 0x40) != 0, reframed = (data[0] & 0x80) != 0;
     // The groups' matrices and the 3D one, then the calls.
     stagecore_shape_edges_fuzz::Reader head{data + 1, size - 1};
     double placed[3][6] = {};
@@ -315,6 +322,9 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
     if (inDepth)
         for (int k = 0; k < 16; ++k)
             turned[k] = k >= 12 && k < 15 ? head.I16() : head.I16() / 4096.0;
+    // The frames asked for, as given: the core keeps them within 16 bits.
+    const std::int32_t frames[2] = {framed ? static_cast<std::uint16_t>(head.I16()) : 0,
+                                    reframed ? static_cast<std::uint16_t>(head.I16()) : 0};
     g_bytes = head.at;
     g_size = head.left;
 
@@ -360,6 +370,12 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
                 turn[2 + k] = number(turned[k]);
             f.InvokeMethod(&handle, root, "Apply3DTransform", 17, turn, &ignored);
         }
+        auto drawFrame = [&](std::int32_t frame) {
+            QXAtom given[2] = {shape, QXIntAtom(frame)};
+            f.InvokeMethod(&handle, shape, "DrawFrame", 1, given, &ignored);
+        };
+        if (framed)
+            drawFrame(frames[0]);
         std::vector<std::uint32_t> pixels(64 * 64, 0);
         QXBitmap bitmap;
         bitmap.bits = pixels.data();
@@ -381,6 +397,8 @@ KESTO_FUZZ_TARGET(kesto_StageCore_fuzz_shape_edges)(const std::uint8_t* data, st
                                           number(3.5), number(-2.25)};
                         f.InvokeMethod(&handle, root, "ApplyTransform", 7, move, &ignored);
                     }
+                    if (reframed)
+                        drawFrame(frames[1]);
                     Slot<qxp::BoolQuery>(kQXP_DoPlay)(&handle);
                     player->Paint(bits, SRECT{8, 40, 8, 40});
                 }

@@ -109,14 +109,20 @@ def join():
     return u8(14)
 
 
-def view(scale, again=False, parents=(), turn=None):
+def view(scale, again=False, parents=(), turn=None, frames=(None, None)):
     """The first byte and the groups' matrices (a b c d as numbers, tx ty in
-    pixels), then the 3D matrix's sixteen terms when given."""
-    out = u8(scale | (4 if again else 0) | (len(parents) << 3) | (0x20 if turn else 0))
+    pixels), then the 3D matrix's sixteen terms when given, then the frames
+    the shape draws before the first play step and before the second."""
+    first, second = frames
+    out = u8(scale | (4 if again else 0) | (len(parents) << 3) | (0x20 if turn else 0) |
+             (0x40 if first is not None else 0) | (0x80 if second is not None else 0))
     for a, b, c, d, tx, ty in parents:
         out += b''.join(i16(round(v * 4096)) for v in (a, b, c, d)) + i16(tx) + i16(ty)
     if turn:
         out += b''.join(i16(round(v) if 12 <= k < 15 else round(v * 4096)) for k, v in enumerate(turn))
+    for frame in frames:
+        if frame is not None:
+            out += i16(frame - 65536 if frame > 32767 else frame)
     return out
 
 
@@ -234,6 +240,20 @@ SEEDS = {
     square(400, 400, 1100, 1100, ln=0) + join() + begin(0, 1) + join() + solid_line(0, 160, 192, 48, 32, 128) +
     edge((100, 100), (1100, 1100), ln=1, new_path=True) + begin(0, 1) + join() +
     solid_line(0, 160, 192, 48, 32, 128) + edge((1100, 100), (100, 1100), ln=1, new_path=True),
+    # A shape tween's in-betweens: the frame drawn first, then another one
+    # (built from the records that many bytes on, here mid-way through the
+    # first square's edges), in a group moved between the two.
+    'tween-frames': view(2, True, [(1, 0, 0, 1, 4, 4)], frames=(12, 40)) + begin(1, 1) +
+    solid_fill(0, 128, 0) + solid_line(0, 40, 0, 0, 0) + square(100, 100, 900, 900) + begin(1, 0) +
+    join() + solid_fill(0, 0, 255) + square(300, 300, 1100, 1100, ln=0),
+    # The last frame 16 bits hold asked for twice (built once), over a
+    # plane placed in 3D.
+    'tween-frames-in-3d': view(2, True, [], [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 20, 1],
+                               frames=(0xFFFF, 0xFFFF)) + begin(1, 0) + solid_fill(200, 0, 0) +
+    square(100, 100, 900, 900, ln=0),
+    # An in-between, then the keyframe itself again.
+    'tween-frame-back-to-the-key': view(2, True, frames=(7, 0)) + begin(1, 1) + solid_fill(0, 0, 200) +
+    solid_line(0, 20, 0, 0, 0) + square(200, 200, 1000, 1000),
     # As the fuzz target found it: three groups (one of them a zero matrix)
     # over a plane placed in 3D whose copy is sampled at points far past
     # what an int holds.
