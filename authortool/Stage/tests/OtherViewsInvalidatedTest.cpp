@@ -152,8 +152,9 @@ TEST(OtherViewsInvalidated, NeitherViewDrawingInvalidatesTheOtherAgainOverRounds
         EXPECT_FALSE(Invalid(other));
         // The view worked in draws again what its bitmap lent lost; that
         // leaves the other view alone.
-        if (Invalid(worked))
+        if (Invalid(worked)) {
             ASSERT_TRUE(worked.UpdateBuffer());
+        }
         EXPECT_FALSE(Invalid(other)) << "the view worked in drawing leaves the other view valid";
         EXPECT_FALSE(Invalid(worked));
         EXPECT_EQ(pixelboxtest::BoxApart(other.Bits(), worked.Bits()).pixels, 0);
