@@ -377,6 +377,18 @@ void ThreeDFormerBase::LeaveDrag()
     stagePlayer = nullptr;
 }
 
+// Where a tweened object stands after the turn `turn`: where the stage
+// showed it when the drag began, turned about the centre shown there.
+Matrix3D ThreeDFormerBase::TurnedAfterShown(const ThreeDSaved& s, const Matrix3D& turn)
+{
+    const SPOINT3D& c = s.shownCentre;
+    Matrix3D m;
+    Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
+    Matrix3D::mulInPlace(m, m, turn);
+    m.move(float(c.x), float(c.y), float(c.z));
+    return m;
+}
+
 void ThreeDFormerBase::ShowStep(bool playStep)
 {
     if (stagePlayer)
@@ -389,11 +401,7 @@ void ThreeDFormerBase::ShowStep(bool playStep)
                 continue;
             }
             if (s.tween && tweensTurnedAfterShown) {
-                const SPOINT3D& c = s.shownCentre;
-                Matrix3D::mulInPlace(m, s.shown, Translation3D(-float(c.x), -float(c.y), -float(c.z)));
-                Matrix3D::mulInPlace(m, m, tweenTurn);
-                m.move(float(c.x), float(c.y), float(c.z));
-                stagePlayer->UpdateTransform3D(s.object, m);
+                stagePlayer->UpdateTransform3D(s.object, TurnedAfterShown(s, tweenTurn));
                 continue;
             }
             s.object->GetAdjustedMatrix3D(&m, true);
@@ -485,6 +493,7 @@ void ThreeDFormerBase::RestoreAll()
             s.object->SetBetweenFrame3DMatrix(tween, nullptr, 0, true);
         }
         record->SetActive3DHandle(0);
+        record->SetPreviewHoldsInBetween(false);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
 }
@@ -667,9 +676,16 @@ void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
         SetTweenPreview3D(s, TurnedByTween(s.tween, s.object, angleX, angleY, angleZ, editMultiple));
         return;
     }
-    Matrix3D m;
-    s.object->Calculate3DMatrixFor3DToolChange(&m, 0, 0, 0, angleX, angleY, angleZ, 0, true, editMultiple);
-    SetTweenPreview3D(s, m);
+    // A tween without 3D: the object's own 2D matrix undone before the
+    // placement the stage previews, which holds the in-between's.
+    MATRIX own, inverse;
+    s.object->GetMatrix(&own);
+    Matrix3D next;
+    if (MatrixInvert(&own, &inverse))
+        next = Lifted3D(inverse);
+    Matrix3D::mulInPlace(next, next, TurnedAfterShown(s, tweenTurn));
+    s.object->GetThreeDInstance()->SetPreviewHoldsInBetween(true);
+    SetTweenPreview3D(s, next);
 }
 
 void ObjectThreeDRotate::RevertConvertedTweens()
@@ -859,6 +875,9 @@ void ObjectThreeDXFormerTranslate::Draw3DTranslationMotionFeedBack(const ThreeDS
             undo = Lifted3D(inverse);
         Matrix3D::mulInPlace(next, undo, s.tweenMatrix);
         Matrix3D::mulInPlace(next, next, m);
+        // That is where the in-between shows it: the renderer does not
+        // take the in-between's matrix a second time.
+        s.object->GetThreeDInstance()->SetPreviewHoldsInBetween(true);
     }
     SetTweenPreview3D(s, next);
 }

@@ -77,6 +77,7 @@ protected:
     // With `playStep` the live stage then runs one step, a target of a flat
     // motion tween under the global flag.
     void ShowStep(bool playStep = false);
+    static Matrix3D TurnedAfterShown(const ThreeDSaved& s, const Matrix3D& turn);
     // The view redraws where the dragged objects stand now (all of it where
     // the renderer draws the view). A step calls it before and after it
     // moves them, a cancel before and after putting them back: no edit

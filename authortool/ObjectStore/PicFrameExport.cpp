@@ -307,8 +307,11 @@ void CPicFrame::Draw(CDraw* draw)
     const KeyPlacedInBetween inside(this, key, record);
     const bool turns = !inside.placed && GetSpanType() == kClassicTween && !DrawsOnlyItsHandle(key, draw->GetFrame());
     const CPicFrame::KeyTurnedInBetween turned(turns ? key : nullptr, record);
+    // A tool's preview may hold the whole placement at this in-between.
+    const ThreeDInstance* threeD = key->GetThreeDInstance();
+    const bool previewHolds = threeD && threeD->PreviewHoldsInBetween();
     if (record) {
-        if (!inside.placed && !turned.placed)
+        if (!inside.placed && !turned.placed && !previewHolds)
             draw->Concat(&record->m_matrix);
         if (effects && draw->appliesColorEffects && (record->m_colorTransform.flags != 0 || TweenColourStandsIn(this))) {
             draw->ConcatColor(record->m_colorTransform);

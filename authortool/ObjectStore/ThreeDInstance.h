@@ -156,6 +156,11 @@ public:
     // the free rotation circle; anything else none.
     int GetActive3DHandle() const { return m_activeHandle; }
     void SetActive3DHandle(int handle) { m_activeHandle = handle; }
+    // Whether a tool's preview has put the whole of a flat in-between's
+    // placement into the 3D matrix: the in-between's matrix is then not
+    // taken again where the owner is drawn at that in-between.
+    bool PreviewHoldsInBetween() const { return m_previewHoldsInBetween; }
+    void SetPreviewHoldsInBetween(bool holds) { m_previewHoldsInBetween = holds; }
     // The rotation of a free drag from p2 to p3 about p1: a drag of twice the
     // radius turns half a turn. With p1 equal to p2 (no radius) nothing
     // rotates: the matrix and the angles are left as they are.
@@ -207,6 +212,7 @@ protected:
     bool m_3DTweenable = true;
     bool m_handleEnabled = true;
     int m_activeHandle = 0;
+    bool m_previewHoldsInBetween = false;
     int m_3DState = 0;
 };
 

@@ -155,11 +155,10 @@ TEST_P(ThreeDDragWhereTheRendererDraws, RedrawnInPartTheViewShowsTheDragAsDrawnW
 }
 
 // The rows whose clip the renderer draws mid-drag where the release puts it,
-// and those it does not (off until they do): mid-drag a flat tween's
-// target at an in-between is drawn through the in-between a second time
-// (MoveFlatBoxInBetween: 217 px right for a move of 50), and without a live
-// stage the release of a tweened clip lands elsewhere than with one
-// (MoveFlatBoxInBetween 166 px left of where it stood, not 50 px right;
+// and those it does not (off until they do): without a live stage the
+// release of a tweened clip lands elsewhere than with one (the motion's
+// records are not worked out again without a player: MoveFlatBoxInBetween
+// ends 166 px left of where it stood, not 50 px right;
 // TurnThreeDBoxInBetweenByZ moves the clip 166 px left as well).
 class ThreeDDragPlaceWhereTheRendererDraws : public ::testing::TestWithParam<Row> {};
 
@@ -239,16 +238,16 @@ INSTANTIATE_TEST_SUITE_P(Drags, ThreeDDragPlaceWhereTheRendererDraws,
                                            Row{Off::kViewOffStage, kTurnNotTweenedByZ},
                                            Row{Off::kViewOffStage, kMoveNotTweened},
                                            Row{Off::kViewOffStage, kTurnThreeDBoxInBetweenByZ},
-                                           Row{Off::kViewOffStage, kMoveThreeDTweenInBetween}),
+                                           Row{Off::kViewOffStage, kMoveThreeDTweenInBetween},
+                                           Row{Off::kViewOffStage, kTurnFlatTweenInBetweenByY},
+                                           Row{Off::kViewOffStage, kMoveFlatBoxInBetween}),
                          RowName);
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_Drags, ThreeDDragPlaceWhereTheRendererDraws,
                          ::testing::Values(Row{Off::kNoLiveStage, kTurnFlatTweenInBetweenByY},
                                            Row{Off::kNoLiveStage, kTurnThreeDBoxInBetweenByZ},
                                            Row{Off::kNoLiveStage, kMoveFlatBoxInBetween},
-                                           Row{Off::kNoLiveStage, kMoveThreeDTweenInBetween},
-                                           Row{Off::kViewOffStage, kTurnFlatTweenInBetweenByY},
-                                           Row{Off::kViewOffStage, kMoveFlatBoxInBetween}),
+                                           Row{Off::kNoLiveStage, kMoveThreeDTweenInBetween}),
                          RowName);
 
 } // namespace threeddragrendererdraws
