@@ -28,6 +28,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace turnedoutlinehits {
@@ -394,15 +395,7 @@ TEST(TurnedOutlineHits, AMarqueeBoxesAScriptObjectOrRichTextAtA3DMotionInBetween
 
 namespace turnedoutlinehits {
 
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 // The contents of the inner clip: a blue 120 by 80 px rectangle.
 constexpr SRECT kContents{0, 2400, 0, 1600};
