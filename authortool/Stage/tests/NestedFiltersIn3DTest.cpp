@@ -29,6 +29,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/MaskOverGreenTestSupport.h"
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
@@ -501,27 +502,11 @@ struct FilteredInAMask {
                 boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
         view.DeselectAll();
         CPicPage* page = view.PageObj();
-        auto layer = [&](const char* name) {
-            auto* made = new CPicLayer;
-            page->AddChild(made, CPicObj::kLast);
-            made->Create();
-            made->SetName(CString::FromUtf8(name), false);
-            return made;
-        };
-        CPicLayer* masked = layer("Masked");
-        CPicLayer* mask = layer("Mask");
-        CPicFrame* key = mask->FindFrame(0);
+        CPicFrame* key = maskovergreentest::AddMaskOverGreen(page).key;
         CPicFrame* clipKey = nullptr;
         CDocumentPage* clip = NewClip(view, clipKey);
-        if (!masked->FindFrame(0) || !key || !clip)
+        if (!key || !clip)
             return;
-        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
-        mask->SetClipper(true, true);
-        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
-            return;
-        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* each = row->GetCPicLayerPtr())
-                each->SetHidden(each != mask && each != masked, false);
         if (held == Held::kClassicText) {
             auto* text = new CPicText;
             const std::u16string words = u"Kesto 150";
