@@ -32,6 +32,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/MaskOverGreenTestSupport.h"
 #include "Stage/tests/NewClipTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -142,12 +143,7 @@ struct TurnedScene {
         if (!inView.example.opened)
             return;
         VersionsOf(inView.example.doc).SetASVersionCache(3);
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicSymbol* effectsBox = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                effectsBox = static_cast<CPicSymbol*>(object);
-        view.DeselectAll();
+        CPicSymbol* effectsBox = placedin3dinstancetest::PlacedIn3DInstance(view);
         if (!effectsBox || !effectsBox->GetLibraryPage())
             return;
         CDocumentPage* boxPage = effectsBox->GetLibraryPage();
@@ -462,12 +458,8 @@ struct FilteredInAMask {
             return;
         player->InitializeVeldspar(true);
         // Effects' box clip, from its instance on the page.
-        view.SelectAll(true, false, false, nullptr, false);
-        CDocumentPage* boxPage = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        view.DeselectAll();
+        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
+        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         CPicPage* page = view.PageObj();
         CPicFrame* key = maskovergreentest::AddMaskOverGreen(page).key;
         CPicFrame* clipKey = nullptr;

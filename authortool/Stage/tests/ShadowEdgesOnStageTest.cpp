@@ -23,6 +23,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -66,12 +67,8 @@ struct ShadowScene {
         if (!player)
             return;
         player->InitializeVeldspar(true);
-        view.SelectAll(true, false, false, nullptr, false);
-        CDocumentPage* boxPage = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        view.DeselectAll();
+        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
+        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
         layer->Create();
