@@ -32,6 +32,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/MaskOverGreenTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "SWFExport/PublishBeside.h"
 #include "TestMovie/standin/FramePlayer.h"
 
@@ -77,11 +78,9 @@ struct MaskScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         CPicPage* page = view.PageObj();
         key = maskovergreentest::AddMaskOverGreen(page, masking).key;

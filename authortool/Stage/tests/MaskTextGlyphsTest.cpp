@@ -30,6 +30,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/MaskOverGreenTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 
 namespace masktextglyphs {
 
@@ -90,11 +91,9 @@ struct TextMaskScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         CPicPage* page = view.PageObj();
         CPicFrame* key = maskovergreentest::AddMaskOverGreen(page, masking).key;

@@ -34,6 +34,7 @@
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace nestedfiltersin3d {
@@ -352,11 +353,9 @@ struct RichTextScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
@@ -452,11 +451,9 @@ struct FilteredInAMask {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         // Effects' box clip, from its instance on the page.
         CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
         CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;

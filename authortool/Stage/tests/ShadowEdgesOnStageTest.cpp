@@ -25,6 +25,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace shadowedgesonstage {
@@ -62,11 +63,9 @@ struct ShadowScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
         CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         auto* layer = new CPicLayer;
