@@ -48,6 +48,35 @@ inline Red RedPixels(CBitBuffer& bits)
     return red;
 }
 
+// The red `player` shows of `page` on a `width` by 200 px view at 20 twips
+// a pixel.
+inline Red StagedRed(CStagePlayer& player, CPicPage* page, int32_t width = 500)
+{
+    CBitBuffer bits;
+    EXPECT_TRUE(bits.CreateBits(width, 200));
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    player.DrawPage(page, &identity, &bits, white, 0, false);
+    return RedPixels(bits);
+}
+
+// The red the renderer draws of `page` on a 500 by 200 px view at 20 twips
+// a pixel.
+inline Red RenderedRed(CPicPage* page)
+{
+    CBitBuffer bits;
+    EXPECT_TRUE(bits.CreateBits(500, 200));
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
+    MATRIX toPixels;
+    MatrixMap(&twips, &pixels, &toPixels);
+    livestagetest::DrawByRenderer(page, toPixels, bits, white);
+    return RedPixels(bits);
+}
+
 // What the placement in 3D is given to: the rich text or its inline clip.
 enum class Placed { Text, Clip };
 
@@ -93,27 +122,12 @@ struct InlineFlow {
     // The red the live stage shows on a 500 x 200 px view at 20 twips a pixel.
     Red Staged()
     {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        MATRIX identity;
-        MatrixIdentity(&identity);
-        player->DrawPage(d.content, &identity, &bits, white, 0, false);
-        return RedPixels(bits);
+        return StagedRed(*player, d.content);
     }
     // The red the renderer draws on the same view.
     Red Rendered()
     {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
-        return RedPixels(bits);
+        return RenderedRed(d.content);
     }
     TimelineDocument d;
     CPicVeldsparText* text = nullptr;
