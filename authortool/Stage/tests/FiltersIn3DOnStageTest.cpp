@@ -26,7 +26,9 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/FilterReachTestSupport.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -147,12 +149,7 @@ struct FilteredClip {
             return;
         }
         VersionsOf(inView.example.doc).SetASVersionCache(3);
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicSymbol* box = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                box = static_cast<CPicSymbol*>(object);
-        view.DeselectAll();
+        CPicSymbol* box = placedin3dinstancetest::PlacedIn3DInstance(view);
         if (!box || !box->GetLibraryPage())
             return;
         auto* layer = new CPicLayer;
@@ -186,44 +183,12 @@ struct FilteredClip {
     bool ready = false;
 };
 
-// The extent of `bits`' pixels that `is` picks, [xmin, xmax) × [ymin, ymax).
-template <class Pick>
-SRECT ExtentOf(CBitBuffer& bits, Pick&& is)
-{
-    SRECT r{1 << 30, -(1 << 30), 1 << 30, -(1 << 30)};
-    for (int32_t y = 0; y < bits.height(); ++y)
-        for (int32_t x = 0; x < bits.width(); ++x)
-            if (is(x, y))
-                r = SRECT{std::min(r.xmin, x), std::max(r.xmax, x + 1), std::min(r.ymin, y), std::max(r.ymax, y + 1)};
-    return r;
-}
-
-bool Blue(uint32_t c)
-{
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return b > 150 && b > r + 60 && b > g + 40;
-}
-
-// How far what the filter changes in `filtered` reaches past the clip's
-// own blue in `plain` (the same view without the filter) on each side,
-// pixels; negative where it stops short. (A motion path drawn beside the
-// clip counts in neither.)
-struct Reach {
-    int left, right, top, bottom;
-};
-Reach ReachPast(CBitBuffer& filtered, CBitBuffer& plain)
-{
-    const SRECT clip = ExtentOf(plain, [&](int32_t x, int32_t y) { return Blue(plain.Row(y)[x]); });
-    const SRECT changed = ExtentOf(filtered, [&](int32_t x, int32_t y) {
-        const uint32_t p = filtered.Row(y)[x], q = plain.Row(y)[x];
-        for (int c = 0; c < 24; c += 8)
-            if (std::abs(int((p >> c) & 0xFF) - int((q >> c) & 0xFF)) > 8)
-                return true;
-        return false;
-    });
-    return Reach{clip.xmin - changed.xmin, changed.xmax - clip.xmax, clip.ymin - changed.ymin,
-                 changed.ymax - clip.ymax};
-}
+// How far a filter reaches past the clip's own blue. (A motion path drawn
+// beside the clip counts in neither drawing.)
+using filterreachtest::Blue;
+using filterreachtest::ExtentOf;
+using filterreachtest::Reach;
+using filterreachtest::ReachPast;
 
 // A clip with a drop shadow, a glow or a blur, turned in depth about y or
 // about x (further away and nearer), moved in depth facing the eye, and at

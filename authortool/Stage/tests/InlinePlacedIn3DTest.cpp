@@ -2,110 +2,19 @@
 // where the live stage shows it, projected in the root's space.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-
-#include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
-#include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/PicLayer.h"
-#include "ObjectStore/PicPage.h"
-#include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/PicVeldsparText.h"
-#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/tests/PicShapeFixtures.h"
-#include "ObjectStore/tests/TimelineFixture.h"
-#include "Stage/LiveStageDocument.h"
-#include "Stage/tests/LiveStageTestSupport.h"
-#include "playerengine/BitBuffer.h"
+#include "Stage/tests/InlineFlowTestSupport.h"
 
 namespace inlineplacedin3d {
 
-struct Red {
-    long count = 0;
-    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-Red RedPixels(CBitBuffer& bits)
-{
-    Red red;
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            const uint32_t c = p[x];
-            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            if (r > 200 && g < 60 && b < 60) {
-                ++red.count;
-                red.left = std::min(red.left, x), red.right = std::max(red.right, x);
-                red.top = std::min(red.top, y), red.bottom = std::max(red.bottom, y);
-            }
-        }
-    }
-    return red;
-}
+using inlineflowtest::Red;
 
 // A rich text's box at 50, 50 px moved by `moved`, holding after "ab" an
 // inline clip of a red 40 px square placed in 3D by `deep`, on a document
 // with a live stage.
-struct Flow {
-    Flow(const MATRIX& moved, const Matrix3D& deep)
-    {
-        livestagetest::PrepareLiveStage();
-        GiveLiveStage(d.doc);
-        CPicObj* frame = d.AddLayer({1})->GetFirstChild();
-        auto* symbol = new CDocumentPage(ModelOf(&d.doc));
-        symbol->Create(ModelOf(&d.doc), true);
-        symbol->SetLabel(u"dot");
-        PagesOf(d.doc).AddSymbol(symbol, PagesOf(d.doc).GetFirstSymbol(), false);
-        picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 800, 0, 800},
-                                    0xFFFF0000u);
-        const SRECT box{1000, 9000, 1000, 3000};
-        text = new CPicVeldsparText(&box,
-                                    CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"20\"><p><span>ab</span>"
-                                            u"<img source=\"3\"/><span>cd</span></p></TextFlow>"),
-                                    false);
-        frame->AddChild(text, CPicObj::kLast);
-        instance = new CPicSymbol(false);
-        text->AddChild(instance);
-        instance->Attach(symbol);
-        instance->SetBehavior(2);
-        text->SetChildID(instance, 3);
-        MATRIX placed = moved;
-        text->SetMatrix(&placed);
-        instance->SetMatrix3D(deep, false);
-        player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
-        if (player)
-            player->InitializeVeldspar(true);
-    }
-    Red Staged()
-    {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        MATRIX identity;
-        MatrixIdentity(&identity);
-        player->DrawPage(d.content, &identity, &bits, white, 0, false);
-        return RedPixels(bits);
-    }
-    Red Rendered()
-    {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
-        return RedPixels(bits);
-    }
-    TimelineDocument d;
-    CPicVeldsparText* text = nullptr;
-    CPicSymbol* instance = nullptr;
-    CStagePlayer* player = nullptr;
+struct Flow : inlineflowtest::InlineFlow {
+    Flow(const MATRIX& moved, const Matrix3D& deep) : InlineFlow(moved, deep, inlineflowtest::Placed::Clip) {}
 };
 
 Matrix3D Deep(int axis, float turn, float depth)

@@ -28,6 +28,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/PngReadBackTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -62,12 +63,8 @@ struct Carrier {
             return;
         VersionsOf(inView.example.doc).SetASVersionCache(3);
         view.DeselectAll();
-        view.SelectAll(true, false, false, nullptr, false);
-        CDocumentPage* box = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                box = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        view.DeselectAll();
+        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
+        CDocumentPage* box = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         if (!box)
             return;
         CString name;

@@ -36,6 +36,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/InlineFlowTestSupport.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
@@ -45,30 +46,8 @@
 
 namespace {
 
-// The red pixels' bounds (pixels) and count.
-struct Red {
-    long count = 0;
-    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-};
-Red RedPixels(CBitBuffer& bits)
-{
-    Red red;
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        const auto* p = reinterpret_cast<const uint32_t*>(bits.Row(y));
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            const uint32_t c = p[x];
-            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-            if (r > 200 && g < 60 && b < 60) {
-                ++red.count;
-                red.left = std::min(red.left, x);
-                red.right = std::max(red.right, x);
-                red.top = std::min(red.top, y);
-                red.bottom = std::max(red.bottom, y);
-            }
-        }
-    }
-    return red;
-}
+using inlineflowtest::Red;
+using inlineflowtest::RedPixels;
 
 class LiveStageVeldsparInline : public ::testing::Test {
 protected:
@@ -130,26 +109,11 @@ protected:
     }
     Red Staged(CStagePlayer* player, int32_t width = 500)
     {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(width, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        MATRIX identity;
-        MatrixIdentity(&identity);
-        player->DrawPage(d.content, &identity, &bits, white, 0, false);
-        return RedPixels(bits);
+        return inlineflowtest::StagedRed(*player, d.content, width);
     }
     Red Rendered()
     {
-        CBitBuffer bits;
-        EXPECT_TRUE(bits.CreateBits(500, 200));
-        SRGB white;
-        white.all = 0xFFFFFFFFu;
-        const SRECT twips{0, 10000, 0, 4000}, pixels{0, 500, 0, 200};
-        MATRIX toPixels;
-        MatrixMap(&twips, &pixels, &toPixels);
-        livestagetest::DrawByRenderer(d.content, toPixels, bits, white);
-        return RedPixels(bits);
+        return inlineflowtest::RenderedRed(d.content);
     }
 
     fonttest::ManagedFonts fonts;

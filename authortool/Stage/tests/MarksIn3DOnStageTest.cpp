@@ -24,6 +24,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -129,11 +130,7 @@ TEST(MarksIn3DOnStage, TheRegistrationCrossStandsWhereTheClipsOriginIsDrawnOnThe
             }
             view.SetActiveFrame(frame);
         } else {
-            view.SelectAll(true, false, false, nullptr, false);
-            for (CPicObj* object : view.GetSelectedStageObjects())
-                if (object->IsPicSymbol() && object->HasMatrix3D())
-                    clip = object;
-            view.DeselectAll();
+            clip = placedin3dinstancetest::PlacedIn3DInstance(view);
             ASSERT_TRUE(clip) << "the example's box is placed in 3D";
             CPicFrame* key = clip->GetParent() ? clip->GetParent()->GetCPicFramePtr() : nullptr;
             CPicLayer* layer = key && key->GetParent() ? key->GetParent()->GetCPicLayerPtr() : nullptr;

@@ -22,21 +22,14 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace marksinplacein3d {
 
 using View = livestagetest::SizedView<>;
 
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 // Effects' example with only a new layer "Placed" shown, holding an outer
 // clip's instance scaled 1.5 and moved, which holds an instance of an inner

@@ -28,7 +28,9 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/MaskOverGreenTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 
 namespace masktextglyphs {
 
@@ -89,37 +91,17 @@ struct TextMaskScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         CPicPage* page = view.PageObj();
-        auto layer = [&](const char* name) {
-            auto* made = new CPicLayer;
-            page->AddChild(made, CPicObj::kLast);
-            made->Create();
-            made->SetName(CString::FromUtf8(name), false);
-            return made;
-        };
-        CPicLayer* masked = layer("Masked");
-        CPicLayer* mask = layer("Mask");
-        CPicFrame* key = mask->FindFrame(0);
-        if (!masked->FindFrame(0) || !key)
+        CPicFrame* key = maskovergreentest::AddMaskOverGreen(page, masking).key;
+        if (!key)
             return;
-        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
         key->AddChild(text, CPicObj::kLast);
         MATRIX at = picshapetest::Translation(1000, 1200);
         text->SetMatrix(&at);
-        if (masking) {
-            mask->SetClipper(true, true);
-            if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
-                return;
-        }
-        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* each = row->GetCPicLayerPtr())
-                each->SetHidden(masking ? each != mask && each != masked : each != mask, false);
         ready = true;
     }
     livestagetest::ExampleOnView<View> inView{"Effects"};

@@ -27,6 +27,8 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
+#include "Stage/tests/ProjectedCornersTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 
 namespace nestedclipsin3dselection {
@@ -54,15 +56,7 @@ const char* NameOf(Where w)
     return "";
 }
 
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 // The contents of the clip placed in 3D: a blue 120 by 80 px rectangle.
 constexpr SRECT kContents{0, 2400, 0, 1600};
@@ -181,26 +175,12 @@ struct Scene {
         Matrix3D adjusted;
         inner->GetMatrix3D(&adjusted);
         const Matrix3D m = livestagetest::FollowedBy(adjusted, toRoot);
-        CSketchDoc& doc = inView.example.doc;
-        std::vector<SPOINT> q;
-        for (const SPOINT& c : {SPOINT{kContents.xmin, kContents.ymin}, SPOINT{kContents.xmax, kContents.ymin},
-                                SPOINT{kContents.xmax, kContents.ymax}, SPOINT{kContents.xmin, kContents.ymax}}) {
-            double box[4];
-            livestagetest::ProjectedByHand(doc, doc.GetViewAngle3D(), doc.GetVanishingPoint(), SRECT{c.x, c.x, c.y, c.y},
-                                           own, m, box);
-            q.push_back(SPOINT{static_cast<SCOORD>(std::lround(box[0])), static_cast<SCOORD>(std::lround(box[2]))});
-        }
-        return q;
+        return projectedcornerstest::ProjectedCorners(inView.example.doc, kContents, own, m);
     }
     // A point of the root's space in the space the view edits.
     SPOINT Edited(const SPOINT& root)
     {
-        const MATRIX inPlace = inView.view.GetInPlaceMatrix();
-        MATRIX back;
-        MatrixInvert(&inPlace, &back);
-        SPOINT p;
-        MatrixTransformPoint(&back, &root, &p);
-        return p;
+        return projectedcornerstest::InEditedSpace(inView.view, root);
     }
 
     // "Draw Views On Stage" off while the scene lives, when asked.

@@ -28,8 +28,13 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/FilterReachTestSupport.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/MaskOverGreenTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace nestedfiltersin3d {
@@ -52,44 +57,10 @@ long InkOf(CBitBuffer& bits)
     return inked;
 }
 
-// The extent of `bits`' pixels that `is` picks, [xmin, xmax) × [ymin, ymax)
-// (xmin > xmax when it picks none).
-template <class Pick>
-SRECT ExtentOf(CBitBuffer& bits, Pick&& is)
-{
-    SRECT r{1 << 30, -(1 << 30), 1 << 30, -(1 << 30)};
-    for (int32_t y = 0; y < bits.height(); ++y)
-        for (int32_t x = 0; x < bits.width(); ++x)
-            if (is(x, y))
-                r = SRECT{std::min(r.xmin, x), std::max(r.xmax, x + 1), std::min(r.ymin, y), std::max(r.ymax, y + 1)};
-    return r;
-}
-
-bool Blue(uint32_t c)
-{
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return b > 150 && b > r + 60 && b > g + 40;
-}
-
-// How far what the filter changes in `filtered` reaches past the inner
-// clip's own blue in `plain` (the same view without the filter) on each
-// side, pixels; negative where it stops short.
-struct Reach {
-    int left, right, top, bottom;
-};
-Reach ReachPast(CBitBuffer& filtered, CBitBuffer& plain)
-{
-    const SRECT clip = ExtentOf(plain, [&](int32_t x, int32_t y) { return Blue(plain.Row(y)[x]); });
-    const SRECT changed = ExtentOf(filtered, [&](int32_t x, int32_t y) {
-        const uint32_t p = filtered.Row(y)[x], q = plain.Row(y)[x];
-        for (int c = 0; c < 24; c += 8)
-            if (std::abs(int((p >> c) & 0xFF) - int((q >> c) & 0xFF)) > 8)
-                return true;
-        return false;
-    });
-    return Reach{clip.xmin - changed.xmin, changed.xmax - clip.xmax, clip.ymin - changed.ymin,
-                 changed.ymax - clip.ymax};
-}
+using filterreachtest::Blue;
+using filterreachtest::ExtentOf;
+using filterreachtest::Reach;
+using filterreachtest::ReachPast;
 
 // `bits` with what it shows as `base` does made white: what was drawn over
 // `base`, alone.
@@ -152,16 +123,7 @@ void SetFilters(Filtered* object, CObList* filters)
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
-// A new clip of the view's document; its first keyframe into `key`.
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 MATRIX Placed(double scale, double x, double y)
 {
@@ -182,12 +144,7 @@ struct TurnedScene {
         if (!inView.example.opened)
             return;
         VersionsOf(inView.example.doc).SetASVersionCache(3);
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicSymbol* effectsBox = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                effectsBox = static_cast<CPicSymbol*>(object);
-        view.DeselectAll();
+        CPicSymbol* effectsBox = placedin3dinstancetest::PlacedIn3DInstance(view);
         if (!effectsBox || !effectsBox->GetLibraryPage())
             return;
         CDocumentPage* boxPage = effectsBox->GetLibraryPage();
@@ -396,11 +353,9 @@ struct RichTextScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
@@ -496,40 +451,18 @@ struct FilteredInAMask {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         // Effects' box clip, from its instance on the page.
-        view.SelectAll(true, false, false, nullptr, false);
-        CDocumentPage* boxPage = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        view.DeselectAll();
+        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
+        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         CPicPage* page = view.PageObj();
-        auto layer = [&](const char* name) {
-            auto* made = new CPicLayer;
-            page->AddChild(made, CPicObj::kLast);
-            made->Create();
-            made->SetName(CString::FromUtf8(name), false);
-            return made;
-        };
-        CPicLayer* masked = layer("Masked");
-        CPicLayer* mask = layer("Mask");
-        CPicFrame* key = mask->FindFrame(0);
+        CPicFrame* key = maskovergreentest::AddMaskOverGreen(page).key;
         CPicFrame* clipKey = nullptr;
         CDocumentPage* clip = NewClip(view, clipKey);
-        if (!masked->FindFrame(0) || !key || !clip)
+        if (!key || !clip)
             return;
-        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
-        mask->SetClipper(true, true);
-        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
-            return;
-        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* each = row->GetCPicLayerPtr())
-                each->SetHidden(each != mask && each != masked, false);
         if (held == Held::kClassicText) {
             auto* text = new CPicText;
             const std::u16string words = u"Kesto 150";

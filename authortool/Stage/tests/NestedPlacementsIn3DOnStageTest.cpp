@@ -31,6 +31,7 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -112,12 +113,7 @@ struct ClipHoldingAnObjectIn3D {
             return;
         VersionsOf(inView.example.doc).SetASVersionCache(3);
         view.DeselectAll();
-        view.SelectAll(true, false, false, nullptr, false);
-        CPicSymbol* box = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                box = static_cast<CPicSymbol*>(object);
-        view.DeselectAll();
+        CPicSymbol* box = placedin3dinstancetest::PlacedIn3DInstance(view);
         if (!box || !box->GetLibraryPage())
             return;
         auto* layer = new CPicLayer;

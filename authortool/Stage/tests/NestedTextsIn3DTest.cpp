@@ -26,7 +26,10 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/MaskOverGreenTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 
 namespace nestedtextsin3d {
 
@@ -54,16 +57,7 @@ Matrix3D Turned(int axis, float turn, float depth)
     return m;
 }
 
-// A new clip of the view's document; its first keyframe into `key`.
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 // "Kesto 150" as a classic static text at 30 pixels.
 CPicText* ClassicText()
@@ -97,11 +91,9 @@ struct TextInAnEffectInAMovedClip {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
@@ -222,32 +214,14 @@ struct MaskHolding {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         view.DeselectAll();
         CPicPage* page = view.PageObj();
-        auto layer = [&](const char* name) {
-            auto* made = new CPicLayer;
-            page->AddChild(made, CPicObj::kLast);
-            made->Create();
-            made->SetName(CString::FromUtf8(name), false);
-            return made;
-        };
-        CPicLayer* masked = layer("Masked");
-        CPicLayer* mask = layer("Mask");
-        key = mask->FindFrame(0);
-        if (!masked->FindFrame(0) || !key)
+        key = maskovergreentest::AddMaskOverGreen(page).key;
+        if (!key)
             return;
-        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
-        mask->SetClipper(true, true);
-        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
-            return;
-        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* each = row->GetCPicLayerPtr())
-                each->SetHidden(each != mask && each != masked, false);
         ready = true;
     }
     // `object` into the mask's keyframe at (x, y) twips.

@@ -24,6 +24,8 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/MaskOverGreenTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -63,16 +65,7 @@ void Blur(GraphicEffectInstance* object)
     object->ChangeGraphicEffectsList(list.get(), 0, 0, -1, -1);
 }
 
-// A new clip of the view's document; its first keyframe into `key`.
-CDocumentPage* NewClip(View& view, CPicFrame*& key)
-{
-    CString name;
-    CDocumentPage* symbol = view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
-    CPicObj* top = symbol && symbol->GetContent() ? symbol->GetContent()->GetFirstChild() : nullptr;
-    CPicLayer* layer = top ? top->GetCPicLayerPtr() : nullptr;
-    key = layer ? layer->FindFrame(0) : nullptr;
-    return key ? symbol : nullptr;
-}
+using newcliptest::NewClip;
 
 enum class Kind { kBitmap, kVideo, kCompiledClip };
 
@@ -126,27 +119,11 @@ struct KindInAMask {
         if (!held)
             return;
         CPicPage* page = view.PageObj();
-        auto layer = [&](const char* name) {
-            auto* made = new CPicLayer;
-            page->AddChild(made, CPicObj::kLast);
-            made->Create();
-            made->SetName(CString::FromUtf8(name), false);
-            return made;
-        };
-        CPicLayer* masked = layer("Masked");
-        CPicLayer* mask = layer("Mask");
-        CPicFrame* key = mask->FindFrame(0);
+        CPicFrame* key = maskovergreentest::AddMaskOverGreen(page).key;
         CPicFrame* clipKey = nullptr;
         CDocumentPage* clip = NewClip(view, clipKey);
-        if (!masked->FindFrame(0) || !key || !clip)
+        if (!key || !clip)
             return;
-        picshapetest::AddFilledRect(masked->FindFrame(0), SRECT{0, 11000, 0, 8000}, 0xff30a040u);
-        mask->SetClipper(true, true);
-        if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
-            return;
-        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
-            if (CPicLayer* each = row->GetCPicLayerPtr())
-                each->SetHidden(each != mask && each != masked, false);
         CPicFrame* heldKey = clipKey;
         if (blurred) {
             CPicFrame* blurKey = nullptr;

@@ -23,6 +23,7 @@
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace richtexteffectbitmapreuse {
@@ -70,11 +71,9 @@ struct Scene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
         layer->Create();

@@ -23,7 +23,9 @@
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace shadowedgesonstage {
@@ -61,17 +63,11 @@ struct ShadowScene {
         View& view = inView.view;
         if (!inView.example.opened)
             return;
-        VersionsOf(inView.example.doc).SetASVersionCache(3);
-        auto* player = static_cast<CStagePlayer*>(inView.example.doc.GetStagePlayerManager().GetPlayer(true));
+        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
         if (!player)
             return;
-        player->InitializeVeldspar(true);
-        view.SelectAll(true, false, false, nullptr, false);
-        CDocumentPage* boxPage = nullptr;
-        for (CPicObj* object : view.GetSelectedStageObjects())
-            if (object->IsPicSymbol() && object->HasMatrix3D())
-                boxPage = static_cast<CPicSymbol*>(object)->GetLibraryPage();
-        view.DeselectAll();
+        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
+        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
         auto* layer = new CPicLayer;
         view.PageObj()->AddChild(layer, CPicObj::kLast);
         layer->Create();

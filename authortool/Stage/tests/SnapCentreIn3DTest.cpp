@@ -17,25 +17,13 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/SnapNearTestSupport.h"
 
 namespace snapcentrein3d {
 
 using View = livestagetest::SizedView<1120, 840>;
 
-SNAP_CONTEXT SnappedNear(View& view, SPOINT near, bool gathered)
-{
-    SNAP_CONTEXT c{};
-    SnapInit(&c, &near, 200);
-    c.skipSelected = true;
-    if (gathered) {
-        SnapGatheredTargets targets;
-        targets.Refresh(&view);
-        SnapTestViewGathered(&c, &view, &targets);
-    } else {
-        SnapTestView(&c, &view);
-    }
-    return c;
-}
+using snapneartest::SnappedNear;
 
 bool SnappedOntoCentre(const SNAP_CONTEXT& c, const SPOINT& p)
 {

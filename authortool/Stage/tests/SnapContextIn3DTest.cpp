@@ -22,6 +22,7 @@
 #include "playerengine/BitBuffer.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/SnapNearTestSupport.h"
 
 namespace snapcontextin3d {
 
@@ -35,28 +36,9 @@ SRECT BoundsAt(CPicObj* object, int frame)
     return b.m_rect;
 }
 
-// Where a point snaps among the view's objects: asked by walking the view's
-// frames, or over the targets a drag gathers once (`gathered`).
-SNAP_CONTEXT SnappedNear(View& view, SPOINT near, bool gathered)
-{
-    SNAP_CONTEXT c{};
-    SnapInit(&c, &near, 200);
-    // As a drag snaps: its own selection passed over (nothing is selected).
-    c.skipSelected = true;
-    if (gathered) {
-        SnapGatheredTargets targets;
-        targets.Refresh(&view);
-        SnapTestViewGathered(&c, &view, &targets);
-    } else {
-        SnapTestView(&c, &view);
-    }
-    return c;
-}
+using snapneartest::SnappedNear;
 
-bool SnappedOnto(const SNAP_CONTEXT& c, const SPOINT& p)
-{
-    return c.bestRank < kSnapRankNone && std::abs(c.bestPoint.x - p.x) <= 2 && std::abs(c.bestPoint.y - p.y) <= 2;
-}
+using snapneartest::SnappedOnto;
 
 struct Row {
     const char* what;

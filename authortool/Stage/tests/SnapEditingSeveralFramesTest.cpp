@@ -15,30 +15,15 @@
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/SnapNearTestSupport.h"
 
 namespace snapeditingseveralframes {
 
 using View = livestagetest::SizedView<1120, 840>;
 
-SNAP_CONTEXT SnappedNear(View& view, SPOINT near, bool gathered)
-{
-    SNAP_CONTEXT c{};
-    SnapInit(&c, &near, 200);
-    c.skipSelected = true;
-    if (gathered) {
-        SnapGatheredTargets targets;
-        targets.Refresh(&view);
-        SnapTestViewGathered(&c, &view, &targets);
-    } else {
-        SnapTestView(&c, &view);
-    }
-    return c;
-}
+using snapneartest::SnappedNear;
 
-bool SnappedOnto(const SNAP_CONTEXT& c, const SPOINT& p)
-{
-    return c.bestRank < kSnapRankNone && std::abs(c.bestPoint.x - p.x) <= 2 && std::abs(c.bestPoint.y - p.y) <= 2;
-}
+using snapneartest::SnappedOnto;
 
 // Tween's ball (its end keyframe 80 px lower, the tween's frames 0 to 19),
 // several frames edited (frames 0 to 12, with onion skins shown or not),
