@@ -766,6 +766,27 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
 // ---------------------------------------------------------------------------
 // Translation
 
+namespace {
+
+// The motion paths of the moved objects' tweens as the move `move` (on the
+// tween's own axes when it has 3D, else `worldMove`) would leave them; an
+// identity move shows each tween's own path again. The tweens' motions are
+// not changed.
+void ShowPathsOfMove(CSketchView* view, const std::vector<ThreeDSaved>& saved, const Matrix3D& move,
+                     const Matrix3D& worldMove)
+{
+    for (const ThreeDSaved& s : saved) {
+        if (!s.tween)
+            continue;
+        view->InvalidateMotionObjectPath(s.tween);
+        s.tween->UpdateMotionPathForMove(s.tween3D ? move : worldMove);
+        s.tween->ShowMotionPathOnStage();
+        view->InvalidateMotionObjectPath(s.tween);
+    }
+}
+
+} // namespace
+
 ObjectThreeDXFormerTranslate::ObjectThreeDXFormerTranslate(CSketchView* v, SPOINT start, CPicObj* object, int kind)
     : ThreeDFormerBase(v, start, object, kind)
 {
@@ -823,6 +844,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         offset[2] = -distance;
     }
     if (move.isIdentity()) {
+        ShowPathsOfMove(view, saved, Matrix3D(), Matrix3D());
         RedrawDragged();
         view->Refresh3DHandleArea();
         return;
@@ -841,6 +863,9 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
             move = world;
         }
     }
+    // The paths stand where the release leaves them, read from the objects
+    // as they stand before the step's preview.
+    ShowPathsOfMove(view, saved, move, worldMove);
     for (const ThreeDSaved& s : saved) {
         ThreeDInstance* record = s.object->GetThreeDInstance();
         record->SetActive3DHandle(handleKind);
@@ -910,6 +935,9 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
             }
         });
     }
+    // Each tween's path from its own motion, as the move leaves it (or as
+    // it was when nothing was recorded).
+    ShowPathsOfMove(view, saved, Matrix3D(), Matrix3D());
     caches.Rebuild();
     saved.clear();
     view->Refresh3DHandleArea();
@@ -922,6 +950,7 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
     RedrawDragged();
     RestoreAll();
     LeaveDrag();
+    ShowPathsOfMove(view, saved, Matrix3D(), Matrix3D());
     RedrawDragged();
     caches.Rebuild();
     saved.clear();

@@ -764,6 +764,13 @@ public:
     // Where the target's reference point is at frame `index` of the span
     // (twips on the stage); (0, 0) without a target or a position.
     SPOINT GetFramePositionMarker(unsigned index);
+    // The path shape and the in-betweens' frame markers as a 3D move `move`
+    // of the target at the playhead would leave them, built from a copy of
+    // the motion that takes the move: the span's own motion and its target
+    // stay as they are. A move that is not a plain translation (or none),
+    // and a move at an in-between of a motion with 3D, builds them from the
+    // span's own motion.
+    void UpdateMotionPathForMove(const Matrix3D& move);
     // The keyframe groups the timeline shows (the visible-keyframe mask).
     void SetPositionKeyframesVisible(bool on);
     void SetScaleKeyframesVisible(bool on);
