@@ -27,49 +27,14 @@ using livestagetest::DrawBothWays;
 using threeddragtest::MakeTween;
 using threeddragtest::MotionClipOnStage;
 using threeddragtest::OnStageView;
+using threeddragtest::Red;
+using threeddragtest::RedApart;
+using threeddragtest::RedPixels;
 using threeddragtest::ToolChosen;
 using threeddragtest::Tween;
 using threeddragtest::kFlat;
 using threeddragtest::kThreeD;
 using threeddragtest::kTurn;
-
-// Whether the pixel at (x, y) is the path's red (the page is white, Box
-// blue, the selection frame and the point's marks grey).
-bool Red(CBitBuffer& bits, int32_t x, int32_t y)
-{
-    if (x < 0 || y < 0 || x >= bits.width() || y >= bits.height()) {
-        return false;
-    }
-    const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4;
-    return int{p[2]} > int{p[1]} + 80 && int{p[2]} > int{p[0]} + 80;
-}
-
-long RedPixels(CBitBuffer& bits)
-{
-    long n = 0;
-    for (int32_t y = 0; y < bits.height(); ++y)
-        for (int32_t x = 0; x < bits.width(); ++x)
-            n += Red(bits, x, y);
-    return n;
-}
-
-// Red pixels of one drawing with no red within a pixel of them in the
-// other, counted both ways.
-long RedApart(CBitBuffer& a, CBitBuffer& b)
-{
-    auto near = [](CBitBuffer& bits, int32_t x, int32_t y) {
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                if (Red(bits, x + dx, y + dy))
-                    return true;
-        return false;
-    };
-    long n = 0;
-    for (int32_t y = 0; y < a.height(); ++y)
-        for (int32_t x = 0; x < a.width(); ++x)
-            n += (Red(a, x, y) && !near(b, x, y)) + (Red(b, x, y) && !near(a, x, y));
-    return n;
-}
 
 // The view drawn through the stage anew, and left valid (what a drag then
 // invalidates is all a later update redraws).

@@ -202,4 +202,42 @@ void DragPartWay(CSketchView& view, CPicObj* clip, Tool tool, int handle, SPOINT
     }
 }
 
+// Whether the pixel at (x, y) is a motion path's red (the page is white,
+// Box blue, the selection frame and the handles' marks grey, green or blue).
+inline bool Red(CBitBuffer& bits, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= bits.width() || y >= bits.height()) {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4;
+    return int{p[2]} > int{p[1]} + 80 && int{p[2]} > int{p[0]} + 80;
+}
+
+inline long RedPixels(CBitBuffer& bits)
+{
+    long n = 0;
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x)
+            n += Red(bits, x, y);
+    return n;
+}
+
+// Red pixels of one drawing with no red within a pixel of them in the
+// other, counted both ways.
+inline long RedApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto near = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (Red(bits, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    long n = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            n += (Red(a, x, y) && !near(b, x, y)) + (Red(b, x, y) && !near(a, x, y));
+    return n;
+}
+
 } // namespace threeddragtest
