@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(Drags, ThreeDDragPlaceWhereTheRendererDraws,
                                            Row{Off::kViewOffStage, kMoveFlatBoxInBetween}),
                          RowName);
 
+// With no live stage at all a motion with 3D is not worked out (its frames
+// wait for a stage player), so after the release the renderer draws a
+// tweened clip where its keyframe puts it. Kept off until such a motion is
+// worked out without a player.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Drags, ThreeDDragPlaceWhereTheRendererDraws,
                          ::testing::Values(Row{Off::kNoLiveStage, kTurnFlatTweenInBetweenByY},
                                            Row{Off::kNoLiveStage, kTurnThreeDBoxInBetweenByZ},
