@@ -400,12 +400,15 @@ private:
     // at `at` there; false when not drawn so.
     bool DrawFiltered(CDraw* draw, const MATRIX& at);
     // Where its effect bitmap was last made: the view's matrix, its own
-    // space's place there, whether on its plane's copy, and the frame.
+    // space's place there, whether on its plane's copy, the frame, and
+    // whether fills were shown (else outlines, in their colour).
     struct EffectBitmapPlace {
         MATRIX view{};
         MATRIX at{};
         bool onItsPlane = false;
         int frame = 0;
+        bool fills = true;
+        uint32_t outlineColour = 0;
     };
     EffectBitmapPlace m_effectBitmapPlace;
     bool m_reusesEffectBitmap = true;

@@ -1017,12 +1017,16 @@ bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
         return false;
     // Kept while it is drawn in the same place: the parent's space or its
     // plane's copy, whose pixels differ, under the same view, at the same
-    // frame; a new layout, filter or edit marks it out of date.
-    const EffectBitmapPlace place{draw->viewMatrix, at, g_onItsPlane == this, draw->GetFrame()};
+    // frame, with fills shown or not as then (a layer above in outline view
+    // draws it into the bitmap outlined); a new layout, filter or edit marks
+    // it out of date. The colour transform is applied as it is drawn back.
+    const EffectBitmapPlace place{draw->viewMatrix, at, g_onItsPlane == this, draw->GetFrame(), draw->FillsShown(),
+                                  draw->outlineStyle.fill.color.all};
     const EffectBitmapPlace& was = m_effectBitmapPlace;
     bool made = m_reusesEffectBitmap && GetEffectBitmap() && !IsEffectBitmapDirty() &&
                 MatrixEqual(&was.view, &place.view) && MatrixEqual(&was.at, &place.at) &&
-                was.onItsPlane == place.onItsPlane && was.frame == place.frame;
+                was.onItsPlane == place.onItsPlane && was.frame == place.frame && was.fills == place.fills &&
+                (place.fills || was.outlineColour == place.outlineColour);
     if (!made) {
         const EffectPlacement outer = g_effectPlacement;
         g_effectPlacement = EffectPlacement{this, at};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
@@ -17,11 +18,14 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "Stage/tests/StartedPlayerTestSupport.h"
 #include "playerengine/BitBuffer.h"
@@ -64,9 +68,10 @@ long Differing(CBitBuffer& a, CBitBuffer& b)
 
 // Effects' example on a view showing only a new layer "Placed" holding a
 // blurred rich text container, "Kesto 150" at 28 px in the fixture font,
-// at (150, 120) px, flat or placed in 3D by `m`.
+// at (150, 120) px, flat or placed in 3D by `m`; or, `inClip`, at the
+// origin of a new clip whose instance stands there.
 struct Scene {
-    explicit Scene(const Matrix3D* m)
+    explicit Scene(const Matrix3D* m, bool inClip = false)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -84,8 +89,21 @@ struct Scene {
         const SRECT area{0, 4000, 0, 1000};
         text = new CPicVeldsparText(
             &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"), false);
-        placed->AddChild(text, CPicObj::kLast);
         MATRIX at = Placed(150, 120);
+        if (inClip) {
+            CPicFrame* clipKey = nullptr;
+            CDocumentPage* clip = newcliptest::NewClip(view, clipKey);
+            if (!clip)
+                return;
+            clipKey->AddChild(text, CPicObj::kLast);
+            instance = new CPicSymbol(false);
+            placed->AddChild(instance, CPicObj::kLast);
+            instance->Attach(clip);
+            instance->SetMatrix(&at);
+            at = Placed(0, 0);
+        } else {
+            placed->AddChild(text, CPicObj::kLast);
+        }
         text->SetMatrix(&at);
         if (m) {
             Matrix3D moved = *m;
@@ -95,6 +113,7 @@ struct Scene {
             text->SetMatrix3D(moved, false);
         }
         Filter(text, false);
+        this->layer = layer;
         livestagetest::ShowOnly(view.PageObj(), "Placed");
         ready = true;
     }
@@ -106,6 +125,8 @@ struct Scene {
     }
     livestagetest::ExampleOnView<View> inView{"Effects"};
     CPicVeldsparText* text = nullptr;
+    CPicLayer* layer = nullptr;
+    CPicSymbol* instance = nullptr;
     bool ready = false;
 };
 
@@ -196,6 +217,71 @@ TEST(RichTextEffectBitmapReuse, AnEditANewFilterOrAMoveOfTheRichTextMakesItsBitm
         EXPECT_GT(kept.text->EffectBitmapsMade(), made) << "the bitmap is made again";
         EXPECT_GT(Differing(before, after), 100) << "the renderer shows the change";
         EXPECT_EQ(Differing(after, anew), 0) << "as the bitmap made afresh shows it";
+    }
+}
+
+// What the container is drawn with changed in steps: the colour
+// transform of the clip holding it, the view in outlines and back, its
+// layer in outline view and back. Each step changes the drawing, and the
+// renderer then draws what the reuse off draws.
+TEST(RichTextEffectBitmapReuse, AColourTransformOrOutlinesDrawTheRichTextAsTheBitmapMadeAfresh)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    using Change = void (*)(Scene&);
+    struct Step {
+        Change change;
+        bool shows;   // whether the drawing changes
+    };
+    const Step tinted{[](Scene& s) {
+                          // Half its alpha, red pushed up.
+                          ColorTransform t{0, 128, 0, 256, 160, 256, 0, 256, 0};
+                          t.CalcFlags();
+                          s.instance->SetColorTransform(&t, true, 0);
+                      },
+                      true};
+    const Step untinted{[](Scene& s) {
+                            ColorTransform t{0, 256, 0, 256, 0, 256, 0, 256, 0};
+                            t.CalcFlags();
+                            s.instance->SetColorTransform(&t, true, 0);
+                        },
+                        true};
+    const Step outlines{[](Scene& s) { s.inView.view.SetDrawMode(CStageView::kDrawOutlines); }, true};
+    const Step filled{[](Scene& s) { s.inView.view.SetDrawMode(CStageView::kDrawAntiAliasText); }, true};
+    const Step layerOutlined{[](Scene& s) { s.layer->SetOutlineViewMode(true); }, true};
+    const Step layerFilled{[](Scene& s) { s.layer->SetOutlineViewMode(false); }, true};
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } rows[] = {{"the clip tinted, then not", {tinted, untinted}},
+                {"the clip tinted, the view in outlines and back", {tinted, outlines, filled}},
+                {"its layer in outline view, then back", {layerOutlined, layerFilled}},
+                {"tinted, its layer in outlines and back", {tinted, layerOutlined, layerFilled}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Scene kept(nullptr, true), fresh(nullptr, true);
+        ASSERT_TRUE(kept.ready && fresh.ready);
+        fresh.text->SetReusesEffectBitmap(false);
+        CBitBuffer after, anew, freshBefore;
+        kept.Draw(after);
+        fresh.Draw(freshBefore);
+        EXPECT_GT(kept.text->EffectBitmapsMade(), 0) << "its filter is drawn through its effect bitmap";
+        for (std::size_t i = 0; i < row.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            row.steps[i].change(kept);
+            row.steps[i].change(fresh);
+            kept.Draw(after);
+            fresh.Draw(anew);
+            std::printf("%-48s step %zu: made %d; %ld px changed, %ld apart from fresh\n", row.what, i,
+                        kept.text->EffectBitmapsMade(), Differing(freshBefore, anew), Differing(after, anew));
+            if (row.steps[i].shows) {
+                EXPECT_GT(Differing(freshBefore, anew), 100) << "the step changes the drawing";
+            }
+            EXPECT_EQ(Differing(after, anew), 0) << "drawn as the bitmap made afresh draws it";
+            fresh.Draw(freshBefore);
+        }
     }
 }
 
