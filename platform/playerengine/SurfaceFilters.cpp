@@ -177,14 +177,6 @@ void Blur(std::vector<int32_t>& p, int32_t w, int32_t h, int32_t rx, int32_t ry,
     }
 }
 
-std::vector<int32_t> AlphaPlane(const uint32_t* in, int32_t w, int32_t h)
-{
-    std::vector<int32_t> a(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < a.size(); ++i)
-        a[i] = static_cast<int32_t>(in[i] >> 24) << 8;
-    return a;
-}
-
 int32_t Sample(const std::vector<int32_t>& p, int32_t w, int32_t h, int64_t x, int64_t y)
 {
     if (x < 0 || y < 0 || x >= w || y >= h)
@@ -304,6 +296,35 @@ int64_t BevelAmount(const std::vector<int32_t>& blurred, int32_t w, int32_t h, i
     const int64_t lit = Sample(blurred, w, h, int64_t{x} + dx, int64_t{y} + dy);
     const int64_t dark = Sample(blurred, w, h, int64_t{x} - dx, int64_t{y} - dy);
     return std::clamp<int64_t>((lit - dark) * std::max(strength, 0) >> 8, -kOpaque, kOpaque);
+}
+
+// The source alpha blurred on a plane padded round it by `dx`, `dy` and the
+// blur's spread: a bevel reads it that far off on either side, so what the
+// blur spreads past the buffer's edge is kept (an inner bevel, whose buffer
+// is the source's rectangle, is otherwise cut there). The source's pixel
+// (x, y) is the plane's (x + px, y + py).
+struct PaddedAlpha
+{
+    std::vector<int32_t> a;
+    int32_t w = 0, h = 0, px = 0, py = 0;
+};
+
+PaddedAlpha BlurredPadded(const uint32_t* in, int32_t w, int32_t h, double blurX, double blurY, int quality,
+                          int32_t dx, int32_t dy)
+{
+    const int32_t rx = BlurRadius(blurX, 1.0), ry = BlurRadius(blurY, 1.0), passes = Passes(quality);
+    PaddedAlpha p;
+    p.px = static_cast<int32_t>(std::abs(int64_t{dx}) + int64_t{std::max(rx, 0)} * passes);
+    p.py = static_cast<int32_t>(std::abs(int64_t{dy}) + int64_t{std::max(ry, 0)} * passes);
+    p.w = w + 2 * p.px;
+    p.h = h + 2 * p.py;
+    p.a.assign(static_cast<size_t>(p.w) * p.h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            p.a[static_cast<size_t>(y + p.py) * p.w + static_cast<size_t>(x + p.px)] =
+                static_cast<int32_t>(in[static_cast<size_t>(y) * w + x] >> 24) << 8;
+    Blur(p.a, p.w, p.h, rx, ry, passes);
+    return p;
 }
 
 Placement BevelPlacement(bool inner, bool onTop)
@@ -441,16 +462,15 @@ SRECT BevelFilter::OutputRect(const SRECT& input, double scaleX, double scaleY) 
 
 void BevelFilter::Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const
 {
-    std::vector<int32_t> a = AlphaPlane(in, w, h);
-    Blur(a, w, h, BlurRadius(blurX, 1.0), BlurRadius(blurY, 1.0), Passes(quality));
     int32_t dx = 0, dy = 0;
     OffsetOf(distance, angle, 1.0, 1.0, dx, dy);
+    const PaddedAlpha a = BlurredPadded(in, w, h, blurX, blurY, quality, dx, dy);
     const Placement placement = BevelPlacement(inner, onTop);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
             const int sa = static_cast<int>(in[i] >> 24);
-            const int64_t amount = BevelAmount(a, w, h, x, y, dx, dy, strength);
+            const int64_t amount = BevelAmount(a.a, a.w, a.h, x + a.px, y + a.py, dx, dy, strength);
             const int lit = Masked(static_cast<int>((std::max<int64_t>(amount, 0) + 128) >> 8), placement, sa);
             const int dark = Masked(static_cast<int>((std::max<int64_t>(-amount, 0) + 128) >> 8), placement, sa);
             const uint32_t e = Over(Premultiplied(highlightColor, lit), Premultiplied(shadowColor, dark));
@@ -467,10 +487,9 @@ SRECT GradientGlowAndBevelFilter::OutputRect(const SRECT& input, double scaleX, 
 
 void GradientGlowAndBevelFilter::Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const
 {
-    std::vector<int32_t> a = AlphaPlane(in, w, h);
-    Blur(a, w, h, BlurRadius(blurX, 1.0), BlurRadius(blurY, 1.0), Passes(quality));
     int32_t dx = 0, dy = 0;
     OffsetOf(distance, angle, 1.0, 1.0, dx, dy);
+    const PaddedAlpha a = BlurredPadded(in, w, h, blurX, blurY, quality, dx, dy);
     const Placement placement = doBevel ? BevelPlacement(inner, onTop) : (inner ? Placement::kInner : Placement::kOuter);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
@@ -479,10 +498,10 @@ void GradientGlowAndBevelFilter::Filter(const uint32_t* in, uint32_t* out, int32
             int position = 0;
             if (doBevel) {
                 // Half way up the ramp where lit and shadowed sides balance.
-                const int64_t amount = BevelAmount(a, w, h, x, y, dx, dy, strength);
+                const int64_t amount = BevelAmount(a.a, a.w, a.h, x + a.px, y + a.py, dx, dy, strength);
                 position = static_cast<int>(std::clamp<int64_t>(128 + (amount >> 9), 0, 255));
             } else {
-                position = ShadowAlpha(a, w, h, x, y, dx, dy, strength, inner, 255);
+                position = ShadowAlpha(a.a, a.w, a.h, x + a.px, y + a.py, dx, dy, strength, inner, 255);
             }
             const SRGB c = GradRampColor(&ramp, position);
             const uint32_t straight = c.all | 0xFF000000u;

@@ -2,6 +2,7 @@
 // bitmap has round what it holds: drawn from a rectangle tight round the
 // source's pixels, it is what it is from one with wide empty margins.
 #include "playerengine/Bitmap.h"
+#include "playerengine/Raster.h"
 #include "playerengine/SurfaceFilters.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,100 @@ struct Filtered
     bool applied = false;
 };
 
+// Every pixel of `tight`'s output equals `roomy`'s there, and `roomy`
+// inks nothing outside `tight`'s output rectangle.
+void ExpectTheSame(Filtered& tight, Filtered& roomy)
+{
+    ASSERT_TRUE(tight.applied);
+    ASSERT_TRUE(roomy.applied);
+    long differing = 0, inkedOutsideTight = 0;
+    for (int32_t y = roomy.out.ymin; y < roomy.out.ymax; ++y)
+        for (int32_t x = roomy.out.xmin; x < roomy.out.xmax; ++x) {
+            const bool inTight = x >= tight.out.xmin && x < tight.out.xmax && y >= tight.out.ymin && y < tight.out.ymax;
+            if (inTight) {
+                differing += tight.At(x, y) != roomy.At(x, y);
+            } else {
+                inkedOutsideTight += (roomy.At(x, y) >> 24) != 0;
+            }
+        }
+    EXPECT_EQ(differing, 0) << "each pixel of the tight result is the roomy one's";
+    EXPECT_EQ(inkedOutsideTight, 0) << "and the tight output rectangle holds all it shows";
+}
+
+// Clear to white through grey to black.
+GradColorRamp ClearToBlack()
+{
+    GradColorRamp ramp{};
+    ramp.count = 3;
+    ramp.ratio[0] = 0;
+    ramp.ratio[1] = 128;
+    ramp.ratio[2] = 255;
+    ramp.color[0].all = 0x00FFFFFFu;
+    ramp.color[1].all = 0xFF808080u;
+    ramp.color[2].all = 0xFF000000u;
+    return ramp;
+}
+
+// White on the lit side, clear where the sides balance, black on the
+// shadowed side.
+GradColorRamp WhiteClearBlack()
+{
+    GradColorRamp ramp{};
+    ramp.count = 3;
+    ramp.ratio[0] = 0;
+    ramp.ratio[1] = 128;
+    ramp.ratio[2] = 255;
+    ramp.color[0].all = 0xFFFFFFFFu;
+    ramp.color[1].all = 0x00808080u;
+    ramp.color[2].all = 0xFF000000u;
+    return ramp;
+}
+
 } // namespace
+
+TEST(ShadowEdges, ABevelOrGradientFilterFromATightSourceIsTheSameAsFromOneWithEmptyMargins)
+{
+    const GradColorRamp ramp = ClearToBlack(), bevelRamp = WhiteClearBlack();
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<SurfaceFilter> filter;
+    };
+    Case cases[] = {
+        {"bevel 4 down-right, blur 6",
+         std::make_unique<BevelFilter>(0xFFFFFFFFu, 0xFF000000u, 6.0, 6.0, 1, kQuarterTurn / 2, 4.0, 256, false,
+                                       false, false, true)},
+        {"inner bevel 5 right, blur 8",
+         std::make_unique<BevelFilter>(0xFFFFFFFFu, 0xFF000000u, 8.0, 8.0, 1, 0.0, 5.0, 256, true, false, false,
+                                       true)},
+        {"inner bevel 3 up, blur 4, three passes",
+         std::make_unique<BevelFilter>(0xFFFFFF00u, 0xFF0000FFu, 4.0, 4.0, 3, -kQuarterTurn, 3.0, 512, true, false,
+                                       false, true)},
+        {"bevel on top 6 left, blur 6, two passes, knockout",
+         std::make_unique<BevelFilter>(0xFFFFFFFFu, 0xFF000000u, 6.0, 6.0, 2, 2 * kQuarterTurn, 6.0, 256, false,
+                                       true, true, true)},
+        {"bevel 8 down, blur 4, hiding the object",
+         std::make_unique<BevelFilter>(0xFFFFFFFFu, 0xFF000000u, 4.0, 4.0, 1, kQuarterTurn, 8.0, 256, false, false,
+                                       false, false)},
+        {"gradient bevel 4 down-right, blur 6",
+         std::make_unique<GradientGlowAndBevelFilter>(bevelRamp, 6.0, 6.0, 1, kQuarterTurn / 2, 4.0, 256, false, true,
+                                                      false, false, true)},
+        {"inner gradient bevel 5 right, blur 8, two passes",
+         std::make_unique<GradientGlowAndBevelFilter>(bevelRamp, 8.0, 8.0, 2, 0.0, 5.0, 256, true, true, false, false,
+                                                      true)},
+        {"gradient glow 10 right, blur 8",
+         std::make_unique<GradientGlowAndBevelFilter>(ramp, 8.0, 8.0, 1, 0.0, 10.0, 256, false, false, false,
+                                                      false, true)},
+        {"inner gradient glow 6 down, blur 8",
+         std::make_unique<GradientGlowAndBevelFilter>(ramp, 8.0, 8.0, 1, kQuarterTurn, 6.0, 256, true, false,
+                                                      false, false, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Filtered tight(*c.filter, 0), roomy(*c.filter, 40);
+        ExpectTheSame(tight, roomy);
+    }
+}
 
 TEST(ShadowEdges, AShadowOrGlowFromATightSourceIsTheSameAsFromOneWithEmptyMargins)
 {
