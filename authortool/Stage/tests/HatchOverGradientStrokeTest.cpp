@@ -1,7 +1,7 @@
-// The selection over a gradient stroke of a turned, scaled drawing object,
-// the whole object selected or a part of its stroke hatched: drawn in an
-// editing view through the live stage as the renderer draws it, at 100
-// and 200 %.
+// The selection over a gradient or bitmap stroke of a turned, scaled
+// drawing object, the whole object selected or a part of its stroke
+// hatched: drawn in an editing view through the live stage as the
+// renderer draws it, at 100 and 200 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/tests/MergeTestSupport.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -26,7 +27,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
-namespace hatch_over_gradient_stroke {
+namespace hatch_over_styled_stroke {
 
 using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
@@ -92,9 +93,9 @@ SHAPE_FILL Gradient()
 }
 
 // A square of 2,600 twips about (2000, 2000) outlined by a 300-twip
-// gradient line, no fill, placed by `placed` in the first frame of the
+// line of `paint`, no fill, placed by `placed` in the first frame of the
 // view's top layer.
-CPicShape* AddOutlined(OnStageView& view, const MATRIX& placed)
+CPicShape* AddOutlined(OnStageView& view, const MATRIX& placed, const SHAPE_FILL& paint)
 {
     CPicFrame* key = static_cast<CPicLayer*>(view.PageObj()->GetFirstChild())->FindFrame(0);
     if (!key)
@@ -105,7 +106,7 @@ CPicShape* AddOutlined(OnStageView& view, const MATRIX& placed)
     SHAPE_LINE l;
     ShapeEmptyLine(&l);
     l.thickness = 300;
-    l.fill = Gradient();
+    l.fill = paint;
     const std::uint16_t line = ShapeFindLine(&shape->shape, &l);
     for (const CURVE& side : {mergetest::LineTw(700, 700, 3300, 700), mergetest::LineTw(3300, 700, 3300, 3300),
                               mergetest::LineTw(3300, 3300, 700, 3300), mergetest::LineTw(700, 3300, 700, 700)}) {
@@ -150,9 +151,28 @@ void ClearSelection(CPicShape* shape)
 // turned and scaled placement: at 100 and 200 % the stage's pixels are
 // the renderer's within 2 a channel but for 0.1 % of them, and the
 // selection shows (the object's outline, the part's hatch).
-TEST(HatchOverGradientStroke, TheHatchOverATurnedScaledGradientStrokeIsTheRenderers)
+TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrokeIsTheRenderers)
 {
     ViewsOnStage on;
+    // An 8 × 8 bitmap item, each pixel its own colour, for the bitmap line;
+    // it outlives every shape whose style names it.
+    CMediaBits item;
+    ASSERT_TRUE(item.bitmap.Create(SBitmapCore::format32, 8, 8, nullptr));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<std::uint32_t*>(item.bitmap.bits + y * item.bitmap.rowBytes)[x] =
+                0xFF000000u | static_cast<std::uint32_t>(x * 32) << 16 | static_cast<std::uint32_t>(y * 32) << 8 |
+                static_cast<std::uint32_t>(((x + y) & 1) * 255);
+    item.compressionKind = CMediaBits::kLossless;
+    SHAPE_FILL bitmap{};
+    bitmap.style = SHAPE_FILL::fillBitmap;
+    bitmap.matrix = MATRIX{50 << 16, 0, 0, 50 << 16, 1800, 1800};
+    bitmap.media = &item;
+    bitmap.bits = &item.bitmap;
+    const struct {
+        const char* what;
+        SHAPE_FILL paint;
+    } paints[] = {{"a gradient line", Gradient()}, {"a bitmap line", bitmap}};
     const struct {
         const char* what;
         MATRIX placed;
@@ -160,54 +180,61 @@ TEST(HatchOverGradientStroke, TheHatchOverATurnedScaledGradientStrokeIsTheRender
         {"turned 37 degrees, scaled 0.73", MATRIX{38206, 28790, -28790, 38206, 2811, 1457}},
         {"turned -11 degrees, scaled 1.37", MATRIX{88131, -17131, 17131, 88131, 1297, 1491}},
     };
-    for (const auto& p : placements) {
-        SCOPED_TRACE(p.what);
-        for (const bool whole : {true, false}) {
-            SCOPED_TRACE(whole ? "the object selected" : "the stroke's left part selected");
-            // A page of its own each time: no selection left from before.
-            ExampleOnView<OnStageView> inView("Shapes");
-            ASSERT_TRUE(inView.example.opened);
-            OnStageView& view = inView.view;
-            CPicShape* shape = AddOutlined(view, p.placed);
-            ASSERT_TRUE(shape);
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                SCOPED_TRACE(zoom);
-                view.Zoom(zoom, nullptr);
-                if (!whole) {
-                    // Entered as a double click enters it.
-                    view.EditGroup(shape, true);
-                    ASSERT_TRUE(view.InGroup());
+    for (const auto& paint : paints) {
+        SCOPED_TRACE(paint.what);
+        for (const auto& p : placements) {
+            SCOPED_TRACE(p.what);
+            for (const bool whole : {true, false}) {
+                SCOPED_TRACE(whole ? "the object selected" : "the stroke's left part selected");
+                // A page of its own each time: no selection left from before.
+                ExampleOnView<OnStageView> inView("Shapes");
+                ASSERT_TRUE(inView.example.opened);
+                OnStageView& view = inView.view;
+                CPicShape* shape = AddOutlined(view, p.placed, paint.paint);
+                ASSERT_TRUE(shape);
+                for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                    SCOPED_TRACE(zoom);
+                    view.Zoom(zoom, nullptr);
+                    if (!whole) {
+                        // Entered as a double click enters it.
+                        view.EditGroup(shape, true);
+                        ASSERT_TRUE(view.InGroup());
+                    }
+                    view.DeselectAll();
+                    CBitBuffer unselected;
+                    EXPECT_LE(DrawBothWays(view, unselected), 0.001);
+                    const std::string name = std::string(paint.paint.style == SHAPE_FILL::fillBitmap ? "bitmap-" : "") +
+                                             (whole ? "whole" : "part") + "-" + std::to_string(zoom);
+                    Dump(name, unselected, "unselected");
+                    if (whole) {
+                        view.SelectAll(true, false, false, nullptr, false);
+                    } else {
+                        SelectLeftPart(shape);
+                        ASSERT_TRUE(ShapeHasSelection(&shape->shape));
+                    }
+                    const bool onStage = view.DrawsOnStage();
+                    CBitBuffer staged;
+                    const double outliers = DrawBothWays(view, staged);
+                    std::printf("%s, %s, %s, %d %%: on stage %d, %.4f %% outliers, %.4f %% apart from unselected\n",
+                                paint.what, p.what, whole ? "whole" : "part", zoom * 100 / 3277, onStage,
+                                outliers * 100, Outliers(staged, unselected, 0) * 100);
+                    Dump(name, staged, "selected");
+                    EXPECT_TRUE(onStage);
+                    EXPECT_LE(outliers, 0.001);
+                    EXPECT_GT(Outliers(staged, unselected, 0), 0.0005) << "the selection shows";
+                    view.DeselectAll();
+                    if (!whole) {
+                        ClearSelection(shape);
+                        view.ExitGroup(true, true);
+                    }
                 }
-                view.DeselectAll();
-                CBitBuffer unselected;
-                EXPECT_LE(DrawBothWays(view, unselected), 0.001);
-                Dump(std::string(whole ? "whole" : "part") + "-" + std::to_string(zoom), unselected, "unselected");
-                if (whole) {
-                    view.SelectAll(true, false, false, nullptr, false);
-                } else {
-                    SelectLeftPart(shape);
-                    ASSERT_TRUE(ShapeHasSelection(&shape->shape));
-                }
-                const bool onStage = view.DrawsOnStage();
-                CBitBuffer staged;
-                const double outliers = DrawBothWays(view, staged);
-                std::printf("%s, %s, %d %%: on stage %d, %.4f %% outliers, %.4f %% apart from unselected\n", p.what,
-                            whole ? "whole" : "part", zoom * 100 / 3277, onStage, outliers * 100,
-                            Outliers(staged, unselected, 0) * 100);
-                Dump(std::string(whole ? "whole" : "part") + "-" + std::to_string(zoom), staged, "selected");
-                EXPECT_TRUE(onStage);
-                EXPECT_LE(outliers, 0.001);
-                EXPECT_GT(Outliers(staged, unselected, 0), 0.0005) << "the selection shows";
-                view.DeselectAll();
-                if (!whole) {
-                    ClearSelection(shape);
-                    view.ExitGroup(true, true);
-                }
+                shape->Orphan();
+                for (std::uint16_t i = 0; i < shape->shape.nLines; ++i)
+                    shape->shape.lines[i].fill = SHAPE_FILL{};
+                delete shape;
             }
-            shape->Orphan();
-            delete shape;
         }
     }
 }
 
-} // namespace hatch_over_gradient_stroke
+} // namespace hatch_over_styled_stroke
