@@ -260,49 +260,11 @@ int ShadowAlpha(const std::vector<int32_t>& blurred, int32_t w, int32_t h, int32
     return a;
 }
 
-void ShadowLike(const uint32_t* in, uint32_t* out, int32_t w, int32_t h, uint32_t color, double blurX, double blurY,
-                int quality, int32_t dx, int32_t dy, int strength, bool inner, bool knockout, bool compositeSource)
-{
-    // The blurred alpha is read `dx`, `dy` away, and each pass spreads it
-    // further: the plane is padded by that much, so that what the blur
-    // spreads past the buffer's edge is kept (a shadow is otherwise cut
-    // where the source's rectangle lies, moved by the offset).
-    const int32_t rx = BlurRadius(blurX, 1.0), ry = BlurRadius(blurY, 1.0), passes = Passes(quality);
-    const int32_t px = static_cast<int32_t>(std::abs(int64_t{dx}) + int64_t{std::max(rx, 0)} * passes);
-    const int32_t py = static_cast<int32_t>(std::abs(int64_t{dy}) + int64_t{std::max(ry, 0)} * passes);
-    const int32_t pw = w + 2 * px, ph = h + 2 * py;
-    std::vector<int32_t> a(static_cast<size_t>(pw) * ph, 0);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            a[static_cast<size_t>(y + py) * pw + static_cast<size_t>(x + px)] =
-                static_cast<int32_t>(in[static_cast<size_t>(y) * w + x] >> 24) << 8;
-    Blur(a, pw, ph, rx, ry, passes);
-    const Placement placement = inner ? Placement::kInner : Placement::kOuter;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            const int sa = static_cast<int>(in[i] >> 24);
-            const int alpha = ShadowAlpha(a, pw, ph, x + px, y + py, dx, dy, strength, inner, sa);
-            out[i] = Compose(Premultiplied(color, alpha), in[i], placement, knockout, compositeSource);
-        }
-}
-
-// The signed bevel amount at a pixel (alpha plane units): positive on the
-// lit side (the source moved against the light), negative on the shadowed
-// side.
-int64_t BevelAmount(const std::vector<int32_t>& blurred, int32_t w, int32_t h, int32_t x, int32_t y, int32_t dx,
-                    int32_t dy, int strength)
-{
-    const int64_t lit = Sample(blurred, w, h, int64_t{x} + dx, int64_t{y} + dy);
-    const int64_t dark = Sample(blurred, w, h, int64_t{x} - dx, int64_t{y} - dy);
-    return std::clamp<int64_t>((lit - dark) * std::max(strength, 0) >> 8, -kOpaque, kOpaque);
-}
-
 // The source alpha blurred on a plane padded round it by `dx`, `dy` and the
-// blur's spread: a bevel reads it that far off on either side, so what the
-// blur spreads past the buffer's edge is kept (an inner bevel, whose buffer
-// is the source's rectangle, is otherwise cut there). The source's pixel
-// (x, y) is the plane's (x + px, y + py).
+// blur's spread: shadows, glows and bevels read it that far off, so what the
+// blur spreads past the buffer's edge is kept (a shadow or an inner bevel is
+// otherwise cut where the source's rectangle lies, moved by the offset). The
+// source's pixel (x, y) is the plane's (x + px, y + py).
 struct PaddedAlpha
 {
     std::vector<int32_t> a;
@@ -325,6 +287,31 @@ PaddedAlpha BlurredPadded(const uint32_t* in, int32_t w, int32_t h, double blurX
                 static_cast<int32_t>(in[static_cast<size_t>(y) * w + x] >> 24) << 8;
     Blur(p.a, p.w, p.h, rx, ry, passes);
     return p;
+}
+
+void ShadowLike(const uint32_t* in, uint32_t* out, int32_t w, int32_t h, uint32_t color, double blurX, double blurY,
+                int quality, int32_t dx, int32_t dy, int strength, bool inner, bool knockout, bool compositeSource)
+{
+    const PaddedAlpha a = BlurredPadded(in, w, h, blurX, blurY, quality, dx, dy);
+    const Placement placement = inner ? Placement::kInner : Placement::kOuter;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const int sa = static_cast<int>(in[i] >> 24);
+            const int alpha = ShadowAlpha(a.a, a.w, a.h, x + a.px, y + a.py, dx, dy, strength, inner, sa);
+            out[i] = Compose(Premultiplied(color, alpha), in[i], placement, knockout, compositeSource);
+        }
+}
+
+// The signed bevel amount at a pixel (alpha plane units): positive on the
+// lit side (the source moved against the light), negative on the shadowed
+// side.
+int64_t BevelAmount(const std::vector<int32_t>& blurred, int32_t w, int32_t h, int32_t x, int32_t y, int32_t dx,
+                    int32_t dy, int strength)
+{
+    const int64_t lit = Sample(blurred, w, h, int64_t{x} + dx, int64_t{y} + dy);
+    const int64_t dark = Sample(blurred, w, h, int64_t{x} - dx, int64_t{y} - dy);
+    return std::clamp<int64_t>((lit - dark) * std::max(strength, 0) >> 8, -kOpaque, kOpaque);
 }
 
 Placement BevelPlacement(bool inner, bool onTop)
