@@ -23,6 +23,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/FilteredObjectSceneTestSupport.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
@@ -34,12 +35,6 @@ namespace beveledgesonstage {
 using View = livestagetest::SizedView<>;
 
 constexpr double kPi = 3.14159265358979323846;
-
-MATRIX Placed(double x, double y)
-{
-    return MATRIX{65536, 0, 0, 65536, static_cast<SCOORD>(std::lround(x * 20)),
-                  static_cast<SCOORD>(std::lround(y * 20))};
-}
 
 // A bevel (or a gradient bevel, its ramp the default one) of type
 // `typeIndex` (0 inner, 1 outer, 2 full) `distance` px towards `angle`,
@@ -65,52 +60,7 @@ void Bevel(GraphicEffectInstance* object, bool gradient, unsigned typeIndex, flo
     object->ChangeGraphicEffectsList(list.get(), 0, 0, -1, -1);
 }
 
-// Effects' example on a view showing only a new layer "Placed", holding at
-// (150, 120) px a rich text container ("Kesto 150" at 28 px in the fixture
-// font) or an instance of Effects' box clip.
-struct BevelScene {
-    explicit BevelScene(bool richText)
-    {
-        View& view = inView.view;
-        if (!inView.example.opened)
-            return;
-        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
-        if (!player)
-            return;
-        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
-        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
-        auto* layer = new CPicLayer;
-        view.PageObj()->AddChild(layer, CPicObj::kLast);
-        layer->Create();
-        layer->SetName(CString(u"Placed"), false);
-        CPicFrame* placed = layer->FindFrame(0);
-        if (!placed || !boxPage)
-            return;
-        MATRIX at = Placed(150, 120);
-        if (richText) {
-            const SRECT area{0, 4000, 0, 1000};
-            auto* text = new CPicVeldsparText(
-                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
-                false);
-            placed->AddChild(text, CPicObj::kLast);
-            text->SetMatrix(&at);
-            filtered = text;
-        } else {
-            auto* box = new CPicSymbol(false);
-            placed->AddChild(box, CPicObj::kLast);
-            box->Attach(boxPage);
-            box->SetMatrix(&at);
-            filtered = box;
-        }
-        object = dynamic_cast<CPicObj*>(filtered);
-        livestagetest::ShowOnly(view.PageObj(), "Placed");
-        ready = object != nullptr;
-    }
-    livestagetest::ExampleOnView<View> inView{"Effects"};
-    GraphicEffectInstance* filtered = nullptr;
-    CPicObj* object = nullptr;
-    bool ready = false;
-};
+using BevelScene = filteredobjecttest::FilteredObjectScene;
 
 // Inner, outer and full bevels and gradient bevels, one to three passes,
 // on a rich text container and on a clip, at 100 and 200 %: no pixel is

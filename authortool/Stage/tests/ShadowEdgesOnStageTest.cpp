@@ -22,6 +22,7 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/tests/FilteredObjectSceneTestSupport.h"
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
@@ -33,12 +34,6 @@ namespace shadowedgesonstage {
 using View = livestagetest::SizedView<>;
 
 constexpr double kPi = 3.14159265358979323846;
-
-MATRIX Placed(double x, double y)
-{
-    return MATRIX{65536, 0, 0, 65536, static_cast<SCOORD>(std::lround(x * 20)),
-                  static_cast<SCOORD>(std::lround(y * 20))};
-}
 
 // A black drop shadow `distance` px towards `angle`, blurred `blur` px.
 void Shadow(GraphicEffectInstance* object, float distance, float angle, float blur)
@@ -54,52 +49,7 @@ void Shadow(GraphicEffectInstance* object, float distance, float angle, float bl
     object->ChangeGraphicEffectsList(list.get(), 0, 0, -1, -1);
 }
 
-// Effects' example on a view showing only a new layer "Placed", holding at
-// (150, 120) px a rich text container ("Kesto 150" at 28 px in the fixture
-// font) or an instance of Effects' box clip.
-struct ShadowScene {
-    explicit ShadowScene(bool richText)
-    {
-        View& view = inView.view;
-        if (!inView.example.opened)
-            return;
-        auto* player = startedplayertest::StartedPlayer(inView.example.doc);
-        if (!player)
-            return;
-        CPicSymbol* boxInstance = placedin3dinstancetest::PlacedIn3DInstance(view);
-        CDocumentPage* boxPage = boxInstance ? boxInstance->GetLibraryPage() : nullptr;
-        auto* layer = new CPicLayer;
-        view.PageObj()->AddChild(layer, CPicObj::kLast);
-        layer->Create();
-        layer->SetName(CString(u"Placed"), false);
-        CPicFrame* placed = layer->FindFrame(0);
-        if (!placed || !boxPage)
-            return;
-        MATRIX at = Placed(150, 120);
-        if (richText) {
-            const SRECT area{0, 4000, 0, 1000};
-            auto* text = new CPicVeldsparText(
-                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
-                false);
-            placed->AddChild(text, CPicObj::kLast);
-            text->SetMatrix(&at);
-            filtered = text;
-        } else {
-            auto* box = new CPicSymbol(false);
-            placed->AddChild(box, CPicObj::kLast);
-            box->Attach(boxPage);
-            box->SetMatrix(&at);
-            filtered = box;
-        }
-        object = dynamic_cast<CPicObj*>(filtered);
-        livestagetest::ShowOnly(view.PageObj(), "Placed");
-        ready = object != nullptr;
-    }
-    livestagetest::ExampleOnView<View> inView{"Effects"};
-    GraphicEffectInstance* filtered = nullptr;
-    CPicObj* object = nullptr;
-    bool ready = false;
-};
+using ShadowScene = filteredobjecttest::FilteredObjectScene;
 
 // A drop shadow to the right, down and right, or up and left, near and
 // far, blurred 4 or 8 px, on a rich text container and on a clip, at 100
