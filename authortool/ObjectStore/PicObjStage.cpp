@@ -83,6 +83,10 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
     if ((ctx->flags & 7) == 1)
         m_activeDisplay = display;
     player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
+    // Whichever object this one's drawing names the highlight parent (a
+    // shape inside it taking the highlight for its own parts), the objects
+    // drawn after it see the one the drawing came with.
+    CPicObj* const highlightParent = ctx->highlightParent;
     display->SetFlag(StageDisplayObject::kHighlightTarget, false);
     display->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
     display->SetView(ctx->view);
@@ -98,18 +102,20 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
         inner.parentDisplay = display;
         if (probe)
             inner.found = !stageHasEmptyPath();
-        long index = 0;
+        // The children's places in the content sprite count from the
+        // object's first entry, one per child: a child that draws nothing
+        // this time (left out, or failed) still takes its place.
+        long index = GetFirstEntryInContentSprite();
         for (CPicObj* child = GetFirstChild(); child && !(probe && inner.found); child = child->GetNext()) {
-            inner.childIndex = index;
-            if (child->stageDraw(&inner))
-                ++index;
+            inner.childIndex = index++;
+            child->stageDraw(&inner);
         }
-        ctx->highlightParent = inner.highlightParent;
         if (probe)
             ctx->found = inner.found;
     } else if (probe && !ctx->found) {
         ctx->found = !stageHasEmptyPath();
     }
+    ctx->highlightParent = highlightParent;
     ++ctx->childIndex;
     PrepareSelectionFeedback(display);
     return display;

@@ -25,7 +25,9 @@ namespace {
 
 constexpr uint32_t kTextForceRedraw = 0x40;
 constexpr uint32_t kTextOutlines = 0x4008;
-constexpr uint32_t kTextUnselectable = 0x16;
+// Drawings whose texts are never cached: one not for editing (0x02), a
+// probe or a mask's drawing (0x04), a thumbnail's (0x10).
+constexpr uint32_t kTextUncached = 0x16;
 
 double TextPx(SCOORD twips)
 {
@@ -353,12 +355,14 @@ StageDisplayObject* CPicText::stageDrawImpl(DrawContext* ctx, bool)
     StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
     bool load = false;
     if (!display) {
-        const bool selectable = ctx->view && !(ctx->flags & kTextUnselectable);
-        display = player->GetMemoryManager().CreateStageDisplayText(this, selectable, !(ctx->flags & kTextUnselectable));
+        // Cacheable when a view draws it, outside the drawings that never
+        // cache: the memory manager then gives the selectable kind, and
+        // only such a display object shows the text's selection.
+        const bool cacheable = ctx->view && !(ctx->flags & kTextUncached);
+        display = player->GetMemoryManager().CreateStageDisplayText(this, true, cacheable);
         if (!display)
             return nullptr;
-        // Selection is shown only on a display object made selectable.
-        display->SetFlag(StageDisplayObject::kOwnFlag, selectable);
+        display->SetFlag(StageDisplayObject::kOwnFlag, cacheable);
         m_displayObjects[ctx->parentKey] = display;
         load = true;
     }

@@ -263,9 +263,11 @@ public:
     }
     // The display object of a classic text: by default a leaf whose content
     // is an external shape the host builds from the text's glyph outlines.
-    virtual StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool selectable, bool cacheable)
+    // The last flag alone chooses the kind: a cacheable text's display object
+    // is of the selectable kind; the first flag changes nothing made.
+    virtual StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool, bool cacheable)
     {
-        return CreateStageDisplayLeaf(object, CreateExternalShape(object), selectable);
+        return CreateStageDisplayLeaf(object, CreateExternalShape(object), cacheable);
     }
     virtual std::int64_t CreateExternalShape(CPicObj* object) = 0;
     virtual void FreeExternalShape(std::int64_t shape) = 0;

@@ -151,6 +151,87 @@ TEST_F(ObjectStageTest, APageDrawsItsLayersInOrderAndEachObjectOncePerParent)
     delete added;
 }
 
+// An object drawn as every object is, holding children; where its children
+// start in its content sprite is its own to say.
+class Holder : public CPicObj
+{
+public:
+    explicit Holder(int firstEntry = 0) : CPicObj(false), m_firstEntry(firstEntry) {}
+    int GetFirstEntryInContentSprite() override { return m_firstEntry; }
+
+private:
+    int m_firstEntry;
+};
+
+// The index the player was last told to place a display object at.
+long PlacedAt(const RecordingStagePlayer& player, const StageDisplayObject* d)
+{
+    const std::string head = "AddChildToParentAt " + std::to_string(d->Atom()) + " ";
+    for (auto it = player.m_log.rbegin(); it != player.m_log.rend(); ++it)
+        if (it->rfind(head, 0) == 0)
+            return std::stol(it->substr(it->rfind(' ') + 1));
+    return -1;
+}
+
+// Three children, the middle one left out of the drawing: each child takes
+// its own place, counted from the object's first entry, whether or not it
+// draws anything; the one after the left-out child does not move down.
+TEST_F(ObjectStageTest, AnObjectsChildrenTakeOnePlaceEachFromItsFirstEntry)
+{
+    for (int first : {0, 1}) {
+        SCOPED_TRACE(first);
+        Holder root(first);
+        auto* a = new Holder;
+        auto* b = new Holder;
+        auto* c = new Holder;
+        root.AddChild(a);
+        root.AddChild(b);
+        root.AddChild(c);
+        DrawContext ctx = Context(0, parent);
+        ctx.excluded = b;
+        StageDisplayObject* d = root.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const int64_t content = d->contentSprite();
+        ASSERT_EQ(b->DisplayObjectUnder(content), nullptr);
+        ASSERT_NE(a->DisplayObjectUnder(content), nullptr);
+        ASSERT_NE(c->DisplayObjectUnder(content), nullptr);
+        EXPECT_EQ(PlacedAt(player, a->DisplayObjectUnder(content)), first);
+        EXPECT_EQ(PlacedAt(player, c->DisplayObjectUnder(content)), first + 2);
+        EXPECT_EQ(ctx.childIndex, 1) << "the object itself takes one place";
+        EXPECT_TRUE(root.ClearStage(parent, &player));
+    }
+}
+
+// A shape drawn where children may be highlighted (0x20) and no highlight
+// parent is named takes the highlight for its own parts. Named inside an
+// object, it holds within that object only: a shape drawn after the object
+// takes it for itself too, and the drawing goes on with the highlight
+// parent it came with.
+TEST_F(ObjectStageTest, AHighlightParentNamedInsideAnObjectHoldsOnlyWithinIt)
+{
+    Holder root;
+    auto* group = new Holder;
+    auto* inside = new CPicShape(false);
+    auto* after = new CPicShape(false);
+    group->AddChild(inside);
+    root.AddChild(group);
+    root.AddChild(after);
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= 0x20;
+    StageDisplayObject* d = root.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    StageDisplayObject* held = group->DisplayObjectUnder(d->contentSprite());
+    ASSERT_NE(held, nullptr);
+    StageDisplayObject* first = inside->DisplayObjectUnder(held->contentSprite());
+    StageDisplayObject* second = after->DisplayObjectUnder(d->contentSprite());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first->Flags() & StageDisplayObject::kHighlightTarget, 0u);
+    EXPECT_NE(second->Flags() & StageDisplayObject::kHighlightTarget, 0u) << "the shape after the object";
+    EXPECT_EQ(ctx.highlightParent, nullptr) << "the drawing's own highlight parent";
+    EXPECT_TRUE(root.ClearStage(parent, &player));
+}
+
 TEST_F(ObjectStageTest, ClearingOneParentTakesOnlyItsTreeOffAndThePlayerGoingForgetsEverything)
 {
     const Tree tree = TwoLayers();

@@ -1,10 +1,12 @@
 // A classic text's display object on the live stage: its selection framed
 // in the text's own outline colour, the bit that keeps it off a tween's
-// in-between state, and the bit that keeps the editing border off it. A
-// layer's tab-order walk reaches only the keyframes of the frames shown.
+// in-between state, and the bit that keeps the editing border off it; which
+// drawings ask for a cacheable one. A layer's tab-order walk reaches only
+// the keyframes of the frames shown.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -234,6 +236,70 @@ TEST_F(TextStageBits, ALayersTabOrderWalkReachesOnlyTheKeyframesOfTheFramesShown
         EXPECT_EQ(secondAfter - second, int(texts[1]->StageDisplays().size())) << "the keyframe at 2 is reached";
         EXPECT_EQ(again.size(), 1u) << "and no other";
         layer->ClearStage(parent, &player);
+    }
+}
+
+// The recording memory manager, noting the two flags each text display
+// object is asked for with.
+class TextAskingMemory : public RecordingStageMemory
+{
+public:
+    using RecordingStageMemory::RecordingStageMemory;
+    StageDisplayObject* CreateStageDisplayText(CPicObj* object, bool first, bool cacheable) override
+    {
+        asked.push_back({first, cacheable});
+        return RecordingStageMemory::CreateStageDisplayText(object, first, cacheable);
+    }
+    std::vector<std::pair<bool, bool>> asked;
+};
+
+class TextAskingPlayer : public RecordingStagePlayer
+{
+public:
+    StageMemoryManager& GetMemoryManager() override { return memory; }
+    TextAskingMemory memory{this};
+};
+
+// A text's display object is asked for as cacheable (and so of the
+// selectable kind, showing the text's selection) only when a view draws it
+// and the drawing is none of those that never cache: not for editing
+// (0x2), a probe (0x4), a thumbnail (0x10). The first flag is always set.
+TEST_F(TextStageBits, ATextsDisplayObjectIsCacheableOnlyWhereAViewDrawsItForEditing)
+{
+    const struct
+    {
+        const char* name;
+        bool view;
+        uint32_t flags;
+        bool cacheable;
+    } cases[] = {
+        {"a view's drawing", true, 0, true},
+        {"a view's outlined redraw", true, 0x2008, true},
+        {"a drawing without a view", false, 0, false},
+        {"a view's drawing not for editing", true, 0x2, false},
+        {"a view's probe", true, 0x4, false},
+        {"a view's thumbnail", true, 0x10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextAskingPlayer asking;
+        CPicText* text = NewText(CPicText::textDynamic, 0);
+        text->SetSelected(true);
+        DrawContext ctx = Context(0, c.view ? View() : nullptr);
+        ctx.player = &asking;
+        ctx.flags |= c.flags;
+        StageDisplayObject* d = text->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(asking.memory.asked.size(), 1u);
+        EXPECT_TRUE(asking.memory.asked[0].first) << "the first flag";
+        EXPECT_EQ(asking.memory.asked[0].second, c.cacheable) << "cacheable";
+        ASSERT_EQ(asking.memory.m_made.size(), 1u);
+        EXPECT_EQ(asking.memory.m_made[0].selectable, c.cacheable) << "the kind made";
+        EXPECT_EQ((d->Flags() & StageDisplayObject::kOwnFlag) != 0, c.cacheable);
+        EXPECT_EQ(asking.LastCall(d->Atom(), "Select") != nullptr, c.cacheable) << "the selection shown";
+        text->SetSelected(false);
+        EXPECT_TRUE(text->ClearStage(parent, &asking));
+        delete text;
     }
 }
 

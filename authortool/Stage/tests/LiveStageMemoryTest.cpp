@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ObjectStore/PicShape.h"
 #include "Stage/StageView.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -90,6 +92,35 @@ TEST_F(LiveStageMemoryManager, OnlyTheSelectablePoolsOfAKindMakeSelectableObject
     StageDisplayObject* again = memory->CreateStageDisplayShape(&a, false);
     ASSERT_EQ(again, plain);
     EXPECT_FALSE(again->IsSelectable());
+}
+
+// A classic text's display object (a leaf round its glyphs' external
+// shape) is of the selectable kind exactly when it is asked for as
+// cacheable; the first flag makes no difference.
+TEST_F(LiveStageMemoryManager, ATextsDisplayObjectIsOfTheSelectableKindWhenCacheable)
+{
+    StageMemoryManager& documents = player->GetMemoryManager();
+    CPicShape text(false);
+    const struct
+    {
+        bool first;
+        bool cacheable;
+        const char* kind;
+    } cases[] = {
+        {false, false, "ZuzorArod.display.StageDisplayLeaf"},
+        {true, false, "ZuzorArod.display.StageDisplayLeaf"},
+        {false, true, "ZuzorArod.display.StageDisplayLeafSelectable"},
+        {true, true, "ZuzorArod.display.StageDisplayLeafSelectable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first ? "first flag set, " : "first flag clear, ") +
+                     (c.cacheable ? "cacheable" : "not cacheable"));
+        StageDisplayObject* d = documents.CreateStageDisplayText(&text, c.first, c.cacheable);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(ClassOf(d->Atom()), c.kind);
+        EXPECT_EQ(d->IsSelectable(), c.cacheable);
+        d->Destroy();
+    }
 }
 
 TEST_F(LiveStageMemoryManager, ReleasedExternalShapesComeBackLastInFirstOut)
