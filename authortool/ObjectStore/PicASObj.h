@@ -283,9 +283,9 @@ public:
     // The display object: around the preview's sprite, or, while the kind
     // has no preview, around a shape the live stage builds from the
     // placeholder (stagePlaceholderShape).
-    virtual StageDisplayObject* CreateDisplayObject(DrawContext* context);
-    virtual void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
-    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context);
+    StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* context) override;
     // Every display object updated and its selection shown again.
     bool UpdateSelf(IStagePlayer* player) override;
     // The placeholder (the box's outline and both diagonals in black) in

@@ -104,11 +104,12 @@ public:
     // A display leaf over a new external shape, kept in displayObjects;
     // selectable when the drawing carries a selection and none of the
     // context's flags 0x16 is set.
-    StageDisplayObject* CreateDisplayObject(DrawContext* context);
+    StageDisplayObject* CreateDisplayObject(DrawContext* context) override;
     // Outline colour and the display's outline flag (or no colour change),
     // the item's bounds, then UpdateDisplayObject.
-    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context) override;
     // The display's transform becomes the instance matrix.
+    using CPicObj::UpdateDisplayObject;
     void UpdateDisplayObject(StageDisplayObject* display);
     // The centre of rotation, when the instance has one.
     void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;

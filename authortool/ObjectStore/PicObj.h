@@ -289,6 +289,18 @@ public:
     // throws while drawing is left off the stage (null).
     virtual StageDisplayObject* stageDraw(DrawContext* ctx);
     virtual StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren);
+    // What that drawing asks of the object: a new display object (the
+    // base's a plain one from the player's memory); a new one loaded, an
+    // existing one updated, or loaded again when dirty (the base loads and
+    // updates nothing, and finds a display object dirty when its outline
+    // mode is not the drawing's); and, before either, the highlight parent
+    // the object's children are drawn with (the base names none and clears
+    // the display object's highlight mark).
+    virtual StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
+    virtual void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx) {}
+    virtual void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx) {}
+    virtual bool DisplayObjectDirty(StageDisplayObject* display, DrawContext* ctx);
+    virtual void SetHighlightParent(DrawContext* ctx, StageDisplayObject* display);
     // The display object under the parent leaves the stage, the children's
     // under its content sprite first; false when there was none.
     virtual bool ClearStage(int64_t parentId, IStagePlayer* player);

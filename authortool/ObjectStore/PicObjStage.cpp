@@ -54,8 +54,10 @@ StageDisplayObject* CPicObj::stageDraw(DrawContext* ctx)
         // Drawn again on its own: only a display object it has is updated.
         StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
         if (display && (display->Flags() & StageDisplayObject::kOutlineMode) !=
-                           (ctx->flags & StageDisplayObject::kOutlineMode))
+                           (ctx->flags & StageDisplayObject::kOutlineMode)) {
             display->SetDrawContext(ctx, (display->Flags() & StageDisplayObject::kOwnFlag) != 0);
+            UpdateDisplayObject(display, ctx);
+        }
         return display;
     }
     StageDisplayObject* display = nullptr;
@@ -75,7 +77,7 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
     StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
     const bool made = display == nullptr;
     if (made) {
-        display = player->GetMemoryManager().CreateStageDisplayObject(this);
+        display = CreateDisplayObject(ctx);
         if (!display)
             return nullptr;
         m_displayObjects[ctx->parentKey] = display;
@@ -87,10 +89,16 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
     // shape inside it taking the highlight for its own parts), the objects
     // drawn after it see the one the drawing came with.
     CPicObj* const highlightParent = ctx->highlightParent;
-    display->SetFlag(StageDisplayObject::kHighlightTarget, false);
+    SetHighlightParent(ctx, display);
+    // Dirty as the display object stood before this drawing's context.
+    const bool load = made || DisplayObjectDirty(display, ctx);
     display->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
     display->SetView(ctx->view);
     display->FrameNumber(ctx->frame);
+    if (load)
+        LoadDisplayObject(display, ctx);
+    else
+        UpdateDisplayObject(display, ctx);
 
     // A probe stops at the first thing drawn: the object's own path, else
     // the first child that draws something.
@@ -119,6 +127,22 @@ StageDisplayObject* CPicObj::stageDrawImpl(DrawContext* ctx, bool withChildren)
     ++ctx->childIndex;
     PrepareSelectionFeedback(display);
     return display;
+}
+
+StageDisplayObject* CPicObj::CreateDisplayObject(DrawContext* ctx)
+{
+    return ctx && ctx->player ? ctx->player->GetMemoryManager().CreateStageDisplayObject(this) : nullptr;
+}
+
+bool CPicObj::DisplayObjectDirty(StageDisplayObject* display, DrawContext* ctx)
+{
+    return display && display->OutlineModeChanged(ctx);
+}
+
+void CPicObj::SetHighlightParent(DrawContext*, StageDisplayObject* display)
+{
+    if (display)
+        display->SetFlag(StageDisplayObject::kHighlightTarget, false);
 }
 
 bool CPicObj::ClearStage(int64_t parentId, IStagePlayer* player)

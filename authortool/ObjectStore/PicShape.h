@@ -263,12 +263,12 @@ public:
     // the children's drawn inside it theirs.
     void stageSetActiveObjects(DrawContext* ctx) override;
     void RemoveFromStage();
-    StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
-    void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx);
-    bool DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx);
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
+    void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx) override;
+    bool DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx) override;
     void UpdateDisplayMatrix(bool prepare) override;
     void UpdateDisplayTransform(MATRIX* m, int mode);
-    void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
+    void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d) override;
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     bool PrepareSelectionFeedback(StageDisplayObject* d) override;
     virtual void SetInTransformDrag(int mode, std::list<CPicShape*>& list);

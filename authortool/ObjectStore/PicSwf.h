@@ -181,11 +181,11 @@ public:
     // The relative tab index the label shows (0 when labels are off).
     int stageFrameType();
     // A script object of "kesto.display.Sprite" shown through a display leaf.
-    StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
     // Loads the item's live-preview movie into the display at the size of
     // the item's bounds, then updates it.
-    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx);
-    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx) override;
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx) override;
     void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
     void stageUpdateTabOrderModeImpl() override;
     void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }

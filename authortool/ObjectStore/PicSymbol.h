@@ -152,7 +152,7 @@ public:
     // One display object brought up to date: filters, colour, bitmap cache,
     // placement (a tween's in-between state unless plainly placed),
     // blend mode, visibility, nine-slice grid and tab label.
-    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx) override;
     // Every display object placed again, its selection shown again.
     void UpdateDisplayMatrix(bool) override;
     // Every display object: its contents drawn again when the frame it

@@ -414,11 +414,14 @@ public:
     // ----- On the live stage (PicTextStage.cpp): one text display object
     // per parent, loaded with the text when made, forced or updated.
     StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    // A text display object, cacheable (of the selectable kind, showing the
+    // text's selection) when a view draws the text for editing.
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
     bool UpdateSelf(IStagePlayer* player) override;
-    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx) override;
     // Placement (a tween's in-between state on top), filters or the outline
     // colour, the editing border and the tab label.
-    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx) override;
     // The in-between state the display object shows the text at; none for
     // one marked as not following tweens.
     CBetweenInfo* StageTextInBetween(StageDisplayObject* display);

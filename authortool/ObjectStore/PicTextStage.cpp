@@ -347,6 +347,21 @@ bool CPicText::UpdateSelf(IStagePlayer* player)
     return true;
 }
 
+StageDisplayObject* CPicText::CreateDisplayObject(DrawContext* ctx)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    // Cacheable when a view draws it, outside the drawings that never
+    // cache: the memory manager then gives the selectable kind, and only
+    // such a display object shows the text's selection.
+    const bool cacheable = ctx->view && !(ctx->flags & kTextUncached);
+    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayText(this, true, cacheable);
+    if (display)
+        display->SetFlag(StageDisplayObject::kOwnFlag, cacheable);
+    return display;
+}
+
 StageDisplayObject* CPicText::stageDrawImpl(DrawContext* ctx, bool)
 {
     IStagePlayer* player = ctx ? ctx->player : nullptr;
@@ -355,14 +370,9 @@ StageDisplayObject* CPicText::stageDrawImpl(DrawContext* ctx, bool)
     StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
     bool load = false;
     if (!display) {
-        // Cacheable when a view draws it, outside the drawings that never
-        // cache: the memory manager then gives the selectable kind, and
-        // only such a display object shows the text's selection.
-        const bool cacheable = ctx->view && !(ctx->flags & kTextUncached);
-        display = player->GetMemoryManager().CreateStageDisplayText(this, true, cacheable);
+        display = CreateDisplayObject(ctx);
         if (!display)
             return nullptr;
-        display->SetFlag(StageDisplayObject::kOwnFlag, cacheable);
         m_displayObjects[ctx->parentKey] = display;
         load = true;
     }

@@ -112,7 +112,11 @@ public:
     // The instance's display in the live stage: an external shape in a
     // display leaf, selectable when the context sits in a parent display
     // and asks for none of the flags 0x16.
-    StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
+    // Loaded and updated at a frame of its own (below); the object's
+    // two-argument forms stay the base's.
+    using CPicObj::LoadDisplayObject;
+    using CPicObj::UpdateDisplayObject;
     // Gives the display the video frame it shows at the context's `frame`
     // (-1 without an item or in outline colours), its outline colour and
     // the frame rectangle, and the instance matrix as its transform.

@@ -232,6 +232,87 @@ TEST_F(ObjectStageTest, AHighlightParentNamedInsideAnObjectHoldsOnlyWithinIt)
     EXPECT_TRUE(root.ClearStage(parent, &player));
 }
 
+// An object drawn as every object is, counting what the drawing asks of it,
+// that names itself the highlight parent of its children.
+class Asked : public Holder
+{
+public:
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override
+    {
+        ++created;
+        return Holder::CreateDisplayObject(ctx);
+    }
+    void LoadDisplayObject(StageDisplayObject*, DrawContext*) override { ++loaded; }
+    void UpdateDisplayObject(StageDisplayObject*, DrawContext*) override { ++updated; }
+    void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d) override
+    {
+        Holder::SetHighlightParent(ctx, d);
+        ctx->highlightParent = this;
+        ++named;
+    }
+    int created = 0, loaded = 0, updated = 0, named = 0;
+};
+
+// Drawn four times, the last two in outlines: the object makes its display
+// object, loads it, updates it, loads it again when the outline mode
+// changed, then updates it; each time it names the highlight parent, its
+// child is drawn with it (and so may show its selection), and the drawing
+// goes on with the highlight parent it came with. Drawn again on its own,
+// it is updated only when the outline mode changes.
+TEST_F(ObjectStageTest, AnObjectsDrawingAsksTheObjectToMakeLoadAndUpdateItsDisplayObject)
+{
+    Asked object;
+    auto* child = new Holder;
+    object.AddChild(child);
+    const struct
+    {
+        const char* name;
+        uint32_t flags;
+        int created, loaded, updated;
+    } steps[] = {
+        {"the first drawing", 0, 1, 1, 0},
+        {"drawn again", 0, 1, 1, 1},
+        {"drawn in outlines", 0x4000, 1, 2, 1},
+        {"drawn in outlines again", 0x4000, 1, 2, 2},
+    };
+    int drawings = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= s.flags;
+        StageDisplayObject* d = object.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ++drawings;
+        EXPECT_EQ(object.created, s.created);
+        EXPECT_EQ(object.loaded, s.loaded);
+        EXPECT_EQ(object.updated, s.updated);
+        EXPECT_EQ(object.named, drawings);
+        StageDisplayObject* held = child->DisplayObjectUnder(d->contentSprite());
+        ASSERT_NE(held, nullptr);
+        EXPECT_NE(held->Flags() & StageDisplayObject::kOwnFlag, 0u) << "drawn under its highlight parent";
+        EXPECT_EQ(ctx.highlightParent, nullptr);
+    }
+    // Drawn again on its own: given the drawing and updated only when its
+    // outline mode is not the drawing's.
+    const struct
+    {
+        const char* name;
+        uint32_t flags;
+        int updated;
+    } alone[] = {{"alone in outlines", 0x4000, 2}, {"alone, filled", 0, 3}};
+    for (const auto& a : alone) {
+        SCOPED_TRACE(a.name);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= a.flags;
+        ctx.redrawnAlone = &object;
+        ASSERT_NE(object.stageDraw(&ctx), nullptr);
+        EXPECT_EQ(object.updated, a.updated);
+        EXPECT_EQ(object.loaded, 2);
+        EXPECT_EQ(object.created, 1);
+    }
+    EXPECT_TRUE(object.ClearStage(parent, &player));
+}
+
 TEST_F(ObjectStageTest, ClearingOneParentTakesOnlyItsTreeOffAndThePlayerGoingForgetsEverything)
 {
     const Tree tree = TwoLayers();
