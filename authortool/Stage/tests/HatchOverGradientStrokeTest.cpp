@@ -5,7 +5,6 @@
 // 200 %.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +21,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
-#include "Utility/ConfigurationFolders.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace hatch_over_styled_stroke {
@@ -34,33 +31,6 @@ using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
 using livestagetest::ExampleOnView;
 using livestagetest::Outliers;
-
-// Views drawn through the stage, selections of the kinds the stage shows
-// as the renderer does.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        selectionsWere = CStagePlayer::SelectionsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-        CStagePlayer::SetSelectionsOnStage(false);
-    }
-    ~ViewsOnStage()
-    {
-        CStagePlayer::SetViewsOnStage(was);
-        CStagePlayer::SetSelectionsOnStage(selectionsWere);
-    }
-    bool was, selectionsWere;
-};
-
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
 
 // With KESTO_HATCH_DUMP naming a folder, `bits` written there as
 // <name>-<kind>.raw (raw 32-bit rows).
@@ -160,7 +130,7 @@ enum class Selected { kObject, kPart, kLifted };
 // part's hatch, the lifted stroke's highlight).
 TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrokeIsTheRenderers)
 {
-    ViewsOnStage on;
+    livestagetest::SelectionsOnStage on;
     // An 8 × 8 bitmap item, each pixel its own colour, for the bitmap line;
     // it outlives every shape whose style names it.
     CMediaBits item;
