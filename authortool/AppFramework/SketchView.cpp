@@ -1473,28 +1473,6 @@ void CSketchView::ActivateText(CPicObj* text)
     m_toolMachine.SetTextEditing(text != nullptr);
 }
 
-void CSketchView::DeselectAll()
-{
-    // Keyframes spanning the active frame too: an object selected at an
-    // in-between frame is deselected with the rest.
-    CViewParentIter iter(this, CViewParentIter::kVisibleLayers | CViewParentIter::kAllSpanFrames);
-    bool atInBetween = false;
-    while (CPicShape* frame = iter.NextFrame()) {
-        CPicFrame* span = frame->GetCPicFramePtr();
-        const bool between = span && span->FrameNum() != iter.VisitedIndex();
-        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
-            if (object->IsSelected()) {
-                object->Select(false, false);
-                atInBetween = atInBetween || between;
-            }
-    }
-    // An object deselected at an in-between is drawn, with its frame, where
-    // the in-between places it, away from the area its keyframe repaints:
-    // the view is repainted whole.
-    if (atInBetween)
-        InvalidateDocRect(nullptr, false, false);
-}
-
 bool CSketchView::IsInActiveArea(SPOINT* point)
 {
     if (!point)

@@ -827,8 +827,8 @@ public:
     void SetMode(int mode);
     // The handle mode of the shape hints.
     static constexpr int kHintMode = 4;
-    // Deselects the objects of the frames the view edits and of the
-    // keyframes whose tweens span the active frame.
+    // Deselects the objects, and the strokes and fills of the drawings, of the frames the view edits and
+    // of the keyframes whose tweens span the active frame (no floater is merged back).
     void DeselectAll();
     // ----- The selection proxy: a multiple selection as one transformable
     // thing (SketchViewHandles.cpp). Its list holds the first 100 selected

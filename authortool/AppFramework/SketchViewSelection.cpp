@@ -987,6 +987,34 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         ResetEditFillFromSelection(nullptr);
 }
 
+void CSketchView::DeselectAll()
+{
+    // Keyframes spanning the active frame too: an object selected at an
+    // in-between frame is deselected with the rest.
+    CViewParentIter iter(this, CViewParentIter::kVisibleLayers | CViewParentIter::kAllSpanFrames);
+    bool atInBetween = false;
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* span = frame->GetCPicFramePtr();
+        const bool between = span && span->FrameNum() != iter.VisitedIndex();
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (object->IsSelected()) {
+                object->Select(false, false);
+                atInBetween = atInBetween || between;
+            }
+            CPicShape* shape = object->GetCPicShapePtr();
+            if (shape && (object->IsFloater() || IsDrawingObject(object)))
+                SelectWholeShape(shape, false);
+        }
+        // The frame's own drawing loses its selected strokes and fills too.
+        SelectWholeShape(frame, false);
+    }
+    // An object deselected at an in-between is drawn, with its frame, where
+    // the in-between places it, away from the area its keyframe repaints:
+    // the view is repainted whole.
+    if (atInBetween)
+        InvalidateDocRect(nullptr, false, false);
+}
+
 void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool keepMotionPaths)
 {
     if (!m_page || !path)

@@ -272,4 +272,28 @@ TEST(ToolDoubleClickHandler, AStrokeTakesItsJoinedStrokesAndAFillItsContour)
     }
 }
 
+// After Select All (the page's drawing selected with its objects) a double
+// click on a drawing object deselects everything before entering it, the
+// page's drawing too, as Deselect All does: nothing of it is left selected
+// to be shown under the object entered.
+TEST(ToolDoubleClickHandler, ADrawingObjectEnteredAfterSelectAllLeavesNothingOfThePagesDrawingSelected)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{5000, 7000, 5000, 7000}, kRed);
+    auto* object = new CPicShape(false);
+    object->SetObjectBits(CPicShape::kDrawingObject);
+    frame->AddChild(object);
+    AddFilledRect(object, SRECT{1000, 3000, 1000, 3000}, kRed);
+    f.view->SelectAll(true, false, false, nullptr, false);
+    ASSERT_TRUE(ShapeHasSelection(&frame->shape));
+    ASSERT_TRUE(ShapeHasSelection(&object->shape));
+
+    EXPECT_EQ(DoubleClickOnObject(f, object, SPOINT{2000, 2000}, false), 1);
+    EXPECT_EQ(f.view->GetEditGroup(), object);
+    EXPECT_FALSE(ShapeHasSelection(&frame->shape));
+    EXPECT_FALSE(ShapeHasSelection(&object->shape));
+    EXPECT_EQ(DoubleClickSteps(f), 1u);
+}
+
 } // namespace

@@ -1,10 +1,10 @@
 // The selection over a gradient or bitmap stroke of a turned, scaled
-// drawing object, the whole object selected or a part of its stroke
-// hatched: drawn in an editing view through the live stage as the
-// renderer draws it, at 100 and 200 %.
+// drawing object, the whole object selected, a part of its stroke hatched
+// or the stroke lifted from the drawing and highlighted: drawn in an
+// editing view through the live stage as the renderer draws it, at 100 and
+// 200 %.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +21,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "Preferences/KSPreferences.h"
-#include "Stage/LiveStageDocument.h"
 #include "Stage/tests/LiveStageTestSupport.h"
-#include "Utility/ConfigurationFolders.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace hatch_over_styled_stroke {
@@ -33,33 +31,6 @@ using OnStageView = livestagetest::SizedView<>;
 using livestagetest::DrawBothWays;
 using livestagetest::ExampleOnView;
 using livestagetest::Outliers;
-
-// Views drawn through the stage, selections of the kinds the stage shows
-// as the renderer does.
-struct ViewsOnStage {
-    ViewsOnStage()
-    {
-        WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8());
-        kestoprocore::KSPreferences::WriteProfileBool(u"ZuzorArod", u"EnableZuzorArod", true);
-        was = CStagePlayer::ViewsOnStage();
-        selectionsWere = CStagePlayer::SelectionsOnStage();
-        CStagePlayer::SetViewsOnStage(true);
-        CStagePlayer::SetSelectionsOnStage(false);
-    }
-    ~ViewsOnStage()
-    {
-        CStagePlayer::SetViewsOnStage(was);
-        CStagePlayer::SetSelectionsOnStage(selectionsWere);
-    }
-    bool was, selectionsWere;
-};
-
-void Copy(CBitBuffer& from, CBitBuffer& to)
-{
-    ASSERT_TRUE(to.CreateBits(from.width(), from.height()));
-    for (int32_t y = 0; y < from.height(); ++y)
-        std::copy(from.Row(y), from.Row(y) + from.width(), to.Row(y));
-}
 
 // With KESTO_HATCH_DUMP naming a folder, `bits` written there as
 // <name>-<kind>.raw (raw 32-bit rows).
@@ -146,14 +117,20 @@ void ClearSelection(CPicShape* shape)
     ShapeDropSelectionAnswer(&shape->shape);
 }
 
-// The whole object selected, or the left part of its stroke with the
-// object entered (its matrix put into its edges and its style's), under a
-// turned and scaled placement: at 100 and 200 % the stage's pixels are
-// the renderer's within 2 a channel but for 0.1 % of them, and the
-// selection shows (the object's outline, the part's hatch).
+// What is selected of the outlined object.
+enum class Selected { kObject, kPart, kLifted };
+
+// The whole object selected, the left part of its stroke with the object
+// entered (its matrix put into its edges and its style's), or the object
+// a floater (the stroke lifted from the drawing as a transform lifts it,
+// keeping its placement) selected, its stroke highlighted in its own
+// style under that placement; under a turned and scaled placement: at 100
+// and 200 % the stage's pixels are the renderer's within 2 a channel but
+// for 0.1 % of them, and the selection shows (the object's outline, the
+// part's hatch, the lifted stroke's highlight).
 TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrokeIsTheRenderers)
 {
-    ViewsOnStage on;
+    livestagetest::SelectionsOnStage on;
     // An 8 × 8 bitmap item, each pixel its own colour, for the bitmap line;
     // it outlives every shape whose style names it.
     CMediaBits item;
@@ -184,18 +161,23 @@ TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrok
         SCOPED_TRACE(paint.what);
         for (const auto& p : placements) {
             SCOPED_TRACE(p.what);
-            for (const bool whole : {true, false}) {
-                SCOPED_TRACE(whole ? "the object selected" : "the stroke's left part selected");
+            for (const Selected kind : {Selected::kObject, Selected::kPart, Selected::kLifted}) {
+                const bool whole = kind == Selected::kObject;
+                SCOPED_TRACE(whole                      ? "the object selected"
+                             : kind == Selected::kPart ? "the stroke's left part selected"
+                                                       : "the stroke lifted and selected");
                 // A page of its own each time: no selection left from before.
                 ExampleOnView<OnStageView> inView("Shapes");
                 ASSERT_TRUE(inView.example.opened);
                 OnStageView& view = inView.view;
                 CPicShape* shape = AddOutlined(view, p.placed, paint.paint);
                 ASSERT_TRUE(shape);
+                if (kind == Selected::kLifted)
+                    shape->SetFloater(true);
                 for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
                     SCOPED_TRACE(zoom);
                     view.Zoom(zoom, nullptr);
-                    if (!whole) {
+                    if (kind == Selected::kPart) {
                         // Entered as a double click enters it.
                         view.EditGroup(shape, true);
                         ASSERT_TRUE(view.InGroup());
@@ -203,11 +185,15 @@ TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrok
                     view.DeselectAll();
                     CBitBuffer unselected;
                     EXPECT_LE(DrawBothWays(view, unselected), 0.001);
+                    const char* kindName = whole ? "whole" : kind == Selected::kPart ? "part" : "lifted";
                     const std::string name = std::string(paint.paint.style == SHAPE_FILL::fillBitmap ? "bitmap-" : "") +
-                                             (whole ? "whole" : "part") + "-" + std::to_string(zoom);
+                                             kindName + "-" + std::to_string(zoom);
                     Dump(name, unselected, "unselected");
                     if (whole) {
                         view.SelectAll(true, false, false, nullptr, false);
+                    } else if (kind == Selected::kLifted) {
+                        shape->Select(true, true);
+                        ASSERT_TRUE(shape->IsSelected());
                     } else {
                         SelectLeftPart(shape);
                         ASSERT_TRUE(ShapeHasSelection(&shape->shape));
@@ -216,14 +202,14 @@ TEST(HatchOverGradientStroke, TheSelectionOverATurnedScaledGradientOrBitmapStrok
                     CBitBuffer staged;
                     const double outliers = DrawBothWays(view, staged);
                     std::printf("%s, %s, %s, %d %%: on stage %d, %.4f %% outliers, %.4f %% apart from unselected\n",
-                                paint.what, p.what, whole ? "whole" : "part", zoom * 100 / 3277, onStage,
+                                paint.what, p.what, kindName, zoom * 100 / 3277, onStage,
                                 outliers * 100, Outliers(staged, unselected, 0) * 100);
                     Dump(name, staged, "selected");
                     EXPECT_TRUE(onStage);
                     EXPECT_LE(outliers, 0.001);
                     EXPECT_GT(Outliers(staged, unselected, 0), 0.0005) << "the selection shows";
                     view.DeselectAll();
-                    if (!whole) {
+                    if (kind == Selected::kPart) {
                         ClearSelection(shape);
                         view.ExitGroup(true, true);
                     }
