@@ -2,7 +2,8 @@
 // live stage: mid-drag its motion path stands where the release leaves it and
 // a cancel puts it back; the undo of the move takes the path back, and the
 // redo brings it again, at the keyframe (where the clip itself moves) and at
-// an in-between (where the motion gains a position).
+// an in-between (where the motion gains a position); the span keeps its own
+// motion and in-between records while its path shows the move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
