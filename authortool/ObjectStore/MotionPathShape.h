@@ -67,6 +67,11 @@ public:
     StageDisplayObject* DragDisplay() const { return m_dragDisplay; }
 
     bool recordPathEdits = false;
+    // The shape shows where a move being dragged would leave the path (see
+    // CPicFrame::UpdateMotionPathForMove): the span's updates that only
+    // bring the shape in line with its motion leave it until the move ends.
+    // Each rebuild from a motion clears it.
+    bool showsMove = false;
 
 private:
     void EndDrag();

@@ -747,7 +747,8 @@ public:
     // the motion after the curve tools edited it. Positions are pixels.
 
     // Rebuilds the path shape from the motion; without `force`, nothing
-    // happens while the shape still matches the motion within 0.75 pixel.
+    // happens while the shape still matches the motion within 0.75 pixel,
+    // or while it shows a move being dragged (UpdateMotionPathForMove).
     // `keepSelection` keeps the selection of the shape and of its curves.
     void UpdateMotionPathFromMotionObject(bool force, bool keepSelection, int unused = 0);
     // Asks for a rebuild at the next in-between calculation (needs only the
@@ -767,9 +768,9 @@ public:
     // The path shape and the in-betweens' frame markers as a 3D move `move`
     // of the target at the playhead would leave them, built from a copy of
     // the motion that takes the move: the span's own motion and its target
-    // stay as they are. A move that is not a plain translation (or none),
-    // and a move at an in-between of a motion with 3D, builds them from the
-    // span's own motion.
+    // stay as they are. The path then stays as shown until the next call;
+    // a move that is not a plain translation (or none) builds them from the
+    // span's own motion again.
     void UpdateMotionPathForMove(const Matrix3D& move);
     // The keyframe groups the timeline shows (the visible-keyframe mask).
     void SetPositionKeyframesVisible(bool on);
@@ -971,6 +972,13 @@ public:
 private:
     // Draws the static keyframe, through what it keeps when it can.
     void DrawStatic(CDraw* draw);
+    // The path shape built afresh from `motion` (the span's own, or a copy
+    // of it that a move being dragged changed) as it places `target`, and
+    // the target's place at frame `index` by `motion`. Neither puts
+    // `motion` in the span's motion data: what the span's own edits read
+    // (its in-between records among them) stays the span's.
+    void BuildMotionPathShape(KestoMotion::CKestoAnimationCore* motion, CPicObj* target, bool keepSelection);
+    SPOINT FramePositionMarkerOf(KestoMotion::CKestoAnimationCore* motion, CPicObj* target, unsigned index);
 
     enum : uint8_t { kReachUnknown = 0, kReachKnown = 1, kReachUnbounded = 2 };
     SRECT m_drawReach{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

@@ -198,14 +198,28 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
     if (motion->Has3DProperties())
         if (IStagePlayer* player = GetStagePlayer(); player && player->FirstRefreshPending())
             return;
+    CMotionPathShape* path = GetMotionPathShape();
+    if (!force && path) {
+        // A path shown for a move being dragged stays until the move ends;
+        // it is not the span's own motion's path yet.
+        if (path->showsMove)
+            return;
+        if (path->shape.bezierList &&
+            static_cast<unsigned>(path->shape.bezierList->GetNumCurves()) + 1 == motion->GetTotalPathBezierPoints() &&
+            PathShapeMatchesMotion(this, motion, target))
+            return;
+    }
+    BuildMotionPathShape(motion, target, keepSelection);
+}
+
+void CPicFrame::BuildMotionPathShape(CKestoAnimationCore* motion, CPicObj* target, bool keepSelection)
+{
     const bool is3D = PathIs3D(motion, target);
     CMotionObjectFrameData& data = *m_motionData;
     const unsigned n = motion->GetTotalPathBezierPoints();
     CMotionPathShape* path = GetMotionPathShape();
-    if (!force && path && path->shape.bezierList &&
-        static_cast<unsigned>(path->shape.bezierList->GetNumCurves()) + 1 == n &&
-        PathShapeMatchesMotion(this, motion, target))
-        return;
+    if (path)
+        path->showsMove = false;
     if (n < 2) {
         ClearMotionPathShape();
         return;
@@ -302,6 +316,11 @@ SPOINT CPicFrame::GetFramePositionMarker(unsigned index)
     CPicObj* target = motion ? GetKeyObject() : nullptr;
     if (!target)
         return SPOINT{0, 0};
+    return FramePositionMarkerOf(motion, target, index);
+}
+
+SPOINT CPicFrame::FramePositionMarkerOf(CKestoAnimationCore* motion, CPicObj* target, unsigned index)
+{
     const AU::CRationalTime t = MotionTimeOfFrame(index);
     if (PathIs3D(motion, target)) {
         double x = 0, y = 0, z = 0;

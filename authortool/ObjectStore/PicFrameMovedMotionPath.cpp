@@ -4,12 +4,12 @@
 #include "ObjectStore/PicFrame.h"
 
 #include <memory>
-#include <utility>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/BetweenInfo.h"
-#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/MotionObjectFrameData.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 
 using KestoMotion::CKestoAnimationCore;
@@ -59,35 +59,35 @@ void CPicFrame::UpdateMotionPathForMove(const Matrix3D& move)
                 }
                 moved->OffsetPathPoints(-dx, -dy, -dz, true);
                 moved->OffsetPathPoints(cx, cy, cz, false);
-            } else if (!motion->Has3DProperties()) {
+            } else {
                 const auto t = MotionTimeOfFrame(static_cast<unsigned>(working - FrameNum()));
                 double x = 0, y = 0, z = 0;
                 moved->Get3DPosition(t, x, y, z);
                 moved->SetPosition(t, x + dx, y + dy, z + dz);
-            } else {
-                // A motion with 3D at an in-between keeps its own path until
-                // the release: a path built there from the moved copy left
-                // the release placing the target elsewhere.
-                moved.reset();
             }
         }
     }
-    // The copy stands in for the span's motion only while the path and the
-    // markers are read from it; the live stage is not told of the span then.
-    const bool tellStage = CPicObj::sInvalidateUpdatesZuzorArod;
-    if (moved) {
-        std::swap(m_motionData->motion, moved);
-        CPicObj::sInvalidateUpdatesZuzorArod = false;
-    }
-    UpdateMotionPathFromMotionObject(true, true);
+    // The copy is only read: the span keeps its own motion, so that what
+    // the path shape's rebuild makes the span look at again (its in-between
+    // records above all, kept while the span's motion is unchanged) still
+    // sees the span's motion.
+    CKestoAnimationCore* shown = moved ? moved.get() : motion;
+    CMotionPathShape* path = GetMotionPathShape();
+    if (path)
+        path->showsMove = false;
+    // 3D points are placed through the live stage: a player that has not
+    // refreshed yet leaves the path as it is.
+    bool built = true;
+    if (shown->Has3DProperties())
+        if (IStagePlayer* player = GetStagePlayer(); player && player->FirstRefreshPending())
+            built = false;
+    if (built)
+        BuildMotionPathShape(shown, target, true);
     const unsigned frames = GetTotalMotionObjectFrames();
     for (unsigned u = 0; u < frames; ++u)
         if (CBetweenInfo* record = GetBetweenInfo(u, 0); record && !record->m_invalid)
-            record->m_positionMarker = GetFramePositionMarker(u);
-    if (!moved)
-        return;
-    std::swap(m_motionData->motion, moved);
-    CPicObj::sInvalidateUpdatesZuzorArod = tellStage;
-    if (CDocumentModel* doc = OwnerModel(); doc && tellStage)
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+            record->m_positionMarker = FramePositionMarkerOf(shown, target, u);
+    if (moved && built)
+        if ((path = GetMotionPathShape()) != nullptr)
+            path->showsMove = true;
 }

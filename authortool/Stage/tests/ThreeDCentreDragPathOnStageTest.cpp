@@ -27,6 +27,7 @@ using livestagetest::DrawBothWays;
 using threeddragtest::MakeTween;
 using threeddragtest::MotionClipOnStage;
 using threeddragtest::OnStageView;
+using threeddragtest::PathLineApart;
 using threeddragtest::Red;
 using threeddragtest::RedApart;
 using threeddragtest::RedPixels;
@@ -131,6 +132,9 @@ TEST_P(ThreeDCentreDragPath, MidDragThePathRunsThroughThePointAsAfterTheRelease)
     EXPECT_LE(drawn, 4) << "mid-drag the renderer draws the path there too";
     EXPECT_LE(RedApart(undone, before), 4) << "the undo takes the path back";
     EXPECT_LE(RedApart(redone, after), 4) << "the redo brings it again";
+    // The path's own line (fainter than its marks) goes with them.
+    EXPECT_LE(PathLineApart(mid, after), 4) << "mid-drag the stage draws the path's line where the release leaves it";
+    EXPECT_LE(PathLineApart(midDrawn, afterDrawn), 4) << "mid-drag the renderer draws the line there too";
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "the stage" : "the renderer");
         EXPECT_LE(inPart[way], 4) << "mid-drag the path's old and new places are redrawn";

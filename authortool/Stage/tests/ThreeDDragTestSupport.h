@@ -240,4 +240,34 @@ inline long RedApart(CBitBuffer& a, CBitBuffer& b)
     return n;
 }
 
+// Whether the pixel at (x, y) is a motion path's line: its stroke is the
+// layer's red at a quarter over the white page, fainter than Red() takes.
+inline bool PathLine(CBitBuffer& bits, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= bits.width() || y >= bits.height()) {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(bits.Row(y)) + x * 4;
+    const int r = p[2], g = p[1], b = p[0];
+    return r >= 240 && r - g >= 40 && r - g <= 80 && std::abs(g - b) <= 8;
+}
+
+// Pixels of a path's line in one drawing with nothing of a path (its line
+// or its red marks) within a pixel of them in the other, counted both ways.
+inline long PathLineApart(CBitBuffer& a, CBitBuffer& b)
+{
+    auto near = [](CBitBuffer& bits, int32_t x, int32_t y) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (PathLine(bits, x + dx, y + dy) || Red(bits, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    long n = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            n += (PathLine(a, x, y) && !near(b, x, y)) + (PathLine(b, x, y) && !near(a, x, y));
+    return n;
+}
+
 } // namespace threeddragtest
