@@ -22,6 +22,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "playerengine/BitBuffer.h"
@@ -283,7 +284,8 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
     SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
     if (!toRoot) {
         SRECT around;
-        ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+        if (!Project2DBoundsInFront(player, &m, &square, &around, c))
+            return false;   // a corner at or behind the eye: no picture
     } else {
         const SPOINT in[4] = {{0, 0}, {0, kSide}, {kSide, 0}, {kSide, kSide}};
         for (int i = 0; i < 4; ++i) {
@@ -1308,11 +1310,22 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             sub.m_extra = bounds->m_extra;
             sub.m_windowFirst = first;
             sub.m_windowLast = last;
+            ProjectedPlaneContents plane;
             {
                 WalkScope walk(m_walkDepth);
                 symbol->GetPerspectiveBounds(&sub, &full, corners);
             }
             r = sub.m_rect;
+            // The stage lays the plane out round its contents: where a corner
+            // of them lies at or behind the eye, none of it is drawn, and
+            // nothing of it bounds.
+            if (!DrawingOnAPlaneSeenInPerspective() &&
+                ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents())) {
+                RectSetEmpty(&r);
+                if (corners)
+                    for (int i = 0; i < 4; ++i)
+                        corners[i] = SPOINT{rectEmptyValue, rectEmptyValue};
+            }
             ++m_perspectiveComputations;
             if (RectIsEmpty(&r) || r.xmin == r.xmax || r.ymin == r.ymax) {
                 m_perspectiveKeyValid = false;
@@ -1469,6 +1482,10 @@ bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT
 {
     Matrix3D m;
     instance.GetAdjustedMatrix3D(&m, true);
+    // A corner at or behind the eye has no place on the stage (the stage
+    // pushes it out to the ends of its coordinates): no outline.
+    if (ThreeDInstance::CornerBehindTheEye(&player, m, contents))
+        return false;
     const SPOINT corners[4] = {{contents.xmin, contents.ymin},
                                {contents.xmax, contents.ymin},
                                {contents.xmax, contents.ymax},

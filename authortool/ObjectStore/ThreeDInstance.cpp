@@ -1,4 +1,5 @@
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/ProjectedInFront.h"
 
 #include <algorithm>
 #include <cmath>
@@ -636,6 +637,45 @@ void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matri
             corners[i] = result[i];
     }
     CornersAround(result, 4, out);
+}
+
+namespace {
+
+thread_local ProjectedPlaneContents* t_gathering = nullptr;
+
+} // namespace
+
+ProjectedPlaneContents::ProjectedPlaneContents() : m_outer(t_gathering)
+{
+    RectSetEmpty(&m_contents);
+    t_gathering = this;
+}
+
+ProjectedPlaneContents::~ProjectedPlaneContents()
+{
+    t_gathering = m_outer;
+}
+
+void ProjectedPlaneContents::Gather(const SRECT& rect)
+{
+    if (t_gathering && !RectIsEmpty(&rect))
+        RectUnion(&t_gathering->m_contents, &rect, &t_gathering->m_contents);
+}
+
+bool Project2DBoundsInFront(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
+                            SPOINT* corners)
+{
+    // On a plane seen in perspective nothing is projected again, and no
+    // corner is taken to the eye.
+    if (matrix && !DrawingOnAPlaneSeenInPerspective() && ThreeDInstance::CornerBehindTheEye(player, *matrix, *rect)) {
+        RectSetEmpty(out);
+        if (corners)
+            for (int i = 0; i < 4; ++i)
+                corners[i] = SPOINT{rectEmptyValue, rectEmptyValue};
+        return false;
+    }
+    ThreeDInstance::Project2DBounds(player, matrix, rect, out, corners);
+    return true;
 }
 
 void ThreeDInstance::CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect,
