@@ -1073,6 +1073,11 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
     } else {
         owns.push_back(m_matrix);
     }
+    // Without a stage player nothing projects: a 3D instance is drawn, and
+    // hit, by the flat part of its 3D matrix after its own, and measured so.
+    if (HasMatrix3D() && !GetStagePlayer())
+        for (MATRIX& own : owns)
+            own = DrawnPlacement(this, own, m_matrix3D);
     std::vector<MATRIX> placements = owns;
     if (requestMatrix)
         for (MATRIX& placement : placements) {
