@@ -1220,7 +1220,13 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         }
         RectUnion(&result, &sub.m_rect, &result);
         IStagePlayer* player = GetStagePlayer();
-        if (threeD && !RectIsEmpty(&result) && seenInPerspective && withinRoot) {
+        if (threeD && !RectIsEmpty(&result) && seenInPerspective &&
+            ThreeDInstance::CornerBehindTheEye(player, m_matrix3D, result)) {
+            // Reaching to or behind the eye, its plane is not drawn: nothing
+            // of it, nor of its filters, bounds (its corners there have no
+            // place on the stage).
+            RectSetEmpty(&result);
+        } else if (threeD && !RectIsEmpty(&result) && seenInPerspective && withinRoot) {
             // Its parent lying in the root's space through the instances
             // round it: projected there, as it is drawn.
             const SPOINT corners[4] = {{result.xmin, result.ymin}, {result.xmax, result.ymin},

@@ -13,6 +13,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/GraphicEffect.h"
+#include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -243,6 +245,42 @@ TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsMeasuredByItsBoxAndHitNowhe
         ++checked;
     }
     EXPECT_EQ(checked, 5);
+}
+
+// With a drop shadow, 20 pixels and one pixel behind the eye the box's
+// effect bounds (the area its effect bitmap covers) are empty, as nothing
+// of it is drawn; 400 pixels in front they hold its projected box.
+TEST(BehindTheEyeMeasure, AFilteredClipReachingBehindTheEyeHasNoEffectBounds)
+{
+    livestagetest::ViewsOnStage on;
+    NearClip scene(false);
+    ASSERT_TRUE(scene.ready);
+    auto* filters = new CObList;
+    auto* drop = static_cast<CDropShadowEffect*>(NewGraphicEffect(kDropShadowEffectID));
+    drop->SetDistance(10);
+    filters->AddTail(drop);
+    delete scene.instance->SwapFilters(filters);
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 400.0}) {
+        SCOPED_TRACE(nearest);
+        scene.Place(Turn(1.2f, 0), nearest);
+        MATRIX flat;
+        scene.instance->GetMatrix(&flat);
+        CPicBounds effects;
+        scene.instance->GetEffectBounds(&effects, nullptr);
+        if (nearest < 0) {
+            EXPECT_TRUE(RectIsEmpty(&effects.m_rect)) << Text(effects.m_rect);
+        } else {
+            const SRECT seen = livestagetest::ProjectedByHand(scene.inView.example.doc, scene.local, flat, scene.deep);
+            EXPECT_LE(effects.m_rect.xmin, seen.xmin + 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_GE(effects.m_rect.xmax, seen.xmax - 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_LE(effects.m_rect.ymin, seen.ymin + 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_GE(effects.m_rect.ymax, seen.ymax - 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_LT(effects.m_rect.xmax - effects.m_rect.xmin, (seen.xmax - seen.xmin) * 2) << "not pushed out";
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 } // namespace behindtheeyemeasure
