@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
@@ -592,6 +593,21 @@ bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix
 {
     if (!player || RectIsEmpty(&rect))
         return false;
+    // The nearest corner's depth (pixels); none in front of the screen lies
+    // near the eye, whatever the focal length. A depth that is no number
+    // has no place either.
+    double nearest = 0;
+    bool unknown = false;
+    for (const double x : {double(rect.xmin), double(rect.xmax)})
+        for (const double y : {double(rect.ymin), double(rect.ymax)}) {
+            const double depth = (x * matrix.m[2] + y * matrix.m[6] + matrix.m[14]) / 20;
+            unknown = unknown || std::isnan(depth);
+            nearest = std::min(nearest, depth);
+        }
+    if (unknown)
+        nearest = std::numeric_limits<double>::quiet_NaN();
+    else if (!(nearest < 0))
+        return false;
     // The focal length (pixels): a point at depth d moves towards the
     // vanishing point by f / (f + d).
     double ax = 0, ay = 0, bx = 0, by = 0;
@@ -601,11 +617,7 @@ bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix
     if (!(s > 0 && s < 1))
         return false;
     const double focal = 1000 * s / (1 - s);
-    for (const double x : {double(rect.xmin), double(rect.xmax)})
-        for (const double y : {double(rect.ymin), double(rect.ymax)})
-            if (!(focal + (x * matrix.m[2] + y * matrix.m[6] + matrix.m[14]) / 20 > 1e-6))
-                return true;
-    return false;
+    return !(focal + nearest > 1e-6);
 }
 
 void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
