@@ -1,5 +1,4 @@
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/ProjectedInFront.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Archive.h"
