@@ -15,6 +15,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
@@ -240,9 +241,9 @@ TEST(PicShapeStageTest, PerspectiveBoundsGoThroughTheLiveStage)
 // Parts of a plane through a perspective of 528.4 px towards (275, 200) px
 // (a point at or behind the eye pushed far out, as the stage pushes it):
 // moved 20 px or a pixel behind the eye, or turned so that one end
-// reaches behind it, a stroked shape and a sound's square add nothing to
-// the perspective bounds and leave the corners empty; 100 px in front of
-// the eye, they add their projected box.
+// reaches behind it, a stroked shape, a sound's square and a text's box
+// add nothing to the perspective bounds and leave the corners empty; 100
+// px in front of the eye, they add their projected box.
 TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
 {
     TestDocument t;
@@ -251,6 +252,10 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
     t.keyframe->AddChild(shape);
     auto* sound = new CPicSoundCreator;
     t.keyframe->AddChild(sound);
+    auto* text = new CPicText;
+    t.keyframe->AddChild(text);
+    text->frameRect = SRECT{0, 4000, 0, 1000};
+    text->visibleBounds = SRECT{-40, 4040, -40, 1040};
     RecordingStagePlayer player;
     player.m_projection = [](float x, float y, float z) {
         if (528.4f + z > 1e-6f)
@@ -264,8 +269,8 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
         m.m[14] = twips;
         return m;
     };
-    for (CPicObj* part : {static_cast<CPicObj*>(shape), static_cast<CPicObj*>(sound)}) {
-        SCOPED_TRACE(part == shape ? "a shape" : "a sound");
+    for (CPicObj* part : {static_cast<CPicObj*>(shape), static_cast<CPicObj*>(sound), static_cast<CPicObj*>(text)}) {
+        SCOPED_TRACE(part == shape ? "a shape" : part == sound ? "a sound" : "a text");
         // Turned about y: its nearer end 20 px behind the eye, the other in
         // front.
         CPicBounds flat;
@@ -285,15 +290,18 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
             SCOPED_TRACE(row.what);
             Matrix3D m = row.m;
             CPicBounds bounds;
-            SPOINT corners[4];
+            SPOINT corners[4] = {{7, 7}, {7, 7}, {7, 7}, {7, 7}};
             part->GetPerspectiveBounds(&bounds, &m, corners);
             EXPECT_EQ(RectIsEmpty(&bounds.m_rect), row.behind);
             if (row.behind) {
-                EXPECT_EQ(corners[0].x, rectEmptyValue);
-                EXPECT_EQ(corners[3].y, rectEmptyValue);
+                // (A text gives no corners.)
+                const SCOORD none = part == text ? 7 : rectEmptyValue;
+                EXPECT_EQ(corners[0].x, none);
+                EXPECT_EQ(corners[3].y, none);
             } else {
-                EXPECT_LT(bounds.m_rect.xmax - bounds.m_rect.xmin, 20000) << "projected, not pushed out";
-                EXPECT_LT(bounds.m_rect.ymax - bounds.m_rect.ymin, 20000) << "projected, not pushed out";
+                // Magnified 528.4 / 100 times, not pushed out.
+                EXPECT_LT(bounds.m_rect.xmax - bounds.m_rect.xmin, (flat.m_rect.xmax - flat.m_rect.xmin) * 6);
+                EXPECT_LT(bounds.m_rect.ymax - bounds.m_rect.ymin, (flat.m_rect.ymax - flat.m_rect.ymin) * 6);
             }
         }
     }
