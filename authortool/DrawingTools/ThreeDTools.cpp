@@ -428,9 +428,9 @@ void ThreeDFormerBase::ShowStep(bool playStep)
 
 void ThreeDFormerBase::RedrawDragged()
 {
-    // Drawn by the renderer, the view is redrawn whole: without a player an
-    // instance placed in 3D is measured unprojected, and a target of a flat
-    // tween at its keyframe's place, not where the in-between draws it.
+    // Drawn by the renderer, the view is redrawn whole: a target of a flat
+    // tween is measured at its keyframe's place, not where the in-between
+    // draws it.
     IStagePlayer* player = view->GetStagePlayer(false);
     if (!view->GetUseZuzorArod() || !player || !player->IsMovieLoaded() || !player->PagesOnStage() ||
         !view->DrawsOnStage()) {

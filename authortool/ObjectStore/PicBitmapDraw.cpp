@@ -6,6 +6,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/ThreeDInstance.h"
 
 void CPicBitmap::Draw(CDraw* draw)
@@ -85,7 +86,8 @@ void CPicBitmap::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
     MatrixTransformRect(&matrix, &item->bitmap.frame, &placed);
     if (m) {
         SRECT projected;
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), m, &placed, &projected, corners);
+        ProjectedPlaneContents::Gather(placed);
+        Project2DBoundsInFront(GetStagePlayer(), m, &placed, &projected, corners);
         placed = projected;
     }
     bounds->Add(&placed);

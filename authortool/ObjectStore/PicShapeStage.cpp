@@ -18,6 +18,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "Renderer/DrawShapeLines.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -262,8 +263,10 @@ void CPicShape::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m3d, SPOINT* 
     if (!boundsValid)
         CalculateCurrentBounds();
     SRECT r = strokeBounds;
-    if (m3d && !RectIsEmpty(&r))
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), m3d, &strokeBounds, &r, corners);
+    if (m3d && !RectIsEmpty(&r)) {
+        ProjectedPlaneContents::Gather(strokeBounds);
+        Project2DBoundsInFront(GetStagePlayer(), m3d, &strokeBounds, &r, corners);
+    }
     bounds->Add(&r);
     CPicObj::GetPerspectiveBounds(bounds, m3d, corners);
 }

@@ -4,6 +4,7 @@
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/ClipContext.h"
 #include "XKS/XKSHandler.h"
@@ -166,7 +167,8 @@ void CPicSoundCreator::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix
     SRECT square = kSquare;
     if (matrix) {
         SRECT projected;
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), matrix, &square, &projected, corners);
+        ProjectedPlaneContents::Gather(square);
+        Project2DBoundsInFront(GetStagePlayer(), matrix, &square, &projected, corners);
         square = projected;
     }
     bounds->Add(&square);

@@ -15,6 +15,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/StagePlayer.h"
@@ -230,7 +231,8 @@ void CPicSwf::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* corn
         return;
     if (m) {
         SRECT projected;
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), m, &placed, &projected, corners);
+        ProjectedPlaneContents::Gather(placed);
+        Project2DBoundsInFront(GetStagePlayer(), m, &placed, &projected, corners);
         placed = projected;
     }
     bounds->Add(&placed);

@@ -22,6 +22,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "playerengine/BitBuffer.h"
@@ -283,7 +284,8 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
     SPOINT c[4];   // (0, 0), (0, side), (side, 0), (side, side)
     if (!toRoot) {
         SRECT around;
-        ThreeDInstance::Project2DBounds(player, &m, &square, &around, c);
+        if (!Project2DBoundsInFront(player, &m, &square, &around, c))
+            return false;   // a corner at or behind the eye: no picture
     } else {
         const SPOINT in[4] = {{0, 0}, {0, kSide}, {kSide, 0}, {kSide, kSide}};
         for (int i = 0; i < 4; ++i) {
@@ -1071,6 +1073,11 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
     } else {
         owns.push_back(m_matrix);
     }
+    // Without a stage player nothing projects: a 3D instance is drawn, and
+    // hit, by the flat part of its 3D matrix after its own, and measured so.
+    if (HasMatrix3D() && !GetStagePlayer())
+        for (MATRIX& own : owns)
+            own = DrawnPlacement(this, own, m_matrix3D);
     std::vector<MATRIX> placements = owns;
     if (requestMatrix)
         for (MATRIX& placement : placements) {
@@ -1213,7 +1220,13 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         }
         RectUnion(&result, &sub.m_rect, &result);
         IStagePlayer* player = GetStagePlayer();
-        if (threeD && !RectIsEmpty(&result) && seenInPerspective && withinRoot) {
+        if (threeD && !RectIsEmpty(&result) && seenInPerspective &&
+            ThreeDInstance::CornerBehindTheEye(player, m_matrix3D, result)) {
+            // Reaching to or behind the eye, its plane is not drawn: nothing
+            // of it, nor of its filters, bounds (its corners there have no
+            // place on the stage).
+            RectSetEmpty(&result);
+        } else if (threeD && !RectIsEmpty(&result) && seenInPerspective && withinRoot) {
             // Its parent lying in the root's space through the instances
             // round it: projected there, as it is drawn.
             const SPOINT corners[4] = {{result.xmin, result.ymin}, {result.xmax, result.ymin},
@@ -1308,11 +1321,22 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             sub.m_extra = bounds->m_extra;
             sub.m_windowFirst = first;
             sub.m_windowLast = last;
+            ProjectedPlaneContents plane;
             {
                 WalkScope walk(m_walkDepth);
                 symbol->GetPerspectiveBounds(&sub, &full, corners);
             }
             r = sub.m_rect;
+            // The stage lays the plane out round its contents: where a corner
+            // of them lies at or behind the eye, none of it is drawn, and
+            // nothing of it bounds.
+            if (!DrawingOnAPlaneSeenInPerspective() &&
+                ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents())) {
+                RectSetEmpty(&r);
+                if (corners)
+                    for (int i = 0; i < 4; ++i)
+                        corners[i] = SPOINT{rectEmptyValue, rectEmptyValue};
+            }
             ++m_perspectiveComputations;
             if (RectIsEmpty(&r) || r.xmin == r.xmax || r.ymin == r.ymax) {
                 m_perspectiveKeyValid = false;
@@ -1469,6 +1493,10 @@ bool ProjectedQuad(CPicSymbol& instance, const IStagePlayer& player, const SRECT
 {
     Matrix3D m;
     instance.GetAdjustedMatrix3D(&m, true);
+    // A corner at or behind the eye has no place on the stage (the stage
+    // pushes it out to the ends of its coordinates): no outline.
+    if (ThreeDInstance::CornerBehindTheEye(&player, m, contents))
+        return false;
     const SPOINT corners[4] = {{contents.xmin, contents.ymin},
                                {contents.xmax, contents.ymin},
                                {contents.xmax, contents.ymax},

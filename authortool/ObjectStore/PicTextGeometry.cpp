@@ -13,6 +13,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/StagePlayer.h"
 #include "playerengine/Bitmap.h"
@@ -309,7 +310,8 @@ void CPicText::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m3d, SPOINT* c
     MatrixTransformRect(&m, &visibleBounds, &mapped);
     if (m3d && !m3d->isIdentity()) {
         SRECT projected;
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), m3d, &mapped, &projected, nullptr);
+        ProjectedPlaneContents::Gather(mapped);
+        Project2DBoundsInFront(GetStagePlayer(), m3d, &mapped, &projected, nullptr);
         mapped = projected;
     }
     bounds->Add(&mapped);

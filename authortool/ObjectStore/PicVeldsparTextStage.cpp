@@ -30,6 +30,7 @@
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicVeldsparTextSelection.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -728,7 +729,7 @@ void CPicVeldsparText::GetProjectedBoundsWithInlines(CPicBounds* bounds, bool al
         SRECT own;
         MatrixTransformRect(&m, &placed.m_rect, &own);
         SRECT r;
-        ThreeDInstance::Project2DBounds(player, &placement, &own, &r, nullptr);
+        Project2DBoundsInFront(player, &placement, &own, &r, nullptr);
         if (RectIsEmpty(&r))
             continue;
         if (!MatrixIsIdentity(&bounds->m_matrix))

@@ -14,6 +14,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/StagePlayer.h"
@@ -329,7 +330,8 @@ void CPicVideoStream::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOI
     MatrixTransformRect(&matrix, &m_frame, &placed);
     if (m) {
         SRECT projected;
-        ThreeDInstance::Project2DBounds(GetStagePlayer(), m, &placed, &projected, corners);
+        ProjectedPlaneContents::Gather(placed);
+        Project2DBoundsInFront(GetStagePlayer(), m, &placed, &projected, corners);
         placed = projected;
     }
     bounds->Add(&placed);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Archive.h"
@@ -591,6 +593,21 @@ bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix
 {
     if (!player || RectIsEmpty(&rect))
         return false;
+    // The nearest corner's depth (pixels); none in front of the screen lies
+    // near the eye, whatever the focal length. A depth that is no number
+    // has no place either.
+    double nearest = 0;
+    bool unknown = false;
+    for (const double x : {double(rect.xmin), double(rect.xmax)})
+        for (const double y : {double(rect.ymin), double(rect.ymax)}) {
+            const double depth = (x * matrix.m[2] + y * matrix.m[6] + matrix.m[14]) / 20;
+            unknown = unknown || std::isnan(depth);
+            nearest = std::min(nearest, depth);
+        }
+    if (unknown)
+        nearest = std::numeric_limits<double>::quiet_NaN();
+    else if (!(nearest < 0))
+        return false;
     // The focal length (pixels): a point at depth d moves towards the
     // vanishing point by f / (f + d).
     double ax = 0, ay = 0, bx = 0, by = 0;
@@ -600,11 +617,7 @@ bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix
     if (!(s > 0 && s < 1))
         return false;
     const double focal = 1000 * s / (1 - s);
-    for (const double x : {double(rect.xmin), double(rect.xmax)})
-        for (const double y : {double(rect.ymin), double(rect.ymax)})
-            if (!(focal + (x * matrix.m[2] + y * matrix.m[6] + matrix.m[14]) / 20 > 1e-6))
-                return true;
-    return false;
+    return !(focal + nearest > 1e-6);
 }
 
 void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
@@ -636,6 +649,45 @@ void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matri
             corners[i] = result[i];
     }
     CornersAround(result, 4, out);
+}
+
+namespace {
+
+thread_local ProjectedPlaneContents* t_gathering = nullptr;
+
+} // namespace
+
+ProjectedPlaneContents::ProjectedPlaneContents() : m_outer(t_gathering)
+{
+    RectSetEmpty(&m_contents);
+    t_gathering = this;
+}
+
+ProjectedPlaneContents::~ProjectedPlaneContents()
+{
+    t_gathering = m_outer;
+}
+
+void ProjectedPlaneContents::Gather(const SRECT& rect)
+{
+    if (t_gathering && !RectIsEmpty(&rect))
+        RectUnion(&t_gathering->m_contents, &rect, &t_gathering->m_contents);
+}
+
+bool Project2DBoundsInFront(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
+                            SPOINT* corners)
+{
+    // On a plane seen in perspective nothing is projected again, and no
+    // corner is taken to the eye.
+    if (matrix && !DrawingOnAPlaneSeenInPerspective() && ThreeDInstance::CornerBehindTheEye(player, *matrix, *rect)) {
+        RectSetEmpty(out);
+        if (corners)
+            for (int i = 0; i < 4; ++i)
+                corners[i] = SPOINT{rectEmptyValue, rectEmptyValue};
+        return false;
+    }
+    ThreeDInstance::Project2DBounds(player, matrix, rect, out, corners);
+    return true;
 }
 
 void ThreeDInstance::CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect,

@@ -17,6 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Utility/Units.h"
@@ -59,7 +60,9 @@ SPOINT3D ThreeDPositionOf(CPicObj* object, Matrix3D* animated)
     return p;
 }
 
-// Width and height of the object's bounds on the stage (twips).
+// Width and height of the object's bounds on the stage (twips); 0 by 0
+// where a corner of them lies at or behind the eye, as the stage then shows
+// nothing of it.
 void ThreeDProjectedSize(CSketchView* view, CPicObj* object, double& width, double& height)
 {
     CPicBounds bounds;
@@ -70,7 +73,7 @@ void ThreeDProjectedSize(CSketchView* view, CPicObj* object, double& width, doub
         object->GetMatrix3D(&m);
         SRECT out;
         SPOINT corners[4];
-        ThreeDInstance::Project2DBounds(view ? view->GetStagePlayer(false) : nullptr, &m, &r, &out, corners);
+        Project2DBoundsInFront(view ? view->GetStagePlayer(false) : nullptr, &m, &r, &out, corners);
         r = out;
     }
     if (RectIsEmpty(&r)) {

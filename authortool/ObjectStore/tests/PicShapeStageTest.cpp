@@ -14,6 +14,9 @@
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
 
@@ -232,6 +235,76 @@ TEST(PicShapeStageTest, PerspectiveBoundsGoThroughTheLiveStage)
     object->GetPerspectiveBounds(&projected, &m3d, corners);
     ExpectRect(projected.m_rect, Rect(-5, 505, -5, 5));
     EXPECT_EQ(corners[3].x, 505);
+    t.doc.SetStagePlayer(nullptr);
+}
+
+// Parts of a plane through a perspective of 528.4 px towards (275, 200) px
+// (a point at or behind the eye pushed far out, as the stage pushes it):
+// moved 20 px or a pixel behind the eye, or turned so that one end
+// reaches behind it, a stroked shape, a sound's square and a text's box
+// add nothing to the perspective bounds and leave the corners empty; 100
+// px in front of the eye, they add their projected box.
+TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
+{
+    TestDocument t;
+    auto* shape = new CPicShape(false);
+    AddStroke(*shape, LineTw(0, 0, 2000, 1000), Stroke(20, 0xff000000u));
+    t.keyframe->AddChild(shape);
+    auto* sound = new CPicSoundCreator;
+    t.keyframe->AddChild(sound);
+    auto* text = new CPicText;
+    t.keyframe->AddChild(text);
+    text->frameRect = SRECT{0, 4000, 0, 1000};
+    text->visibleBounds = SRECT{-40, 4040, -40, 1040};
+    RecordingStagePlayer player;
+    player.m_projection = [](float x, float y, float z) {
+        if (528.4f + z > 1e-6f)
+            return turnedtest::Perspective528(x, y, z);
+        constexpr SCOORD far = 0x3FFFFFFF;
+        return SPOINT{x < 275 ? -far : far, y < 200 ? -far : far};
+    };
+    t.doc.SetStagePlayer(&player);
+    const auto deep = [](float twips) {
+        Matrix3D m;
+        m.m[14] = twips;
+        return m;
+    };
+    for (CPicObj* part : {static_cast<CPicObj*>(shape), static_cast<CPicObj*>(sound), static_cast<CPicObj*>(text)}) {
+        SCOPED_TRACE(part == shape ? "a shape" : part == sound ? "a sound" : "a text");
+        // Turned about y: its nearer end 20 px behind the eye, the other in
+        // front.
+        CPicBounds flat;
+        part->GetBounds(&flat, true, true);
+        Matrix3D turned;
+        turned.preRotateAboutAxis(1, 1.2f);
+        turned.m[14] = -548.4f * 20 - std::min(flat.m_rect.xmin * turned.m[2], flat.m_rect.xmax * turned.m[2]);
+        const struct {
+            const char* what;
+            Matrix3D m;
+            bool behind;
+        } rows[] = {{"20 px behind the eye", deep(-548.4f * 20), true},
+                    {"a pixel behind the eye", deep(-529.4f * 20), true},
+                    {"turned, one end behind the eye", turned, true},
+                    {"100 px in front of the eye", deep(-428.4f * 20), false}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            Matrix3D m = row.m;
+            CPicBounds bounds;
+            SPOINT corners[4] = {{7, 7}, {7, 7}, {7, 7}, {7, 7}};
+            part->GetPerspectiveBounds(&bounds, &m, corners);
+            EXPECT_EQ(RectIsEmpty(&bounds.m_rect), row.behind);
+            if (row.behind) {
+                // (A text gives no corners.)
+                const SCOORD none = part == text ? 7 : rectEmptyValue;
+                EXPECT_EQ(corners[0].x, none);
+                EXPECT_EQ(corners[3].y, none);
+            } else {
+                // Magnified 528.4 / 100 times, not pushed out.
+                EXPECT_LT(bounds.m_rect.xmax - bounds.m_rect.xmin, (flat.m_rect.xmax - flat.m_rect.xmin) * 6);
+                EXPECT_LT(bounds.m_rect.ymax - bounds.m_rect.ymin, (flat.m_rect.ymax - flat.m_rect.ymin) * 6);
+            }
+        }
+    }
     t.doc.SetStagePlayer(nullptr);
 }
 

@@ -49,7 +49,8 @@ void SeenByHand(CSketchDoc& doc, double x, double y, double z, double& sx, doubl
 struct PanelOverMotion {
     PanelOverMotion() : inView("Motion"), view(inView.view), doc(inView.example.doc) {}
 
-    bool Prepare()
+    // With `tweenIn3D`, the tween made 3D and turned; else it stays flat.
+    bool Prepare(bool tweenIn3D = true)
     {
         if (!inView.example.opened)
             return false;
@@ -58,7 +59,7 @@ struct PanelOverMotion {
         box = static_cast<CPicSymbol*>(livestagetest::KeyOn(view.PageObj(), "Box", &span));
         if (!box || !box->IsPicSymbol() || !span)
             return false;
-        if (!livestagetest::TurnedIn3D(span, 0, 60, 0) || !box->BelongsTo3DMotionObject())
+        if (tweenIn3D && (!livestagetest::TurnedIn3D(span, 0, 60, 0) || !box->BelongsTo3DMotionObject()))
             return false;
         livestagetest::ShowOnly(view.PageObj(), "");
         livestagetest::DrawBothWaysInto(view, empty, emptyDrawn);
@@ -219,6 +220,48 @@ TEST(PanelPerspectiveOnStage, TheFieldsMoveTheClipAndItsMotionPathThroughTheNewP
     }
     EXPECT_GT(farthest, 8.0) << "the changes move the box's edges by pixels, well beyond the tolerance";
     EXPECT_GT(pathFarthest, 8.0) << "and an anchor of the path at depth, in one step";
+}
+
+// The width and height the section shows of the box on its flat tween,
+// placed in 3D by a matrix of its own: 100 px away, a size below the
+// stage's; moved so near that it reaches to or behind the eye (the stage
+// then draws nothing of it), 0 by 0, not the size of corners pushed out to
+// the ends of the stage's coordinates.
+TEST(PanelPerspectiveOnStage, TheSizeOfABoxReachingBehindTheEyeIsNothing)
+{
+    PanelOverMotion p;
+    ASSERT_TRUE(p.Prepare(false));
+    ASSERT_NE(p.doc.GetStagePlayer(), nullptr) << "the example opened with a live stage";
+    const double width = (p.doc.PaperBounds().xmax - p.doc.PaperBounds().xmin) / 20.0;
+    const double focal = width / 2 / std::tan(p.doc.GetViewAngle3D() * M_PI / 360);
+    const struct {
+        const char* what;
+        double depth;  // pixels
+        bool behind;
+    } rows[] = {{"100 px away", 100, false},
+                {"its nearest side 20 px behind the eye", -focal - 20, true},
+                {"all of it 400 px behind the eye", -focal - 400, true},
+                {"back 100 px away", 100, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Matrix3D m;
+        m.preRotateAboutAxis(1, 0.3f);
+        m.m[14] = static_cast<float>(row.depth * 20);
+        livestagetest::PlaceIn3D(p.box, m);
+        ASSERT_TRUE(p.box->HasMatrix3D() && p.box->BelongsToNewAnimationSpan());
+        p.controller->UpdateInspector();
+        const double w = p.section->widthField->GetNumber(), h = p.section->heightField->GetNumber();
+        std::printf("%-38s: %.2f x %.2f px\n", row.what, w, h);
+        if (row.behind) {
+            EXPECT_EQ(w, 0) << "nothing of it shows";
+            EXPECT_EQ(h, 0);
+        } else {
+            EXPECT_GT(w, 10) << "a size of its own";
+            EXPECT_LT(w, width);
+            EXPECT_GT(h, 10);
+            EXPECT_LT(h, width);
+        }
+    }
 }
 
 } // namespace panelperspective

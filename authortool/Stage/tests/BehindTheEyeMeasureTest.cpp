@@ -1,0 +1,286 @@
+// A clip placed in 3D with a corner of its contents at or behind the eye,
+// with the live stage on: the stage draws nothing of it, and nothing of it
+// is measured, framed or hit where the stage pushes such a corner (out to
+// the ends of the coordinates), nor where its parts, each in front, would
+// project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/GraphicEffect.h"
+#include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "ObjectStore/tests/RectTestSupport.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
+#include "Stage/tests/PlacedBoxTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace behindtheeyemeasure {
+
+using View = livestagetest::SizedView<>;
+
+std::string Text(const SRECT& r)
+{
+    return std::to_string(r.xmin) + ".." + std::to_string(r.xmax) + " x " + std::to_string(r.ymin) + ".." +
+           std::to_string(r.ymax);
+}
+
+// The focal length (pixels) of the document's perspective: its field of
+// view spans the stage's width.
+double FocalLength(CSketchDoc& doc)
+{
+    const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+    return width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+}
+
+// The squares of the two-squares clip (twips of its space): 20 px at its
+// top left and bottom right corners of a 120 x 80 px box.
+constexpr SRECT kTopLeft{0, 400, 0, 400}, kBottomRight{2000, 2400, 1200, 1600};
+
+// Alone on a new layer of Effects' example at (160, 120) px: the example's
+// box clip, or a new clip of two squares on a diagonal. `Place` turns it
+// by `turn` round its middle, which it moves onto the vanishing point (so
+// that it stays in the view however near the eye), and moves it in depth
+// so that the nearest corner of its contents lies `nearest` pixels in
+// front of the eye (behind it when negative), its farthest in front.
+struct NearClip {
+    explicit NearClip(bool twoSquares)
+    {
+        if (!inView.example.opened)
+            return;
+        CDocumentPage* symbol = nullptr;
+        instance = placedboxtest::NewBoxAlone(inView.view, inView.example.doc, symbol);
+        if (!instance)
+            return;
+        if (twoSquares) {
+            CPicFrame* key = nullptr;
+            CDocumentPage* squares = newcliptest::NewClip(inView.view, key);
+            if (!squares)
+                return;
+            // One in the keyframe's drawing, the other a drawing object of
+            // its own: two parts, each measured by itself.
+            picshapetest::AddFilledRect(key, kTopLeft, 0xff2040c0u);
+            auto* other = new CPicShape(false);
+            key->AddChild(other, CPicObj::kLast);
+            picshapetest::AddFilledRect(other, kBottomRight, 0xff2040c0u);
+            instance->Attach(squares);
+        }
+        MATRIX at{fixed1, 0, 0, fixed1, 160 * 20, 120 * 20};
+        instance->SetMatrix(&at);
+        CPicBounds contents;
+        contents.m_windowFirst = contents.m_windowLast = 0;
+        instance->Symbol()->GetBounds(&contents, true, true);
+        local = contents.m_rect;
+        ready = !RectIsEmpty(&local);
+    }
+
+    void Place(const Matrix3D& turn, double nearest)
+    {
+        CSketchDoc& doc = inView.example.doc;
+        MATRIX flat;
+        instance->GetMatrix(&flat);
+        deep = turn;
+        SRECT middle;
+        MatrixTransformRect(&flat, &local, &middle);
+        const double cx = (middle.xmin + middle.xmax) / 2.0, cy = (middle.ymin + middle.ymax) / 2.0;
+        deep.m[12] = static_cast<float>(doc.GetVanishingPoint().x - (cx * deep.m[0] + cy * deep.m[4]));
+        deep.m[13] = static_cast<float>(doc.GetVanishingPoint().y - (cx * deep.m[1] + cy * deep.m[5]));
+        double near = 1e300, far = -1e300;
+        for (const SPOINT c : {SPOINT{middle.xmin, middle.ymin}, SPOINT{middle.xmax, middle.ymin},
+                               SPOINT{middle.xmax, middle.ymax}, SPOINT{middle.xmin, middle.ymax}}) {
+            const double z = c.x * deep.m[2] + c.y * deep.m[6];
+            near = std::min(near, z), far = std::max(far, z);
+        }
+        deep.m[14] = static_cast<float>((nearest - FocalLength(doc)) * 20 - near);
+        farthestInFront = (far + deep.m[14]) / 20 + FocalLength(doc) > 0;
+        flatBox = middle;
+        livestagetest::PlaceIn3D(instance, deep);
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+        inView.view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(inView.view.UpdateBuffer());
+    }
+
+    // How many pixels of the page the live stage draws, on white, are not
+    // white.
+    long InkedOnThePage()
+    {
+        CBitBuffer bits;
+        IStagePlayer* player = inView.example.doc.GetStagePlayer();
+        if (!player || !bits.CreateBits(View::kWidth, View::kHeight))
+            return -1;
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+        player->DrawPage(inView.view.PageObj(), &m, &bits, white, 0, false);
+        long inked = 0;
+        for (int32_t y = 0; y < bits.height(); ++y)
+            for (int32_t x = 0; x < bits.width(); ++x) {
+                const uint32_t c = bits.Row(y)[x];
+                inked += (c & 0xFF) < 250 || ((c >> 8) & 0xFF) < 250 || ((c >> 16) & 0xFF) < 250;
+            }
+        return inked;
+    }
+
+    livestagetest::ExampleOnView<View> inView{"Effects"};
+    CPicSymbol* instance = nullptr;
+    SRECT local{};      // its contents in its own space
+    SRECT flatBox{};    // they under its own matrix
+    Matrix3D deep;
+    bool farthestInFront = false;
+    bool ready = false;
+};
+
+// Turned about y by `y` and then about x by `x` radians.
+Matrix3D Turn(float y, float x)
+{
+    Matrix3D m;
+    m.preRotateAboutAxis(1, y);
+    if (x != 0)
+        m.preRotateAboutAxis(0, x);
+    return m;
+}
+
+// With the nearest corner of its contents 20 pixels and one pixel behind
+// the eye, the stage draws nothing of the clip, and the clip is measured,
+// framed and selected by its box under its own matrix, as a script object
+// placed so is (the stage gives such a corner no place); its projected
+// corners are none, and it is hit nowhere. So too the clip of two squares
+// turned so that only its empty corner between them reaches behind the
+// eye (each square lies in front, and would project). With the nearest
+// corner 400 pixels in front, each is measured by the box round its parts
+// as they project, and hit in its middle (inside the outline the renderer
+// hits).
+TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsMeasuredByItsBoxAndHitNowhere)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        bool twoSquares;
+        double nearest;
+    } rows[] = {{"the box, a corner 20 px behind the eye", false, -20},
+                {"the box, a corner a pixel behind the eye", false, -1},
+                {"the box, its nearest corner 400 px in front", false, 400},
+                {"two squares, the corner between them 20 px behind the eye", true, -20},
+                {"two squares, their nearest corner 400 px in front", true, 400}};
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NearClip scene(row.twoSquares);
+        ASSERT_TRUE(scene.ready);
+        // The squares' clip turned so that its top right corner comes
+        // nearest: neither square reaches it.
+        scene.Place(row.twoSquares ? Turn(-0.9f, -0.9f) : Turn(1.2f, 0), row.nearest);
+        ASSERT_TRUE(scene.farthestInFront);
+        IStagePlayer* player = scene.inView.example.doc.GetStagePlayer();
+        ASSERT_TRUE(player && player->IsMovieLoaded());
+        const bool behind = row.nearest < 0;
+        MATRIX flat;
+        scene.instance->GetMatrix(&flat);
+        ASSERT_EQ(ThreeDInstance::CornerBehindTheEye(player, scene.deep, scene.flatBox), behind);
+        if (row.twoSquares) {
+            for (const SRECT& square : {kTopLeft, kBottomRight}) {
+                SRECT placed;
+                MatrixTransformRect(&flat, &square, &placed);
+                ASSERT_FALSE(ThreeDInstance::CornerBehindTheEye(player, scene.deep, placed))
+                    << "each square lies in front of the eye";
+            }
+        }
+        EXPECT_EQ(scene.InkedOnThePage() == 0, behind) << "the stage draws it only when all of it is in front";
+        // In front, the box round its parts as they project.
+        SRECT expected = scene.flatBox;
+        if (!behind) {
+            RectSetEmpty(&expected);
+            for (const SRECT& part : row.twoSquares ? std::vector<SRECT>{kTopLeft, kBottomRight}
+                                                    : std::vector<SRECT>{scene.local}) {
+                const SRECT seen = livestagetest::ProjectedByHand(scene.inView.example.doc, part, flat, scene.deep);
+                RectUnion(&expected, &seen, &expected);
+            }
+        }
+
+        CPicBounds bounds;
+        bounds.m_includeCenters = false;
+        scene.instance->GetBounds(&bounds, true, true);
+        SRECT selection;
+        bool is3D = false;
+        scene.instance->GetSelectionBounds(0, selection, is3D);
+        for (const auto& [what, got] : {std::pair{"bounds", bounds.m_rect}, {"selection bounds", selection}}) {
+            SCOPED_TRACE(what);
+            recttest::ExpectNear(got, expected, 40);
+        }
+        SPOINT pts[4];
+        EXPECT_EQ(scene.instance->GetProjectedBoundsPts(pts, false, false, nullptr), behind ? 0 : 4);
+        const SRECT drawn = scene.instance->DrawnSelectionRect(0);
+        EXPECT_LT(std::max(std::abs(drawn.xmin), std::abs(drawn.xmax)), 1000000) << Text(drawn);
+        EXPECT_LT(std::max(std::abs(drawn.ymin), std::abs(drawn.ymax)), 1000000) << Text(drawn);
+
+        // Hit where the renderer draws (no stage answer asked for): in its
+        // middle, on the vanishing point, and at the view's corner.
+        const SPOINT vanish = scene.inView.example.doc.GetVanishingPoint();
+        for (const SPOINT at : {vanish, SPOINT{200, 200}}) {
+            SCOPED_TRACE(at.x);
+            CPicHitTest probe;
+            probe.point = at;
+            probe.tolerance = 20;
+            const bool hit = scene.instance->HitTest(&probe);
+            EXPECT_EQ(hit, !behind && at.x == vanish.x) << "hit only inside the outline it shows";
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+// With a drop shadow, 20 pixels and one pixel behind the eye the box's
+// effect bounds (the area its effect bitmap covers) are empty, as nothing
+// of it is drawn; 400 pixels in front they hold its projected box.
+TEST(BehindTheEyeMeasure, AFilteredClipReachingBehindTheEyeHasNoEffectBounds)
+{
+    livestagetest::ViewsOnStage on;
+    NearClip scene(false);
+    ASSERT_TRUE(scene.ready);
+    auto* filters = new CObList;
+    auto* drop = static_cast<CDropShadowEffect*>(NewGraphicEffect(kDropShadowEffectID));
+    drop->SetDistance(10);
+    filters->AddTail(drop);
+    delete scene.instance->SwapFilters(filters);
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 400.0}) {
+        SCOPED_TRACE(nearest);
+        scene.Place(Turn(1.2f, 0), nearest);
+        MATRIX flat;
+        scene.instance->GetMatrix(&flat);
+        CPicBounds effects;
+        scene.instance->GetEffectBounds(&effects, nullptr);
+        if (nearest < 0) {
+            EXPECT_TRUE(RectIsEmpty(&effects.m_rect)) << Text(effects.m_rect);
+        } else {
+            const SRECT seen = livestagetest::ProjectedByHand(scene.inView.example.doc, scene.local, flat, scene.deep);
+            EXPECT_LE(effects.m_rect.xmin, seen.xmin + 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_GE(effects.m_rect.xmax, seen.xmax - 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_LE(effects.m_rect.ymin, seen.ymin + 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_GE(effects.m_rect.ymax, seen.ymax - 20) << Text(effects.m_rect) << " round " << Text(seen);
+            EXPECT_LT(effects.m_rect.xmax - effects.m_rect.xmin, (seen.xmax - seen.xmin) * 2) << "not pushed out";
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+} // namespace behindtheeyemeasure
