@@ -19,6 +19,7 @@
 #include "Renderer/ShapeDraw.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -98,7 +99,9 @@ MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& t
 CPicSymbol* g_flatPlane = nullptr;
 
 // A plane's contents are being drawn flat into its copy: a plane turned
-// inside them is drawn by the flat part of its 3D matrix.
+// inside them is drawn there only where the eye sees it through both
+// placements (a clip, which finds where); others by the flat part of their
+// 3D matrices.
 bool g_inPlaneCopy = false;
 
 // x' = (h0 x + h1 y + h2) / w, y' = (h3 x + h4 y + h5) / w, w = h6 x + h7 y + h8.
@@ -317,26 +320,32 @@ void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page
             continue;
         CPicFrame* key = layer->FindFrame(frame);
         for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext()) {
-            if (!o->IsPicSymbol())
-                continue;
-            auto* instance = static_cast<CPicSymbol*>(o);
-            CPicPage* symbol = instance->Symbol();
-            if (!symbol)
-                continue;
-            const int shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
-            MATRIX own;
-            instance->GetMatrix(&own);
-            if (!instance->HasMatrix3D()) {
-                MATRIX inner;
-                MatrixConcat(&own, &chain, &inner);
-                AddSeenOnPlane(player, plane, symbol, shown, inner, out, depth + 1);
+            SRECT local;
+            Matrix3D m;
+            if (o->IsPicASObj() && !o->IsPicVeldsparText() && o->HasMatrix3D()) {
+                // A script object: its box.
+                local = static_cast<CPicASObj*>(o)->DrawnBox();
+                o->GetAdjustedMatrix3D(&m, true);
+            } else if (o->IsPicSymbol()) {
+                auto* instance = static_cast<CPicSymbol*>(o);
+                CPicPage* symbol = instance->Symbol();
+                if (!symbol)
+                    continue;
+                const int shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
+                if (!instance->HasMatrix3D()) {
+                    MATRIX own, inner;
+                    instance->GetMatrix(&own);
+                    MatrixConcat(&own, &chain, &inner);
+                    AddSeenOnPlane(player, plane, symbol, shown, inner, out, depth + 1);
+                    continue;
+                }
+                instance->GetAdjustedMatrix3D(&m, true);
+                local = FlatOnPlane(symbol, shown);
+            } else {
                 continue;
             }
-            Matrix3D m;
-            instance->GetAdjustedMatrix3D(&m, true);
-            if (!SeenInPerspective(m))
+            if (!SeenInPerspective(m) || RectIsEmpty(&local))
                 continue;
-            const SRECT local = FlatOnPlane(symbol, shown);
             SeenPlane seen;
             if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
                 continue;
@@ -781,6 +790,26 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
                                  const std::function<SRECT(const MATRIX&)>& reach)
 {
     return DrawPlaneSeen(draw, player, m, local, drawFlat, filters, reach, nullptr);
+}
+
+bool CornersOnSeenPlane(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& box, SPOINT corners[4])
+{
+    if (!draw || !g_seenPlane || !DrawingOnAPlaneSeenInPerspective() || draw->DefiningClip() || !SeenInPerspective(m))
+        return false;
+    SeenPlane seen;
+    MATRIX back;
+    if (!OnSeenPlane(player, *g_seenPlane, draw->viewMatrix, m, box, seen) || !MatrixInvert(&draw->viewMatrix, &back))
+        return false;
+    const Homography toParent = Then(Affine(back), seen.target);
+    const double at[4][2] = {{double(box.xmin), double(box.ymin)}, {double(box.xmax), double(box.ymin)},
+                             {double(box.xmax), double(box.ymax)}, {double(box.xmin), double(box.ymax)}};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        if (!toParent.Map(at[i][0], at[i][1], x, y) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        corners[i] = SPOINT{ToCoord(x), ToCoord(y)};
+    }
+    return true;
 }
 
 bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)

@@ -927,6 +927,8 @@ private:
     struct SeenPlane {
         double device[9];
         double target[9];
+        // The node painted into its own copy when the plane was set out.
+        const Object* offscreen = nullptr;
     };
     const SeenPlane* m_seenPlane = nullptr;
     // A plane placed in depth on the plane painted (its twips onto the

@@ -2865,6 +2865,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             SeenPlane plane;
             std::copy(projection, projection + 9, plane.device);
             std::copy(projection, projection + 9, plane.target);
+            plane.offscreen = m_offscreen;
             m_projecting = &object;
             m_seenPlane = &plane;
             again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
@@ -2876,17 +2877,22 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         return;
     }
     if (double onPlane[9]; !inMask && m_projecting && m_seenPlane && &object != m_projecting &&
+                           m_offscreen == m_seenPlane->offscreen && !n->shape && !n->movie && n->text.empty() &&
                            Projection(object, projection) && OntoSeenPlane(*m_seenPlane, projection, onPlane)) {
         // A plane placed in depth on a plane seen in perspective: each of
         // its points lies where the two placements put it, seen from the
         // eye. It is laid onto the outer plane where it is seen there, so
-        // the outer plane's projection shows it in place.
+        // the outer plane's projection shows it in place. (A text lies
+        // there by the flat part of its matrix, as does what is painted
+        // into a filtered or cached copy on the plane, which is laid out
+        // flat.)
         if (MATRIX seen; FacingProjection(onPlane, seen)) {
             Object* const outer = m_projecting;
             const SeenPlane* const outerPlane = m_seenPlane;
             SeenPlane plane;
             std::copy(projection, projection + 9, plane.device);
             std::copy(onPlane, onPlane + 9, plane.target);
+            plane.offscreen = m_offscreen;
             m_projecting = &object;
             m_seenPlane = &plane;
             again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
@@ -3805,7 +3811,8 @@ namespace {
 // through the projection.
 struct PlaneCopy {
     SRECT local;        // the plane's contents, twips of its own space
-    double scale = 0;   // the copy's pixels a twip
+    double scale = 0;   // the copy's pixels a twip (across; down, scaleY)
+    double scaleY = 0;
     int32_t width = 0, height = 0;
     MATRIX flat;        // the plane's space onto the copy
     SRECT area;         // device pixels round what the copy shows, projected
@@ -3858,7 +3865,7 @@ using ReachInCopy = std::function<SRECT(Object& child, const MATRIX& m)>;
 // is drawn of it). `reach` measures the children that are filtered within;
 // `contents` is what the plane holds (twips of its space).
 bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const ReachInCopy& reach,
-                     const SRECT& contents)
+                     const SRECT& contents, bool axesApart = false)
 {
     out.local = contents;
     if (RectIsEmpty(&out.local))
@@ -3870,16 +3877,24 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
     // In doubles: a plane reaching across most of the coordinates spans
     // more than an int holds.
     const double lw = std::max(1.0, double(local.xmax) - local.xmin), lh = std::max(1.0, double(local.ymax) - local.ymin);
-    double scale = 0;
+    double scale = 0, across = 0, down = 0;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
         scale = std::max(scale, length / (i % 2 ? lh : lw));
+        (i % 2 ? down : across) = std::max(i % 2 ? down : across, length / (i % 2 ? lh : lw));
     }
     scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    // With the axes apart (a plane laid on another plane's copy, seen from
+    // the eye there), each as fine as its own sides are shown: a line a
+    // pixel wide across a side foreshortened twice stays a pixel wide.
+    const double scaleY = axesApart ? std::min(std::max(down, 1e-4), 2048.0 / lh) : scale;
+    if (axesApart)
+        scale = std::min(std::max(across, 1e-4), 2048.0 / lw);
     out.scale = scale;
+    out.scaleY = scaleY;
     const int32_t bw = static_cast<int32_t>(std::ceil(lw * scale)) + 2;
-    const int32_t bh = static_cast<int32_t>(std::ceil(lh * scale)) + 2;
+    const int32_t bh = static_cast<int32_t>(std::ceil(lh * scaleY)) + 2;
     out.width = bw, out.height = bh;
     int32_t left = 0, top = 0;
     const DisplayNode* n = object.node.get();
@@ -3890,8 +3905,8 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
         // A filtered clip on the plane reaches past the contents by what its
         // filters add (a shadow, a glow, a blur): each child holding one, as
         // it is drawn into the copy.
-        const MATRIX at{Fixed(scale), 0, 0, Fixed(scale), Clamp32(1 - local.xmin * scale),
-                        Clamp32(1 - local.ymin * scale)};
+        const MATRIX at{Fixed(scale), 0, 0, Fixed(scaleY), Clamp32(1 - local.xmin * scale),
+                        Clamp32(1 - local.ymin * scaleY)};
         for (Object* child : n->children) {
             if (!child || !child->node || !child->node->visible || child->node->maskOf ||
                 (child->node->filters.empty() && !FilteredWithin(*child)))
@@ -3918,14 +3933,14 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
         out.width = std::max(bw, needed.xmax) + left;
         out.height = std::max(bh, needed.ymax) + top;
     }
-    const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scale;
-    out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scaleY;
+    out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scaleY), Clamp32(ox), Clamp32(oy)};
     if (out.width == bw && out.height == bh)
         return true;
     // What the grown copy covers, back in the plane's twips, projected (the
     // contents' area where the margins reach the eye).
     const SRECT covered{Clamp32(std::floor((0 - ox) / scale)), Clamp32(std::ceil((out.width - ox) / scale)),
-                        Clamp32(std::floor((0 - oy) / scale)), Clamp32(std::ceil((out.height - oy) / scale))};
+                        Clamp32(std::floor((0 - oy) / scaleY)), Clamp32(std::ceil((out.height - oy) / scaleY))};
     if (SRECT area; ProjectedArea(covered, h, area))
         out.area = area;
     return true;
@@ -3964,6 +3979,10 @@ SRECT Player::PlaneContents(Object& plane)
                 walk(*child);
                 continue;
             }
+            // (A text lies on the plane by its flat matrix.)
+            const DisplayNode& cn = *child->node;
+            if (cn.shape || cn.movie || !cn.text.empty())
+                continue;
             const SRECT inner = PlaneContents(*child);
             if (RectIsEmpty(&inner))
                 continue;
@@ -4020,13 +4039,13 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
     BuildShapes(*this, object);
     PlaneCopy laid;
     SRECT within;
-    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object), PlaneContents(object)) ||
+    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object), PlaneContents(object), device != nullptr) ||
         !RectIntersect(&laid.area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
         return;
-    const double scale = laid.scale;
+    const double scale = laid.scale, scaleY = laid.scaleY;
     const int32_t bw = laid.width, bh = laid.height;
     CBitBuffer copy;
     if (!copy.CreateBits(bw, bh))
@@ -4053,6 +4072,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         std::copy(device ? device : h, (device ? device : h) + 9, plane.device);
         const double toCopy[9] = {flat.a / 65536.0, 0, double(flat.tx), 0, flat.d / 65536.0, double(flat.ty), 0, 0, 1};
         std::copy(toCopy, toCopy + 9, plane.target);
+        plane.offscreen = m_offscreen;
         m_bitsOrigin = origin;
         m_projecting = &object;
         m_seenPlane = &plane;
@@ -4081,7 +4101,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
             if (bx < 0 || bx >= bits.width() || nw == 0)
                 continue;
             const double px = nu / nw, py = nv / nw;
-            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
+            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scaleY + fy - 0.5), row[bx]);
         }
     }
     Unite(object.node->painted, within);
