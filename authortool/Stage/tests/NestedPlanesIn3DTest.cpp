@@ -52,9 +52,10 @@ Matrix3D Then(const Matrix3D& inner, const Matrix3D& outer)
 
 // Effects' example on a view showing only a new layer "Placed", which holds
 // `outer`, an instance of a new clip, holding `inner`, an instance of
-// Effects' blue box clip; both placed in 3D.
+// Effects' blue box clip; both placed in 3D. With `between`, `inner` stands
+// in one more new clip, placed flat inside `outer` by `between`.
 struct NestedPlanes {
-    NestedPlanes()
+    explicit NestedPlanes(const MATRIX* between = nullptr)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -72,8 +73,21 @@ struct NestedPlanes {
         CDocumentPage* outerPage = newcliptest::NewClip(view, outerKey);
         if (!placed || !outerPage)
             return;
+        CPicFrame* innerKey = outerKey;
+        if (between) {
+            CPicFrame* middleKey = nullptr;
+            CDocumentPage* middlePage = newcliptest::NewClip(view, middleKey);
+            if (!middlePage)
+                return;
+            auto* middle = new CPicSymbol(false);
+            outerKey->AddChild(middle, CPicObj::kLast);
+            middle->Attach(middlePage);
+            MATRIX placed = *between;
+            middle->SetMatrix(&placed);
+            innerKey = middleKey;
+        }
         inner = new CPicSymbol(false);
-        outerKey->AddChild(inner, CPicObj::kLast);
+        innerKey->AddChild(inner, CPicObj::kLast);
         inner->Attach(effectsBox->GetLibraryPage());
         outer = new CPicSymbol(false);
         placed->AddChild(outer, CPicObj::kLast);
@@ -171,6 +185,64 @@ TEST(NestedPlanesIn3D, AClipPlacedIn3DInsideAClipPlacedIn3DIsSeenThroughBothPlac
             }
         }
     EXPECT_EQ(compared, 3 * 3 * 2);
+}
+
+// The same with a clip placed flat between the two, turned a little within
+// the screen, scaled and moved: the inner plane is seen through the inner
+// placement, the flat one and the outer one, on the stage and in the
+// renderer alike (each for the outer and the inner turned about y or x).
+TEST(NestedPlanesIn3D, AClipPlacedIn3DInAFlatClipInsideAClipPlacedIn3DIsSeenThroughAllThreePlacements)
+{
+    livestagetest::ViewsOnStage on;
+    const double turn = 0.3, scale = 0.8;
+    const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
+    const MATRIX between{fixed(std::cos(turn) * scale), fixed(std::sin(turn) * scale), fixed(-std::sin(turn) * scale),
+                         fixed(std::cos(turn) * scale), 15 * 20, -10 * 20};
+    const struct {
+        const char* what;
+        Matrix3D outer, inner;
+    } rows[] = {{"both turned about y", Turned(1, 0.6f, 150, 110, 30), Turned(1, -0.3f, 10, 5, 40)},
+                {"outer about x, inner about y", Turned(0, -0.5f, 140, 100, 20), Turned(1, -0.6f, 0, 10, -20)},
+                {"outer facing, inner about x", Turned(1, 0, 130, 100, 80), Turned(0, 0.6f, -10, 10, -30)}};
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NestedPlanes scene(&between);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(row.outer, row.inner);
+        CSketchDoc& doc = scene.inView.example.doc;
+        const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+        const SRECT expected = livestagetest::ProjectedByHand(
+            doc, livestagetest::ContentsOf(scene.inner), none, Then(Then(row.inner, Matrix3D(between)), row.outer));
+        View& view = scene.inView.view;
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            CBitBuffer staged, drawn;
+            livestagetest::DrawBothWaysInto(view, staged, drawn);
+            const double k = zoom / 3277.0 / 20.0;
+            const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
+            const SRECT s = BlueOf(staged), d = BlueOf(drawn);
+            const long stageApart = livestagetest::InkedApart(staged, drawn);
+            const long drawnApart = livestagetest::InkedApart(drawn, staged);
+            std::printf("%-30s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer %4d %4d %4d "
+                        "%4d; apart %ld / %ld\n",
+                        row.what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax, s.ymin,
+                        s.ymax, d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
+            for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
+                SCOPED_TRACE(who);
+                ASSERT_LT(got.xmin, got.xmax) << "the box shows";
+                EXPECT_NEAR(got.xmin, want[0], 2.0);
+                EXPECT_NEAR(got.xmax, want[1], 2.0);
+                EXPECT_NEAR(got.ymin, want[2], 2.0);
+                EXPECT_NEAR(got.ymax, want[3], 2.0);
+            }
+            EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
+            EXPECT_LE(drawnApart, 4) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 * 2);
 }
 
 } // namespace nestedplanesin3d
