@@ -801,7 +801,15 @@ void CPicASObj::Draw(CDraw* draw)
         return;
     SPOINT shown[4];
     const SRECT box = BoxAtOrigin();
-    const BoxSeen seen = RectIsEmpty(&box) ? BoxSeen::kNotProjected : ProjectedBoxCorners(draw->editMatrix, shown);
+    BoxSeen seen = RectIsEmpty(&box) ? BoxSeen::kNotProjected : ProjectedBoxCorners(draw->editMatrix, shown);
+    if (Matrix3D adjusted; seen == BoxSeen::kNotProjected && HasMatrix3D() && !IsPicVeldsparText() &&
+                           !RectIsEmpty(&box)) {
+        // Placed in depth on a plane seen in perspective: through both
+        // placements, where the stage shows it on that plane.
+        GetAdjustedMatrix3D(&adjusted, true);
+        if (CornersOnSeenPlane(draw, GetStagePlayer(), adjusted, box, shown))
+            seen = BoxSeen::kProjected;
+    }
     // A corner at or behind the eye: the stage shows nothing of it.
     if (seen == BoxSeen::kBehindTheEye)
         return;

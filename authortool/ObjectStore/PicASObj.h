@@ -320,6 +320,8 @@ public:
                                                 const CString* const* typeNames, int count);
     // The object when it is script-backed, then each child's tree.
     static void AddCPicASObjToVector(CPicObj* object, std::vector<CPicASObj*>& out);
+    // The box it is drawn in, moved to the origin (its own space).
+    SRECT DrawnBox() const { return BoxAtOrigin(); }
 
 protected:
     friend class CPicASObjUndoItem;

@@ -19,9 +19,11 @@
 #include "Renderer/ShapeDraw.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/ProjectedInFront.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -98,7 +100,9 @@ MATRIX DrawnPlacement(CPicSymbol* instance, const MATRIX& own, const Matrix3D& t
 CPicSymbol* g_flatPlane = nullptr;
 
 // A plane's contents are being drawn flat into its copy: a plane turned
-// inside them is drawn by the flat part of its 3D matrix.
+// inside them is drawn there only where the eye sees it through both
+// placements (a clip, which finds where); others by the flat part of their
+// 3D matrices.
 bool g_inPlaneCopy = false;
 
 // x' = (h0 x + h1 y + h2) / w, y' = (h3 x + h4 y + h5) / w, w = h6 x + h7 y + h8.
@@ -167,6 +171,230 @@ bool RectOnto(const SRECT& r, const double p[4][2], Homography& out)
     out = Then(square, unit);
     return true;
 }
+
+// The plane whose contents are being drawn, seen through the stage's
+// perspective: where it lies in depth (its twips carried into the space of
+// the outermost such plane's parent, placed in the root's by `topEdit` and
+// on the device by `topView`), its twips onto the device, and onto the
+// pixels its contents are drawn on (its copy, or the device itself when it
+// faces the eye there).
+SCOORD ToCoord(double v);
+
+struct SeenPlane {
+    const SeenPlane* outer = nullptr;
+    Matrix3D toTop;
+    MATRIX topEdit{fixed1, 0, 0, fixed1, 0, 0};
+    MATRIX topView{fixed1, 0, 0, fixed1, 0, 0};
+    Homography device;
+    Homography target;
+    bool onDevice = false;
+};
+const SeenPlane* g_seenPlane = nullptr;
+
+// The plane a context's matrix (its twips onto the pixels drawn on) places
+// as a homography.
+Homography Affine(const MATRIX& m)
+{
+    Homography out;
+    out.h[0] = m.a / 65536.0, out.h[1] = m.c / 65536.0, out.h[2] = m.tx;
+    out.h[3] = m.b / 65536.0, out.h[4] = m.d / 65536.0, out.h[5] = m.ty;
+    return out;
+}
+
+// The seen plane `m` (in its parent's space) places when drawn while
+// `outer` is (`view` its parent's space onto the pixels drawn on), its
+// contents `local`: how the eye sees it on the device through both
+// placements, and where that lies on the pixels `outer` is drawn on. False
+// where it cannot be seen so.
+// As OnSeenPlane, the parent's twips placed on the outer plane's by `chain`.
+bool SeenThrough(IStagePlayer* player, const SeenPlane& outer, const Homography& chain, const Matrix3D& m,
+                 const SRECT& local, SeenPlane& out)
+{
+    if (!player || RectIsEmpty(&local))
+        return false;
+    if (chain.h[6] != 0 || chain.h[7] != 0 || !(std::abs(chain.h[8]) > 0))
+        return false;
+    const double k = 1 / chain.h[8];
+    Matrix3D lifted;
+    lifted.m[0] = float(chain.h[0] * k), lifted.m[1] = float(chain.h[3] * k);
+    lifted.m[4] = float(chain.h[1] * k), lifted.m[5] = float(chain.h[4] * k);
+    lifted.m[12] = float(chain.h[2] * k), lifted.m[13] = float(chain.h[5] * k);
+    Matrix3D onOuter;
+    Matrix3D::mulInPlace(onOuter, m, lifted);
+    out.outer = &outer;
+    Matrix3D::mulInPlace(out.toTop, onOuter, outer.toTop);
+    out.topEdit = outer.topEdit;
+    out.topView = outer.topView;
+    // Each corner through both placements, seen in the root's space as the
+    // stage sees it, then on the device.
+    const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
+                                  {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
+    const Homography topView = Affine(out.topView);
+    double quad[4][2];
+    for (int i = 0; i < 4; ++i) {
+        float wx = 0, wy = 0, wz = 0;
+        out.toTop.apply(float(corners[i][0]), float(corners[i][1]), 0.0f, &wx, &wy, &wz);
+        double sx = 0, sy = 0;
+        player->World3DToScreenWithin(out.topEdit, wx, wy, wz, sx, sy);
+        if (!topView.Map(sx, sy, quad[i][0], quad[i][1]) || !std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
+            return false;
+    }
+    if (!RectOnto(local, quad, out.device))
+        return false;
+    // Drawn on the device itself: as seen there; else laid on the outer
+    // plane where the eye sees it there.
+    if (outer.onDevice) {
+        out.target = out.device;
+    } else {
+        Homography outerBack;
+        if (!Invert(outer.device, outerBack))
+            return false;
+        out.target = Then(outer.target, Then(outerBack, out.device));
+    }
+    for (const double v : out.target.h)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+bool OnSeenPlane(IStagePlayer* player, const SeenPlane& outer, const MATRIX& view, const Matrix3D& m,
+                 const SRECT& local, SeenPlane& out)
+{
+    // The parent's twips onto the outer plane's: flat, depth kept.
+    Homography back;
+    if (!Invert(outer.target, back))
+        return false;
+    return SeenThrough(player, outer, Then(back, Affine(view)), m, local, out);
+}
+
+// The outermost plane seen in perspective, placed by `m` in the space
+// `draw` draws in (its contents `local`), as DrawPlaneThroughPerspective
+// sees it (what it is drawn on left unset).
+bool TopSeenPlane(IStagePlayer* player, CDraw* draw, const Matrix3D& m, const SRECT& local, SeenPlane& out)
+{
+    if (!player || RectIsEmpty(&local))
+        return false;
+    double quad[4][2];
+    const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
+                                  {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
+    const Homography view = Affine(draw->viewMatrix);
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i][0], y = corners[i][1];
+        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
+        double sx = 0, sy = 0;
+        player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, sx, sy);
+        if (!view.Map(sx, sy, quad[i][0], quad[i][1]) || !std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
+            return false;
+    }
+    out = SeenPlane{};
+    out.toTop = m;
+    out.topEdit = draw->editMatrix;
+    out.topView = draw->viewMatrix;
+    return RectOnto(local, quad, out.device);
+}
+
+// What `symbol` shows at `frame` lying flat on a plane seen in perspective
+// (twips of its space).
+SRECT FlatOnPlane(CPicPage* symbol, int frame)
+{
+    CPicBounds flat;
+    flat.m_windowFirst = flat.m_windowLast = frame;
+    const OnAPlaneSeenInPerspective onPlane;
+    symbol->GetBounds(&flat, true, true);
+    return flat.m_rect;
+}
+
+// Where the eye sees, on `plane`, the planes placed in depth that `page`
+// holds at `frame` (directly or in clips placed flat, `chain` taking the
+// page's twips onto the plane's): the rectangle round them, in the plane's
+// twips, into `out`. The copy of `plane` holds them there.
+void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                    SRECT& out, int depth = 0)
+{
+    Homography back;
+    if (!page || depth > 16 || !Invert(plane.device, back))
+        return;
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || layer->IsGuide() || layer->IsHidden())
+            continue;
+        CPicFrame* key = layer->FindFrame(frame);
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext()) {
+            SRECT local;
+            Matrix3D m;
+            if (o->IsPicASObj() && !o->IsPicVeldsparText() && o->HasMatrix3D()) {
+                // A script object: its box.
+                local = static_cast<CPicASObj*>(o)->DrawnBox();
+                o->GetAdjustedMatrix3D(&m, true);
+            } else if (o->IsPicSymbol()) {
+                auto* instance = static_cast<CPicSymbol*>(o);
+                CPicPage* symbol = instance->Symbol();
+                if (!symbol)
+                    continue;
+                const int shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
+                if (!instance->HasMatrix3D()) {
+                    MATRIX own, inner;
+                    instance->GetMatrix(&own);
+                    MatrixConcat(&own, &chain, &inner);
+                    AddSeenOnPlane(player, plane, symbol, shown, inner, out, depth + 1);
+                    continue;
+                }
+                instance->GetAdjustedMatrix3D(&m, true);
+                local = FlatOnPlane(symbol, shown);
+            } else {
+                continue;
+            }
+            if (!SeenInPerspective(m) || RectIsEmpty(&local))
+                continue;
+            SeenPlane seen;
+            if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
+                continue;
+            const double corners[4][2] = {{double(local.xmin), double(local.ymin)},
+                                          {double(local.xmax), double(local.ymin)},
+                                          {double(local.xmax), double(local.ymax)},
+                                          {double(local.xmin), double(local.ymax)}};
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            bool onPlane = true;
+            for (const auto& c : corners) {
+                const double* d = seen.device.h;
+                const double u = d[0] * c[0] + d[1] * c[1] + d[2], v = d[3] * c[0] + d[4] * c[1] + d[5];
+                const double w = d[6] * c[0] + d[7] * c[1] + d[8];
+                const double* b = back.h;
+                const double px = b[0] * u + b[1] * v + b[2] * w, py = b[3] * u + b[4] * v + b[5] * w;
+                const double pw = b[6] * u + b[7] * v + b[8] * w;
+                if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw)) {
+                    onPlane = false;
+                    break;
+                }
+                x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
+                x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
+            }
+            if (!onPlane)
+                continue;
+            const SRECT r{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)),
+                          ToCoord(std::ceil(y1))};
+            RectUnion(&out, &r, &out);
+        }
+    }
+}
+
+// Placing an instance on a plane whose copy is being drawn: where (read
+// once by DrawTurnedPlane).
+const SeenPlane* g_placingOnPlane = nullptr;
+
+// Sets the plane whose contents are drawn while it lives.
+class DrawingOnSeenPlane
+{
+public:
+    explicit DrawingOnSeenPlane(const SeenPlane* plane) : m_was(g_seenPlane) { g_seenPlane = plane; }
+    ~DrawingOnSeenPlane() { g_seenPlane = m_was; }
+    DrawingOnSeenPlane(const DrawingOnSeenPlane&) = delete;
+    DrawingOnSeenPlane& operator=(const DrawingOnSeenPlane&) = delete;
+
+private:
+    const SeenPlane* m_was;
+};
 
 // A pixel of the copy between its pixels (premultiplied), none outside.
 uint32_t SampleBetween(const CBitBuffer& from, double u, double v)
@@ -353,37 +581,55 @@ bool PointOntoPlane(IStagePlayer* player, const Matrix3D& m, SPOINT shown, SPOIN
     return true;
 }
 
-bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
-                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters,
-                                 const std::function<SRECT(const MATRIX&)>& reach)
+namespace {
+
+// DrawPlaneThroughPerspective; with `nested`, the plane lies on the plane
+// whose copy is being drawn, seen through both placements (`nested` says
+// where).
+bool DrawPlaneSeen(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
+                   const std::function<void(CDraw*)>& drawFlat, const CObList* filters,
+                   const std::function<SRECT(const MATRIX&)>& reach, const SeenPlane* nested)
 {
     // A plane turned in depth is seen through the stage's perspective, which
     // no 2D matrix gives: its contents are drawn flat into a copy as fine as
     // the device shows the finest of its sides (at most 2048 pixels a side),
     // and each device pixel's centre is taken back onto the plane and its
     // colour read from the copy, as the live stage paints it.
-    if (!player || !draw || !draw->renderer || draw->DefiningClip() || g_inPlaneCopy || RectIsEmpty(&local))
+    if (!player || !draw || !draw->renderer || draw->DefiningClip() || (g_inPlaneCopy && !nested) ||
+        RectIsEmpty(&local))
         return false;
     const SRECT plane = local;
-    // The plane onto the parent through its projected corners.
-    double quad[4][2];
-    const SPOINT planeCorners[4] = {{plane.xmin, plane.ymin}, {plane.xmax, plane.ymin}, {plane.xmax, plane.ymax},
-                                    {plane.xmin, plane.ymax}};
-    for (int i = 0; i < 4; ++i) {
-        const double x = planeCorners[i].x, y = planeCorners[i].y;
-        const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
-                     wz = x * m.m[2] + y * m.m[6] + m.m[14];
-        // Projected in the root's space, as the stage projects it.
-        player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, quad[i][0], quad[i][1]);
+    Homography h;
+    SeenPlane seenPlane;
+    if (nested) {
+        // Onto the outer plane's copy where the eye sees it there.
+        h = nested->target;
+        seenPlane = *nested;
+    } else {
+        // The plane onto the parent through its projected corners.
+        double quad[4][2];
+        const SPOINT planeCorners[4] = {{plane.xmin, plane.ymin}, {plane.xmax, plane.ymin}, {plane.xmax, plane.ymax},
+                                        {plane.xmin, plane.ymax}};
+        for (int i = 0; i < 4; ++i) {
+            const double x = planeCorners[i].x, y = planeCorners[i].y;
+            const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
+                         wz = x * m.m[2] + y * m.m[6] + m.m[14];
+            // Projected in the root's space, as the stage projects it.
+            player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, quad[i][0], quad[i][1]);
+        }
+        Homography onParent;
+        if (!RectOnto(plane, quad, onParent))
+            return false;
+        const MATRIX& v = draw->viewMatrix;
+        Homography view;
+        view.h[0] = v.a / 65536.0, view.h[1] = v.c / 65536.0, view.h[2] = v.tx;
+        view.h[3] = v.b / 65536.0, view.h[4] = v.d / 65536.0, view.h[5] = v.ty;
+        h = Then(view, onParent);
+        seenPlane.toTop = m;
+        seenPlane.topEdit = draw->editMatrix;
+        seenPlane.topView = v;
+        seenPlane.device = h;
     }
-    Homography onParent;
-    if (!RectOnto(plane, quad, onParent))
-        return false;
-    const MATRIX& v = draw->viewMatrix;
-    Homography view;
-    view.h[0] = v.a / 65536.0, view.h[1] = v.c / 65536.0, view.h[2] = v.tx;
-    view.h[3] = v.b / 65536.0, view.h[4] = v.d / 65536.0, view.h[5] = v.ty;
-    const Homography h = Then(view, onParent);
     Homography inverse;
     if (!Invert(h, inverse))
         return false;
@@ -483,12 +729,17 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
         MatrixIdentity(&draw->lineMatrix);
         draw->UpdateMat();
         draw->Concat(&flat);
+        const bool wasInPlaneCopy = g_inPlaneCopy;
         g_inPlaneCopy = true;
+        // What it holds is drawn on its copy.
+        seenPlane.target = Affine(flat);
+        seenPlane.onDevice = false;
         {
             const OnAPlaneSeenInPerspective onPlane;
+            const DrawingOnSeenPlane on(&seenPlane);
             drawFlat(draw);
         }
-        g_inPlaneCopy = false;
+        g_inPlaneCopy = wasInPlaneCopy;
         draw->DrawFlush();
         draw->renderer = savedRenderer;
     }
@@ -534,9 +785,41 @@ bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix
     return true;
 }
 
+} // namespace
+
+bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& local,
+                                 const std::function<void(CDraw*)>& drawFlat, const CObList* filters,
+                                 const std::function<SRECT(const MATRIX&)>& reach)
+{
+    return DrawPlaneSeen(draw, player, m, local, drawFlat, filters, reach, nullptr);
+}
+
+bool CornersOnSeenPlane(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& box, SPOINT corners[4])
+{
+    if (!draw || !g_seenPlane || !DrawingOnAPlaneSeenInPerspective() || draw->DefiningClip() || !SeenInPerspective(m))
+        return false;
+    SeenPlane seen;
+    MATRIX back;
+    if (!OnSeenPlane(player, *g_seenPlane, draw->viewMatrix, m, box, seen) || !MatrixInvert(&draw->viewMatrix, &back))
+        return false;
+    const Homography toParent = Then(Affine(back), seen.target);
+    const double at[4][2] = {{double(box.xmin), double(box.ymin)}, {double(box.xmax), double(box.ymin)},
+                             {double(box.xmax), double(box.ymax)}, {double(box.xmin), double(box.ymax)}};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        if (!toParent.Map(at[i][0], at[i][1], x, y) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        corners[i] = SPOINT{ToCoord(x), ToCoord(y)};
+    }
+    return true;
+}
+
 bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
 {
-    if (g_flatPlane)
+    // On the plane whose copy is being drawn: where Draw found it lies.
+    const SeenPlane* const nested = g_placingOnPlane;
+    g_placingOnPlane = nullptr;
+    if (g_flatPlane && !nested)
         return false;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
@@ -554,22 +837,24 @@ bool CPicSymbol::DrawTurnedPlane(CDraw* draw, const SRECT& local)
         CPicBounds contents;
         contents.m_windowFirst = contents.m_windowLast = CalcFrameNum(CalcLocalFrameNum(draw->GetFrame()));
         MATRIX m = toCopy;
+        CPicSymbol* const outerPlane = g_flatPlane;
         g_flatPlane = this;
         {
             const OnAPlaneSeenInPerspective onPlane;
             symbol->GetEffectBounds(&contents, &m);
         }
-        g_flatPlane = nullptr;
+        g_flatPlane = outerPlane;
         return contents.m_rect;
     };
-    return DrawPlaneThroughPerspective(
+    return DrawPlaneSeen(
         draw, GetStagePlayer(), m, local,
         [this](CDraw* flat) {
+            CPicSymbol* const outerPlane = g_flatPlane;
             g_flatPlane = this;
             Draw(flat);
-            g_flatPlane = nullptr;
+            g_flatPlane = outerPlane;
         },
-        GetFilters(), reach);
+        GetFilters(), reach, nested);
 }
 
 bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)
@@ -651,26 +936,88 @@ void CPicSymbol::Draw(CDraw* draw)
         // again; placed flat (turned only within the screen), they are
         // projected through its placement, as inside a 2D instance.
         bool seenInPerspective = false;
+        Matrix3D adjusted;
         if (threeD) {
-            Matrix3D adjusted;
             GetAdjustedMatrix3D(&adjusted, true);
             seenInPerspective = SeenInPerspective(adjusted) && !DrawingOnAPlaneSeenInPerspective();
         }
-        if (threeD) {
+        // What its contents are drawn on when they are seen in perspective.
+        SeenPlane plane;
+        bool onPlane = false;
+        // Its contents as they lie on it, flat, and where the eye sees the
+        // planes placed in depth among them lie on it.
+        const auto flatContents = [&] {
+            WalkScope walk(m_walkDepth);
+            return FlatOnPlane(symbol, shown);
+        };
+        const auto planeContents = [&](const SeenPlane& seen) {
+            SRECT local = flatContents();
+            if (!RectIsEmpty(&local)) {
+                WalkScope walk(m_walkDepth);
+                AddSeenOnPlane(GetStagePlayer(), seen, symbol, shown, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, local);
+            }
+            return local;
+        };
+        if (threeD && DrawingOnAPlaneSeenInPerspective() && g_seenPlane && GetStagePlayer() &&
+            !draw->DefiningClip() && SeenInPerspective(adjusted)) {
+            // Placed in depth on a plane seen in perspective: each of its
+            // points where both placements put it, seen from the eye.
             draw->Save(&placed3D);
-            if (!ProjectedPlacement(this, own, draw->editMatrix)) {
-                own = m_matrix;
-                CPicBounds planeBounds;
-                planeBounds.m_windowFirst = planeBounds.m_windowLast = shown;
-                {
-                    // Its contents as they lie on it, flat.
-                    WalkScope walk(m_walkDepth);
-                    const OnAPlaneSeenInPerspective onPlane;
-                    symbol->GetBounds(&planeBounds, true, true);
+            SRECT local = flatContents();
+            SeenPlane seen;
+            if (OnSeenPlane(GetStagePlayer(), *g_seenPlane, draw->viewMatrix, adjusted, local, seen)) {
+                local = planeContents(seen);
+                OnSeenPlane(GetStagePlayer(), *g_seenPlane, draw->viewMatrix, adjusted, local, seen);
+                if (g_seenPlane->onDevice && seen.toTop.m[2] == 0 && seen.toTop.m[6] == 0) {
+                    // Facing the eye, on the device: through one 2D matrix.
+                    const double* d = seen.device.h;
+                    MATRIX onDevice{ToFixed(d[0] / d[8]), ToFixed(d[3] / d[8]), ToFixed(d[1] / d[8]),
+                                    ToFixed(d[4] / d[8]), ToCoord(d[2] / d[8]), ToCoord(d[5] / d[8])};
+                    MATRIX back;
+                    if (MatrixInvert(&draw->viewMatrix, &back)) {
+                        MatrixConcat(&onDevice, &back, &own);
+                        seen.target = Affine(onDevice);
+                        seen.device = seen.target;
+                        seen.onDevice = true;
+                        plane = seen;
+                        onPlane = true;
+                        seenInPerspective = true;
+                    }
+                } else {
+                    draw->SetFrame(parentFrame);
+                    g_placingOnPlane = &seen;
+                    turned = DrawTurnedPlane(draw, local);
+                    g_placingOnPlane = nullptr;
+                    draw->SetFrame(shown);
                 }
+            }
+            if (!turned && !onPlane) {
+                const MATRIX flat = Flat3DMatrix(m_matrix3D);
+                draw->Concat(&flat);
+            }
+        } else if (threeD) {
+            draw->Save(&placed3D);
+            if (ProjectedPlacement(this, own, draw->editMatrix)) {
+                // Facing the eye: its contents drawn on the device through
+                // its placement.
+                SeenPlane seen;
+                if (seenInPerspective &&
+                    TopSeenPlane(GetStagePlayer(), draw, adjusted, SRECT{0, 16000, 0, 16000}, seen)) {
+                    MATRIX onDevice;
+                    MatrixConcat(&own, &draw->viewMatrix, &onDevice);
+                    seen.target = seen.device = Affine(onDevice);
+                    seen.onDevice = true;
+                    plane = seen;
+                    onPlane = true;
+                }
+            } else {
+                own = m_matrix;
+                SRECT local = flatContents();
+                if (SeenPlane seen; TopSeenPlane(GetStagePlayer(), draw, adjusted, local, seen))
+                    local = planeContents(seen);
                 // Its contents drawn at the parent's frame again.
                 draw->SetFrame(parentFrame);
-                turned = DrawTurnedPlane(draw, planeBounds.m_rect);
+                turned = DrawTurnedPlane(draw, local);
                 draw->SetFrame(shown);
                 if (!turned) {
                     const MATRIX flat = Flat3DMatrix(m_matrix3D);
@@ -708,9 +1055,12 @@ void CPicSymbol::Draw(CDraw* draw)
                     if (!seenInPerspective)
                         MatrixConcat(&own, &draw->editMatrix, &draw->editMatrix);
                     // On its plane seen in perspective, they lie flat.
-                    std::optional<OnAPlaneSeenInPerspective> onPlane;
+                    std::optional<OnAPlaneSeenInPerspective> flatOnPlane;
+                    std::optional<DrawingOnSeenPlane> drawnOnPlane;
                     if (seenInPerspective)
-                        onPlane.emplace();
+                        flatOnPlane.emplace();
+                    if (onPlane)
+                        drawnOnPlane.emplace(&plane);
                     // Skip the drawing when the shown frame lies outside the area
                     // to draw. The instance's matrix is concatenated already, so
                     // the clip is in the symbol's space, as the frame's bounds are.
@@ -887,7 +1237,12 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
         const MATRIX outerToRoot = g_measuredToRoot;
         g_measuredOwner = this;
         g_measuredToRoot = draw->editMatrix;
-        drawn = GenerateGraphicEffectBitmap(draw);
+        {
+            // Drawn into its effect bitmap, its contents lie on no plane's
+            // copy.
+            const DrawingOnSeenPlane none(nullptr);
+            drawn = GenerateGraphicEffectBitmap(draw);
+        }
         g_measuredOwner = outerOwner;
         g_measuredToRoot = outerToRoot;
         m_effectBitmapView = draw->viewMatrix;

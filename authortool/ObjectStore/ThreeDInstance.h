@@ -230,9 +230,11 @@ inline bool SeenInPerspective(const Matrix3D& m)
 }
 
 // While the contents of a plane seen through the stage's perspective are
-// drawn, the stage projects nothing inside them again: a plane placed in 3D
-// there lies on the outer plane by the flat part of its 3D matrix. True
-// while such contents are drawn (an OnAPlaneSeenInPerspective lives).
+// drawn, they lie flat on it: what is placed in 3D there is not projected
+// again by itself (a clip placed in depth there is drawn on the outer plane
+// where the eye sees it through both placements; other objects lie by the
+// flat part of their 3D matrices). True while such contents are drawn (an
+// OnAPlaneSeenInPerspective lives).
 bool DrawingOnAPlaneSeenInPerspective();
 class OnAPlaneSeenInPerspective
 {
@@ -272,6 +274,13 @@ bool ProjectedPlaneMatrix(IStagePlayer* player, const Matrix3D& m, MATRIX& out, 
 bool DrawPlaneThroughPerspective(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& plane,
                                  const std::function<void(CDraw*)>& drawFlat, const CObList* filters = nullptr,
                                  const std::function<SRECT(const MATRIX&)>& reach = {});
+
+// Where an object placed by `m` in depth on the plane whose contents are
+// being drawn shows the corners of `box` (its own space; top left, top
+// right, bottom right, bottom left), seen through its placement and the
+// plane's, in the space `draw` draws in; false when no such plane is drawn
+// or it cannot be seen so.
+bool CornersOnSeenPlane(CDraw* draw, IStagePlayer* player, const Matrix3D& m, const SRECT& box, SPOINT corners[4]);
 
 // The point of a plane placed by `m` (in its own space) that the stage
 // shows at `shown` (in the parent's space); false when none shows there.

@@ -1055,6 +1055,12 @@ bool CDraw::DrawTextChunkOutline(int count, SPOINT* origin, unsigned short* glyp
     bool ok = true;
     SPOINT pen = origin ? *origin : SPOINT{0, 0};
     for (int i = 0; i < count && ok; ++i) {
+        // In a mask each glyph adds to what the others let through: at a
+        // depth of its own its fill joins theirs rather than winding with
+        // them (glyphs of fonts that wind their outlines the other way
+        // round would cancel where they overlap).
+        if (DefiningClip())
+            ++renderer->paintDepth;
         MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
         MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
         MatrixConcat(&glyph, &viewMatrix4, &outline->matrix4);

@@ -832,14 +832,20 @@ private:
     void LayCopy(CRender& render, const CBitBuffer& copy, const SRECT& at);
     // A node placed in 3D: its subtree painted flat into a copy, laid onto
     // the device through its projection.
+    // `h` maps the plane onto the pixels of `bits` (at the device's
+    // origin); `device`, when given, onto the device (a plane on a plane
+    // seen in perspective is laid onto the outer plane's copy).
     void PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
-                        CBitBuffer& bits, const SRECT& clip);
+                        CBitBuffer& bits, const SRECT& clip, const double* device = nullptr);
     // The device rectangle a projected node covers (empty when it lies
     // behind the eye).
     SRECT ProjectedBounds(Object& object, const double h[9]);
     // The device area a child of `plane` covers, filters included, under the
     // matrix given, as it is painted flat into the plane's copy.
     std::function<SRECT(Object&, const MATRIX&)> ReachWithin(Object& plane);
+    // What a plane placed in 3D holds (twips of its space), with where the
+    // eye sees the planes placed in depth on it lie on it.
+    SRECT PlaneContents(Object& plane);
     // The shapes of a subtree built for where they are painted, let go to
     // be built again.
     void ReleasePlacedShapes(Object& object);
@@ -916,6 +922,19 @@ private:
     // The 3D node being painted flat into its copy (nodes placed in 3D
     // inside it paint flat on its plane).
     Object* m_projecting = nullptr;
+    // The plane being painted (m_projecting): its twips onto the device,
+    // and onto the pixels it is painted on (its copy, or the device).
+    struct SeenPlane {
+        double device[9];
+        double target[9];
+        // The node painted into its own copy when the plane was set out.
+        const Object* offscreen = nullptr;
+    };
+    const SeenPlane* m_seenPlane = nullptr;
+    // A plane placed in depth on the plane painted (its twips onto the
+    // device, `device`) laid on the outer plane's pixels where the eye sees
+    // it there, into `out`; false where it cannot be.
+    static bool OntoSeenPlane(const SeenPlane& plane, const double device[9], double out[9]);
     // While an outline colour above applies: the colours as they were
     // before it, for a shape built in its own outline colours.
     struct BeforeOutline {

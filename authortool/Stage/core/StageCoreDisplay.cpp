@@ -2861,12 +2861,46 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // the renderer draws it), not resampled.
         if (MATRIX seen; FacingProjection(projection, seen)) {
             Object* const outer = m_projecting;
+            const SeenPlane* const outerPlane = m_seenPlane;
+            SeenPlane plane;
+            std::copy(projection, projection + 9, plane.device);
+            std::copy(projection, projection + 9, plane.target);
+            plane.offscreen = m_offscreen;
             m_projecting = &object;
+            m_seenPlane = &plane;
             again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
             m_projecting = outer;
+            m_seenPlane = outerPlane;
             return;
         }
         again([&] { PaintProjected(render, object, projection, parentCx, bits, clip); });
+        return;
+    }
+    if (double onPlane[9]; !inMask && m_projecting && m_seenPlane && &object != m_projecting &&
+                           m_offscreen == m_seenPlane->offscreen && !n->shape && !n->movie && n->text.empty() &&
+                           Projection(object, projection) && OntoSeenPlane(*m_seenPlane, projection, onPlane)) {
+        // A plane placed in depth on a plane seen in perspective: each of
+        // its points lies where the two placements put it, seen from the
+        // eye. It is laid onto the outer plane where it is seen there, so
+        // the outer plane's projection shows it in place. (A text lies
+        // there by the flat part of its matrix, as does what is painted
+        // into a filtered or cached copy on the plane, which is laid out
+        // flat.)
+        if (MATRIX seen; FacingProjection(onPlane, seen)) {
+            Object* const outer = m_projecting;
+            const SeenPlane* const outerPlane = m_seenPlane;
+            SeenPlane plane;
+            std::copy(projection, projection + 9, plane.device);
+            std::copy(onPlane, onPlane + 9, plane.target);
+            plane.offscreen = m_offscreen;
+            m_projecting = &object;
+            m_seenPlane = &plane;
+            again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
+            m_projecting = outer;
+            m_seenPlane = outerPlane;
+            return;
+        }
+        again([&] { PaintProjected(render, object, onPlane, parentCx, bits, clip, projection); });
         return;
     }
 
@@ -3662,6 +3696,34 @@ std::uint32_t Sample(const CBitBuffer& from, double u, double v)
 
 } // namespace
 
+bool Player::OntoSeenPlane(const SeenPlane& plane, const double device[9], double out[9])
+{
+    // Painted on the device itself (a plane facing the eye): as seen there.
+    if (std::equal(plane.device, plane.device + 9, plane.target)) {
+        std::copy(device, device + 9, out);
+        return true;
+    }
+    // The device point of the inner plane taken back onto the outer one
+    // through its projection, and on to the pixels the outer one is
+    // painted on.
+    double back[9];
+    if (!Invert3(plane.device, back))
+        return false;
+    double onOuter[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            onOuter[r * 3 + c] = back[r * 3] * device[c] + back[r * 3 + 1] * device[3 + c] + back[r * 3 + 2] * device[6 + c];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double v = plane.target[r * 3] * onOuter[c] + plane.target[r * 3 + 1] * onOuter[3 + c] +
+                             plane.target[r * 3 + 2] * onOuter[6 + c];
+            if (!std::isfinite(v))
+                return false;
+            out[r * 3 + c] = v;
+        }
+    return true;
+}
+
 bool Player::Projection(const Object& object, double h[9], bool toDevice) const
 {
     const DisplayNode* n = object.node.get();
@@ -3673,21 +3735,40 @@ bool Player::Projection(const Object& object, double h[9], bool toDevice) const
     // The node's plane (twips) in its parent's space, pixels, with depth.
     const Form X{m3[0] / 20.0, m3[4] / 20.0, m3[12]}, Y{m3[1] / 20.0, m3[5] / 20.0, m3[13]},
         Z{m3[2] / 20.0, m3[6] / 20.0, m3[14]};
-    // Through the parents to the root's space.
+    // Through the parents to the root's space: flat levels by their
+    // matrices, one level placed in depth itself (a plane inside a plane)
+    // by its 3D matrix, every point of the inner plane at the depth the
+    // two placements give it.
+    Form XR = X, YR = Y, ZR = Z;
     MATRIX r;
     MatrixIdentity(&r);
+    const auto flatten = [&] {
+        const double ra = r.a / 65536.0, rb = r.b / 65536.0, rc = r.c / 65536.0, rd = r.d / 65536.0;
+        const Form x = XR * ra + YR * rc + Form{0, 0, r.tx / 20.0};
+        const Form y = XR * rb + YR * rd + Form{0, 0, r.ty / 20.0};
+        XR = x, YR = y;
+        MatrixIdentity(&r);
+    };
     for (const Object* o = n->parent; o && o->node; o = o->node->parent) {
-        const MATRIX own = NodeMatrix(*o->node);
+        const DisplayNode& on = *o->node;
+        const auto& a3 = on.m3d;
+        if (on.has3D && (a3[2] != 0 || a3[6] != 0 || a3[8] != 0 || a3[9] != 0 || a3[14] != 0)) {
+            flatten();
+            const Form x = XR * a3[0] + YR * a3[4] + ZR * a3[8] + Form{0, 0, a3[12]};
+            const Form y = XR * a3[1] + YR * a3[5] + ZR * a3[9] + Form{0, 0, a3[13]};
+            const Form z = XR * a3[2] + YR * a3[6] + ZR * a3[10] + Form{0, 0, a3[14]};
+            XR = x, YR = y, ZR = z;
+            continue;
+        }
+        const MATRIX own = NodeMatrix(on);
         MatrixConcat(&r, &own, &r);
     }
-    const double ra = r.a / 65536.0, rb = r.b / 65536.0, rc = r.c / 65536.0, rd = r.d / 65536.0;
-    const Form XR = X * ra + Y * rc + Form{0, 0, r.tx / 20.0};
-    const Form YR = X * rb + Y * rd + Form{0, 0, r.ty / 20.0};
+    flatten();
     // The perspective: a point at depth z moves toward the vanishing point
     // by focal / (focal + z).
     const double width = movieWidth / 20.0;
     const double focal = width / 2.0 / std::tan(std::clamp(fieldOfView, 1.0, 179.0) * M_PI / 360.0);
-    const Form W = Z + Form{0, 0, focal};
+    const Form W = ZR + Form{0, 0, focal};
     const Form PX = W * vanishX + (XR + Form{0, 0, -vanishX}) * focal;
     const Form PY = W * vanishY + (YR + Form{0, 0, -vanishY}) * focal;
     // The root's pixels (twips × 20) to the device, or kept.
@@ -3730,7 +3811,8 @@ namespace {
 // through the projection.
 struct PlaneCopy {
     SRECT local;        // the plane's contents, twips of its own space
-    double scale = 0;   // the copy's pixels a twip
+    double scale = 0;   // the copy's pixels a twip (across; down, scaleY)
+    double scaleY = 0;
     int32_t width = 0, height = 0;
     MATRIX flat;        // the plane's space onto the copy
     SRECT area;         // device pixels round what the copy shows, projected
@@ -3780,10 +3862,12 @@ using ReachInCopy = std::function<SRECT(Object& child, const MATRIX& m)>;
 
 // The copy of `object`'s plane (its shapes built) projected by `h`; false
 // when it has no contents or a corner lies at or behind the eye (nothing
-// is drawn of it). `reach` measures the children that are filtered within.
-bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const ReachInCopy& reach)
+// is drawn of it). `reach` measures the children that are filtered within;
+// `contents` is what the plane holds (twips of its space).
+bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const ReachInCopy& reach,
+                     const SRECT& contents, bool axesApart = false)
 {
-    out.local = PlaneBounds(object);
+    out.local = contents;
     if (RectIsEmpty(&out.local))
         return false;
     double device[4][2];
@@ -3793,16 +3877,24 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
     // In doubles: a plane reaching across most of the coordinates spans
     // more than an int holds.
     const double lw = std::max(1.0, double(local.xmax) - local.xmin), lh = std::max(1.0, double(local.ymax) - local.ymin);
-    double scale = 0;
+    double scale = 0, across = 0, down = 0;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         const double length = std::hypot(device[j][0] - device[i][0], device[j][1] - device[i][1]);
         scale = std::max(scale, length / (i % 2 ? lh : lw));
+        (i % 2 ? down : across) = std::max(i % 2 ? down : across, length / (i % 2 ? lh : lw));
     }
     scale = std::min({std::max(scale, 1e-4), 2048.0 / lw, 2048.0 / lh});
+    // With the axes apart (a plane laid on another plane's copy, seen from
+    // the eye there), each as fine as its own sides are shown: a line a
+    // pixel wide across a side foreshortened twice stays a pixel wide.
+    const double scaleY = axesApart ? std::min(std::max(down, 1e-4), 2048.0 / lh) : scale;
+    if (axesApart)
+        scale = std::min(std::max(across, 1e-4), 2048.0 / lw);
     out.scale = scale;
+    out.scaleY = scaleY;
     const int32_t bw = static_cast<int32_t>(std::ceil(lw * scale)) + 2;
-    const int32_t bh = static_cast<int32_t>(std::ceil(lh * scale)) + 2;
+    const int32_t bh = static_cast<int32_t>(std::ceil(lh * scaleY)) + 2;
     out.width = bw, out.height = bh;
     int32_t left = 0, top = 0;
     const DisplayNode* n = object.node.get();
@@ -3813,8 +3905,8 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
         // A filtered clip on the plane reaches past the contents by what its
         // filters add (a shadow, a glow, a blur): each child holding one, as
         // it is drawn into the copy.
-        const MATRIX at{Fixed(scale), 0, 0, Fixed(scale), Clamp32(1 - local.xmin * scale),
-                        Clamp32(1 - local.ymin * scale)};
+        const MATRIX at{Fixed(scale), 0, 0, Fixed(scaleY), Clamp32(1 - local.xmin * scale),
+                        Clamp32(1 - local.ymin * scaleY)};
         for (Object* child : n->children) {
             if (!child || !child->node || !child->node->visible || child->node->maskOf ||
                 (child->node->filters.empty() && !FilteredWithin(*child)))
@@ -3841,14 +3933,14 @@ bool LayOutPlaneCopy(Object& object, const double h[9], PlaneCopy& out, const Re
         out.width = std::max(bw, needed.xmax) + left;
         out.height = std::max(bh, needed.ymax) + top;
     }
-    const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scale;
-    out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scale), Clamp32(ox), Clamp32(oy)};
+    const double ox = 1 + left - local.xmin * scale, oy = 1 + top - local.ymin * scaleY;
+    out.flat = MATRIX{Fixed(scale), 0, 0, Fixed(scaleY), Clamp32(ox), Clamp32(oy)};
     if (out.width == bw && out.height == bh)
         return true;
     // What the grown copy covers, back in the plane's twips, projected (the
     // contents' area where the margins reach the eye).
     const SRECT covered{Clamp32(std::floor((0 - ox) / scale)), Clamp32(std::ceil((out.width - ox) / scale)),
-                        Clamp32(std::floor((0 - oy) / scale)), Clamp32(std::ceil((out.height - oy) / scale))};
+                        Clamp32(std::floor((0 - oy) / scaleY)), Clamp32(std::ceil((out.height - oy) / scaleY))};
     if (SRECT area; ProjectedArea(covered, h, area))
         out.area = area;
     return true;
@@ -3862,8 +3954,63 @@ SRECT Player::ProjectedBounds(Object& object, const double h[9])
     RectSetEmpty(&out);
     BuildShapes(*this, object);
     PlaneCopy copy;
-    if (LayOutPlaneCopy(object, h, copy, ReachWithin(object)))
+    if (LayOutPlaneCopy(object, h, copy, ReachWithin(object), PlaneContents(object)))
         out = copy.area;
+    return out;
+}
+
+SRECT Player::PlaneContents(Object& plane)
+{
+    SRECT out = PlaneBounds(plane);
+    double device[9], back[9];
+    if (!Projection(plane, device) || !Invert3(device, back))
+        return out;
+    // A plane placed in depth on this one is painted where the eye sees it
+    // on this one: the copy holds that too.
+    const std::function<void(Object&)> walk = [&](Object& o) {
+        const DisplayNode* n = o.node.get();
+        if (!n)
+            return;
+        for (Object* child : n->children) {
+            if (!child || !child->node || !child->node->visible || child->node->maskOf)
+                continue;
+            double seen[9];
+            if (!Projection(*child, seen)) {
+                walk(*child);
+                continue;
+            }
+            // (A text lies on the plane by its flat matrix.)
+            const DisplayNode& cn = *child->node;
+            if (cn.shape || cn.movie || !cn.text.empty())
+                continue;
+            const SRECT inner = PlaneContents(*child);
+            if (RectIsEmpty(&inner))
+                continue;
+            double corners[4][2];
+            Corners(inner, corners);
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            bool onPlane = true;
+            for (const auto& c : corners) {
+                // Onto the device, then back onto this plane.
+                const double u = seen[0] * c[0] + seen[1] * c[1] + seen[2];
+                const double v = seen[3] * c[0] + seen[4] * c[1] + seen[5];
+                const double w = seen[6] * c[0] + seen[7] * c[1] + seen[8];
+                const double px = back[0] * u + back[1] * v + back[2] * w;
+                const double py = back[3] * u + back[4] * v + back[5] * w;
+                const double pw = back[6] * u + back[7] * v + back[8] * w;
+                if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw)) {
+                    onPlane = false;
+                    break;
+                }
+                x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
+                x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
+            }
+            if (onPlane)
+                Unite(out, SRECT{Clamp32(std::floor(x0)), Clamp32(std::ceil(x1)), Clamp32(std::floor(y0)),
+                                 Clamp32(std::ceil(y1))});
+        }
+    };
+    walk(plane);
     return out;
 }
 
@@ -3880,7 +4027,7 @@ std::function<SRECT(Object&, const MATRIX&)> Player::ReachWithin(Object& plane)
 }
 
 void Player::PaintProjected(CRender& render, Object& object, const double h[9], const ColorTransform& cx,
-                            CBitBuffer& bits, const SRECT& clip)
+                            CBitBuffer& bits, const SRECT& clip, const double* device)
 {
     // What is listed so far is painted first, and the copy laid over it
     // pixel by pixel: the pass splits here (noted for the play step, which
@@ -3892,12 +4039,13 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
     BuildShapes(*this, object);
     PlaneCopy laid;
     SRECT within;
-    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object)) || !RectIntersect(&laid.area, &clip, &within))
+    if (!LayOutPlaneCopy(object, h, laid, ReachWithin(object), PlaneContents(object), device != nullptr) ||
+        !RectIntersect(&laid.area, &clip, &within))
         return;
     double inverse[9];
     if (!Invert3(h, inverse))
         return;
-    const double scale = laid.scale;
+    const double scale = laid.scale, scaleY = laid.scaleY;
     const int32_t bw = laid.width, bh = laid.height;
     CBitBuffer copy;
     if (!copy.CreateBits(bw, bh))
@@ -3918,13 +4066,22 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
         inner.keepExistingPixels = 1;
         const SPOINT outer = m_bitsOrigin;
         Object* const outerProjecting = m_projecting;
+        const SeenPlane* const outerPlane = m_seenPlane;
+        // The plane seen on the device, and laid flat in the copy.
+        SeenPlane plane;
+        std::copy(device ? device : h, (device ? device : h) + 9, plane.device);
+        const double toCopy[9] = {flat.a / 65536.0, 0, double(flat.tx), 0, flat.d / 65536.0, double(flat.ty), 0, 0, 1};
+        std::copy(toCopy, toCopy + 9, plane.target);
+        plane.offscreen = m_offscreen;
         m_bitsOrigin = origin;
         m_projecting = &object;
+        m_seenPlane = &plane;
         const SRECT whole{0, bw, 0, bh};
         PaintNode(inner, object, flat, cx, copy, whole, false);
         inner.Paint();
         m_bitsOrigin = outer;
         m_projecting = outerProjecting;
+        m_seenPlane = outerPlane;
     }
     // Each device pixel's centre taken back onto the plane and its colour
     // read from the copy, laid over what is below.
@@ -3944,7 +4101,7 @@ void Player::PaintProjected(CRender& render, Object& object, const double h[9], 
             if (bx < 0 || bx >= bits.width() || nw == 0)
                 continue;
             const double px = nu / nw, py = nv / nw;
-            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scale + fy - 0.5), row[bx]);
+            row[bx] = OverPixel(Sample(copy, px * scale + fx - 0.5, py * scaleY + fy - 0.5), row[bx]);
         }
     }
     Unite(object.node->painted, within);

@@ -191,10 +191,10 @@ using filterreachtest::Reach;
 using filterreachtest::ReachPast;
 
 // A clip with a drop shadow, a glow or a blur, turned in depth about y or
-// about x (further away and nearer), moved in depth facing the eye, and at
-// a 3D tween's in-between, at 100 and 200 %: the live stage draws the
-// filter as the renderer does, worked on the clip's plane and turned with
-// it. Each pixel either inks has one the other inks within a pixel; the
+// about x (further away and nearer), moved in depth facing the eye, at a 3D
+// tween's in-between, and turned or facing cached as a bitmap too, at 100
+// and 200 %: the live stage draws the filter as the renderer does, worked
+// on the clip's plane and turned with it. Each pixel either inks has one the other inks within a pixel; the
 // shadow reaches past the clip right and down, the glow and the blur past
 // it on every side, by a few pixels in both drawings; and all the stage
 // draws lies inside the clip's measure seen in perspective with its
@@ -206,11 +206,14 @@ TEST(FiltersIn3DOnStage, AFilterOnAClipPlacedIn3DIsDrawnOnItsPlaneByTheStageAsBy
         const char* what;
         bool tweened;
         Matrix3D placed;
+        bool cached = false;   // cached as a bitmap too
     } rows[] = {
         {"turned about y, further", false, Turned(1, 0.7f, 60)},
         {"turned about x, nearer", false, Turned(0, -0.6f, -80)},
         {"moved in depth, facing the eye", false, Turned(1, 0, 150)},
         {"at a 3D tween's in-between", true, Matrix3D{}},
+        {"turned about y, further, cached", false, Turned(1, 0.7f, 60), true},
+        {"moved in depth, facing, cached", false, Turned(1, 0, 150), true},
     };
     int compared = 0;
     for (const auto& row : rows)
@@ -219,6 +222,10 @@ TEST(FiltersIn3DOnStage, AFilterOnAClipPlacedIn3DIsDrawnOnItsPlaneByTheStageAsBy
             SCOPED_TRACE(NameOf(filter));
             FilteredClip scene(row.tweened, row.placed);
             ASSERT_TRUE(scene.ready);
+            if (row.cached) {
+                scene.clip->SetCacheAsBitmap(true);
+                scene.clip->Invalidate(CPicObj::kInvalidateSelf);
+            }
             OnStageView& view = scene.inView.view;
             for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
                 SCOPED_TRACE(zoom);
@@ -272,7 +279,7 @@ TEST(FiltersIn3DOnStage, AFilterOnAClipPlacedIn3DIsDrawnOnItsPlaneByTheStageAsBy
                 ++compared;
             }
         }
-    EXPECT_EQ(compared, 4 * 3 * 2);
+    EXPECT_EQ(compared, 6 * 3 * 2);
 }
 
 } // namespace filtersin3d

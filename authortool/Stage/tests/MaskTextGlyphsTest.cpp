@@ -17,6 +17,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -173,6 +174,108 @@ TEST(MaskTextGlyphs, TheMaskedContentShowsThroughTheUnionOfOverlappingGlyphs)
     EXPECT_EQ(compared, 5 * 2);
 }
 
+
+// `words` as a classic static text, `size` twips high, `spacing` twips
+// tighter or looser, each character in the font `faces` gives it (by its
+// PostScript name, one a character, taken round); null when a face is not
+// installed.
+CPicText* TextOfFaces(const std::u16string& words, const std::vector<const char16_t*>& faces, uint16_t size,
+                      int16_t spacing)
+{
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+    if (!manager || faces.empty())
+        return nullptr;
+    auto* text = new CPicText;
+    std::vector<int> styleOf;
+    for (const char16_t* face : faces) {
+        const uint32_t key = manager->GetFontMenuID(manager->LookupFont(CString(face)));
+        if (!key || manager->IsMissingFont(key)) {
+            delete text;
+            return nullptr;
+        }
+        CTextStyle style = text->styles[size_t(text->glyphs[0].styleIndex)];
+        style.size = size;
+        style.letterSpacing = spacing;
+        style.bold = 0;
+        style.fontKey = key;
+        styleOf.push_back(text->FindStyle(&style));
+    }
+    for (size_t i = 0; i < words.size(); ++i)
+        text->InsertValidWideChars(&words[i], 1, styleOf[i % styleOf.size()]);
+    text->frameRect = SRECT{0, 9000, 0, 2 * size};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    return text;
+}
+
+// A text of two fonts in a mask, its glyphs set tight so that glyphs of
+// one font overlap glyphs of the other (the two fonts wind their outlines
+// against each other: one font's outer contours run the other way round
+// from the other's), at 100 and 200 %: the renderer and the stage let the
+// masked rectangle through exactly where the same text drawn plainly inks
+// (within a pixel), overlaps included, and agree with each other. The rows
+// take the fonts a character each or a run each, apart and overlapping.
+TEST(MaskTextGlyphs, GlyphsOfTwoFontsOverlappingInAMaskLetTheMaskedContentThroughTheirUnion)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    const std::vector<const char16_t*> eachCharacter = {u"DejaVuSans-Bold", u"NimbusSans-Bold"};
+    const std::vector<const char16_t*> eachRun = {u"NimbusSans-Regular", u"NimbusSans-Regular", u"DejaVuSans",
+                                                  u"DejaVuSans"};
+    const struct {
+        const char* what;
+        const char16_t* words;
+        const std::vector<const char16_t*>* faces;
+        int16_t spacing;
+    } rows[] = {
+        {"a font a character, apart", u"MWOM", &eachCharacter, 200},
+        {"a font a character, overlapping", u"MWOM", &eachCharacter, -500},
+        {"a font a character, overlapping most", u"OWOW", &eachCharacter, -800},
+        {"a font a run, overlapping", u"OOOO", &eachRun, -600},
+    };
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CPicText* maskText = TextOfFaces(row.words, *row.faces, 1200, row.spacing);
+        CPicText* plainText = TextOfFaces(row.words, *row.faces, 1200, row.spacing);
+        ASSERT_TRUE(maskText && plainText) << "the fixture's faces";
+        std::vector<uint32_t> keys;
+        for (int i = 0; i < 4; ++i)
+            keys.push_back(maskText->styles[size_t(maskText->glyphs[size_t(i)].styleIndex)].fontKey);
+        std::sort(keys.begin(), keys.end());
+        ASSERT_EQ(std::unique(keys.begin(), keys.end()) - keys.begin(), 2) << "two fonts in the text";
+        TextMaskScene masked(true, maskText);
+        TextMaskScene plain(false, plainText);
+        ASSERT_TRUE(masked.ready && plain.ready);
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            CBitBuffer staged, drawn, expectedStaged, expected;
+            masked.inView.view.Zoom(zoom, nullptr);
+            livestagetest::DrawBothWaysInto(masked.inView.view, staged, drawn);
+            plain.inView.view.Zoom(zoom, nullptr);
+            livestagetest::DrawBothWaysInto(plain.inView.view, expectedStaged, expected);
+            std::printf("%-38s %3d %%: expected %ld (stage %ld), drawn %ld, staged %ld; apart drawn %ld/%ld, staged "
+                        "%ld/%ld, stage/renderer %ld/%ld\n",
+                        row.what, zoom * 100 / 3277, Inked(expected), Inked(expectedStaged), Inked(drawn),
+                        Inked(staged), InkedApart(expected, drawn), InkedApart(drawn, expected),
+                        InkedApart(expected, staged), InkedApart(staged, expected), InkedApart(staged, drawn),
+                        InkedApart(drawn, staged));
+            EXPECT_GT(Inked(expected), 1500) << "the text drawn plainly inks";
+            EXPECT_EQ(InkedApart(expected, expectedStaged), 0) << "the stage draws the plain text as the renderer";
+            EXPECT_EQ(InkedApart(expectedStaged, expected), 0);
+            EXPECT_EQ(InkedApart(expected, drawn), 0) << "the renderer lets the rectangle through every glyph";
+            EXPECT_EQ(InkedApart(drawn, expected), 0) << "and nowhere else";
+            EXPECT_EQ(InkedApart(expected, staged), 0) << "the stage lets the rectangle through every glyph";
+            EXPECT_EQ(InkedApart(staged, expected), 0) << "and nowhere else";
+            EXPECT_EQ(InkedApart(staged, drawn), 0) << "the renderer masks each pixel the stage masks";
+            EXPECT_EQ(InkedApart(drawn, staged), 0) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 4 * 2);
+}
 
 // Mask's example with a bold text set tight in its mask layer beside the
 // circle (as a document holds one: face, bold, size and letter spacing in

@@ -167,7 +167,7 @@ struct TurnedScene {
                 CDocumentPage* middlePage = NewClip(view, middleKey);
                 if (!middlePage)
                     return;
-                auto* middle = new CPicSymbol(false);
+                middle = new CPicSymbol(false);
                 outerKey->AddChild(middle, CPicObj::kLast);
                 middle->Attach(middlePage);
                 MATRIX moved = Placed(1, 10, 10);
@@ -200,17 +200,35 @@ struct TurnedScene {
 
     livestagetest::ExampleOnView<View> inView{"Effects"};
     CPicSymbol* outer = nullptr;
+    CPicSymbol* middle = nullptr;   // two deep: the clip between them
     CPicSymbol* inner = nullptr;
     bool ready = false;
 };
 
+// Which level of a nested scene is cached as a bitmap.
+enum class Cached { kNone, kOuter, kMiddle, kInner };
+
+// `level` of `scene` cached as a bitmap (none for kNone).
+void CacheLevel(TurnedScene& scene, Cached level)
+{
+    CPicSymbol* cached = level == Cached::kOuter    ? scene.outer
+                         : level == Cached::kMiddle ? scene.middle
+                         : level == Cached::kInner  ? scene.inner
+                                                    : nullptr;
+    if (!cached)
+        return;
+    cached->SetCacheAsBitmap(true);
+    cached->Invalidate(CPicObj::kInvalidateSelf);
+}
+
 // A clip with a drop shadow, a glow or a blur inside a clip turned in depth
 // (the outer clip unfiltered): placed at its origin, moved and scaled, or
-// two clips deep, the outer turned about y or about x, at 100 and 200 %.
-// The stage and the renderer draw the filter on the turned plane, past the
-// inner clip's own outline (the shadow right and down, the glow and the
-// blur on every side), each pixel either inks one the other inks within a
-// pixel.
+// two clips deep, the outer turned about y or about x, at 100 and 200 %;
+// and with a level cached as a bitmap: the outer clip, the clip between
+// (two deep) or the filtered clip itself. The stage and the renderer draw
+// the filter on the turned plane, past the inner clip's own outline (the
+// shadow right and down, the glow and the blur on every side), each pixel
+// either inks one the other inks within a pixel.
 TEST(NestedFiltersIn3D, AFilteredClipInsideAClipTurnedInDepthIsDrawnPastItsOutlineByTheStageAsByTheRenderer)
 {
     livestagetest::ViewsOnStage on;
@@ -219,10 +237,16 @@ TEST(NestedFiltersIn3D, AFilteredClipInsideAClipTurnedInDepthIsDrawnPastItsOutli
         MATRIX within;
         bool twoDeep;
         Matrix3D turned;
+        Cached cached;
     } rows[] = {
-        {"at the outer clip's origin, turned about y", Placed(1, 0, 0), false, Turned(1, 0.7f, 60)},
-        {"moved and scaled, turned about x nearer", Placed(1.25, 15, 10), false, Turned(0, -0.6f, -40)},
-        {"two clips deep, turned about y the other way", Placed(1, 5, -5), true, Turned(1, -0.5f, 40)},
+        {"at the outer clip's origin, turned about y", Placed(1, 0, 0), false, Turned(1, 0.7f, 60), Cached::kNone},
+        {"moved and scaled, turned about x nearer", Placed(1.25, 15, 10), false, Turned(0, -0.6f, -40), Cached::kNone},
+        {"two clips deep, turned about y the other way", Placed(1, 5, -5), true, Turned(1, -0.5f, 40), Cached::kNone},
+        {"the outer cached, turned about y", Placed(1, 0, 0), false, Turned(1, 0.7f, 60), Cached::kOuter},
+        {"the outer cached, turned about x nearer", Placed(1.25, 15, 10), false, Turned(0, -0.6f, -40),
+         Cached::kOuter},
+        {"two deep, the middle cached", Placed(1, 5, -5), true, Turned(1, -0.5f, 40), Cached::kMiddle},
+        {"the filtered clip cached too", Placed(1.25, 15, 10), false, Turned(1, 0.7f, 60), Cached::kInner},
     };
     int compared = 0;
     for (const auto& row : rows)
@@ -232,6 +256,7 @@ TEST(NestedFiltersIn3D, AFilteredClipInsideAClipTurnedInDepthIsDrawnPastItsOutli
             TurnedScene scene(true, row.within, row.twoDeep);
             ASSERT_TRUE(scene.ready);
             scene.Place(row.turned);
+            CacheLevel(scene, row.cached);
             ASSERT_TRUE(scene.outer->HasMatrix3D());
             View& view = scene.inView.view;
             for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
@@ -266,7 +291,7 @@ TEST(NestedFiltersIn3D, AFilteredClipInsideAClipTurnedInDepthIsDrawnPastItsOutli
                 ++compared;
             }
         }
-    EXPECT_EQ(compared, 3 * 3 * 2);
+    EXPECT_EQ(compared, 7 * 3 * 2);
 }
 
 // Effects' box clip turned in depth (about y, about x) just outside the view

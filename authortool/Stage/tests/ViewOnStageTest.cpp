@@ -690,7 +690,8 @@ void WriteNestedFilters(const fs::path& folder, const std::string& name, bool ou
 
 // Filters' blurred box inside a symbol that is filtered itself (a glow),
 // placed a fraction of a pixel off the grid: drawn at 100, 149 and 200 %, the
-// inner copy painted inside the outer one as the renderer paints it.
+// inner copy painted inside the outer one as the renderer paints it; and so
+// with the outer instance, the inner one or both cached as bitmaps too.
 TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRendererDrawsIt)
 {
     ViewsOnStage on;
@@ -703,8 +704,42 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
     GiveLiveStage(doc);
     OnStageView view;
     view.SetPage(doc.GetFirstPage());
+    // The scene's (outer) instance, and the box's inside its symbol.
+    CPicSymbol* outer = nullptr;
+    for (CPicObj* row = view.PageObj()->GetFirstChild(); row && !outer; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o && !outer; o = o->GetNext())
+            if (o->IsPicSymbol())
+                outer = static_cast<CPicSymbol*>(o);
+    }
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(outer->Symbol(), nullptr);
+    CPicSymbol* inner = nullptr;
+    for (CPicObj* row = outer->Symbol()->GetFirstChild(); row && !inner; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer ? layer->FindFrame(0) : nullptr;
+        for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o && !inner; o = o->GetNext())
+            if (o->IsPicSymbol())
+                inner = static_cast<CPicSymbol*>(o);
+    }
+    ASSERT_NE(inner, nullptr);
+    const struct {
+        const char* what;
+        bool outerCached, innerCached;
+    } levels[] = {{"none cached", false, false},
+                  {"the outer cached", true, false},
+                  {"the inner cached", false, true},
+                  {"both cached", true, true}};
+    for (const auto& level : levels)
     for (const SFIXED zoom : {SFIXED{3277}, SFIXED{3 * 3277 / 2}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(level.what);
         SCOPED_TRACE(zoom);
+        for (auto [instance, cached] : {std::pair{outer, level.outerCached}, std::pair{inner, level.innerCached}}) {
+            instance->SetCacheAsBitmap(cached);
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            ASSERT_EQ(instance->GetCacheAsBitmap(), cached);
+        }
         view.Zoom(zoom, nullptr);
         view.DeselectAll();
         CBitBuffer staged;
@@ -728,8 +763,8 @@ TEST(ViewOnStage, AFilteredInstanceInsideAFilteredInstanceDrawsOnTheStageAsTheRe
             }
         }
         const double outliers = Outliers(view.Bits(), staged);
-        std::printf("nested filters at %d %%: %.4f %% outliers (%ld bluish, %ld red pixels)\n", zoom * 100 / 3277,
-                    outliers * 100, blue, red);
+        std::printf("nested filters, %s, at %d %%: %.4f %% outliers (%ld bluish, %ld red pixels)\n", level.what,
+                    zoom * 100 / 3277, outliers * 100, blue, red);
         EXPECT_GT(blue, 100);
         EXPECT_GT(red, 100);
         EXPECT_LE(outliers, 0.001);

@@ -865,24 +865,36 @@ TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
     for (double v : {c, 0.0, s, 0.0, 0.0, 1.0, 0.0, 0.0, -s, 0.0, c, 0.0, 20.0, 20.0, 0.0, 1.0})
         turn.push_back(Num(v));
     ASSERT_EQ(Call(Root(), "Apply3DTransform", turn), 0);
-    // A node in 3D inside it lies flat on its plane: a red square 10..20 px
-    // of the turned square's space, pushed back 50 px in its own.
+    // A node in 3D inside it is seen through both placements: a red square
+    // 10..20 px of the turned square's space, brought 10 px nearer in its
+    // own, lies off the turned plane. Its point (15, 15) is (15, 15, -10) in
+    // the plane's space, (36.2, 35, 8) turned: seen at 528.2 / 536.2 of its
+    // distance from the vanishing point, x 35.9, y 34.8 (on the plane, flat,
+    // it would be x 27.3, y 34.6).
     const QXAtom inner = New("ZuzorArod.display.StageDisplayObject", {Int(51)});
     ASSERT_EQ(Call(Root(), "AddChildToParent", {inner, clip, Int(-1)}), 0);
     Shape(6, {RectShape{200, 200, 400, 400, 0xFFFF0000u}}, inner);
-    std::vector<QXAtom> back = {inner};
-    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 50.0, 1.0})
-        back.push_back(Num(v));
-    ASSERT_EQ(Call(Root(), "Apply3DTransform", back), 0);
+    const auto pushed = [&](double depth) {
+        std::vector<QXAtom> back = {inner};
+        for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, depth, 1.0})
+            back.push_back(Num(v));
+        return Call(Root(), "Apply3DTransform", back);
+    };
+    ASSERT_EQ(pushed(-10), 0);
     Play();
-    EXPECT_EQ(m_pixels.Pixel(27, 34), 0xFFFF0000u) << "(15, 15) of the plane: x 27.3, y 34.6";
+    EXPECT_EQ(m_pixels.Pixel(35, 34), 0xFFFF0000u) << "(15, 15) of the inner square: x 35.9, y 34.8";
+    EXPECT_EQ(m_pixels.Pixel(27, 34), 0xFF808080u) << "not where it would lie flat on the plane";
+    // It reaches from x 33.6 to 38.2 and from y 29.8 to 39.9.
+    EXPECT_EQ(m_pixels.Pixel(32, 34), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(37, 31), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(35, 41), 0xFF808080u);
     // The far edge: depth 40 sin 60 = 34.6 px, seen at 528.2 / (528.2 +
     // 34.6) = 0.938 of its distance: x 38.8, from y 20 to 57.5.
     struct Case {
         int x, y;
         bool grey;
     };
-    const Case cases[] = {{25, 40, true}, {37, 30, true}, {39, 30, false}, {21, 58, true},
+    const Case cases[] = {{25, 40, true}, {37, 25, true}, {39, 30, false}, {21, 58, true},
                           {36, 58, false}, {30, 21, true}, {30, 18, false}, {18, 40, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
@@ -902,6 +914,7 @@ TEST_F(StageCorePixels, ANodeTurnedInThreeDimensionsIsSeenInPerspective)
         EXPECT_FALSE(hits(36.5, 58.5, shapeFlag));
     }
 
+    ASSERT_EQ(pushed(50), 0);
     ASSERT_EQ(Call(Root(), "ClearTransform", {clip}), 0);
     Play();
     EXPECT_EQ(m_pixels.Pixel(5, 5), 0xFF808080u) << "the square now lies flat at the origin";

@@ -1,0 +1,248 @@
+// A clip placed in 3D inside a clip placed in 3D: the inner plane is seen
+// through both placements, each point at the depth the two give it, as the
+// geometry says, by the live stage and by the renderer alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Stage/LiveStage.h"
+#include "Stage/LiveStageDocument.h"
+#include "Stage/tests/FilterReachTestSupport.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/NewClipTestSupport.h"
+#include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
+#include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+namespace nestedplanesin3d {
+
+using View = livestagetest::SizedView<>;
+
+// A 3D matrix turned about `axis` by `turn` radians, then moved to (x, y)
+// and `depth` pixels away from the eye.
+Matrix3D Turned(int axis, float turn, float x, float y, float depth)
+{
+    Matrix3D m;
+    if (turn != 0)
+        m.preRotateAboutAxis(axis, turn);
+    m.m[12] = x * 20, m.m[13] = y * 20, m.m[14] = depth * 20;
+    return m;
+}
+
+// `inner` followed by `outer` (twips).
+Matrix3D Then(const Matrix3D& inner, const Matrix3D& outer)
+{
+    Matrix3D out;
+    Matrix3D::mulInPlace(out, inner, outer);
+    return out;
+}
+
+// Effects' example on a view showing only a new layer "Placed", which holds
+// `outer`, an instance of a new clip, holding `inner`, an instance of
+// Effects' blue box clip; both placed in 3D. With `between`, `inner` stands
+// in one more new clip, placed flat inside `outer` by `between`.
+struct NestedPlanes {
+    explicit NestedPlanes(const MATRIX* between = nullptr)
+    {
+        View& view = inView.view;
+        if (!inView.example.opened)
+            return;
+        VersionsOf(inView.example.doc).SetASVersionCache(3);
+        CPicSymbol* effectsBox = placedin3dinstancetest::PlacedIn3DInstance(view);
+        if (!effectsBox || !effectsBox->GetLibraryPage())
+            return;
+        auto* layer = new CPicLayer;
+        view.PageObj()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->SetName(CString(u"Placed"), false);
+        CPicFrame* placed = layer->FindFrame(0);
+        CPicFrame* outerKey = nullptr;
+        CDocumentPage* outerPage = newcliptest::NewClip(view, outerKey);
+        if (!placed || !outerPage)
+            return;
+        CPicFrame* innerKey = outerKey;
+        if (between) {
+            CPicFrame* middleKey = nullptr;
+            CDocumentPage* middlePage = newcliptest::NewClip(view, middleKey);
+            if (!middlePage)
+                return;
+            auto* middle = new CPicSymbol(false);
+            outerKey->AddChild(middle, CPicObj::kLast);
+            middle->Attach(middlePage);
+            MATRIX placed = *between;
+            middle->SetMatrix(&placed);
+            innerKey = middleKey;
+        }
+        inner = new CPicSymbol(false);
+        innerKey->AddChild(inner, CPicObj::kLast);
+        inner->Attach(effectsBox->GetLibraryPage());
+        outer = new CPicSymbol(false);
+        placed->AddChild(outer, CPicObj::kLast);
+        outer->Attach(outerPage);
+        MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+        inner->SetMatrix(&none);
+        outer->SetMatrix(&none);
+        livestagetest::ShowOnly(view.PageObj(), "Placed");
+        ready = true;
+    }
+
+    void Place(const Matrix3D& outerPlaced, const Matrix3D& innerPlaced)
+    {
+        inner->SetMatrix3D(innerPlaced, false);
+        inner->Invalidate(CPicObj::kInvalidateSelf);
+        outer->SetMatrix3D(outerPlaced, false);
+        outer->Invalidate(CPicObj::kInvalidateSelf);
+    }
+
+    livestagetest::ExampleOnView<View> inView{"Effects"};
+    CPicSymbol* outer = nullptr;
+    CPicSymbol* inner = nullptr;
+    bool ready = false;
+};
+
+// The extent of a drawing's blue (view pixels).
+SRECT BlueOf(CBitBuffer& bits)
+{
+    return filterreachtest::ExtentOf(bits,
+                                     [&](int32_t x, int32_t y) { return filterreachtest::Blue(bits.Row(y)[x]); });
+}
+
+// The box's blue placed in 3D in a clip placed in 3D, each turned about y
+// or x, or facing the eye at a depth of its own, at 100 and 200 %: drawn by
+// the stage and by the renderer where the box's corners, taken through the
+// inner placement and then the outer one and seen in the document's
+// perspective, put it (within 2 pixels on every side), and the two
+// drawings ink alike.
+TEST(NestedPlanesIn3D, AClipPlacedIn3DInsideAClipPlacedIn3DIsSeenThroughBothPlacements)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        Matrix3D placed;
+    } outers[] = {{"outer turned about y", Turned(1, 0.6f, 150, 110, 30)},
+                  {"outer turned about x", Turned(0, -0.5f, 140, 100, 20)},
+                  {"outer facing, further", Turned(1, 0, 130, 100, 80)}};
+    const struct {
+        const char* what;
+        Matrix3D placed;
+    } inners[] = {{"inner turned about y", Turned(1, 0.7f, 10, 5, 40)},
+                  {"inner turned about x", Turned(0, 0.6f, -10, 10, -30)},
+                  {"inner facing, nearer", Turned(1, 0, 5, 0, -60)}};
+    int compared = 0;
+    for (const auto& o : outers)
+        for (const auto& i : inners) {
+            SCOPED_TRACE(o.what);
+            SCOPED_TRACE(i.what);
+            NestedPlanes scene;
+            ASSERT_TRUE(scene.ready);
+            scene.Place(o.placed, i.placed);
+            ASSERT_TRUE(scene.inner->HasMatrix3D());
+            ASSERT_TRUE(scene.outer->HasMatrix3D());
+            CSketchDoc& doc = scene.inView.example.doc;
+            const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+            const SRECT expected =
+                livestagetest::ProjectedByHand(doc, livestagetest::ContentsOf(scene.inner), none,
+                                               Then(i.placed, o.placed));
+            View& view = scene.inView.view;
+            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+                SCOPED_TRACE(zoom);
+                view.Zoom(zoom, nullptr);
+                CBitBuffer staged, drawn;
+                livestagetest::DrawBothWaysInto(view, staged, drawn);
+                const double k = zoom / 3277.0 / 20.0;
+                const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
+                const SRECT s = BlueOf(staged), d = BlueOf(drawn);
+                const long stageApart = livestagetest::InkedApart(staged, drawn);
+                const long drawnApart = livestagetest::InkedApart(drawn, staged);
+                std::printf("%-22s %-22s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer "
+                            "%4d %4d %4d %4d; apart %ld / %ld\n",
+                            o.what, i.what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax,
+                            s.ymin, s.ymax, d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
+                for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
+                    SCOPED_TRACE(who);
+                    ASSERT_LT(got.xmin, got.xmax) << "the box shows";
+                    EXPECT_NEAR(got.xmin, want[0], 2.0);
+                    EXPECT_NEAR(got.xmax, want[1], 2.0);
+                    EXPECT_NEAR(got.ymin, want[2], 2.0);
+                    EXPECT_NEAR(got.ymax, want[3], 2.0);
+                }
+                EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
+                EXPECT_LE(drawnApart, 4) << "and nothing else";
+                ++compared;
+            }
+        }
+    EXPECT_EQ(compared, 3 * 3 * 2);
+}
+
+// The same with a clip placed flat between the two, turned a little within
+// the screen, scaled and moved: the inner plane is seen through the inner
+// placement, the flat one and the outer one, on the stage and in the
+// renderer alike (each for the outer and the inner turned about y or x).
+TEST(NestedPlanesIn3D, AClipPlacedIn3DInAFlatClipInsideAClipPlacedIn3DIsSeenThroughAllThreePlacements)
+{
+    livestagetest::ViewsOnStage on;
+    const double turn = 0.3, scale = 0.8;
+    const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
+    const MATRIX between{fixed(std::cos(turn) * scale), fixed(std::sin(turn) * scale), fixed(-std::sin(turn) * scale),
+                         fixed(std::cos(turn) * scale), 15 * 20, -10 * 20};
+    const struct {
+        const char* what;
+        Matrix3D outer, inner;
+    } rows[] = {{"both turned about y", Turned(1, 0.6f, 150, 110, 30), Turned(1, -0.3f, 10, 5, 40)},
+                {"outer about x, inner about y", Turned(0, -0.5f, 140, 100, 20), Turned(1, -0.6f, 0, 10, -20)},
+                {"outer facing, inner about x", Turned(1, 0, 130, 100, 80), Turned(0, 0.6f, -10, 10, -30)}};
+    int compared = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NestedPlanes scene(&between);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(row.outer, row.inner);
+        CSketchDoc& doc = scene.inView.example.doc;
+        const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+        const SRECT expected = livestagetest::ProjectedByHand(
+            doc, livestagetest::ContentsOf(scene.inner), none, Then(Then(row.inner, Matrix3D(between)), row.outer));
+        View& view = scene.inView.view;
+        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+            SCOPED_TRACE(zoom);
+            view.Zoom(zoom, nullptr);
+            CBitBuffer staged, drawn;
+            livestagetest::DrawBothWaysInto(view, staged, drawn);
+            const double k = zoom / 3277.0 / 20.0;
+            const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
+            const SRECT s = BlueOf(staged), d = BlueOf(drawn);
+            const long stageApart = livestagetest::InkedApart(staged, drawn);
+            const long drawnApart = livestagetest::InkedApart(drawn, staged);
+            std::printf("%-30s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer %4d %4d %4d "
+                        "%4d; apart %ld / %ld\n",
+                        row.what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax, s.ymin,
+                        s.ymax, d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
+            for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
+                SCOPED_TRACE(who);
+                ASSERT_LT(got.xmin, got.xmax) << "the box shows";
+                EXPECT_NEAR(got.xmin, want[0], 2.0);
+                EXPECT_NEAR(got.xmax, want[1], 2.0);
+                EXPECT_NEAR(got.ymin, want[2], 2.0);
+                EXPECT_NEAR(got.ymax, want[3], 2.0);
+            }
+            EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
+            EXPECT_LE(drawnApart, 4) << "and nothing else";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 * 2);
+}
+
+} // namespace nestedplanesin3d
