@@ -1492,14 +1492,20 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
             mBitBuffer->UnlockBits();
         return 0;
     }
+    // The player reports in the pixels of the bitmap it paints: the
+    // drawing view's, which may be a view other than the one worked in.
+    CStagePlayerView* view = ReportedView();
     const float k = static_cast<float>(1.0 / mBufferScale);
     Rect r{static_cast<std::int32_t>(std::floor(static_cast<float>(left) * k)),
            static_cast<std::int32_t>(std::floor(static_cast<float>(top) * k)),
            static_cast<std::int32_t>(std::ceil(static_cast<float>(right - left) * k)),
            static_cast<std::int32_t>(std::ceil(static_cast<float>(bottom - top) * k))};
-    Unite(r, mModeDirtyRect);
-    mModeDirtyRect = CalculateModeDirtyRect();
-    Unite(r, mModeDirtyRect);
+    // The editing mode's decorations lie over the view worked in alone.
+    if (view == mActiveView) {
+        Unite(r, mModeDirtyRect);
+        mModeDirtyRect = CalculateModeDirtyRect();
+        Unite(r, mModeDirtyRect);
+    }
     auto clamp = [this](Rect& c) {
         if (c.x < 0)
             c.x = 0;
@@ -1512,32 +1518,40 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
         // What the player changed joins the view's invalid parts as a part
         // of its own; the others stay as they were.
         std::vector<StageDeviceRect> parts;
-        mActiveView->SPV_GetInvalidParts(parts);
+        view->SPV_GetInvalidParts(parts);
         clamp(r);
         Unite(mPendingDirtyRect, r);
-        mActiveView->SPV_ValidateBufferRect();
+        view->SPV_ValidateBufferRect();
         for (const StageDeviceRect& part : parts)
-            mActiveView->SPV_InvalidateRect(&part, false);
+            view->SPV_InvalidateRect(&part, false);
         const StageDeviceRect out{r.x, r.y, r.w, r.h};
-        mActiveView->SPV_InvalidateRect(&out, false);
-        InvalidateOtherViews();
+        view->SPV_InvalidateRect(&out, false);
+        InvalidateOtherViews(view);
         mBitBuffer->UnlockBits();
         return 0;
     }
     StageDeviceRect pending;
-    mActiveView->SPV_GetInvalidRect(pending);
+    view->SPV_GetInvalidRect(pending);
     Unite(r, Rect{pending.x, pending.y, pending.width, pending.height});
     clamp(r);
     Unite(mPendingDirtyRect, r);
-    mActiveView->SPV_ValidateBufferRect();
+    view->SPV_ValidateBufferRect();
     const StageDeviceRect out{r.x, r.y, r.w, r.h};
-    mActiveView->SPV_InvalidateRect(&out, false);
-    InvalidateOtherViews();
+    view->SPV_InvalidateRect(&out, false);
+    InvalidateOtherViews(view);
     mBitBuffer->UnlockBits();
     return 0;
 }
 
-void CStagePlayer::InvalidateOtherViews()
+CStagePlayerView* CStagePlayer::ReportedView() const
+{
+    CStagePlayerView* drawing = GetView();
+    if (drawing && drawing != mActiveView && std::find(mViews.begin(), mViews.end(), drawing) != mViews.end())
+        return drawing;
+    return mActiveView;
+}
+
+void CStagePlayer::InvalidateOtherViews(CStagePlayerView* drawn)
 {
     // While the timeline plays only the view playing it follows. While a
     // view hands its bitmap to the player or takes it back (the busy flag),
@@ -1545,9 +1559,12 @@ void CStagePlayer::InvalidateOtherViews()
     // changing: the views would otherwise invalidate each other in turn.
     if (!mActiveView || mActiveView->Playing() || mBusy)
         return;
-    CPicPage* page = mActiveView->PageObj();
+    if (!drawn)
+        drawn = mActiveView;
+    // The other views' pixels are not the drawn view's: they are drawn whole.
+    CPicPage* page = drawn->PageObj();
     for (CStagePlayerView* view : mViews)
-        if (view && view != mActiveView && view->PageObj() == page)
+        if (view && view != drawn && view->PageObj() == page)
             view->SPV_InvalidateRect(nullptr, false);
 }
 

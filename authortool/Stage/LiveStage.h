@@ -497,8 +497,12 @@ public:
     // without an active view.
     void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) override;
     std::int32_t InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
-    // The views other than the active one showing its page, whole.
-    void InvalidateOtherViews();
+    // The view the player's reports are in the pixels of: the drawing view
+    // while it holds the player's bitmap, else the active one.
+    CStagePlayerView* ReportedView() const;
+    // The views other than `drawn` (the active one when null) showing its
+    // page, whole.
+    void InvalidateOtherViews(CStagePlayerView* drawn = nullptr);
     void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
     void RequestResize(std::int32_t, std::int32_t) override {}
     void SetPlayerCursor(QXCursor) override {}

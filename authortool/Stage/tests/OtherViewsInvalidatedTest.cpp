@@ -15,12 +15,21 @@
 
 namespace otherviewsinvalidated {
 
-// A view that says whether it is the one the user works in.
+// A view that says whether it is the one the user works in, and keeps the
+// invalidations the player gives it while `recording` (none: the whole).
 class View : public livestagetest::SizedView<>
 {
 public:
     bool IsActiveView() override { return active; }
+    void SPV_InvalidateRect(const StageDeviceRect* rect, bool erase) override
+    {
+        if (recording)
+            received.push_back(rect ? *rect : StageDeviceRect{0, 0, kWidth, kHeight});
+        livestagetest::SizedView<>::SPV_InvalidateRect(rect, erase);
+    }
     bool active = true;
+    bool recording = false;
+    std::vector<StageDeviceRect> received;
 };
 
 void WorkIn(View& working, View& other)
@@ -159,6 +168,90 @@ TEST(OtherViewsInvalidated, NeitherViewDrawingInvalidatesTheOtherAgainOverRounds
         EXPECT_FALSE(Invalid(worked));
         EXPECT_EQ(pixelboxtest::BoxApart(other.Bits(), worked.Bits()).pixels, 0);
     }
+    WorkIn(worked, other);
+    other.SetPage(nullptr);
+}
+
+// The view worked in at 100 %, the other at 200 % and centred elsewhere:
+// one rectangle of the page lies at different pixels in each. The ball
+// moved in the view worked in (queued, not played), the other view draws
+// first, a strip of it being shown again: the player's reports while it
+// draws are of its bitmap, and go to it, so it draws where the ball was and
+// is in its own pixels; the view worked in is given no rectangle of the
+// other's pixels, only the whole (its pixels show nothing of the other's
+// drawing). Drawn in turn, each view then shows what a whole drawing of it
+// shows.
+TEST(OtherViewsInvalidated, ThePlayersReportsWhileTheOtherViewDrawsAreOfItsPixels)
+{
+    livestagetest::SelectionsOnStage on;
+    livestagetest::ExampleOnView<View> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    View& worked = inView.view;
+    worked.DeselectAll();
+    livestagetest::ShowOnly(worked.PageObj(), "Ball");
+    livestagetest::FreeScroll<> scroll;
+    View other;
+    other.SetScrollHost(&scroll);
+    other.SetPage(inView.example.doc.GetFirstPage());
+    const SPOINT centre{4000, 5000};
+    other.Zoom(SFIXED{6554}, &centre);
+    MATRIX workedDevice, otherDevice;
+    worked.DocToDevice(&workedDevice, false, true);
+    other.DocToDevice(&otherDevice, false, true);
+    ASSERT_NE(otherDevice.a, workedDevice.a);
+    ASSERT_NE(otherDevice.tx, workedDevice.tx);
+    WorkIn(other, worked);
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    WorkIn(worked, other);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+    ASSERT_TRUE(worked.DrawsOnStage());
+    ASSERT_TRUE(other.DrawsOnStage());
+    CBitBuffer otherBefore;
+    livestagetest::Copy(other.Bits(), otherBefore);
+
+    CPicFrame* span = nullptr;
+    CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
+    ASSERT_NE(ball, nullptr);
+    auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
+    ASSERT_NE(player, nullptr);
+    MATRIX m;
+    ball->GetMatrix(&m);
+    m.tx += 600;
+    ball->SetMatrix(&m);
+    player->CacheChangedObjects(ball);
+
+    SRECT strip{0, 20, 0, View::kHeight};
+    other.InvalidateBufferRect(&strip);
+    worked.recording = other.recording = true;
+    ASSERT_TRUE(other.UpdateBuffer());
+    worked.recording = other.recording = false;
+    const pixelboxtest::PixelBox moved = pixelboxtest::BoxApart(other.Bits(), otherBefore);
+    EXPECT_GE(moved.pixels, 400) << "the other view draws the ball moved";
+    for (const StageDeviceRect& r : worked.received) {
+        EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.width >= View::kWidth && r.y + r.height >= View::kHeight)
+            << "the view worked in given " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
+    }
+    bool covered = false;
+    for (const StageDeviceRect& r : other.received)
+        covered = covered || (r.x <= moved.xmin && r.y <= moved.ymin && r.x + r.width > moved.xmax &&
+                              r.y + r.height > moved.ymax);
+    EXPECT_TRUE(covered) << "the other view is given where the ball changed in its pixels";
+
+    ASSERT_GE(DrawUntilAtRest(worked, other), 0);
+    CBitBuffer otherNow, workedNow;
+    livestagetest::Copy(other.Bits(), otherNow);
+    livestagetest::Copy(worked.Bits(), workedNow);
+    CBitBuffer otherWhole, workedWhole;
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    livestagetest::Copy(other.Bits(), otherWhole);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(worked.UpdateBuffer());
+    livestagetest::Copy(worked.Bits(), workedWhole);
+    EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
+    EXPECT_EQ(pixelboxtest::BoxApart(workedWhole, workedNow).pixels, 0) << "the view worked in as drawn whole";
     WorkIn(worked, other);
     other.SetPage(nullptr);
 }
