@@ -553,6 +553,12 @@ bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
     if (buffer == mBitBuffer)
         return false;
     if (mBitBuffer) {
+        // What the stage has still to play is played into the bitmap it
+        // was built for and reported in that view's pixels before a view
+        // borrows the player: the stage plays only the tree of the view it
+        // draws.
+        if (view && buffer && std::find(mViews.begin(), mViews.end(), GetView()) != mViews.end())
+            PlayIntoDrawingView();
         mPlayerBitmap.bits = nullptr;
         if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
             set(m_player, &mPlayerBitmap);
@@ -570,12 +576,34 @@ bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
     SetBuffer(buffer, scale);
     buffer->LockBits();
     SetupKestoBitmap(buffer);
+    // A view that composes its bitmap itself (its under-layer, what the
+    // player paints of the part asked for, its over-layer) has the player
+    // told so at once: the rest of what the view shows stays as it was,
+    // rather than the player painting the whole bitmap on its own at the
+    // next play step.
+    if (view && view->ComposesItsBitmap())
+        if (auto option = Slot<qxp::SetOption>(kQXP_SetOption))
+            option(m_player, kQXOptionHostComposes, nullptr);
     DrawingView(view);
-    Step(1);
-    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
+    // The stage takes the bitmap's size before the play step that takes the
+    // bitmap in, so that the step answers for the repaint both ask for (a
+    // view handing its bitmap over hears nothing of it).
     QXAtom a[3] = {mStagePlayerObject, IntToAtom(buffer->width()), IntToAtom(buffer->height())};
     InvokeBoundMethod(BoundRootMethod("StageSize"), 2, a);
+    Step(1);
+    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
     return true;
+}
+
+void CStagePlayer::PlayIntoDrawingView()
+{
+    // Reported as any change is, whatever the borrowing view holds back:
+    // the other views of the page are told too.
+    const bool suppressed = std::exchange(mSuppressInvalidate, false);
+    const bool busy = std::exchange(mBusy, false);
+    Step(1);
+    mBusy = busy;
+    mSuppressInvalidate = suppressed;
 }
 
 void CStagePlayer::DrawingView(CStagePlayerView* view)
@@ -756,6 +784,8 @@ void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix,
     mScrollChanged = false;
     if (!matrix)
         return;
+    // What a view that borrows the player gives back.
+    mDrawMode = drawMode;
     const int q = drawMode <= 1 ? 0 : drawMode == 2 ? 1 : 2;
     if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality) {
         // The view stands still, but the document's perspective may have
@@ -1347,6 +1377,12 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
     mRefreshAll = false;
     if (played && run)
         Step(4);
+    // The stage plays only the tree of the view it draws, and reports only
+    // what shows in that view's bitmap: the other views of the page, which
+    // keep what they showed when they next borrow the player, hear of a
+    // change here whether it showed in the drawn view or not.
+    if (changed)
+        InvalidateOtherViews(ReportedView());
     mRefreshing = false;
 }
 

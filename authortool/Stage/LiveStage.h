@@ -500,6 +500,8 @@ public:
     // The view the player's reports are in the pixels of: the drawing view
     // while it holds the player's bitmap, else the active one.
     CStagePlayerView* ReportedView() const;
+    // One play step into the drawing view's bitmap, its reports let through.
+    void PlayIntoDrawingView();
     // The views other than `drawn` (the active one when null) showing its
     // page, whole.
     void InvalidateOtherViews(CStagePlayerView* drawn = nullptr);
@@ -673,6 +675,7 @@ public:
     int GetDrawMode() const override { return mDrawMode; }
     bool IsBusy() const override { return mBusy; }
     void SetBusy(bool busy) override { mBusy = busy; }
+    void SuppressInvalidate(bool suppress) override { mSuppressInvalidate = suppress; }
     // Paints the dirty part of the drawing view into the current bitmap:
     // the view's under-layer, the stage over it, the view's over-layer.
     // The view's page is shown and drawn on its level first when it is not
