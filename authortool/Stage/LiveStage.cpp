@@ -784,8 +784,6 @@ void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix,
     mScrollChanged = false;
     if (!matrix)
         return;
-    // What a view that borrows the player gives back.
-    mDrawMode = drawMode;
     const int q = drawMode <= 1 ? 0 : drawMode == 2 ? 1 : 2;
     if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality) {
         // The view stands still, but the document's perspective may have

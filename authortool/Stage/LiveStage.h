@@ -672,7 +672,9 @@ public:
     CStagePlayerView* GetView() const override;
     CBitBuffer* GetBitmap() const override { return mBitBuffer; }
     MATRIX GetScrollMatrix() const override { return mScrollMatrix; }
-    int GetDrawMode() const override { return mDrawMode; }
+    // The draw mode of the quality set with the scroll matrix (what a view
+    // that borrowed the player gives back with it).
+    int GetDrawMode() const override { return mQuality == 0 ? 1 : mQuality == 1 ? 2 : 4; }
     bool IsBusy() const override { return mBusy; }
     void SetBusy(bool busy) override { mBusy = busy; }
     void SuppressInvalidate(bool suppress) override { mSuppressInvalidate = suppress; }
@@ -874,7 +876,6 @@ private:
     std::unique_ptr<DocumentStageMemory> mDisplayObjects;
     bool mKeepAllRendered = false;
     bool mBusy = false;
-    int mDrawMode = 0;
     CPicObj* mTopLevelHitSymbol = nullptr;
     SPOINT mTopLevelHitPoint{0, 0};
     bool mDraw3DBounds = false;
