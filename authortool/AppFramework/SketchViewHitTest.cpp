@@ -144,8 +144,9 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
     probe.frame = m_activeFrame;
     probe.hitHandles = (target->primitiveHandles & 1) != 0;
     // The live stage answers for the objects it draws only while the view
-    // draws through it; a view the renderer draws is tested as it shows.
-    probe.stagePlayer = DrawsOnStage() ? GetStagePlayer(false) : nullptr;
+    // draws through it; a view the renderer draws (one turned off the stage
+    // too) is tested as it shows.
+    probe.stagePlayer = GetUseZuzorArod() && DrawsOnStage() ? GetStagePlayer(false) : nullptr;
     probe.colour = target->colorOut;
     probe.colourFound = &target->colorFound;
     // Clips placed in 3D inside a clip edited in place are projected through

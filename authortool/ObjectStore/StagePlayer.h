@@ -279,6 +279,10 @@ public:
     virtual int GetDrawMode() const = 0;
     virtual bool IsBusy() const = 0;
     virtual void SetBusy(bool busy) = 0;
+    // While set, what the player reports it repainted invalidates nothing:
+    // a view handing its bitmap to the player or taking it back hears
+    // nothing of the bitmap changing hands.
+    virtual void SuppressInvalidate(bool suppress) = 0;
     virtual bool IsMovieLoaded() const = 0;
     // Whether the views' pages are drawn by the stage movie; until they are,
     // views draw through the renderer with the player attached.

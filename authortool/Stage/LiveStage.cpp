@@ -553,6 +553,12 @@ bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
     if (buffer == mBitBuffer)
         return false;
     if (mBitBuffer) {
+        // What the stage has still to play is played into the bitmap it
+        // was built for and reported in that view's pixels before a view
+        // borrows the player: the stage plays only the tree of the view it
+        // draws.
+        if (view && buffer && std::find(mViews.begin(), mViews.end(), GetView()) != mViews.end())
+            PlayIntoDrawingView();
         mPlayerBitmap.bits = nullptr;
         if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
             set(m_player, &mPlayerBitmap);
@@ -570,12 +576,34 @@ bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
     SetBuffer(buffer, scale);
     buffer->LockBits();
     SetupKestoBitmap(buffer);
+    // A view that composes its bitmap itself (its under-layer, what the
+    // player paints of the part asked for, its over-layer) has the player
+    // told so at once: the rest of what the view shows stays as it was,
+    // rather than the player painting the whole bitmap on its own at the
+    // next play step.
+    if (view && view->ComposesItsBitmap())
+        if (auto option = Slot<qxp::SetOption>(kQXP_SetOption))
+            option(m_player, kQXOptionHostComposes, nullptr);
     DrawingView(view);
-    Step(1);
-    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
+    // The stage takes the bitmap's size before the play step that takes the
+    // bitmap in, so that the step answers for the repaint both ask for (a
+    // view handing its bitmap over hears nothing of it).
     QXAtom a[3] = {mStagePlayerObject, IntToAtom(buffer->width()), IntToAtom(buffer->height())};
     InvokeBoundMethod(BoundRootMethod("StageSize"), 2, a);
+    Step(1);
+    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
     return true;
+}
+
+void CStagePlayer::PlayIntoDrawingView()
+{
+    // Reported as any change is, whatever the borrowing view holds back:
+    // the other views of the page are told too.
+    const bool suppressed = std::exchange(mSuppressInvalidate, false);
+    const bool busy = std::exchange(mBusy, false);
+    Step(1);
+    mBusy = busy;
+    mSuppressInvalidate = suppressed;
 }
 
 void CStagePlayer::DrawingView(CStagePlayerView* view)
@@ -1347,6 +1375,12 @@ void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force
     mRefreshAll = false;
     if (played && run)
         Step(4);
+    // The stage plays only the tree of the view it draws, and reports only
+    // what shows in that view's bitmap: the other views of the page, which
+    // keep what they showed when they next borrow the player, hear of a
+    // change here whether it showed in the drawn view or not.
+    if (changed)
+        InvalidateOtherViews(ReportedView());
     mRefreshing = false;
 }
 
@@ -1492,14 +1526,20 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
             mBitBuffer->UnlockBits();
         return 0;
     }
+    // The player reports in the pixels of the bitmap it paints: the
+    // drawing view's, which may be a view other than the one worked in.
+    CStagePlayerView* view = ReportedView();
     const float k = static_cast<float>(1.0 / mBufferScale);
     Rect r{static_cast<std::int32_t>(std::floor(static_cast<float>(left) * k)),
            static_cast<std::int32_t>(std::floor(static_cast<float>(top) * k)),
            static_cast<std::int32_t>(std::ceil(static_cast<float>(right - left) * k)),
            static_cast<std::int32_t>(std::ceil(static_cast<float>(bottom - top) * k))};
-    Unite(r, mModeDirtyRect);
-    mModeDirtyRect = CalculateModeDirtyRect();
-    Unite(r, mModeDirtyRect);
+    // The editing mode's decorations lie over the view worked in alone.
+    if (view == mActiveView) {
+        Unite(r, mModeDirtyRect);
+        mModeDirtyRect = CalculateModeDirtyRect();
+        Unite(r, mModeDirtyRect);
+    }
     auto clamp = [this](Rect& c) {
         if (c.x < 0)
             c.x = 0;
@@ -1512,32 +1552,40 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
         // What the player changed joins the view's invalid parts as a part
         // of its own; the others stay as they were.
         std::vector<StageDeviceRect> parts;
-        mActiveView->SPV_GetInvalidParts(parts);
+        view->SPV_GetInvalidParts(parts);
         clamp(r);
         Unite(mPendingDirtyRect, r);
-        mActiveView->SPV_ValidateBufferRect();
+        view->SPV_ValidateBufferRect();
         for (const StageDeviceRect& part : parts)
-            mActiveView->SPV_InvalidateRect(&part, false);
+            view->SPV_InvalidateRect(&part, false);
         const StageDeviceRect out{r.x, r.y, r.w, r.h};
-        mActiveView->SPV_InvalidateRect(&out, false);
-        InvalidateOtherViews();
+        view->SPV_InvalidateRect(&out, false);
+        InvalidateOtherViews(view);
         mBitBuffer->UnlockBits();
         return 0;
     }
     StageDeviceRect pending;
-    mActiveView->SPV_GetInvalidRect(pending);
+    view->SPV_GetInvalidRect(pending);
     Unite(r, Rect{pending.x, pending.y, pending.width, pending.height});
     clamp(r);
     Unite(mPendingDirtyRect, r);
-    mActiveView->SPV_ValidateBufferRect();
+    view->SPV_ValidateBufferRect();
     const StageDeviceRect out{r.x, r.y, r.w, r.h};
-    mActiveView->SPV_InvalidateRect(&out, false);
-    InvalidateOtherViews();
+    view->SPV_InvalidateRect(&out, false);
+    InvalidateOtherViews(view);
     mBitBuffer->UnlockBits();
     return 0;
 }
 
-void CStagePlayer::InvalidateOtherViews()
+CStagePlayerView* CStagePlayer::ReportedView() const
+{
+    CStagePlayerView* drawing = GetView();
+    if (drawing && drawing != mActiveView && std::find(mViews.begin(), mViews.end(), drawing) != mViews.end())
+        return drawing;
+    return mActiveView;
+}
+
+void CStagePlayer::InvalidateOtherViews(CStagePlayerView* drawn)
 {
     // While the timeline plays only the view playing it follows. While a
     // view hands its bitmap to the player or takes it back (the busy flag),
@@ -1545,9 +1593,12 @@ void CStagePlayer::InvalidateOtherViews()
     // changing: the views would otherwise invalidate each other in turn.
     if (!mActiveView || mActiveView->Playing() || mBusy)
         return;
-    CPicPage* page = mActiveView->PageObj();
+    if (!drawn)
+        drawn = mActiveView;
+    // The other views' pixels are not the drawn view's: they are drawn whole.
+    CPicPage* page = drawn->PageObj();
     for (CStagePlayerView* view : mViews)
-        if (view && view != mActiveView && view->PageObj() == page)
+        if (view && view != drawn && view->PageObj() == page)
             view->SPV_InvalidateRect(nullptr, false);
 }
 

@@ -497,8 +497,14 @@ public:
     // without an active view.
     void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) override;
     std::int32_t InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
-    // The views other than the active one showing its page, whole.
-    void InvalidateOtherViews();
+    // The view the player's reports are in the pixels of: the drawing view
+    // while it holds the player's bitmap, else the active one.
+    CStagePlayerView* ReportedView() const;
+    // One play step into the drawing view's bitmap, its reports let through.
+    void PlayIntoDrawingView();
+    // The views other than `drawn` (the active one when null) showing its
+    // page, whole.
+    void InvalidateOtherViews(CStagePlayerView* drawn = nullptr);
     void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
     void RequestResize(std::int32_t, std::int32_t) override {}
     void SetPlayerCursor(QXCursor) override {}
@@ -666,9 +672,12 @@ public:
     CStagePlayerView* GetView() const override;
     CBitBuffer* GetBitmap() const override { return mBitBuffer; }
     MATRIX GetScrollMatrix() const override { return mScrollMatrix; }
-    int GetDrawMode() const override { return mDrawMode; }
+    // The draw mode of the quality set with the scroll matrix (what a view
+    // that borrowed the player gives back with it).
+    int GetDrawMode() const override { return mQuality == 0 ? 1 : mQuality == 1 ? 2 : 4; }
     bool IsBusy() const override { return mBusy; }
     void SetBusy(bool busy) override { mBusy = busy; }
+    void SuppressInvalidate(bool suppress) override { mSuppressInvalidate = suppress; }
     // Paints the dirty part of the drawing view into the current bitmap:
     // the view's under-layer, the stage over it, the view's over-layer.
     // The view's page is shown and drawn on its level first when it is not
@@ -867,7 +876,6 @@ private:
     std::unique_ptr<DocumentStageMemory> mDisplayObjects;
     bool mKeepAllRendered = false;
     bool mBusy = false;
-    int mDrawMode = 0;
     CPicObj* mTopLevelHitSymbol = nullptr;
     SPOINT mTopLevelHitPoint{0, 0};
     bool mDraw3DBounds = false;

@@ -342,9 +342,16 @@ bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
         explicit Busy(IStagePlayer* player) : p(player) { p->SetBusy(true); }
         ~Busy() { p->SetBusy(false); }
     };
+    // The bitmap handed to the player, or taken back, is not a change of
+    // what it shows: what the player reports of it invalidates nothing.
+    auto handOver = [player](CStagePlayerView* view, CBitBuffer* bitmap) {
+        player->SuppressInvalidate(true);
+        player->SetViewAndBitmap(view, bitmap);
+        player->SuppressInvalidate(false);
+    };
     {
         Busy busy(player);
-        player->SetViewAndBitmap(this, buffer);
+        handOver(this, buffer);
         MATRIX m;
         DocToDevice(&m, false, true);
         const MATRIX twips{0x140000, 0, 0, 0x140000, 0, 0};
@@ -355,7 +362,7 @@ bool CStageView::DrawZuzorArod(CBitBuffer* buffer, const SRECT*)
     player->DrawToBitmap();
     if (!IsActiveView()) {
         Busy busy(player);
-        player->SetViewAndBitmap(previousView, previousBitmap);
+        handOver(previousView, previousBitmap);
         MATRIX m = previousMatrix;
         player->SetScrollMatrix(previousView, &m, previousMode);
     }

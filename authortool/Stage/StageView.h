@@ -102,6 +102,10 @@ public:
     virtual void SetStagePlayer(IStagePlayer* player) = 0;
     virtual IStagePlayer* GetStagePlayer(bool create) = 0;
     virtual void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) = 0;
+    // Whether the view composes its bitmap itself (its layers round what the
+    // player paints where asked) rather than showing the player's own
+    // painting of the whole.
+    virtual bool ComposesItsBitmap() { return false; }
     virtual bool IsActiveView() { return false; }
     virtual void SPV_UpdateWindow() {}
     virtual void SPV_GetClientRect(StageDeviceRect& out) { out = StageDeviceRect{}; }
@@ -188,6 +192,8 @@ public:
     void SPV_GetInvalidRect(StageDeviceRect& out) override;
     void SPV_GetInvalidParts(std::vector<StageDeviceRect>& out) override;
     void SPV_ValidateBufferRect() override { ValidateBufferRect(); }
+    // The view's drawing paints its layers and the player's part asked for.
+    bool ComposesItsBitmap() override { return true; }
 
     // ----- Drawing.
     // The off-screen buffer's redraw of a device rectangle.

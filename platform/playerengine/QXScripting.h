@@ -278,3 +278,9 @@ constexpr std::uint32_t kQXBuildOwnOutlineColours = 0x80000;
 
 // The option of kQXP_SetOption that hands the loaded flag.
 constexpr std::int32_t kQXOptionLoadedFlag = 4;
+// The option of kQXP_SetOption (its value unused) by which the host says it
+// composes the bitmap set last (QXP_SetBitmap) itself, as after its first
+// QXP_DrawRect: the library paints into it only where asked to, never the
+// whole of it on its own at a play step. Setting a bitmap again ends it.
+// Non-zero without a bitmap.
+constexpr std::int32_t kQXOptionHostComposes = 5;

@@ -352,6 +352,7 @@ public:
     int GetDrawMode() const override { return m_drawMode; }
     bool IsBusy() const override { return m_busy; }
     void SetBusy(bool busy) override { m_busy = busy; }
+    void SuppressInvalidate(bool) override {}
     bool IsMovieLoaded() const override { return m_movieLoaded; }
     bool PagesOnStage() const override { return m_pagesOnStage; }
     bool m_pagesOnStage = true;

@@ -585,6 +585,8 @@ public:
     double vanishX = 275.0, vanishY = 200.0;   // pixels
     bool SetBitmap(const QXBitmap* bitmap);
     void BitmapDetached();
+    // The host composes the bitmap set itself from now on (false: none set).
+    bool HostComposes();
     // The views' roots, and the one the movie draws.
     std::vector<Object*> views;
     Object* drawing = nullptr;

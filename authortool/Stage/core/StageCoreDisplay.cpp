@@ -3578,6 +3578,14 @@ bool Player::SetBitmap(const QXBitmap* bitmap)
     return true;
 }
 
+bool Player::HostComposes()
+{
+    if (!m_bitmap.bits)
+        return false;
+    m_hostComposes = true;
+    return true;
+}
+
 void Player::BitmapDetached()
 {
     m_bitmap = QXBitmap{};

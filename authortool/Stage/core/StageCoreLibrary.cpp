@@ -498,7 +498,11 @@ std::int32_t GetScriptingFuncs(QXP* handle, QXScriptingFuncs* table)
 std::int32_t SetOption(QXP* handle, std::int32_t option, void* value)
 {
     Player* p = P(handle);
-    if (!p || option != kQXOptionLoadedFlag)
+    if (!p)
+        return 1;
+    if (option == kQXOptionHostComposes)
+        return p->HostComposes() ? 0 : 1;
+    if (option != kQXOptionLoadedFlag)
         return 1;
     p->SetLoadedFlag(static_cast<bool*>(value));
     return 0;

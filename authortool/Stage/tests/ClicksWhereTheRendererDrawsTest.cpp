@@ -245,4 +245,39 @@ TEST(ClicksWhereTheRendererDraws, AClipWithoutItsSymbolIsBoxedByItsHandle)
     EXPECT_EQ(checked, 6);
 }
 
+// A view turned off the live stage after its first drawing: the stage still
+// holds the clip where it stood then. Moved 150 px across in 3D without the
+// stage being refreshed, the clip is hit where the renderer now draws it in
+// that view, not where the stage last showed it.
+TEST(ClicksWhereTheRendererDraws, AViewNotUsingTheStageHitsWhatTheRendererDrawsNotTheStage)
+{
+    SelectionsOnStage on;
+    TweenedClipDrawn tween(Off::kStageInView, 0, 50, SPOINT3D{200, 200, 3000});
+    ASSERT_TRUE(tween.ready);
+    auto* player = dynamic_cast<CStagePlayer*>(tween.clip->GetStagePlayer());
+    ASSERT_NE(player, nullptr);
+    livestagetest::ShowOnly(tween.view.PageObj(), "");
+    CBitBuffer empty;
+    tween.DrawAt(0, empty);
+    livestagetest::ShowOnly(tween.view.PageObj(), "Ball");
+    CBitBuffer before;
+    tween.DrawAt(0, before);
+    const SRECT was = InkBox(before, empty);
+    ASSERT_LE(was.xmin, was.xmax) << "the renderer draws the ball";
+    TurnedClipAtKeyframe(tween.clip, 0, 50, 0, SPOINT3D{200 + 3000, 200, 3000});
+    tween.Retween();
+    CBitBuffer moved;
+    tween.DrawAt(0, moved);
+    const SRECT ink = InkBox(moved, empty);
+    ASSERT_LE(ink.xmin, ink.xmax);
+    ASSERT_GT(ink.xmin, was.xmax) << "drawn clear of where it was";
+    const auto twips = [](double px) { return static_cast<SCOORD>(px * 20 + 10); };
+    const SPOINT now{twips((ink.xmin + ink.xmax) / 2.0), twips((ink.ymin + ink.ymax) / 2.0)};
+    const SPOINT then{twips((was.xmin + was.xmax) / 2.0), twips((was.ymin + was.ymax) / 2.0)};
+    ASSERT_FALSE(player->HitTestObject(tween.clip, now)) << "the stage still holds the clip where it was";
+    ASSERT_TRUE(player->HitTestObject(tween.clip, then));
+    EXPECT_TRUE(Hits(tween.view, now, tween.clip)) << "a click where the renderer draws the clip";
+    EXPECT_FALSE(Hits(tween.view, then, tween.clip)) << "a click where only the stage shows it";
+}
+
 } // namespace clickswhererendererdraws

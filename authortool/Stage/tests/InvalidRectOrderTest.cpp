@@ -26,11 +26,13 @@ TEST(InvalidRectOrder, AWideOrTallBufferPaintedByTheCoreIsInvalidatedWhole)
         s.player.SetActiveView(&s.view);
         CBitBuffer bits;
         ASSERT_TRUE(bits.CreateBits(b.width, b.height));
-        s.player.SetViewAndBitmap(&s.view, &bits);
+        // The bitmap taken in is painted at the play step that takes it in,
+        // and reported first.
         s.view.invalidated.clear();
+        s.player.SetViewAndBitmap(&s.view, &bits);
         s.player.QXP_DoPlay();
         ASSERT_FALSE(s.view.invalidated.empty()) << "the core reports what it painted";
-        const StageDeviceRect r = s.view.invalidated.back();
+        const StageDeviceRect r = s.view.invalidated.front();
         EXPECT_EQ(r.x, 0);
         EXPECT_EQ(r.y, 0);
         EXPECT_EQ(r.width, b.width);

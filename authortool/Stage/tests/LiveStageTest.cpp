@@ -600,10 +600,11 @@ TEST(LiveStage, AViewsBufferShowsTheStageCoresPaintingOfTheHostsEdges)
 
     CBitBuffer buffer;
     ASSERT_TRUE(buffer.CreateBits(64, 64));
+    // (The bitmap taken in is played at once, and reported.)
+    view.invalidated.clear();
     EXPECT_TRUE(player.SetViewAndBitmap(&view, &buffer));
     EXPECT_FALSE(player.SetViewAndBitmap(&view, &buffer)) << "the same buffer";
     EXPECT_EQ(player.DrawingViewOf(), &view);
-    view.invalidated.clear();
     player.QXP_DoPlay();
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(buffer.Pixel(20, 20), 0xFFFF0000u);

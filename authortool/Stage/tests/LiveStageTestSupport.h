@@ -81,6 +81,20 @@ public:
     static constexpr int32_t kWidth = width, kHeight = height;
 };
 
+// A scroll view that goes wherever it is asked to, showing `width` by
+// `height` pixels (a view's with SetScrollHost).
+template <int32_t width = 640, int32_t height = 480>
+class FreeScroll : public SketchScrollHost
+{
+public:
+    SRECT GetContentRect() override { return content; }
+    void SetContentRect(const SRECT& rect) override { content = rect; }
+    SRECT GetViewedContentRect() override { return viewed; }
+    void ScrollIntoView(const SRECT& rect) override { viewed = rect; }
+    SRECT content{0, 0, 0, 0};
+    SRECT viewed{0, width, 0, height};
+};
+
 // A walk over the objects given, in order.
 class ListWalk : public CPicShapeIter {
 public:

@@ -1,8 +1,15 @@
 // Two views of one page on the live stage, the user working in one of them:
 // what the player repaints after a change made there invalidates the other
 // view whole, unless the view worked in plays its timeline; and the views'
-// drawing in turn comes to rest, neither invalidating the other again.
+// drawing in turn comes to rest, neither invalidating the other again. What
+// the player reports while the other view draws is of that view's pixels;
+// a view handing its bitmap to the player and taking it back leaves the
+// other views alone unless something changed.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -15,15 +22,27 @@
 
 namespace otherviewsinvalidated {
 
-// A view that says whether it is the one the user works in.
-class View : public livestagetest::SizedView<>
+// A view that says whether it is the one the user works in, and keeps the
+// invalidations the player gives it while `recording` (none: the whole).
+template <int32_t width = 640, int32_t height = 480>
+class ViewOf : public livestagetest::SizedView<width, height>
 {
 public:
     bool IsActiveView() override { return active; }
+    void SPV_InvalidateRect(const StageDeviceRect* rect, bool erase) override
+    {
+        if (recording)
+            received.push_back(rect ? *rect : StageDeviceRect{0, 0, width, height});
+        livestagetest::SizedView<width, height>::SPV_InvalidateRect(rect, erase);
+    }
     bool active = true;
+    bool recording = false;
+    std::vector<StageDeviceRect> received;
 };
+using View = ViewOf<>;
 
-void WorkIn(View& working, View& other)
+template <class Working, class Other>
+void WorkIn(Working& working, Other& other)
 {
     other.active = false;
     other.ActivateView(false);
@@ -31,7 +50,7 @@ void WorkIn(View& working, View& other)
     working.ActivateView(true);
 }
 
-bool Invalid(View& view)
+bool Invalid(CSketchView& view)
 {
     const SRECT r = view.GetInvalidRect();
     return !RectIsEmpty(&r);
@@ -46,11 +65,11 @@ bool WhollyInvalid(View& view)
 // Each view with an invalid area draws it, as the window system asks them
 // in turn, until neither has any; answers the number of drawings (-1 when
 // they do not come to rest).
-int DrawUntilAtRest(View& first, View& second)
+int DrawUntilAtRest(CSketchView& first, CSketchView& second)
 {
     int drawings = 0;
     for (int turn = 0; turn < 20; ++turn) {
-        View& view = turn % 2 == 0 ? first : second;
+        CSketchView& view = turn % 2 == 0 ? first : second;
         if (Invalid(view)) {
             EXPECT_TRUE(view.UpdateBuffer());
             ++drawings;
@@ -159,6 +178,230 @@ TEST(OtherViewsInvalidated, NeitherViewDrawingInvalidatesTheOtherAgainOverRounds
         EXPECT_FALSE(Invalid(worked));
         EXPECT_EQ(pixelboxtest::BoxApart(other.Bits(), worked.Bits()).pixels, 0);
     }
+    WorkIn(worked, other);
+    other.SetPage(nullptr);
+}
+
+// The view worked in at 100 %, the other at 200 % and centred elsewhere:
+// one rectangle of the page lies at different pixels in each. The ball
+// moved in the view worked in (queued, not played), the other view draws
+// first, a strip of it being shown again: the player's reports while it
+// draws are of its bitmap, and go to it, so it draws where the ball was and
+// is in its own pixels; the view worked in is given no rectangle of the
+// other's pixels, only the whole (its pixels show nothing of the other's
+// drawing). Drawn in turn, each view then shows what a whole drawing of it
+// shows.
+TEST(OtherViewsInvalidated, ThePlayersReportsWhileTheOtherViewDrawsAreOfItsPixels)
+{
+    livestagetest::SelectionsOnStage on;
+    livestagetest::ExampleOnView<View> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    View& worked = inView.view;
+    worked.DeselectAll();
+    livestagetest::ShowOnly(worked.PageObj(), "Ball");
+    livestagetest::FreeScroll<> scroll;
+    View other;
+    other.SetScrollHost(&scroll);
+    other.SetPage(inView.example.doc.GetFirstPage());
+    const SPOINT centre{4000, 5000};
+    other.Zoom(SFIXED{6554}, &centre);
+    MATRIX workedDevice, otherDevice;
+    worked.DocToDevice(&workedDevice, false, true);
+    other.DocToDevice(&otherDevice, false, true);
+    ASSERT_NE(otherDevice.a, workedDevice.a);
+    ASSERT_NE(otherDevice.tx, workedDevice.tx);
+    WorkIn(other, worked);
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    WorkIn(worked, other);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+    ASSERT_TRUE(worked.DrawsOnStage());
+    ASSERT_TRUE(other.DrawsOnStage());
+    CBitBuffer otherBefore;
+    livestagetest::Copy(other.Bits(), otherBefore);
+
+    CPicFrame* span = nullptr;
+    CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
+    ASSERT_NE(ball, nullptr);
+    auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
+    ASSERT_NE(player, nullptr);
+    MATRIX m;
+    ball->GetMatrix(&m);
+    m.tx += 600;
+    ball->SetMatrix(&m);
+    player->CacheChangedObjects(ball);
+
+    SRECT strip{0, 20, 0, View::kHeight};
+    other.InvalidateBufferRect(&strip);
+    worked.recording = other.recording = true;
+    ASSERT_TRUE(other.UpdateBuffer());
+    worked.recording = other.recording = false;
+    const pixelboxtest::PixelBox moved = pixelboxtest::BoxApart(other.Bits(), otherBefore);
+    EXPECT_GE(moved.pixels, 400) << "the other view draws the ball moved";
+    for (const StageDeviceRect& r : worked.received) {
+        EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.width >= View::kWidth && r.y + r.height >= View::kHeight)
+            << "the view worked in given " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
+    }
+    bool covered = false;
+    for (const StageDeviceRect& r : other.received)
+        covered = covered || (r.x <= moved.xmin && r.y <= moved.ymin && r.x + r.width > moved.xmax &&
+                              r.y + r.height > moved.ymax);
+    EXPECT_TRUE(covered) << "the other view is given where the ball changed in its pixels";
+
+    ASSERT_GE(DrawUntilAtRest(worked, other), 0);
+    CBitBuffer otherNow, workedNow;
+    livestagetest::Copy(other.Bits(), otherNow);
+    livestagetest::Copy(worked.Bits(), workedNow);
+    CBitBuffer otherWhole, workedWhole;
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    livestagetest::Copy(other.Bits(), otherWhole);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(worked.UpdateBuffer());
+    livestagetest::Copy(worked.Bits(), workedWhole);
+    EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
+    EXPECT_EQ(pixelboxtest::BoxApart(workedWhole, workedNow).pixels, 0) << "the view worked in as drawn whole";
+    WorkIn(worked, other);
+    other.SetPage(nullptr);
+}
+
+// Two views of Tween's ball at one zoom and scroll, at rest, the user
+// working in one. The other view drawn whole (as when its window is shown
+// again) borrows the player's bitmap and gives it back: with nothing
+// changed, the view worked in is left valid, its pixels as they were; with
+// the ball moved in it (queued, not played), the other view's drawing shows
+// the move and the view worked in is invalidated, and drawn in turn both
+// show what a whole drawing of each shows.
+TEST(OtherViewsInvalidated, TheViewWorkedInIsLeftAloneByTheOtherViewsDrawingUnlessSomethingChanged)
+{
+    livestagetest::SelectionsOnStage on;
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the ball moved" : "nothing changed");
+        livestagetest::ExampleOnView<View> inView("Tween");
+        ASSERT_TRUE(inView.example.opened);
+        View& worked = inView.view;
+        worked.DeselectAll();
+        livestagetest::ShowOnly(worked.PageObj(), "Ball");
+        View other;
+        other.SetPage(inView.example.doc.GetFirstPage());
+        other.Zoom(SFIXED{3277}, nullptr);
+        WorkIn(other, worked);
+        other.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(other.UpdateBuffer());
+        WorkIn(worked, other);
+        worked.InvalidateBufferRect(nullptr);
+        ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+        ASSERT_TRUE(worked.DrawsOnStage());
+        ASSERT_TRUE(other.DrawsOnStage());
+        CBitBuffer workedBefore, otherBefore;
+        livestagetest::Copy(worked.Bits(), workedBefore);
+        livestagetest::Copy(other.Bits(), otherBefore);
+        ASSERT_EQ(pixelboxtest::BoxApart(otherBefore, workedBefore).pixels, 0);
+
+        if (moved) {
+            CPicFrame* span = nullptr;
+            CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
+            ASSERT_NE(ball, nullptr);
+            auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
+            ASSERT_NE(player, nullptr);
+            MATRIX m;
+            ball->GetMatrix(&m);
+            m.tx += 600;
+            ball->SetMatrix(&m);
+            player->CacheChangedObjects(ball);
+        }
+        other.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(other.UpdateBuffer());
+        const long otherChanged = pixelboxtest::BoxApart(other.Bits(), otherBefore).pixels;
+        const long workedTouched = pixelboxtest::BoxApart(worked.Bits(), workedBefore).pixels;
+        std::printf("%s: the other view %ld px changed; the view worked in %s, %ld px touched\n",
+                    moved ? "moved" : "unchanged", otherChanged, Invalid(worked) ? "invalid" : "valid",
+                    workedTouched);
+        EXPECT_EQ(Invalid(worked), moved) << "the view worked in is invalidated only for a change";
+        if (moved) {
+            EXPECT_GE(otherChanged, 400) << "the other view shows the move";
+        } else {
+            EXPECT_EQ(otherChanged, 0);
+            EXPECT_EQ(workedTouched, 0) << "the bitmap given back holds what the view worked in showed";
+        }
+        EXPECT_GE(DrawUntilAtRest(worked, other), 0);
+        CBitBuffer otherNow, workedNow, otherWhole, workedWhole;
+        livestagetest::Copy(other.Bits(), otherNow);
+        livestagetest::Copy(worked.Bits(), workedNow);
+        other.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(other.UpdateBuffer());
+        livestagetest::Copy(other.Bits(), otherWhole);
+        worked.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(worked.UpdateBuffer());
+        livestagetest::Copy(worked.Bits(), workedWhole);
+        EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
+        EXPECT_EQ(pixelboxtest::BoxApart(workedWhole, workedNow).pixels, 0) << "the view worked in as drawn whole";
+        EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, workedWhole).pixels, 0) << "both views alike";
+        WorkIn(worked, other);
+        other.SetPage(nullptr);
+    }
+}
+
+// The view worked in 320 by 240 pixels, the other 640 by 480 at the same
+// zoom and scroll: the ball, moved to where only the other view shows it and
+// both views at rest, is moved 100 px further. The refresh that plays it in
+// the view worked in repaints nothing there; the other view, which keeps
+// what it showed when it borrows the player, is invalidated, and drawn it
+// shows the ball where a whole drawing of it does.
+TEST(OtherViewsInvalidated, AChangeTheViewWorkedInDoesNotShowStillInvalidatesTheOtherViews)
+{
+    livestagetest::SelectionsOnStage on;
+    using Small = ViewOf<320, 240>;
+    livestagetest::ExampleOnView<Small> inView("Tween");
+    ASSERT_TRUE(inView.example.opened);
+    Small& worked = inView.view;
+    worked.DeselectAll();
+    livestagetest::ShowOnly(worked.PageObj(), "Ball");
+    View other;
+    other.SetPage(inView.example.doc.GetFirstPage());
+    other.Zoom(SFIXED{3277}, nullptr);
+    worked.Zoom(SFIXED{3277}, nullptr);
+    MATRIX workedDevice, otherDevice;
+    worked.DocToDevice(&workedDevice, false, true);
+    other.DocToDevice(&otherDevice, false, true);
+    ASSERT_EQ(std::memcmp(&workedDevice, &otherDevice, sizeof(MATRIX)), 0);
+    CPicFrame* span = nullptr;
+    CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
+    ASSERT_NE(ball, nullptr);
+    auto move = [ball](SCOORD dx) {
+        MATRIX m;
+        ball->GetMatrix(&m);
+        m.tx += dx;
+        ball->SetMatrix(&m);
+    };
+    move(8000);
+    WorkIn(other, worked);
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    WorkIn(worked, other);
+    worked.InvalidateBufferRect(nullptr);
+    ASSERT_GE(DrawUntilAtRest(worked, other), 1);
+    ASSERT_TRUE(worked.DrawsOnStage());
+    ASSERT_TRUE(other.DrawsOnStage());
+    auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
+    ASSERT_NE(player, nullptr);
+    CBitBuffer otherBefore;
+    livestagetest::Copy(other.Bits(), otherBefore);
+
+    move(2000);
+    player->CacheChangedObjects(ball);
+    player->RefreshChangedObjects(true, &worked, false);
+    EXPECT_FALSE(Invalid(worked)) << "nothing the view worked in shows changed";
+    EXPECT_TRUE(Invalid(other)) << "the other view hears of the change";
+    EXPECT_GE(DrawUntilAtRest(worked, other), 0);
+    CBitBuffer otherNow, otherWhole;
+    livestagetest::Copy(other.Bits(), otherNow);
+    EXPECT_GE(pixelboxtest::BoxApart(otherNow, otherBefore).pixels, 400) << "the other view shows the move";
+    other.InvalidateBufferRect(nullptr);
+    ASSERT_TRUE(other.UpdateBuffer());
+    livestagetest::Copy(other.Bits(), otherWhole);
+    EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
     WorkIn(worked, other);
     other.SetPage(nullptr);
 }

@@ -25,17 +25,7 @@ namespace fs = std::filesystem;
 
 using OnStageView = livestagetest::SizedView<>;
 
-// A scroll view that goes wherever it is asked to.
-class FreeScroll : public SketchScrollHost
-{
-public:
-    SRECT GetContentRect() override { return content; }
-    void SetContentRect(const SRECT& rect) override { content = rect; }
-    SRECT GetViewedContentRect() override { return viewed; }
-    void ScrollIntoView(const SRECT& rect) override { viewed = rect; }
-    SRECT content{0, 0, 0, 0};
-    SRECT viewed{0, OnStageView::kWidth, 0, OnStageView::kHeight};
-};
+using FreeScroll = livestagetest::FreeScroll<OnStageView::kWidth, OnStageView::kHeight>;
 
 using livestagetest::ViewsOnStage;
 

@@ -325,4 +325,55 @@ TEST_F(StageCoreDirtyArea, TheSelectionSpriteOfAnObjectNotSelectedMarksNothing)
     EXPECT_EQ(WorstDifference(last[0], last[1]), 0);
 }
 
+// A host that says it composes the bitmap itself: a play step after a shape
+// is added reports where it changed but leaves the bitmap's pixels as the
+// host left them; a part asked for is painted, nothing else. Set again, a
+// bitmap is the library's to paint whole at the next step.
+TEST_F(StageCoreDirtyArea, ABitmapTheHostComposesIsPaintedOnlyWhereAsked)
+{
+    static constexpr std::uint32_t kHosts = 0xFF00FF00u, kRed = 0xFFFF0000u;
+    auto fill = [this] {
+        m_pixels.LockBits();
+        for (int y = 0; y < kSize; ++y)
+            std::fill_n(m_pixels.Row(y), kSize, kHosts);
+        m_pixels.UnlockBits();
+    };
+    auto count = [this](std::uint32_t argb, const SRECT& r) {
+        int n = 0;
+        for (int y = r.ymin; y < r.ymax; ++y)
+            for (int x = r.xmin; x < r.xmax; ++x)
+                n += m_pixels.Row(y)[x] == argb ? 1 : 0;
+        return n;
+    };
+    auto option = Slot<qxp::SetOption>(kQXP_SetOption);
+    Play();
+    fill();
+    ASSERT_EQ(option(&m_handle, kQXOptionHostComposes, nullptr), 0);
+    // A red square from 20 to 60 pixels.
+    Shape(1, {{400, 400, 1200, 1200, kRed}});
+    const std::size_t before = State().invalidations.size();
+    Play();
+    const SRECT whole{0, kSize, 0, kSize};
+    ASSERT_GT(State().invalidations.size(), before) << "the change is reported";
+    EXPECT_EQ(count(kHosts, whole), kSize * kSize) << "the host's pixels are left alone";
+    Slot<qxp::DrawRect>(kQXP_DrawRect)(&m_handle, 30, 30, 50, 50);
+    EXPECT_EQ(count(kRed, SRECT{30, 50, 30, 50}), 20 * 20) << "the part asked for is painted";
+    EXPECT_EQ(count(kHosts, whole), kSize * kSize - 20 * 20);
+
+    // The bitmap set again: the library paints it whole on its own.
+    fill();
+    QXBitmap bitmap;
+    bitmap.bits = m_pixels.LockBits();
+    bitmap.width = bitmap.height = kSize;
+    bitmap.rowBytes = m_pixels.rowBytes();
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+    m_pixels.UnlockBits();
+    Play();
+    EXPECT_EQ(count(kHosts, whole), 0);
+    EXPECT_EQ(count(kRed, SRECT{20, 60, 20, 60}), 40 * 40);
+    // Without a bitmap there is nothing to compose.
+    ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, nullptr), 0);
+    EXPECT_NE(option(&m_handle, kQXOptionHostComposes, nullptr), 0);
+}
+
 } // namespace stagecoredirtyarea
