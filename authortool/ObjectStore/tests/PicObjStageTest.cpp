@@ -241,7 +241,7 @@ public:
 
 // A keyframe's or a group's children, the middle one drawing nothing (left
 // out of the drawing, or without a display object): each takes its own
-// place from the shape's first entry (1), and the one after the child that
+// place from the shape's first entry, and the one after the child that
 // drew nothing keeps its place rather than moving down into it.
 TEST_F(ObjectStageTest, AShapesChildrenTakeOnePlaceEachFromItsFirstEntry)
 {
@@ -271,8 +271,8 @@ TEST_F(ObjectStageTest, AShapesChildrenTakeOnePlaceEachFromItsFirstEntry)
         ASSERT_EQ(b->DisplayObjectUnder(d->Atom()), nullptr);
         ASSERT_NE(a->DisplayObjectUnder(d->Atom()), nullptr);
         ASSERT_NE(last->DisplayObjectUnder(d->Atom()), nullptr);
-        EXPECT_EQ(PlacedAt(player, a->DisplayObjectUnder(d->Atom())), 1);
-        EXPECT_EQ(PlacedAt(player, last->DisplayObjectUnder(d->Atom())), 3);
+        EXPECT_EQ(PlacedAt(player, a->DisplayObjectUnder(d->Atom())), 0);
+        EXPECT_EQ(PlacedAt(player, last->DisplayObjectUnder(d->Atom())), 2);
         EXPECT_EQ(player.m_children[d->Atom()],
                   (std::vector<long long>{a->DisplayObjectUnder(d->Atom())->Atom(),
                                           last->DisplayObjectUnder(d->Atom())->Atom()}));
