@@ -108,7 +108,9 @@ public:
     // (a child shape object adds its own count), kept up to date as
     // children come and go, through all ancestors.
     int64_t GetNonShapeChildCount() override { return nonShapeChildCount; }
-    int GetFirstEntryInContentSprite() override { return 1; }
+    // A shape's display object draws its own edges itself, with no entry
+    // for them among its children: they start at its first entry.
+    int GetFirstEntryInContentSprite() override { return 0; }
     void ChildAdded(CPicObj* child) override;
     void ChildRemoved(CPicObj* child) override;
     // Changes the count here and in every ancestor (the ancestors first).

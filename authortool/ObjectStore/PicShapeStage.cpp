@@ -764,26 +764,27 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
         m_activeDisplay = d;
     player->AddChildToParentAt(d->Atom(), ctx->parentKey, ctx->childIndex);
     ++ctx->childIndex;
+    // Whether this shape or one inside it takes the highlight, the objects
+    // drawn after it see the highlight parent the drawing came with.
+    CPicObj* const highlightParent = ctx->highlightParent;
     SetHighlightParent(ctx, d);
     // The drawing's flags first: they choose the words it is loaded with.
     d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
     LoadDisplayObject(d, ctx);
-    if (!drawChildren) {
-        PrepareNewSelectionFeedback(d);
-        return d;
+    if (drawChildren && GetFirstChild()) {
+        DrawContext inner = *ctx;
+        inner.parentKey = d->Atom();
+        inner.parentDisplay = d;
+        // One place per child from the shape's first entry: a child that
+        // draws nothing this time (left out, or failed) keeps its place, so
+        // the children after it are not moved down into it.
+        long index = GetFirstEntryInContentSprite();
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+            inner.childIndex = index++;
+            child->stageDraw(&inner);
+        }
     }
-    DrawContext inner = *ctx;
-    inner.parentKey = d->Atom();
-    inner.parentDisplay = d;
-    inner.childIndex = 0;
-    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
-        const long index = inner.childIndex;
-        if (child->stageDraw(&inner))
-            inner.childIndex = index + 1;
-        else
-            inner.childIndex = index;
-    }
-    ctx->highlightParent = inner.highlightParent;
+    ctx->highlightParent = highlightParent;
     PrepareNewSelectionFeedback(d);
     return d;
 }

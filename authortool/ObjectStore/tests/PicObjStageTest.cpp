@@ -232,6 +232,103 @@ TEST_F(ObjectStageTest, AHighlightParentNamedInsideAnObjectHoldsOnlyWithinIt)
     EXPECT_TRUE(root.ClearStage(parent, &player));
 }
 
+// An object that never has a display object to show.
+class Blank : public Holder
+{
+public:
+    StageDisplayObject* CreateDisplayObject(DrawContext*) override { return nullptr; }
+};
+
+// A keyframe's or a group's children, the middle one drawing nothing (left
+// out of the drawing, or without a display object): each takes its own
+// place from the shape's first entry, and the one after the child that
+// drew nothing keeps its place rather than moving down into it.
+TEST_F(ObjectStageTest, AShapesChildrenTakeOnePlaceEachFromItsFirstEntry)
+{
+    CPicLayer* layer = t.AddLayer({1});
+    struct Case {
+        const char* name;
+        bool keyframe;
+        bool excluded;
+    };
+    for (const Case& c : {Case{"keyframe, child left out", true, true}, Case{"keyframe, child without display", true, false},
+                          Case{"group, child left out", false, true}, Case{"group, child without display", false, false}}) {
+        SCOPED_TRACE(c.name);
+        CPicShape group(false);
+        CPicShape* holder = c.keyframe ? layer->FindFrame(0) : &group;
+        auto* a = new CPicShape(false);
+        CPicObj* b = c.excluded ? static_cast<CPicObj*>(new CPicShape(false)) : new Blank;
+        auto* last = new CPicShape(false);
+        holder->AddChild(a);
+        holder->AddChild(b);
+        holder->AddChild(last);
+        DrawContext ctx = Context(0, parent);
+        if (c.excluded)
+            ctx.excluded = b;
+        StageDisplayObject* d = holder->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(ctx.childIndex, 1) << "the shape itself takes one place";
+        ASSERT_EQ(b->DisplayObjectUnder(d->Atom()), nullptr);
+        ASSERT_NE(a->DisplayObjectUnder(d->Atom()), nullptr);
+        ASSERT_NE(last->DisplayObjectUnder(d->Atom()), nullptr);
+        EXPECT_EQ(PlacedAt(player, a->DisplayObjectUnder(d->Atom())), 0);
+        EXPECT_EQ(PlacedAt(player, last->DisplayObjectUnder(d->Atom())), 2);
+        EXPECT_EQ(player.m_children[d->Atom()],
+                  (std::vector<long long>{a->DisplayObjectUnder(d->Atom())->Atom(),
+                                          last->DisplayObjectUnder(d->Atom())->Atom()}));
+        EXPECT_TRUE(holder->ClearStage(parent, &player));
+        for (CPicObj* child : {static_cast<CPicObj*>(a), b, static_cast<CPicObj*>(last)}) {
+            child->Orphan();
+            delete child;
+        }
+    }
+}
+
+// A drawing object drawn where children may be highlighted (0x20), with no
+// highlight parent named, takes the highlight for its own parts (a shape
+// inside it does not). The highlight parent it names holds within it only,
+// drawn with its children or folded: the shape drawn after it takes the
+// highlight for itself too, and a keyframe drawn on its own hands no
+// highlight parent back to its caller.
+TEST_F(ObjectStageTest, AHighlightParentNamedInsideADrawingObjectHoldsOnlyWithinIt)
+{
+    for (const uint32_t flags : {0x20u, 0x22u}) {
+        SCOPED_TRACE(flags);
+        Holder root;
+        auto* drawing = new CPicShape(false);
+        auto* inside = new CPicShape(false);
+        auto* after = new CPicShape(false);
+        drawing->AddChild(inside);
+        root.AddChild(drawing);
+        root.AddChild(after);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= flags;
+        StageDisplayObject* d = root.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        StageDisplayObject* held = drawing->DisplayObjectUnder(d->contentSprite());
+        StageDisplayObject* next = after->DisplayObjectUnder(d->contentSprite());
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(held->Flags() & StageDisplayObject::kHighlightTarget, 0u);
+        if (StageDisplayObject* in = inside->DisplayObjectUnder(held->Atom())) {
+            EXPECT_EQ(in->Flags() & StageDisplayObject::kHighlightTarget, 0u) << "named by the drawing object";
+        }
+        EXPECT_NE(next->Flags() & StageDisplayObject::kHighlightTarget, 0u) << "the shape after the drawing object";
+        EXPECT_EQ(ctx.highlightParent, nullptr);
+        EXPECT_TRUE(root.ClearStage(parent, &player));
+    }
+
+    CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+    key->AddChild(new CPicShape(false));
+    DrawContext ctx = Context(0, parent);
+    ctx.flags |= 0x20;
+    StageDisplayObject* d = key->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->Flags() & StageDisplayObject::kHighlightTarget, 0u) << "the keyframe takes the highlight";
+    EXPECT_EQ(ctx.highlightParent, nullptr) << "and keeps it to itself";
+    EXPECT_TRUE(key->ClearStage(parent, &player));
+}
+
 // An object drawn as every object is, counting what the drawing asks of it,
 // that names itself the highlight parent of its children.
 class Asked : public Holder

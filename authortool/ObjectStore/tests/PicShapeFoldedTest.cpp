@@ -74,7 +74,7 @@ TEST_F(PicShapeFoldedTest, CountsDescendantsThatAreNotShapesThroughEveryAncestor
     frame->AddChild(inner);
     EXPECT_EQ(frame->GetNonShapeChildCount(), 2);
     EXPECT_EQ(inner->GetNonShapeChildCount(), 1);
-    EXPECT_EQ(frame->GetFirstEntryInContentSprite(), 1);
+    EXPECT_EQ(frame->GetFirstEntryInContentSprite(), 0);  // no entry for the shape's own edges
     EXPECT_EQ(instance->GetFirstEntryInContentSprite(), 0);
 }
 

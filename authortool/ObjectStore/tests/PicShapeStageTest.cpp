@@ -683,9 +683,15 @@ TEST(PicShapeStageTest, StageDrawingAndUpdatingTellTheLiveStage)
     EXPECT_EQ(player.m_children[7], std::vector<long long>{d->Atom()});
     EXPECT_EQ(ctx.flags, 0x20u);
     // The first object drawn under a context that asks for one becomes the
-    // highlight target.
+    // highlight target, and the highlight parent for its own drawing only.
     EXPECT_TRUE(d->Flags() & StageDisplayObject::kHighlightTarget);
-    EXPECT_EQ(ctx.highlightParent, object);
+    EXPECT_EQ(ctx.highlightParent, nullptr);
+    DrawContext named = ctx;
+    object->SetHighlightParent(&named, d);
+    EXPECT_EQ(named.highlightParent, object);
+    EXPECT_TRUE(d->Flags() & StageDisplayObject::kHighlightTarget);
+    object->SetHighlightParent(&named, d);
+    EXPECT_FALSE(d->Flags() & StageDisplayObject::kHighlightTarget) << "a highlight parent already named";
 
     // Updating: the words build up over the display objects.
     player.m_strokeAllowance = true;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
@@ -210,3 +212,44 @@ TEST_F(KeyframeOnTheCore, APointIsTakenIntoTheLevelEditedInPlace)
 }
 
 } // namespace
+
+// A keyframe drawn again on the core, forced: its shapes stay where they
+// are among its children, none taken out and put back (which would have
+// the core find again where each of them lies).
+TEST_F(KeyframeOnTheCore, AKeyframeDrawnAgainLeavesItsChildrenWhereTheyAre)
+{
+    auto* first = new CPicShape(false);
+    auto* second = new CPicShape(false);
+    auto* third = new CPicShape(false);
+    for (CPicShape* shape : {first, second, third})
+        d.key->AddChild(shape);
+    DrawContext ctx;
+    ctx.player = player.get();
+    ctx.parentKey = level;
+    ctx.flags = kDrawPass | kDrawActiveView;
+    StageDisplayObject* key = d.key->stageDraw(&ctx);
+    ASSERT_NE(key, nullptr);
+    stagecore::DisplayNode* node = Node(key->contentSprite());
+    ASSERT_NE(node, nullptr);
+    std::vector<std::int64_t> order;
+    for (CPicShape* shape : {first, second, third}) {
+        StageDisplayObject* shown = shape->DisplayObjectUnder(key->Atom());
+        ASSERT_NE(shown, nullptr);
+        order.push_back(shown->Atom());
+    }
+    auto children = [&] {
+        std::vector<std::int64_t> atoms;
+        for (const auto* child : node->children)
+            atoms.push_back(child->self);
+        return atoms;
+    };
+    ASSERT_EQ(children(), order);
+    const std::uint64_t stamp = node->childrenStamp;
+
+    ctx.parentKey = level;
+    ctx.childIndex = 0;
+    ctx.flags = kDrawPass | kDrawActiveView | 0x40;
+    ASSERT_EQ(d.key->stageDraw(&ctx), key);
+    EXPECT_EQ(children(), order);
+    EXPECT_EQ(node->childrenStamp, stamp) << "a child was taken out and put back";
+}
