@@ -2,7 +2,8 @@
 // text, a filtered or cached clip and a filtered rich text container, on a
 // layer or inside a clip: once drawn filled, their layer turned to outline
 // view, its colour changed, and the whole view turned to outlines, each is
-// drawn as in a document made afresh in that state and drawn once.
+// drawn, by the renderer and by the live stage, as in a document made afresh
+// in that state and drawn once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,8 +88,10 @@ struct Look {
 };
 
 // Effects' example on a view showing only a new layer "Placed" holding at
-// (150, 120) px "Kesto 150" at 28 px as a classic static text or a rich
-// text container, or an instance of Effects' box clip; or, `inClip`, one of
+// (150, 120) px "Kesto 150" in blue at 28 px as a classic static text or a
+// rich text container (in outlines, a text's glyphs are drawn in the outline
+// colour, so blue shows a change to the view's black), or an instance of
+// Effects' box clip; or, `inClip`, one of
 // them at the origin of a new clip whose instance stands there.
 struct Scene {
     Scene(Kind kind, bool inClip, bool filtered = true)
@@ -125,8 +128,10 @@ struct Scene {
             auto* text = new CPicText;
             const std::u16string words = u"Kesto 150";
             text->InsertValidWideChars(words.c_str(), int(words.size()), text->glyphs[0].styleIndex);
-            for (CTextStyle& style : text->styles)
+            for (CTextStyle& style : text->styles) {
                 style.size = 560;
+                style.color.all = 0xFF0000FFu;
+            }
             text->frameRect = SRECT{0, 4000, 0, 900};
             text->InvalChars(0, 0xffff);
             text->Compose(false);
@@ -137,7 +142,7 @@ struct Scene {
         } else if (kind == Kind::kRichText) {
             const SRECT area{0, 4000, 0, 1000};
             auto* text = new CPicVeldsparText(
-                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
+                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\" color=\"#0000FF\"><p>Kesto 150</p></TextFlow>"),
                 false);
             key->AddChild(text, CPicObj::kLast);
             text->SetMatrix(&at);
@@ -184,8 +189,8 @@ struct Scene {
 
 // Drawn filled first, then in steps: its layer in outline view, the layer's
 // colour changed, the layer back and the whole view in outlines, filled
-// again. At each step the renderer draws what a fresh document in that
-// state draws; and the step changes the drawing.
+// again. At each step the renderer and the stage each draw what they draw
+// of a fresh document in that state, and the stage shows the outlines.
 TEST(KeptEffectBitmapOutlines, AFilteredOrCachedObjectIsDrawnInOutlinesAsInAFreshDocument)
 {
     fonttest::ManagedFonts fonts;
@@ -204,21 +209,26 @@ TEST(KeptEffectBitmapOutlines, AFilteredOrCachedObjectIsDrawnInOutlinesAsInAFres
             SCOPED_TRACE(std::string(NameOf(kind)) + (inClip ? ", in a clip" : ", on the layer"));
             Scene kept(kind, inClip);
             ASSERT_TRUE(kept.ready);
-            CBitBuffer before, after;
-            kept.Draw(before);
+            CBitBuffer before, after, keptStaged, filledStaged;
+            kept.Draw(filledStaged, before);
             for (const auto& step : steps) {
                 SCOPED_TRACE(step.what);
                 kept.Take(step.look);
-                kept.Draw(after);
+                kept.Draw(keptStaged, after);
                 Scene fresh(kind, inClip);
                 ASSERT_TRUE(fresh.ready);
                 fresh.Take(step.look);
-                CBitBuffer anew;
-                const double outliers = fresh.Draw(anew);
-                std::printf("%-24s %-13s %-45s: %6ld px changed, %6ld apart from fresh (stage %.3f %%)\n",
-                            NameOf(kind), inClip ? "in a clip" : "on the layer", step.what,
-                            Differing(before, after), Differing(after, anew), outliers * 100);
+                CBitBuffer anew, freshStaged;
+                const double outliers = fresh.Draw(freshStaged, anew);
+                std::printf("%-24s %-13s %-45s: %6ld px changed, %6ld apart from fresh (stage %ld apart, %.3f %% "
+                            "outliers against the renderer)\n",
+                            NameOf(kind), inClip ? "in a clip" : "on the layer", step.what, Differing(before, after),
+                            Differing(after, anew), Differing(keptStaged, freshStaged), outliers * 100);
                 EXPECT_EQ(Differing(after, anew), 0) << "drawn as a fresh document draws it";
+                EXPECT_EQ(Differing(keptStaged, freshStaged), 0) << "and the stage as it draws a fresh one";
+                if (step.look.layerOutlined || step.look.viewOutlined) {
+                    EXPECT_GT(Differing(keptStaged, filledStaged), 100) << "the stage shows it in outlines";
+                }
                 livestagetest::Copy(after, before);
             }
         }
