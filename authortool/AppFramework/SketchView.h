@@ -766,6 +766,8 @@ public:
     int LastOnion() override;
     bool ButtonsActive() override { return m_buttonsActive; }
     int GetMode() override { return m_handleMode; }
+    // The whole view drawn as outlines.
+    bool OutlineDrawMode() override { return m_drawMode == kDrawOutlines; }
     bool InATransformMode() override;
     bool InA3DTransformMode() override { return m_handleMode == 13 || m_handleMode == 14; }
     bool HideEdges() override { return m_hideEdges; }

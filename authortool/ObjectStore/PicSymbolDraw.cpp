@@ -1227,11 +1227,18 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
         !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
     // The bitmap is made under the matrices the instance is placed with;
-    // the instance's own matrix is applied inside.
+    // the instance's own matrix is applied inside. It is kept while drawn
+    // under the same view at the same frame, with fills shown or not as
+    // then (a layer above in outline view, or the whole view in outlines,
+    // draws its contents into the bitmap outlined) and, in outlines, in the
+    // same colour.
     const PlacedMatrices placed(draw, state);
     const int frame = draw->GetFrame();
+    const bool fills = draw->FillsShown();
+    const uint32_t outline = draw->outlineStyle.fill.color.all;
     bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
-                 m_effectBitmapFrame == frame;
+                 m_effectBitmapFrame == frame && m_effectBitmapFills == fills &&
+                 (fills || m_effectBitmapOutline == outline);
     if (!drawn) {
         const CPicSymbol* const outerOwner = g_measuredOwner;
         const MATRIX outerToRoot = g_measuredToRoot;
@@ -1247,6 +1254,8 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
         g_measuredToRoot = outerToRoot;
         m_effectBitmapView = draw->viewMatrix;
         m_effectBitmapFrame = frame;
+        m_effectBitmapFills = fills;
+        m_effectBitmapOutline = outline;
     }
     if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)
         DrawEffectBitmapOnPixels(draw, bitmap);

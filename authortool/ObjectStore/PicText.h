@@ -551,8 +551,11 @@ public:
     uint8_t convertedFromRichText = 0;
     // The graphic-effect state word of the record (kept as read).
     uint16_t m_effectStateWord = 0;
-    // The view the filter bitmap was made for.
+    // The view the filter bitmap was made for, and whether fills were
+    // shown then (else outlines, in their colour).
     MATRIX m_effectBitmapView{};
+    bool m_effectBitmapFills = true;
+    uint32_t m_effectBitmapOutline = 0;
 
 private:
     friend class CPicTextUndoItem;

@@ -496,12 +496,20 @@ bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
         !::ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
     // Made under the matrices the field is placed with; Draw applies the
-    // field's own matrix inside.
+    // field's own matrix inside. Kept while drawn under the same view with
+    // fills shown or not as then (a layer above in outline view, or the
+    // whole view in outlines, draws it into the bitmap outlined) and, in
+    // outlines, in the same colour.
     const PlacedMatrices placed(draw, saved);
-    bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix);
+    const bool fills = draw->FillsShown();
+    const uint32_t outline = draw->outlineStyle.fill.color.all;
+    bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
+                 m_effectBitmapFills == fills && (fills || m_effectBitmapOutline == outline);
     if (!drawn) {
         drawn = GenerateGraphicEffectBitmap(draw);
         m_effectBitmapView = draw->viewMatrix;
+        m_effectBitmapFills = fills;
+        m_effectBitmapOutline = outline;
         SetEffectBitmapDirty(false);
     }
     if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)

@@ -173,6 +173,15 @@ void CStageView::DrawStage(bool)
         m_stagePlayer->DrawStage(this, 0, -1);
 }
 
+void CStageView::SetDrawMode(int mode)
+{
+    const bool outlinesChanged = (mode == kDrawOutlines) != (m_drawMode == kDrawOutlines);
+    m_drawMode = mode;
+    // Its display objects show outlines, without filters, or not.
+    if (outlinesChanged && m_stagePlayer)
+        DrawStage(true);
+}
+
 // ---------------------------------------------------------------------------
 // Buffer and invalidation
 

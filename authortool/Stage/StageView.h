@@ -247,7 +247,9 @@ public:
     const MATRIX& ZoomMatrix() const { return m_zoom; }
     void SetZoomMatrix(const MATRIX& m) { m_zoom = m; }
     int GetDrawMode() const { return m_drawMode; }
-    void SetDrawMode(int mode) { m_drawMode = mode; }
+    // The view's preview mode; into or out of outlines, the live stage draws
+    // the view again.
+    void SetDrawMode(int mode);
     bool IsSymbolMode() const { return m_symbolMode; }
     void SetSymbolMode(bool on) { m_symbolMode = on; }
     bool IsThumbnailView() override { return m_thumbnail; }
