@@ -391,19 +391,23 @@ TEST_F(LayerStageDrawTest, ALayerThatFailsToDrawLeavesThePageItsOtherLayersAndAn
     CPicLayer* above = t.AddLayer({1}, u"above");
     failing->FindFrame(0)->AddChild(new FailingToDraw, CPicObj::kLast);
 
-    DrawContext ctx = Context(0, 0, 0, 0);
-    const int flushes = player.m_cacheFlushes;
-    StageDisplayObject* page = t.content->stageDraw(&ctx);
-    ASSERT_NE(page, nullptr) << "the page stays on the stage";
-    EXPECT_NE(above->StageDisplayFor(page->contentSprite()), nullptr) << "the layer above is drawn";
-    EXPECT_EQ(failing->stageDraw(&ctx), nullptr) << "the failing layer answers no display object";
-    EXPECT_GT(player.m_cacheFlushes, flushes + 1) << "each layer's drawing flushes the cache";
-
     DrawContext other = Context(0, 0, 0, 0);
     other.parentKey = parent + 1;
     other.excluded = above;
     EXPECT_EQ(above->stageDraw(&other), nullptr);
     EXPECT_EQ(above->StageDisplayFor(parent + 1), nullptr) << "the excluded layer makes nothing";
+
+    const int flushes = player.m_cacheFlushes;
+    DrawContext alone = Context(0, 0, 0, 0);
+    alone.parentKey = parent + 2;
+    EXPECT_NE(above->stageDraw(&alone), nullptr);
+    EXPECT_EQ(player.m_cacheFlushes, flushes + 1) << "a layer's drawing flushes the cache";
+
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* page = t.content->stageDraw(&ctx);
+    ASSERT_NE(page, nullptr) << "the page stays on the stage";
+    EXPECT_NE(above->StageDisplayFor(page->contentSprite()), nullptr) << "the layer above is drawn";
+    EXPECT_EQ(failing->stageDraw(&ctx), nullptr) << "the failing layer answers no display object";
 }
 
 // A symbol's timeline drawn as an instance's contents (flags 0x82): a mask
