@@ -287,7 +287,7 @@ public:
     // mask only into a mask, a layer hidden for export cleared, a masked
     // layer masked whenever the instance's contents are not edited in place
     // (or both layers are locked), any other the ordinary way.
-    void stageDrawSymbol(DrawContext* ctx);
+    void stageDrawSymbol(DrawContext* ctx) override;
     // Draws every display object again from what was recorded on it
     // (`force`: as dirty).
     void stageRedraw(bool force);

@@ -528,15 +528,16 @@ void CPicLayer::stageSetActiveObjects(DrawContext* ctx)
     }
 }
 
-StageDisplayObject* CPicPage::stageDrawSymbol(DrawContext* ctx)
+void CPicPage::stageDrawSymbol(DrawContext* ctx)
 {
     if (!ctx || !ctx->player || ctx->excluded == this || ctx->redrawnAlone == this ||
-        StageDisplayHeldElsewhere(ctx->parentKey))
-        return CPicObj::stageDraw(ctx);
+        StageDisplayHeldElsewhere(ctx->parentKey)) {
+        CPicObj::stageDraw(ctx);
+        return;
+    }
     IStagePlayer* player = ctx->player;
-    StageDisplayObject* display = nullptr;
     try {
-        display = stageDrawImpl(ctx, false);
+        StageDisplayObject* display = stageDrawImpl(ctx, false);
         // A probe is answered by the page itself: it has no path of its own
         // to be empty.
         const bool probe = (ctx->flags & kDrawProbe) != 0 && !ctx->drawsMask;
@@ -554,8 +555,7 @@ StageDisplayObject* CPicPage::stageDrawSymbol(DrawContext* ctx)
             }
         }
     } catch (const std::exception&) {
-        display = nullptr;
+        // The page's contents stay as far as they were drawn.
     }
     player->FlushStageCache();
-    return display;
 }

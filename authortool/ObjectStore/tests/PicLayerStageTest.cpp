@@ -427,7 +427,9 @@ TEST_F(LayerStageDrawTest, InASymbolsContentsAMaskMasksUnlockedLayersAndIsNotDra
     ASSERT_FALSE(mask->IsLayerLocked());
 
     DrawContext ctx = Context(0, 0, 0, 0, 0x82);
-    StageDisplayObject* page = t.content->stageDrawSymbol(&ctx);
+    t.content->stageDrawSymbol(&ctx);
+    ASSERT_EQ(t.content->StageDisplays().count(parent), 1u);
+    StageDisplayObject* page = t.content->StageDisplays().at(parent);
     ASSERT_NE(page, nullptr);
     const int64_t content = page->contentSprite();
     StageDisplayObject* d = a->StageDisplayFor(content);
@@ -455,6 +457,47 @@ TEST_F(LayerStageDrawTest, InASymbolsContentsAMaskMasksUnlockedLayersAndIsNotDra
         EXPECT_EQ(player.Numbers(off), std::vector<double>{0}) << "not masked while edited unlocked";
     }
     EXPECT_NE(mask->StageDisplayFor(edited->contentSprite()), nullptr);
+}
+
+// Editing: a locked layer under a locked mask is masked; unlocking either
+// switches the mask off in the next drawing and takes the mask out of the
+// mask sprite, and the unlocked mask shows as a layer of its own.
+TEST_F(LayerStageDrawTest, UnlockingAMaskedLayerOrItsMaskSwitchesTheMaskOffInTheNextDrawing)
+{
+    for (const bool unlockMask : {false, true}) {
+        SCOPED_TRACE(unlockMask ? "mask unlocked" : "masked layer unlocked");
+        RecordingStagePlayer stage;
+        CPicLayer* a = t.AddLayer({1}, u"a");
+        CPicLayer* mask = t.AddLayer({1}, u"mask");
+        mask->SetClipLayer(true);
+        a->AttachMask(mask);
+        mask->FindFrame(0)->AddChild(new CPicShape(false));
+        a->SetLocked(true, false);
+        mask->SetLocked(true, false);
+        // As the stage movie does, switching the mask answers the mask
+        // object the display object held.
+        stage.m_onInvoke = [&](int64_t, const RecordingStagePlayer::ScriptCall& call) -> int64_t {
+            return call.name == "Mask" ? stage.PicObjToAtom(mask) : 0;
+        };
+
+        DrawContext ctx = Context(0, 0, 0, 0);
+        ctx.player = &stage;
+        StageDisplayObject* d = a->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const int64_t maskSprite = d->MaskSprite();
+        ASSERT_NE(mask->StageDisplayFor(maskSprite), nullptr);
+        EXPECT_EQ(stage.Numbers(stage.LastCall(d->Atom(), "Mask")), std::vector<double>{1});
+
+        (unlockMask ? mask : a)->SetLocked(false, false);
+        ctx = Context(0, 0, 0, 0);
+        ctx.player = &stage;
+        EXPECT_EQ(a->stageDraw(&ctx), d);
+        const auto* off = stage.LastCall(d->Atom(), "Mask");
+        ASSERT_NE(off, nullptr);
+        EXPECT_EQ(stage.Numbers(off), std::vector<double>{0}) << "the masking is switched off";
+        EXPECT_EQ(mask->StageDisplayFor(maskSprite), nullptr) << "the mask left the mask sprite";
+        EXPECT_TRUE(mask->stageIsVisible(false)) << "and shows as a layer";
+    }
 }
 
 } // namespace layer_stage_tests
