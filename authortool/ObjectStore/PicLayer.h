@@ -283,10 +283,10 @@ public:
     // range (the current frame alone for a locked layer), onion-skin frames
     // faded; a mask over the layer drawn into its mask sprite.
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
-    // The layer drawn as part of a symbol's timeline inside an instance: a
+    // The layer drawn in a symbol's timeline shown inside an instance: a
     // mask only into a mask, a layer hidden for export cleared, a masked
-    // layer masked whenever the instance's contents are not edited in place
-    // (or both layers are locked), any other the ordinary way.
+    // layer masked whenever the drawing is not for editing (or both layers
+    // are locked), any other the ordinary way.
     void stageDrawSymbol(DrawContext* ctx) override;
     // Draws every display object again from what was recorded on it
     // (`force`: as dirty).
