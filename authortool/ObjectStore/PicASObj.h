@@ -298,7 +298,7 @@ public:
     void RemapDisplayObject(std::int64_t from, std::int64_t to);
     void RemoveFromStage();
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
-    void ForceRender(IStagePlayer* player);
+    void ForceRender(IStagePlayer* player) override;
     const std::map<std::int64_t, StageDisplayObject*>& DisplayObjects() const { return m_displayObjects; }
     StageDisplayObject* PrimaryDisplayObject() const;
     // The primary display object goes with the preview object to the

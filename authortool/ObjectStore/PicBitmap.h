@@ -101,6 +101,7 @@ public:
     // rectangle for a negative mode, else the bitmap. False without a loaded
     // item outside the trash.
     bool BuildEdges(IStagePlayer* player, int mode, DrawContext* context);
+    using CPicObj::BuildEdges;
     // A display leaf over a new external shape, kept in displayObjects;
     // selectable when the drawing carries a selection and none of the
     // context's flags 0x16 is set.

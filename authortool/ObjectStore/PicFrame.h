@@ -404,6 +404,9 @@ public:
     // low 16 bits) as the tween at that frame's ratio, the motion path
     // (0x400000), else the content.
     bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) override;
+    // A keyframe is not one of the player's children: its layer's frame
+    // sprites hold it, so it records nothing.
+    void RecordSelf(IStagePlayer*) override {}
     // The tab-order walk sets the labels of the span's objects once, however
     // many instances of its timeline the walk passes through.
     void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;

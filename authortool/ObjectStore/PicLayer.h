@@ -283,6 +283,11 @@ public:
     // range (the current frame alone for a locked layer), onion-skin frames
     // faded; a mask over the layer drawn into its mask sprite.
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
+    // The layer drawn in a symbol's timeline shown inside an instance: a
+    // mask only into a mask, a layer hidden for export cleared, a masked
+    // layer masked whenever the drawing is not for editing (or both layers
+    // are locked), any other the ordinary way.
+    void stageDrawSymbol(DrawContext* ctx) override;
     // Draws every display object again from what was recorded on it
     // (`force`: as dirty).
     void stageRedraw(bool force);
@@ -370,6 +375,15 @@ private:
     };
     std::map<int64_t, StageLayerDisplay> m_layerDisplays;
     void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);
+    // The layer's display object under the context's parent, made when it
+    // has none, placed and drawn (what `stageDraw` guards).
+    StageDisplayObject* DrawLayerDisplay(DrawContext* ctx);
+    // Whether `mask`, this layer's mask, masks it in the drawing `ctx` at
+    // `frame`.
+    bool MaskActsOnStage(CPicLayer* mask, const DrawContext& ctx, long frame) const;
+    // The keyframes but `kept` clear what they drew into a symbol's contents
+    // under `parentId`.
+    void ClearKeyframeSymbolStages(int64_t parentId, IStagePlayer* player, const CPicObj* kept);
     // The parent named by the binary record, until the page has checked it.
     CPicLayer* m_readParent = nullptr;
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "playerengine/Geometry.h"
@@ -123,7 +125,58 @@ bool HasSomethingToMaskWith(CPicLayer* mask, int frame)
     return key && (key->GetFirstChild() || key->HasShapeEdges());
 }
 
+// A mask layer is drawn only into a mask (or in outlines).
+bool DrawsIntoAMask(const DrawContext& ctx)
+{
+    return (ctx.flags & kDrawsMask) != 0 || ctx.drawsMask;
+}
+
 } // namespace
+
+bool CPicLayer::MaskActsOnStage(CPicLayer* mask, const DrawContext& ctx, long frame) const
+{
+    // Whenever the drawing is not for editing (a symbol's contents, an
+    // export, a thumbnail) the mask masks, as it does in the published
+    // movie; while editing only over locked layers.
+    return mask && ((ctx.flags & kForExport) != 0 || (m_locked && mask->m_locked && !mask->m_hidden)) &&
+           HasSomethingToMaskWith(mask, static_cast<int>(frame));
+}
+
+void CPicLayer::ClearKeyframeSymbolStages(int64_t parentId, IStagePlayer* player, const CPicObj* kept)
+{
+    for (CPicObj* key = GetFirstChild(); key; key = key->GetNext())
+        if (key != kept)
+            key->ClearSymbolStage(parentId, player);
+}
+
+void CPicLayer::stageDrawSymbol(DrawContext* ctx)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return;
+    const int64_t parent = ctx->parentKey;
+    if (IsClipper()) {
+        if (DrawsIntoAMask(*ctx))
+            stageDraw(ctx);
+        else
+            ClearSymbolStage(parent, player);
+        return;
+    }
+    if (!stageIsVisible(true)) {
+        ClearSymbolStage(parent, player);
+        return;
+    }
+    if (MaskActsOnStage(ClippedBy(), *ctx, ctx->frame)) {
+        // Drawn with the mask over it into its mask sprite.
+        ClearKeyframeSymbolStages(parent, player, nullptr);
+        stageDraw(ctx);
+        return;
+    }
+    // The keyframe at the frame is drawn in the layer's frame sprite; what
+    // the others left in the contents goes.
+    ClearKeyframeSymbolStages(parent, player, FindFrame(ctx->frame));
+    stageDraw(ctx);
+}
 
 StageDisplayObject* CPicLayer::StageDisplayFor(int64_t parentId) const
 {
@@ -134,8 +187,26 @@ StageDisplayObject* CPicLayer::StageDisplayFor(int64_t parentId) const
 StageDisplayObject* CPicLayer::stageDraw(DrawContext* ctx)
 {
     IStagePlayer* player = ctx ? ctx->player : nullptr;
-    if (!player)
+    if (!player || ctx->excluded == this)
         return nullptr;
+    const DrawContext saved = *ctx;
+    StageDisplayObject* display = nullptr;
+    try {
+        display = DrawLayerDisplay(ctx);
+    } catch (const std::exception&) {
+        // The layer stays off the stage (still taking its place); the
+        // page's other layers are drawn with the context it came with.
+        *ctx = saved;
+        ++ctx->childIndex;
+        display = nullptr;
+    }
+    player->FlushStageCache();
+    return display;
+}
+
+StageDisplayObject* CPicLayer::DrawLayerDisplay(DrawContext* ctx)
+{
+    IStagePlayer* player = ctx->player;
     StageLayerDisplay& entry = m_layerDisplays[ctx->parentKey];
     if (!entry.display)
         entry.display = player->GetMemoryManager().CreateStageDisplayLayer(this);
@@ -246,10 +317,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     *ctx = range;
 
     CPicLayer* mask = ClippedBy();
-    const bool maskApplies = mask && (ctx->flags & kDrawsMask) != kDrawsMask &&
-                             ((ctx->flags & kForExport) == kForExport ||
-                                 (m_locked && mask->m_locked && !mask->m_hidden)) &&
-                             HasSomethingToMaskWith(mask, static_cast<int>(current));
+    const bool maskApplies = (ctx->flags & kDrawsMask) != kDrawsMask && MaskActsOnStage(mask, *ctx, current);
     if (maskApplies) {
         CPicObj* previous = display->MaskObject();
         display->Mask(true);
@@ -458,4 +526,36 @@ void CPicLayer::stageSetActiveObjects(DrawContext* ctx)
         else
             ++i;
     }
+}
+
+void CPicPage::stageDrawSymbol(DrawContext* ctx)
+{
+    if (!ctx || !ctx->player || ctx->excluded == this || ctx->redrawnAlone == this ||
+        StageDisplayHeldElsewhere(ctx->parentKey)) {
+        CPicObj::stageDraw(ctx);
+        return;
+    }
+    IStagePlayer* player = ctx->player;
+    try {
+        StageDisplayObject* display = stageDrawImpl(ctx, false);
+        // A probe is answered by the page itself: it has no path of its own
+        // to be empty.
+        const bool probe = (ctx->flags & kDrawProbe) != 0 && !ctx->drawsMask;
+        if (display && !probe) {
+            DrawContext inner = *ctx;
+            inner.parentKey = display->contentSprite();
+            inner.parentDisplay = display;
+            long index = GetFirstEntryInContentSprite();
+            for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
+                inner.childIndex = index++;
+                if (CPicLayer* layer = child->GetCPicLayerPtr())
+                    layer->stageDrawSymbol(&inner);
+                else
+                    child->stageDraw(&inner);
+            }
+        }
+    } catch (const std::exception&) {
+        // The page's contents stay as far as they were drawn.
+    }
+    player->FlushStageCache();
 }

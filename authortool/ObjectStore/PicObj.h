@@ -450,7 +450,18 @@ public:
     virtual void stageUpdateTabOrderModeImpl() {}
     // The object told to the player as a child of its parent after its
     // previous sibling.
-    void RecordSelf(IStagePlayer* player);
+    virtual void RecordSelf(IStagePlayer* player);
+    // The player's shapes of the object's edges, built when the stage asks
+    // for them; an object without edges builds none.
+    virtual bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) { return false; }
+    // The object drawn into a symbol's contents; the base has nothing to
+    // draw there.
+    virtual void stageDrawSymbol(DrawContext* ctx) {}
+    // The contents of an instance drawn again; the base has none.
+    virtual void stageRedrawSymbolGuts() {}
+    // Objects the stage shows through a preview of their own render it now;
+    // the base asks its children.
+    virtual void ForceRender(IStagePlayer* player);
     // An instance exported as a bitmap in a document has its bitmap made
     // again when next needed.
     void UpdateSymbolBitmapObject();

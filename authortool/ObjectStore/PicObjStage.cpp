@@ -368,6 +368,12 @@ void CPicObj::RecordSelf(IStagePlayer* player)
         player->AddChild(GetParent(), this, GetPrev());
 }
 
+void CPicObj::ForceRender(IStagePlayer* player)
+{
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->ForceRender(player);
+}
+
 void CPicObj::UpdateSymbolBitmapObject()
 {
     if (m_effects && m_effects->ExportsAsBitmap() && OwnerModel())

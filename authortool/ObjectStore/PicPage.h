@@ -52,6 +52,10 @@ public:
     void Snap(SnapRecord* record) override;
     void Draw(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;
+    // The page drawn on the live stage as the contents of an instance of
+    // its symbol: its display object as any object's, its layers from the
+    // bottom up each drawn as a symbol's layer (PicLayerStage.cpp).
+    void stageDrawSymbol(DrawContext* ctx) override;
 
     // Whether hidden layers are drawn, exported and hit (the document's
     // publish setting; on without a document).

@@ -244,10 +244,10 @@ public:
     int PathCompare(PATH* path, int frame, bool flag) override;
 
     // The live stage.
-    void RecordSelf(IStagePlayer* player);
+    void RecordSelf(IStagePlayer* player) override;
     bool UpdateSelf(IStagePlayer* player) override;
     void DragSelf(IStagePlayer* player, MATRIX* m, int flag) override;
-    virtual bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
+    bool BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SRECT* rect) override;
     void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // Forgets the shape's own display objects and symbol-stage shapes (the
     // stage keeps them; the children keep theirs).
@@ -256,7 +256,7 @@ public:
     virtual void ForgetStageDisplay(StageDisplayObject* d);
     void ForgetActiveDisplay() { m_activeDisplay = nullptr; }
     StageDisplayObject* stageDraw(DrawContext* ctx) override;
-    void stageDrawSymbol(DrawContext* ctx);
+    void stageDrawSymbol(DrawContext* ctx) override;
     void ClearSymbolStage(int64_t key, IStagePlayer* player) override;
     // The display object under the parent (matched by where it was drawn)
     // leaves the stage with the children's inside it.

@@ -133,7 +133,7 @@ public:
     // Live-stage contents; redrawn by the stage subsystem.
     // Every display object's contents drawn again at the frame it shows
     // (those left out of contents redraws excepted).
-    virtual void stageRedrawSymbolGuts();
+    void stageRedrawSymbolGuts() override;
     // On the live stage: a display object per parent holding the symbol's
     // timeline at the frame the instance shows (drawn again only when that
     // frame, the outline mode or a forced drawing asks for it), placed by

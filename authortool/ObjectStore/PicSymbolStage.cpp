@@ -411,7 +411,7 @@ bool CPicSymbol::DrawStageContents(StageDisplayObject* display, DrawContext& inn
     } else if (CPicPage* timeline = Symbol()) {
         if (s_instanceDepth < kMaxInstanceDepth) {
             const InstanceDepth deeper;
-            timeline->stageDraw(&inner);
+            timeline->stageDrawSymbol(&inner);
         }
         const bool empty = symbolFrame == 0 && FirstFrameEmpty();
         if (markEmpty || !empty)

@@ -105,6 +105,7 @@ public:
     // Prepares the shared picture of `frame` (none for frame -1 as a 16-bit
     // value) and has the player build its video object; true.
     bool BuildEdges(IStagePlayer* player, int frame);
+    using CPicObj::BuildEdges;
     // Prepares the frame picture for `frame` and hands its pixels to the
     // shared picture (made and locked here when there is none yet).
     void PrepareSharedBitmap(int frame);

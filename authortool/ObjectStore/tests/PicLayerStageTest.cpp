@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
@@ -373,6 +375,129 @@ TEST_F(LayerStageDrawTest, ALockedMaskIsDrawnIntoTheMaskSpriteOfItsLockedLayerAn
 
     mask->RemoveFromStage();
     EXPECT_EQ(mask->StageDisplayFor(d->MaskSprite()), nullptr);
+}
+
+// An object whose drawing fails.
+class FailingToDraw : public CPicObj
+{
+public:
+    FailingToDraw() : CPicObj(false) {}
+    StageDisplayObject* stageDraw(DrawContext*) override { throw std::runtime_error("no display object"); }
+};
+
+TEST_F(LayerStageDrawTest, ALayerThatFailsToDrawLeavesThePageItsOtherLayersAndAnExcludedLayerIsNotDrawn)
+{
+    CPicLayer* failing = t.AddLayer({1}, u"failing");
+    CPicLayer* above = t.AddLayer({1}, u"above");
+    failing->FindFrame(0)->AddChild(new FailingToDraw, CPicObj::kLast);
+
+    DrawContext other = Context(0, 0, 0, 0);
+    other.parentKey = parent + 1;
+    other.excluded = above;
+    EXPECT_EQ(above->stageDraw(&other), nullptr);
+    EXPECT_EQ(above->StageDisplayFor(parent + 1), nullptr) << "the excluded layer makes nothing";
+
+    const int flushes = player.m_cacheFlushes;
+    DrawContext alone = Context(0, 0, 0, 0);
+    alone.parentKey = parent + 2;
+    EXPECT_NE(above->stageDraw(&alone), nullptr);
+    EXPECT_EQ(player.m_cacheFlushes, flushes + 1) << "a layer's drawing flushes the cache";
+
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* page = t.content->stageDraw(&ctx);
+    ASSERT_NE(page, nullptr) << "the page stays on the stage";
+    EXPECT_NE(above->StageDisplayFor(page->contentSprite()), nullptr) << "the layer above is drawn";
+    EXPECT_EQ(failing->stageDraw(&ctx), nullptr) << "the failing layer answers no display object";
+}
+
+// A symbol's timeline drawn as an instance's contents (flags 0x82): a mask
+// masks its layer whether the two are locked or not, and is not drawn as a
+// layer; a layer hidden for export leaves the contents.
+TEST_F(LayerStageDrawTest, InASymbolsContentsAMaskMasksUnlockedLayersAndIsNotDrawnItself)
+{
+    CPicLayer* a = t.AddLayer({1}, u"a");
+    CPicLayer* hidden = t.AddLayer({1}, u"hidden");
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    a->AttachMask(mask);
+    mask->FindFrame(0)->AddChild(new CPicShape(false));
+    hidden->SetHidden(true, false);
+    t.doc.SetInvisibleLayerSetting(0);
+    ASSERT_FALSE(a->IsLayerLocked());
+    ASSERT_FALSE(mask->IsLayerLocked());
+
+    DrawContext ctx = Context(0, 0, 0, 0, 0x82);
+    t.content->stageDrawSymbol(&ctx);
+    ASSERT_EQ(t.content->StageDisplays().count(parent), 1u);
+    StageDisplayObject* page = t.content->StageDisplays().at(parent);
+    ASSERT_NE(page, nullptr);
+    const int64_t content = page->contentSprite();
+    StageDisplayObject* d = a->StageDisplayFor(content);
+    ASSERT_NE(d, nullptr);
+    const auto* on = player.LastCall(d->Atom(), "Mask");
+    ASSERT_NE(on, nullptr) << "the unlocked mask masks the unlocked layer";
+    EXPECT_EQ(player.Numbers(on), std::vector<double>{1});
+    EXPECT_NE(mask->StageDisplayFor(d->MaskSprite()), nullptr) << "the mask drew itself into the mask sprite";
+    EXPECT_EQ(mask->StageDisplayFor(content), nullptr) << "and not as a layer of the contents";
+    EXPECT_EQ(hidden->StageDisplayFor(content), nullptr);
+
+    // Drawn again as the redraw of that display object rebuilds it: still
+    // masked.
+    a->stageRedraw(true);
+    EXPECT_EQ(player.Numbers(player.LastCall(d->Atom(), "Mask")), std::vector<double>{1});
+
+    // The page edited: the unlocked mask is a layer like the others.
+    DrawContext editing = Context(0, 0, 0, 0);
+    editing.parentKey = parent + 1;
+    StageDisplayObject* edited = t.content->stageDraw(&editing);
+    ASSERT_NE(edited, nullptr);
+    StageDisplayObject* e = a->StageDisplayFor(edited->contentSprite());
+    ASSERT_NE(e, nullptr);
+    if (const auto* off = player.LastCall(e->Atom(), "Mask")) {
+        EXPECT_EQ(player.Numbers(off), std::vector<double>{0}) << "not masked while edited unlocked";
+    }
+    EXPECT_NE(mask->StageDisplayFor(edited->contentSprite()), nullptr);
+}
+
+// Editing: a locked layer under a locked mask is masked; unlocking either
+// switches the mask off in the next drawing and takes the mask out of the
+// mask sprite, and the unlocked mask shows as a layer of its own.
+TEST_F(LayerStageDrawTest, UnlockingAMaskedLayerOrItsMaskSwitchesTheMaskOffInTheNextDrawing)
+{
+    for (const bool unlockMask : {false, true}) {
+        SCOPED_TRACE(unlockMask ? "mask unlocked" : "masked layer unlocked");
+        RecordingStagePlayer stage;
+        CPicLayer* a = t.AddLayer({1}, u"a");
+        CPicLayer* mask = t.AddLayer({1}, u"mask");
+        mask->SetClipLayer(true);
+        a->AttachMask(mask);
+        mask->FindFrame(0)->AddChild(new CPicShape(false));
+        a->SetLocked(true, false);
+        mask->SetLocked(true, false);
+        // As the stage movie does, switching the mask answers the mask
+        // object the display object held.
+        stage.m_onInvoke = [&](int64_t, const RecordingStagePlayer::ScriptCall& call) -> int64_t {
+            return call.name == "Mask" ? stage.PicObjToAtom(mask) : 0;
+        };
+
+        DrawContext ctx = Context(0, 0, 0, 0);
+        ctx.player = &stage;
+        StageDisplayObject* d = a->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        const int64_t maskSprite = d->MaskSprite();
+        ASSERT_NE(mask->StageDisplayFor(maskSprite), nullptr);
+        EXPECT_EQ(stage.Numbers(stage.LastCall(d->Atom(), "Mask")), std::vector<double>{1});
+
+        (unlockMask ? mask : a)->SetLocked(false, false);
+        ctx = Context(0, 0, 0, 0);
+        ctx.player = &stage;
+        EXPECT_EQ(a->stageDraw(&ctx), d);
+        const auto* off = stage.LastCall(d->Atom(), "Mask");
+        ASSERT_NE(off, nullptr);
+        EXPECT_EQ(stage.Numbers(off), std::vector<double>{0}) << "the masking is switched off";
+        EXPECT_EQ(mask->StageDisplayFor(maskSprite), nullptr) << "the mask left the mask sprite";
+        EXPECT_TRUE(mask->stageIsVisible(false)) << "and shows as a layer";
+    }
 }
 
 } // namespace layer_stage_tests

@@ -286,6 +286,50 @@ TEST_F(ObjectFeedbackTest, AnObjectRecordsItselfAfterItsPreviousSibling)
     EXPECT_EQ(player.m_log.back(), expected);
 }
 
+// Through the base, a keyframe records nothing (its layer's frame sprites
+// hold it) while a shape on it records itself after its previous sibling.
+TEST_F(ObjectFeedbackTest, AKeyframeRecordsNothingAndAShapeOnItRecordsItselfThroughTheBase)
+{
+    CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+    auto* shape = new CPicShape(false);
+    key->AddChild(shape, CPicObj::kLast);
+    CPicObj& asKey = *key;
+    CPicObj& asShape = *shape;
+    const size_t before = player.m_log.size();
+    asKey.RecordSelf(&player);
+    EXPECT_EQ(player.m_log.size(), before) << "a keyframe is not one of the player's children";
+    asShape.RecordSelf(&player);
+    ASSERT_EQ(player.m_log.size(), before + 1);
+    EXPECT_EQ(player.m_log.back().rfind("AddChild", 0), 0u);
+}
+
+// An object that counts the renders it is asked for.
+class CountsRenders : public CPicObj
+{
+public:
+    CountsRenders() : CPicObj(false) {}
+    void ForceRender(IStagePlayer*) override { ++renders; }
+    int renders = 0;
+};
+
+// A render asked of a page reaches the objects on every keyframe of every
+// layer; an object without edges builds none through the base.
+TEST_F(ObjectFeedbackTest, ARenderAskedOfAPageReachesItsObjectsAndAnObjectWithoutEdgesBuildsNone)
+{
+    CPicLayer* layer = t.AddLayer({1, 1});
+    auto* first = new CountsRenders;
+    auto* second = new CountsRenders;
+    layer->FindFrame(0)->AddChild(first, CPicObj::kLast);
+    layer->FindFrame(1)->AddChild(second, CPicObj::kLast);
+    CPicObj& page = *t.content;
+    page.ForceRender(&player);
+    EXPECT_EQ(first->renders, 1);
+    EXPECT_EQ(second->renders, 1);
+
+    CPicObj& object = *first;
+    EXPECT_FALSE(object.BuildEdges(&player, 0, nullptr, nullptr));
+}
+
 // An instance exported as a bitmap has its bitmap made again when next
 // needed, only while it is exported and in a document.
 TEST(ObjectStageBitmaps, AnExportedInstanceInADocumentHasItsBitmapMadeAgain)

@@ -1130,7 +1130,7 @@ TEST_F(InstanceStageTest, DrawingFlushesThePlayersCacheAndA3DDragMovesTheActiveD
     StageDisplayObject* d = instance.stageDraw(&active);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(player.m_cacheFlushes, flushes + 2) << "after the instance's drawing and its timeline's";
+    EXPECT_EQ(player.m_cacheFlushes, flushes + 3) << "after the instance's drawing, its timeline's and its layer's";
 
     object.UpdateDisplayTransform(elements, nullptr);
     const auto* moved = player.LastCall(d->Atom(), "Apply3DTransform");

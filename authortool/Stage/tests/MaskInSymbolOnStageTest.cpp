@@ -1,7 +1,7 @@
 // A mask layer inside a symbol: an instance of a clip or a graphic whose
-// timeline holds a large rectangle under a locked mask of two smaller ones
-// is drawn on the live stage as the renderer draws it, the rectangle shown
-// only through the mask.
+// timeline holds a large rectangle under a mask of two smaller ones, locked
+// or not, is drawn on the live stage as the renderer draws it, the
+// rectangle shown only through the mask.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,9 +45,10 @@ CPicLayer* NewLayer(CPicPage* page, const char* name)
 // Effects' example with one new layer shown on its page, holding an
 // instance of a new symbol of `type` (0 graphic, 2 clip): in the symbol, a
 // green rectangle 11000 by 8000 twips on "Masked" under the mask "Mask",
-// which holds two rectangles apart.
+// which holds two rectangles apart. Making a layer a mask locks it and the
+// layer under it; `unlockMasked` and `unlockMask` unlock them again.
 struct MaskInASymbol {
-    explicit MaskInASymbol(int type)
+    explicit MaskInASymbol(int type, bool unlockMasked = false, bool unlockMask = false)
     {
         OnStageView& view = inView.view;
         if (!inView.example.opened)
@@ -69,6 +70,12 @@ struct MaskInASymbol {
         mask->SetClipper(true, true);
         if (masked->ClippedBy() != mask || !masked->IsLayerLocked() || !mask->IsLayerLocked())
             return;
+        if (unlockMasked)
+            masked->SetLocked(false, false);
+        if (unlockMask)
+            mask->SetLocked(false, false);
+        if (masked->IsLayerLocked() == unlockMasked || mask->IsLayerLocked() == unlockMask)
+            return;
         for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
             if (CPicLayer* layer = row->GetCPicLayerPtr())
                 layer->SetHidden(layer != holder, false);
@@ -88,13 +95,22 @@ struct MaskInASymbol {
 TEST(MaskInSymbolOnStage, AMaskLayerInsideASymbolMasksOnTheStageAsInTheRenderer)
 {
     livestagetest::ViewsOnStage on;
+    // The renderer masks a symbol's layers whether they are locked or not;
+    // so does the stage, where only the layers of the page being edited
+    // show their masks unmasked while unlocked.
     const struct {
         const char* what;
         int type;
-    } rows[] = {{"clip", 2}, {"graphic", 0}};
+        bool unlockMasked, unlockMask;
+    } rows[] = {{"clip", 2, false, false},
+                {"graphic", 0, false, false},
+                {"clip, both unlocked", 2, true, true},
+                {"graphic, both unlocked", 0, true, true},
+                {"clip, masked unlocked", 2, true, false},
+                {"clip, mask unlocked", 2, false, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        MaskInASymbol scene(row.type);
+        MaskInASymbol scene(row.type, row.unlockMasked, row.unlockMask);
         ASSERT_TRUE(scene.ready);
         // At 100 % the holes, 120 by 80 and 50 by 150 px, show in full; at
         // 200 % the view holds the first in full and some of the second.
@@ -109,7 +125,7 @@ TEST(MaskInSymbolOnStage, AMaskLayerInsideASymbolMasksOnTheStageAsInTheRenderer)
             livestagetest::DrawBothWaysInto(scene.inView.view, staged, drawn);
             const long green = InkedIn(drawn, 0x30a040), stagedGreen = InkedIn(staged, 0x30a040);
             const long stageApart = InkedApart(staged, drawn), drawnApart = InkedApart(drawn, staged);
-            std::printf("mask in a %-8s at %3d %%: %ld green drawn, %ld on the stage; %ld and %ld inked apart\n",
+            std::printf("mask in a %-22s at %3d %%: %ld green drawn, %ld on the stage; %ld and %ld inked apart\n",
                         row.what, int(z.zoom * 100 / 3277), green, stagedGreen, stageApart, drawnApart);
             EXPECT_GE(green, z.leastGreen) << "the renderer shows the rectangle through the mask";
             EXPECT_LE(green, z.mostGreen) << "and only through it";
