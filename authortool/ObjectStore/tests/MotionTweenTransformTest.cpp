@@ -3,7 +3,9 @@
 // 3D conversion, transformation point and target compatibility of a span.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
@@ -581,6 +583,63 @@ TEST(MotionTween3D, TheTargetsMatricesAtAFrameOfA3DSpan)
     EXPECT_FALSE(target->IsPlayheadAtAnimationBetweenFrame());
     EXPECT_FALSE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
     EXPECT_FALSE(target->GetAnimationXForm3DMatrix(nullptr, 0, true, false));
+}
+
+// A 3D span's target dragged on the stage starts where the stage shows it
+// at the playhead and follows the move, whether or not the drag edits the
+// motion (several frames edited at once do not): its own matrices would
+// show it at the span's first frame.
+TEST(MotionTween3D, ADraggedTargetStartsWhereThePlayheadShowsIt)
+{
+    TransformScene s(10, true);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    CPicSymbol* target = s.instance;
+    span->ConvertMotionObject2Dto3D(false);
+    s.Motion()->SetPosition(s.T(9), 0, 0, 90);
+    s.Motion()->Set3DRotation(s.T(9), 0, 90, 0);
+    span->RecalculateMotionObjectFrames(true);
+    s.d.content->SetCurrentFrame(5);
+    ASSERT_TRUE(target->IsPlayheadAtAnimationBetweenFrame());
+
+    DrawContext ctx;
+    ctx.player = &s.player;
+    ctx.parentKey = 4242;
+    ctx.frame = ctx.firstFrame = ctx.lastFrame = 5;
+    ctx.flags = kDrawPass;
+    StageDisplayObject* display = target->stageDraw(&ctx);
+    ASSERT_NE(display, nullptr);
+    const auto placed = [&] {
+        const auto& calls = s.player.CallsOn(display->Atom());
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->name == "Apply3DTransform")
+                return s.player.Numbers(&*it);
+        return std::vector<double>{};
+    };
+    const std::vector<double> drawn = placed();
+    ASSERT_EQ(drawn.size(), 16u);
+    Matrix3D own;
+    target->GetMatrix3D(&own);
+    double turned = 0;
+    for (int i = 0; i < 12; ++i)
+        turned = std::max(turned, std::fabs(double(own.m[i]) - drawn[size_t(i)]));
+    ASSERT_GT(turned, 0.1) << "the playhead shows it turned away from its own matrix";
+
+    for (int motion : {1, 0}) {
+        SCOPED_TRACE(motion);
+        for (SCOORD dx : {0, 200}) {
+            SCOPED_TRACE(dx);
+            MATRIX move{fixed1, 0, 0, fixed1, dx, 0};
+            target->DragSelf(&s.player, &move, motion);
+            const std::vector<double> dragged = placed();
+            ASSERT_EQ(dragged.size(), 16u);
+            for (int i = 0; i < 16; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(dragged[size_t(i)], drawn[size_t(i)] + (i == 12 ? dx / 20.0 : 0.0), 1e-3);
+            }
+        }
+    }
+    target->ClearStage(ctx.parentKey, &s.player);
 }
 
 TEST(MotionTween3D, AnObjectOffATweenGivesThe3DToolChangeAboutItsCentre)
