@@ -642,6 +642,62 @@ TEST(MotionTween3D, ADraggedTargetStartsWhereThePlayheadShowsIt)
     target->ClearStage(ctx.parentKey, &s.player);
 }
 
+// A flat instance dragged on the stage: a span's target moves from where
+// the playhead shows it when the drag edits the motion, and from its own
+// matrix when it does not (several frames edited at once); an instance off
+// a span from where it stands. The display object's matrix is the start
+// followed by the move.
+TEST(MotionTweenTransform, ADraggedInstanceMovesFromItsStartAsTheDragEditsTheMotion)
+{
+    for (bool inSpan : {true, false}) {
+        SCOPED_TRACE(inSpan);
+        TransformScene s(10, true);
+        CPicSymbol* target = s.instance;
+        if (inSpan) {
+            ASSERT_TRUE(s.Create());
+            s.Motion()->SetPosition(s.T(9), 1000, 500, 0);
+            s.d.key->RecalculateMotionObjectFrames(true);
+        }
+        ASSERT_FALSE(target->HasMatrix3D());
+        s.d.content->SetCurrentFrame(5);
+        DrawContext ctx;
+        ctx.player = &s.player;
+        ctx.parentKey = 4343;
+        ctx.frame = ctx.firstFrame = ctx.lastFrame = 5;
+        ctx.flags = kDrawPass;
+        StageDisplayObject* display = target->stageDraw(&ctx);
+        ASSERT_NE(display, nullptr);
+        const auto placed = [&] {
+            const auto& calls = s.player.CallsOn(display->Atom());
+            for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+                if (it->name == "TransformRaw")
+                    return s.player.Numbers(&*it);
+            return std::vector<double>{};
+        };
+        const std::vector<double> drawn = placed();
+        ASSERT_EQ(drawn.size(), 6u);
+        MATRIX own;
+        target->GetMatrix(&own);
+        if (inSpan) {
+            ASSERT_GT(std::fabs(drawn[4] - own.tx / 20.0), 10.0) << "the playhead shows it away from its own place";
+        }
+        for (int motion : {1, 0}) {
+            SCOPED_TRACE(motion);
+            const bool fromPlayhead = motion || !inSpan;
+            MATRIX move{fixed1, 0, 0, fixed1, 200, -100};
+            target->DragSelf(&s.player, &move, motion);
+            const std::vector<double> dragged = placed();
+            ASSERT_EQ(dragged.size(), 6u);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(dragged[size_t(i)], drawn[size_t(i)], 1e-4);
+            }
+            EXPECT_NEAR(dragged[4], (fromPlayhead ? drawn[4] : own.tx / 20.0) + 10, 0.05);
+            EXPECT_NEAR(dragged[5], (fromPlayhead ? drawn[5] : own.ty / 20.0) - 5, 0.05);
+        }
+        target->ClearStage(ctx.parentKey, &s.player);
+    }
+}
+
 TEST(MotionTween3D, AnObjectOffATweenGivesThe3DToolChangeAboutItsCentre)
 {
     TransformScene s(10);
