@@ -698,6 +698,44 @@ TEST(MotionTweenTransform, ADraggedInstanceMovesFromItsStartAsTheDragEditsTheMot
     }
 }
 
+// The stage's bounds of a span's target with mode bit 8 are carried by the
+// span's change at the playhead (at the span's first frame, or without the
+// bit, they are the target's own); its registration point is in pixels.
+TEST(MotionTweenTransform, TheStageBoundsFollowTheSpanAtThePlayheadWithBit8)
+{
+    TransformScene s(10);
+    ASSERT_TRUE(s.Create());
+    s.Motion()->SetPosition(s.T(9), 1000, 500, 0);
+    s.d.key->RecalculateMotionObjectFrames(true);
+    CPicSymbol* target = s.instance;
+    MATRIX own;
+    target->GetMatrix(&own);
+    for (int frame : {0, 5}) {
+        SCOPED_TRACE(frame);
+        s.d.content->SetCurrentFrame(frame);
+        const MATRIX at = s.PlacedAt(frame);
+        const long dx = long(at.tx) - own.tx, dy = long(at.ty) - own.ty;
+        if (frame == 5) {
+            ASSERT_TRUE(dx != 0 || dy != 0) << "the span has moved it by then";
+        }
+        long x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(target->stageBounds(0, 0, 0, x, y, w, h));
+        const std::vector<long> plain{x, y, w, h};
+        ASSERT_GT(w, 0);
+        ASSERT_TRUE(target->stageBounds(8, 0, 0, x, y, w, h));
+        EXPECT_NEAR(x, plain[0] + dx, 1);
+        EXPECT_NEAR(y, plain[1] + dy, 1);
+        EXPECT_NEAR(w, plain[2], 1);
+        EXPECT_NEAR(h, plain[3], 1);
+    }
+    double px = 0, py = 0;
+    ASSERT_TRUE(target->stageRegistrationPoint(px, py));
+    SPOINT registration{0, 0};
+    ASSERT_TRUE(target->GetRegistrationPt(&registration, true));
+    EXPECT_EQ(px, registration.x / 20.0);
+    EXPECT_EQ(py, registration.y / 20.0);
+}
+
 TEST(MotionTween3D, AnObjectOffATweenGivesThe3DToolChangeAboutItsCentre)
 {
     TransformScene s(10);
