@@ -774,6 +774,34 @@ TEST_F(InstanceStageTest, TheStageReadsTheKindLoopFirstFrameAndTimeline)
     EXPECT_EQ(orphan.stageMotionPath(), nullptr);
 }
 
+// The stage plays an instance from frame 0, or from -1 while the symbol's
+// first frame is empty, to the symbol's frame count (0 without a symbol).
+TEST_F(InstanceStageTest, TheStagePlaysAnInstanceFromItsFirstFrameToTheSymbolsFrameCount)
+{
+    // Each state asked of an instance placed anew: an instance keeps what
+    // it found of the first frame until told the symbol changed.
+    const auto positions = [&] {
+        CPicSymbol instance(false);
+        instance.SetLibraryPageLink(&symbol);
+        return std::vector<int>{instance.stageStartPosition(), instance.stageEndPosition()};
+    };
+    EXPECT_EQ(positions(), (std::vector<int>{-1, 3})) << "three empty frames";
+    CPicObj* layer = symbol.GetContent()->GetFirstChild();
+    CPicShape* second = layer->GetFirstChild()->GetNext()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(second, nullptr);
+    picshapetest::AddFilledRect(second, SRECT{0, 200, 0, 100}, 0xFF0000FFu);
+    EXPECT_EQ(positions(), (std::vector<int>{-1, 3})) << "only a later frame drawn";
+    CPicShape* first = layer->GetFirstChild()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(first, nullptr);
+    picshapetest::AddFilledRect(first, SRECT{0, 200, 0, 100}, 0xFF0000FFu);
+    EXPECT_EQ(positions(), (std::vector<int>{0, 3}));
+    layer->GetFirstChild()->GetNext()->GetNext()->GetCPicFramePtr()->SetDuration(4);
+    EXPECT_EQ(positions(), (std::vector<int>{0, 6}));
+
+    CPicSymbol orphan(false);
+    EXPECT_EQ(orphan.stageEndPosition(), 0);
+}
+
 // A component instance whose symbol has a live preview movie is sized on
 // the stage as the movie is: its raw bounds scaled as its matrix scales,
 // from their top-left corner. The linked movie alone, or none, leaves the
