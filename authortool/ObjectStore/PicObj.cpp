@@ -119,10 +119,14 @@ void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int motion)
     if (!m || (m_resolveBits & kStageDragging))
         return;
     m_resolveBits |= kStageDragging;
-    // A motion tween's target is dragged from where the playhead shows it.
+    // A motion tween's target is dragged from where the playhead shows it:
+    // placed in 3D always, as the stage shows it there; flat only when the
+    // drag edits the motion.
     CPicObj* parent = GetParent();
     CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
-    const bool target = motion && span && span->IsMotionObject() && IsTweenable();
+    const bool inSpan = span && span->IsMotionObject() && IsTweenable();
+    const bool depthPlaced = HasMatrix3D();
+    const bool target = inSpan && (motion || depthPlaced);
     MATRIX placed;
     MatrixIdentity(&placed);
     if (!(target && GetAnimationXFormMatrix(&placed, 0, true, true)))
@@ -133,7 +137,7 @@ void CPicObj::DragSelf(IStagePlayer*, MATRIX* m, int motion)
             shown.push_back(display);
     if (m_activeDisplay && std::find(shown.begin(), shown.end(), m_activeDisplay) == shown.end())
         shown.push_back(m_activeDisplay);
-    if (HasMatrix3D()) {
+    if (depthPlaced) {
         Matrix3D depth;
         if (!(target && GetAnimationXForm3DMatrix(&depth, 0, true, false)))
             GetMatrix3D(&depth);

@@ -165,6 +165,9 @@ public:
     void stageRedrawSymbolGuts(StageDisplayObject* display);
     // -1 while the library page's live preview has a movie, else the kind.
     int stageSymbolBehavior();
+    // A component whose library page's live preview movie has a SWF: the
+    // stage sizes it as that movie is shown.
+    bool IsLivePreview() const override;
     int stageSymbolMode() override { return m_loopMode; }
     int stageFrameOffset() override { return m_firstFrame; }
     // The symbol's timeline.

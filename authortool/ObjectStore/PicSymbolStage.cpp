@@ -385,6 +385,12 @@ SRECT& CPicSymbol::GetSelectionBounds(long frame, SRECT& rect, bool& is3D)
     return rect;
 }
 
+bool CPicSymbol::IsLivePreview() const
+{
+    CDocumentPage* page = GetLibraryPage();
+    return page && page->GetPropertySymbol().m_livePreviewMovie.SwfExists();
+}
+
 int CPicSymbol::stageSymbolBehavior()
 {
     return HasLivePreviewMovie(GetLibraryPage()) ? -1 : GetBehavior();

@@ -284,14 +284,16 @@ void CPicText::DrawStageSelectionDecorators(StageDisplayObject* display, const S
 {
     // The renderer's handles: coloured squares at the box's corners, and at
     // its sides' middles for an input text, each a marker of its own at its
-    // point carried into the parent's space as the text is placed.
+    // point carried into the parent's space as the text is placed. The
+    // corners come left side first, top before bottom; then the middles of
+    // the left and right sides and of the top and bottom.
     MATRIX placed;
     stageObjMatrix(placed);
     if (CBetweenInfo* between = StageTextInBetween(display))
         MatrixConcat(&placed, &between->m_matrix, &placed);
     const SCOORD middleX = SCOORD((int64_t(r.xmin) + r.xmax) / 2), middleY = SCOORD((int64_t(r.ymin) + r.ymax) / 2);
-    const SPOINT points[8] = {{r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymax}, {r.xmax, r.ymin},
-                              {middleX, r.ymin}, {middleX, r.ymax}, {r.xmin, middleY}, {r.xmax, middleY}};
+    const SPOINT points[8] = {{r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymin}, {r.xmax, r.ymax},
+                              {r.xmin, middleY}, {r.xmax, middleY}, {middleX, r.ymin}, {middleX, r.ymax}};
     constexpr int kColouredSquare = 0x801;
     const int count = (editFlags & kEditable) ? 8 : 4;
     for (int i = 0; i < count; ++i) {
@@ -321,8 +323,16 @@ bool CPicText::PrepareSelectionFeedback(StageDisplayObject* display)
         if (CBetweenInfo* between = StageTextInBetween(display))
             MatrixConcat(&placed, &between->m_matrix, &placed);
         display->SetSelectionFrame(placed.b != 0 || placed.c != 0 ? &placed : nullptr);
+        // The transform tools draw their own handles over the selection:
+        // handles drawn while another tool had the text selected would stay
+        // behind at the old place once a drag moves the text, so a selection
+        // already shown is taken down first, which takes its handles away.
+        const bool transforming = player->ViewInTransformMode(view);
+        if (transforming && display->ShowsSelection())
+            display->Select(false, stageOutlineColor(), nullptr, true);
         display->Select(true, stageOutlineColor(), &bounds, true);
-        DrawStageSelectionDecorators(display, bounds);
+        if (!transforming)
+            DrawStageSelectionDecorators(display, bounds);
         return true;
     }
     display->ShowSelectionSprite(false);

@@ -3,7 +3,9 @@
 // 3D conversion, transformation point and target compatibility of a span.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
@@ -581,6 +583,157 @@ TEST(MotionTween3D, TheTargetsMatricesAtAFrameOfA3DSpan)
     EXPECT_FALSE(target->IsPlayheadAtAnimationBetweenFrame());
     EXPECT_FALSE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
     EXPECT_FALSE(target->GetAnimationXForm3DMatrix(nullptr, 0, true, false));
+}
+
+// A 3D span's target dragged on the stage starts where the stage shows it
+// at the playhead and follows the move, whether or not the drag edits the
+// motion (several frames edited at once do not): its own matrices would
+// show it at the span's first frame.
+TEST(MotionTween3D, ADraggedTargetStartsWhereThePlayheadShowsIt)
+{
+    TransformScene s(10, true);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    CPicSymbol* target = s.instance;
+    span->ConvertMotionObject2Dto3D(false);
+    s.Motion()->SetPosition(s.T(9), 0, 0, 90);
+    s.Motion()->Set3DRotation(s.T(9), 0, 90, 0);
+    span->RecalculateMotionObjectFrames(true);
+    s.d.content->SetCurrentFrame(5);
+    ASSERT_TRUE(target->IsPlayheadAtAnimationBetweenFrame());
+
+    DrawContext ctx;
+    ctx.player = &s.player;
+    ctx.parentKey = 4242;
+    ctx.frame = ctx.firstFrame = ctx.lastFrame = 5;
+    ctx.flags = kDrawPass;
+    StageDisplayObject* display = target->stageDraw(&ctx);
+    ASSERT_NE(display, nullptr);
+    const auto placed = [&] {
+        const auto& calls = s.player.CallsOn(display->Atom());
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->name == "Apply3DTransform")
+                return s.player.Numbers(&*it);
+        return std::vector<double>{};
+    };
+    const std::vector<double> drawn = placed();
+    ASSERT_EQ(drawn.size(), 16u);
+    Matrix3D own;
+    target->GetMatrix3D(&own);
+    double turned = 0;
+    for (int i = 0; i < 12; ++i)
+        turned = std::max(turned, std::fabs(double(own.m[i]) - drawn[size_t(i)]));
+    ASSERT_GT(turned, 0.1) << "the playhead shows it turned away from its own matrix";
+
+    for (int motion : {1, 0}) {
+        SCOPED_TRACE(motion);
+        for (SCOORD dx : {0, 200}) {
+            SCOPED_TRACE(dx);
+            MATRIX move{fixed1, 0, 0, fixed1, dx, 0};
+            target->DragSelf(&s.player, &move, motion);
+            const std::vector<double> dragged = placed();
+            ASSERT_EQ(dragged.size(), 16u);
+            for (int i = 0; i < 16; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(dragged[size_t(i)], drawn[size_t(i)] + (i == 12 ? dx / 20.0 : 0.0), 1e-3);
+            }
+        }
+    }
+    target->ClearStage(ctx.parentKey, &s.player);
+}
+
+// A flat instance dragged on the stage: a span's target moves from where
+// the playhead shows it when the drag edits the motion, and from its own
+// matrix when it does not (several frames edited at once); an instance off
+// a span from where it stands. The display object's matrix is the start
+// followed by the move.
+TEST(MotionTweenTransform, ADraggedInstanceMovesFromItsStartAsTheDragEditsTheMotion)
+{
+    for (bool inSpan : {true, false}) {
+        SCOPED_TRACE(inSpan);
+        TransformScene s(10, true);
+        CPicSymbol* target = s.instance;
+        if (inSpan) {
+            ASSERT_TRUE(s.Create());
+            s.Motion()->SetPosition(s.T(9), 1000, 500, 0);
+            s.d.key->RecalculateMotionObjectFrames(true);
+        }
+        ASSERT_FALSE(target->HasMatrix3D());
+        s.d.content->SetCurrentFrame(5);
+        DrawContext ctx;
+        ctx.player = &s.player;
+        ctx.parentKey = 4343;
+        ctx.frame = ctx.firstFrame = ctx.lastFrame = 5;
+        ctx.flags = kDrawPass;
+        StageDisplayObject* display = target->stageDraw(&ctx);
+        ASSERT_NE(display, nullptr);
+        const auto placed = [&] {
+            const auto& calls = s.player.CallsOn(display->Atom());
+            for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+                if (it->name == "TransformRaw")
+                    return s.player.Numbers(&*it);
+            return std::vector<double>{};
+        };
+        const std::vector<double> drawn = placed();
+        ASSERT_EQ(drawn.size(), 6u);
+        MATRIX own;
+        target->GetMatrix(&own);
+        if (inSpan) {
+            ASSERT_GT(std::fabs(drawn[4] - own.tx / 20.0), 10.0) << "the playhead shows it away from its own place";
+        }
+        for (int motion : {1, 0}) {
+            SCOPED_TRACE(motion);
+            const bool fromPlayhead = motion || !inSpan;
+            MATRIX move{fixed1, 0, 0, fixed1, 200, -100};
+            target->DragSelf(&s.player, &move, motion);
+            const std::vector<double> dragged = placed();
+            ASSERT_EQ(dragged.size(), 6u);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(dragged[size_t(i)], drawn[size_t(i)], 1e-4);
+            }
+            EXPECT_NEAR(dragged[4], (fromPlayhead ? drawn[4] : own.tx / 20.0) + 10, 0.05);
+            EXPECT_NEAR(dragged[5], (fromPlayhead ? drawn[5] : own.ty / 20.0) - 5, 0.05);
+        }
+        target->ClearStage(ctx.parentKey, &s.player);
+    }
+}
+
+// The stage's bounds of a span's target with mode bit 8 are carried by the
+// span's change at the playhead (at the span's first frame, or without the
+// bit, they are the target's own); its registration point is in pixels.
+TEST(MotionTweenTransform, TheStageBoundsFollowTheSpanAtThePlayheadWithBit8)
+{
+    TransformScene s(10);
+    ASSERT_TRUE(s.Create());
+    s.Motion()->SetPosition(s.T(9), 1000, 500, 0);
+    s.d.key->RecalculateMotionObjectFrames(true);
+    CPicSymbol* target = s.instance;
+    MATRIX own;
+    target->GetMatrix(&own);
+    for (int frame : {0, 5}) {
+        SCOPED_TRACE(frame);
+        s.d.content->SetCurrentFrame(frame);
+        const MATRIX at = s.PlacedAt(frame);
+        const long dx = long(at.tx) - own.tx, dy = long(at.ty) - own.ty;
+        if (frame == 5) {
+            ASSERT_TRUE(dx != 0 || dy != 0) << "the span has moved it by then";
+        }
+        long x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(target->stageBounds(0, 0, 0, x, y, w, h));
+        const std::vector<long> plain{x, y, w, h};
+        ASSERT_GT(w, 0);
+        ASSERT_TRUE(target->stageBounds(8, 0, 0, x, y, w, h));
+        EXPECT_NEAR(x, plain[0] + dx, 1);
+        EXPECT_NEAR(y, plain[1] + dy, 1);
+        EXPECT_NEAR(w, plain[2], 1);
+        EXPECT_NEAR(h, plain[3], 1);
+    }
+    double px = 0, py = 0;
+    ASSERT_TRUE(target->stageRegistrationPoint(px, py));
+    SPOINT registration{0, 0};
+    ASSERT_TRUE(target->GetRegistrationPt(&registration, true));
+    EXPECT_EQ(px, registration.x / 20.0);
+    EXPECT_EQ(py, registration.y / 20.0);
 }
 
 TEST(MotionTween3D, AnObjectOffATweenGivesThe3DToolChangeAboutItsCentre)

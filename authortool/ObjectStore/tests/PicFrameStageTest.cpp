@@ -182,6 +182,32 @@ TEST_F(MorphStageTest, AnUpdateGivesEachLaterFrameItsBounds)
     }
 }
 
+// A keyframe's update answers its drawing's: false while the drawing's
+// change is still to be reported, except in a page whose symbol type is 5,
+// whose keyframes always answer true.
+TEST_F(MorphStageTest, AnUpdateAnswersTheDrawingsAnswerOrTrueInAPageOfType5)
+{
+    DrawContext ctx = Context(2);
+    ASSERT_NE(first->stageDraw(&ctx), nullptr);
+    const int type = t.scene.GetSymbolType();
+    ASSERT_NE(type, 5);
+    const struct
+    {
+        bool notified;
+        int pageType;
+        bool answer;
+    } cases[] = {{false, type, true}, {true, type, false}, {true, 5, true}, {false, 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.notified) + " " + std::to_string(c.pageType));
+        t.scene.SetSymbolType(c.pageType);
+        first->shape.flags = c.notified ? (first->shape.flags | SHAPE::shapeChangeNotified)
+                                        : (first->shape.flags & ~SHAPE::shapeChangeNotified);
+        EXPECT_EQ(first->UpdateSelf(&player), c.answer);
+    }
+    first->shape.flags &= ~SHAPE::shapeChangeNotified;
+    t.scene.SetSymbolType(type);
+}
+
 // A pose's later frames draw the frame without its objects, the keyframe
 // with them.
 TEST(PoseStage, ALaterFrameDrawsThePoseWithoutTheKeyframesObjects)

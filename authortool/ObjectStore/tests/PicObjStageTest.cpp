@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "Components/ComponentDefinition.h"
@@ -868,6 +869,78 @@ TEST_F(InstanceStageTest, TheStageReadsTheKindLoopFirstFrameAndTimeline)
 
     CPicSymbol orphan(false);
     EXPECT_EQ(orphan.stageMotionPath(), nullptr);
+}
+
+// The stage plays an instance from frame 0, or from -1 while the symbol's
+// first frame is empty, to the symbol's frame count (0 without a symbol).
+TEST_F(InstanceStageTest, TheStagePlaysAnInstanceFromItsFirstFrameToTheSymbolsFrameCount)
+{
+    // Each state asked of an instance placed anew: an instance keeps what
+    // it found of the first frame until told the symbol changed.
+    const auto positions = [&] {
+        CPicSymbol instance(false);
+        instance.SetLibraryPageLink(&symbol);
+        return std::vector<int>{instance.stageStartPosition(), instance.stageEndPosition()};
+    };
+    EXPECT_EQ(positions(), (std::vector<int>{-1, 3})) << "three empty frames";
+    CPicObj* layer = symbol.GetContent()->GetFirstChild();
+    CPicShape* second = layer->GetFirstChild()->GetNext()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(second, nullptr);
+    picshapetest::AddFilledRect(second, SRECT{0, 200, 0, 100}, 0xFF0000FFu);
+    EXPECT_EQ(positions(), (std::vector<int>{-1, 3})) << "only a later frame drawn";
+    CPicShape* first = layer->GetFirstChild()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(first, nullptr);
+    picshapetest::AddFilledRect(first, SRECT{0, 200, 0, 100}, 0xFF0000FFu);
+    EXPECT_EQ(positions(), (std::vector<int>{0, 3}));
+    layer->GetFirstChild()->GetNext()->GetNext()->GetCPicFramePtr()->SetDuration(4);
+    EXPECT_EQ(positions(), (std::vector<int>{0, 6}));
+
+    CPicSymbol orphan(false);
+    EXPECT_EQ(orphan.stageEndPosition(), 0);
+}
+
+// A component instance whose symbol has a live preview movie is sized on
+// the stage as the movie is: its raw bounds scaled as its matrix scales,
+// from their top-left corner. The linked movie alone, or none, leaves the
+// raw bounds as they are.
+TEST_F(InstanceStageTest, ALivePreviewInstancesRawStageBoundsAreScaledByTheMatrix)
+{
+    CPicShape* drawing = symbol.GetContent()->GetFirstChild()->GetFirstChild()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_NE(drawing, nullptr);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xFF0000FFu);
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    MATRIX m{2 * fixed1, 0, 0, fixed1 / 2, 300, 100};
+    instance.SetMatrix(&m);
+    CPicBounds raw;
+    raw.m_windowFirst = raw.m_windowLast = 0;
+    raw.m_includeCenters = false;
+    instance.GetRawBounds(&raw);
+    ASSERT_FALSE(RectIsEmpty(&raw.m_rect));
+    const long width = raw.m_rect.xmax - raw.m_rect.xmin, height = raw.m_rect.ymax - raw.m_rect.ymin;
+
+    CPropertySymbol& definition = symbol.GetPropertySymbol();
+    const struct
+    {
+        bool preview;
+        bool linked;
+        bool live;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.preview) + " " + std::to_string(c.linked));
+        definition.m_livePreviewMovie.SetSwfBytes(c.preview ? std::vector<uint8_t>{1, 2, 3} : std::vector<uint8_t>{});
+        definition.m_linkedLivePreviewMovie.SetSwfBytes(c.linked ? std::vector<uint8_t>{1, 2, 3}
+                                                                 : std::vector<uint8_t>{});
+        EXPECT_EQ(instance.IsLivePreview(), c.live);
+        long x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(instance.stageBounds(1, 0, 0, x, y, w, h));
+        EXPECT_EQ(x, raw.m_rect.xmin);
+        EXPECT_EQ(y, raw.m_rect.ymin);
+        EXPECT_EQ(w, c.live ? 2 * width : width);
+        EXPECT_EQ(h, c.live ? height / 2 : height);
+    }
+    definition.m_livePreviewMovie.SetSwfBytes({});
+    definition.m_linkedLivePreviewMovie.SetSwfBytes({});
 }
 
 // A selected instance's marks: outside the transform tools its registration

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Geometry/Shape.h"
@@ -167,6 +168,66 @@ TEST_F(PicTextStageTest, ASelectedTextShowsHandlesOfItsKind)
         text.SetSelected(false);
         text.ClearStage(parent, &player);
     }
+}
+
+// The handles stand at the selection bounds' corners, then, for an input
+// text, at the middles of its left and right sides and of its top and
+// bottom, each numbered by its place in that order.
+TEST_F(PicTextStageTest, TheHandlesComeInTheirOrder)
+{
+    for (int type : {CPicText::textStatic, CPicText::textInput}) {
+        SCOPED_TRACE(type);
+        CPicText text;
+        Fill(text, type);
+        text.SetSelected(true);
+        DrawContext ctx = Context(parent, View());
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        SRECT r;
+        bool found = false;
+        text.GetSelectionBounds(d->FrameNumber(), r, found);
+        ASSERT_FALSE(RectIsEmpty(&r));
+        const double l = r.xmin / 20.0, t = r.ymin / 20.0, rt = r.xmax / 20.0, b = r.ymax / 20.0;
+        const double cx = SCOORD((int64_t(r.xmin) + r.xmax) / 2) / 20.0, cy = SCOORD((int64_t(r.ymin) + r.ymax) / 2) / 20.0;
+        const std::vector<std::vector<double>> all = {{l, t}, {l, b}, {rt, t}, {rt, b}, {l, cy}, {rt, cy}, {cx, t}, {cx, b}};
+        const size_t count = type == CPicText::textInput ? 8 : 4;
+        std::vector<std::vector<double>> drawn;
+        for (const auto& call : player.CallsOn(d->Atom()))
+            if (call.name == "drawFilledRectangle")
+                drawn.push_back(player.Numbers(&call));
+        ASSERT_EQ(drawn.size(), count);
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(drawn[i].size(), 3u);
+            EXPECT_EQ(drawn[i][0], all[i][0]);
+            EXPECT_EQ(drawn[i][1], all[i][1]);
+            EXPECT_EQ(int(drawn[i][2]) >> 12, int(i) + 1) << "numbered by its place";
+        }
+        text.SetSelected(false);
+        text.ClearStage(parent, &player);
+    }
+}
+
+// The transform tools draw their own handles over a selection: the text
+// is framed as selected there, without handles of its own.
+TEST_F(PicTextStageTest, ATransformModeDrawsNoHandlesOfTheText)
+{
+    for (bool transforming : {false, true}) {
+        SCOPED_TRACE(transforming);
+        player.m_transformMode = transforming;
+        CPicText text;
+        Fill(text, CPicText::textInput);
+        text.SetSelected(true);
+        DrawContext ctx = Context(parent, View());
+        StageDisplayObject* d = text.stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(player.LastCall(d->Atom(), "Select"), nullptr);
+        EXPECT_TRUE(d->ShowsSelection());
+        EXPECT_EQ(player.CallCount(d->Atom(), "drawFilledRectangle"), transforming ? 0 : 8);
+        text.SetSelected(false);
+        text.ClearStage(parent, &player);
+    }
+    player.m_transformMode = false;
 }
 
 // While a view edits the text in place the editor keeps it: updates leave

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 #include <tuple>
 
 #include "AppFramework/SketchDoc.h"
@@ -533,6 +534,35 @@ TEST_F(LiveStageVeldspar, RichTextDisplayObjectsComeFromTheirOwnPoolsAndGoBack)
     EXPECT_EQ(memory.CreateStageDisplayVeldsparText(b, false), plain);
 }
 
+
+// The length is the stage's plus one for the flow's end, except for a flow
+// of at most one character, whose length is the stage's own.
+TEST_F(LiveStageVeldspar, TheLengthCountsTheEndOnlyAboveOneCharacter)
+{
+    const struct
+    {
+        const char16_t* markup;
+        int length;
+    } cases[] = {
+        {u"<TextFlow><p><span>a</span></p></TextFlow>", 1},
+        {u"<TextFlow><p><span>ab</span></p></TextFlow>", 3},
+        {u"<TextFlow><p><span>abcd</span></p></TextFlow>", 5},
+    };
+    std::vector<CPicVeldsparText*> texts;
+    int32_t x = 0;
+    for (const auto& c : cases) {
+        texts.push_back(Place(x, c.markup));
+        x += 3000;
+    }
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        texts[i]->PrepareForPlayer(player);
+        EXPECT_EQ(VeldsparDozade::getLength(texts[i]), cases[i].length);
+    }
+}
 
 // A new container has no markup: the stage holds an empty flow, which takes
 // text; damaged markup still answers nothing.

@@ -1148,6 +1148,79 @@ int ExpectMovedDrawnAsTheRendererDraws(OnStageView& view, const std::string& kin
     return compared;
 }
 
+// A classic text's handles are the stage core's coloured squares (0x801,
+// told apart by the bits above). A transform tool draws its own handles:
+// a text selected with the arrow keeps none of its own under the tool, or
+// they stay behind once a handle drag moves the text; back under the arrow
+// they show again, one at each corner and, for an input text, one at the
+// middle of each side.
+TEST(SelectionOnStage, ATextSelectedUnderATransformToolKeepsNoHandlesDrawnUnderTheArrow)
+{
+    ViewsOnStage on(false);
+    const struct {
+        const char* example;
+        bool editable;
+        int handles;
+    } kinds[] = {{"Text", false, 4}, {"TextTool", true, 8}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.example);
+        ExampleOnView<OnStageView> inView(k.example);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        view.SelectAll(true, false, false, nullptr, false);
+        CPicObj* object = nullptr;
+        for (CPicObj* o : view.GetSelectedStageObjects()) {
+            auto* text = o->IsPicText() && !o->IsPicVeldsparText() ? dynamic_cast<CPicText*>(o) : nullptr;
+            if (!object && text && ((text->editFlags & CPicText::kEditable) != 0) == k.editable &&
+                (!k.editable || (text->editFlags & CPicText::kReadOnly) == 0))
+                object = o;
+        }
+        ASSERT_TRUE(object);
+        view.DeselectAll();
+        CStagePlayer* player = nullptr;
+        auto handles = [&] {
+            int found = 0;
+            for (const auto& [parent, display] : object->StageDisplays()) {
+                const stagecore::DisplayNode* node =
+                    display ? stagecore::Player::Of(player->GetPlayer())->NodeOf(display->Atom()) : nullptr;
+                if (node)
+                    found += static_cast<int>(std::count_if(node->markers.begin(), node->markers.end(),
+                                                            [](const auto& m) { return (m.kind & 0xFFF) == 0x801; }));
+            }
+            return found;
+        };
+        CBitBuffer staged;
+        object->Select(true, false);
+        DrawBothWays(view, staged);
+        player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(handles(), k.handles) << "the arrow shows the text's handles";
+        auto onStage = [&] {
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+        };
+        for (const int mode : {1, 2, 7, 8, 9}) {
+            SCOPED_TRACE(mode);
+            view.SetMode(mode);
+            ASSERT_TRUE(view.InATransformMode());
+            onStage();
+            EXPECT_EQ(handles(), 0) << "no handles of the text left under the transform tool";
+            view.SetMode(0);
+            onStage();
+            EXPECT_EQ(handles(), k.handles) << "the arrow shows them again";
+        }
+        view.SetMode(1);
+        view.DeselectAll();
+        object->Select(true, false);
+        DrawBothWays(view, staged);
+        EXPECT_EQ(handles(), 0) << "nor when selected again under it";
+        view.SetMode(0);
+        DrawBothWays(view, staged);
+        EXPECT_EQ(handles(), k.handles) << "the arrow shows them when drawn anew";
+        view.DeselectAll();
+    }
+}
+
 // A placement of the objects a test selects, as a transform.
 struct Placement {
     const char* what;
