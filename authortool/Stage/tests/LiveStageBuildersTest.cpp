@@ -740,6 +740,96 @@ TEST_F(LiveStageBuilders, ABitmapFillPaintsTheItemsSharedPixelsWhileTheStageHold
     EXPECT_TRUE(std::find(released.begin(), released.end(), shared) == released.end());
 }
 
+// A bitmap style that has lost its pixels is sent as a solid fill of
+// blue at alpha 0, so the stage paints nothing there.
+TEST_F(LiveStageBuilders, ABitmapFillWithoutPixelsIsSentAsATransparentSolidFill)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    SHAPE_FILL& fill = square->shape.fills[0];
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.media = nullptr;
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+    ASSERT_EQ(built.fills.size(), 1u);
+    EXPECT_EQ(built.fills[0].style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(built.fills[0].color.rgb.red, 0);
+    EXPECT_EQ(built.fills[0].color.rgb.green, 0);
+    EXPECT_EQ(built.fills[0].color.rgb.blue, 255);
+    EXPECT_EQ(built.fills[0].color.rgb.alpha, 0);
+    fill.style = SHAPE_FILL::fillSolid;
+}
+
+// Edges naming a fill or line past the shape's style tables are sent with
+// none there; those within keep theirs.
+TEST_F(LiveStageBuilders, StyleIndicesPastTheTablesAreSentAsNone)
+{
+    auto* shape = new CPicShape(false);
+    layer->AddChild(shape);
+    mergetest::AddSolidFills(&shape->shape, 2, 0xFF00FF00u);
+    const std::uint16_t line = mergetest::AddPlainLine(&shape->shape, 40);
+    ASSERT_EQ(line, 1);
+    // Fill 1 on the right of the top and bottom sides, fill 3 (past the
+    // two) on the right of the others; line 2 (past the one) on the left side.
+    const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                           mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+    const std::uint16_t lines[] = {1, 1, 1, 2};
+    const std::uint16_t fills[] = {1, 3, 1, 3};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], lines[i], 0, fills[i]), 0);
+    SRECT changed;
+    ShapeCalcUpdate(&shape->shape, &changed);
+    StageDisplayObject* display = Draw(shape);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, shape, 0);
+    int fillsPast = 0, linesPast = 0, kept = 0;
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_LE(e.fill0, static_cast<std::int32_t>(built.fills.size()));
+        EXPECT_LE(e.fill1, static_cast<std::int32_t>(built.fills.size()));
+        EXPECT_LE(e.line, static_cast<std::int32_t>(built.lines.size()));
+        const bool vertical = e.start.x == e.end.x;
+        const bool left = vertical && e.start.x == 1000;
+        if (vertical) {
+            fillsPast += e.fill0 == 0 && e.fill1 == 0;
+        } else {
+            kept += e.fill0 + e.fill1 != 0;
+        }
+        if (left)
+            linesPast += e.line == 0;
+    }
+    EXPECT_EQ(kept, 2) << "the top and bottom sides keep fill 1";
+    EXPECT_GE(fillsPast, 2) << "the right and left sides carry no fill";
+    EXPECT_GE(linesPast, 1) << "the left side carries no line";
+}
+
+// Straight edges far out near the 32-bit limits get the point halfway along
+// as their control point, not one wrapped round to the other side.
+TEST_F(LiveStageBuilders, AStraightEdgeNearTheCoordinateLimitsGetsItsTrueMidpoint)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    const std::int32_t far = 0x7FFFFFFF - 4000;
+    player->buildEdgesHook = [this, square, far](std::int64_t, std::uint32_t flags, void*) {
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = far;
+        m.ty = -far;
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, m, flags, none);
+    };
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+    player->buildEdgesHook = nullptr;
+    ASSERT_FALSE(built.edges.empty());
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_GT(e.start.x, 0);
+        EXPECT_LT(e.start.y, 0);
+        EXPECT_EQ(e.control.x, static_cast<std::int32_t>((std::int64_t{e.start.x} + e.end.x) >> 1));
+        EXPECT_EQ(e.control.y, static_cast<std::int32_t>((std::int64_t{e.start.y} + e.end.y) >> 1));
+    }
+}
+
 // A bitmap instance on the stage paints the item's pixels over the item's
 // bounds through the instance's matrix (clipped; smoothed as the item
 // allows), and in outline mode a hairline box in the colour given.
