@@ -15,6 +15,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeRecords.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
@@ -761,14 +762,18 @@ TEST_F(LiveStageBuilders, ABitmapFillWithoutPixelsIsSentAsATransparentSolidFill)
 }
 
 // Edges naming a fill or line past the shape's style tables are sent with
-// none there; those within keep theirs.
+// none there; those within keep theirs, and an edge left with none is not
+// sent at all.
 TEST_F(LiveStageBuilders, StyleIndicesPastTheTablesAreSentAsNone)
 {
     auto* shape = new CPicShape(false);
     layer->AddChild(shape);
     mergetest::AddSolidFills(&shape->shape, 2, 0xFF00FF00u);
-    const std::uint16_t line = mergetest::AddPlainLine(&shape->shape, 40);
-    ASSERT_EQ(line, 1);
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = 40;
+    l.fill.color.all = 0xFF0000FFu;
+    ASSERT_EQ(ShapeFindLine(&shape->shape, &l), 1);
     // Fill 1 on the right of the top and bottom sides, fill 3 (past the
     // two) on the right of the others; line 2 (past the one) on the left side.
     const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
@@ -782,33 +787,32 @@ TEST_F(LiveStageBuilders, StyleIndicesPastTheTablesAreSentAsNone)
     StageDisplayObject* display = Draw(shape);
     ASSERT_TRUE(display);
     const stagecore::ExternalShape& built = BuiltWith(display, shape, 0);
-    int fillsPast = 0, linesPast = 0, kept = 0;
+    int kept = 0, right = 0, left = 0;
     for (const stagecore::ShapeEdge& e : built.edges) {
         EXPECT_LE(e.fill0, static_cast<std::int32_t>(built.fills.size()));
         EXPECT_LE(e.fill1, static_cast<std::int32_t>(built.fills.size()));
         EXPECT_LE(e.line, static_cast<std::int32_t>(built.lines.size()));
-        const bool vertical = e.start.x == e.end.x;
-        const bool left = vertical && e.start.x == 1000;
-        if (vertical) {
-            fillsPast += e.fill0 == 0 && e.fill1 == 0;
+        if (e.start.x != e.end.x) {
+            kept += e.fill0 + e.fill1 == 1 && e.line == 1;
+        } else if (e.start.x == 3000) {
+            right += e.fill0 == 0 && e.fill1 == 0 && e.line == 1;
         } else {
-            kept += e.fill0 + e.fill1 != 0;
+            ++left;
         }
-        if (left)
-            linesPast += e.line == 0;
     }
-    EXPECT_EQ(kept, 2) << "the top and bottom sides keep fill 1";
-    EXPECT_GE(fillsPast, 2) << "the right and left sides carry no fill";
-    EXPECT_GE(linesPast, 1) << "the left side carries no line";
+    EXPECT_EQ(kept, 2) << "the top and bottom sides keep fill 1 and the line";
+    EXPECT_EQ(right, 1) << "the right side keeps its line and carries no fill";
+    EXPECT_EQ(left, 0) << "the left side, left with no style, is not sent";
 }
 
-// Straight edges far out near the 32-bit limits get the point halfway along
-// as their control point, not one wrapped round to the other side.
+// Straight edges far out, just inside the coordinates a shape can reach,
+// get the point halfway along as their control point, not one wrapped
+// round to the other side, and keep their length.
 TEST_F(LiveStageBuilders, AStraightEdgeNearTheCoordinateLimitsGetsItsTrueMidpoint)
 {
     CPicShape* square = Square(0xFFFF0000u, 0);
-    const std::int32_t far = 0x7FFFFFFF - 4000;
-    player->buildEdgesHook = [this, square, far](std::int64_t, std::uint32_t flags, void*) {
+    constexpr std::int32_t far = shapeRecordCoordLimit - 4000;
+    player->buildEdgesHook = [this, square](std::int64_t, std::uint32_t flags, void*) {
         MATRIX m;
         MatrixIdentity(&m);
         m.tx = far;
@@ -821,8 +825,9 @@ TEST_F(LiveStageBuilders, AStraightEdgeNearTheCoordinateLimitsGetsItsTrueMidpoin
     ASSERT_TRUE(display);
     const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
     player->buildEdgesHook = nullptr;
-    ASSERT_FALSE(built.edges.empty());
+    ASSERT_EQ(built.edges.size(), 4u);
     for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_EQ(std::abs(e.end.x - e.start.x) + std::abs(e.end.y - e.start.y), 2000);
         EXPECT_GT(e.start.x, 0);
         EXPECT_LT(e.start.y, 0);
         EXPECT_EQ(e.control.x, static_cast<std::int32_t>((std::int64_t{e.start.x} + e.end.x) >> 1));
