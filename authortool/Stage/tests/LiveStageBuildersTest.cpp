@@ -946,8 +946,18 @@ TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHold
     EXPECT_EQ(video.fills[0].style, 0x41);
     EXPECT_EQ(video.fills[0].matrix.a, 20 << 16);
     ASSERT_EQ(video.edges.size(), 4u);
-    EXPECT_EQ(video.edges[1].start.x, 60);
-    EXPECT_EQ(video.edges[2].start.y, 40);
+    // The picture's box from the top left round by the top right, each side
+    // with the picture as its fill 0.
+    const SPOINT corner[4] = {{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(video.edges[i].start.x, corner[i].x) << i;
+        EXPECT_EQ(video.edges[i].start.y, corner[i].y) << i;
+        EXPECT_EQ(video.edges[i].end.x, corner[(i + 1) % 4].x) << i;
+        EXPECT_EQ(video.edges[i].end.y, corner[(i + 1) % 4].y) << i;
+        EXPECT_EQ(video.edges[i].fill0, 1) << i;
+        EXPECT_EQ(video.edges[i].fill1, 0) << i;
+        EXPECT_EQ(video.edges[i].line, 0) << i;
+    }
     EXPECT_EQ(picture->LockCount(), 2);
     stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
     core->NodeOf(display->content())->shape->Clear();
