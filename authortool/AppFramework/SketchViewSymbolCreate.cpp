@@ -427,6 +427,20 @@ CDocumentPage* CSketchView::DoConvertToSymbol(int type, CString& name, int regPo
 {
     if (SelectionHasNullInstance())
         return nullptr;
+    // The live stage loads no request data while the objects move into the
+    // symbol; it may again once the conversion is over, however it ends.
+    struct RequestBytesOff {
+        IStagePlayerManager* stage;
+        ~RequestBytesOff()
+        {
+            if (stage)
+                stage->EnableRequestURLBytes(true);
+        }
+    } bytesOff{nullptr};
+    if (CSketchDoc* doc = GetDocument()) {
+        bytesOff.stage = &PlayersOf(*doc).GetStagePlayerManager();
+        bytesOff.stage->EnableRequestURLBytes(false);
+    }
     CDocumentPage* page = CreateNewSymbolNoDialog(type, name, regPoint, folder);
     if (page)
         FinishSymbolCreate(page, folder, objects == nullptr, lockedToo, objects);

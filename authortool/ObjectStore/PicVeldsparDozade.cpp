@@ -46,12 +46,12 @@ bool StageVeldsparPreview::CallBool(const char* name, std::int64_t id, std::init
 
 void StageVeldsparPreview::SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value)
 {
-    Call("setTextPropertyValue", id, {m_player->StringToAtom(name, true), m_player->StringToAtom(value, false)});
+    Call("SetTextPropertyValue", id, {m_player->StringToAtom(name, true), m_player->StringToAtom(value, false)});
 }
 
 void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t id, int childId)
 {
-    Call("removeILGFromFlow", id, {m_player->IntToAtom(childId)});
+    Call("RemoveILGFromFlow", id, {m_player->IntToAtom(childId)});
 }
 
 bool StageVeldsparPreview::refreshInlineGraphicElement(std::int64_t id, int childId)
@@ -71,7 +71,7 @@ CString StageVeldsparPreview::getStageLayoutProperties(std::int64_t id)
 
 void StageVeldsparPreview::UndoManagerCall(std::int64_t id)
 {
-    Call("undoManagerCall", id, {});
+    Call("UndoManagerCall", id, {});
 }
 
 void StageVeldsparPreview::propagateContainerProps(std::int64_t id, const std::vector<CPicVeldsparText*>& chain)

@@ -97,6 +97,10 @@ protected:
         {
             Forward(&IStagePlayerManager::CacheConnectionChanged, object);
         }
+        void EnableRequestURLBytes(bool enable) override
+        {
+            Forward(&IStagePlayerManager::EnableRequestURLBytes, enable);
+        }
 
     private:
         template <class... P, class... A>

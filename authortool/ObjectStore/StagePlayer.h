@@ -503,4 +503,7 @@ public:
     virtual IStagePlayer* CurrentPlayer() { return nullptr; }
     // The connections of a script-backed object changed.
     virtual void CacheConnectionChanged(CPicObj* object) {}
+    // The players answer the stage movie's data requests with bytes (on) or
+    // as streams (off).
+    virtual void EnableRequestURLBytes(bool enable) {}
 };

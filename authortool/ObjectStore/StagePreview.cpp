@@ -294,16 +294,21 @@ void StagePreview::cleanUpInstances(const std::map<long long, StageDisplayObject
     Invoke("cleanUpInstances", a);
 }
 
-bool StagePreview::updateRawBounds(int oldWidth, int oldHeight, int x, int y, int width, int height, int flags,
+bool StagePreview::updateRawBounds(int newWidth, int newHeight, int oldX, int oldY, int oldWidth, int oldHeight, int flags,
                                    const std::map<long long, StageDisplayObject*>& displays)
 {
     if (!Initialized() || displays.empty())
         return true;
     IStagePlayer* p = m_player;
     // The stage movie measures in pixels.
-    std::vector<std::int64_t> a{m_wrapperAtom,          p->DoubleToAtom(oldWidth / 20.0), p->DoubleToAtom(oldHeight / 20.0),
-                                p->DoubleToAtom(x / 20.0), p->DoubleToAtom(y / 20.0),    p->DoubleToAtom(width / 20.0),
-                                p->DoubleToAtom(height / 20.0), p->IntToAtom(flags)};
+    std::vector<std::int64_t> a{m_wrapperAtom,
+                                p->DoubleToAtom(newWidth / 20.0),
+                                p->DoubleToAtom(newHeight / 20.0),
+                                p->DoubleToAtom(oldX / 20.0),
+                                p->DoubleToAtom(oldY / 20.0),
+                                p->DoubleToAtom(oldWidth / 20.0),
+                                p->DoubleToAtom(oldHeight / 20.0),
+                                p->IntToAtom(flags)};
     for (const auto& [key, display] : displays)
         a.push_back(display ? display->Atom() : p->NullObjectAtom());
     return p->AtomIsTrue(Invoke("updateRawBounds", a));

@@ -78,9 +78,10 @@ public:
     void cleanUpInstance(StageDisplayObject* display);
     // No call for an empty map.
     void cleanUpInstances(const std::map<long long, StageDisplayObject*>& displays);
-    // Lengths in twips; true when the preview answers true, and without a
-    // call when the map is empty or the preview is not initialised.
-    bool updateRawBounds(int oldWidth, int oldHeight, int x, int y, int width, int height, int flags,
+    // The box's new width and height, then its old x, y, width and height,
+    // in twips; true when the preview answers true, and without a call when
+    // the map is empty or the preview is not initialised.
+    bool updateRawBounds(int newWidth, int newHeight, int oldX, int oldY, int oldWidth, int oldHeight, int flags,
                          const std::map<long long, StageDisplayObject*>& displays);
     // No call for an empty list.
     void fixDataForChangedXns(bool commit, ChangedConnectionTracker* tracker, const std::vector<long long>& changes);

@@ -1297,13 +1297,20 @@ long CStagePlayer::DeleteObject(CPicObj* object)
     return 0;
 }
 
-void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
+void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction)
 {
     if (!allow)
         ++mRefreshSuspendCount;
     else if (mRefreshSuspendCount > 0)
         --mRefreshSuspendCount;
-    if (mRefreshSuspendCount == 0 && refreshNow)
+    if (mRefreshSuspendCount != 0)
+        return;
+    // The text engine closes the edits it gathered while refreshes were held.
+    if (endTextTransaction && mVeldsparPreview) {
+        QXAtom a[1] = {mVeldsparPreview};
+        InvokeMethod(mVeldsparPreview, "endTransaction", 0, a);
+    }
+    if (refreshNow)
         RefreshChangedObjects(true, nullptr, false);
 }
 
@@ -2244,10 +2251,10 @@ void CStagePlayer::addInstanceToFinish(long long displayObject, long long previe
 // The rich text preview builds its font mappings again when it next draws.
 void CStagePlayer::ResetVeldsparFontMappings()
 {
-    if (!mPreviewManager)
+    if (!mVeldsparPreview)
         return;
-    QXAtom a[1] = {mPreviewManager};
-    InvokeMethod(mPreviewManager, "resetFontMappings", 0, a);
+    QXAtom a[1] = {mVeldsparPreview};
+    InvokeMethod(mVeldsparPreview, "resetFontMappings", 0, a);
 }
 
 void CStagePlayer::UpdateTabOrderMode()

@@ -571,6 +571,10 @@ public:
     // (LiveStageVeldspar.cpp).
     void InitializeVeldspar(bool load) override;
     bool VeldsparReady() const { return mVeldsparReady; }
+    // The player's own rich text preview, made when the engine became
+    // ready (0 before): what is asked of the text engine as a whole, not of
+    // one container, goes to it.
+    QXAtom VeldsparPreview() const { return mVeldsparPreview; }
     // A changed inline object of a rich text container, queued for the
     // next refresh pass; the pass measures its element again and lays its
     // flow out anew (LiveStageVeldspar.cpp).
@@ -928,6 +932,7 @@ private:
     QXAtom mPreviewManager = 0;
     StagePreviewManager mPreviews;
     bool mVeldsparReady = false;
+    QXAtom mVeldsparPreview = 0;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

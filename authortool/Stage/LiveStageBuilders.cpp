@@ -1259,14 +1259,15 @@ void CStagePlayer::BuildOutlineMorphShape(const CPicMorphShape* morph, int ratio
 
 namespace {
 
-// The four sides of a rectangle (twips), clockwise from the top left: a
-// fill given lies inside, on their right.
+// The four sides of a rectangle (twips), from the top left through the top
+// right, bottom right and bottom left: a fill given is their fill 0, as the
+// tween builder gives its paths'.
 void AddBox(CStagePlayer& player, void* handle, const SRECT& r, std::int32_t fill, std::int32_t line)
 {
     const QXEdgePoint p[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
     for (int i = 0; i < 4; ++i) {
         const QXEdgePoint c = Midpoint(p[i], p[i + 1]);
-        player.QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, 0, fill, line);
+        player.QXP_AddEdge(handle, i == 0, p[i], &c, p[i + 1], true, fill, 0, line);
     }
 }
 

@@ -84,7 +84,7 @@ public:
     std::shared_ptr<StageRequestSource> requestSource;
     // The player's byte path for requests on or off (off: requests come as
     // streams).
-    void EnableRequestURLBytes(bool enable)
+    void EnableRequestURLBytes(bool enable) override
     {
         if (mPlayer)
             mPlayer->EnableRequestURLBytes(enable);

@@ -38,6 +38,8 @@ void CStagePlayer::InitializeVeldspar(bool load)
         return;
     QXAtom a[2] = {mStagePlayerObject, BoolToAtom(load)};
     mVeldsparReady = AtomIsTrue(InvokeMethod(mStagePlayerObject, "InitializeVeldspar", 1, a));
+    if (mVeldsparReady && !mVeldsparPreview)
+        mVeldsparPreview = CreateASObject("ks.text.PreviewManager", 0, nullptr);
 }
 
 void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)

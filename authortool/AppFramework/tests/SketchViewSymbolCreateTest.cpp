@@ -15,6 +15,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "SketchViewFixture.h"
 #include "XKS/tests/binding/XKSDocumentDump.h"
 
@@ -228,6 +229,48 @@ TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
         EXPECT_EQ(box, s.frame->GetFirstChild());
         EXPECT_EQ(nullptr, box->GetNext());
         EXPECT_EQ("off Undo ", s.UndoText());
+    }
+}
+
+// The live stage loads no request data while the objects move into the
+// symbol, and may again afterwards, whether the conversion worked or not; a
+// refused conversion leaves it alone.
+TEST(SketchViewSymbolCreate, TheRequestBytePathIsOffForTheWholeConversion)
+{
+    struct Case {
+        const char* what;
+        bool nullInstance;
+        bool failRead;
+        bool converts;
+    };
+    for (const Case& c : {Case{"a conversion", false, false, true}, Case{"a failed read", false, true, false},
+                          Case{"a null instance", true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        SymbolCreateScene s;
+        RecordingStagePlayerManager& stage = RecordStage(s.d.doc);
+        s.AddBox(SRECT{0, 200, 0, 200});
+        if (c.nullInstance) {
+            auto* empty = new CPicSymbol;
+            s.frame->AddChild(empty, CPicObj::kLast);
+            empty->Select(true, true);
+        }
+        s.view.failRead = c.failRead;
+        stage.m_added.clear();
+        CString name;
+        CDocumentPage* page = s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr);
+        EXPECT_EQ(c.converts, page != nullptr && s.OnlyInstance() != nullptr);
+        if (c.nullInstance) {
+            EXPECT_TRUE(stage.m_requestURLBytes.empty());
+            continue;
+        }
+        ASSERT_EQ(2u, stage.m_requestURLBytes.size());
+        EXPECT_FALSE(stage.m_requestURLBytes[0].first);
+        EXPECT_EQ(0u, stage.m_requestURLBytes[0].second) << "off before anything moves";
+        EXPECT_TRUE(stage.m_requestURLBytes[1].first);
+        EXPECT_EQ(stage.m_added.size(), stage.m_requestURLBytes[1].second) << "on after the last object moved";
+        if (c.converts) {
+            EXPECT_FALSE(stage.m_added.empty());
+        }
     }
 }
 

@@ -302,6 +302,26 @@ TEST(VeldsparFontStringParser, ItemsAreReadUntilOneHasTooFewFields)
     EXPECT_EQ(item.start, -1);
 }
 
+// The property and inline-graphic changes reach the preview object under
+// its own method names.
+TEST_F(PicVeldsparTextTest, PropertyAndInlineGraphicChangesCallThePreviewByItsNames)
+{
+    CPicVeldsparText* text = Place(0, 0);
+    Preview(text);
+    text->SetTextPropertyValue(CString(u"sc/backgroundColor"), CString(u"0x00ff00"));
+    ASSERT_EQ(Calls(text, "SetTextPropertyValue"), 1);
+    const auto* call = player.LastCall(text->GetPreview().previewObject, "SetTextPropertyValue");
+    ASSERT_EQ(call->arguments.size(), 3u);
+    EXPECT_EQ(player.AtomToInt(call->arguments[0]), text->PreviewID());
+    StageVeldsparPreview* preview = text->getVeldsparPreviewManager();
+    ASSERT_NE(preview, nullptr);
+    preview->RemoveILGFromFlow(text->PreviewID(), 4);
+    ASSERT_EQ(Calls(text, "RemoveILGFromFlow"), 1);
+    call = player.LastCall(text->GetPreview().previewObject, "RemoveILGFromFlow");
+    ASSERT_EQ(call->arguments.size(), 2u);
+    EXPECT_EQ(player.AtomToInt(call->arguments[1]), 4);
+}
+
 TEST_F(PicVeldsparTextTest, AnUnappliedUndoStepRetiresItsGeneration)
 {
     CPicVeldsparText* text = Place(0, 0);
@@ -321,7 +341,7 @@ TEST_F(PicVeldsparTextTest, AnUnappliedUndoStepRetiresItsGeneration)
         EXPECT_TRUE(undo.Applied());
     }
     EXPECT_EQ(player.m_undoCalls, (std::vector<std::string>{"undo 9"}));
-    EXPECT_EQ(Calls(text, "undoManagerCall"), 1);
+    EXPECT_EQ(Calls(text, "UndoManagerCall"), 1);
     // A player that let the container go is not called again.
     player.m_undoCalls.clear();
     {

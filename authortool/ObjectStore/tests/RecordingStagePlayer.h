@@ -693,6 +693,10 @@ public:
     // Script-backed objects whose connections changed, in order.
     void CacheConnectionChanged(CPicObj* object) override { m_connectionsChanged.push_back(object); }
     std::vector<CPicObj*> m_connectionsChanged;
+    // The byte path for data requests turned on or off, in order, each with
+    // the number of objects added before it.
+    void EnableRequestURLBytes(bool enable) override { m_requestURLBytes.emplace_back(enable, m_added.size()); }
+    std::vector<std::pair<bool, std::size_t>> m_requestURLBytes;
 };
 
 // The document's recording manager, given to the document by the first call

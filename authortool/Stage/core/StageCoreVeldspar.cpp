@@ -2614,16 +2614,14 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["getIsPointText"] = GetIsPointText;
     m["isIMEComposing"] = False;
     m["addPrevNextXn"] = AddPrevNextXn;
-    m["setTextPropertyValue"] = SetTextPropertyValue;
     m["SetTextPropertyValue"] = SetTextPropertyValue;
-    m["removeILGFromFlow"] = RemoveILGFromFlow;
     m["RemoveILGFromFlow"] = RemoveILGFromFlow;
     m["UndoManagerCall"] = Nothing;
     m["refreshInlineGraphicElement"] = RefreshInlineGraphicElement;
     m["getInlineGraphics"] = GetInlineGraphics;
-    m["undoManagerCall"] = Nothing;
     m["propagateContainerProps"] = Nothing;
     m["endTransaction"] = Nothing;
+    m["resetFontMappings"] = Nothing;
     m["GetObjectTextProperties"] = GetObjectTextProperties;
     m["ChangedConnection"] = Nothing;
 

@@ -15,6 +15,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeRecords.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
@@ -740,6 +741,100 @@ TEST_F(LiveStageBuilders, ABitmapFillPaintsTheItemsSharedPixelsWhileTheStageHold
     EXPECT_TRUE(std::find(released.begin(), released.end(), shared) == released.end());
 }
 
+// A bitmap style that has lost its pixels is sent as a solid fill of
+// blue at alpha 0, so the stage paints nothing there.
+TEST_F(LiveStageBuilders, ABitmapFillWithoutPixelsIsSentAsATransparentSolidFill)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    SHAPE_FILL& fill = square->shape.fills[0];
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.media = nullptr;
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+    ASSERT_EQ(built.fills.size(), 1u);
+    EXPECT_EQ(built.fills[0].style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(built.fills[0].color.rgb.red, 0);
+    EXPECT_EQ(built.fills[0].color.rgb.green, 0);
+    EXPECT_EQ(built.fills[0].color.rgb.blue, 255);
+    EXPECT_EQ(built.fills[0].color.rgb.alpha, 0);
+    fill.style = SHAPE_FILL::fillSolid;
+}
+
+// Edges naming a fill or line past the shape's style tables are sent with
+// none there; those within keep theirs, and an edge left with none is not
+// sent at all.
+TEST_F(LiveStageBuilders, StyleIndicesPastTheTablesAreSentAsNone)
+{
+    auto* shape = new CPicShape(false);
+    layer->AddChild(shape);
+    mergetest::AddSolidFills(&shape->shape, 2, 0xFF00FF00u);
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = 40;
+    l.fill.color.all = 0xFF0000FFu;
+    ASSERT_EQ(ShapeFindLine(&shape->shape, &l), 1);
+    // Fill 1 on the right of the top and bottom sides, fill 3 (past the
+    // two) on the right of the others; line 2 (past the one) on the left side.
+    const CURVE sides[] = {mergetest::LineTw(1000, 1000, 3000, 1000), mergetest::LineTw(3000, 1000, 3000, 3000),
+                           mergetest::LineTw(3000, 3000, 1000, 3000), mergetest::LineTw(1000, 3000, 1000, 1000)};
+    const std::uint16_t lines[] = {1, 1, 1, 2};
+    const std::uint16_t fills[] = {1, 3, 1, 3};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(mergetest::MergeCurve(&shape->shape, sides[i], lines[i], 0, fills[i]), 0);
+    SRECT changed;
+    ShapeCalcUpdate(&shape->shape, &changed);
+    StageDisplayObject* display = Draw(shape);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, shape, 0);
+    int kept = 0, right = 0, left = 0;
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_LE(e.fill0, static_cast<std::int32_t>(built.fills.size()));
+        EXPECT_LE(e.fill1, static_cast<std::int32_t>(built.fills.size()));
+        EXPECT_LE(e.line, static_cast<std::int32_t>(built.lines.size()));
+        if (e.start.x != e.end.x) {
+            kept += e.fill0 + e.fill1 == 1 && e.line == 1;
+        } else if (e.start.x == 3000) {
+            right += e.fill0 == 0 && e.fill1 == 0 && e.line == 1;
+        } else {
+            ++left;
+        }
+    }
+    EXPECT_EQ(kept, 2) << "the top and bottom sides keep fill 1 and the line";
+    EXPECT_EQ(right, 1) << "the right side keeps its line and carries no fill";
+    EXPECT_EQ(left, 0) << "the left side, left with no style, is not sent";
+}
+
+// Straight edges far out, just inside the coordinates a shape can reach,
+// get the point halfway along as their control point, not one wrapped
+// round to the other side, and keep their length.
+TEST_F(LiveStageBuilders, AStraightEdgeNearTheCoordinateLimitsGetsItsTrueMidpoint)
+{
+    CPicShape* square = Square(0xFFFF0000u, 0);
+    constexpr std::int32_t far = shapeRecordCoordLimit - 4000;
+    player->buildEdgesHook = [this, square](std::int64_t, std::uint32_t flags, void*) {
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = far;
+        m.ty = -far;
+        SRECT none;
+        RectSetEmpty(&none);
+        player->BuildShape(square, &square->shape, m, flags, none);
+    };
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    const stagecore::ExternalShape& built = BuiltWith(display, square, 0);
+    player->buildEdgesHook = nullptr;
+    ASSERT_EQ(built.edges.size(), 4u);
+    for (const stagecore::ShapeEdge& e : built.edges) {
+        EXPECT_EQ(std::abs(e.end.x - e.start.x) + std::abs(e.end.y - e.start.y), 2000);
+        EXPECT_GT(e.start.x, 0);
+        EXPECT_LT(e.start.y, 0);
+        EXPECT_EQ(e.control.x, static_cast<std::int32_t>((std::int64_t{e.start.x} + e.end.x) >> 1));
+        EXPECT_EQ(e.control.y, static_cast<std::int32_t>((std::int64_t{e.start.y} + e.end.y) >> 1));
+    }
+}
+
 // A bitmap instance on the stage paints the item's pixels over the item's
 // bounds through the instance's matrix (clipped; smoothed as the item
 // allows), and in outline mode a hairline box in the colour given.
@@ -851,8 +946,18 @@ TEST_F(LiveStageBuilders, AVideoFramePictureIsLockedForTheStageWhileItsShapeHold
     EXPECT_EQ(video.fills[0].style, 0x41);
     EXPECT_EQ(video.fills[0].matrix.a, 20 << 16);
     ASSERT_EQ(video.edges.size(), 4u);
-    EXPECT_EQ(video.edges[1].start.x, 60);
-    EXPECT_EQ(video.edges[2].start.y, 40);
+    // The picture's box from the top left round by the top right, each side
+    // with the picture as its fill 0.
+    const SPOINT corner[4] = {{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(video.edges[i].start.x, corner[i].x) << i;
+        EXPECT_EQ(video.edges[i].start.y, corner[i].y) << i;
+        EXPECT_EQ(video.edges[i].end.x, corner[(i + 1) % 4].x) << i;
+        EXPECT_EQ(video.edges[i].end.y, corner[(i + 1) % 4].y) << i;
+        EXPECT_EQ(video.edges[i].fill0, 1) << i;
+        EXPECT_EQ(video.edges[i].fill1, 0) << i;
+        EXPECT_EQ(video.edges[i].line, 0) << i;
+    }
     EXPECT_EQ(picture->LockCount(), 2);
     stagecore::Player* core = stagecore::Player::Of(player->GetPlayer());
     core->NodeOf(display->content())->shape->Clear();

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "History/Undo.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageRequests.h"
 #include "Stage/core/StageCore.h"
@@ -54,6 +55,7 @@ public:
     bool SymbolMovie(std::uint32_t id, Bytes& out) override
     {
         asked.push_back("symbol " + std::to_string(id));
+        undoSeen.push_back(CUndoTransaction::theUndo);
         if (throws)
             throw std::runtime_error("recording failed");
         if (id != 12)
@@ -85,6 +87,8 @@ public:
 
     bool activeView = true;
     bool throws = false;
+    // The current undo transaction as each symbol recording saw it.
+    std::vector<CUndoTransaction*> undoSeen;
     CString documentPath;
     std::vector<CString> componentFolders;
     CString cached;
@@ -267,6 +271,32 @@ TEST(StageRequestServing, AHandledStreamIsAlwaysClosedAndFailsWhenNothingCameOrR
     EXPECT_FALSE(server.RequestStream("http://example/x.swf", &handled, &notify, streams));
     EXPECT_TRUE(handled);
     EXPECT_TRUE(calls.empty());
+}
+
+// A recording for a stream request runs with no current undo transaction,
+// so it adds no step to the document's; the transaction comes back after
+// it, also when the recording threw.
+TEST(StageRequestServing, AStreamRecordingRunsOutsideTheUndoAndGivesItBack)
+{
+    FakeSource source;
+    StageRequestServer server;
+    server.SetSource(&source);
+    StageRequestServer::StreamCalls streams;
+    int marker = 0;
+    auto* open = reinterpret_cast<CUndoTransaction*>(&marker);   // never followed
+    CUndoTransaction* const before = CUndoTransaction::theUndo;
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "thrown" : "recorded");
+        source.throws = throws;
+        source.undoSeen.clear();
+        CUndoTransaction::theUndo = open;
+        bool handled = false;
+        EXPECT_EQ(server.RequestStream("symbol:12", &handled, nullptr, streams), !throws);
+        EXPECT_EQ(CUndoTransaction::theUndo, open);
+        ASSERT_EQ(source.undoSeen.size(), 1u);
+        EXPECT_EQ(source.undoSeen[0], nullptr);
+    }
+    CUndoTransaction::theUndo = before;
 }
 
 TEST(StageRequestServing, RelativeRequestsReadOnlyRegularFilesUnderTheDocumentsFolder)

@@ -94,6 +94,7 @@ TEST_F(LiveStageVeldspar, LinkedContainersBecomeTheClassicTextsTheirMarkupLaysOu
     EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 2);
     ASSERT_NE(manager->Player(), nullptr);
     EXPECT_TRUE(manager->Player()->VeldsparReady());
+    EXPECT_NE(manager->Player()->VeldsparPreview(), 0) << "the player's own rich text preview";
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(u"The text has been converted to classic text."), std::u16string::npos);
     EXPECT_EQ(alerts.texts[0].find(u"Some transformations"), std::u16string::npos);

@@ -266,17 +266,46 @@ TEST_F(ViewStageTest, PreviewInstancesAddedAreFinishedByTheNextRefreshAndDrawing
     EXPECT_EQ(Log().Lines(told).size(), 3u) << "a redraw of the levels is a batch too";
 }
 
-// Rich text font mappings are forgotten by the previews' manager object;
-// without one nothing is asked.
-TEST_F(ViewStageTest, FontMappingsAreResetByThePreviewsManagerObject)
+// Rich text font mappings are forgotten by the player's rich text preview,
+// not by the previews' manager object; before the text engine is ready
+// nothing is asked.
+TEST_F(ViewStageTest, FontMappingsAreResetByTheRichTextPreview)
 {
     const QXAtom previews = Log().Mint("obj previews");
-    const std::string told = "InvokeMethod " + Describe(previews) + " resetFontMappings";
-    player->ResetVeldsparFontMappings();
-    EXPECT_TRUE(Log().Lines(told).empty());
     player->SetPreviewManager(previews);
     player->ResetVeldsparFontMappings();
+    EXPECT_TRUE(Log().Lines("InvokeMethod " + Describe(previews) + " resetFontMappings").empty());
+    ASSERT_EQ(player->VeldsparPreview(), 0);
+    Log().results["InitializeVeldspar"] = player->BoolToAtom(true);
+    player->InitializeVeldspar(true);
+    ASSERT_TRUE(player->VeldsparReady());
+    ASSERT_NE(player->VeldsparPreview(), 0);
+    EXPECT_EQ(Log().Lines("CreateObject ks.text.PreviewManager").size(), 1u);
+    player->ResetVeldsparFontMappings();
+    EXPECT_EQ(Log().Lines("InvokeMethod " + Describe(player->VeldsparPreview()) + " resetFontMappings").size(), 1u);
+    EXPECT_TRUE(Log().Lines("InvokeMethod " + Describe(previews) + " resetFontMappings").empty());
+}
+
+// Allowing refreshes again ends the text engine's transaction when asked
+// to and no hold is left; an inner allow or one that does not ask ends
+// nothing.
+TEST_F(ViewStageTest, TheLastAllowedRefreshEndsTheTextTransactionWhenAsked)
+{
+    Log().results["InitializeVeldspar"] = player->BoolToAtom(true);
+    player->InitializeVeldspar(true);
+    ASSERT_NE(player->VeldsparPreview(), 0);
+    const std::string told = "InvokeMethod " + Describe(player->VeldsparPreview()) + " endTransaction";
+    player->AllowRefresh(false, false, false);
+    player->AllowRefresh(false, false, false);
+    player->AllowRefresh(true, true, true);
+    EXPECT_TRUE(Log().Lines(told).empty()) << "one hold is left";
+    player->AllowRefresh(true, true, true);
     EXPECT_EQ(Log().Lines(told).size(), 1u);
+    player->AllowRefresh(false, false, false);
+    player->AllowRefresh(true, true, false);
+    EXPECT_EQ(Log().Lines(told).size(), 1u) << "not asked to";
+    player->AllowRefresh(true, false, true);
+    EXPECT_EQ(Log().Lines(told).size(), 2u) << "no hold: ended at once";
 }
 
 // The same levels on the stage core, with the entered objects' display
