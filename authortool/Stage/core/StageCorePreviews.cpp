@@ -116,7 +116,6 @@ void AddPreviewClasses(ClassTable& t, Class& root, Class& stageObject)
     manager.methods["loadLibraryInfoForTypeName"] = LoadLibraryInfo;
     manager.methods["finishAddInstances"] = PreviewNothing;
     manager.methods["addInstanceToFinish"] = PreviewNothing;
-    manager.methods["resetFontMappings"] = PreviewNothing;
     root.methods["SetPreviewManager"] = RootSetPreviewManager;
 }
 
