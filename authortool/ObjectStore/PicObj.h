@@ -36,6 +36,7 @@
 #include "playerengine/Geometry.h"
 
 class CAccessibleInfo;
+class ITextBehavior;
 class CArchive;
 class CDraw;
 class CPicShape;
@@ -173,6 +174,8 @@ public:
     virtual bool IsPicASObj() const { return false; }
     virtual bool IsPicVeldsparText() const { return false; }
     virtual bool IsPicVideoStream() const { return false; }
+    // The editing interface of a text; none for other objects.
+    virtual ITextBehavior* GetTextBehavior() { return nullptr; }
 
     // Stores the parent pointer, nothing else.
     virtual void SetParent(CPicObj* parent) { m_parent = parent; }

@@ -251,6 +251,7 @@ public:
     bool ObjSupportsPersistentData() const override { return true; }
 
     // ----- ITextBehavior
+    ITextBehavior* GetTextBehavior() override { return this; }
     CPicObj* GetPicObj() override { return this; }
     void ReplaceText(const CString& text, int start, int length) override;
     void ReplaceText(const CString& text, int startParagraph, int startColumn, int endParagraph,

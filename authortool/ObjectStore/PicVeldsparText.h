@@ -106,7 +106,7 @@ public:
     int GetASBasedTransactionDescriptor() const { return kTransactionDescriptor; }
     bool HasTransformableChildObjects() override { return false; }
     bool IsDropTarget() const { return false; }
-    ITextBehavior* GetTextBehavior() { return this; }
+    ITextBehavior* GetTextBehavior() override { return this; }
     bool GetSerializeWarning(int version, CStringArray& warnings) override;
     // Rich text does not break apart: neither the container nor the
     // records of its frame, glyphs and inline objects do anything.

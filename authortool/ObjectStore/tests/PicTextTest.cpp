@@ -13,6 +13,7 @@
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "TestDocument.h"
 #include "Utility/MultiByteText.h"
@@ -91,6 +92,18 @@ TEST_F(PicTextTest, ANewObjectIsStaticSingleLineTextOfOneCarriageReturn)
     EXPECT_EQ(t.selStart, 0);
     EXPECT_EQ(t.selEnd, 0);
     EXPECT_EQ(t.GetStyleForIndex(1), nullptr);
+}
+
+// Editors and search reach a text, through the object, by its editing
+// interface; other objects have none.
+TEST_F(PicTextTest, ATextIsReachedThroughTheObjectByItsEditingInterface)
+{
+    CPicText t;
+    CPicObj& object = t;
+    ASSERT_NE(object.GetTextBehavior(), nullptr);
+    EXPECT_EQ(object.GetTextBehavior()->GetPicObj(), &t);
+    CPicShape shape;
+    EXPECT_EQ(static_cast<CPicObj&>(shape).GetTextBehavior(), nullptr);
 }
 
 TEST_F(PicTextTest, MakeFrameRectValidClampsEdgesAndExtents)
