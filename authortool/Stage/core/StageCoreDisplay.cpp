@@ -2855,22 +2855,28 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         n->cacheAsBitmap || n->motionPaths != 0 || (n->flag1 & kShowsMotionPath) != 0)
         m_tapeSpoiled = true;   // what a node's tape does not give again
     double projection[9];
+    // A plane seen facing the eye, painted through one 2D matrix: device is
+    // its projection onto the device, target where it lies on the pixels it
+    // is painted on.
+    const auto paintFacing = [&](const double* device, const double* target, const MATRIX& seen) {
+        Object* const outer = m_projecting;
+        const SeenPlane* const outerPlane = m_seenPlane;
+        SeenPlane plane;
+        std::copy(device, device + 9, plane.device);
+        std::copy(target, target + 9, plane.target);
+        plane.offscreen = m_offscreen;
+        m_projecting = &object;
+        m_seenPlane = &plane;
+        again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
+        m_projecting = outer;
+        m_seenPlane = outerPlane;
+    };
     if (!inMask && !m_projecting && Projection(object, projection)) {
         // A plane facing the eye is seen at one depth: its perspective is a
         // 2D matrix, and it is painted through it as the flat nodes are (as
         // the renderer draws it), not resampled.
         if (MATRIX seen; FacingProjection(projection, seen)) {
-            Object* const outer = m_projecting;
-            const SeenPlane* const outerPlane = m_seenPlane;
-            SeenPlane plane;
-            std::copy(projection, projection + 9, plane.device);
-            std::copy(projection, projection + 9, plane.target);
-            plane.offscreen = m_offscreen;
-            m_projecting = &object;
-            m_seenPlane = &plane;
-            again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
-            m_projecting = outer;
-            m_seenPlane = outerPlane;
+            paintFacing(projection, projection, seen);
             return;
         }
         again([&] { PaintProjected(render, object, projection, parentCx, bits, clip); });
@@ -2887,17 +2893,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         // into a filtered or cached copy on the plane, which is laid out
         // flat.)
         if (MATRIX seen; FacingProjection(onPlane, seen)) {
-            Object* const outer = m_projecting;
-            const SeenPlane* const outerPlane = m_seenPlane;
-            SeenPlane plane;
-            std::copy(projection, projection + 9, plane.device);
-            std::copy(onPlane, onPlane + 9, plane.target);
-            plane.offscreen = m_offscreen;
-            m_projecting = &object;
-            m_seenPlane = &plane;
-            again([&] { PaintNode(render, object, seen, parentCx, bits, clip, inMask); });
-            m_projecting = outer;
-            m_seenPlane = outerPlane;
+            paintFacing(projection, onPlane, seen);
             return;
         }
         again([&] { PaintProjected(render, object, onPlane, parentCx, bits, clip, projection); });
