@@ -80,6 +80,18 @@ int DrawUntilAtRest(CSketchView& first, CSketchView& second)
     return -1;
 }
 
+// How many pixels of what the view shows now a whole drawing of it changes;
+// the whole drawing is left in whole.
+int ApartFromWholeDrawing(CSketchView& view, CBitBuffer& whole)
+{
+    CBitBuffer now;
+    livestagetest::Copy(view.Bits(), now);
+    view.InvalidateBufferRect(nullptr);
+    EXPECT_TRUE(view.UpdateBuffer());
+    livestagetest::Copy(view.Bits(), whole);
+    return pixelboxtest::BoxApart(whole, now).pixels;
+}
+
 // Tween's ball alone in two views at 100 %, both drawn and at rest, the
 // ball selected in the view worked in; then the ball moved 10 px and the
 // refresh that plays what changed. Not playing, the other view is
@@ -250,18 +262,9 @@ TEST(OtherViewsInvalidated, ThePlayersReportsWhileTheOtherViewDrawsAreOfItsPixel
     EXPECT_TRUE(covered) << "the other view is given where the ball changed in its pixels";
 
     ASSERT_GE(DrawUntilAtRest(worked, other), 0);
-    CBitBuffer otherNow, workedNow;
-    livestagetest::Copy(other.Bits(), otherNow);
-    livestagetest::Copy(worked.Bits(), workedNow);
     CBitBuffer otherWhole, workedWhole;
-    other.InvalidateBufferRect(nullptr);
-    ASSERT_TRUE(other.UpdateBuffer());
-    livestagetest::Copy(other.Bits(), otherWhole);
-    worked.InvalidateBufferRect(nullptr);
-    ASSERT_TRUE(worked.UpdateBuffer());
-    livestagetest::Copy(worked.Bits(), workedWhole);
-    EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
-    EXPECT_EQ(pixelboxtest::BoxApart(workedWhole, workedNow).pixels, 0) << "the view worked in as drawn whole";
+    EXPECT_EQ(ApartFromWholeDrawing(other, otherWhole), 0) << "the other view as drawn whole";
+    EXPECT_EQ(ApartFromWholeDrawing(worked, workedWhole), 0) << "the view worked in as drawn whole";
     WorkIn(worked, other);
     other.SetPage(nullptr);
 }
@@ -326,17 +329,9 @@ TEST(OtherViewsInvalidated, TheViewWorkedInIsLeftAloneByTheOtherViewsDrawingUnle
             EXPECT_EQ(workedTouched, 0) << "the bitmap given back holds what the view worked in showed";
         }
         EXPECT_GE(DrawUntilAtRest(worked, other), 0);
-        CBitBuffer otherNow, workedNow, otherWhole, workedWhole;
-        livestagetest::Copy(other.Bits(), otherNow);
-        livestagetest::Copy(worked.Bits(), workedNow);
-        other.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(other.UpdateBuffer());
-        livestagetest::Copy(other.Bits(), otherWhole);
-        worked.InvalidateBufferRect(nullptr);
-        ASSERT_TRUE(worked.UpdateBuffer());
-        livestagetest::Copy(worked.Bits(), workedWhole);
-        EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
-        EXPECT_EQ(pixelboxtest::BoxApart(workedWhole, workedNow).pixels, 0) << "the view worked in as drawn whole";
+        CBitBuffer otherWhole, workedWhole;
+        EXPECT_EQ(ApartFromWholeDrawing(other, otherWhole), 0) << "the other view as drawn whole";
+        EXPECT_EQ(ApartFromWholeDrawing(worked, workedWhole), 0) << "the view worked in as drawn whole";
         EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, workedWhole).pixels, 0) << "both views alike";
         WorkIn(worked, other);
         other.SetPage(nullptr);
@@ -398,10 +393,7 @@ TEST(OtherViewsInvalidated, AChangeTheViewWorkedInDoesNotShowStillInvalidatesThe
     CBitBuffer otherNow, otherWhole;
     livestagetest::Copy(other.Bits(), otherNow);
     EXPECT_GE(pixelboxtest::BoxApart(otherNow, otherBefore).pixels, 400) << "the other view shows the move";
-    other.InvalidateBufferRect(nullptr);
-    ASSERT_TRUE(other.UpdateBuffer());
-    livestagetest::Copy(other.Bits(), otherWhole);
-    EXPECT_EQ(pixelboxtest::BoxApart(otherWhole, otherNow).pixels, 0) << "the other view as drawn whole";
+    EXPECT_EQ(ApartFromWholeDrawing(other, otherWhole), 0) << "the other view as drawn whole";
     WorkIn(worked, other);
     other.SetPage(nullptr);
 }
