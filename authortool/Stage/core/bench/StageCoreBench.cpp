@@ -1,7 +1,9 @@
 // Speed of the stage core: N external shapes (small squares of the host's
 // edges on a grid) on one view, painted at 1920 × 1080 whole (also with
 // their sides stroked) and within a 64 × 64 dirty region; and a play step
-// after 1,000 of them moved.
+// after 1,000 of them moved; one object's selection, marker or 3D axes
+// shown and taken away while 10 to 10,000 others keep theirs, and those
+// of all of them.
 // Frames per second are items per second.
 #include <benchmark/benchmark.h>
 
@@ -258,6 +260,80 @@ void BM_PathFlipChecks(benchmark::State& state)
 BENCHMARK(BM_PathFlipChecks)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}, {1, 0}})
     ->ArgNames({"shapes", "path", "byCount"})
+    ->Unit(benchmark::kMicrosecond);
+
+// N shapes selected, each with a marker or with its 3D axes shown (the
+// second argument: 0 selection, 1 marker, 2 axes); then the first of them
+// has its decoration taken away and shown again, as a tool does on every
+// move (an item a pair). The cost should not grow with N.
+void BM_DecorationToggle(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stage stage(count);
+    stagecore::Player& core = stage.Core();
+    std::vector<stagecore::Object*> objects;
+    for (QXAtom a : stage.shapes)
+        objects.push_back(core.heap().ObjectOf(a));
+    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
+    const auto kind = state.range(1);
+    auto set = [&](stagecore::Object& o, bool shown) {
+        if (kind == 0)
+            core.SetSelected(o, shown);
+        else if (kind == 1)
+            core.SetMarker(o, 2, shown, 3, 4);
+        else
+            core.SetAxes(o, shown ? axes : nullptr);
+    };
+    for (stagecore::Object* o : objects)
+        set(*o, true);
+    stagecore::Object& first = *objects.front();
+    for (auto _ : state) {
+        set(first, false);
+        set(first, true);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DecorationToggle)
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"decorated", "kind"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same N decorated shapes all taken away, in the order they were
+// decorated, and shown again (a selection of everything dropped and made
+// again; an item an object). The cost of an item should not grow with N.
+void BM_DecorationsAllTakenAway(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stage stage(count);
+    stagecore::Player& core = stage.Core();
+    std::vector<stagecore::Object*> objects;
+    for (QXAtom a : stage.shapes)
+        objects.push_back(core.heap().ObjectOf(a));
+    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
+    const auto kind = state.range(1);
+    auto set = [&](stagecore::Object& o, bool shown) {
+        if (kind == 0)
+            core.SetSelected(o, shown);
+        else if (kind == 1)
+            core.SetMarker(o, 2, shown, 3, 4);
+        else
+            core.SetAxes(o, shown ? axes : nullptr);
+    };
+    for (stagecore::Object* o : objects)
+        set(*o, true);
+    for (auto _ : state) {
+        for (stagecore::Object* o : objects)
+            set(*o, false);
+        for (stagecore::Object* o : objects)
+            set(*o, true);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DecorationsAllTakenAway)
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"decorated", "kind"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
