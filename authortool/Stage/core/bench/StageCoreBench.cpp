@@ -1,7 +1,8 @@
 // Speed of the stage core: N external shapes (small squares of the host's
 // edges on a grid) on one view, painted at 1920 × 1080 whole (also with
 // their sides stroked) and within a 64 × 64 dirty region; and a play step
-// after 1,000 of them moved; one object's selection, marker or 3D axes
+// after 1,000 of them moved; the shapes in one group, given again whole or
+// walked; one object's selection, marker or 3D axes
 // shown and taken away while 10 to 10,000 others keep theirs, and those
 // of all of them.
 // Frames per second are items per second.
@@ -68,7 +69,8 @@ struct Stage {
     std::vector<std::uint32_t> pixels;
     QXAtom view = 0;
 
-    explicit Stage(int count)
+    // With `grouped`, the shapes lie in one group on the view.
+    explicit Stage(int count, bool grouped = false)
     {
         host.entries[kQXA_MemAlloc] = QXSlotOf(&MemAlloc);
         host.entries[kQXA_MemFree] = QXSlotOf(&MemFree);
@@ -90,10 +92,17 @@ struct Stage {
         args[1] = view;
         QXAtom ignored = 0;
         f.InvokeMethod(&handle, root, "DrawingView", 1, args, &ignored);
+        QXAtom parent = view;
+        if (grouped) {
+            QXAtom create[2] = {0, QXIntAtom(count + 1)};
+            f.CreateObject(&handle, "ZuzorArod.display.StageDisplayObject", 1, create, &parent);
+            QXAtom add[4] = {root, parent, view, QXIntAtom(-1)};
+            f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
+        }
         for (int i = 1; i <= count; ++i) {
             QXAtom shape = 0, create[2] = {0, QXIntAtom(i)};
             f.CreateObject(&handle, "authoring.authExternalShape", 1, create, &shape);
-            QXAtom add[4] = {root, shape, view, QXIntAtom(-1)};
+            QXAtom add[4] = {root, shape, parent, QXIntAtom(-1)};
             f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
             shapes.push_back(shape);
         }
@@ -151,6 +160,27 @@ void BM_PaintWholeStroked(benchmark::State& state)
     MeasurePaint(state, stage, kWholeView);
 }
 BENCHMARK(BM_PaintWholeStroked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same shapes in one group on the view, its painting given again whole
+// from what it gave the render last time (argument "subtrees" 1) or walked
+// (0); from 20,000 shapes on, the group gives the render more than 65,536
+// edges (two sides a square). The counter "groupsGiven" is the subtrees
+// given again a painting.
+void BM_PaintWholeInGroup(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)), true);
+    stagecore::Player& core = stage.Core();
+    core.SetReplaysSubtrees(state.range(1) != 0);
+    const std::size_t before = core.NodeTapesPlayed();
+    MeasurePaint(state, stage, kWholeView);
+    state.counters["groupsGiven"] =
+        static_cast<double>(core.NodeTapesPlayed() - before) / static_cast<double>(state.iterations());
+    core.SetReplaysSubtrees(true);
+}
+BENCHMARK(BM_PaintWholeInGroup)
+    ->ArgsProduct({{10000, 40000, 100000}, {1, 0}})
+    ->ArgNames({"shapes", "subtrees"})
+    ->Unit(benchmark::kMillisecond);
 
 // The same shapes in a sprite turned 30 degrees out of the stage's plane:
 // painted flat into a copy, then laid on in perspective.
