@@ -15,9 +15,12 @@
 struct RenderTape
 {
     static constexpr uint16_t kNoColor = 0xffff;
-    // The most a tape holds; a larger drawing leaves its tape broken.
+    // The most a tape holds; a larger drawing leaves its tape broken. The
+    // colours are named by 16-bit places; the edges only cost their room
+    // (36 bytes each, about 150 MB at the most: no more than the drawing's
+    // own edges take in the renderer).
     static constexpr size_t kMaxColors = 0xfffe;
-    static constexpr size_t kMaxEdges = size_t{1} << 16;
+    static constexpr size_t kMaxEdges = size_t{1} << 22;
 
     struct Color {
         // A solid fill is these four fields (the rest of a solid fill is

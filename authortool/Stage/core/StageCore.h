@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -408,6 +409,40 @@ struct DisplayNode {
     std::unique_ptr<NodeTape, NodeTapeDelete> tape;
 };
 constexpr std::uint8_t kListedSelected = 0x1, kListedMarked = 0x2, kListedAxes = 0x4;
+
+// Objects in the order they joined, each at most once: one joins at the
+// back, leaves from anywhere, and is looked for, in constant time, however
+// many are listed (a tool's every move takes its decorations away and shows
+// them again among thousands of others').
+class ObjectList {
+public:
+    using const_iterator = std::list<Object*>::const_iterator;
+    bool Contains(const Object* object) const { return m_at.count(object) != 0; }
+    // Joins at the back; one already listed stays where it is.
+    void Add(Object* object)
+    {
+        if (m_at.count(object) != 0)
+            return;
+        m_order.push_back(object);
+        m_at.emplace(object, std::prev(m_order.end()));
+    }
+    void Remove(const Object* object)
+    {
+        const auto it = m_at.find(object);
+        if (it == m_at.end())
+            return;
+        m_order.erase(it->second);
+        m_at.erase(it);
+    }
+    const_iterator begin() const { return m_order.begin(); }
+    const_iterator end() const { return m_order.end(); }
+    std::size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
+
+private:
+    std::list<Object*> m_order;
+    std::unordered_map<const Object*, std::list<Object*>::iterator> m_at;
+};
 
 struct Object {
     const Class* cls = nullptr;
@@ -944,10 +979,10 @@ private:
         ColorTransform cx{};
     };
     BeforeOutline m_beforeOutline;
-    std::vector<Object*> m_selection;
+    ObjectList m_selection;
     std::vector<Object*> m_tabLabels;
-    std::vector<Object*> m_marked;
-    std::vector<Object*> m_axes;
+    ObjectList m_marked;
+    ObjectList m_axes;
     std::vector<Object*> m_textOutlines;
     struct StreamRequest {
         std::vector<std::uint8_t> bytes;

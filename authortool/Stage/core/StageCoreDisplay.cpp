@@ -1066,9 +1066,9 @@ void Player::SetSelected(Object& object, bool selected)
     const PathsRound paths = MotionPathsRound(object);
     object.node->selected = selected;
     if (selected)
-        m_selection.push_back(&object);
+        m_selection.Add(&object);
     else
-        m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), &object), m_selection.end());
+        m_selection.Remove(&object);
     SetListed(object, kListedSelected, selected);
     RepaintFlippedPaths(paths);
 }
@@ -1234,9 +1234,11 @@ void Player::SetMarker(Object& object, int kind, bool shown, double x, double y)
         markers.push_back(DisplayNode::Marker{kind, x, y});
         Unite(m_dirty, MarkerRect(object, markers.back()));
     }
-    m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+    // The object's markers are drawn after those of the objects marked
+    // before its last change.
+    m_marked.Remove(&object);
     if (!markers.empty())
-        m_marked.push_back(&object);
+        m_marked.Add(&object);
     SetListed(object, kListedMarked, !markers.empty());
     ++m_generation;
     RepaintFlippedPaths(paths);
@@ -1273,9 +1275,9 @@ void Player::SetAxes(Object& object, const double* points)
         std::copy(points, points + 8, n->axes);
         n->hasAxes = true;
     }
-    m_axes.erase(std::remove(m_axes.begin(), m_axes.end(), &object), m_axes.end());
+    m_axes.Remove(&object);
     if (n->hasAxes)
-        m_axes.push_back(&object);
+        m_axes.Add(&object);
     SetListed(object, kListedAxes, n->hasAxes);
     ++m_generation;
     Unite(m_dirty, AxesRect(object));
@@ -1364,7 +1366,7 @@ void Player::ClearMarkers(Object& object, bool all)
     if (all)
         n->emptyGraphic = false;
     if (markers.empty()) {
-        m_marked.erase(std::remove(m_marked.begin(), m_marked.end(), &object), m_marked.end());
+        m_marked.Remove(&object);
         SetListed(object, kListedMarked, false);
     }
     ++m_generation;

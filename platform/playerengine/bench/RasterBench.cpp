@@ -13,6 +13,13 @@
 // to the last intervals and walked leaving ones only where they showed.
 // The time is the wall clock of a paint; the counter "cpu_ms" the
 // process's processor time in it (all threads).
+//
+// BM_RasterMask: 400 boxes, every other one masked, under one mask of
+// 1, 100 or 5,000 shapes (a chain of clip colours, each joined to the
+// next), painted into the same rectangle: each stack that holds a masked
+// colour walks the chain to learn whether the mask is inside. Argument
+// "masked" 0: the same mask's shapes and boxes with none of the boxes
+// masked, the paint without the walks.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -99,6 +106,105 @@ struct Boxes {
     }
 };
 
+// Boxes of 10 to 160 pixels at sub-pixel places in the painted rectangle,
+// each a colour's.
+struct MaskedBoxes {
+    CBitBuffer bits;
+    CRaster raster;
+    std::deque<RColor> colours;
+    std::deque<REdge> edges;
+    REdge* head = nullptr;
+    std::mt19937 rng{213};
+
+    MaskedBoxes(int maskShapes, bool masked)
+    {
+        bits.CreateBits(kWidth, kHeight);
+        const SRECT clip{800, 1120, 300, 780};
+        raster.Attach(&bits, &clip, 4);
+        raster.keepExistingPixels = 1;
+        // The mask's shapes at the lowest depths, each but the first (the
+        // chain's end) joined to the one before it: one mask of them all.
+        RColor* mask = nullptr;
+        for (int k = 0; k < maskShapes; ++k) {
+            RColor& c = colours.emplace_back();
+            c.SetUp(&raster);
+            c.kind = RColor::kindClip;
+            c.transparent = 1;
+            c.order = static_cast<uint64_t>(k + 1) << 32;
+            c.clipParent = mask ? mask : ClipChainEnd();
+            c.clipJoinsParent = mask ? 1 : 0;
+            mask = &c;
+            AddBox(c, 40);
+        }
+        std::uniform_int_distribution<uint32_t> channel(0, 255);
+        for (int k = 0; k < 400; ++k) {
+            RColor& c = colours.emplace_back();
+            c.SetUp(&raster);
+            c.kind = RColor::kindSolid;
+            c.alpha = 255;
+            c.red = static_cast<uint16_t>(channel(rng));
+            c.green = static_cast<uint16_t>(channel(rng));
+            c.blue = static_cast<uint16_t>(channel(rng));
+            c.order = static_cast<uint64_t>(maskShapes + 1 + k) << 32;
+            c.clipParent = masked && k % 2 == 1 ? mask : nullptr;
+            c.BuildCache();
+            AddBox(c, 160);
+        }
+    }
+    // A box of up to `largest` pixels inside the painted rectangle.
+    void AddBox(RColor& c, int32_t largest)
+    {
+        std::uniform_int_distribution<int32_t> x(800 * 4, (1120 - 10) * 4), y(300 * 4, (780 - 10) * 4),
+            size(4 * 4, largest * 4);
+        const int32_t x0 = x(rng) + 1, y0 = y(rng) + 2;
+        const int32_t x1 = x0 + size(rng), y1 = y0 + size(rng);
+        const int32_t pts[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i) {
+            int32_t ax = pts[i][0], ay = pts[i][1], bx = pts[(i + 1) % 4][0], by = pts[(i + 1) % 4][1];
+            REdge& e = edges.emplace_back();
+            e = REdge{};
+            e.color1 = &c;
+            e.fillRule = 1;
+            e.isLine = 1;
+            e.dir = 1;
+            if (ay > by) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
+                e.dir = -1;
+            }
+            e.x0 = ax;
+            e.y0 = ay;
+            e.x1 = bx;
+            e.y1 = by;
+            e.cx = (ax + bx) / 2;
+            e.cy = (ay + by) / 2;
+            e.next = head;
+            head = &e;
+        }
+    }
+    ~MaskedBoxes()
+    {
+        for (RColor& c : colours)
+            c.FreeCache();
+    }
+};
+
+void BM_RasterMask(benchmark::State& state)
+{
+    MaskedBoxes b(static_cast<int>(state.range(0)), state.range(1) != 0);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ProcessMs();
+        b.raster.BeginPaint();
+        b.raster.AddEdges(b.head);
+        b.raster.PaintBits();
+        cpu += ProcessMs() - start;
+        benchmark::ClobberMemory();
+    }
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_RasterDirtyRect(benchmark::State& state)
 {
     static Boxes opaque(5000, false), half(5000, true);
@@ -126,5 +232,11 @@ void BM_RasterDirtyRect(benchmark::State& state)
 BENCHMARK(BM_RasterDirtyRect)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}})
     ->ArgNames({"half", "folds", "rewalks", "lone"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RasterMask)
+    ->ArgsProduct({{1, 100, 5000}, {1, 0}})
+    ->ArgNames({"maskShapes", "masked"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

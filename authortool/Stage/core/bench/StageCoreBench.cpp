@@ -1,7 +1,10 @@
 // Speed of the stage core: N external shapes (small squares of the host's
 // edges on a grid) on one view, painted at 1920 × 1080 whole (also with
 // their sides stroked) and within a 64 × 64 dirty region; and a play step
-// after 1,000 of them moved.
+// after 1,000 of them moved; the shapes in one group, given again whole or
+// walked; one object's selection, marker or 3D axes
+// shown and taken away while 10 to 10,000 others keep theirs, and those
+// of all of them.
 // Frames per second are items per second.
 #include <benchmark/benchmark.h>
 
@@ -66,7 +69,8 @@ struct Stage {
     std::vector<std::uint32_t> pixels;
     QXAtom view = 0;
 
-    explicit Stage(int count)
+    // With `grouped`, the shapes lie in one group on the view.
+    explicit Stage(int count, bool grouped = false)
     {
         host.entries[kQXA_MemAlloc] = QXSlotOf(&MemAlloc);
         host.entries[kQXA_MemFree] = QXSlotOf(&MemFree);
@@ -88,10 +92,17 @@ struct Stage {
         args[1] = view;
         QXAtom ignored = 0;
         f.InvokeMethod(&handle, root, "DrawingView", 1, args, &ignored);
+        QXAtom parent = view;
+        if (grouped) {
+            QXAtom create[2] = {0, QXIntAtom(count + 1)};
+            f.CreateObject(&handle, "ZuzorArod.display.StageDisplayObject", 1, create, &parent);
+            QXAtom add[4] = {root, parent, view, QXIntAtom(-1)};
+            f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
+        }
         for (int i = 1; i <= count; ++i) {
             QXAtom shape = 0, create[2] = {0, QXIntAtom(i)};
             f.CreateObject(&handle, "authoring.authExternalShape", 1, create, &shape);
-            QXAtom add[4] = {root, shape, view, QXIntAtom(-1)};
+            QXAtom add[4] = {root, shape, parent, QXIntAtom(-1)};
             f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
             shapes.push_back(shape);
         }
@@ -149,6 +160,27 @@ void BM_PaintWholeStroked(benchmark::State& state)
     MeasurePaint(state, stage, kWholeView);
 }
 BENCHMARK(BM_PaintWholeStroked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same shapes in one group on the view, its painting given again whole
+// from what it gave the render last time (argument "subtrees" 1) or walked
+// (0); from 20,000 shapes on, the group gives the render more than 65,536
+// edges (two sides a square). The counter "groupsGiven" is the subtrees
+// given again a painting.
+void BM_PaintWholeInGroup(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)), true);
+    stagecore::Player& core = stage.Core();
+    core.SetReplaysSubtrees(state.range(1) != 0);
+    const std::size_t before = core.NodeTapesPlayed();
+    MeasurePaint(state, stage, kWholeView);
+    state.counters["groupsGiven"] =
+        static_cast<double>(core.NodeTapesPlayed() - before) / static_cast<double>(state.iterations());
+    core.SetReplaysSubtrees(true);
+}
+BENCHMARK(BM_PaintWholeInGroup)
+    ->ArgsProduct({{10000, 40000, 100000}, {1, 0}})
+    ->ArgNames({"shapes", "subtrees"})
+    ->Unit(benchmark::kMillisecond);
 
 // The same shapes in a sprite turned 30 degrees out of the stage's plane:
 // painted flat into a copy, then laid on in perspective.
@@ -258,6 +290,80 @@ void BM_PathFlipChecks(benchmark::State& state)
 BENCHMARK(BM_PathFlipChecks)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}, {1, 0}})
     ->ArgNames({"shapes", "path", "byCount"})
+    ->Unit(benchmark::kMicrosecond);
+
+// N shapes selected, each with a marker or with its 3D axes shown (the
+// second argument: 0 selection, 1 marker, 2 axes); then the first of them
+// has its decoration taken away and shown again, as a tool does on every
+// move (an item a pair). The cost should not grow with N.
+void BM_DecorationToggle(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stage stage(count);
+    stagecore::Player& core = stage.Core();
+    std::vector<stagecore::Object*> objects;
+    for (QXAtom a : stage.shapes)
+        objects.push_back(core.heap().ObjectOf(a));
+    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
+    const auto kind = state.range(1);
+    auto set = [&](stagecore::Object& o, bool shown) {
+        if (kind == 0)
+            core.SetSelected(o, shown);
+        else if (kind == 1)
+            core.SetMarker(o, 2, shown, 3, 4);
+        else
+            core.SetAxes(o, shown ? axes : nullptr);
+    };
+    for (stagecore::Object* o : objects)
+        set(*o, true);
+    stagecore::Object& first = *objects.front();
+    for (auto _ : state) {
+        set(first, false);
+        set(first, true);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DecorationToggle)
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"decorated", "kind"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same N decorated shapes all taken away, in the order they were
+// decorated, and shown again (a selection of everything dropped and made
+// again; an item an object). The cost of an item should not grow with N.
+void BM_DecorationsAllTakenAway(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stage stage(count);
+    stagecore::Player& core = stage.Core();
+    std::vector<stagecore::Object*> objects;
+    for (QXAtom a : stage.shapes)
+        objects.push_back(core.heap().ObjectOf(a));
+    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
+    const auto kind = state.range(1);
+    auto set = [&](stagecore::Object& o, bool shown) {
+        if (kind == 0)
+            core.SetSelected(o, shown);
+        else if (kind == 1)
+            core.SetMarker(o, 2, shown, 3, 4);
+        else
+            core.SetAxes(o, shown ? axes : nullptr);
+    };
+    for (stagecore::Object* o : objects)
+        set(*o, true);
+    for (auto _ : state) {
+        for (stagecore::Object* o : objects)
+            set(*o, false);
+        for (stagecore::Object* o : objects)
+            set(*o, true);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DecorationsAllTakenAway)
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"decorated", "kind"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

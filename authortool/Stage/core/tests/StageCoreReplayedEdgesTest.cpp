@@ -240,6 +240,40 @@ TEST_F(StageCoreReplayedEdges, GroupsAndShapesGivenAgainPaintWhatTheirWalkPaints
     GivenAgainPaintWhatTheWalkPaints(true);
 }
 
+// A group of 40,000 gradient boxes gives the render 80,000 edges (their
+// sides; the render keeps no level edge): its
+// painting is taped and given again whole as a small group's is, and paints
+// what its walk paints.
+TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65536EdgesIsGivenAgainAsItsWalkPaints)
+{
+    stagecore::Player& core = *Core();
+    const QXAtom group = Group(7);
+    for (int i = 0; i < 40000; ++i) {
+        const SCOORD x = 40 + (i * 37) % 1800, y = 40 + (i * 53) % 1800;
+        const auto colour = 0xFF000000u | (static_cast<std::uint32_t>(0x3A61C5 * (i + 1)) & 0xFFFFFFu);
+        Add(1000 + i, Drawn{Kind::gradient, x, y, x + 60, y + 60, colour}, group);
+    }
+    Play();
+    core.SetReplaysShapeEdges(false);
+    core.SetReplaysSubtrees(false);
+    CBitBuffer walked;
+    ASSERT_TRUE(walked.CreateBits(kSize, kSize));
+    core.Paint(walked, SRECT{0, kSize, 0, kSize});
+    core.SetReplaysShapeEdges(true);
+    core.SetReplaysSubtrees(true);
+    // The first painting in a state walks, the second tapes, the third and
+    // the fourth are given again.
+    const std::size_t nodes = core.NodeTapesPlayed();
+    CBitBuffer whole[4];
+    for (CBitBuffer& bits : whole) {
+        ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+        core.Paint(bits, SRECT{0, kSize, 0, kSize});
+    }
+    EXPECT_GE(core.NodeTapesPlayed() - nodes, 2u) << "the group given again whole";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
+}
+
 TEST_F(StageCoreReplayedEdges, WithTheReplaysOffEveryPaintingWalks)
 {
     stagecore::Player& core = *Core();
