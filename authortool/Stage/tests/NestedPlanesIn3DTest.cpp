@@ -120,6 +120,39 @@ SRECT BlueOf(CBitBuffer& bits)
                                      [&](int32_t x, int32_t y) { return filterreachtest::Blue(bits.Row(y)[x]); });
 }
 
+// The scene drawn both ways at 100 and 200 %: on each side the box's blue
+// within 2 pixels of where its contents, placed by hand, are seen (expected,
+// twips), and the two drawings inked alike; compared counts the zooms.
+void SeenWhereExpectedAtBothZooms(View& view, const SRECT& expected, const char* what, int& compared)
+{
+    for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom(zoom, nullptr);
+        CBitBuffer staged, drawn;
+        livestagetest::DrawBothWaysInto(view, staged, drawn);
+        const double k = zoom / 3277.0 / 20.0;
+        const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
+        const SRECT s = BlueOf(staged), d = BlueOf(drawn);
+        const long stageApart = livestagetest::InkedApart(staged, drawn);
+        const long drawnApart = livestagetest::InkedApart(drawn, staged);
+        std::printf("%-44s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer %4d %4d %4d "
+                    "%4d; apart %ld / %ld\n",
+                    what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax, s.ymin, s.ymax,
+                    d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
+        for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
+            SCOPED_TRACE(who);
+            ASSERT_LT(got.xmin, got.xmax) << "the box shows";
+            EXPECT_NEAR(got.xmin, want[0], 2.0);
+            EXPECT_NEAR(got.xmax, want[1], 2.0);
+            EXPECT_NEAR(got.ymin, want[2], 2.0);
+            EXPECT_NEAR(got.ymax, want[3], 2.0);
+        }
+        EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
+        EXPECT_LE(drawnApart, 4) << "and nothing else";
+        ++compared;
+    }
+}
+
 // The box's blue placed in 3D in a clip placed in 3D, each turned about y
 // or x, or facing the eye at a depth of its own, at 100 and 200 %: drawn by
 // the stage and by the renderer where the box's corners, taken through the
@@ -156,33 +189,8 @@ TEST(NestedPlanesIn3D, AClipPlacedIn3DInsideAClipPlacedIn3DIsSeenThroughBothPlac
             const SRECT expected =
                 livestagetest::ProjectedByHand(doc, livestagetest::ContentsOf(scene.inner), none,
                                                Then(i.placed, o.placed));
-            View& view = scene.inView.view;
-            for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                SCOPED_TRACE(zoom);
-                view.Zoom(zoom, nullptr);
-                CBitBuffer staged, drawn;
-                livestagetest::DrawBothWaysInto(view, staged, drawn);
-                const double k = zoom / 3277.0 / 20.0;
-                const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
-                const SRECT s = BlueOf(staged), d = BlueOf(drawn);
-                const long stageApart = livestagetest::InkedApart(staged, drawn);
-                const long drawnApart = livestagetest::InkedApart(drawn, staged);
-                std::printf("%-22s %-22s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer "
-                            "%4d %4d %4d %4d; apart %ld / %ld\n",
-                            o.what, i.what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax,
-                            s.ymin, s.ymax, d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
-                for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
-                    SCOPED_TRACE(who);
-                    ASSERT_LT(got.xmin, got.xmax) << "the box shows";
-                    EXPECT_NEAR(got.xmin, want[0], 2.0);
-                    EXPECT_NEAR(got.xmax, want[1], 2.0);
-                    EXPECT_NEAR(got.ymin, want[2], 2.0);
-                    EXPECT_NEAR(got.ymax, want[3], 2.0);
-                }
-                EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
-                EXPECT_LE(drawnApart, 4) << "and nothing else";
-                ++compared;
-            }
+            const std::string what = std::string(o.what) + ", " + i.what;
+            SeenWhereExpectedAtBothZooms(scene.inView.view, expected, what.c_str(), compared);
         }
     EXPECT_EQ(compared, 3 * 3 * 2);
 }
@@ -214,33 +222,7 @@ TEST(NestedPlanesIn3D, AClipPlacedIn3DInAFlatClipInsideAClipPlacedIn3DIsSeenThro
         const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
         const SRECT expected = livestagetest::ProjectedByHand(
             doc, livestagetest::ContentsOf(scene.inner), none, Then(Then(row.inner, Matrix3D(between)), row.outer));
-        View& view = scene.inView.view;
-        for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-            SCOPED_TRACE(zoom);
-            view.Zoom(zoom, nullptr);
-            CBitBuffer staged, drawn;
-            livestagetest::DrawBothWaysInto(view, staged, drawn);
-            const double k = zoom / 3277.0 / 20.0;
-            const double want[4] = {expected.xmin * k, expected.xmax * k, expected.ymin * k, expected.ymax * k};
-            const SRECT s = BlueOf(staged), d = BlueOf(drawn);
-            const long stageApart = livestagetest::InkedApart(staged, drawn);
-            const long drawnApart = livestagetest::InkedApart(drawn, staged);
-            std::printf("%-30s %3d %%: expected %6.1f %6.1f %6.1f %6.1f; stage %4d %4d %4d %4d; renderer %4d %4d %4d "
-                        "%4d; apart %ld / %ld\n",
-                        row.what, zoom * 100 / 3277, want[0], want[1], want[2], want[3], s.xmin, s.xmax, s.ymin,
-                        s.ymax, d.xmin, d.xmax, d.ymin, d.ymax, stageApart, drawnApart);
-            for (const auto& [got, who] : {std::pair{s, "the stage"}, std::pair{d, "the renderer"}}) {
-                SCOPED_TRACE(who);
-                ASSERT_LT(got.xmin, got.xmax) << "the box shows";
-                EXPECT_NEAR(got.xmin, want[0], 2.0);
-                EXPECT_NEAR(got.xmax, want[1], 2.0);
-                EXPECT_NEAR(got.ymin, want[2], 2.0);
-                EXPECT_NEAR(got.ymax, want[3], 2.0);
-            }
-            EXPECT_LE(stageApart, 4) << "the renderer draws each pixel the stage draws";
-            EXPECT_LE(drawnApart, 4) << "and nothing else";
-            ++compared;
-        }
+        SeenWhereExpectedAtBothZooms(scene.inView.view, expected, row.what, compared);
     }
     EXPECT_EQ(compared, 3 * 2);
 }
