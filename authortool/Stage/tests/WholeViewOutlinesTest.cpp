@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -43,7 +44,11 @@ struct Case {
     bool layersOutlined;  // every layer in outline view too
     const char* hidden;   // a layer hidden ("": none)
     const char* current;  // the layer made current ("": as opened)
+    bool ownColours = false;  // each layer given a colour of its own
 };
+
+// Layer colours given in turn, bottom layer first.
+constexpr uint32_t kLayerColours[] = {0xFF00A000u, 0xFF0000FFu, 0xFFC000C0u, 0xFF008080u};
 
 // Each example's page at a frame with the view in outlines (with every layer
 // in outline view too, and with onion skins filled or as outlines): the
@@ -57,17 +62,20 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
     const Case cases[] = {
         {"Shapes", 0, 0, false, "", ""},
         {"Shapes", 0, 0, true, "", ""},
+        {"Shapes", 0, 0, true, "", "", true},
         {"Motion", 0, 0, false, "Glow", "Actions"},
         {"Motion", 12, 0, false, "Glow", "Actions"},
         {"Motion", 12, 0, true, "Glow", "Actions"},
+        {"Motion", 12, 0, true, "Glow", "Actions", true},
         {"Tween", 6, CSketchView::kShowBetween, false, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, true, "", ""},
+        {"Tween", 6, CSketchView::kShowBetween, false, "", "", true},
         {"Tween", 6, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, false, "", ""},
         {"Tween", 6, CSketchView::kShowBetween | CSketchView::kBetweenAsOutlines, true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.example) + " at frame " + std::to_string(c.frame) + ", onion mode " +
-                     std::to_string(c.onionMode) + (c.layersOutlined ? ", layers outlined" : ""));
+                     std::to_string(c.onionMode) + (c.layersOutlined ? ", layers outlined" : "") + (c.ownColours ? " in colours of their own" : ""));
         livestagetest::ExampleOnView<View> inView(c.example);
         ASSERT_TRUE(inView.example.opened);
         View& view = inView.view;
@@ -77,8 +85,11 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
             view.SetOnionMarkers(2, 9);
             view.SetOnionMode(c.onionMode);
         }
+        std::size_t nth = 0;
         for (CPicObj* row = view.PageObj()->GetFirstChild(); row; row = row->GetNext())
             if (CPicLayer* layer = row->GetCPicLayerPtr()) {
+                if (c.ownColours)
+                    layer->SetLayerColor(kLayerColours[nth++ % std::size(kLayerColours)]);
                 const std::string name = layer->GetName().ToUtf8();
                 if (name == c.hidden)
                     layer->SetHidden(true, false);
@@ -93,8 +104,8 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         const double outliers = livestagetest::DrawBothWaysInto(view, staged, drawn);
         const long stageInk = Inked(staged), rendererInk = Inked(drawn);
         const long apart = std::lround(outliers * staged.width() * staged.height());
-        std::printf("%-7s frame %2d onion %d%s: stage inks %6ld px, renderer %6ld px, %ld px apart\n", c.example,
-                    c.frame, c.onionMode, c.layersOutlined ? " outlined" : "", stageInk, rendererInk, apart);
+        std::printf("%-7s frame %2d onion %d%s%s: stage inks %6ld px, renderer %6ld px, %ld px apart\n", c.example,
+                    c.frame, c.onionMode, c.layersOutlined ? " outlined" : "", c.ownColours ? " in own colours" : "", stageInk, rendererInk, apart);
         EXPECT_GT(rendererInk, 300) << "the renderer draws the outlines";
         EXPECT_GT(stageInk, rendererInk * 9 / 10) << "the stage shows them";
         EXPECT_LT(stageInk, rendererInk * 11 / 10);
