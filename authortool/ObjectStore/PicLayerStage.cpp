@@ -111,6 +111,8 @@ constexpr uint32_t kLockedLayer = 0x1000;
 constexpr uint32_t kDrawsMask = 0x4008;
 // The whole view drawn as outlines (the view's outline draw mode).
 constexpr uint32_t kViewOutlines = 0x4000;
+// Drawn as outlines, by the layer's outline view or the view's.
+constexpr uint32_t kDrawnAsOutlines = kOutlines | kViewOutlines;
 // A layer not itself in outline view is outlined in black in a view drawn
 // as outlines, the colour the renderer's outline style starts with.
 constexpr uint32_t kViewOutlineColour = 0xFF000000u;
@@ -214,8 +216,8 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     if (!(ctx->flags & kNotEditing)) {
         if (!(ctx->flags & kKeepOutlineOrForceDraw))
             SetBits(ctx->flags, kOutlines, m_outlineView != 0);
-        ctx->outlineColor = (ctx->flags & (kOutlines | kViewOutlines)) == kViewOutlines ? kViewOutlineColour
-                                                                                        : stageOutlineColor();
+        ctx->outlineColor =
+            (ctx->flags & kDrawnAsOutlines) == kViewOutlines ? kViewOutlineColour : stageOutlineColor();
         SetBits(ctx->flags, kLockedLayer, m_locked);
     }
     if ((ctx->flags & kLockedClear) && m_locked)
@@ -286,7 +288,7 @@ namespace {
 void ShowAsDrawn(IStagePlayer* player, int64_t sprite, const DrawContext& ctx)
 {
     player->ClearColorTransform(sprite);
-    if (ctx.flags & kDrawsMask)
+    if (ctx.flags & kDrawnAsOutlines)
         player->ApplyOutlineColor(sprite, ctx.outlineColor);
 }
 
@@ -336,7 +338,7 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
         GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) != 0, t);
         player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
-        if (ctx->flags & kDrawsMask) {
+        if (ctx->flags & kDrawnAsOutlines) {
             ctx->outlineColor = stageOutlineColor();
             player->ApplyOutlineColor(sprite, ctx->outlineColor);
         }
