@@ -111,6 +111,13 @@ constexpr uint32_t kDirty = 0x40;
 constexpr uint32_t kKeyByFirstFrame = 0x200;
 constexpr uint32_t kLockedLayer = 0x1000;
 constexpr uint32_t kDrawsMask = 0x4008;
+// The whole view drawn as outlines (the view's outline draw mode).
+constexpr uint32_t kViewOutlines = 0x4000;
+// Drawn as outlines, by the layer's outline view or the view's.
+constexpr uint32_t kDrawnAsOutlines = kOutlines | kViewOutlines;
+// A layer not itself in outline view is outlined in black in a view drawn
+// as outlines, the colour the renderer's outline style starts with.
+constexpr uint32_t kViewOutlineColour = 0xFF000000u;
 
 void SetBits(uint32_t& flags, uint32_t bits, bool on)
 {
@@ -280,7 +287,8 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     if (!(ctx->flags & kNotEditing)) {
         if (!(ctx->flags & kKeepOutlineOrForceDraw))
             SetBits(ctx->flags, kOutlines, m_outlineView != 0);
-        ctx->outlineColor = stageOutlineColor();
+        ctx->outlineColor =
+            (ctx->flags & kDrawnAsOutlines) == kViewOutlines ? kViewOutlineColour : stageOutlineColor();
         SetBits(ctx->flags, kLockedLayer, m_locked);
     }
     if ((ctx->flags & kLockedClear) && m_locked)
@@ -341,13 +349,14 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
 
 namespace {
 
-// A frame shown as it is (not as an onion skin): no colour transform, and in
-// outline view the context's outline colour for everything on it, since
+// A frame shown as it is (not as an onion skin): no colour transform, and
+// drawn as outlines (the layer in outline view or the whole view in
+// outlines) the context's outline colour for everything on it, since
 // outlines are built in white.
 void ShowAsDrawn(IStagePlayer* player, int64_t sprite, const DrawContext& ctx)
 {
     player->ClearColorTransform(sprite);
-    if (ctx.flags & kOutlines)
+    if (ctx.flags & kDrawnAsOutlines)
         player->ApplyOutlineColor(sprite, ctx.outlineColor);
 }
 
@@ -392,12 +401,15 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
         keyframe->stageDraw(ctx);
         break;
     case 1:
-        // Skins drawn as outlines (the layer in outline view) fade as outlines.
+        // Skins drawn as outlines (the layer in outline view, or the whole
+        // view in outlines) fade as outlines, in the layer's colour.
         GetOnionColorTransform(*ctx, (ctx->flags & kDrawsMask) != 0, t);
         player->ClearColorTransform(sprite);
         player->ApplyColorTransform(sprite, t);
-        if (ctx->flags & kOutlines)
+        if (ctx->flags & kDrawnAsOutlines) {
+            ctx->outlineColor = stageOutlineColor();
             player->ApplyOutlineColor(sprite, ctx->outlineColor);
+        }
         keyframe->stageDraw(ctx);
         break;
     default: {
