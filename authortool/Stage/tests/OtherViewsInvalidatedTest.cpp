@@ -80,6 +80,22 @@ int DrawUntilAtRest(CSketchView& first, CSketchView& second)
     return -1;
 }
 
+// Tween's ball in the view moved by dx twips and queued on its stage, not
+// played.
+void MoveBallQueued(CSketchView& view, SCOORD dx)
+{
+    CPicFrame* span = nullptr;
+    CPicObj* ball = livestagetest::KeyOn(view.PageObj(), "Ball", &span);
+    ASSERT_NE(ball, nullptr);
+    auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+    ASSERT_NE(player, nullptr);
+    MATRIX m;
+    ball->GetMatrix(&m);
+    m.tx += dx;
+    ball->SetMatrix(&m);
+    player->CacheChangedObjects(ball);
+}
+
 // How many pixels of what the view shows now a whole drawing of it changes;
 // the whole drawing is left in whole.
 int ApartFromWholeDrawing(CSketchView& view, CBitBuffer& whole)
@@ -233,16 +249,7 @@ TEST(OtherViewsInvalidated, ThePlayersReportsWhileTheOtherViewDrawsAreOfItsPixel
     CBitBuffer otherBefore;
     livestagetest::Copy(other.Bits(), otherBefore);
 
-    CPicFrame* span = nullptr;
-    CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
-    ASSERT_NE(ball, nullptr);
-    auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
-    ASSERT_NE(player, nullptr);
-    MATRIX m;
-    ball->GetMatrix(&m);
-    m.tx += 600;
-    ball->SetMatrix(&m);
-    player->CacheChangedObjects(ball);
+    ASSERT_NO_FATAL_FAILURE(MoveBallQueued(worked, 600));
 
     SRECT strip{0, 20, 0, View::kHeight};
     other.InvalidateBufferRect(&strip);
@@ -303,16 +310,7 @@ TEST(OtherViewsInvalidated, TheViewWorkedInIsLeftAloneByTheOtherViewsDrawingUnle
         ASSERT_EQ(pixelboxtest::BoxApart(otherBefore, workedBefore).pixels, 0);
 
         if (moved) {
-            CPicFrame* span = nullptr;
-            CPicObj* ball = livestagetest::KeyOn(worked.PageObj(), "Ball", &span);
-            ASSERT_NE(ball, nullptr);
-            auto* player = dynamic_cast<CStagePlayer*>(worked.GetStagePlayer(false));
-            ASSERT_NE(player, nullptr);
-            MATRIX m;
-            ball->GetMatrix(&m);
-            m.tx += 600;
-            ball->SetMatrix(&m);
-            player->CacheChangedObjects(ball);
+            ASSERT_NO_FATAL_FAILURE(MoveBallQueued(worked, 600));
         }
         other.InvalidateBufferRect(nullptr);
         ASSERT_TRUE(other.UpdateBuffer());
