@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EffectOwner.h"
@@ -775,6 +776,124 @@ TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
     EXPECT_EQ(player.m_drawMatrices[0].tx, -100) << "the rectangle's corner at the origin";
     EXPECT_EQ(player.m_drawMatrices[1].tx, -100) << "the rectangle onto the bitmap's twips";
     EXPECT_EQ(player.m_drawMatrices[1].a, fixed1);
+}
+
+} // namespace filterbitmaptest
+
+namespace filterbitmaptest {
+namespace {
+
+// An object that answers as a script object, an embedded movie or a text.
+struct KindedObject : CPicObj {
+    bool script = false, movie = false, text = false;
+    bool IsPicASObj() const override { return script; }
+    bool IsPicSwf() const override { return movie; }
+    bool IsPicText() const override { return text; }
+};
+
+} // namespace
+
+// Objects only the player can draw need it in the shallow and the deep test;
+// so does an instance placed in 3D.
+TEST(FilterBitmaps, ScriptObjectsMoviesTextsAndThreeDPlacementsNeedTheLiveStage)
+{
+    const struct {
+        bool script, movie, text, needs;
+    } kinds[] = {{false, false, false, false},
+                 {true, false, false, true},
+                 {false, true, false, true},
+                 {false, false, true, true}};
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(std::to_string(c.script) + std::to_string(c.movie) + std::to_string(c.text));
+        KindedObject object;
+        object.script = c.script;
+        object.movie = c.movie;
+        object.text = c.text;
+        for (bool deep : {false, true})
+            EXPECT_EQ(ObjectRequiresZuzorArodPreview(&object, 0, deep), c.needs) << deep;
+    }
+    CPicSymbol placed(false);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(&placed, 0, false));
+    Matrix3D turned;
+    turned.rotateAxis(1, 0.5f);
+    placed.SetMatrix3D(turned, false);
+    ASSERT_TRUE(placed.HasMatrix3D());
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(&placed, 0, false));
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(&placed, 0, true));
+}
+
+// A shape whose stroke is special needs the player only in the deep test and
+// only while the document has one.
+TEST(FilterBitmaps, ASpeciallyStrokedShapeNeedsALiveStagePlayerInTheDeepTest)
+{
+    symboltest::SymbolDocument t;
+    auto* shape = new CPicShape(false);
+    t.key->AddChild(shape, CPicObj::kLast);
+    SHAPE_LINE stroke;
+    ShapeEmptyLine(&stroke);
+    stroke.thickness = 20;
+    stroke.fill.color.all = 0xff000000u;
+    const uint16_t line = ShapeFindLine(&shape->shape, &stroke);
+    PATH path;
+    const SRECT r{0, 400, 0, 400};
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&shape->shape, &path, line, 0, 0));
+    RecordingStagePlayer player;
+    const struct {
+        uint8_t style;
+        bool withPlayer, deep, needs;
+    } cases[] = {
+        {SHAPE_LINE::lineDashed, true, true, true},   {SHAPE_LINE::lineDashed, false, true, false},
+        {SHAPE_LINE::lineDashed, true, false, false}, {SHAPE_LINE::lineSolid, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.withPlayer) + " " + std::to_string(c.deep));
+        shape->shape.lines[line - 1].style = c.style;
+        PlayersOf(t.doc).SetStagePlayer(c.withPlayer ? &player : nullptr);
+        EXPECT_EQ(ObjectRequiresZuzorArodPreview(shape, 0, c.deep), c.needs);
+    }
+    PlayersOf(t.doc).SetStagePlayer(nullptr);
+}
+
+// An instance of a compiled clip whose movie exists needs the player; a
+// graphic is looked at in the frame it shows, a movie clip or a button in
+// its first.
+TEST(FilterBitmaps, AnInstanceNeedsThePlayerForACompiledClipOrInTheFrameItShows)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1, 1});
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    auto* text = new KindedObject;
+    text->text = true;
+    layer->FindFrame(1)->AddChild(text, CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+
+    const struct {
+        int type;
+        int frame;
+        bool needs;
+    } cases[] = {
+        {CDocumentPage::kGraphic, 0, false},   {CDocumentPage::kGraphic, 1, true},
+        {CDocumentPage::kGraphic, 3, true},    {CDocumentPage::kMovieClip, 1, false},
+        {CDocumentPage::kButton, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.frame));
+        page->SetSymbolType(c.type);
+        instance->SetBehavior(c.type);
+        EXPECT_EQ(ObjectRequiresZuzorArodPreview(instance, c.frame, false), c.needs);
+    }
+
+    text->Orphan();
+    delete text;
+    page->SetSymbolType(CDocumentPage::kMovieClip);
+    instance->SetBehavior(CDocumentPage::kMovieClip);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    page->GetPropertySymbol().m_compiledClipMovie.SetSwfBytes({1, 2, 3});
+    ASSERT_TRUE(page->GetPropertySymbol().m_compiledClipMovie.SwfExists());
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    page->GetPropertySymbol().m_compiledClipMovie.SetSwfBytes({});
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false));
 }
 
 } // namespace filterbitmaptest

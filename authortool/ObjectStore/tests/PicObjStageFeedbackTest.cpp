@@ -474,3 +474,136 @@ TEST_F(ObjectFeedbackTest, UndoAndRedoOfASelectionShowItOnTheStage)
 }
 
 } // namespace object_feedback_tests
+
+namespace object_feedback_tests {
+namespace {
+
+// Records which bounds the live stage asked an object for, and whether with
+// the centres; each answers a rectangle of its own.
+struct BoundsProbe : CPicObj {
+    std::string asked;
+    bool centres = false;
+    void Note(const char* which, CPicBounds* bounds, SRECT r)
+    {
+        asked = which;
+        centres = bounds->m_includeCenters;
+        bounds->Add(&r, bounds->m_windowFirst, bounds->m_windowLast);
+    }
+    void GetBounds(CPicBounds* b, bool, bool) override { Note("bounds", b, SRECT{0, 100, 0, 50}); }
+    void GetRawBounds(CPicBounds* b) override { Note("raw", b, SRECT{10, 30, 20, 60}); }
+    void GetEffectBounds(CPicBounds* b, MATRIX*) override { Note("effect", b, SRECT{-40, 140, -20, 70}); }
+    void GetShapeBounds(CPicBounds* b) override { Note("shape", b, SRECT{5, 15, 5, 25}); }
+};
+
+} // namespace
+
+// The mode's bits pick the bounds the stage is answered: raw (1), with the
+// effects (4), of the shapes with their centres (16), or the plain ones;
+// bit 2 asks for the centres.
+TEST(ObjectStageQueries, TheBoundsModeBitsPickWhichBoundsAndWhetherWithCentres)
+{
+    const struct {
+        int mode;
+        const char* asked;
+        bool centres;
+        std::vector<long> rect;
+    } cases[] = {
+        {0, "bounds", false, {0, 0, 100, 50}},      {2, "bounds", true, {0, 0, 100, 50}},
+        {1, "raw", false, {10, 20, 20, 40}},        {3, "raw", true, {10, 20, 20, 40}},
+        {4, "effect", false, {-40, -20, 180, 90}},  {6, "effect", true, {-40, -20, 180, 90}},
+        {16, "shape", true, {5, 5, 10, 20}},        {18, "shape", true, {5, 5, 10, 20}},
+        {5, "raw", false, {10, 20, 20, 40}},        {20, "effect", false, {-40, -20, 180, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        BoundsProbe probe;
+        long x = -1, y = -1, w = -1, h = -1;
+        EXPECT_TRUE(probe.stageBounds(c.mode, 0, 0, x, y, w, h));
+        EXPECT_EQ(probe.asked, c.asked);
+        EXPECT_EQ(probe.centres, c.centres);
+        EXPECT_EQ(std::vector<long>({x, y, w, h}), c.rect);
+    }
+}
+
+// A live preview's raw bounds keep their top-left corner and take the scale
+// of the object's matrix, rotated or not; the matrix's offset plays no part.
+TEST(ObjectStageQueries, ALivePreviewsRawBoundsScaleFromTheirTopLeftCorner)
+{
+    struct Preview : BoundsProbe {
+        MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+        bool live = true;
+        bool IsLivePreview() const override { return live; }
+        int GetMatrix(MATRIX* matrix) override
+        {
+            *matrix = m;
+            return 1;
+        }
+    };
+    const struct {
+        MATRIX m;
+        bool live;
+        std::vector<long> rect;
+    } cases[] = {
+        {{fixed1, 0, 0, fixed1, 0, 0}, true, {10, 20, 20, 40}},
+        {{3 * fixed1, 0, 0, fixed1 / 2, 5000, -700}, true, {10, 20, 60, 20}},
+        {{3 * fixed1, 0, 0, fixed1 / 2, 5000, -700}, false, {10, 20, 20, 40}},
+        // A quarter turn at twice the size: the scale is 2 both ways.
+        {{0, 2 * fixed1, -2 * fixed1, 0, 0, 0}, true, {10, 20, 40, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.m.a) + " " + std::to_string(c.m.b) + " " + std::to_string(c.live));
+        Preview preview;
+        preview.m = c.m;
+        preview.live = c.live;
+        long x = -1, y = -1, w = -1, h = -1;
+        EXPECT_TRUE(preview.stageBounds(1, 0, 0, x, y, w, h));
+        EXPECT_EQ(std::vector<long>({x, y, w, h}), c.rect);
+    }
+}
+
+// Clearing a symbol's stage clears the object, and only when it had nothing
+// under the parent, each child the same way, down the tree.
+TEST(ObjectStageQueries, ClearSymbolStageGoesToTheChildrenOnlyWhenTheObjectHadNothing)
+{
+    struct Clearing : CPicObj {
+        std::vector<std::string>* log = nullptr;
+        std::string name;
+        bool had = false;
+        bool ClearStage(int64_t parentId, IStagePlayer*) override
+        {
+            log->push_back(name + "@" + std::to_string(parentId));
+            return had;
+        }
+    };
+    const struct {
+        bool rootHad, firstHad;
+        std::vector<std::string> log;
+    } cases[] = {
+        {true, false, {"root@7"}},
+        {false, false, {"root@7", "first@7", "grandchild@7", "second@7"}},
+        {false, true, {"root@7", "first@7", "second@7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rootHad) + std::to_string(c.firstHad));
+        std::vector<std::string> log;
+        Clearing root;
+        auto* first = new Clearing;
+        auto* second = new Clearing;
+        auto* grandchild = new Clearing;
+        for (auto [object, name] : {std::pair{&root, "root"}, std::pair{first, "first"},
+                                    std::pair{second, "second"}, std::pair{grandchild, "grandchild"}}) {
+            object->log = &log;
+            object->name = name;
+        }
+        root.had = c.rootHad;
+        first->had = c.firstHad;
+        root.AddChild(first, CPicObj::kLast);
+        root.AddChild(second, CPicObj::kLast);
+        first->AddChild(grandchild, CPicObj::kLast);
+        RecordingStagePlayer player;
+        root.ClearSymbolStage(7, &player);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+} // namespace object_feedback_tests

@@ -1283,4 +1283,68 @@ TEST(InstanceStageBitmap, AnInstanceShowingItsExportedBitmapDrawsTheBitmapInstea
     EXPECT_FALSE(shown->HasStagePresence()) << "no display object left to the freed player's memory";
 }
 
+// Redrawing an instance's contents works on each of its display objects but
+// those marked to keep theirs, each at the frame its parent shows.
+TEST_F(InstanceStageTest, RedrawingTheContentsSkipsDisplayObjectsMarkedToKeepThem)
+{
+    constexpr uint32_t kKeepContents = 0x4000000;
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    DrawContext first = Context(1, parent);
+    DrawContext second = Context(2, parent + 1);
+    StageDisplayObject* a = instance.stageDraw(&first);
+    StageDisplayObject* b = instance.stageDraw(&second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    const struct {
+        bool keepA, keepB;
+        long shownA, shownB;
+    } cases[] = {{false, false, 1, 2}, {true, false, -7, 2}, {false, true, 1, -7}, {true, true, -7, -7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keepA) + std::to_string(c.keepB));
+        a->SymbolFrameNumber(-7);
+        b->SymbolFrameNumber(-7);
+        a->SetFlag(kKeepContents, c.keepA);
+        b->SetFlag(kKeepContents, c.keepB);
+        instance.stageRedrawSymbolGuts();
+        EXPECT_EQ(a->SymbolFrameNumber(), c.shownA);
+        EXPECT_EQ(b->SymbolFrameNumber(), c.shownB);
+    }
+    // One display object alone, whatever its mark.
+    a->SymbolFrameNumber(-7);
+    b->SymbolFrameNumber(-7);
+    instance.stageRedrawSymbolGuts(b);
+    EXPECT_EQ(a->SymbolFrameNumber(), -7);
+    EXPECT_EQ(b->SymbolFrameNumber(), 2);
+    instance.stageRedrawSymbolGuts(nullptr);
+    instance.ClearStage(parent, &player);
+    instance.ClearStage(parent + 1, &player);
+}
+
+// Switching to the exported bitmap redraws every display object's contents
+// and flushes the player's cache; an instance not on the stage does nothing.
+TEST_F(InstanceStageTest, SwitchingToTheBitmapRedrawsTheContentsAndFlushesThePlayer)
+{
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&symbol);
+    instance.SwitchedToBitmapObject();
+    EXPECT_EQ(player.m_cacheFlushes, 0);
+    DrawContext first = Context(1, parent);
+    DrawContext second = Context(2, parent + 1);
+    StageDisplayObject* a = instance.stageDraw(&first);
+    StageDisplayObject* b = instance.stageDraw(&second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int flushes = player.m_cacheFlushes;
+    a->SymbolFrameNumber(-7);
+    b->SymbolFrameNumber(-7);
+    instance.SwitchedToBitmapObject();
+    EXPECT_GT(player.m_cacheFlushes, flushes) << "the player's cache is flushed";
+    EXPECT_EQ(a->SymbolFrameNumber(), 1);
+    EXPECT_EQ(b->SymbolFrameNumber(), 2);
+    instance.ClearStage(parent, &player);
+    instance.ClearStage(parent + 1, &player);
+}
+
 } // namespace object_stage_tests
