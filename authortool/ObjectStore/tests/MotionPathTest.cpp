@@ -833,9 +833,10 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
 // The keyframe's display object shows the span's path by a path shape of
 // its own, its last child (data word 0x400000, with 0x80000 for a shape
 // built in colours of its own, and the path's bounds, a flat path given 20
-// twips), while the layer is the current one or paths are always shown, in drawings that show the selection; the keyframe's own
-// shape never carries the word, so its drawing stays under its children. A
-// drag of the path then gives it a display shape of its own.
+// twips), while the layer is the current one or paths are always shown, in
+// drawings that show the selection; the keyframe's own shape never carries
+// the word, so its drawing stays under its children. A drag of the path then
+// gives it a display shape of its own.
 TEST(MotionPathStage, TheKeyframesPathShapeShowsThePathOnTheCurrentLayerOrAlways)
 {
     struct Case {
