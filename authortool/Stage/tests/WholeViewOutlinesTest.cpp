@@ -45,6 +45,7 @@ struct Case {
     const char* hidden;   // a layer hidden ("": none)
     const char* current;  // the layer made current ("": as opened)
     bool ownColours = false;  // each layer given a colour of its own
+    long apartAtMost = 10;    // pixels allowed to stand apart
 };
 
 // Layer colours given in turn, bottom layer first.
@@ -58,7 +59,8 @@ constexpr uint32_t kLayerColours[] = {0xFF00A000u, 0xFF0000FFu, 0xFFC000C0u, 0xF
 // "Actions" current no motion path is shown; with "Ball" or "Box" current
 // that layer's path is: its markers in the layer's colour, its line over
 // them as an outline in the outline colour (black, or the layer's colour
-// with the layer in outline view).
+// with the layer in outline view). Those rows allow no pixel apart: where
+// the line crosses a marker, the line is drawn.
 TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
 {
     livestagetest::ViewsOnStage on;
@@ -70,11 +72,11 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         {"Motion", 12, 0, false, "Glow", "Actions"},
         {"Motion", 12, 0, true, "Glow", "Actions"},
         {"Motion", 12, 0, true, "Glow", "Actions", true},
-        {"Motion", 0, 0, false, "Glow", "Ball"},
-        {"Motion", 12, 0, false, "Glow", "Ball"},
-        {"Motion", 12, 0, false, "Glow", "Box"},
-        {"Motion", 12, 0, true, "Glow", "Ball"},
-        {"Motion", 12, 0, true, "Glow", "Box", true},
+        {"Motion", 0, 0, false, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, false, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, false, "Glow", "Box", false, 0},
+        {"Motion", 12, 0, true, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, true, "Glow", "Box", true, 0},
         {"Tween", 6, CSketchView::kShowBetween, false, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, true, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, false, "", "", true},
@@ -118,7 +120,7 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         EXPECT_GT(rendererInk, 300) << "the renderer draws the outlines";
         EXPECT_GT(stageInk, rendererInk * 9 / 10) << "the stage shows them";
         EXPECT_LT(stageInk, rendererInk * 11 / 10);
-        EXPECT_LE(apart, 10) << "and draws them where and as the renderer does";
+        EXPECT_LE(apart, c.apartAtMost) << "and draws them where and as the renderer does";
         view.SetOnionMode(0);
     }
 }
