@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -24,6 +25,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
 #include "Utility/MasterHandlers.h"
+#include "playerengine/QXScripting.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ constexpr long kShapeClearOutline = 0x46000000L;
 constexpr long kShapeClearFilled = static_cast<long>(0xC6000000u);
 constexpr long kShapeFlattened = 0x800000L;
 constexpr long kShapeShowsPath = 0x400000L;
+// The path's shape is built in colours of its own (the path's line, the
+// layer's markers), never as white outlines: with the view or the layer in
+// outlines it is painted under the colours before the outline colour.
+constexpr long kPathShapeFlags = kShapeShowsPath | long{kQXBuildOwnOutlineColours};
 // The path shape's bounds of no width or height are widened by this on
 // each side, so the player has an area to draw the stroke in.
 constexpr SCOORD kFlatPathMargin = 10;
@@ -476,7 +482,7 @@ void CPicFrame::ShowMotionPath(StageDisplayObject* d, CMotionPathShape* path, bo
     }
     // Added again as the last child, over the children added since.
     player->AddChildToParentAt(shape, d->Atom(), player->ChildCount(d->Atom()));
-    DisplayShape(player, shape).SetFlagsAndBounds(kShapeShowsPath, 0, PathBounds(path), false,
+    DisplayShape(player, shape).SetFlagsAndBounds(kPathShapeFlags, 0, PathBounds(path), false,
                                                   static_cast<long>(d->Atom()));
 }
 
@@ -598,7 +604,33 @@ bool CPicFrame::BuildEdges(IStagePlayer* player, uint32_t bits, void* target, SR
         if (CMotionPathShape* path = GetMotionPathShape()) {
             // The path's own shape: the path alone, the keyframe's drawing
             // being in the keyframe's shape under its children.
-            const bool built = path->BuildEdges(player, bits & ~kBuildOutline, target, rect);
+            // Drawn as outlines, the line is an outline like the rest, opaque
+            // in the outline colour; the markers keep the layer's colour.
+            // (The shape asked for is the path's shape under a keyframe's
+            // display object, which carries the outline mode and colour.)
+            const auto asked = static_cast<std::int64_t>(reinterpret_cast<intptr_t>(target));
+            const StageDisplayObject* shown = nullptr;
+            for (const auto& [d, shape] : m_pathShapes)
+                if (d && shape == asked)
+                    shown = d;
+            SHAPE& line = path->shape;
+            std::vector<SRGB> colours;
+            if (shown && shown->IsOutlineMode() && line.lines) {
+                SRGB outline;
+                outline.all = shown->OutlineColor() | 0xFF000000u;
+                for (int i = 0; i < line.nLines; ++i) {
+                    colours.push_back(line.lines[i].fill.color);
+                    line.lines[i].fill.color = outline;
+                }
+            }
+            // An outline line lies over the markers, as the view draws it
+            // after them; the faint filled line lies under them.
+            const bool under = !colours.empty() && BuildMotionPathMarkers(player);
+            const bool built = path->BuildEdges(player, bits & ~(kBuildOutline | kQXBuildOwnOutlineColours), target, rect);
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                line.lines[i].fill.color = colours[i];
+            if (!colours.empty())
+                return under || built;
             // The frame markers over the path, as the view draws them.
             return BuildMotionPathMarkers(player) || built;
         }

@@ -831,11 +831,12 @@ TEST(MotionPathStage, ADragGivesThePathADisplayShapeUntilItEnds)
 }
 
 // The keyframe's display object shows the span's path by a path shape of
-// its own, its last child (data word 0x400000 and the path's bounds, a flat
-// path given 20 twips), while the layer is the current one or paths are
-// always shown, in drawings that show the selection; the keyframe's own
-// shape never carries the word, so its drawing stays under its children. A
-// drag of the path then gives it a display shape of its own.
+// its own, its last child (data word 0x400000, with 0x80000 for a shape
+// built in colours of its own, and the path's bounds, a flat path given 20
+// twips), while the layer is the current one or paths are always shown, in
+// drawings that show the selection; the keyframe's own shape never carries
+// the word, so its drawing stays under its children. A drag of the path then
+// gives it a display shape of its own.
 TEST(MotionPathStage, TheKeyframesPathShapeShowsThePathOnTheCurrentLayerOrAlways)
 {
     struct Case {
@@ -881,7 +882,7 @@ TEST(MotionPathStage, TheKeyframesPathShapeShowsThePathOnTheCurrentLayerOrAlways
             EXPECT_EQ(player.m_children[d->Atom()].back(), shown) << "over the children";
             EXPECT_TRUE(DisplayShape(&player, shown).CheckFlag(0x400000));
             const RecordingStagePlayer::ShapeState shape = player.ShapeOf(shown);
-            EXPECT_EQ(shape.first, 0x400000);
+            EXPECT_EQ(shape.first, 0x400000 | 0x80000);
             SRECT expected = path->strokeBounds;
             EXPECT_FALSE(RectIsEmpty(&expected));
             EXPECT_EQ(shape.bounds.xmax - shape.bounds.xmin,

@@ -45,6 +45,7 @@ struct Case {
     const char* hidden;   // a layer hidden ("": none)
     const char* current;  // the layer made current ("": as opened)
     bool ownColours = false;  // each layer given a colour of its own
+    long apartAtMost = 10;    // pixels allowed to stand apart
 };
 
 // Layer colours given in turn, bottom layer first.
@@ -54,8 +55,12 @@ constexpr uint32_t kLayerColours[] = {0xFF00A000u, 0xFF0000FFu, 0xFFC000C0u, 0xF
 // in outline view too, and with onion skins filled or as outlines): the
 // stage's drawing inks about as many pixels as the renderer's, in its
 // colours, within a few pixels of it. Motion's "Glow" is hidden (in outlines
-// the renderer keeps an instance's filters, the stage drops them), and its
-// "Actions" made current, so that no motion path is shown.
+// the renderer keeps an instance's filters, the stage drops them). With its
+// "Actions" current no motion path is shown; with "Ball" or "Box" current
+// that layer's path is: its markers in the layer's colour, its line over
+// them as an outline in the outline colour (black, or the layer's colour
+// with the layer in outline view). Those rows allow no pixel apart: where
+// the line crosses a marker, the line is drawn.
 TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
 {
     livestagetest::ViewsOnStage on;
@@ -67,6 +72,11 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         {"Motion", 12, 0, false, "Glow", "Actions"},
         {"Motion", 12, 0, true, "Glow", "Actions"},
         {"Motion", 12, 0, true, "Glow", "Actions", true},
+        {"Motion", 0, 0, false, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, false, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, false, "Glow", "Box", false, 0},
+        {"Motion", 12, 0, true, "Glow", "Ball", false, 0},
+        {"Motion", 12, 0, true, "Glow", "Box", true, 0},
         {"Tween", 6, CSketchView::kShowBetween, false, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, true, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, false, "", "", true},
@@ -75,7 +85,8 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.example) + " at frame " + std::to_string(c.frame) + ", onion mode " +
-                     std::to_string(c.onionMode) + (c.layersOutlined ? ", layers outlined" : "") + (c.ownColours ? " in colours of their own" : ""));
+                     std::to_string(c.onionMode) + (c.layersOutlined ? ", layers outlined" : "") + (c.ownColours ? " in colours of their own" : "") +
+                     (*c.current ? std::string(", current ") + c.current : std::string()));
         livestagetest::ExampleOnView<View> inView(c.example);
         ASSERT_TRUE(inView.example.opened);
         View& view = inView.view;
@@ -104,12 +115,12 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         const double outliers = livestagetest::DrawBothWaysInto(view, staged, drawn);
         const long stageInk = Inked(staged), rendererInk = Inked(drawn);
         const long apart = std::lround(outliers * staged.width() * staged.height());
-        std::printf("%-7s frame %2d onion %d%s%s: stage inks %6ld px, renderer %6ld px, %ld px apart\n", c.example,
-                    c.frame, c.onionMode, c.layersOutlined ? " outlined" : "", c.ownColours ? " in own colours" : "", stageInk, rendererInk, apart);
+        std::printf("%-7s frame %2d onion %d%s%s%s%s: stage inks %6ld px, renderer %6ld px, %ld px apart\n", c.example,
+                    c.frame, c.onionMode, c.layersOutlined ? " outlined" : "", c.ownColours ? " in own colours" : "", *c.current ? ", current " : "", c.current, stageInk, rendererInk, apart);
         EXPECT_GT(rendererInk, 300) << "the renderer draws the outlines";
         EXPECT_GT(stageInk, rendererInk * 9 / 10) << "the stage shows them";
         EXPECT_LT(stageInk, rendererInk * 11 / 10);
-        EXPECT_LE(apart, 10) << "and draws them where and as the renderer does";
+        EXPECT_LE(apart, c.apartAtMost) << "and draws them where and as the renderer does";
         view.SetOnionMode(0);
     }
 }
