@@ -466,6 +466,52 @@ TEST_F(LiveStageBuilders, OutlineModeFillRunsEndWhereTheSelectionChanges)
     }
 }
 
+// Painted on the stage: an outline-mode fill with two facing sides
+// selected draws those sides wide and the others thin, all four whole.
+TEST_F(LiveStageBuilders, AnOutlineModeFillPaintsItsSelectedSidesWide)
+{
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &square->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        ShapeEdgeSelectLine(&square->shape, e, e->curve.anchor1.y == e->curve.anchor2.y);
+    square->CalcUpdateSelf();
+    ASSERT_EQ(BuiltWith(display, square, 0xA0000000u).edges.size(), 4u);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    // The ink (alpha) across a side, 10 pixels either way of it, at its
+    // middle and near each end.
+    auto across = [&](bool horizontal, int at, int along) {
+        int ink = 0;
+        for (int d = -10; d <= 10; ++d)
+            ink += horizontal ? buffer.Pixel(along, at + d) >> 24 : buffer.Pixel(at + d, along) >> 24;
+        return ink;
+    };
+    std::uint64_t sum = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            sum = sum * 31 + buffer.Pixel(x, y);
+    std::printf("outline fill, top and bottom selected: top %d, bottom %d, left %d, right %d; pixels %016llx\n",
+                across(true, 50, 100), across(true, 150, 100), across(false, 50, 100), across(false, 150, 100),
+                static_cast<unsigned long long>(sum));
+    for (const int along : {60, 100, 140}) {
+        SCOPED_TRACE(along);
+        const int thin = across(false, 50, along);
+        EXPECT_GT(thin, 0) << "the left side drawn";
+        EXPECT_GT(across(false, 150, along), 0) << "the right side drawn";
+        EXPECT_GE(across(true, 50, along), 2 * thin) << "the top side wide";
+        EXPECT_GE(across(true, 150, along), 2 * thin) << "the bottom side wide";
+    }
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
+}
+
 // Gradients keep their kind: a radial one with a focal point is sent as
 // focal (its focal point kept), without one as plain radial.
 TEST_F(LiveStageBuilders, RadialGradientsAreSentAsFocalOnlyWithAFocalPoint)
