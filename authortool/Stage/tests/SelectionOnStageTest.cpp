@@ -213,9 +213,8 @@ TEST(SelectionOnStage, PartsOfShapesSelectedByAnAreaAreHatchedOnTheStageAsTheRen
     EXPECT_LE(DrawBothWays(view, staged), 0.001);
 }
 
-// The same parts selected with the layer in outline view: the selected
-// edges are drawn wide, the others thin, each run ending where the
-// selection changes, as the renderer draws them.
+// The same parts selected with the layer in outline view: the stage shows
+// the selection over the outlines as the renderer does.
 TEST(SelectionOnStage, PartsOfShapesSelectedInALayerInOutlineViewAreDrawnOnTheStageAsTheRendererDrawsThem)
 {
     ViewsOnStage on(false);
