@@ -510,6 +510,8 @@ struct CStagePlayer::EdgeRun {
                 continue;
             }
             const bool strokeBreak = i > 0 && s.line && p[i - 1].second.line == s.line && !on[i - 1];
+            if (runEndsAtLineChange && i > 0 && p[i - 1].second.line != s.line)
+                fresh = true;
             Emit(p[i].first, fresh, s, strokeBreak);
             fresh = false;
         }
@@ -646,6 +648,9 @@ struct CStagePlayer::EdgeRun {
     // end a stroke the renderer strokes on, the fill runs go without their
     // lines and the strokes follow in the renderer's chains.
     bool strokesInChains = false;
+    // Each change of line along a path starts a new one (the outline of a
+    // fill, whose line tells selected edges from the others).
+    bool runEndsAtLineChange = false;
 };
 
 bool CStagePlayer::FillsUnder(void* handle, const MATRIX& m)
@@ -973,6 +978,7 @@ void CStagePlayer::BuildOutlineShapeFill(CPicShape*, SHAPE* shape, const MATRIX&
     QXP_BeginShape(handle, 0, 2);
     QXP_AddSolidLine(handle, QXLineRecord{6, 20, 0}, QXColorRecord{255, 255, 255, 255});
     QXP_AddSolidLine(handle, QXLineRecord{6, 60, 0}, QXColorRecord{255, 255, 255, 255});
+    run.runEndsAtLineChange = true;
     run.Walk(shape, false, [](SHAPE_EDGE_HALF* h) {
         return EdgeStyles{true, 0, 0, ShapeEdgeSelected(HalfEdge(h)) ? 2 : 1};
     });

@@ -16,6 +16,7 @@
 #include "Geometry/ShapeJoin.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeRecords.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
@@ -414,6 +415,101 @@ TEST_F(LiveStageBuilders, TheFlagWordsChooseWhatIsBuilt)
     EXPECT_TRUE(BuiltWith(display, square, 0x10000000u | 0x80000000u).lines.empty()) << "the sign bit: none";
     square->SetSelected(false);
     player->SetActiveView(nullptr);
+}
+
+// Outline-mode fills: unselected edges take the thin line, selected ones
+// the wide line, and a run ends where the selected state changes (the
+// first edge of each run starts a path). The square's sides selected in
+// turn: none, all, two facing ones (four runs), two meeting ones.
+TEST_F(LiveStageBuilders, OutlineModeFillRunsEndWhereTheSelectionChanges)
+{
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square);
+    ASSERT_TRUE(display);
+    auto side = [](const SHAPE_EDGE* e) -> char {
+        const SPOINT a = e->curve.anchor1, b = e->curve.anchor2;
+        const SCOORD low = 1000 << shapeUnitShift;
+        if (a.y == b.y)
+            return a.y == low ? 't' : 'b';
+        return a.x == low ? 'l' : 'r';
+    };
+    const struct {
+        const char* selected;   // the sides selected: t(op), b(ottom), l(eft), r(ight)
+        int minRuns, maxRuns;   // a run split by the loop's start counts twice
+    } cases[] = {{"", 1, 1}, {"tblr", 1, 1}, {"tb", 4, 4}, {"tr", 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &square->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            ShapeEdgeSelectLine(&square->shape, e, std::string(c.selected).find(side(e)) != std::string::npos);
+        square->CalcUpdateSelf();
+        const stagecore::ExternalShape& built = BuiltWith(display, square, 0xA0000000u);
+        ASSERT_EQ(built.lines.size(), 2u);
+        EXPECT_EQ(built.lines[0].thickness, 20);
+        EXPECT_EQ(built.lines[1].thickness, 60);
+        ASSERT_EQ(built.edges.size(), 4u);
+        int runs = 0, wide = 0;
+        for (std::size_t i = 0; i < built.edges.size(); ++i) {
+            const stagecore::ShapeEdge& e = built.edges[i];
+            EXPECT_EQ(e.fill0 + e.fill1, 0);
+            wide += e.line == 2;
+            runs += e.newPath;
+            if (i == 0 || e.line != built.edges[i - 1].line) {
+                EXPECT_TRUE(e.newPath) << "edge " << i << " of line " << e.line << " after line "
+                                       << (i ? built.edges[i - 1].line : 0);
+            }
+        }
+        EXPECT_EQ(wide, static_cast<int>(std::string(c.selected).size()));
+        EXPECT_GE(runs, c.minRuns);
+        EXPECT_LE(runs, c.maxRuns);
+    }
+}
+
+// Painted on the stage: an outline-mode fill with two facing sides
+// selected draws those sides wide and the others thin, all four whole.
+TEST_F(LiveStageBuilders, AnOutlineModeFillPaintsItsSelectedSidesWide)
+{
+    BuildersPageView view(page);
+    ASSERT_EQ(doc.GetPlayerForView(&view), player);
+    CPicShape* square = Square(0xFFFF0000u, 20);
+    StageDisplayObject* display = Draw(square, player->ViewRoot(&view));
+    ASSERT_TRUE(display);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &square->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        ShapeEdgeSelectLine(&square->shape, e, e->curve.anchor1.y == e->curve.anchor2.y);
+    square->CalcUpdateSelf();
+    ASSERT_EQ(BuiltWith(display, square, 0xA0000000u).edges.size(), 4u);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(200, 200));
+    player->SetViewAndBitmap(&view, &buffer);
+    player->QXP_DoPlay();
+    // The ink (alpha) across a side, 10 pixels either way of it, at its
+    // middle and near each end.
+    auto across = [&](bool horizontal, int at, int along) {
+        int ink = 0;
+        for (int d = -10; d <= 10; ++d)
+            ink += horizontal ? buffer.Pixel(along, at + d) >> 24 : buffer.Pixel(at + d, along) >> 24;
+        return ink;
+    };
+    std::uint64_t sum = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            sum = sum * 31 + buffer.Pixel(x, y);
+    std::printf("outline fill, top and bottom selected: top %d, bottom %d, left %d, right %d; pixels %016llx\n",
+                across(true, 50, 100), across(true, 150, 100), across(false, 50, 100), across(false, 150, 100),
+                static_cast<unsigned long long>(sum));
+    for (const int along : {60, 100, 140}) {
+        SCOPED_TRACE(along);
+        const int thin = across(false, 50, along);
+        EXPECT_GT(thin, 0) << "the left side drawn";
+        EXPECT_GT(across(false, 150, along), 0) << "the right side drawn";
+        EXPECT_GE(across(true, 50, along), 2 * thin) << "the top side wide";
+        EXPECT_GE(across(true, 150, along), 2 * thin) << "the bottom side wide";
+    }
+    player->SetViewAndBitmap(&view, nullptr);
+    doc.ReleasePlayerForView(&view);
 }
 
 // Gradients keep their kind: a radial one with a focal point is sent as

@@ -213,6 +213,42 @@ TEST(SelectionOnStage, PartsOfShapesSelectedByAnAreaAreHatchedOnTheStageAsTheRen
     EXPECT_LE(DrawBothWays(view, staged), 0.001);
 }
 
+// The same parts selected with the layer in outline view: the stage shows
+// the selection over the outlines as the renderer does.
+TEST(SelectionOnStage, PartsOfShapesSelectedInALayerInOutlineViewAreDrawnOnTheStageAsTheRendererDrawsThem)
+{
+    ViewsOnStage on(false);
+    ExampleOnView<OnStageView> inView("Shapes");
+    ASSERT_TRUE(inView.example.opened);
+    OnStageView& view = inView.view;
+    view.DeselectAll();
+    CPicLayer* layer = view.PageObj()->GetLayerFromIndex(0);
+    ASSERT_TRUE(layer);
+    CPicFrame* key = layer->FindFrame(0);
+    ASSERT_TRUE(key);
+    layer->SetOutlineViewMode(true);
+    CBitBuffer outlined;
+    ASSERT_LE(DrawBothWays(view, outlined), 0.001);
+    for (const SCOORD right : {150, 420}) {
+        SCOPED_TRACE(right);
+        const SRECT area{0, (right * 20) << shapeUnitShift, 0, (400 * 20) << shapeUnitShift};
+        PATH path;
+        PathInit(&path);
+        ASSERT_EQ(PathMakeRect(&path, &area), 0);
+        ShapeSelectArea(&key->shape, &path);
+        PathFree(&path);
+        ASSERT_TRUE(ShapeHasSelection(&key->shape));
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        const double outliers = DrawBothWays(view, staged);
+        std::printf("outlined shapes selected to %d pixels: %.4f %% outliers\n", right, outliers * 100);
+        Dump("outline-selected-Shapes-" + std::to_string(right), staged, view.Bits());
+        EXPECT_LE(outliers, 0.001);
+        EXPECT_GT(Outliers(staged, outlined, 0), 0.001) << "the selection shows";
+    }
+    layer->SetOutlineViewMode(false);
+}
+
 // An instance selected, deselected, selected again and the selection
 // undone: the stage shows each state as the renderer does, and deselected
 // it is the page as opened, no box or marker left behind.
