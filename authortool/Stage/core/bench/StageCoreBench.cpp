@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -292,30 +293,44 @@ BENCHMARK(BM_PathFlipChecks)
     ->ArgNames({"shapes", "path", "byCount"})
     ->Unit(benchmark::kMicrosecond);
 
-// N shapes selected, each with a marker or with its 3D axes shown (the
-// second argument: 0 selection, 1 marker, 2 axes); then the first of them
-// has its decoration taken away and shown again, as a tool does on every
-// move (an item a pair). The cost should not grow with N.
-void BM_DecorationToggle(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    Stage stage(count);
-    stagecore::Player& core = stage.Core();
-    std::vector<stagecore::Object*> objects;
-    for (QXAtom a : stage.shapes)
-        objects.push_back(core.heap().ObjectOf(a));
-    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
-    const auto kind = state.range(1);
-    auto set = [&](stagecore::Object& o, bool shown) {
+// N shapes each given the decoration the second argument names (0
+// selection, 1 marker, 2 axes); set shows or takes it away.
+struct DecoratedStage {
+    explicit DecoratedStage(const benchmark::State& state)
+        : count(static_cast<int>(state.range(0))), stage(count), core(stage.Core()), kind(state.range(1))
+    {
+        for (QXAtom a : stage.shapes)
+            objects.push_back(core.heap().ObjectOf(a));
+        for (stagecore::Object* o : objects)
+            set(*o, true);
+    }
+    void set(stagecore::Object& o, bool shown)
+    {
+        static const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
         if (kind == 0)
             core.SetSelected(o, shown);
         else if (kind == 1)
             core.SetMarker(o, 2, shown, 3, 4);
         else
             core.SetAxes(o, shown ? axes : nullptr);
-    };
-    for (stagecore::Object* o : objects)
-        set(*o, true);
+    }
+    const int count;
+    Stage stage;
+    stagecore::Player& core;
+    const int64_t kind;
+    std::vector<stagecore::Object*> objects;
+};
+
+// N shapes selected, each with a marker or with its 3D axes shown (the
+// second argument: 0 selection, 1 marker, 2 axes); then the first of them
+// has its decoration taken away and shown again, as a tool does on every
+// move (an item a pair). The cost should not grow with N.
+void BM_DecorationToggle(benchmark::State& state)
+{
+    DecoratedStage decorated(state);
+    const int count = decorated.count;
+    std::vector<stagecore::Object*>& objects = decorated.objects;
+    const auto set = [&](stagecore::Object& o, bool shown) { decorated.set(o, shown); };
     stagecore::Object& first = *objects.front();
     for (auto _ : state) {
         set(first, false);
@@ -334,24 +349,10 @@ BENCHMARK(BM_DecorationToggle)
 // again; an item an object). The cost of an item should not grow with N.
 void BM_DecorationsAllTakenAway(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    Stage stage(count);
-    stagecore::Player& core = stage.Core();
-    std::vector<stagecore::Object*> objects;
-    for (QXAtom a : stage.shapes)
-        objects.push_back(core.heap().ObjectOf(a));
-    const double axes[8] = {0, 0, 10, 0, 0, 10, 5, 5};
-    const auto kind = state.range(1);
-    auto set = [&](stagecore::Object& o, bool shown) {
-        if (kind == 0)
-            core.SetSelected(o, shown);
-        else if (kind == 1)
-            core.SetMarker(o, 2, shown, 3, 4);
-        else
-            core.SetAxes(o, shown ? axes : nullptr);
-    };
-    for (stagecore::Object* o : objects)
-        set(*o, true);
+    DecoratedStage decorated(state);
+    const int count = decorated.count;
+    std::vector<stagecore::Object*>& objects = decorated.objects;
+    const auto set = [&](stagecore::Object& o, bool shown) { decorated.set(o, shown); };
     for (auto _ : state) {
         for (stagecore::Object* o : objects)
             set(*o, false);
