@@ -154,6 +154,61 @@ TEST_F(ObjectStageTest, APageDrawsItsLayersInOrderAndEachObjectOncePerParent)
     delete added;
 }
 
+// An object added to the tree makes its parent and every object above it
+// show their frame afresh under every parent: a later drawing, forced or
+// not, draws the new object beside the others, while objects beside the
+// path up keep what they show.
+TEST_F(ObjectStageTest, AnAddedObjectIsDrawnByTheNextDrawingForcedOrNot)
+{
+    for (uint32_t extra : {0x40u, 0u}) {
+        SCOPED_TRACE(extra);
+        TimelineDocument fresh;
+        CPicLayer* bottom = fresh.AddLayer({1}, u"bottom");
+        CPicLayer* top = fresh.AddLayer({1}, u"top");
+        auto* low = new CPicShape(false);
+        auto* high = new CPicShape(false);
+        bottom->FindFrame(0)->AddChild(low);
+        top->FindFrame(0)->AddChild(high);
+        DrawContext ctx = Context(0, parent);
+        StageDisplayObject* page = fresh.content->stageDraw(&ctx);
+        DrawContext other = Context(0, parent + 1);
+        ASSERT_NE(fresh.content->stageDraw(&other), nullptr);
+        ASSERT_NE(page, nullptr);
+        CPicFrame* key = top->FindFrame(0);
+        StageDisplayObject* keyShown = key->DisplayObjectUnder(FrameSprite(top, page->contentSprite(), 0));
+        StageDisplayObject* lowShown =
+            bottom->FindFrame(0)->DisplayObjectUnder(FrameSprite(bottom, page->contentSprite(), 0));
+        ASSERT_NE(keyShown, nullptr);
+        ASSERT_NE(lowShown, nullptr);
+        ASSERT_EQ(keyShown->FrameNumber(), 0);
+        StageDisplayObject* highShown = high->DisplayObjectUnder(keyShown->Atom());
+        ASSERT_NE(highShown, nullptr);
+        highShown->FrameNumber(3);
+
+        auto* added = new CPicShape(false);
+        key->AddChild(added);
+        for (const auto& [under, d] : key->StageDisplays()) {
+            EXPECT_EQ(d->FrameNumber(), -1) << "the keyframe under " << under;
+        }
+        for (const auto& [under, d] : fresh.content->StageDisplays()) {
+            EXPECT_EQ(d->FrameNumber(), -1) << "the page under " << under;
+        }
+        EXPECT_EQ(lowShown->FrameNumber(), 0) << "another layer's keyframe";
+        EXPECT_EQ(highShown->FrameNumber(), 3) << "a sibling";
+
+        ctx = Context(0, parent);
+        ctx.flags |= extra;
+        EXPECT_EQ(fresh.content->stageDraw(&ctx), page);
+        StageDisplayObject* shown = added->DisplayObjectUnder(keyShown->Atom());
+        ASSERT_NE(shown, nullptr) << "the added shape is drawn";
+        EXPECT_EQ(player.m_children[keyShown->Atom()],
+                  (std::vector<long long>{highShown->Atom(), shown->Atom()}));
+        EXPECT_EQ(keyShown->FrameNumber(), 0) << "the keyframe shows its frame again";
+        fresh.content->ClearStage(parent, &player);
+        fresh.content->ClearStage(parent + 1, &player);
+    }
+}
+
 // An object drawn as every object is, holding children; where its children
 // start in its content sprite is its own to say.
 class Holder : public CPicObj
