@@ -1430,8 +1430,8 @@ TEST_F(InstanceStageTest, RedrawingOneDisplayObjectUpdatesItAsItsEmptyMarkAsks)
         bool showsEmpty, wasMarked, noColour, updated;
     } cases[] = {
         {false, false, false, false}, {false, false, true, false}, {false, true, false, true},
-        {false, true, true, true},     {true, false, false, true},  {true, false, true, false},
-        {true, true, false, true},     {true, true, true, false},
+        {false, true, true, true},    {true, false, false, true},  {true, false, true, false},
+        {true, true, false, true},    {true, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.showsEmpty) + std::to_string(c.wasMarked) + std::to_string(c.noColour));
@@ -1588,8 +1588,8 @@ TEST_F(InstanceStageTest, TheContentsContextCarriesLiveButtonsAndNoEffects)
         uint32_t flags;
         bool buttons, noEffects;
     } cases[] = {
-        {0, false, false},     {0x800, true, false},      {0x8, false, true},
-        {0x4000, false, true}, {0x4008, false, true},     {0x4808, true, true},
+        {0, false, false},     {0x800, true, false},  {0x8, false, true},
+        {0x4000, false, true}, {0x4008, false, true}, {0x4808, true, true},
     };
     enum Path { kDrawn, kRedrawn, kOtherFrame };
     int64_t under = parent;

@@ -295,7 +295,7 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
     const struct {
         const char* what;
         CPicObj* part;
-    } parts[] = {{"a shape", shape}, {"a sound", sound},  {"a text", text},
+    } parts[] = {{"a shape", shape},   {"a sound", sound}, {"a text", text},
                  {"a bitmap", bitmap}, {"a video", video}, {"a compiled clip", clip}};
     for (const auto& [what, part] : parts) {
         SCOPED_TRACE(what);
