@@ -571,9 +571,14 @@ public:
     // for an object without a kind or a preview class.
     std::int64_t LoadPreviewLibraries(CPicASObj* object) override;
     std::map<const void*, std::int64_t> m_libraryInfos;
-    // The view's transform modes and edited text as the test sets them;
-    // the drawings' cache flushes counted.
-    bool ViewInTransformMode(CStagePlayerView*) override { return m_transformMode; }
+    // The view's transform modes and edited text as the test sets them (a
+    // transform mode for every view, or for the views named); the drawings'
+    // cache flushes counted.
+    bool ViewInTransformMode(CStagePlayerView* view) override
+    {
+        return m_transformMode || m_transformingViews.count(view) != 0;
+    }
+    std::set<CStagePlayerView*> m_transformingViews;
     bool ViewIn3DTransformMode(CStagePlayerView*) override { return m_3DTransformMode; }
     bool IsActiveText(const CPicObj* text) override { return text && text == m_activeText; }
     void FlushStageCache() override { ++m_cacheFlushes; }
