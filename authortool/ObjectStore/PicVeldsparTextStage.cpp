@@ -1038,8 +1038,14 @@ bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
     }
     if (!made)
         return false;
-    if (SBitmap* bitmap = GetEffectBitmap())
+    // The bitmap is drawn on the device's pixels; what is drawn after the
+    // container is drawn through the view's matrices again.
+    if (SBitmap* bitmap = GetEffectBitmap()) {
+        CDrawState state;
+        draw->Save(&state);
         DrawEffectBitmapOnPixels(draw, bitmap);
+        draw->Restore(&state);
+    }
     return true;
 }
 
