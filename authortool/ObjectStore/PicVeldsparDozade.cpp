@@ -184,7 +184,8 @@ void RunEdit(CPicVeldsparText* text, Request&& request)
 CString getTextInFlow(CPicVeldsparText* text, bool a, bool b)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getTextInFlow", text->PreviewAtom(), {p->Player()->BoolToAtom(a), p->Player()->BoolToAtom(b)})
+    return p ? p->CallText("getTextInFlow", text->PreviewAtom(),
+                           {p->Player()->BoolToAtom(a), p->Player()->BoolToAtom(b)})
              : CString();
 }
 
@@ -276,7 +277,8 @@ int getEndSelection(CPicVeldsparText* text)
 CString getFontString(CPicVeldsparText* text, int start, int end)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getFontString", text->PreviewAtom(), {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end)})
+    return p ? p->CallText("getFontString", text->PreviewAtom(),
+                           {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end)})
              : CString();
 }
 

@@ -2177,7 +2177,8 @@ std::int32_t OnContainer(Player& p, Object&, const Args& a, QXAtom& r)
 std::int32_t AddInstance(Player& p, Object& self, const Args& a, QXAtom&)
 {
     PreviewState& s = StateOf(self);
-    if (s.host && p.heap().ObjectOf(a[2]) && std::find(s.instances.begin(), s.instances.end(), a[2]) == s.instances.end())
+    const bool known = std::find(s.instances.begin(), s.instances.end(), a[2]) != s.instances.end();
+    if (s.host && p.heap().ObjectOf(a[2]) && !known)
         s.instances.push_back(a[2]);
     return 0;
 }
