@@ -267,8 +267,7 @@ public:
     }
     // Initialises the preview for `player` when it has none, with the host
     // object made for the wrapper (made on the first initialisation). A kind
-    // whose libraries give no preview object (or, for the rich text
-    // container, a preview class the player cannot make) leaves the preview
+    // whose libraries give no preview object leaves the preview
     // uninitialised.
     void PrepareForPlayer(IStagePlayer* player);
     // The kind's preview, initialised from its libraries.

@@ -14,6 +14,7 @@
 
 #include <set>
 
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/SketchDocPlayers.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -546,7 +547,19 @@ public:
         return previous;
     }
     bool GetKeepAllRenderedCPicASObj() const override { return m_keepAllRenderedScriptObjects; }
-    void InitializeVeldspar(bool /*load*/) override { ++m_veldsparInitializations; }
+    // The rich text preview is made ready as the live stage makes it; the
+    // information handed to the stage movie for a type without a preview
+    // object is kept (the test names the base back, as the stage movie
+    // would).
+    void InitializeVeldspar(bool /*load*/) override
+    {
+        ++m_veldsparInitializations;
+        m_veldsparPreview.InitializeVeldspar(this);
+    }
+    void InitializeVeldspar2(std::int64_t base) override { m_veldsparInfos.push_back(base); }
+    StageVeldsparPreview* VeldsparPreview() override { return &m_veldsparPreview; }
+    StageVeldsparPreview m_veldsparPreview;
+    std::vector<std::int64_t> m_veldsparInfos;
     // The stage movie's rich text undo: the generation answered, and each
     // undo, redo and retire as "undo 7", "redo 7", "retire 7".
     std::int64_t GetUndoGeneration() override { return m_undoGeneration; }
