@@ -30,9 +30,11 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/ViewCommandHandler.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ViewCommandTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -384,19 +386,26 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
 }
 
 // A symbol's instance opened in place, the view switched through the
-// preview modes as View > Preview Mode switches it (the document's mode,
-// then the view's): at each switch into or out of full quality the pages
-// around the symbol take their dimming again there and then (faded below
-// full quality, as they are at it), and in each mode the stage draws them
-// as the renderer does.
+// preview modes by View > Preview Mode's commands: at each switch into or
+// out of full quality the pages around the symbol take their dimming again
+// there and then (faded below full quality, as they are at it), into or
+// out of outlines they are drawn again, and in each mode the stage draws
+// them as the renderer does.
 TEST(InPlaceOnStage, ASymbolEditedInPlaceIsDimmedInEachPreviewModeAsTheRendererDimsIt)
 {
     ViewsOnStage on;
+    viewcommandtest::LoadApplicationCommandRegistry();
+    ViewCommandHandler* handler = ViewCommandHandler::GetInstance();
+    const char16_t* const commands[] = {u"PreviewMode.Outlines", u"PreviewMode.Fast", u"PreviewMode.AntiAlias",
+                                        u"PreviewMode.AntiAliasText", u"PreviewMode.Full"};
     for (const char* name : {"Media", "Effects"}) {
         SCOPED_TRACE(name);
         ExampleInView inView(name);
         ASSERT_TRUE(inView.example.opened);
         OnStageView& view = inView.view;
+        kestopro::BaseDocument base{std::nullopt, u"Untitled-1"};
+        viewcommandtest::StageDocumentView drawing{base, &view};
+        handler->ActivateView(&drawing);
         view.DeselectAll();
         CPicSymbol* instance = FirstInstance(view.PageObj());
         ASSERT_TRUE(instance);
@@ -418,8 +427,8 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceIsDimmedInEachPreviewModeAsTheRendererD
                              CStageView::kDrawAntiAliasText, own};
         for (const int mode : modes) {
             SCOPED_TRACE(mode);
-            inView.example.doc.SetDrawMode(mode);
-            view.SetDrawMode(mode);
+            ASSERT_TRUE(viewcommandtest::RunCommand(*handler, commands[mode]));
+            ASSERT_EQ(view.GetDrawMode(), mode);
             EXPECT_EQ(view.PreviewDrawMode(), mode == CStageView::kDrawFull);
             EXPECT_EQ(stage->Levels()[0].dimmed, mode != CStageView::kDrawFull)
                 << "dimmed again at the switch, before the view draws";
@@ -435,6 +444,8 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceIsDimmedInEachPreviewModeAsTheRendererD
         DrawBothWays(view, back);
         EXPECT_EQ(Outliers(back, staged, 0), 0) << "back in the view's own mode, dimmed as before";
         ASSERT_TRUE(view.ExitSymbolInPlace());
+        handler->DeactivateView(&drawing);
+        handler->ActivateView(nullptr);
     }
 }
 
