@@ -2132,8 +2132,8 @@ void CStagePlayer::UpdateInPlaceColorTransforms(CStagePlayerView* view)
 {
     if (!view || !mMovieLoaded || mAborted)
         return;
-    // (The view's next drawing shows what changed; a view drawn at another
-    // page first shows that page, with the levels it enters dimmed then.)
+    // (The view's next drawing shows it; levels the view has not entered on
+    // the stage yet are dimmed as they are entered.)
     if (ViewStage* stage = ViewStageOf(view); stage && stage->Levels().size() >= 2)
         stage->UpdateInPlaceColorTransforms();
 }
