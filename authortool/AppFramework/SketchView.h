@@ -766,6 +766,8 @@ public:
     int LastOnion() override;
     bool ButtonsActive() override { return m_buttonsActive; }
     int GetMode() override { return m_handleMode; }
+    // The whole view drawn at full quality.
+    bool PreviewDrawMode() override { return m_drawMode == kDrawFull; }
     // The whole view drawn as outlines.
     bool OutlineDrawMode() override { return m_drawMode == kDrawOutlines; }
     bool InATransformMode() override;

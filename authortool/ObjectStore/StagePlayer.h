@@ -431,6 +431,12 @@ public:
     // The view entered or left a level edited in place (a symbol where it
     // stands, a group): the player's levels for the view follow it.
     virtual void InPlaceLevelsChanged(CStagePlayerView* view) {}
+    // The view's preview mode went into or out of full quality: the levels
+    // under the one it edits in place take their dimming again.
+    virtual void UpdateInPlaceColorTransforms(CStagePlayerView* view) {}
+    // The view went into or out of outlines: the levels under the one it
+    // edits in place are drawn again (the view's own drawing draws that one).
+    virtual void RedrawLevelsBelow(CStagePlayerView* view) {}
     // Whether the view shows the timeline on a level dimmed under the one
     // edited in place (whose motion paths it does not show).
     virtual bool DimsTimeline(CStagePlayerView* view, const CPicObj* timeline) { return false; }

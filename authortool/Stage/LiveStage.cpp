@@ -2130,6 +2130,28 @@ void CStagePlayer::InPlaceLevelsChanged(CStagePlayerView* view)
         DrawStage(view, 0, -1);
 }
 
+void CStagePlayer::UpdateInPlaceColorTransforms(CStagePlayerView* view)
+{
+    if (!view || !mMovieLoaded || mAborted)
+        return;
+    // (The view's next drawing shows it; levels the view has not entered on
+    // the stage yet are dimmed as they are entered.)
+    if (ViewStage* stage = ViewStageOf(view); stage && stage->Levels().size() >= 2)
+        stage->UpdateInPlaceColorTransforms();
+}
+
+void CStagePlayer::RedrawLevelsBelow(CStagePlayerView* view)
+{
+    ViewStage* stage = view && mMovieLoaded && !mAborted ? ViewStageOf(view) : nullptr;
+    if (!stage || stage->Levels().size() < 2)
+        return;
+    std::vector<CPicObj*> below;
+    for (std::size_t i = 0; i + 1 < stage->Levels().size(); ++i)
+        if (!stage->Levels()[i].text)
+            below.push_back(stage->Levels()[i].timeline);
+    stage->RedrawTimelines(below, view == mActiveView);
+}
+
 void CStagePlayer::DrawToBitmap()
 {
     CStagePlayerView* view = GetView();

@@ -699,6 +699,8 @@ public:
     // True when a level changed.
     bool FollowInPlaceLevels(CStagePlayerView* view);
     void InPlaceLevelsChanged(CStagePlayerView* view) override;
+    void UpdateInPlaceColorTransforms(CStagePlayerView* view) override;
+    void RedrawLevelsBelow(CStagePlayerView* view) override;
     bool DimsTimeline(CStagePlayerView* view, const CPicObj* timeline) override;
     // Every view's pages bring their tab-order labels up to date; then one
     // play step.

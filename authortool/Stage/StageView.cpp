@@ -176,10 +176,18 @@ void CStageView::DrawStage(bool)
 void CStageView::SetDrawMode(int mode)
 {
     const bool outlinesChanged = (mode == kDrawOutlines) != (m_drawMode == kDrawOutlines);
+    const bool fullChanged = (mode == kDrawFull) != (m_drawMode == kDrawFull);
     m_drawMode = mode;
-    // Its display objects show outlines, without filters, or not.
-    if (outlinesChanged && m_stagePlayer)
+    // Its display objects show outlines, without filters, or not: on the
+    // levels around what is edited in place too.
+    if (outlinesChanged && m_stagePlayer) {
+        m_stagePlayer->RedrawLevelsBelow(this);
         DrawStage(true);
+    }
+    // The levels around a symbol edited in place are dimmed below full
+    // quality and shown as they are at it.
+    if (fullChanged && m_stagePlayer)
+        m_stagePlayer->UpdateInPlaceColorTransforms(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -248,7 +248,8 @@ public:
     void SetZoomMatrix(const MATRIX& m) { m_zoom = m; }
     int GetDrawMode() const { return m_drawMode; }
     // The view's preview mode; into or out of outlines, the live stage draws
-    // the view again.
+    // the view again, and into or out of full quality it dims the levels
+    // under the one edited in place again.
     void SetDrawMode(int mode);
     bool IsSymbolMode() const { return m_symbolMode; }
     void SetSymbolMode(bool on) { m_symbolMode = on; }

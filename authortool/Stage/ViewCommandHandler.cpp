@@ -1435,9 +1435,11 @@ bool ViewCommandHandler::SetPreviewMode(int mode)
 {
     if (!m_view)
         return true;
-    m_view->SetDrawMode(mode);
+    // The document first: the pages around a symbol edited in place are
+    // dimmed by its mode, as the view takes its own.
     if (CSketchDoc* doc = m_view->GetDocument())
         StageOf(*doc).SetDrawMode(static_cast<uint8_t>(mode));
+    m_view->SetDrawMode(mode);
     m_view->InvalidateDocRect(nullptr, false, false);
     return true;
 }

@@ -30,9 +30,11 @@
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageDocument.h"
+#include "Stage/ViewCommandHandler.h"
 #include "Stage/ViewStage.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/tests/ViewCommandTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "playerengine/BitBuffer.h"
 
@@ -380,6 +382,70 @@ TEST(InPlaceOnStage, ASymbolEditedInPlaceDrawsOnTheStageAsTheRendererDrawsIt)
             EXPECT_TRUE(StageLevels(view).empty());
             EXPECT_EQ(Outliers(left, opened, 0), 0) << "nothing dimmed or hidden left behind";
         }
+    }
+}
+
+// A symbol's instance opened in place, the view switched through the
+// preview modes by View > Preview Mode's commands: at each switch into or
+// out of full quality the pages around the symbol take their dimming again
+// there and then (faded below full quality, as they are at it), into or
+// out of outlines they are drawn again, and in each mode the stage draws
+// them as the renderer does.
+TEST(InPlaceOnStage, ASymbolEditedInPlaceIsDimmedInEachPreviewModeAsTheRendererDimsIt)
+{
+    ViewsOnStage on;
+    viewcommandtest::LoadApplicationCommandRegistry();
+    ViewCommandHandler* handler = ViewCommandHandler::GetInstance();
+    const char16_t* const commands[] = {u"PreviewMode.Outlines", u"PreviewMode.Fast", u"PreviewMode.AntiAlias",
+                                        u"PreviewMode.AntiAliasText", u"PreviewMode.Full"};
+    for (const char* name : {"Media", "Effects"}) {
+        SCOPED_TRACE(name);
+        ExampleInView inView(name);
+        ASSERT_TRUE(inView.example.opened);
+        OnStageView& view = inView.view;
+        kestopro::BaseDocument base{std::nullopt, u"Untitled-1"};
+        viewcommandtest::StageDocumentView drawing{base, &view};
+        handler->ActivateView(&drawing);
+        view.DeselectAll();
+        CPicSymbol* instance = FirstInstance(view.PageObj());
+        ASSERT_TRUE(instance);
+        const int own = view.GetDrawMode();
+        ASSERT_NE(own, CStageView::kDrawFull);
+        view.EditSymbolInPlace(instance);
+        ASSERT_TRUE(view.InSymbolInPlace());
+        view.DeselectAll();
+        ASSERT_TRUE(view.DrawsOnStage());
+        CBitBuffer staged;
+        ASSERT_LE(DrawBothWays(view, staged), 0.001);
+        auto* player = dynamic_cast<CStagePlayer*>(view.GetStagePlayer(false));
+        const ViewStage* stage = player ? player->ViewStageOf(&view) : nullptr;
+        ASSERT_TRUE(stage);
+        ASSERT_EQ(stage->Levels().size(), 2u);
+        EXPECT_TRUE(stage->Levels()[0].dimmed);
+        const int modes[] = {CStageView::kDrawFull,      CStageView::kDrawOutlines, CStageView::kDrawFull,
+                             CStageView::kDrawFast,      CStageView::kDrawAntiAlias, CStageView::kDrawFull,
+                             CStageView::kDrawAntiAliasText, own};
+        for (const int mode : modes) {
+            SCOPED_TRACE(mode);
+            ASSERT_TRUE(viewcommandtest::RunCommand(*handler, commands[mode]));
+            ASSERT_EQ(view.GetDrawMode(), mode);
+            EXPECT_EQ(view.PreviewDrawMode(), mode == CStageView::kDrawFull);
+            EXPECT_EQ(stage->Levels()[0].dimmed, mode != CStageView::kDrawFull)
+                << "dimmed again at the switch, before the view draws";
+            ASSERT_TRUE(view.DrawsOnStage());
+            CBitBuffer shown;
+            const double outliers = DrawBothWays(view, shown);
+            Dump(std::string("preview-") + name + "-" + std::to_string(mode), shown, view.Bits());
+            std::printf("%s, symbol entered, preview mode %d: %.4f %% outliers\n", name, mode, outliers * 100);
+            EXPECT_LE(outliers, 0.001);
+            EXPECT_EQ(stage->Levels()[0].dimmed, mode != CStageView::kDrawFull);
+        }
+        CBitBuffer back;
+        DrawBothWays(view, back);
+        EXPECT_EQ(Outliers(back, staged, 0), 0) << "back in the view's own mode, dimmed as before";
+        ASSERT_TRUE(view.ExitSymbolInPlace());
+        handler->DeactivateView(&drawing);
+        handler->ActivateView(nullptr);
     }
 }
 
