@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -240,19 +239,6 @@ public:
     void GuideChanged(int first, int last);
     const std::vector<frameCache>& GetFrameCache() const { return m_frameCache; }
 
-    // What the layer last drew into each of its live-stage display objects,
-    // by the live-stage identifier of the display object's parent: the
-    // drawing flags, the range of frames and the onion mode (2: onion skins
-    // as outlines).
-    struct StageDrawRecord
-    {
-        uint32_t drawingFlags = 0;
-        int32_t firstFrame = 0;
-        int32_t lastFrame = 0;
-        int onionMode = 0;
-    };
-    void RecordStageDraw(int64_t parentId, const StageDrawRecord& record) { m_stageDraws[parentId] = record; }
-    void ForgetStageDraws() { m_stageDraws.clear(); }
     // Whether the layer's colour shows on the live stage: its outline view
     // is on, or a display object draws outlines (flag 0x8 or 0x4000) or a
     // range of frames with onion skins as outlines.
@@ -299,9 +285,6 @@ public:
     bool ClearStage(int64_t parentId, IStagePlayer* player) override;
     // Every display object leaves the stage (its frames cleared first).
     void RemoveFromStage();
-    // The player goes: the layer's display objects and its keyframes' are
-    // forgotten.
-    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
     // A shown layer's display object under the context's parent becomes the
     // active one, and the keyframes of the frames it shows (the current one
     // alone within a range) mark theirs.
@@ -359,7 +342,6 @@ private:
     int32_t m_pendingParentIndex = -1;
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
-    std::map<int64_t, StageDrawRecord> m_stageDraws;
     void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);
     // The frames `display` shows: those it was last drawn with, the current
     // one alone for a locked layer.

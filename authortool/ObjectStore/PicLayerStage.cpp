@@ -203,7 +203,6 @@ StageDisplayObject* CPicLayer::stageDrawImpl(DrawContext* ctx, bool)
     display->SetLastOnion(ctx->lastFrame);
     display->SetOnionMode(ctx->onionMode);
     display->SetView(ctx->view);
-    RecordStageDraw(ctx->parentKey, StageDrawRecord{ctx->flags, ctx->firstFrame, ctx->lastFrame, ctx->onionMode});
     player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
     stageDrawImpl2(ctx, display);
     ++ctx->childIndex;
@@ -437,7 +436,6 @@ bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
     if (!player && display)
         player = display->Player();
     m_displayObjects.erase(it);
-    m_stageDraws.erase(parentId);
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     if (display && player) {
@@ -462,14 +460,7 @@ void CPicLayer::RemoveFromStage()
         }
     }
     m_displayObjects.clear();
-    m_stageDraws.clear();
     m_activeDisplay = nullptr;
-}
-
-void CPicLayer::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
-{
-    m_stageDraws.clear();
-    CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
 void CPicLayer::stageUpdateTabOrderMode(int first, int last, std::vector<CPicObj*>& seen)
