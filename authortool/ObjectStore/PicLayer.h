@@ -254,7 +254,8 @@ public:
     // Whether the layer shows: for export, guides and masks never and hidden
     // layers per the publish profile's "Invisible Layer" (default shown);
     // otherwise an unhidden layer of a page, except a locked mask over
-    // locked layers only (it masks instead of being drawn).
+    // locked layers only (it masks instead of being drawn; a mask over no
+    // layer is drawn).
     bool stageIsVisible(bool forExport);
     // The keyframe covering `frame`; null for folders, while a document is
     // read or files are imported into one (CDocumentModel::s_isImporting),

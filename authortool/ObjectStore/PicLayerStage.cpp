@@ -23,13 +23,18 @@ bool CPicLayer::stageIsVisible(bool forExport)
         if (!IsClipper() || !m_locked)
             return true;
         // A locked mask is drawn as a layer only while a layer under it is
-        // unlocked; over locked layers alone it masks them instead.
+        // unlocked; over locked layers alone it masks them instead. With no
+        // layer under it there is nothing to mask: it is drawn.
+        bool masks = false;
         for (CPicObj* row = GetParent()->GetFirstChild(); row; row = row->GetNext()) {
             const CPicLayer* layer = row->GetCPicLayerPtr();
-            if (layer && layer != this && layer->ClippedBy() == this && !layer->m_locked)
+            if (!layer || layer == this || layer->ClippedBy() != this)
+                continue;
+            if (!layer->m_locked)
                 return true;
+            masks = true;
         }
-        return false;
+        return !masks;
     }
     if (m_hidden && forExport) {
         CDocumentModel* doc = OwnerModel();
