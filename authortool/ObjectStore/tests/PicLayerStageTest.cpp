@@ -138,6 +138,22 @@ TEST_F(LayerStageTest, ALockedMaskOverLockedLayersMasksThemInsteadOfBeingDrawn)
     EXPECT_EQ(a->stageMaskLayer(true, 0), mask);
 }
 
+// A locked mask with no layer under it has nothing to mask: it is drawn as
+// a layer while editing (as the renderer draws it), still not exported.
+TEST_F(LayerStageTest, ALockedMaskOverNoLayerIsDrawnAsALayer)
+{
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    mask->SetLocked(true, false);
+    EXPECT_TRUE(mask->stageIsVisible(false));
+    EXPECT_FALSE(mask->stageIsVisible(true));
+
+    CPicLayer* a = t.AddLayer({1}, u"a");
+    a->AttachMask(mask);
+    a->SetLocked(true, false);
+    EXPECT_FALSE(mask->stageIsVisible(false)) << "over a locked layer it masks";
+}
+
 TEST_F(LayerStageTest, QueriesAnswerTheLayersKindColourLockAndKeyframes)
 {
     CPicLayer* layer = t.AddLayer({2, 3}, u"layer");
