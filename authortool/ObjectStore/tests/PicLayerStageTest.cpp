@@ -647,6 +647,36 @@ TEST_F(LayerStageDrawTest, ARangeWithoutOnionSkinsClearsTheOtherFramesKeyframes)
     }
 }
 
+// An object added to a keyframe marks the display objects above it to show
+// their frame afresh; the layer's keep the frame they show, so the layer's
+// forced redraw that follows draws the same frames (a locked layer its
+// current one, a range with the current frame unfaded).
+TEST_F(LayerStageDrawTest, AnObjectAddedToAKeyframeLeavesTheLayersRedrawAtItsFrames)
+{
+    int64_t key = parent;
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "a range");
+        CPicLayer* layer = t.AddLayer({1, 1, 1}, u"layer");
+        layer->SetLocked(locked, false);
+        DrawContext ctx = Context(1, 0, 2, 1);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        CPicFrame* current = layer->FindFrame(1);
+        const int64_t sprite = FrameSprite(d, locked ? 0 : 1);
+        ASSERT_EQ(player.m_frameSpriteKeys[sprite], current);
+
+        current->AddChild(new CPicShape(false), CPicObj::kLast);
+        EXPECT_EQ(d->FrameNumber(), 1);
+        layer->stageRedraw(true);
+        EXPECT_EQ(player.m_frameSpriteKeys[sprite], current) << "the current frame drawn again";
+        EXPECT_EQ(player.m_colorTransforms.count(sprite), 0u) << "as the current frame";
+        StageDisplayObject* shown = current->DisplayObjectUnder(sprite);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(player.ChildCount(shown->Atom()), 1) << "with the added object";
+    }
+}
+
 // An object that records the drawing flags it is drawn with.
 class RecordsItsDrawing : public CPicObj
 {
