@@ -147,9 +147,11 @@ void CSketchView::DrawOverLay(CDraw* draw)
         }
     }
     // Motion paths over the live stage, while it is not dragging. A view
-    // drawn through the stage has them from their keyframes' display shapes.
-    if (IStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0 &&
-                                              !(player->PagesOnStage() && DrawsOnStage())) {
+    // drawn through the stage has them from their keyframes' display shapes;
+    // a view turned off the stage does not.
+    if (IStagePlayer* player = m_stagePlayer;
+        player && !player->IsInDrag() && player->GetDrawingMode() == 0 &&
+        !(player->PagesOnStage() && GetUseZuzorArod() && DrawsOnStage())) {
         CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {
             CPicFrame* key = frame->GetCPicFramePtr();

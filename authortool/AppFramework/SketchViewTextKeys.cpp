@@ -264,7 +264,7 @@ void CSketchView::StartNewRichText(CPicVeldsparText* container)
     bool changed = false;
     for (const auto& [name, value] : properties()) {
         const std::int64_t before = player->GetUndoGeneration();
-        preview->SetTextPropertyValue(text->PreviewID(), name, value);
+        preview->SetTextPropertyValue(text->PreviewAtom(), name, value);
         if (before >= 0 && player->GetUndoGeneration() != before) {
             text->SaveVeldsparUndo(true, static_cast<long>(before));
             changed = true;

@@ -388,8 +388,10 @@ void CPicASObj::Select3DMovieBound(IStagePlayer* player)
         target->SetDraw3DBounds(true);
 }
 
-void CPicASObj::DrawSelectionDecorators(CDraw*, const SRECT& rect)
+void CPicASObj::DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect)
 {
+    if (!display)
+        return;
     SPOINT points[4];
     if (Get3DTranslationAxisPts(points) != 4)
         return;
@@ -405,9 +407,9 @@ void CPicASObj::DrawSelectionDecorators(CDraw*, const SRECT& rect)
     };
     for (SPOINT& p : points)
         p = SPOINT{clamp(p.x + dx), clamp(p.y + dy)};
-    for (const auto& [key, display] : m_displayObjects)
-        if (display)
-            display->Draw3DAxis(points);
+    // On the display whose selection is shown alone: another view's may be
+    // under a transform tool, which draws the axes itself, or hide edges.
+    display->Draw3DAxis(points);
 }
 
 // ---------------------------------------------------------------------------

@@ -193,7 +193,7 @@ public:
     SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found) override;
     // A 3D object's translation axes, drawn on its display objects from the
     // centre of the selection rectangle `rect`.
-    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
+    void DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect) override;
     // The box wider or higher than kMaxBoxSide is first reset to the
     // fallback square, then the stage object's answer; bit 0 of `flags`
     // with `first` 0 answers the box's top-left corner as the position.
@@ -267,8 +267,7 @@ public:
     }
     // Initialises the preview for `player` when it has none, with the host
     // object made for the wrapper (made on the first initialisation). A kind
-    // whose libraries give no preview object (or, for the rich text
-    // container, a preview class the player cannot make) leaves the preview
+    // whose libraries give no preview object leaves the preview
     // uninitialised.
     void PrepareForPlayer(IStagePlayer* player);
     // The kind's preview, initialised from its libraries.

@@ -64,59 +64,28 @@ std::map<long long, StageDisplayObject*> PreviewInstances(const std::map<std::in
 
 std::int64_t CPicASObj::CallPreview(const char* name, long count, std::int64_t* arguments)
 {
-    if (!m_preview.Initialized() || !m_preview.previewObject)
+    if (!m_stagePreview.Initialized())
         return 0;
-    if (m_stagePreview.Initialized()) {
-        std::vector<std::int64_t> named{m_stagePreview.WrapperAtom()};
-        for (long i = 1; arguments && i <= count; ++i)
-            named.push_back(arguments[i]);
-        return m_stagePreview.Invoke(name, named);
-    }
-    std::int64_t none[1] = {0};
-    return m_preview.player->InvokeMethod(m_preview.previewObject, name, count, arguments ? arguments : none);
+    std::vector<std::int64_t> named{m_stagePreview.WrapperAtom()};
+    for (long i = 1; arguments && i <= count; ++i)
+        named.push_back(arguments[i]);
+    return m_stagePreview.Invoke(name, named);
 }
 
 void CPicASObj::PrepareForPlayer(IStagePlayer* player)
 {
     if (!player || m_preview.Initialized())
         return;
-    if (!IsPicVeldsparText()) {
-        m_stagePreview.Initialize(player, this);
-        if (m_stagePreview.Initialized())
-            m_preview = Preview{player, m_stagePreview.PreviewObject(), m_stagePreview.WrapperAtom()};
-        return;
-    }
-    const CString previewClass = GetPreviewClassname();
-    if (previewClass.IsEmpty())
-        return;
-    const std::int64_t preview = player->CreateASObject(previewClass.ToUtf8().c_str(), 0, nullptr);
-    if (!preview)
-        return;
-    if (!m_wrapper)
-        m_wrapper = new CPicASObjASWrapper(this);
-    const std::int64_t host = player->HostObjectToAtom(m_wrapper, CPicASObjASWrapper::kClassName);
-    player->LockAtom(preview, true);
-    if (host)
-        player->LockAtom(host, true);
-    m_preview.player = player;
-    m_preview.previewObject = preview;
-    m_preview.hostObject = host;
+    m_stagePreview.Initialize(player, this);
+    if (m_stagePreview.Initialized())
+        m_preview = Preview{player, m_stagePreview.PreviewObject(), m_stagePreview.WrapperAtom()};
 }
 
 void CPicASObj::ShutdownPreview()
 {
     if (!m_preview.Initialized())
         return;
-    if (m_stagePreview.Initialized()) {
-        m_stagePreview.Shutdown();
-        m_preview = Preview{};
-        return;
-    }
-    CallPreview("cleanUpInstances", 0, nullptr);
-    IStagePlayer* player = m_preview.player;
-    player->LockAtom(m_preview.previewObject, false);
-    if (m_preview.hostObject)
-        player->LockAtom(m_preview.hostObject, false);
+    m_stagePreview.Shutdown();
     m_preview = Preview{};
 }
 
@@ -136,26 +105,9 @@ bool CPicASObj::UpdatePreviewRawBounds(const SRECT& oldBox, std::int64_t flags)
 {
     if (!m_preview.Initialized())
         return false;
-    if (m_stagePreview.Initialized())
-        return m_stagePreview.updateRawBounds(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, oldBox.xmin,
-                                              oldBox.ymin, oldBox.xmax - oldBox.xmin, oldBox.ymax - oldBox.ymin,
-                                              static_cast<int>(flags), PreviewInstances(m_displayObjects));
-    IStagePlayer* p = m_preview.player;
-    const std::int64_t displays = p->CreateASObject("Array", 0, nullptr);
-    for (const auto& [key, display] : m_displayObjects) {
-        std::int64_t item[2] = {0, display->Atom()};
-        p->InvokeMethod(displays, "push", 1, item);
-    }
-    std::int64_t args[9] = {0,
-                            p->IntToAtom(m_box.xmax - m_box.xmin),
-                            p->IntToAtom(m_box.ymax - m_box.ymin),
-                            p->IntToAtom(oldBox.xmin),
-                            p->IntToAtom(oldBox.ymin),
-                            p->IntToAtom(oldBox.xmax - oldBox.xmin),
-                            p->IntToAtom(oldBox.ymax - oldBox.ymin),
-                            p->IntToAtom(flags),
-                            displays};
-    return p->AtomIsTrue(CallPreview("updateRawBounds", 8, args));
+    return m_stagePreview.updateRawBounds(m_box.xmax - m_box.xmin, m_box.ymax - m_box.ymin, oldBox.xmin, oldBox.ymin,
+                                          oldBox.xmax - oldBox.xmin, oldBox.ymax - oldBox.ymin, static_cast<int>(flags),
+                                          PreviewInstances(m_displayObjects));
 }
 
 // ---------------------------------------------------------------------------
@@ -372,14 +324,7 @@ void CPicASObj::AddPreviewInstance(StageDisplayObject* display)
 {
     if (!m_preview.Initialized())
         return;
-    if (m_stagePreview.Initialized()) {
-        m_stagePreview.addInstance(display);
-        return;
-    }
-    // The player finishes the batch of instances added once.
-    m_preview.player->SetInstancesPending();
-    std::int64_t args[2] = {0, display ? display->Atom() : m_preview.player->NullObjectAtom()};
-    CallPreview("addInstance", 1, args);
+    m_stagePreview.addInstance(display);
 }
 
 void CPicASObj::Clear()

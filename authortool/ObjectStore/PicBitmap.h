@@ -113,7 +113,7 @@ public:
     using CPicObj::UpdateDisplayObject;
     void UpdateDisplayObject(StageDisplayObject* display);
     // The centre of rotation, when the instance has one.
-    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
+    void DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect) override;
     // Every display object takes the item's bounds.
     bool UpdateSelf(IStagePlayer* player) override;
     // Drawn into the stage: the display object under the context's parent

@@ -100,8 +100,10 @@ void CPicBitmap::UpdateDisplayObject(StageDisplayObject* display)
     PrepareSelectionFeedback(display);
 }
 
-void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
+void CPicBitmap::DrawSelectionDecorators(StageDisplayObject* display, const SRECT&)
 {
+    if (!display)
+        return;
     if (!HasCenter()) {
         // Set while drawing: the stage is told of no change.
         const StageUpdateSwitches kept;
@@ -112,8 +114,9 @@ void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
         return;
     SPOINT center;
     GetCenter(&center);
-    for (StageDisplayObject* display : displayObjects)
-        display->DrawCenterOfRotation(center.x / 20.0, center.y / 20.0);   // pixels, as the stage takes lengths
+    // On the display whose selection is shown alone: another view's may be
+    // under a transform tool, which draws the point itself, or hide edges.
+    display->DrawCenterOfRotation(center.x / 20.0, center.y / 20.0);   // pixels, as the stage takes lengths
 }
 
 StageDisplayObject* CPicBitmap::stageDrawImpl(DrawContext* ctx, bool)

@@ -269,14 +269,18 @@ StageDisplayObject* CPicFrame::stageDrawIK(DrawContext* ctx, StageDisplayObject*
             d = nullptr;
         }
         if (d) {
-            // The pose's bones are shown inside the frame's display object.
+            // The pose's bones are shown inside the frame's display object,
+            // which may take the highlight for them; the objects drawn after
+            // the frame see the highlight parent the drawing came with.
             const int64_t parent = ctx->parentKey;
             const long index = ctx->childIndex;
+            CPicObj* const highlightParent = ctx->highlightParent;
             ctx->parentKey = d->contentSprite();
             ctx->childIndex = 0;
             SetHighlightParent(ctx, d);
             ctx->parentKey = parent;
             ctx->childIndex = index;
+            ctx->highlightParent = highlightParent;
         }
     }
     ctx->flags = flags;

@@ -357,6 +357,9 @@ void CPicObj::ChildAdded(CPicObj* child)
     child->Invalidate(kInvalidateAdded);
     if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheObjectAdded(child);
+    // This object and those above it show their frame afresh wherever they
+    // are shown, so that their next drawing takes the child in.
+    DirtyDisplayObjectsForAdd();
 }
 
 void CPicObj::Orphan()

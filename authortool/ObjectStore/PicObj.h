@@ -342,9 +342,10 @@ public:
     // Selection feedback on the live stage: the rectangle shown around the
     // selected object at a frame (-1: all frames), and what is drawn on it.
     // The base gives the raw bounds without transformation points and leaves
-    // `found` false; it draws no decorators.
+    // `found` false; it draws no decorators. Decorators go on the display
+    // object whose selection is shown, `rect` its selection bounds.
     virtual SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found);
-    virtual void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) {}
+    virtual void DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect) {}
     // Folded shapes: a shape object whose descendants are all shapes is
     // drawn on the live stage as one flattened shape. Every other object
     // counts as one descendant that is not a shape.

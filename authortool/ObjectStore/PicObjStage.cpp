@@ -290,7 +290,7 @@ bool CPicObj::PrepareSelectionFeedback(StageDisplayObject* display)
         // point over the selection: a centre drawn under another tool
         // would stay behind at the old point.
         if (!player->ViewInTransformMode(view))
-            DrawSelectionDecorators(nullptr, rect);
+            DrawSelectionDecorators(display, rect);
         else
             display->ClearCenterOfRotation();
         return true;

@@ -103,7 +103,7 @@ public:
     SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found) override;
     // Each handle of a primitive, placed by the matrix, as a filled circle at
     // its position in pixels.
-    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
+    void DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect) override;
     // Folded shapes: the number of descendants that are not shape objects
     // (a child shape object adds its own count), kept up to date as
     // children come and go, through all ancestors.

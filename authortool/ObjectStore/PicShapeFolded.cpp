@@ -4,14 +4,13 @@
 #include "ObjectStore/PicShape.h"
 
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 
 namespace {
 
-// The most handles a primitive has, and the radius of the circle that shows
-// one, in pixels.
+// The most handles a primitive has.
 constexpr int kMaxControlPoints = 8;
-constexpr double kDecoratorRadius = 3.0;
 constexpr double kTwipsPerPixel = 20.0;
 
 } // namespace
@@ -30,16 +29,16 @@ SRECT& CPicShape::GetSelectionBounds(long frame, SRECT& rect, bool& found)
     return rect;
 }
 
-void CPicShape::DrawSelectionDecorators(CDraw* draw, const SRECT& rect)
+void CPicShape::DrawSelectionDecorators(StageDisplayObject* display, const SRECT& rect)
 {
-    if (!draw)
+    if (!display)
         return;
     SPOINT points[kMaxControlPoints];
     const int count = GetPrimitiveControlPts(points);
     for (int i = 0; i < count && i < kMaxControlPoints; ++i) {
         SPOINT placed;
         MatrixTransformPoint(&matrix, &points[i], &placed);
-        draw->FillCircle(placed.x / kTwipsPerPixel, placed.y / kTwipsPerPixel, kDecoratorRadius);
+        display->drawFilledCircle(placed.x / kTwipsPerPixel, placed.y / kTwipsPerPixel);
     }
 }
 

@@ -755,10 +755,6 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
         if (!d)
             return nullptr;
         m_displayObjects[ctx->parentKey] = d;
-        // A floater shown anew (lifted parts put back by Redo) shows its
-        // selected parts hatched, as when they were lifted.
-        if (IsFloater())
-            d->SetFlag(StageDisplayObject::kFloaterHighlight, true);
     }
     if (!m_activeDisplay)
         m_activeDisplay = d;
@@ -769,7 +765,12 @@ StageDisplayObject* CPicShape::StageDrawImpl(DrawContext* ctx, bool drawChildren
     CPicObj* const highlightParent = ctx->highlightParent;
     SetHighlightParent(ctx, d);
     // The drawing's flags first: they choose the words it is loaded with.
-    d->SetDrawContext(ctx, (d->Flags() & StageDisplayObject::kOwnFlag) != 0);
+    // A floater's highlight is allowed where its parent is the highlight
+    // parent (the frame the view edits), as the renderer highlights a
+    // floater of the frame it edits: lifted parts in a keyframe or in a
+    // drawing object entered, or put back there by Redo, not in a drawing
+    // object the view does not edit nor in a locked layer.
+    d->SetDrawContext(ctx, GetParent() && GetParent() == ctx->highlightParent);
     LoadDisplayObject(d, ctx);
     if (drawChildren && GetFirstChild()) {
         DrawContext inner = *ctx;

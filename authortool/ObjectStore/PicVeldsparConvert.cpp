@@ -1283,7 +1283,7 @@ ChainLayout LayOutChain(CPicVeldsparText* container,
     for (std::size_t i = 0; i < out.chain.size(); ++i) {
         CPicVeldsparText* at = out.chain[i];
         StageVeldsparPreview* preview = prepare ? at->getVeldsparPreviewManager() : nullptr;
-        const CString description = preview ? preview->getStageLayoutProperties(at->PreviewID())
+        const CString description = preview ? preview->getStageLayoutProperties(at->PreviewAtom())
                                             : VeldsparDozade::getVeldsparToClassicObjectProperties(at);
         std::unique_ptr<CPicText> text;
         placements.emplace_back();
@@ -1428,7 +1428,7 @@ void VeldsparBreakLinks(CPicVeldsparText* container, ChangedConnectionTracker* t
             player->ForceRefresh(false);
         if (!chain.empty())
             if (StageVeldsparPreview* preview = container->getVeldsparPreviewManager())
-                preview->propagateContainerProps(container->PreviewID(), chain);
+                preview->propagateContainerProps(container->PreviewAtom(), chain);
     }
 }
 

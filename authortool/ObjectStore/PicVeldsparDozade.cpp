@@ -9,89 +9,142 @@
 #include "History/Undo.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
+#include "ObjectStore/StagePreview.h"
 #include "ObjectStore/StagePlayer.h"
 #include "mivrel/Exceptions.h"
 
-std::int64_t StageVeldsparPreview::Call(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+void StageVeldsparPreview::InitializeVeldspar(IStagePlayer* player)
 {
-    if (!m_player)
-        return 0;
-    std::vector<std::int64_t> args{0, m_player->IntToAtom(id)};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    return m_player->InvokeMethod(m_object, name, static_cast<long>(args.size() - 1), args.data());
+    if (m_player || !player)
+        return;   // once per player
+    m_player = player;
+    // The type's libraries, loaded for a container that exists only for
+    // this call.
+    std::int64_t info = 0;
+    {
+        CPicVeldsparText probe(nullptr, CString(), false);
+        info = player->LoadPreviewLibraries(&probe);
+    }
+    if (!StagePreview::IsObject(player, info)) {
+        m_player = nullptr;   // no libraries yet: not initialised
+        return;
+    }
+    const std::int64_t preview = player->GetProperty(info, "preview");
+    if (StagePreview::IsObject(player, preview)) {
+        m_base = preview;
+        return;
+    }
+    m_initializing = true;
+    player->InitializeVeldspar2(info);
+    m_initializing = false;
 }
 
-CString StageVeldsparPreview::CallText(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+void StageVeldsparPreview::SetPreviewBase(std::int64_t base)
 {
-    const std::int64_t answer = Call(name, id, arguments);
-    if (!answer || !m_player || answer == m_player->NullObjectAtom())
+    if (!m_player || !StagePreview::IsObject(m_player, base))
+        return;
+    m_base = base;
+}
+
+std::int64_t StageVeldsparPreview::CallOwn(const char* name, std::initializer_list<std::int64_t> arguments)
+{
+    if (!Initialized())
+        return 0;
+    std::vector<std::int64_t> args{m_base};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return m_player->InvokeMethod(m_base, name, static_cast<long>(args.size() - 1), args.data());
+}
+
+std::int64_t StageVeldsparPreview::Call(const char* name, std::int64_t container,
+                                        std::initializer_list<std::int64_t> arguments)
+{
+    if (!Initialized())
+        return 0;
+    std::vector<std::int64_t> args{m_base, container};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return m_player->InvokeMethod(m_base, name, static_cast<long>(args.size() - 1), args.data());
+}
+
+CString StageVeldsparPreview::CallText(const char* name, std::int64_t container,
+                                       std::initializer_list<std::int64_t> arguments)
+{
+    const std::int64_t answer = Call(name, container, arguments);
+    if (!answer || !Initialized() || answer == m_player->NullObjectAtom())
         return CString();
     return m_player->AtomToString(answer);
 }
 
-int StageVeldsparPreview::CallInt(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments,
-                                  int otherwise)
+int StageVeldsparPreview::CallInt(const char* name, std::int64_t container,
+                                  std::initializer_list<std::int64_t> arguments, int otherwise)
 {
-    const std::int64_t answer = Call(name, id, arguments);
-    if (!answer || !m_player || answer == m_player->NullObjectAtom())
+    const std::int64_t answer = Call(name, container, arguments);
+    if (!answer || !Initialized() || answer == m_player->NullObjectAtom())
         return otherwise;
     return static_cast<int>(m_player->AtomToInt(answer));
 }
 
-bool StageVeldsparPreview::CallBool(const char* name, std::int64_t id, std::initializer_list<std::int64_t> arguments)
+bool StageVeldsparPreview::CallBool(const char* name, std::int64_t container,
+                                    std::initializer_list<std::int64_t> arguments)
 {
-    const std::int64_t answer = Call(name, id, arguments);
-    return m_player && answer && m_player->AtomIsTrue(answer);
+    const std::int64_t answer = Call(name, container, arguments);
+    return Initialized() && answer && m_player->AtomIsTrue(answer);
 }
 
-void StageVeldsparPreview::SetTextPropertyValue(std::int64_t id, const CString& name, const CString& value)
+void StageVeldsparPreview::SetTextPropertyValue(std::int64_t container, const CString& name, const CString& value)
 {
-    Call("SetTextPropertyValue", id, {m_player->StringToAtom(name, true), m_player->StringToAtom(value, false)});
+    if (Initialized())
+        Call("SetTextPropertyValue", container,
+             {m_player->StringToAtom(name, true), m_player->StringToAtom(value, false)});
 }
 
-void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t id, int childId)
+void StageVeldsparPreview::RemoveILGFromFlow(std::int64_t container, int childId)
 {
-    Call("RemoveILGFromFlow", id, {m_player->IntToAtom(childId)});
+    if (Initialized())
+        Call("RemoveILGFromFlow", container, {m_player->IntToAtom(childId)});
 }
 
-bool StageVeldsparPreview::refreshInlineGraphicElement(std::int64_t id, int childId)
+bool StageVeldsparPreview::refreshInlineGraphicElement(std::int64_t container, int childId)
 {
-    return m_player && m_player->AtomIsTrue(Call("refreshInlineGraphicElement", id, {m_player->IntToAtom(childId)}));
+    return Initialized() &&
+           m_player->AtomIsTrue(Call("refreshInlineGraphicElement", container, {m_player->IntToAtom(childId)}));
 }
 
-CString StageVeldsparPreview::getInlineGraphics(std::int64_t id)
+CString StageVeldsparPreview::getInlineGraphics(std::int64_t container)
 {
-    return CallText("getInlineGraphics", id, {});
+    return CallText("getInlineGraphics", container, {});
 }
 
-CString StageVeldsparPreview::getStageLayoutProperties(std::int64_t id)
+CString StageVeldsparPreview::getStageLayoutProperties(std::int64_t container)
 {
-    return m_player ? CallText("getVeldspar2ClassicPropertiesString", id, {m_player->BoolToAtom(true)}) : CString();
+    return Initialized() ? CallText("getVeldspar2ClassicPropertiesString", container, {m_player->BoolToAtom(true)})
+                         : CString();
 }
 
-void StageVeldsparPreview::UndoManagerCall(std::int64_t id)
+void StageVeldsparPreview::UndoManagerCall(std::int64_t container)
 {
-    Call("UndoManagerCall", id, {});
+    Call("UndoManagerCall", container, {});
 }
 
-void StageVeldsparPreview::propagateContainerProps(std::int64_t id, const std::vector<CPicVeldsparText*>& chain)
+void StageVeldsparPreview::propagateContainerProps(std::int64_t container, const std::vector<CPicVeldsparText*>& chain)
 {
-    if (!m_player)
+    if (!Initialized())
         return;
     const std::int64_t list = m_player->CreateASObject("Array", 0, nullptr);
     for (CPicVeldsparText* text : chain) {
-        std::int64_t item[2] = {0, m_player->IntToAtom(text ? text->PreviewID() : 0)};
+        std::int64_t item[2] = {0, text ? text->PreviewAtom() : m_player->NullObjectAtom()};
         m_player->InvokeMethod(list, "push", 1, item);
     }
-    Call("propagateContainerProps", id, {list});
+    Call("propagateContainerProps", container, {list});
 }
 
-void StageVeldsparPreview::SetContainer(std::int64_t hostObject)
+void StageVeldsparPreview::endTransaction()
 {
-    if (!m_player || !hostObject)
-        return;
-    std::int64_t args[2] = {0, hostObject};
-    m_player->InvokeMethod(m_object, "setContainer", 1, args);
+    CallOwn("endTransaction", {});
+}
+
+void StageVeldsparPreview::resetFontMappings()
+{
+    CallOwn("resetFontMappings", {});
 }
 
 namespace VeldsparDozade {
@@ -131,14 +184,15 @@ void RunEdit(CPicVeldsparText* text, Request&& request)
 CString getTextInFlow(CPicVeldsparText* text, bool a, bool b)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getTextInFlow", text->PreviewID(), {p->Player()->BoolToAtom(a), p->Player()->BoolToAtom(b)})
+    return p ? p->CallText("getTextInFlow", text->PreviewAtom(),
+                           {p->Player()->BoolToAtom(a), p->Player()->BoolToAtom(b)})
              : CString();
 }
 
 CString getTextAfterParagraphPosition(CPicVeldsparText* text, int paragraph, int index)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getTextAfterParagraphPosition", text->PreviewID(),
+    return p ? p->CallText("getTextAfterParagraphPosition", text->PreviewAtom(),
                            {p->Player()->IntToAtom(paragraph), p->Player()->IntToAtom(index)})
              : CString();
 }
@@ -146,7 +200,7 @@ CString getTextAfterParagraphPosition(CPicVeldsparText* text, int paragraph, int
 int getRawIndex(CPicVeldsparText* text, int paragraph, int index)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallInt("getRawIndex", text->PreviewID(),
+    return p ? p->CallInt("getRawIndex", text->PreviewAtom(),
                           {p->Player()->IntToAtom(paragraph), p->Player()->IntToAtom(index)}, -1)
              : -1;
 }
@@ -154,7 +208,7 @@ int getRawIndex(CPicVeldsparText* text, int paragraph, int index)
 void setSelection(CPicVeldsparText* text, int start, int end, bool flag)
 {
     if (StageVeldsparPreview* p = PreviewOf(text))
-        p->Call("setSelection", text->PreviewID(),
+        p->Call("setSelection", text->PreviewAtom(),
                 {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end), p->Player()->BoolToAtom(flag)});
 }
 
@@ -168,7 +222,7 @@ void getParagraphAndIndex(CPicVeldsparText* text, int raw, int* paragraph, int* 
     if (!p)
         return;
     IStagePlayer* player = p->Player();
-    const std::int64_t answer = p->Call("getParagraphAndIndex", text->PreviewID(), {player->IntToAtom(raw)});
+    const std::int64_t answer = p->Call("getParagraphAndIndex", text->PreviewAtom(), {player->IntToAtom(raw)});
     if (!answer || answer == player->NullObjectAtom())
         return;
     if (paragraph)
@@ -181,7 +235,7 @@ void replaceWord(CPicVeldsparText* text, const CString& word, int start, int len
 {
     RunEdit(text, [&](StageVeldsparPreview& p) {
         IStagePlayer* player = p.Player();
-        p.Call("replaceWord", text->PreviewID(),
+        p.Call("replaceWord", text->PreviewAtom(),
                {player->StringToAtom(word, false), player->IntToAtom(start), player->IntToAtom(length)});
     });
 }
@@ -189,7 +243,7 @@ void replaceWord(CPicVeldsparText* text, const CString& word, int start, int len
 void deleteWord(CPicVeldsparText* text, int start, int length)
 {
     RunEdit(text, [&](StageVeldsparPreview& p) {
-        p.Call("deleteWord", text->PreviewID(), {p.Player()->IntToAtom(start), p.Player()->IntToAtom(length)});
+        p.Call("deleteWord", text->PreviewAtom(), {p.Player()->IntToAtom(start), p.Player()->IntToAtom(length)});
     });
 }
 
@@ -198,63 +252,64 @@ int getLength(CPicVeldsparText* text)
     StageVeldsparPreview* p = PreviewOf(text);
     if (!p)
         return -1;
-    const int n = p->CallInt("getLength", text->PreviewID(), {}, -1);
+    const int n = p->CallInt("getLength", text->PreviewAtom(), {}, -1);
     return n > 1 ? n + 1 : n;
 }
 
 bool isRange(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("isRange", text->PreviewID(), {});
+    return p && p->CallBool("isRange", text->PreviewAtom(), {});
 }
 
 int getStartSelection(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallInt("getStartSelection", text->PreviewID(), {}, -1) : -1;
+    return p ? p->CallInt("getStartSelection", text->PreviewAtom(), {}, -1) : -1;
 }
 
 int getEndSelection(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallInt("getEndSelection", text->PreviewID(), {}, -1) : -1;
+    return p ? p->CallInt("getEndSelection", text->PreviewAtom(), {}, -1) : -1;
 }
 
 CString getFontString(CPicVeldsparText* text, int start, int end)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getFontString", text->PreviewID(), {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end)})
+    return p ? p->CallText("getFontString", text->PreviewAtom(),
+                           {p->Player()->IntToAtom(start), p->Player()->IntToAtom(end)})
              : CString();
 }
 
 bool isVertical(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("getIsVertical", text->PreviewID(), {});
+    return p && p->CallBool("getIsVertical", text->PreviewAtom(), {});
 }
 
 bool isEditable(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("getIsEditable", text->PreviewID(), {});
+    return p && p->CallBool("getIsEditable", text->PreviewAtom(), {});
 }
 
 bool isPassword(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("getIsPassword", text->PreviewID(), {});
+    return p && p->CallBool("getIsPassword", text->PreviewAtom(), {});
 }
 
 bool IsVeldsparPointText(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("getIsPointText", text->PreviewID(), {});
+    return p && p->CallBool("getIsPointText", text->PreviewAtom(), {});
 }
 
 CString getVeldsparToClassicObjectProperties(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p ? p->CallText("getVeldspar2ClassicPropertiesString", text->PreviewID(), {}) : CString();
+    return p ? p->CallText("getVeldspar2ClassicPropertiesString", text->PreviewAtom(), {}) : CString();
 }
 
 bool containerControllerHasText(CPicVeldsparText* text)
@@ -264,7 +319,7 @@ bool containerControllerHasText(CPicVeldsparText* text)
         return true;
     if (getRawIndex(text, 0, 0) < 0)
         return true;
-    return p->CallBool("containerControllerHasText", text->PreviewID(), {});
+    return p->CallBool("containerControllerHasText", text->PreviewAtom(), {});
 }
 
 bool addPrevNextXn(CPicVeldsparText* text, CPicVeldsparText* other, int kind)
@@ -282,15 +337,15 @@ bool addPrevNextXn(CPicVeldsparText* text, CPicVeldsparText* other, int kind)
         }
         return list;
     };
-    return p->CallBool("addPrevNextXn", text->PreviewID(),
-                       {player->IntToAtom(other->PreviewID()), player->IntToAtom(kind), displays(text),
+    return p->CallBool("addPrevNextXn", text->PreviewAtom(),
+                       {other->PreviewAtom(), player->IntToAtom(kind), displays(text),
                         displays(other)});
 }
 
 bool isIMEComposing(CPicVeldsparText* text)
 {
     StageVeldsparPreview* p = PreviewOf(text);
-    return p && p->CallBool("isIMEComposing", text->PreviewID(), {});
+    return p && p->CallBool("isIMEComposing", text->PreviewAtom(), {});
 }
 
 CString getTextObjectProperties(const std::vector<CPicVeldsparText*>& texts)
@@ -303,10 +358,10 @@ CString getTextObjectProperties(const std::vector<CPicVeldsparText*>& texts)
     IStagePlayer* player = p->Player();
     const std::int64_t list = player->CreateASObject("Array", 0, nullptr);
     for (CPicVeldsparText* text : texts) {
-        std::int64_t item[2] = {0, player->IntToAtom(text ? text->PreviewID() : 0)};
+        std::int64_t item[2] = {0, text ? text->PreviewAtom() : player->NullObjectAtom()};
         player->InvokeMethod(list, "push", 1, item);
     }
-    std::int64_t args[2] = {0, list};
+    std::int64_t args[2] = {p->Object(), list};
     const std::int64_t answer = player->InvokeMethod(p->Object(), "GetObjectTextProperties", 1, args);
     if (!answer || answer == player->NullObjectAtom())
         return CString();
@@ -319,6 +374,10 @@ double adjustNumericProperty(int, double value, const std::vector<CPicVeldsparTe
 }
 
 void setTextObjectProperty(const CString&, const CString&, const std::vector<CPicVeldsparText*>&)
+{
+}
+
+void setTextObjectPropertiesFromStyle(int, CTextStyle*, const std::vector<CPicVeldsparText*>&)
 {
 }
 
@@ -344,10 +403,10 @@ int changedConnections(const std::vector<CPicObj*>& objects)
     IStagePlayer* player = first->Player();
     const std::int64_t list = player->CreateASObject("Array", 0, nullptr);
     for (CPicVeldsparText* text : named) {
-        std::int64_t item[2] = {0, player->IntToAtom(text->PreviewID())};
+        std::int64_t item[2] = {0, text->PreviewAtom()};
         player->InvokeMethod(list, "push", 1, item);
     }
-    std::int64_t args[2] = {0, list};
+    std::int64_t args[2] = {first->Object(), list};
     player->InvokeMethod(first->Object(), "ChangedConnection", 1, args);
     return static_cast<int>(named.size());
 }

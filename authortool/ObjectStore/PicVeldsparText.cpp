@@ -296,7 +296,7 @@ void CPicVeldsparText::PreRemoveChild(CPicObj* child)
         // The flow's change is a step of the stage's undo in the same
         // transaction, so that undoing the removal brings the graphic back.
         SaveVeldsparUndo(true, -1);
-        preview->RemoveILGFromFlow(PreviewID(), FindChildID(child));
+        preview->RemoveILGFromFlow(PreviewAtom(), FindChildID(child));
     }
 }
 
@@ -347,21 +347,15 @@ void CPicVeldsparText::CustomFixConnections(unsigned char flags, ChangedConnecti
 
 StageVeldsparPreview* CPicVeldsparText::getVeldsparPreviewManager()
 {
-    if (!m_preview.Initialized() || !m_preview.player) {
-        m_previewManager.reset();
+    if (!m_preview.Initialized() || !m_preview.hostObject)
         return nullptr;
-    }
-    if (!m_previewManager || m_previewManager->Player() != m_preview.player ||
-        m_previewManager->Object() != m_preview.previewObject) {
-        m_previewManager = std::make_unique<StageVeldsparPreview>(m_preview.player, m_preview.previewObject);
-        m_previewManager->SetContainer(m_preview.hostObject);
-    }
-    return m_previewManager.get();
+    StageVeldsparPreview* preview = m_preview.player->VeldsparPreview();
+    return preview && preview->Initialized() ? preview : nullptr;
 }
 
-std::int64_t CPicVeldsparText::PreviewID()
+std::int64_t CPicVeldsparText::PreviewAtom() const
 {
-    return m_preview.player ? m_preview.player->GetMemoryManager().GetStagePlayerIDForPicObj(this) : 0;
+    return m_preview.Initialized() ? m_preview.hostObject : 0;
 }
 
 bool CPicVeldsparText::CanUseTCMText()
@@ -503,7 +497,7 @@ void CPicVeldsparText::SetTextPropertyValue(const CString& name, const CString& 
 {
     SaveVeldsparUndo(true, -1);
     if (StageVeldsparPreview* preview = getVeldsparPreviewManager()) {
-        preview->SetTextPropertyValue(PreviewID(), name, value);
+        preview->SetTextPropertyValue(PreviewAtom(), name, value);
         Invalidate(kInvalidateSelf);
         stageTextChanged();
     }
@@ -557,7 +551,7 @@ void CVeldsparUndoItem::Apply()
             player->Redo(static_cast<int>(m_generation));
     }
     if (StageVeldsparPreview* preview = m_text->getVeldsparPreviewManager())
-        preview->UndoManagerCall(m_text->PreviewID());
+        preview->UndoManagerCall(m_text->PreviewAtom());
     m_text->stageTextChanged();
     m_applied = true;
 }

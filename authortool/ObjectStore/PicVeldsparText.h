@@ -164,9 +164,12 @@ public:
     void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) override;
 
     // ----- The stage.
+    // The rich text preview of the player that shows the container; null
+    // while the container has no preview or the player's is not ready.
     StageVeldsparPreview* getVeldsparPreviewManager();
-    // The number that names the container inside its preview.
-    std::int64_t PreviewID();
+    // The atom that names the container to the rich text preview: the host
+    // object of its own preview (0 without one).
+    std::int64_t PreviewAtom() const;
     // The lightweight text class: an unlinked, unnamed container whose
     // text is neither editable nor a password.
     bool CanUseTCMText();
@@ -376,7 +379,6 @@ private:
     CString m_variable;
     CPersistentData* m_persistentData = nullptr;
     int32_t m_lastVeldsparUndo = -1;
-    std::unique_ptr<StageVeldsparPreview> m_previewManager;
     std::unique_ptr<CPicText> m_stageText;
     // The stage's text changed since it was last laid out for the renderer.
     bool m_stageTextStale = true;

@@ -149,7 +149,7 @@ std::optional<CString> CPicVeldsparText::ShareOfChainForRecord()
     }
     const auto share = [&](CPicVeldsparText* from, int first, int last, const CString& before, bool paragraph) {
         return from->getVeldsparPreviewManager()->CallText(
-            "getDataOfRange", from->PreviewID(),
+            "getDataOfRange", from->PreviewAtom(),
             {player->IntToAtom(first), player->IntToAtom(last), player->StringToAtom(before, false),
              player->BoolToAtom(paragraph)});
     };

@@ -156,7 +156,7 @@ struct InlineSizer
         StageVeldsparPreview* preview = container->getVeldsparPreviewManager();
         if (!preview)
             return;
-        const std::vector<MarkupSize> asked = ReadMarkupSizes(preview->getInlineGraphics(container->PreviewID()));
+        const std::vector<MarkupSize> asked = ReadMarkupSizes(preview->getInlineGraphics(container->PreviewAtom()));
         std::vector<int> at;
         for (int i = 0; i + 1 < text.GetLength(); ++i)
             if (text.glyphs[size_t(i)].ch == kPlaceholder)
@@ -489,7 +489,7 @@ void CPicVeldsparText::stageInlineGraphicChanged(CPicObj* child)
     if (!child || !ChainHoldsChild(child))
         return;
     if (StageVeldsparPreview* preview = getVeldsparPreviewManager())
-        preview->refreshInlineGraphicElement(PreviewID(), FindChildID(child));
+        preview->refreshInlineGraphicElement(PreviewAtom(), FindChildID(child));
     // Its size may move the flow: the chain is laid out again and each
     // inline object placed anew.
     stageLayOut();
@@ -1038,8 +1038,14 @@ bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
     }
     if (!made)
         return false;
-    if (SBitmap* bitmap = GetEffectBitmap())
+    // The bitmap is drawn on the device's pixels; what is drawn after the
+    // container is drawn through the view's matrices again.
+    if (SBitmap* bitmap = GetEffectBitmap()) {
+        CDrawState state;
+        draw->Save(&state);
         DrawEffectBitmapOnPixels(draw, bitmap);
+        draw->Restore(&state);
+    }
     return true;
 }
 

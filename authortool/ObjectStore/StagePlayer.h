@@ -28,6 +28,7 @@ class GraphicEffectInstance;
 class SharedQXBitmap;
 class StageDisplayObject;
 class StageMemoryManager;
+class StageVeldsparPreview;
 class TVectorOfPicObj;
 struct SHAPE;
 
@@ -136,7 +137,15 @@ public:
     virtual void InUndoRedoTransaction(bool begin) = 0;
     // Forgets the rich text font mappings (a font symbol was renamed).
     virtual void ResetVeldsparFontMappings() = 0;
+    // Makes the player's rich text preview ready (once).
     virtual void InitializeVeldspar(bool load) = 0;
+    // The rich text preview's information object, when it names no preview
+    // of its own, goes to the stage movie, which names the preview back
+    // (StageVeldsparPreview::SetPreviewBase).
+    virtual void InitializeVeldspar2(std::int64_t base) {}
+    // The player's one rich text preview, through which every container's
+    // text is asked for; null for a player without one.
+    virtual StageVeldsparPreview* VeldsparPreview() { return nullptr; }
     // The stage movie's own undo of rich text edits: its generation now,
     // undo and redo to a generation, and a generation no step returns to.
     virtual std::int64_t GetUndoGeneration() { return -1; }

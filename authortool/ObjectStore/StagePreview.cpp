@@ -203,15 +203,6 @@ void StagePreview::Initialize(IStagePlayer* player, CPicASObj* object)
     m_wrapperAtom = wrapper;
 }
 
-void StagePreview::SetPreviewObject(IStagePlayer* player, std::int64_t previewObject)
-{
-    if (Initialized() || !IsObject(player, previewObject))
-        return;
-    m_player = player;
-    m_previewObject = previewObject;
-    m_wrapperAtom = 0;
-}
-
 void StagePreview::Shutdown()
 {
     if (!Initialized())

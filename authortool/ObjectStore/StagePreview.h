@@ -58,9 +58,6 @@ public:
     // own); answers the one it replaces. Null restores the steady clock.
     using ClockFunction = std::chrono::steady_clock::time_point (*)();
     static ClockFunction SetClock(ClockFunction clock);
-    // A preview object shared by several objects, whose calls name the
-    // object themselves (no host object of its own).
-    void SetPreviewObject(IStagePlayer* player, std::int64_t previewObject);
     bool Initialized() const { return m_player != nullptr; }
     IStagePlayer* Player() const { return m_player; }
     std::int64_t PreviewObject() const { return m_previewObject; }

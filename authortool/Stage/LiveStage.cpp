@@ -1306,10 +1306,8 @@ void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool endTextTransac
     if (mRefreshSuspendCount != 0)
         return;
     // The text engine closes the edits it gathered while refreshes were held.
-    if (endTextTransaction && mVeldsparPreview) {
-        QXAtom a[1] = {mVeldsparPreview};
-        InvokeMethod(mVeldsparPreview, "endTransaction", 0, a);
-    }
+    if (endTextTransaction)
+        mVeldsparPreview.endTransaction();
     if (refreshNow)
         RefreshChangedObjects(true, nullptr, false);
 }
@@ -1471,7 +1469,11 @@ std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* 
         if (argc >= 1)
             AtomToString(arg(1));
         return 0;
-    default:   // ClearStage, DrawButtonState, LoadComponentCompleted, InitializeVeldspar, resizing
+    case 4:   // InitializeVeldspar: the rich text preview's base
+        if (argc >= 1)
+            mVeldsparPreview.SetPreviewBase(arg(1));
+        return 0;
+    default:   // ClearStage, DrawButtonState, LoadComponentCompleted, resizing
         return 0;
     }
 }
@@ -2251,10 +2253,7 @@ void CStagePlayer::addInstanceToFinish(long long displayObject, long long previe
 // The rich text preview builds its font mappings again when it next draws.
 void CStagePlayer::ResetVeldsparFontMappings()
 {
-    if (!mVeldsparPreview)
-        return;
-    QXAtom a[1] = {mVeldsparPreview};
-    InvokeMethod(mVeldsparPreview, "resetFontMappings", 0, a);
+    mVeldsparPreview.resetFontMappings();
 }
 
 void CStagePlayer::UpdateTabOrderMode()

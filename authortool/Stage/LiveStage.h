@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Geometry/Envelope.h"
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/StagePlayer.h"
 #include "Stage/LiveStageIK.h"
 #include "Stage/StagePreviewManager.h"
@@ -567,14 +568,16 @@ public:
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds) override;
     void RedrawStage() override;
     void ResetVeldsparFontMappings() override;
-    // The stage movie's rich text engine is made ready, once per player
-    // (LiveStageVeldspar.cpp).
+    // The player's rich text preview is made ready, once per player, when
+    // the stage movie is loaded (LiveStageVeldspar.cpp).
     void InitializeVeldspar(bool load) override;
-    bool VeldsparReady() const { return mVeldsparReady; }
-    // The player's own rich text preview, made when the engine became
-    // ready (0 before): what is asked of the text engine as a whole, not of
-    // one container, goes to it.
-    QXAtom VeldsparPreview() const { return mVeldsparPreview; }
+    // The root's "InitializeVeldspar" with the rich text type's information;
+    // the stage movie names the preview back through callback 4.
+    void InitializeVeldspar2(QXAtom base) override;
+    bool VeldsparReady() const { return mVeldsparPreview.Initialized(); }
+    // The player's one rich text preview: every container's text and what
+    // is asked of the text engine as a whole go through it.
+    StageVeldsparPreview* VeldsparPreview() override { return &mVeldsparPreview; }
     // A changed inline object of a rich text container, queued for the
     // next refresh pass; the pass measures its element again and lays its
     // flow out anew (LiveStageVeldspar.cpp).
@@ -931,8 +934,7 @@ private:
     bool mInstancesPending = false;
     QXAtom mPreviewManager = 0;
     StagePreviewManager mPreviews;
-    bool mVeldsparReady = false;
-    QXAtom mVeldsparPreview = 0;
+    StageVeldsparPreview mVeldsparPreview;
     SRGB mExportBackground{};
     bool mExportDither = false;
     CBitBuffer* mExportWork = nullptr;

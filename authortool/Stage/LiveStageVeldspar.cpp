@@ -1,6 +1,6 @@
-// Rich text on the live stage: the stage movie's text engine is made ready
-// once per player. After that every rich text container's preview (made by
-// the container for the player) answers for its text.
+// Rich text on the live stage: the player's rich text preview is made ready
+// once. After that it answers for the text of every rich text container the
+// player shows, each named by its own preview's host object.
 #include "Stage/LiveStage.h"
 
 #include <algorithm>
@@ -32,14 +32,19 @@ bool GiveConversionLiveStage(CDocumentModel* model)
 
 } // namespace
 
-void CStagePlayer::InitializeVeldspar(bool load)
+void CStagePlayer::InitializeVeldspar(bool)
 {
-    if (mVeldsparReady || !mMovieLoaded || !mStagePlayerObject)
+    if (!mMovieLoaded || !mStagePlayerObject)
         return;
-    QXAtom a[2] = {mStagePlayerObject, BoolToAtom(load)};
-    mVeldsparReady = AtomIsTrue(InvokeMethod(mStagePlayerObject, "InitializeVeldspar", 1, a));
-    if (mVeldsparReady && !mVeldsparPreview)
-        mVeldsparPreview = CreateASObject("ks.text.PreviewManager", 0, nullptr);
+    mVeldsparPreview.InitializeVeldspar(this);
+}
+
+void CStagePlayer::InitializeVeldspar2(QXAtom base)
+{
+    if (!mStagePlayerObject)
+        return;
+    QXAtom a[2] = {mStagePlayerObject, base};
+    InvokeMethod(mStagePlayerObject, "InitializeVeldspar", 1, a);
 }
 
 void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)

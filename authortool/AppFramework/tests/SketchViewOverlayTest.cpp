@@ -211,22 +211,26 @@ TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
     OverlayView view;
     view.SetPage(&d.scene);
     // A view drawn through the stage has its paths from the keyframes'
-    // display shapes, not over the stage.
+    // display shapes, not over the stage; a view turned off the stage
+    // (its pages on the player's stage or not) has them over it.
     struct Case {
         bool player;
         bool inDrag;
         int drawingMode;
         bool pagesOnStage;
         size_t paths;
+        bool useStage = true;
     } cases[] = {{false, false, 0, false, 0}, {true, false, 0, false, 1}, {true, true, 0, false, 0},
-                 {true, false, 1, false, 0}, {true, false, 0, true, 0}};
+                 {true, false, 1, false, 0}, {true, false, 0, true, 0},  {true, false, 0, true, 1, false},
+                 {true, false, 0, false, 1, false}, {true, true, 0, true, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.player) + std::to_string(c.inDrag) + std::to_string(c.drawingMode) +
-                     std::to_string(c.pagesOnStage));
+                     std::to_string(c.pagesOnStage) + std::to_string(c.useStage));
         RecordingStagePlayer player;
         player.SetInDrag(c.inDrag);
         player.m_drawingMode = c.drawingMode;
         player.m_pagesOnStage = c.pagesOnStage;
+        view.SetUseZuzorArod(c.useStage);
         view.SetStagePlayer(c.player ? &player : nullptr);
         view.motionPaths.clear();
         OrderDraw draw;
@@ -237,6 +241,7 @@ TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
         }
         view.SetStagePlayer(nullptr);
     }
+    view.SetUseZuzorArod(true);
 }
 
 TEST(SketchViewOverlay, TheLiveStageDrawsAndSettles)

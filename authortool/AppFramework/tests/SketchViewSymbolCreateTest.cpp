@@ -3,6 +3,8 @@
 // refusals, and the conversions that would lose objects.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -23,17 +25,21 @@ namespace {
 
 using namespace sketchviewtest;
 
-// A view whose reading of the objects into the symbol can be made to fail.
+// A view whose reading of the objects into the symbol can be made to fail,
+// or to throw.
 class SymbolView : public TestSketchView
 {
 public:
     bool ReadTransferObjects(CDocumentPage* page, const std::vector<uint8_t>& bytes, TVectorOfPicObj& objects) override
     {
+        if (throwRead)
+            throw std::runtime_error("unreadable objects");
         if (failRead)
             return false;
         return TestSketchView::ReadTransferObjects(page, bytes, objects);
     }
     bool failRead = false;
+    bool throwRead = false;
 };
 
 struct SymbolCreateScene {
@@ -233,18 +239,20 @@ TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
 }
 
 // The live stage loads no request data while the objects move into the
-// symbol, and may again afterwards, whether the conversion worked or not; a
-// refused conversion leaves it alone.
+// symbol, and may again afterwards, whether the conversion worked, failed
+// or threw; a refused conversion leaves it alone.
 TEST(SketchViewSymbolCreate, TheRequestBytePathIsOffForTheWholeConversion)
 {
     struct Case {
         const char* what;
         bool nullInstance;
         bool failRead;
+        bool throwRead;
         bool converts;
     };
-    for (const Case& c : {Case{"a conversion", false, false, true}, Case{"a failed read", false, true, false},
-                          Case{"a null instance", true, false, false}}) {
+    for (const Case& c :
+         {Case{"a conversion", false, false, false, true}, Case{"a failed read", false, true, false, false},
+          Case{"a read that throws", false, false, true, false}, Case{"a null instance", true, false, false, false}}) {
         SCOPED_TRACE(c.what);
         SymbolCreateScene s;
         RecordingStagePlayerManager& stage = RecordStage(s.d.doc);
@@ -255,9 +263,15 @@ TEST(SketchViewSymbolCreate, TheRequestBytePathIsOffForTheWholeConversion)
             empty->Select(true, true);
         }
         s.view.failRead = c.failRead;
+        s.view.throwRead = c.throwRead;
         stage.m_added.clear();
         CString name;
-        CDocumentPage* page = s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr);
+        CDocumentPage* page = nullptr;
+        if (c.throwRead) {
+            EXPECT_THROW(s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr), std::runtime_error);
+        } else {
+            page = s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr);
+        }
         EXPECT_EQ(c.converts, page != nullptr && s.OnlyInstance() != nullptr);
         if (c.nullInstance) {
             EXPECT_TRUE(stage.m_requestURLBytes.empty());

@@ -1278,7 +1278,7 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
     EXPECT_FALSE(object->Invalidate3DMovie());
     object->Select3DMovieBound(&player);
     EXPECT_FALSE(player.GetDraw3DBounds());
-    object->DrawSelectionDecorators(nullptr, selection);
+    object->DrawSelectionDecorators(display, selection);
     EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), 0);
 
     struct Case
@@ -1298,7 +1298,7 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
         EXPECT_TRUE(player.GetDraw3DBounds());
         player.SetDraw3DBounds(false);
         const int before = player.CallCount(display->Atom(), "draw3DAxis");
-        object->DrawSelectionDecorators(nullptr, selection);
+        object->DrawSelectionDecorators(display, selection);
         ASSERT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (c.drawn ? 1 : 0));
         if (!c.drawn)
             continue;
@@ -1331,6 +1331,22 @@ TEST_F(PicASObjHostTest, A3DObjectDrawsItsTranslationAxesFromTheSelectionsCentre
         EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + (transforming ? 0 : 1));
     }
     player.m_transformMode = false;
+
+    // Shown in a second view too, that one under a transform tool: the
+    // first view's feedback draws the axes on its own display alone.
+    context.parentKey = 4;
+    StageDisplayObject* other = object->CreateDisplayObject(&context);
+    ASSERT_NE(other, nullptr);
+    int otherToken = 0;
+    other->SetView(reinterpret_cast<CStagePlayerView*>(&otherToken));
+    other->SetSelectable(true);
+    player.m_transformingViews.insert(other->View());
+    EXPECT_TRUE(object->PrepareSelectionFeedback(other));
+    const int before = player.CallCount(display->Atom(), "draw3DAxis");
+    EXPECT_TRUE(object->PrepareSelectionFeedback(display));
+    EXPECT_EQ(player.CallCount(display->Atom(), "draw3DAxis"), before + 1);
+    EXPECT_EQ(player.CallCount(other->Atom(), "draw3DAxis"), 0) << "none under the other view's transform tool";
+    player.m_transformingViews.clear();
     object->SetSelected(false);
 }
 

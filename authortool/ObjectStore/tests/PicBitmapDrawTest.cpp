@@ -280,6 +280,49 @@ TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
     t.doc.SetStagePlayer(nullptr);
 }
 
+// Selected and shown in three views, one under the arrow, one under a
+// transform tool (which draws the transformation point itself) and one
+// hiding edges, the one under the arrow drawn last: the centre of rotation
+// goes on that view's display object alone, drawn and updated.
+TEST_F(PicBitmapDrawTest, ItsCentreOfRotationGoesOnlyWhereItsSelectionIsShown)
+{
+    RecordingStagePlayer player;
+    t.doc.SetStagePlayer(&player);
+    CPicBitmap* instance = Place(NewItem(), 100);
+    const SPOINT center{110, 20};
+    instance->SetCenter(&center);
+    instance->SetSelected(true);
+    int tokens[3] = {};
+    CStagePlayerView* transforming = reinterpret_cast<CStagePlayerView*>(&tokens[0]);
+    CStagePlayerView* hiding = reinterpret_cast<CStagePlayerView*>(&tokens[1]);
+    CStagePlayerView* arrow = reinterpret_cast<CStagePlayerView*>(&tokens[2]);
+    player.m_transformingViews.insert(transforming);
+    player.m_edgeHidingViews.insert(hiding);
+    const int selection = 0;
+    std::vector<StageDisplayObject*> displays;
+    for (CStagePlayerView* view : {transforming, hiding, arrow}) {
+        DrawContext context;
+        context.player = &player;
+        context.parentKey = 200 + static_cast<std::int64_t>(displays.size());
+        context.view = view;
+        context.selectionContext = &selection;
+        displays.push_back(instance->stageDraw(&context));
+        ASSERT_NE(displays.back(), nullptr);
+    }
+    for (const bool updated : {false, true}) {
+        SCOPED_TRACE(updated ? "updated" : "drawn");
+        if (updated) {
+            EXPECT_TRUE(instance->UpdateSelf(&player));
+        }
+        EXPECT_FALSE(player.DisplayOf(displays[2]).centersOfRotation.empty()) << "under the arrow";
+        EXPECT_TRUE(player.DisplayOf(displays[0]).centersOfRotation.empty()) << "under the transform tool";
+        EXPECT_TRUE(player.DisplayOf(displays[1]).centersOfRotation.empty()) << "edges hidden";
+    }
+    instance->SetSelected(false);
+    instance->ReleaseStagePlayerDisplayObjs(&player);
+    t.doc.SetStagePlayer(nullptr);
+}
+
 // Each display object of an instance is a leaf over an external shape that
 // shows the item's bounds through the instance matrix; outline drawing
 // colours it and marks the display; the bounds follow the item.
@@ -356,13 +399,18 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
     for (StageDisplayObject* display : instance->displayObjects)
         EXPECT_EQ(player.ShapeOf(display).bounds.xmax, 60);
 
-    // The centre of rotation is marked only when the instance has one.
-    instance->DrawSelectionDecorators(nullptr, SRECT{});
+    // The centre of rotation is marked only when the instance has one, on
+    // the display object given alone.
+    instance->DrawSelectionDecorators(instance->displayObjects.front(), SRECT{});
     EXPECT_TRUE(player.DisplayOf(instance->displayObjects.front()).centersOfRotation.empty());
     const SPOINT center{110, 20};
     instance->SetCenter(&center);
-    instance->DrawSelectionDecorators(nullptr, SRECT{});
+    instance->DrawSelectionDecorators(instance->displayObjects.front(), SRECT{});
     ASSERT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation.size(), 1u);
+    for (StageDisplayObject* other : instance->displayObjects)
+        if (other != instance->displayObjects.front()) {
+            EXPECT_TRUE(player.DisplayOf(other).centersOfRotation.empty());
+        }
     EXPECT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation[0].x, 110);
     EXPECT_EQ(player.DisplayOf(instance->displayObjects.front()).centersOfRotation[0].y, 20);
     t.doc.SetStagePlayer(nullptr);

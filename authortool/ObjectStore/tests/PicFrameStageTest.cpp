@@ -235,6 +235,48 @@ TEST(PoseStage, ALaterFrameDrawsThePoseWithoutTheKeyframesObjects)
     key->ReleaseStagePlayerDisplayObjs(&player);
 }
 
+// A pose drawn where the objects take the highlight (0x20) takes it for its
+// bones when none is named yet, but only within its own drawing: the
+// objects drawn after it see the highlight parent the drawing came with,
+// at the keyframe and at a later frame alike.
+TEST(PoseStage, APoseTakesTheHighlightOnlyWithinItsOwnDrawing)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({5});
+    CPicFrame* key = layer->FindFrame(0);
+    key->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kPose);
+    ASSERT_EQ(key->GetSpanType(), CPicFrame::kPose);
+    key->AddChild(new CPicShape(false));
+    CPicShape named(false);
+    RecordingStagePlayer player;
+    const struct {
+        const char* what;
+        int frame;
+        CPicObj* named;   // the highlight parent the drawing comes with
+        bool target;      // the pose's display object takes the highlight
+    } cases[] = {
+        {"a later frame, none named", 2, nullptr, true},
+        {"the keyframe, none named", 0, nullptr, true},
+        {"a later frame, another named", 3, &named, false},
+        {"the keyframe, another named", 0, &named, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.parentKey = 4405;
+        ctx.frame = c.frame;
+        ctx.flags = kDrawPass | 0x40 | 0x20;
+        ctx.highlightParent = c.named;
+        StageDisplayObject* d = key->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ((d->Flags() & StageDisplayObject::kHighlightTarget) != 0, c.target);
+        EXPECT_EQ(ctx.highlightParent, c.named) << "the highlight parent the drawing came with";
+        EXPECT_EQ(ctx.parentKey, 4405);
+    }
+    key->ReleaseStagePlayerDisplayObjs(&player);
+}
+
 TEST_F(MorphStageTest, TheSpanBuildsTheTweenAtTheAskedFrameAndItsContentOtherwise)
 {
     auto address = [](const void* p) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -150,6 +152,61 @@ TEST_F(ObjectStageTest, APageDrawsItsLayersInOrderAndEachObjectOncePerParent)
     EXPECT_TRUE(Returned(shown));
     EXPECT_EQ(player.m_children[key->Atom()].size(), 1u);
     delete added;
+}
+
+// An object added to the tree makes its parent and every object above it
+// show their frame afresh under every parent: a later drawing, forced or
+// not, draws the new object beside the others, while objects beside the
+// path up keep what they show.
+TEST_F(ObjectStageTest, AnAddedObjectIsDrawnByTheNextDrawingForcedOrNot)
+{
+    for (uint32_t extra : {0x40u, 0u}) {
+        SCOPED_TRACE(extra);
+        TimelineDocument fresh;
+        CPicLayer* bottom = fresh.AddLayer({1}, u"bottom");
+        CPicLayer* top = fresh.AddLayer({1}, u"top");
+        auto* low = new CPicShape(false);
+        auto* high = new CPicShape(false);
+        bottom->FindFrame(0)->AddChild(low);
+        top->FindFrame(0)->AddChild(high);
+        DrawContext ctx = Context(0, parent);
+        StageDisplayObject* page = fresh.content->stageDraw(&ctx);
+        DrawContext other = Context(0, parent + 1);
+        ASSERT_NE(fresh.content->stageDraw(&other), nullptr);
+        ASSERT_NE(page, nullptr);
+        CPicFrame* key = top->FindFrame(0);
+        StageDisplayObject* keyShown = key->DisplayObjectUnder(FrameSprite(top, page->contentSprite(), 0));
+        StageDisplayObject* lowShown =
+            bottom->FindFrame(0)->DisplayObjectUnder(FrameSprite(bottom, page->contentSprite(), 0));
+        ASSERT_NE(keyShown, nullptr);
+        ASSERT_NE(lowShown, nullptr);
+        ASSERT_EQ(keyShown->FrameNumber(), 0);
+        StageDisplayObject* highShown = high->DisplayObjectUnder(keyShown->Atom());
+        ASSERT_NE(highShown, nullptr);
+        highShown->FrameNumber(3);
+
+        auto* added = new CPicShape(false);
+        key->AddChild(added);
+        for (const auto& [under, d] : key->StageDisplays()) {
+            EXPECT_EQ(d->FrameNumber(), -1) << "the keyframe under " << under;
+        }
+        for (const auto& [under, d] : fresh.content->StageDisplays()) {
+            EXPECT_EQ(d->FrameNumber(), -1) << "the page under " << under;
+        }
+        EXPECT_EQ(lowShown->FrameNumber(), 0) << "another layer's keyframe";
+        EXPECT_EQ(highShown->FrameNumber(), 3) << "a sibling";
+
+        ctx = Context(0, parent);
+        ctx.flags |= extra;
+        EXPECT_EQ(fresh.content->stageDraw(&ctx), page);
+        StageDisplayObject* shown = added->DisplayObjectUnder(keyShown->Atom());
+        ASSERT_NE(shown, nullptr) << "the added shape is drawn";
+        EXPECT_EQ(player.m_children[keyShown->Atom()],
+                  (std::vector<long long>{highShown->Atom(), shown->Atom()}));
+        EXPECT_EQ(keyShown->FrameNumber(), 0) << "the keyframe shows its frame again";
+        fresh.content->ClearStage(parent, &player);
+        fresh.content->ClearStage(parent + 1, &player);
+    }
 }
 
 // An object drawn as every object is, holding children; where its children
@@ -1345,6 +1402,224 @@ TEST_F(InstanceStageTest, SwitchingToTheBitmapRedrawsTheContentsAndFlushesThePla
     EXPECT_EQ(b->SymbolFrameNumber(), 2);
     instance.ClearStage(parent, &player);
     instance.ClearStage(parent + 1, &player);
+}
+
+// Redrawn on its own, a display object is updated when it stops showing an
+// empty first frame, and whenever it shows one unless it keeps no colour
+// transform.
+TEST_F(InstanceStageTest, RedrawingOneDisplayObjectUpdatesItAsItsEmptyMarkAsks)
+{
+    constexpr uint32_t kNoColour = 0x1000000;
+    CDocumentPage blankFirst;
+    blankFirst.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    blankFirst.GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->Create();
+    layer->Create()->AddChild(new CPicShape(false));
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&blankFirst);
+    DrawContext atEmpty = Context(0, parent);
+    DrawContext atShape = Context(1, parent + 1);
+    StageDisplayObject* empty = instance.stageDraw(&atEmpty);
+    StageDisplayObject* shape = instance.stageDraw(&atShape);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(empty->Flags() & StageDisplayObject::kEmptySymbol);
+    ASSERT_FALSE(shape->Flags() & StageDisplayObject::kEmptySymbol);
+    const struct {
+        bool showsEmpty, wasMarked, noColour, updated;
+    } cases[] = {
+        {false, false, false, false}, {false, false, true, false}, {false, true, false, true},
+        {false, true, true, true},    {true, false, false, true},  {true, false, true, false},
+        {true, true, false, true},    {true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.showsEmpty) + std::to_string(c.wasMarked) + std::to_string(c.noColour));
+        StageDisplayObject* d = c.showsEmpty ? empty : shape;
+        d->SetFlag(StageDisplayObject::kEmptySymbol, c.wasMarked);
+        d->SetFlag(kNoColour, c.noColour);
+        const int updates = player.CallCount(d->Atom(), "ApplyBlendMode");
+        instance.stageRedrawSymbolGuts(d);
+        EXPECT_EQ((d->Flags() & StageDisplayObject::kEmptySymbol) != 0, c.showsEmpty);
+        EXPECT_EQ(player.CallCount(d->Atom(), "ApplyBlendMode") - updates, c.updated ? 1 : 0);
+    }
+    instance.ClearStage(parent, &player);
+    instance.ClearStage(parent + 1, &player);
+}
+
+// The switch to or from the exported bitmap ends with each player that
+// shows the instance flushed once, however many of its display objects
+// that player holds.
+TEST_F(InstanceStageTest, SwitchingToTheBitmapFlushesEachPlayerOnce)
+{
+    // No symbol: its contents are the broken look, which flushes nothing.
+    CPicSymbol instance(false);
+    RecordingStagePlayer second;
+    DrawContext first = Context(0, parent);
+    DrawContext again = Context(0, parent + 1);
+    DrawContext elsewhere = Context(0, parent + 2);
+    elsewhere.player = &second;
+    ASSERT_NE(instance.stageDraw(&first), nullptr);
+    ASSERT_NE(instance.stageDraw(&again), nullptr);
+    ASSERT_NE(instance.stageDraw(&elsewhere), nullptr);
+    ASSERT_EQ(instance.StageDisplays().size(), 3u);
+    const int flushes = player.m_cacheFlushes;
+    const int secondFlushes = second.m_cacheFlushes;
+    instance.SwitchedToBitmapObject();
+    EXPECT_EQ(player.m_cacheFlushes - flushes, 1) << "two display objects, one player";
+    EXPECT_EQ(second.m_cacheFlushes - secondFlushes, 1);
+    instance.ReleaseStagePlayerDisplayObjs(&second);
+    instance.ReleaseStagePlayerDisplayObjs(&player);
+}
+
+// The instance's own change repaints a square of 100 twips each side of its
+// registration point and, when it has one, of 40 twips each side of its
+// transformation point.
+TEST_F(InstanceStageTest, TheMarkersAddTheirSquaresToTheUpdate)
+{
+    const struct {
+        const char* what;
+        SPOINT at;
+        bool centred;
+        SPOINT centre;
+        SRECT update;
+    } cases[] = {
+        {"registration alone", {400, 200}, false, {0, 0}, {300, 500, 100, 300}},
+        {"at the origin", {0, 0}, false, {0, 0}, {-100, 100, -100, 100}},
+        {"a transformation point apart", {400, 200}, true, {1000, 50}, {300, 1040, 10, 300}},
+        {"a transformation point inside", {400, 200}, true, {450, 250}, {300, 500, 100, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicSymbol instance(false);
+        instance.SetLibraryPageLink(&symbol);
+        MATRIX placed{fixed1, 0, 0, fixed1, c.at.x, c.at.y};
+        instance.SetMatrix(&placed);
+        if (c.centred)
+            instance.SetCenter(&c.centre);
+        instance.GetUpdate().Clear();
+        instance.AddRegAndCenterToSelfUpdate();
+        const SRECT& got = instance.GetUpdate().GetBounds();
+        EXPECT_EQ(got.xmin, c.update.xmin);
+        EXPECT_EQ(got.xmax, c.update.xmax);
+        EXPECT_EQ(got.ymin, c.update.ymin);
+        EXPECT_EQ(got.ymax, c.update.ymax);
+        instance.SetLibraryPageLink(nullptr);
+    }
+}
+
+// An object whose matrix, read while it is dragged, drags it once more (as
+// a player answering a move with one of its own would).
+class DraggedAgain : public CPicObj
+{
+public:
+    DraggedAgain() : CPicObj(false) {}
+    int GetMatrix(MATRIX* m) override
+    {
+        if (IStagePlayer* p = std::exchange(againOn, nullptr))
+            DragSelf(p, &again, 0);
+        return CPicObj::GetMatrix(m);
+    }
+    IStagePlayer* againOn = nullptr;
+    MATRIX again{fixed1, 0, 0, fixed1, 2000, 2000};
+};
+
+// A drag of an object already being dragged does nothing: each display
+// object is moved once, by the outer drag; the drag over, the next one
+// moves it again.
+TEST_F(ObjectStageTest, ADragInsideADragOfTheSameObjectDoesNothing)
+{
+    DraggedAgain object;
+    DrawContext first = Context(0, parent);
+    DrawContext second = Context(0, parent + 1);
+    StageDisplayObject* a = object.stageDraw(&first);
+    StageDisplayObject* b = object.stageDraw(&second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    MATRIX move{fixed1, 0, 0, fixed1, 200, 0};
+    for (bool reentered : {true, false}) {
+        SCOPED_TRACE(reentered);
+        object.againOn = reentered ? &player : nullptr;
+        const int movesA = player.CallCount(a->Atom(), "TransformRaw");
+        const int movesB = player.CallCount(b->Atom(), "TransformRaw");
+        object.DragSelf(&player, &move, 0);
+        EXPECT_EQ(object.againOn, nullptr);
+        for (auto [d, before] : {std::pair{a, movesA}, {b, movesB}}) {
+            EXPECT_EQ(player.CallCount(d->Atom(), "TransformRaw"), before + 1);
+            const auto* moved = player.LastCall(d->Atom(), "TransformRaw");
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(player.Numbers(moved)[4], 10) << "the outer drag's move, in pixels";
+            EXPECT_EQ(player.Numbers(moved)[5], 0);
+        }
+    }
+    object.ClearStage(parent, &player);
+    object.ClearStage(parent + 1, &player);
+}
+
+// A symbol's page that notes the context each drawing of it as an
+// instance's contents is given.
+class ContextNotingPage : public CPicPage
+{
+public:
+    void stageDrawSymbol(DrawContext* ctx) override
+    {
+        flags.push_back(ctx->flags);
+        CPicPage::stageDrawSymbol(ctx);
+    }
+    std::vector<uint32_t> flags;
+};
+
+// An instance's contents are drawn in a context of their own, whether the
+// instance is drawn, its contents redrawn alone or brought to another
+// frame: it always carries 0x82, the view's live buttons (0x800) as the
+// instance was drawn, and 0x4000 when the display object is drawn without
+// effects (either of 0x4008).
+TEST_F(InstanceStageTest, TheContentsContextCarriesLiveButtonsAndNoEffects)
+{
+    CDocumentPage noted;
+    auto* page = new ContextNotingPage;
+    noted.SetContent(page);
+    auto* layer = new CPicLayer;
+    page->AddChild(layer, CPicObj::kLast);
+    for (int i = 0; i < 3; ++i) {
+        layer->Create()->AddChild(new CPicShape(false));
+    }
+    const struct {
+        uint32_t flags;
+        bool buttons, noEffects;
+    } cases[] = {
+        {0, false, false},     {0x800, true, false},  {0x8, false, true},
+        {0x4000, false, true}, {0x4008, false, true}, {0x4808, true, true},
+    };
+    enum Path { kDrawn, kRedrawn, kOtherFrame };
+    int64_t under = parent;
+    for (const auto& c : cases) {
+        for (Path path : {kDrawn, kRedrawn, kOtherFrame}) {
+            char trace[32];
+            std::snprintf(trace, sizeof trace, "0x%x path %d", c.flags, static_cast<int>(path));
+            SCOPED_TRACE(trace);
+            CPicSymbol instance(false);
+            instance.SetLibraryPageLink(&noted);
+            DrawContext ctx = Context(1, ++under);
+            ctx.flags |= c.flags;
+            StageDisplayObject* d = instance.stageDraw(&ctx);
+            ASSERT_NE(d, nullptr);
+            if (path == kRedrawn) {
+                instance.stageRedrawSymbolGuts(d);
+            } else if (path == kOtherFrame) {
+                d->SymbolFrameNumber(-7);
+                instance.UpdateSelf(&player);
+            }
+            ASSERT_EQ(page->flags.size(), path == kDrawn ? 1u : 2u);
+            const uint32_t inner = page->flags.back();
+            EXPECT_EQ(inner & 0x82, 0x82u);
+            EXPECT_EQ((inner & 0x800) != 0, c.buttons);
+            EXPECT_EQ((inner & 0x4000) != 0, c.noEffects);
+            page->flags.clear();
+            instance.ClearStage(under, &player);
+            instance.SetLibraryPageLink(nullptr);
+        }
+    }
 }
 
 } // namespace object_stage_tests

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "TestDocument.h"
 #include "TimelineFixture.h"
 
@@ -22,16 +23,6 @@ public:
         points[1] = SPOINT{400, -100};
         return 2;
     }
-};
-
-struct Circles : CDraw
-{
-    void FillCircle(double x, double y, double radius) override { drawn.push_back({x, y, radius}); }
-    struct Circle
-    {
-        double x, y, r;
-    };
-    std::vector<Circle> drawn;
 };
 
 CPicShape* NewShape(CPicObj* parent)
@@ -196,24 +187,34 @@ TEST_F(PicShapeFoldedTest, SelectionBoundsOfAShapeAndOfAnyOtherObject)
 
 TEST_F(PicShapeFoldedTest, DecoratorsArePrimitiveHandlesInPixels)
 {
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = 4406;
     TwoHandles primitive;
     MatrixIdentity(&primitive.matrix);
     primitive.matrix.tx = 200;
     primitive.matrix.ty = 400;
-    Circles draw;
+    StageDisplayObject* display = primitive.CreateDisplayObject(&ctx);
+    ASSERT_NE(display, nullptr);
     SRECT rect{0, 0, 0, 0};
-    primitive.DrawSelectionDecorators(&draw, rect);
-    ASSERT_EQ(draw.drawn.size(), 2u);
-    EXPECT_DOUBLE_EQ(draw.drawn[0].x, 10.0);
-    EXPECT_DOUBLE_EQ(draw.drawn[0].y, 20.0);
-    EXPECT_DOUBLE_EQ(draw.drawn[1].x, 30.0);
-    EXPECT_DOUBLE_EQ(draw.drawn[1].y, 15.0);
-    EXPECT_GT(draw.drawn[0].r, 0.0);
+    primitive.DrawSelectionDecorators(display, rect);
+    // The circles at the placed points, in pixels (the recorder keeps them
+    // in twips).
+    const std::vector<SPOINT> circles = player.DisplayOf(display).circles;
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0].x, 200);
+    EXPECT_EQ(circles[0].y, 400);
+    EXPECT_EQ(circles[1].x, 600);
+    EXPECT_EQ(circles[1].y, 300);
+    EXPECT_EQ(player.Numbers(player.LastCall(display->Atom(), "drawFilledCircle")), (std::vector<double>{30, 15}));
 
     CPicShape plain(false);
-    Circles none;
-    plain.DrawSelectionDecorators(&none, rect);
-    EXPECT_TRUE(none.drawn.empty());
+    StageDisplayObject* none = plain.CreateDisplayObject(&ctx);
+    ASSERT_NE(none, nullptr);
+    plain.DrawSelectionDecorators(none, rect);
+    EXPECT_TRUE(player.DisplayOf(none).circles.empty());
+    primitive.DrawSelectionDecorators(nullptr, rect);   // no display: nothing
+    EXPECT_EQ(player.CallCount(display->Atom(), "drawFilledCircle"), 2);
 }
 
 } // namespace pic_shape_folded_tests

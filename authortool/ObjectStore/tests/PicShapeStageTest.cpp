@@ -13,9 +13,15 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaDocument.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "TestDocument.h"
@@ -241,11 +247,13 @@ TEST(PicShapeStageTest, PerspectiveBoundsGoThroughTheLiveStage)
 // Parts of a plane through a perspective of 528.4 px towards (275, 200) px
 // (a point at or behind the eye pushed far out, as the stage pushes it):
 // moved 20 px or a pixel behind the eye, or turned so that one end
-// reaches behind it, a stroked shape, a sound's square and a text's box
-// add nothing to the perspective bounds and leave the corners empty; 100
-// px in front of the eye, they add their projected box.
+// reaches behind it, a stroked shape, a sound's square, a text's box, a
+// bitmap, a video and a compiled clip add nothing to the perspective
+// bounds and leave the corners empty; 100 px in front of the eye, they add
+// their projected box.
 TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
 {
+    ObjectStoreClassInit();
     TestDocument t;
     auto* shape = new CPicShape(false);
     AddStroke(*shape, LineTw(0, 0, 2000, 1000), Stroke(20, 0xff000000u));
@@ -256,6 +264,21 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
     t.keyframe->AddChild(text);
     text->frameRect = SRECT{0, 4000, 0, 1000};
     text->visibleBounds = SRECT{-40, 4040, -40, 1040};
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 60, 40, nullptr);
+    auto* bits = new CMediaBits;
+    bits->CreateBits(&t.doc, &pixels, true);
+    CPicObj* bitmap = bits->MakePicObj();
+    t.keyframe->AddChild(bitmap);
+    auto* video = new CPicVideoStream;
+    video->SetFrameRect(SRECT{0, 3000, 0, 2000});
+    t.keyframe->AddChild(video);
+    auto* movie = new CSwfPage;
+    movie->Create(&t.doc, true);
+    movie->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* clip = movie->MakeInstance();
+    ASSERT_NE(clip, nullptr);
+    t.keyframe->AddChild(clip);
     RecordingStagePlayer player;
     player.m_projection = [](float x, float y, float z) {
         if (528.4f + z > 1e-6f)
@@ -269,8 +292,13 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
         m.m[14] = twips;
         return m;
     };
-    for (CPicObj* part : {static_cast<CPicObj*>(shape), static_cast<CPicObj*>(sound), static_cast<CPicObj*>(text)}) {
-        SCOPED_TRACE(part == shape ? "a shape" : part == sound ? "a sound" : "a text");
+    const struct {
+        const char* what;
+        CPicObj* part;
+    } parts[] = {{"a shape", shape},   {"a sound", sound}, {"a text", text},
+                 {"a bitmap", bitmap}, {"a video", video}, {"a compiled clip", clip}};
+    for (const auto& [what, part] : parts) {
+        SCOPED_TRACE(what);
         // Turned about y: its nearer end 20 px behind the eye, the other in
         // front.
         CPicBounds flat;
@@ -306,6 +334,14 @@ TEST(PicShapeStageTest, APartReachingBehindTheEyeAddsNoPerspectiveBounds)
         }
     }
     t.doc.SetStagePlayer(nullptr);
+    CPicObj::sDeleteContext = &t.doc;
+    for (CPicObj* media : {bitmap, static_cast<CPicObj*>(video), static_cast<CPicObj*>(clip)}) {
+        media->Orphan();
+        delete media;
+    }
+    CPicObj::sDeleteContext = nullptr;
+    delete bits;
+    ForgetMediaDocument(&t.doc);
 }
 
 // ---------------------------------------------------------------------------

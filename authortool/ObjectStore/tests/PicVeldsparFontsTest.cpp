@@ -193,6 +193,7 @@ TEST_F(PicVeldsparFontsTest, TheElementNamesItsFontsByTheirPostScriptNames)
     auto* text = new CPicVeldsparText(&box, CString(), false);
     t.keyframe->AddChild(text);
     text->PrepareForPlayer(&player);
+    player.InitializeVeldspar(true);
     player.m_answers["getFontString"] = player.Atom("string 0,5,Fancy,1,0,12;5,9,DejaVu Sans,1,0;9,12,Nowhere,0,1");
     player.m_answers["getLength"] = player.IntToAtom(12);
     Map()[u"2Fancy"] = {u"Fancy-Heavy", true};

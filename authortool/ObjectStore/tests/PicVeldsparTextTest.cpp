@@ -13,6 +13,7 @@
 #include "ObjectStore/PicVeldsparFontString.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicVeldsparTextSelection.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
@@ -28,6 +29,7 @@ class PicVeldsparTextTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    PicVeldsparTextTest() { player.InitializeVeldspar(true); }
 
     CPicVeldsparText* Place(int32_t x, int32_t y, int32_t w = 1000, int32_t h = 500)
     {
@@ -40,10 +42,19 @@ protected:
     // answers `answers` by method name.
     void Preview(CPicVeldsparText* text) { text->PrepareForPlayer(&player); }
     std::int64_t String(const std::string& text) { return player.Atom("string " + text); }
-    // The calls of a method on the container's preview object.
+    // The calls of a method about the container (its atom first) on the
+    // player's rich text preview.
     int Calls(CPicVeldsparText* text, const std::string& name)
     {
-        return player.CallCount(text->GetPreview().previewObject, name);
+        int n = 0;
+        for (const auto& call : player.m_scriptCalls[player.VeldsparPreview()->Object()])
+            n += call.name == name && !call.arguments.empty() && call.arguments[0] == text->PreviewAtom();
+        return n;
+    }
+    // The calls of a method of the preview as a whole.
+    int PreviewCalls(const std::string& name)
+    {
+        return player.CallCount(player.VeldsparPreview()->Object(), name);
     }
 
     // The player outlives the document, whose containers leave it.
@@ -195,7 +206,7 @@ TEST_F(PicVeldsparTextTest, TheTextInterfaceAsksThePreview)
     ASSERT_EQ(Calls(text, "replaceWord"), 1);
     const auto* call = player.LastCall(text->GetPreview().previewObject, "replaceWord");
     ASSERT_EQ(call->arguments.size(), 4u);
-    EXPECT_EQ(player.AtomToInt(call->arguments[0]), text->PreviewID());
+    EXPECT_EQ(call->arguments[0], text->PreviewAtom());
     EXPECT_EQ(player.Text(call->arguments[1]), "string xy");
     EXPECT_EQ(player.AtomToInt(call->arguments[2]), 3);
     EXPECT_EQ(player.AtomToInt(call->arguments[3]), 2);
@@ -223,12 +234,11 @@ TEST_F(PicVeldsparTextTest, LinksIMEAndListsGoToTheFirstContainersPreview)
 
     Preview(a);
     ASSERT_NE(a->getVeldsparPreviewManager(), nullptr);
-    // The preview is told its container once, by the container's host object.
-    ASSERT_EQ(Calls(a, "setContainer"), 1);
-    EXPECT_EQ(player.LastCall(a->GetPreview().previewObject, "setContainer")->arguments.at(0),
-              a->GetPreview().hostObject);
-    a->getVeldsparPreviewManager();
-    EXPECT_EQ(Calls(a, "setContainer"), 1);
+    // The container asks the player's one preview, naming itself by the
+    // host object of its own preview.
+    EXPECT_EQ(a->getVeldsparPreviewManager(), player.VeldsparPreview());
+    EXPECT_EQ(a->PreviewAtom(), a->GetPreview().hostObject);
+    EXPECT_NE(a->PreviewAtom(), 0);
 
     player.m_answers["addPrevNextXn"] = player.TrueAtom();
     EXPECT_TRUE(VeldsparDozade::addPrevNextXn(a, b, 1));
@@ -236,13 +246,30 @@ TEST_F(PicVeldsparTextTest, LinksIMEAndListsGoToTheFirstContainersPreview)
     const auto* call = player.LastCall(a->GetPreview().previewObject, "addPrevNextXn");
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->arguments.size(), 5u);
-    EXPECT_EQ(player.AtomToInt(call->arguments[0]), a->PreviewID());
-    EXPECT_EQ(player.AtomToInt(call->arguments[1]), b->PreviewID());
+    EXPECT_EQ(call->arguments[0], a->PreviewAtom());
+    EXPECT_EQ(call->arguments[1], b->PreviewAtom());
     EXPECT_EQ(player.AtomToInt(call->arguments[2]), 1);
 
     player.m_answers["GetObjectTextProperties"] = String("char/fontSize\t12\n");
     EXPECT_EQ(VeldsparDozade::getTextObjectProperties({a, b}), CString(u"char/fontSize\t12\n"));
-    EXPECT_EQ(Calls(a, "GetObjectTextProperties"), 1);
+    EXPECT_EQ(PreviewCalls("GetObjectTextProperties"), 1);
+
+    // A style given to the containers as a whole changes nothing and asks
+    // nothing of the stage.
+    auto everything = [&] {
+        std::size_t n = player.m_log.size();
+        for (const auto& [receiver, calls] : player.m_scriptCalls)
+            n += calls.size();
+        return n;
+    };
+    const std::size_t before = everything();
+    const int steps = t.UndoCount();
+    CTextStyle style;
+    style.size = 400;
+    VeldsparDozade::setTextObjectPropertiesFromStyle(1, &style, {a, b});
+    VeldsparDozade::setTextObjectPropertiesFromStyle(0, nullptr, {});
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(t.UndoCount(), steps);
 }
 
 TEST_F(PicVeldsparTextTest, TheFontStringNamesEachRunWithItsSize)
@@ -312,10 +339,10 @@ TEST_F(PicVeldsparTextTest, PropertyAndInlineGraphicChangesCallThePreviewByItsNa
     ASSERT_EQ(Calls(text, "SetTextPropertyValue"), 1);
     const auto* call = player.LastCall(text->GetPreview().previewObject, "SetTextPropertyValue");
     ASSERT_EQ(call->arguments.size(), 3u);
-    EXPECT_EQ(player.AtomToInt(call->arguments[0]), text->PreviewID());
+    EXPECT_EQ(call->arguments[0], text->PreviewAtom());
     StageVeldsparPreview* preview = text->getVeldsparPreviewManager();
     ASSERT_NE(preview, nullptr);
-    preview->RemoveILGFromFlow(text->PreviewID(), 4);
+    preview->RemoveILGFromFlow(text->PreviewAtom(), 4);
     ASSERT_EQ(Calls(text, "RemoveILGFromFlow"), 1);
     call = player.LastCall(text->GetPreview().previewObject, "RemoveILGFromFlow");
     ASSERT_EQ(call->arguments.size(), 2u);
@@ -804,11 +831,11 @@ TEST_F(PicVeldsparTextTest, LinkedContainersConvertToUnlinkedClassicTextsInTheir
     // The preview describes each container.
     a->PrepareForPlayer(&player);
     b->PrepareForPlayer(&player);
-    const std::int64_t ida = a->PreviewID(), idb = b->PreviewID();
+    const std::int64_t ida = a->PreviewAtom(), idb = b->PreviewAtom();
     player.m_onInvoke = [&](std::int64_t, const RecordingStagePlayer::ScriptCall& call) -> std::int64_t {
         if (call.name != "getVeldspar2ClassicPropertiesString" || call.arguments.empty())
             return 0;
-        const std::int64_t id = player.AtomToInt(call.arguments[0]);
+        const std::int64_t id = call.arguments[0];
         const char* word = id == ida ? "Hello" : id == idb ? "World" : "";
         return String(std::string("<DOMDynamicText width=\"54\" height=\"24\"><textRuns><DOMTextRun><characters>") +
                       word + "</characters></DOMTextRun></textRuns></DOMDynamicText>");
@@ -923,11 +950,11 @@ TEST(VeldsparConversion, ADocumentsLinkedContainersBecomeClassicTextsWithOneMess
     RecordStage(PlayersOf(d.doc)).SetPlayer(&player);
     for (CPicVeldsparText* text : {a, b, kept})
         text->PrepareForPlayer(&player);
-    const std::int64_t ida = a->PreviewID(), idb = b->PreviewID();
+    const std::int64_t ida = a->PreviewAtom(), idb = b->PreviewAtom();
     player.m_onInvoke = [&](std::int64_t, const RecordingStagePlayer::ScriptCall& call) -> std::int64_t {
         if (call.name != "getVeldspar2ClassicPropertiesString" || call.arguments.empty())
             return 0;
-        const std::int64_t id = player.AtomToInt(call.arguments[0]);
+        const std::int64_t id = call.arguments[0];
         if (id != ida && id != idb)
             return 0;  // the third is not described: it stays
         const std::string word = id == ida ? "Hello" : "World";
@@ -1564,19 +1591,18 @@ TEST_F(PicVeldsparTextTest, ChangedConnectionsNameOnlyContainersWithAPreview)
     EXPECT_EQ(VeldsparDozade::changedConnections({component, a, nullptr}), 0) << "no container has a preview";
     Preview(b);
     Preview(c);
-    EXPECT_EQ(Calls(b, "ChangedConnection"), 0);
+    EXPECT_EQ(PreviewCalls("ChangedConnection"), 0);
 
     EXPECT_EQ(VeldsparDozade::changedConnections({component, a, c, b, c}), 2);
-    EXPECT_EQ(Calls(c, "ChangedConnection"), 1) << "asked of the first container with a preview";
-    EXPECT_EQ(Calls(b, "ChangedConnection"), 0);
-    const auto* call = player.LastCall(c->GetPreview().previewObject, "ChangedConnection");
+    EXPECT_EQ(PreviewCalls("ChangedConnection"), 1) << "asked once of the player's preview";
+    const auto* call = player.LastCall(player.VeldsparPreview()->Object(), "ChangedConnection");
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->arguments.size(), 1u);
     std::vector<std::int64_t> named;
     for (const auto& push : player.m_scriptCalls[call->arguments[0]])
         if (push.name == "push" && push.arguments.size() == 1)
-            named.push_back(player.AtomToInt(push.arguments[0]));
-    EXPECT_EQ(named, (std::vector<std::int64_t>{c->PreviewID(), b->PreviewID()}));
+            named.push_back(push.arguments[0]);
+    EXPECT_EQ(named, (std::vector<std::int64_t>{c->PreviewAtom(), b->PreviewAtom()}));
 }
 
 } // namespace picveldspartest
@@ -1861,6 +1887,108 @@ TEST(VeldsparSaveWarnings, AVersion8Or9SaveReadsBackWhatItKeepsAndNamesWhatItDro
             }
         }
     }
+}
+
+// The player's one rich text preview: every container asks it, naming
+// itself by its own preview's host object; the preview is the rich text
+// type's preview object, taken once.
+TEST(VeldsparPreviewPerPlayer, EveryContainerAsksThePlayersOnePreviewByItsOwnAtom)
+{
+    ObjectStoreClassInit();
+    RecordingStagePlayer player;
+    TestDocument t;
+    const SRECT box{0, 1000, 0, 500};
+    auto* a = new CPicVeldsparText(&box, CString(), false);
+    auto* b = new CPicVeldsparText(&box, CString(), false);
+    t.keyframe->AddChild(a);
+    t.keyframe->AddChild(b);
+    a->PrepareForPlayer(&player);
+    b->PrepareForPlayer(&player);
+    EXPECT_EQ(a->getVeldsparPreviewManager(), nullptr) << "the player's preview is not ready yet";
+    EXPECT_EQ(VeldsparDozade::getLength(a), -1);
+
+    player.InitializeVeldspar(true);
+    StageVeldsparPreview* preview = player.VeldsparPreview();
+    ASSERT_TRUE(preview->Initialized());
+    ASSERT_EQ(player.m_libraryInfos.size(), 1u) << "the rich text type's libraries";
+    const std::int64_t info = player.m_libraryInfos.begin()->second;
+    EXPECT_EQ(preview->Object(), player.Property(info, "preview"));
+    EXPECT_TRUE(player.m_veldsparInfos.empty()) << "a type with a preview object needs no stage movie's answer";
+    EXPECT_EQ(std::count(player.m_log.begin(), player.m_log.end(), "CreateASObject ks.text.PreviewManager"), 0)
+        << "no container makes a preview of its own";
+    EXPECT_EQ(a->getVeldsparPreviewManager(), preview);
+    EXPECT_EQ(b->getVeldsparPreviewManager(), preview);
+    ASSERT_NE(a->PreviewAtom(), b->PreviewAtom());
+
+    player.m_answers["getLength"] = player.IntToAtom(4);
+    EXPECT_EQ(VeldsparDozade::getLength(a), 5);
+    EXPECT_EQ(VeldsparDozade::getLength(b), 5);
+    std::vector<std::int64_t> named;
+    for (const auto& call : player.CallsOn(preview->Object()))
+        if (call.name == "getLength" && call.arguments.size() == 1)
+            named.push_back(call.arguments[0]);
+    EXPECT_EQ(named, (std::vector<std::int64_t>{a->PreviewAtom(), b->PreviewAtom()}));
+
+    // Once: a second initialisation keeps the base.
+    preview->SetPreviewBase(player.Atom("object another base"));
+    player.InitializeVeldspar(true);
+    EXPECT_EQ(preview->Object(), player.Atom("object another base"));
+    EXPECT_EQ(player.m_libraryInfos.size(), 1u);
+}
+
+// A rich text type whose information names no preview object hands the
+// information to the stage movie; until the movie names the base back the
+// preview answers its defaults without a call. A player without library
+// information leaves the preview to be initialised again.
+TEST(VeldsparPreviewPerPlayer, WithoutAPreviewObjectTheStageMovieNamesTheBase)
+{
+    ObjectStoreClassInit();
+    struct LateLibraries : RecordingStagePlayer {
+        std::int64_t LoadPreviewLibraries(CPicASObj* object) override
+        {
+            ++asked;
+            if (asked == 1)
+                return 0;
+            // The preview object arrives after the rich text preview asked.
+            const std::int64_t info = RecordingStagePlayer::LoadPreviewLibraries(object);
+            m_properties[{info, "preview"}] = asked == 2 ? NullObjectAtom() : Atom("object arrived preview");
+            return info;
+        }
+        int asked = 0;
+    } player;
+    TestDocument t;
+    player.InitializeVeldspar(true);
+    EXPECT_FALSE(player.VeldsparPreview()->Initialized()) << "no library information";
+    EXPECT_TRUE(player.m_veldsparInfos.empty());
+    player.InitializeVeldspar(true);
+    EXPECT_EQ(player.asked, 2) << "tried again";
+    ASSERT_EQ(player.m_veldsparInfos.size(), 1u);
+    EXPECT_EQ(player.m_veldsparInfos[0], player.m_libraryInfos.begin()->second);
+    EXPECT_FALSE(player.VeldsparPreview()->Initialized());
+    player.InitializeVeldspar(true);
+    EXPECT_EQ(player.asked, 2) << "once the player is remembered";
+
+    const SRECT box{0, 1000, 0, 500};
+    auto* text = new CPicVeldsparText(&box, CString(), false);
+    t.keyframe->AddChild(text);
+    text->PrepareForPlayer(&player);
+    ASSERT_TRUE(text->GetPreview().Initialized());
+    const std::size_t calls = player.m_scriptCalls.size();
+    EXPECT_EQ(VeldsparDozade::getRawIndex(text, 0, 0), -1);
+    EXPECT_FALSE(VeldsparDozade::isRange(text));
+    EXPECT_EQ(player.m_scriptCalls.size(), calls) << "no call while there is no base";
+
+    const std::int64_t base = player.Atom("object rich text base");
+    player.VeldsparPreview()->SetPreviewBase(player.NullObjectAtom());
+    EXPECT_FALSE(player.VeldsparPreview()->Initialized()) << "the null object is no base";
+    player.VeldsparPreview()->SetPreviewBase(base);
+    ASSERT_TRUE(player.VeldsparPreview()->Initialized());
+    player.m_answers["getRawIndex"] = player.IntToAtom(7);
+    EXPECT_EQ(VeldsparDozade::getRawIndex(text, 0, 2), 7);
+    const auto* call = player.LastCall(base, "getRawIndex");
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->arguments.size(), 3u);
+    EXPECT_EQ(call->arguments[0], text->PreviewAtom());
 }
 
 } // namespace picveldspartest

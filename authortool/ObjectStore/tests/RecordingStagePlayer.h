@@ -14,6 +14,7 @@
 
 #include <set>
 
+#include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/SketchDocPlayers.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
@@ -546,7 +547,19 @@ public:
         return previous;
     }
     bool GetKeepAllRenderedCPicASObj() const override { return m_keepAllRenderedScriptObjects; }
-    void InitializeVeldspar(bool /*load*/) override { ++m_veldsparInitializations; }
+    // The rich text preview is made ready as the live stage makes it; the
+    // information handed to the stage movie for a type without a preview
+    // object is kept (the test names the base back, as the stage movie
+    // would).
+    void InitializeVeldspar(bool /*load*/) override
+    {
+        ++m_veldsparInitializations;
+        m_veldsparPreview.InitializeVeldspar(this);
+    }
+    void InitializeVeldspar2(std::int64_t base) override { m_veldsparInfos.push_back(base); }
+    StageVeldsparPreview* VeldsparPreview() override { return &m_veldsparPreview; }
+    StageVeldsparPreview m_veldsparPreview;
+    std::vector<std::int64_t> m_veldsparInfos;
     // The stage movie's rich text undo: the generation answered, and each
     // undo, redo and retire as "undo 7", "redo 7", "retire 7".
     std::int64_t GetUndoGeneration() override { return m_undoGeneration; }
@@ -571,9 +584,14 @@ public:
     // for an object without a kind or a preview class.
     std::int64_t LoadPreviewLibraries(CPicASObj* object) override;
     std::map<const void*, std::int64_t> m_libraryInfos;
-    // The view's transform modes and edited text as the test sets them;
-    // the drawings' cache flushes counted.
-    bool ViewInTransformMode(CStagePlayerView*) override { return m_transformMode; }
+    // The view's transform modes and edited text as the test sets them (a
+    // transform mode for every view, or for the views named); the drawings'
+    // cache flushes counted.
+    bool ViewInTransformMode(CStagePlayerView* view) override
+    {
+        return m_transformMode || m_transformingViews.count(view) != 0;
+    }
+    std::set<CStagePlayerView*> m_transformingViews;
     bool ViewIn3DTransformMode(CStagePlayerView*) override { return m_3DTransformMode; }
     bool IsActiveText(const CPicObj* text) override { return text && text == m_activeText; }
     void FlushStageCache() override { ++m_cacheFlushes; }

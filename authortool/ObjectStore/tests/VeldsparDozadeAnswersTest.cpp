@@ -28,6 +28,7 @@ class VeldsparDozadeAnswers : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    VeldsparDozadeAnswers() { player.InitializeVeldspar(true); }
 
     CPicVeldsparText* Place()
     {
@@ -110,7 +111,7 @@ TEST_F(VeldsparDozadeAnswers, EachQuestionAsksItsOwnMethodAndWithoutAPreviewGive
         const auto* call = player.LastCall(text->GetPreview().previewObject, c.method);
         ASSERT_NE(call, nullptr);
         ASSERT_EQ(call->arguments.size(), static_cast<size_t>(1 + c.argumentsAfterId));
-        EXPECT_EQ(player.AtomToInt(call->arguments[0]), text->PreviewID()) << "the container's identifier first";
+        EXPECT_EQ(call->arguments[0], text->PreviewAtom()) << "the container's atom first";
         if (c.kind == kBool) {
             // Only the player's own true is true.
             player.m_answers[c.method] = player.IntToAtom(1);

@@ -37,6 +37,7 @@ class VeldsparEditAbort : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    VeldsparEditAbort() { player.InitializeVeldspar(true); }
 
     FailingStagePlayer player;
     TestDocument t;

@@ -2025,11 +2025,13 @@ struct Operation {
     Flow before, after;
 };
 
-// What the player keeps of rich text: the edits by generation and the
-// previews by container identifier.
+// What the player keeps of rich text: the edits by generation, and what
+// the engine keeps of each container by the container's host object.
 struct PlayerState {
     std::map<std::int64_t, Operation> operations;
-    std::map<std::int64_t, QXAtom> previews;
+    std::map<QXAtom, QXAtom> containers;
+    // What answers for a call that names no container: nothing.
+    QXAtom nobody = 0;
 };
 // The stage's undo keeps at most this many edits, holding at most this many
 // characters of flows between them; the oldest go first.
@@ -2133,34 +2135,58 @@ void Edit(Player& p, Object& self, PreviewState& s, F&& change)
         return 0;                                 \
     }
 
-std::int32_t SetContainer(Player& p, Object& self, const Args& a, QXAtom&)
+// The engine's state of the container a call names first (its host
+// object), made when the container is first named. A call that names no
+// host object gets a state without container, which answers the defaults.
+Object* ContainerState(Player& p, QXAtom host)
 {
-    PreviewState& s = StateOf(self);
-    Object* host = p.heap().ObjectOf(a[1]);
-    if (!host || !host->extension)
-        return 1;
-    s.host = a[1];
-    s.loaded = false;
+    PlayerState* state = PlayerStateOf(p);
+    if (!state)
+        return nullptr;
+    Heap& h = p.heap();
+    Object* named = h.ObjectOf(host);
+    if (!named || !named->extension) {
+        if (!h.ObjectOf(state->nobody))
+            state->nobody = h.New(p.classes().Find("Object"))->self;
+        Object* nobody = h.ObjectOf(state->nobody);
+        StateOf(*nobody) = PreviewState{};
+        return nobody;
+    }
+    if (auto it = state->containers.find(host); it != state->containers.end())
+        if (Object* known = h.ObjectOf(it->second))
+            return known;
+    Object* made = h.New(p.classes().Find("Object"));
+    PreviewState& s = StateOf(*made);
+    s.host = host;
     QXAtom id = 0;
-    if (p.GetProperty(s.host, "6", id) == 0)
-        s.id = p.heap().ToInteger(id);
-    if (PlayerState* state = PlayerStateOf(p); state && s.id > 0)
-        state->previews[s.id] = self.self;
-    return 0;
+    if (p.GetProperty(host, "6", id) == 0)
+        s.id = h.ToInteger(id);
+    state->containers[host] = made->self;
+    return made;
+}
+
+// A method of the preview about one container: run on that container's
+// state.
+template <Native method>
+std::int32_t OnContainer(Player& p, Object&, const Args& a, QXAtom& r)
+{
+    Object* container = ContainerState(p, a[1]);
+    return container ? method(p, *container, a, r) : 0;
 }
 
 std::int32_t AddInstance(Player& p, Object& self, const Args& a, QXAtom&)
 {
     PreviewState& s = StateOf(self);
-    if (p.heap().ObjectOf(a[1]) && std::find(s.instances.begin(), s.instances.end(), a[1]) == s.instances.end())
-        s.instances.push_back(a[1]);
+    const bool known = std::find(s.instances.begin(), s.instances.end(), a[2]) != s.instances.end();
+    if (s.host && p.heap().ObjectOf(a[2]) && !known)
+        s.instances.push_back(a[2]);
     return 0;
 }
 
 std::int32_t CleanUpInstance(Player&, Object& self, const Args& a, QXAtom&)
 {
     PreviewState& s = StateOf(self);
-    s.instances.erase(std::remove(s.instances.begin(), s.instances.end(), a[1]), s.instances.end());
+    s.instances.erase(std::remove(s.instances.begin(), s.instances.end(), a[2]), s.instances.end());
     return 0;
 }
 
@@ -2486,7 +2512,7 @@ std::int32_t AddPrevNextXn(Player& p, Object& self, const Args&, QXAtom& r)
     return 0;
 }
 
-// The properties the listed containers (an array of their identifiers)
+// The properties the listed containers (an array of their host objects)
 // share: a line of the first one's properties stays when every other one
 // has it, else its value is empty.
 std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& r)
@@ -2502,11 +2528,10 @@ std::int32_t GetObjectTextProperties(Player& p, Object&, const Args& a, QXAtom& 
     // names the containers linked to it).
     bool linked = false;
     for (QXAtom element : list->elements) {
-        auto it = state->previews.find(p.heap().ToInteger(element));
-        Object* preview = it == state->previews.end() ? nullptr : p.heap().ObjectOf(it->second);
-        if (!preview)
+        Object* container = ContainerState(p, element);
+        if (!container)
             continue;
-        PreviewState& s = StateOf(*preview);
+        PreviewState& s = StateOf(*container);
         if (!Current(p, s))
             continue;
         for (const char* other : {"4", "5"}) {
@@ -2564,11 +2589,24 @@ std::int32_t RevertOperation(Player& p, Object&, const Args& a, QXAtom&)
     return 0;
 }
 
-// The engine is part of the stage core: ready as soon as it is asked.
+// The engine is part of the stage core: given the information of the rich
+// text type, it names the type's preview (made when the information has
+// none) to the host through the callback object's method 4. Anything else
+// only answers whether the engine is there.
 std::int32_t InitializeVeldspar(Player& p, Object& self, const Args& a, QXAtom& r)
 {
     self.props["last"] = a[1];
     r = PlayerStateOf(p) ? Heap::kTrue : Heap::kFalse;
+    Object* info = p.heap().ObjectOf(a[1]);
+    if (!info || !p.callback)
+        return 0;
+    QXAtom& preview = info->props["preview"];
+    if (!p.heap().ObjectOf(preview))
+        preview = p.Create("ks.text.PreviewManager", Args{});
+    if (!p.heap().ObjectOf(preview))
+        return 0;
+    QXAtom ignored = 0;
+    p.CallHost(p.callback, 4, {preview}, ignored);
     return 0;
 }
 
@@ -2586,39 +2624,39 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     using namespace veldsparpreview;
     Class& preview = table.Add("ks.text.PreviewManager", table.Find("Object"));
     auto& m = preview.methods;
-    m["setContainer"] = SetContainer;
-    m["addInstance"] = AddInstance;
-    m["cleanUpInstance"] = CleanUpInstance;
-    m["cleanUpInstances"] = CleanUpInstances;
-    m["getDataFromAS"] = GetDataFromAS;
-    m["getDataOfRange"] = GetDataOfRange;
+    m["addInstance"] = OnContainer<AddInstance>;
+    m["cleanUpInstance"] = OnContainer<CleanUpInstance>;
+    m["cleanUpInstances"] = OnContainer<CleanUpInstances>;
+    m["removeAllInstances"] = OnContainer<CleanUpInstances>;
+    m["getDataFromAS"] = OnContainer<GetDataFromAS>;
+    m["getDataOfRange"] = OnContainer<GetDataOfRange>;
     m["updateRawBounds"] = UpdateRawBounds;
     m["fixDataForChangedXns"] = Nothing;
-    m["getTextInFlow"] = GetTextInFlow;
-    m["getTextAfterParagraphPosition"] = GetTextAfterParagraphPosition;
-    m["getRawIndex"] = GetRawIndex;
-    m["setSelection"] = SetSelection;
-    m["getParagraphAndIndex"] = GetParagraphAndIndex;
-    m["replaceWord"] = ReplaceWord;
-    m["deleteWord"] = DeleteWord;
-    m["getLength"] = GetLength;
-    m["isRange"] = IsRange;
-    m["getStartSelection"] = GetStartSelection;
-    m["getEndSelection"] = GetEndSelection;
-    m["getFontString"] = GetFontString;
-    m["getVeldspar2ClassicPropertiesString"] = ClassicProperties;
-    m["containerControllerHasText"] = ControllerHasText;
-    m["getIsEditable"] = GetIsEditable;
-    m["getIsPassword"] = GetIsPassword;
-    m["getIsVertical"] = GetIsVertical;
-    m["getIsPointText"] = GetIsPointText;
+    m["getTextInFlow"] = OnContainer<GetTextInFlow>;
+    m["getTextAfterParagraphPosition"] = OnContainer<GetTextAfterParagraphPosition>;
+    m["getRawIndex"] = OnContainer<GetRawIndex>;
+    m["setSelection"] = OnContainer<SetSelection>;
+    m["getParagraphAndIndex"] = OnContainer<GetParagraphAndIndex>;
+    m["replaceWord"] = OnContainer<ReplaceWord>;
+    m["deleteWord"] = OnContainer<DeleteWord>;
+    m["getLength"] = OnContainer<GetLength>;
+    m["isRange"] = OnContainer<IsRange>;
+    m["getStartSelection"] = OnContainer<GetStartSelection>;
+    m["getEndSelection"] = OnContainer<GetEndSelection>;
+    m["getFontString"] = OnContainer<GetFontString>;
+    m["getVeldspar2ClassicPropertiesString"] = OnContainer<ClassicProperties>;
+    m["containerControllerHasText"] = OnContainer<ControllerHasText>;
+    m["getIsEditable"] = OnContainer<GetIsEditable>;
+    m["getIsPassword"] = OnContainer<GetIsPassword>;
+    m["getIsVertical"] = OnContainer<GetIsVertical>;
+    m["getIsPointText"] = OnContainer<GetIsPointText>;
     m["isIMEComposing"] = False;
-    m["addPrevNextXn"] = AddPrevNextXn;
-    m["SetTextPropertyValue"] = SetTextPropertyValue;
-    m["RemoveILGFromFlow"] = RemoveILGFromFlow;
+    m["addPrevNextXn"] = OnContainer<AddPrevNextXn>;
+    m["SetTextPropertyValue"] = OnContainer<SetTextPropertyValue>;
+    m["RemoveILGFromFlow"] = OnContainer<RemoveILGFromFlow>;
     m["UndoManagerCall"] = Nothing;
-    m["refreshInlineGraphicElement"] = RefreshInlineGraphicElement;
-    m["getInlineGraphics"] = GetInlineGraphics;
+    m["refreshInlineGraphicElement"] = OnContainer<RefreshInlineGraphicElement>;
+    m["getInlineGraphics"] = OnContainer<GetInlineGraphics>;
     m["propagateContainerProps"] = Nothing;
     m["endTransaction"] = Nothing;
     m["resetFontMappings"] = Nothing;

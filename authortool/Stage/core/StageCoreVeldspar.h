@@ -1,14 +1,14 @@
 // Rich text on the stage core: the layout engine's side of the rich text
-// preview ("ks.text.PreviewManager"). Each container the host shows gets a
-// preview object; the host names its container to it once
-// ("setContainer" with the container's host object), after which the
-// preview reads the container's markup (a text flow, read through the
-// document folder library's text-flow reader) and answers the questions
-// about its text: the text and its length, raw indices and paragraph
-// positions, the selection, replacements and deletions (each a step of the
-// stage's undo, by generation), the fonts of a range, the properties, and
-// the container's text described as one classic text element of the folder
-// format. The runs of that description are the runs the stage lays the
+// preview ("ks.text.PreviewManager"). One preview object answers for every
+// container of the player: each call names its container first (the
+// container's host object), and the preview keeps a state for each
+// container named; from that host it reads the container's markup (a text
+// flow, read through the document folder library's text-flow reader) and
+// answers the questions about its text: the text and its length, raw
+// indices and paragraph positions, the selection, replacements and
+// deletions (each a step of the stage's undo, by generation), the fonts of
+// a range, the properties, and the container's text described as one
+// classic text element of the folder format. The runs of that description are the runs the stage lays the
 // container out in, so the stage and a conversion to classic text agree.
 //
 // What the engine reads of a flow: of each leaf the font family and size,

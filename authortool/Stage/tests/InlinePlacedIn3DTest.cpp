@@ -74,4 +74,51 @@ TEST(InlinePlacedIn3D, AnInlineClipPlacedIn3DIsDrawnAndHitWhereTheStageShowsIt)
     EXPECT_EQ(compared, 3);
 }
 
+// A rich text placed in 3D whose inline clip of 40 x 160 px reaches 60 px
+// out under its 100 px box: moved behind the eye, the clip adds nothing to
+// the text's bounds (the stage gives its corners no place), which are its
+// box under its own matrix, as with a clip that stays inside the box; 100
+// px in front of the eye the clip adds its projected box below the text's.
+TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBounds)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    const struct {
+        const char* what;
+        Matrix3D deep;
+        bool behind;
+    } rows[] = {{"20 px behind the eye", Deep(2, 0, -548.4f), true},
+                {"a pixel behind the eye", Deep(2, 0, -529.4f), true},
+                {"100 px in front of the eye", Deep(2, 0, -428.4f), false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        SRECT bounds[2];
+        for (SCOORD tall : {800, 3200}) {
+            inlineflowtest::InlineFlow flow(MATRIX{fixed1, 0, 0, fixed1, 0, 0}, r.deep, inlineflowtest::Placed::Text,
+                                            tall);
+            ASSERT_TRUE(flow.player);
+            flow.Staged();
+            ASSERT_EQ(flow.text->StageInlines().size(), 1u);
+            CPicBounds measured;
+            flow.text->GetBounds(&measured, false, true);
+            bounds[tall == 3200] = measured.m_rect;
+        }
+        const SRECT& inside = bounds[0];
+        const SRECT& reaching = bounds[1];
+        EXPECT_EQ(reaching.xmin, inside.xmin);
+        EXPECT_EQ(reaching.xmax, inside.xmax);
+        EXPECT_EQ(reaching.ymin, inside.ymin);
+        if (r.behind) {
+            EXPECT_EQ(reaching.ymax, inside.ymax);
+            EXPECT_EQ(reaching.xmax - reaching.xmin, 8000) << "the box, 400 x 100 px";
+            EXPECT_EQ(reaching.ymax - reaching.ymin, 2000);
+        } else {
+            // Magnified 528.4 / 100 times: 60 px out becomes about 317.
+            EXPECT_GT(reaching.ymax - inside.ymax, 300 * 20);
+            EXPECT_LT(reaching.ymax - inside.ymax, 340 * 20);
+        }
+    }
+}
+
 } // namespace inlineplacedin3d

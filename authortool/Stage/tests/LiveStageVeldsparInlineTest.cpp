@@ -182,8 +182,8 @@ TEST_F(LiveStageVeldsparInline, AChangedInlineSymbolReachesTheStageAndTheFlowMak
     ASSERT_GT(before.count, 0);
     StageVeldsparPreview* preview = a->getVeldsparPreviewManager();
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->refreshInlineGraphicElement(a->PreviewID(), 3));
-    EXPECT_FALSE(preview->refreshInlineGraphicElement(a->PreviewID(), 4));
+    EXPECT_TRUE(preview->refreshInlineGraphicElement(a->PreviewAtom(), 3));
+    EXPECT_FALSE(preview->refreshInlineGraphicElement(a->PreviewAtom(), 4));
     const int32_t cdBefore = a->StageText()->FindXFromPos(3);
 
     // The symbol grows to 40 pixels: the change is queued for the stage,

@@ -94,7 +94,7 @@ TEST_F(LiveStageVeldspar, LinkedContainersBecomeTheClassicTextsTheirMarkupLaysOu
     EXPECT_EQ(veldspar2classic::ChangeAllToClassic(ModelOf(&d.doc), true), 2);
     ASSERT_NE(manager->Player(), nullptr);
     EXPECT_TRUE(manager->Player()->VeldsparReady());
-    EXPECT_NE(manager->Player()->VeldsparPreview(), 0) << "the player's own rich text preview";
+    EXPECT_NE(manager->Player()->VeldsparPreview()->Object(), 0) << "the player's own rich text preview";
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(u"The text has been converted to classic text."), std::u16string::npos);
     EXPECT_EQ(alerts.texts[0].find(u"Some transformations"), std::u16string::npos);
@@ -223,6 +223,46 @@ TEST_F(LiveStageVeldspar, TheStagesEngineAnswersForTheTextAndUndoesItsEdits)
     a->SetData(markup);
     EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Wide\ragain"));
     EXPECT_EQ(VeldsparDozade::getFontString(a, 0, 4), CString(u"0,4,Arial,1,0,20"));
+}
+
+// One rich text preview per player: the stage core's engine answers every
+// container through the rich text type's one preview object, keeping each
+// container's text apart by the atom the container names itself with.
+// Handed an information object without a preview, the engine makes one and
+// names it back to the player as the preview base.
+TEST_F(LiveStageVeldspar, EveryContainerIsAnsweredByThePlayersOnePreview)
+{
+    CPicVeldsparText* a = Place(0, kHello);
+    CPicVeldsparText* b = Place(3000, kWorld);
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    a->PrepareForPlayer(player);
+    b->PrepareForPlayer(player);
+    StageVeldsparPreview* preview = player->VeldsparPreview();
+    ASSERT_TRUE(preview->Initialized());
+    EXPECT_EQ(a->GetPreview().previewObject, preview->Object()) << "the type's preview object";
+    EXPECT_EQ(b->GetPreview().previewObject, preview->Object());
+    EXPECT_EQ(a->getVeldsparPreviewManager(), preview);
+    EXPECT_EQ(b->getVeldsparPreviewManager(), preview);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Hello"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(b, false, false), CString(u"World\ragain"));
+    VeldsparDozade::replaceWord(a, CString(u"Hi"), 0, 5);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Hi"));
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(b, false, false), CString(u"World\ragain")) << "the other one's text stays";
+    const CString both = VeldsparDozade::getTextObjectProperties({a, b});
+    EXPECT_NE(both.Find(u"ro/hasMultiContainer\tfalse\n"), -1) << both.ToUtf8();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(nullptr, false, false), CString());
+
+    const QXAtom before = preview->Object();
+    const QXAtom info = player->CreateASObject("Object", 0, nullptr);
+    ASSERT_NE(info, 0);
+    player->InitializeVeldspar2(info);
+    const QXAtom named = player->GetProperty(info, "preview");
+    EXPECT_NE(named, player->NullObjectAtom()) << "the engine made a preview for the information";
+    EXPECT_EQ(preview->Object(), named) << "and named it back as the base";
+    EXPECT_NE(preview->Object(), before);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Hi")) << "the engine's state is the player's";
 }
 
 TEST_F(LiveStageVeldspar, AnInlineObjectThatLeavesItsContainerLeavesTheFlowAsOneStep)

@@ -285,4 +285,61 @@ TEST(RichTextEffectBitmapReuse, AColourTransformOrOutlinesDrawTheRichTextAsTheBi
     }
 }
 
+// The renderer draws a filtered container's effect bitmap on the device's
+// pixels; what it draws after the container is drawn through the view's
+// matrices again. A second container below the blurred one, plain or
+// blurred itself, is drawn as when the first has no filter, and its effect
+// bitmap is the size of the first one's.
+TEST(RichTextEffectBitmapReuse, WhatIsDrawnAfterAFilteredRichTextIsDrawnThroughTheView)
+{
+    fonttest::ManagedFonts fonts;
+    if (!fonts.Complete())
+        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        bool filtered;
+    } rows[] = {{"a plain container below", false}, {"a blurred container below", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Scene blurred(nullptr), plain(nullptr);
+        ASSERT_TRUE(blurred.ready && plain.ready);
+        OwnedGraphicEffectList none(new CObList);
+        plain.text->ChangeGraphicEffectsList(none.get(), 0, 0, -1, -1);
+        plain.text->Invalidate(CPicObj::kInvalidateSelf);
+        CPicVeldsparText* below[2] = {};
+        Scene* scenes[2] = {&blurred, &plain};
+        for (int i = 0; i < 2; ++i) {
+            const SRECT area{0, 4000, 0, 1000};
+            below[i] = new CPicVeldsparText(
+                &area, CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"28\"><p>Kesto 150</p></TextFlow>"),
+                false);
+            scenes[i]->text->GetParent()->AddChild(below[i], CPicObj::kLast);
+            MATRIX at = Placed(150, 300);
+            below[i]->SetMatrix(&at);
+            if (row.filtered)
+                Filter(below[i], false);
+        }
+        CBitBuffer first, second;
+        blurred.Draw(first);
+        plain.Draw(second);
+        ASSERT_EQ(first.height(), second.height());
+        long apart = 0, shown = 0;
+        for (int32_t y = 250; y < first.height(); ++y)
+            for (int32_t x = 0; x < first.width(); ++x) {
+                apart += first.Row(y)[x] != second.Row(y)[x];
+                shown += second.Row(y)[x] != second.Row(first.height() - 1)[first.width() - 1];
+            }
+        std::printf("%-28s: %ld px of %ld shown apart below the blurred one\n", row.what, apart, shown);
+        EXPECT_GT(shown, 100) << "the container below shows";
+        EXPECT_EQ(apart, 0) << "drawn as when the one above has no filter";
+        if (row.filtered) {
+            ASSERT_NE(blurred.text->GetEffectBitmap(), nullptr);
+            ASSERT_NE(below[0]->GetEffectBitmap(), nullptr);
+            EXPECT_EQ(below[0]->GetEffectBitmap()->width, blurred.text->GetEffectBitmap()->width);
+            EXPECT_EQ(below[0]->GetEffectBitmap()->height, blurred.text->GetEffectBitmap()->height);
+        }
+    }
+}
+
 } // namespace richtexteffectbitmapreuse

@@ -275,14 +275,15 @@ TEST_F(ViewStageTest, FontMappingsAreResetByTheRichTextPreview)
     player->SetPreviewManager(previews);
     player->ResetVeldsparFontMappings();
     EXPECT_TRUE(Log().Lines("InvokeMethod " + Describe(previews) + " resetFontMappings").empty());
-    ASSERT_EQ(player->VeldsparPreview(), 0);
-    Log().results["InitializeVeldspar"] = player->BoolToAtom(true);
+    ASSERT_FALSE(player->VeldsparReady()) << "the recording gave no library information at the load";
+    Log().results["loadLibraryInfoForTypeName"] = Log().Mint("obj rich text information");
     player->InitializeVeldspar(true);
     ASSERT_TRUE(player->VeldsparReady());
-    ASSERT_NE(player->VeldsparPreview(), 0);
-    EXPECT_EQ(Log().Lines("CreateObject ks.text.PreviewManager").size(), 1u);
+    const QXAtom base = player->VeldsparPreview()->Object();
+    EXPECT_EQ(Describe(base), "prop preview") << "the information's preview";
+    EXPECT_TRUE(Log().Lines("CreateObject ks.text.PreviewManager").empty());
     player->ResetVeldsparFontMappings();
-    EXPECT_EQ(Log().Lines("InvokeMethod " + Describe(player->VeldsparPreview()) + " resetFontMappings").size(), 1u);
+    EXPECT_EQ(Log().Lines("InvokeMethod " + Describe(base) + " resetFontMappings").size(), 1u);
     EXPECT_TRUE(Log().Lines("InvokeMethod " + Describe(previews) + " resetFontMappings").empty());
 }
 
@@ -291,10 +292,10 @@ TEST_F(ViewStageTest, FontMappingsAreResetByTheRichTextPreview)
 // nothing.
 TEST_F(ViewStageTest, TheLastAllowedRefreshEndsTheTextTransactionWhenAsked)
 {
-    Log().results["InitializeVeldspar"] = player->BoolToAtom(true);
+    Log().results["loadLibraryInfoForTypeName"] = Log().Mint("obj rich text information");
     player->InitializeVeldspar(true);
-    ASSERT_NE(player->VeldsparPreview(), 0);
-    const std::string told = "InvokeMethod " + Describe(player->VeldsparPreview()) + " endTransaction";
+    ASSERT_TRUE(player->VeldsparReady());
+    const std::string told = "InvokeMethod " + Describe(player->VeldsparPreview()->Object()) + " endTransaction";
     player->AllowRefresh(false, false, false);
     player->AllowRefresh(false, false, false);
     player->AllowRefresh(true, true, true);

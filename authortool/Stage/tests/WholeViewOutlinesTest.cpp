@@ -12,6 +12,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
@@ -46,7 +48,20 @@ struct Case {
     const char* current;  // the layer made current ("": as opened)
     bool ownColours = false;  // each layer given a colour of its own
     long apartAtMost = 10;    // pixels allowed to stand apart
+    bool pathSelected = false;  // the current layer's motion path selected
 };
+
+// The motion tween span at `frame` of the layer named `name` (null when
+// there is none).
+CPicFrame* MotionSpanOn(CPicPage* page, const char* name, int frame)
+{
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr(); layer && layer->GetName().ToUtf8() == name) {
+            CPicFrame* span = layer->FindFrame(frame);
+            return span && span->GetSpanType() == CPicFrame::kMotionSpan ? span : nullptr;
+        }
+    return nullptr;
+}
 
 // Layer colours given in turn, bottom layer first.
 constexpr uint32_t kLayerColours[] = {0xFF00A000u, 0xFF0000FFu, 0xFFC000C0u, 0xFF008080u};
@@ -60,7 +75,10 @@ constexpr uint32_t kLayerColours[] = {0xFF00A000u, 0xFF0000FFu, 0xFFC000C0u, 0xF
 // that layer's path is: its markers in the layer's colour, its line over
 // them as an outline in the outline colour (black, or the layer's colour
 // with the layer in outline view). Those rows allow no pixel apart: where
-// the line crosses a marker, the line is drawn.
+// the line crosses a marker, the line is drawn. A selected path is drawn
+// so too (its line opaque); and a span's path shown again without a
+// drawing context (as a change of the span refreshes it) is drawn as the
+// drawing showed it.
 TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
 {
     livestagetest::ViewsOnStage on;
@@ -77,6 +95,11 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         {"Motion", 12, 0, false, "Glow", "Box", false, 0},
         {"Motion", 12, 0, true, "Glow", "Ball", false, 0},
         {"Motion", 12, 0, true, "Glow", "Box", true, 0},
+        {"Motion", 6, 0, false, "Glow", "Ball", false, 0},
+        {"Motion", 6, 0, false, "Glow", "Ball", false, 0, true},
+        {"Motion", 0, 0, false, "Glow", "Box", false, 0, true},
+        {"Motion", 6, 0, true, "Glow", "Ball", false, 0, true},
+        {"Motion", 6, 0, true, "Glow", "Box", true, 0, true},
         {"Tween", 6, CSketchView::kShowBetween, false, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, true, "", ""},
         {"Tween", 6, CSketchView::kShowBetween, false, "", "", true},
@@ -86,7 +109,8 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.example) + " at frame " + std::to_string(c.frame) + ", onion mode " +
                      std::to_string(c.onionMode) + (c.layersOutlined ? ", layers outlined" : "") + (c.ownColours ? " in colours of their own" : "") +
-                     (*c.current ? std::string(", current ") + c.current : std::string()));
+                     (*c.current ? std::string(", current ") + c.current : std::string()) +
+                     (c.pathSelected ? ", its path selected" : ""));
         livestagetest::ExampleOnView<View> inView(c.example);
         ASSERT_TRUE(inView.example.opened);
         View& view = inView.view;
@@ -109,6 +133,14 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
                 if (c.layersOutlined)
                     layer->SetOutlineViewMode(true);
             }
+        CPicFrame* span = *c.current ? MotionSpanOn(view.PageObj(), c.current, c.frame) : nullptr;
+        if (c.pathSelected) {
+            ASSERT_TRUE(span);
+            span->UpdateMotionPathFromMotionObject(false, false);
+            CMotionPathShape* path = span->GetMotionPathShape();
+            ASSERT_TRUE(path);
+            path->Select(true, false);
+        }
         view.SetDrawMode(CStageView::kDrawOutlines);
         ASSERT_TRUE(view.DrawsOnStage());
         CBitBuffer staged, drawn;
@@ -121,6 +153,16 @@ TEST(WholeViewOutlines, TheStageDrawsTheWholeViewInOutlinesAsTheRendererDoes)
         EXPECT_GT(stageInk, rendererInk * 9 / 10) << "the stage shows them";
         EXPECT_LT(stageInk, rendererInk * 11 / 10);
         EXPECT_LE(apart, c.apartAtMost) << "and draws them where and as the renderer does";
+        if (span && span->GetMotionPathShape()) {
+            // Shown again with no drawing context, from what its display
+            // objects hold, then the view drawn again (the span's drawing
+            // kept).
+            span->ShowMotionPathOnStage();
+            const double again = livestagetest::DrawBothWaysInto(view, staged, drawn);
+            const long apartAgain = std::lround(again * staged.width() * staged.height());
+            std::printf("        its path shown again alone: %ld px apart\n", apartAgain);
+            EXPECT_LE(apartAgain, c.apartAtMost) << "the path shown again is drawn as the drawing showed it";
+        }
         view.SetOnionMode(0);
     }
 }
