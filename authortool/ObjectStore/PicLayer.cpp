@@ -8,6 +8,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/Colors.h"
@@ -266,10 +267,12 @@ bool CPicLayer::StageShowsLayerColor() const
     constexpr uint32_t kOutlines = 0x8;
     constexpr uint32_t kMaskOutlines = 0x4000;
     constexpr int kOnionOutlines = 2;
-    for (const auto& [parent, drawn] : m_stageDraws) {
-        if (drawn.drawingFlags & (kOutlines | kMaskOutlines))
+    for (const auto& [parent, display] : m_displayObjects) {
+        if (!display)
+            continue;
+        if (display->Flags() & (kOutlines | kMaskOutlines))
             return true;
-        if (drawn.firstFrame != drawn.lastFrame && drawn.onionMode == kOnionOutlines)
+        if (display->SymbolFrameNumber() != display->LastOnion() && display->OnionMode() == kOnionOutlines)
             return true;
     }
     return false;

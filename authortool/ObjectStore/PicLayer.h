@@ -14,7 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
@@ -239,19 +239,6 @@ public:
     void GuideChanged(int first, int last);
     const std::vector<frameCache>& GetFrameCache() const { return m_frameCache; }
 
-    // What the layer last drew into each of its live-stage display objects,
-    // by the live-stage identifier of the display object's parent: the
-    // drawing flags, the range of frames and the onion mode (2: onion skins
-    // as outlines).
-    struct StageDrawRecord
-    {
-        uint32_t drawingFlags = 0;
-        int32_t firstFrame = 0;
-        int32_t lastFrame = 0;
-        int onionMode = 0;
-    };
-    void RecordStageDraw(int64_t parentId, const StageDrawRecord& record) { m_stageDraws[parentId] = record; }
-    void ForgetStageDraws() { m_stageDraws.clear(); }
     // Whether the layer's colour shows on the live stage: its outline view
     // is on, or a display object draws outlines (flag 0x8 or 0x4000) or a
     // range of frames with onion skins as outlines.
@@ -267,7 +254,8 @@ public:
     // Whether the layer shows: for export, guides and masks never and hidden
     // layers per the publish profile's "Invisible Layer" (default shown);
     // otherwise an unhidden layer of a page, except a locked mask over
-    // locked layers only (it masks instead of being drawn).
+    // locked layers only (it masks instead of being drawn; a mask over no
+    // layer is drawn).
     bool stageIsVisible(bool forExport);
     // The keyframe covering `frame`; null for folders, while a document is
     // read or files are imported into one (CDocumentModel::s_isImporting),
@@ -278,11 +266,13 @@ public:
     // more, only when the mask's keyframe there has children or a drawing.
     CPicLayer* stageMaskLayer(bool force, int frame);
 
-    // Drawing into the live stage: one layer display object per parent
-    // display object, holding a frame sprite per frame of the context's
-    // range (the current frame alone for a locked layer), onion-skin frames
-    // faded; a mask over the layer drawn into its mask sprite.
-    StageDisplayObject* stageDraw(DrawContext* ctx) override;
+    // Drawing into the live stage (through the object's `stageDraw`): one
+    // layer display object per parent display object, kept with every
+    // object's, holding a frame sprite per frame of the context's range (the
+    // current frame alone for a locked layer), onion-skin frames faded; a
+    // mask over the layer drawn into its mask sprite. The frames drawn, the
+    // onion mode and the view are recorded on the display object.
+    StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
     // The layer drawn in a symbol's timeline shown inside an instance: a
     // mask only into a mask, a layer hidden for export cleared, a masked
     // layer masked whenever the drawing is not for editing (or both layers
@@ -294,11 +284,8 @@ public:
     void DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current);
     // The display object under the parent goes (false when there is none).
     bool ClearStage(int64_t parentId, IStagePlayer* player) override;
+    // Every display object leaves the stage (its frames cleared first).
     void RemoveFromStage();
-    // The player goes: the layer's display objects and its keyframes' are
-    // forgotten.
-    void ReleaseStagePlayerDisplayObjs(IStagePlayer* player) override;
-    bool HasStagePresence() const override { return !m_layerDisplays.empty(); }
     // A shown layer's display object under the context's parent becomes the
     // active one, and the keyframes of the frames it shows (the current one
     // alone within a range) mark theirs.
@@ -308,7 +295,6 @@ public:
     // objects shows (the current one alone for a locked layer).
     void stageUpdateTabOrderMode(int first, int last, std::vector<CPicObj*>& seen);
     void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen) override;
-    StageDisplayObject* StageDisplayFor(int64_t parentId) const;
 
     // Every motion tween span drops its motion path shape, which is drawn
     // in the layer colour.
@@ -357,27 +343,10 @@ private:
     int32_t m_pendingParentIndex = -1;
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
-    std::map<int64_t, StageDrawRecord> m_stageDraws;
-    // The layer's display objects by the identifier of their parent, with
-    // the context each was last drawn with.
-    struct StageLayerDisplay
-    {
-        StageDisplayObject* display = nullptr;
-        IStagePlayer* player = nullptr;
-        CStagePlayerView* view = nullptr;
-        uint32_t flags = 0;
-        int32_t frame = 0;
-        int32_t firstFrame = 0;
-        int32_t lastFrame = 0;
-        int onionMode = 0;
-        // Drawn as the mask of another layer (DrawContext::drawsMask).
-        bool drawsMask = false;
-    };
-    std::map<int64_t, StageLayerDisplay> m_layerDisplays;
     void stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display);
-    // The layer's display object under the context's parent, made when it
-    // has none, placed and drawn (what `stageDraw` guards).
-    StageDisplayObject* DrawLayerDisplay(DrawContext* ctx);
+    // The frames `display` shows: those it was last drawn with, the current
+    // one alone for a locked layer.
+    std::pair<int, int> DrawnRange(const StageDisplayObject* display) const;
     // Whether `mask`, this layer's mask, masks it in the drawing `ctx` at
     // `frame`.
     bool MaskActsOnStage(CPicLayer* mask, const DrawContext& ctx, long frame) const;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"
@@ -21,13 +23,18 @@ bool CPicLayer::stageIsVisible(bool forExport)
         if (!IsClipper() || !m_locked)
             return true;
         // A locked mask is drawn as a layer only while a layer under it is
-        // unlocked; over locked layers alone it masks them instead.
+        // unlocked; over locked layers alone it masks them instead. With no
+        // layer under it there is nothing to mask: it is drawn.
+        bool masks = false;
         for (CPicObj* row = GetParent()->GetFirstChild(); row; row = row->GetNext()) {
             const CPicLayer* layer = row->GetCPicLayerPtr();
-            if (layer && layer != this && layer->ClippedBy() == this && !layer->m_locked)
+            if (!layer || layer == this || layer->ClippedBy() != this)
+                continue;
+            if (!layer->m_locked)
                 return true;
+            masks = true;
         }
-        return false;
+        return !masks;
     }
     if (m_hidden && forExport) {
         CDocumentModel* doc = OwnerModel();
@@ -185,56 +192,22 @@ void CPicLayer::stageDrawSymbol(DrawContext* ctx)
     stageDraw(ctx);
 }
 
-StageDisplayObject* CPicLayer::StageDisplayFor(int64_t parentId) const
-{
-    auto it = m_layerDisplays.find(parentId);
-    return it != m_layerDisplays.end() ? it->second.display : nullptr;
-}
-
-StageDisplayObject* CPicLayer::stageDraw(DrawContext* ctx)
-{
-    IStagePlayer* player = ctx ? ctx->player : nullptr;
-    if (!player || ctx->excluded == this)
-        return nullptr;
-    const DrawContext saved = *ctx;
-    StageDisplayObject* display = nullptr;
-    try {
-        display = DrawLayerDisplay(ctx);
-    } catch (const std::exception&) {
-        // The layer stays off the stage (still taking its place); the
-        // page's other layers are drawn with the context it came with.
-        *ctx = saved;
-        ++ctx->childIndex;
-        display = nullptr;
-    }
-    player->FlushStageCache();
-    return display;
-}
-
-StageDisplayObject* CPicLayer::DrawLayerDisplay(DrawContext* ctx)
+StageDisplayObject* CPicLayer::stageDrawImpl(DrawContext* ctx, bool)
 {
     IStagePlayer* player = ctx->player;
-    StageLayerDisplay& entry = m_layerDisplays[ctx->parentKey];
-    if (!entry.display)
-        entry.display = player->GetMemoryManager().CreateStageDisplayLayer(this);
-    if (!entry.display) {
-        m_layerDisplays.erase(ctx->parentKey);
-        return nullptr;
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    if (!display) {
+        display = player->GetMemoryManager().CreateStageDisplayLayer(this);
+        if (!display)
+            return nullptr;
+        HoldStageDisplayUnder(ctx->parentKey, display);
     }
-    StageDisplayObject* display = entry.display;
-    entry.player = player;
-    entry.view = ctx->view;
-    entry.flags = ctx->flags;
-    entry.drawsMask = ctx->drawsMask;
-    entry.frame = ctx->frame;
-    entry.firstFrame = ctx->firstFrame;
-    entry.lastFrame = ctx->lastFrame;
-    entry.onionMode = ctx->onionMode;
+    // What a redraw of this display object draws again.
     display->FrameNumber(ctx->frame);
     display->SymbolFrameNumber(ctx->firstFrame);
     display->SetLastOnion(ctx->lastFrame);
+    display->SetOnionMode(ctx->onionMode);
     display->SetView(ctx->view);
-    RecordStageDraw(ctx->parentKey, StageDrawRecord{ctx->flags, ctx->firstFrame, ctx->lastFrame, ctx->onionMode});
     player->AddChildToParentAt(display->Atom(), ctx->parentKey, ctx->childIndex);
     stageDrawImpl2(ctx, display);
     ++ctx->childIndex;
@@ -243,28 +216,50 @@ StageDisplayObject* CPicLayer::DrawLayerDisplay(DrawContext* ctx)
 
 void CPicLayer::stageRedraw(bool force)
 {
-    for (auto& [parentId, entry] : m_layerDisplays) {
+    std::vector<std::pair<int64_t, StageDisplayObject*>> shown(m_displayObjects.begin(), m_displayObjects.end());
+    for (const auto& [parentId, display] : shown) {
+        if (!display)
+            continue;
+        // The context the display object was last drawn with.
         DrawContext ctx;
-        ctx.player = entry.player;
-        ctx.view = entry.view;
+        ctx.player = display->Player();
+        ctx.view = display->View();
         ctx.parentKey = parentId;
-        ctx.flags = entry.flags & 0x00FFFFFFu;
-        ctx.drawsMask = entry.drawsMask;
+        ctx.flags = display->Flags() & 0x00FFFFFFu;
+        ctx.drawsMask = display->DrawsMask();
         SetBits(ctx.flags, kDirty, force);
-        ctx.frame = entry.frame;
-        ctx.firstFrame = entry.firstFrame;
-        ctx.lastFrame = entry.lastFrame;
-        ctx.onionMode = entry.onionMode;
-        stageDrawImpl2(&ctx, entry.display);
+        ctx.frame = static_cast<int32_t>(display->FrameNumber());
+        ctx.firstFrame = static_cast<int32_t>(display->SymbolFrameNumber());
+        ctx.lastFrame = static_cast<int32_t>(display->LastOnion());
+        ctx.onionMode = display->OnionMode();
+        stageDrawImpl2(&ctx, display);
     }
 }
+
+namespace {
+
+// The context comes back as it went in however the drawing ends.
+class RestoredContext
+{
+public:
+    explicit RestoredContext(DrawContext* ctx) : m_ctx(ctx), m_saved(*ctx) {}
+    ~RestoredContext() { *m_ctx = m_saved; }
+    RestoredContext(const RestoredContext&) = delete;
+    RestoredContext& operator=(const RestoredContext&) = delete;
+
+private:
+    DrawContext* m_ctx;
+    DrawContext m_saved;
+};
+
+} // namespace
 
 void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
 {
     IStagePlayer* player = ctx->player;
     if (!player || !display)
         return;
-    const DrawContext saved = *ctx;
+    const RestoredContext restored(ctx);
 
     const bool visible = (IsClipper() && (ctx->flags & kNotEditing) && (ctx->flags & kDrawsMask))
                              ? true
@@ -272,10 +267,8 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     display->visible(visible);
     display->SetDrawContext(ctx, false);
     display->SetLayerColour(m_layerColor);
-    if (!visible && !(ctx->flags & kKeepOutlineOrForceDraw)) {
-        *ctx = saved;
+    if (!visible && !(ctx->flags & kKeepOutlineOrForceDraw))
         return;
-    }
 
     const long count = m_locked ? 1 : std::max<long>(0, static_cast<long>(ctx->lastFrame) - ctx->firstFrame + 1);
     if (m_locked)
@@ -344,7 +337,6 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
         if (CPicLayer* old = held->GetCPicLayerPtr())
             old->ClearStage(display->MaskSprite(), player);
     }
-    *ctx = saved;
 }
 
 namespace {
@@ -412,12 +404,12 @@ void CPicLayer::DrawFrame(DrawContext* ctx, CPicFrame* keyframe, long current)
         }
         keyframe->stageDraw(ctx);
         break;
-    default: {
-        DisplayObject frameSprite(player, sprite);
+    default:
+        // A range drawn without onion skins shows its other frames empty:
+        // the keyframe's display object there leaves the stage.
         if (player->ChildCount(sprite) == 1)
-            frameSprite.removeChild(frameSprite.getChildAt(0));
+            keyframe->ClearStage(sprite, player);
         break;
-    }
     }
     ctx->flags = flags;
     ctx->outlineColor = colour;
@@ -442,14 +434,13 @@ void ClearKeyframesIn(CPicLayer* layer, int64_t content, IStagePlayer* player)
 
 bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
 {
-    auto it = m_layerDisplays.find(parentId);
-    if (it == m_layerDisplays.end())
+    auto it = m_displayObjects.find(parentId);
+    if (it == m_displayObjects.end())
         return false;
-    StageDisplayObject* display = it->second.display;
-    if (!player)
-        player = it->second.player;
-    m_layerDisplays.erase(it);
-    m_stageDraws.erase(parentId);
+    StageDisplayObject* display = it->second;
+    if (!player && display)
+        player = display->Player();
+    m_displayObjects.erase(it);
     if (m_activeDisplay == display)
         m_activeDisplay = nullptr;
     if (display && player) {
@@ -465,23 +456,16 @@ bool CPicLayer::ClearStage(int64_t parentId, IStagePlayer* player)
 
 void CPicLayer::RemoveFromStage()
 {
-    for (auto& [parentId, entry] : m_layerDisplays) {
-        if (entry.display && entry.player) {
-            ClearKeyframesIn(this, entry.display->contentSprite(), entry.player);
-            entry.player->ClearLayerFrames(entry.display->contentSprite());
-            entry.display->Destroy();
+    for (const auto& [parentId, display] : m_displayObjects) {
+        IStagePlayer* player = display ? display->Player() : nullptr;
+        if (player) {
+            ClearKeyframesIn(this, display->contentSprite(), player);
+            player->ClearLayerFrames(display->contentSprite());
+            display->Destroy();
         }
     }
-    m_layerDisplays.clear();
-    m_stageDraws.clear();
+    m_displayObjects.clear();
     m_activeDisplay = nullptr;
-}
-
-void CPicLayer::ReleaseStagePlayerDisplayObjs(IStagePlayer* player)
-{
-    m_layerDisplays.clear();
-    m_stageDraws.clear();
-    CPicObj::ReleaseStagePlayerDisplayObjs(player);
 }
 
 void CPicLayer::stageUpdateTabOrderMode(int first, int last, std::vector<CPicObj*>& seen)
@@ -502,28 +486,33 @@ void CPicLayer::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
     // Only the frames drawn hold labels to set; a keyframe met twice is
     // passed the second time.
     std::vector<std::pair<int, int>> ranges;
-    for (const auto& [parentId, entry] : m_layerDisplays)
-        if (entry.display)
-            ranges.emplace_back(m_locked ? entry.frame : entry.firstFrame, m_locked ? entry.frame : entry.lastFrame);
+    for (const auto& [parentId, display] : m_displayObjects)
+        if (display)
+            ranges.emplace_back(DrawnRange(display));
     for (const auto& [first, last] : ranges)
         stageUpdateTabOrderMode(first, last, seen);
+}
+
+std::pair<int, int> CPicLayer::DrawnRange(const StageDisplayObject* display) const
+{
+    const int frame = static_cast<int>(display->FrameNumber());
+    if (m_locked)
+        return {frame, frame};
+    return {static_cast<int>(display->SymbolFrameNumber()), static_cast<int>(display->LastOnion())};
 }
 
 void CPicLayer::stageSetActiveObjects(DrawContext* ctx)
 {
     if (!ctx || m_hidden)
         return;
-    auto found = m_layerDisplays.find(ctx->parentKey);
-    if (found == m_layerDisplays.end() || !found->second.display)
+    StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
+    if (!display)
         return;
-    StageDisplayObject* display = found->second.display;
-    IStagePlayer* player = ctx->player ? ctx->player : found->second.player;
+    IStagePlayer* player = ctx->player ? ctx->player : display->Player();
     if (!player)
         return;
     m_activeDisplay = display;
-    const StageLayerDisplay& drawn = found->second;
-    const int first = m_locked ? drawn.frame : drawn.firstFrame;
-    const int last = m_locked ? drawn.frame : drawn.lastFrame;
+    const auto [first, last] = DrawnRange(display);
     const int current = ctx->frame;
     DisplayObject frames(player, display->contentSprite());
     DrawContext inner = *ctx;

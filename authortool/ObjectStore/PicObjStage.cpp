@@ -212,10 +212,15 @@ void CPicObj::stageSetActiveObjects(DrawContext* ctx)
 
 void CPicObj::DirtyDisplayObjectsForAdd()
 {
-    for (CPicObj* object = this; object; object = object->GetParent())
+    for (CPicObj* object = this; object; object = object->GetParent()) {
+        // A layer draws its frames afresh every time; its display objects
+        // keep the frame they show, which its redraw draws again.
+        if (object->GetCPicLayerPtr())
+            continue;
         for (auto& [parent, display] : object->m_displayObjects)
             if (display)
                 display->FrameNumber(-1);
+    }
 }
 
 void CPicObj::QueueMovedOnStage(const std::vector<StageDisplayObject*>& displays,

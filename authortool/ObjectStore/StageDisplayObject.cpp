@@ -217,6 +217,7 @@ void StageDisplayObject::Reset()
     m_outlineColor = 0;
     m_frame = -1;
     m_symbolFrame = -1;
+    m_onionMode = 0;
     m_showsSelection = false;
     m_drawsMask = false;
 }

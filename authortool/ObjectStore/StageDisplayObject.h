@@ -130,6 +130,10 @@ public:
     void SymbolFrameNumber(long frame) { m_symbolFrame = frame; }
     std::int64_t LastOnion() const { return m_lastOnion; }
     void SetLastOnion(std::int64_t frame) { m_lastOnion = frame; }
+    // The onion mode a layer's display object was last drawn with (0 none,
+    // 1 onion skins, 2 onion skins as outlines).
+    int OnionMode() const { return m_onionMode; }
+    void SetOnionMode(int mode) { m_onionMode = mode; }
     std::int64_t InBetweenMode() const { return m_inBetween; }
     void SetInBetweenMode(std::int64_t mode) { m_inBetween = mode; }
     // Partners: one link each way; destroying either clears the other's.
@@ -240,6 +244,7 @@ private:
     StageDisplayObject* m_previous = nullptr;
     std::int64_t m_lastOnion = 0;
     std::int64_t m_inBetween = 0;
+    int m_onionMode = 0;
     bool m_selectable = true;
     bool m_showsSelection = false;
     bool m_drawsMask = false;

@@ -35,23 +35,39 @@ protected:
     CPicLayer* layer;
 };
 
+// The layer drawn on a recording stage under `parent` with the drawing
+// flags, the range of frames 4 lies in and the onion mode.
+void DrawOnStage(CPicLayer* layer, RecordingStagePlayer& player, int64_t parent, uint32_t flags, int first,
+                 int last, int onion)
+{
+    DrawContext ctx;
+    ctx.player = &player;
+    ctx.parentKey = parent;
+    ctx.flags = flags;
+    ctx.frame = 4;
+    ctx.firstFrame = first;
+    ctx.lastFrame = last;
+    ctx.onionMode = onion;
+    ASSERT_NE(layer->stageDraw(&ctx), nullptr);
+}
+
 TEST_F(LayerColorTest, TheLiveStageRedrawsTheLayerOnlyWhereItsColourShows)
 {
-    using Record = CPicLayer::StageDrawRecord;
     const struct
     {
         const char* name;
         bool outlineView;
-        Record drawn;
+        uint32_t flags;
+        int first, last, onion;
         bool cached;
     } cases[] = {
-        {"plain drawing", false, Record{0x1, 4, 4, 0}, false},
-        {"outline view", true, Record{0x1, 4, 4, 0}, true},
-        {"drawn as outlines", false, Record{0x8, 4, 4, 0}, true},
-        {"drawn as a mask", false, Record{0x4000, 4, 4, 0}, true},
-        {"onion skins as outlines", false, Record{0x1, 2, 6, 2}, true},
-        {"one frame, onion mode 2", false, Record{0x1, 4, 4, 2}, false},
-        {"onion skins in colour", false, Record{0x1, 2, 6, 1}, false},
+        {"plain drawing", false, 0x1, 4, 4, 0, false},
+        {"outline view", true, 0x1, 4, 4, 0, true},
+        {"drawn as outlines", false, 0x8, 4, 4, 0, true},
+        {"drawn as a mask", false, 0x4000, 4, 4, 0, true},
+        {"onion skins as outlines", false, 0x1, 2, 6, 2, true},
+        {"one frame, onion mode 2", false, 0x1, 4, 4, 2, false},
+        {"onion skins in colour", false, 0x1, 2, 6, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,8 +75,9 @@ TEST_F(LayerColorTest, TheLiveStageRedrawsTheLayerOnlyWhereItsColourShows)
         CPicLayer* l = doc.AddLayer({1});
         if (c.outlineView)
             l->SetOutlineViewMode(true);
-        l->RecordStageDraw(7, Record{});
-        l->RecordStageDraw(9, c.drawn);
+        RecordingStagePlayer player;
+        DrawOnStage(l, player, 7, 0, 4, 4, 0);
+        DrawOnStage(l, player, 9, c.flags, c.first, c.last, c.onion);
         auto& changed = RecordStage(doc.doc).m_changedLayers;
         changed.clear();
         doc.Begin();
@@ -97,13 +114,15 @@ TEST_F(LayerColorTest, UndoRestoresTheColourAndDropsThePathsToo)
     layer->SetLayerColor(0xFF123456);
     t.End();
     CPicFrame* span = MotionSpanWithPath();
-    layer->RecordStageDraw(1, CPicLayer::StageDrawRecord{0x8, 0, 0, 0});
+    RecordingStagePlayer player;
+    DrawOnStage(layer, player, 1, 0x8, 4, 4, 0);
+    RecordStage(t.doc).m_changedLayers.clear();
     t.scene.Undo();
     EXPECT_EQ(layer->GetLayerColor(), CPicLayer::kDefaultColor);
     EXPECT_TRUE(Cached());  // its display object draws outlines
     EXPECT_EQ(span->GetMotionData()->pathShape, nullptr);
 
-    layer->ForgetStageDraws();
+    ASSERT_TRUE(layer->ClearStage(1, &player));
     RecordStage(t.doc).m_changedLayers.clear();
     t.scene.Redo();
     EXPECT_EQ(layer->GetLayerColor(), 0xFF123456u);

@@ -129,7 +129,7 @@ TEST(MaskStageRedraw, AnInstanceInAMaskDrawnAgainDrawsItsSymbolWhole)
         StageDisplayObject* layer = s.masked->stageDraw(&ctx);
         ASSERT_NE(layer, nullptr);
         const std::int64_t maskSprite = layer->MaskSprite();
-        ASSERT_NE(s.mask->StageDisplayFor(maskSprite), nullptr) << "the mask drew itself into the mask sprite";
+        ASSERT_NE(s.mask->DisplayObjectUnder(maskSprite), nullptr) << "the mask drew itself into the mask sprite";
         ASSERT_TRUE(ReachedFrom(player, maskSprite, MaskScene::BoxOf(s.instance->GetLibraryPage(), 0)))
             << "the first drawing draws the symbol's box";
 

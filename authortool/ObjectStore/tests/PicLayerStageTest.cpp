@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicPage.h"
@@ -137,6 +138,22 @@ TEST_F(LayerStageTest, ALockedMaskOverLockedLayersMasksThemInsteadOfBeingDrawn)
     EXPECT_EQ(a->stageMaskLayer(true, 0), mask);
 }
 
+// A locked mask with no layer under it has nothing to mask: it is drawn as
+// a layer while editing (as the renderer draws it), still not exported.
+TEST_F(LayerStageTest, ALockedMaskOverNoLayerIsDrawnAsALayer)
+{
+    CPicLayer* mask = t.AddLayer({1}, u"mask");
+    mask->SetClipLayer(true);
+    mask->SetLocked(true, false);
+    EXPECT_TRUE(mask->stageIsVisible(false));
+    EXPECT_FALSE(mask->stageIsVisible(true));
+
+    CPicLayer* a = t.AddLayer({1}, u"a");
+    a->AttachMask(mask);
+    a->SetLocked(true, false);
+    EXPECT_FALSE(mask->stageIsVisible(false)) << "over a locked layer it masks";
+}
+
 TEST_F(LayerStageTest, QueriesAnswerTheLayersKindColourLockAndKeyframes)
 {
     CPicLayer* layer = t.AddLayer({2, 3}, u"layer");
@@ -209,7 +226,7 @@ TEST_F(LayerStageDrawTest, AStaticKeyframeOverTheRangeIsDrawnOnceAndALockedLayer
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(player.m_memory.m_made.front().kind, "layer");
     EXPECT_EQ(player.m_memory.m_made.front().object, layer);
-    EXPECT_EQ(layer->StageDisplayFor(parent), d);
+    EXPECT_EQ(layer->DisplayObjectUnder(parent), d);
     EXPECT_EQ(player.ChildCount(d->contentSprite()), 5) << "one frame sprite per frame of the range";
     EXPECT_EQ(player.m_frameSpriteKeys[FrameSprite(d, 0)], key);
     for (long i = 1; i < 5; ++i) {
@@ -230,7 +247,7 @@ TEST_F(LayerStageDrawTest, AStaticKeyframeOverTheRangeIsDrawnOnceAndALockedLayer
     ctx.parentKey = parent + 1;
     StageDisplayObject* other = layer->stageDraw(&ctx);
     EXPECT_NE(other, d);
-    EXPECT_EQ(layer->StageDisplayFor(parent + 1), other);
+    EXPECT_EQ(layer->DisplayObjectUnder(parent + 1), other);
 }
 
 TEST_F(LayerStageDrawTest, OnionFramesAreFadedAndTheCurrentFrameIsNot)
@@ -352,7 +369,7 @@ TEST_F(LayerStageDrawTest, ALockedMaskIsDrawnIntoTheMaskSpriteOfItsLockedLayerAn
     DrawContext ctx = Context(0, 0, 0, 0);
     StageDisplayObject* d = a->stageDraw(&ctx);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(mask->StageDisplayFor(d->MaskSprite()), nullptr);
+    EXPECT_EQ(mask->DisplayObjectUnder(d->MaskSprite()), nullptr);
 
     a->SetLocked(true, false);
     mask->SetLocked(true, false);
@@ -361,20 +378,20 @@ TEST_F(LayerStageDrawTest, ALockedMaskIsDrawnIntoTheMaskSpriteOfItsLockedLayerAn
     const auto* on = player.LastCall(d->Atom(), "Mask");
     ASSERT_NE(on, nullptr);
     EXPECT_EQ(player.Numbers(on), std::vector<double>{1});
-    StageDisplayObject* m = mask->StageDisplayFor(d->MaskSprite());
+    StageDisplayObject* m = mask->DisplayObjectUnder(d->MaskSprite());
     ASSERT_NE(m, nullptr) << "the mask drew itself into the mask sprite";
     EXPECT_NE(m->Flags() & 0x4u, 0u) << "drawn even though the locked mask is not visible as a layer";
     EXPECT_EQ(m->Flags() & 0x4028u, 0u);
 
     EXPECT_TRUE(a->ClearStage(parent, &player));
-    EXPECT_EQ(a->StageDisplayFor(parent), nullptr);
+    EXPECT_EQ(a->DisplayObjectUnder(parent), nullptr);
     EXPECT_FALSE(a->ClearStage(parent, &player)) << "nothing left under that parent";
     EXPECT_EQ(LogCount("ClearLayerFrames"), 1);
     EXPECT_NE(std::find(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), d),
               player.m_memory.m_returned.end());
 
     mask->RemoveFromStage();
-    EXPECT_EQ(mask->StageDisplayFor(d->MaskSprite()), nullptr);
+    EXPECT_EQ(mask->DisplayObjectUnder(d->MaskSprite()), nullptr);
 }
 
 // An object whose drawing fails.
@@ -395,7 +412,7 @@ TEST_F(LayerStageDrawTest, ALayerThatFailsToDrawLeavesThePageItsOtherLayersAndAn
     other.parentKey = parent + 1;
     other.excluded = above;
     EXPECT_EQ(above->stageDraw(&other), nullptr);
-    EXPECT_EQ(above->StageDisplayFor(parent + 1), nullptr) << "the excluded layer makes nothing";
+    EXPECT_EQ(above->DisplayObjectUnder(parent + 1), nullptr) << "the excluded layer makes nothing";
 
     const int flushes = player.m_cacheFlushes;
     DrawContext alone = Context(0, 0, 0, 0);
@@ -406,7 +423,7 @@ TEST_F(LayerStageDrawTest, ALayerThatFailsToDrawLeavesThePageItsOtherLayersAndAn
     DrawContext ctx = Context(0, 0, 0, 0);
     StageDisplayObject* page = t.content->stageDraw(&ctx);
     ASSERT_NE(page, nullptr) << "the page stays on the stage";
-    EXPECT_NE(above->StageDisplayFor(page->contentSprite()), nullptr) << "the layer above is drawn";
+    EXPECT_NE(above->DisplayObjectUnder(page->contentSprite()), nullptr) << "the layer above is drawn";
     EXPECT_EQ(failing->stageDraw(&ctx), nullptr) << "the failing layer answers no display object";
 }
 
@@ -432,14 +449,14 @@ TEST_F(LayerStageDrawTest, InASymbolsContentsAMaskMasksUnlockedLayersAndIsNotDra
     StageDisplayObject* page = t.content->StageDisplays().at(parent);
     ASSERT_NE(page, nullptr);
     const int64_t content = page->contentSprite();
-    StageDisplayObject* d = a->StageDisplayFor(content);
+    StageDisplayObject* d = a->DisplayObjectUnder(content);
     ASSERT_NE(d, nullptr);
     const auto* on = player.LastCall(d->Atom(), "Mask");
     ASSERT_NE(on, nullptr) << "the unlocked mask masks the unlocked layer";
     EXPECT_EQ(player.Numbers(on), std::vector<double>{1});
-    EXPECT_NE(mask->StageDisplayFor(d->MaskSprite()), nullptr) << "the mask drew itself into the mask sprite";
-    EXPECT_EQ(mask->StageDisplayFor(content), nullptr) << "and not as a layer of the contents";
-    EXPECT_EQ(hidden->StageDisplayFor(content), nullptr);
+    EXPECT_NE(mask->DisplayObjectUnder(d->MaskSprite()), nullptr) << "the mask drew itself into the mask sprite";
+    EXPECT_EQ(mask->DisplayObjectUnder(content), nullptr) << "and not as a layer of the contents";
+    EXPECT_EQ(hidden->DisplayObjectUnder(content), nullptr);
 
     // Drawn again as the redraw of that display object rebuilds it: still
     // masked.
@@ -451,12 +468,12 @@ TEST_F(LayerStageDrawTest, InASymbolsContentsAMaskMasksUnlockedLayersAndIsNotDra
     editing.parentKey = parent + 1;
     StageDisplayObject* edited = t.content->stageDraw(&editing);
     ASSERT_NE(edited, nullptr);
-    StageDisplayObject* e = a->StageDisplayFor(edited->contentSprite());
+    StageDisplayObject* e = a->DisplayObjectUnder(edited->contentSprite());
     ASSERT_NE(e, nullptr);
     if (const auto* off = player.LastCall(e->Atom(), "Mask")) {
         EXPECT_EQ(player.Numbers(off), std::vector<double>{0}) << "not masked while edited unlocked";
     }
-    EXPECT_NE(mask->StageDisplayFor(edited->contentSprite()), nullptr);
+    EXPECT_NE(mask->DisplayObjectUnder(edited->contentSprite()), nullptr);
 }
 
 // Editing: a locked layer under a locked mask is masked; unlocking either
@@ -485,7 +502,7 @@ TEST_F(LayerStageDrawTest, UnlockingAMaskedLayerOrItsMaskSwitchesTheMaskOffInThe
         StageDisplayObject* d = a->stageDraw(&ctx);
         ASSERT_NE(d, nullptr);
         const int64_t maskSprite = d->MaskSprite();
-        ASSERT_NE(mask->StageDisplayFor(maskSprite), nullptr);
+        ASSERT_NE(mask->DisplayObjectUnder(maskSprite), nullptr);
         EXPECT_EQ(stage.Numbers(stage.LastCall(d->Atom(), "Mask")), std::vector<double>{1});
 
         (unlockMask ? mask : a)->SetLocked(false, false);
@@ -495,8 +512,257 @@ TEST_F(LayerStageDrawTest, UnlockingAMaskedLayerOrItsMaskSwitchesTheMaskOffInThe
         const auto* off = stage.LastCall(d->Atom(), "Mask");
         ASSERT_NE(off, nullptr);
         EXPECT_EQ(stage.Numbers(off), std::vector<double>{0}) << "the masking is switched off";
-        EXPECT_EQ(mask->StageDisplayFor(maskSprite), nullptr) << "the mask left the mask sprite";
+        EXPECT_EQ(mask->DisplayObjectUnder(maskSprite), nullptr) << "the mask left the mask sprite";
         EXPECT_TRUE(mask->stageIsVisible(false)) << "and shows as a layer";
+    }
+}
+
+// A layer taken off its page (deleted) leaves the stage the way every
+// object does: its display objects go back to the pool, their frames
+// cleared, and it shows nowhere; undone, the page's next drawing brings it
+// back.
+TEST_F(LayerStageDrawTest, ALayerDeletedFromItsPageLeavesTheStageAndComesBackWithUndo)
+{
+    CPicLayer* kept = t.AddLayer({1}, u"kept");
+    CPicLayer* gone = t.AddLayer({1}, u"gone");
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* page = t.content->stageDraw(&ctx);
+    ASSERT_NE(page, nullptr);
+    const int64_t content = page->contentSprite();
+    StageDisplayObject* d = gone->DisplayObjectUnder(content);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(gone->HasStagePresence());
+    const std::string frames = "ClearLayerFrames " + std::to_string(d->contentSprite());
+
+    t.Begin();
+    gone->Clear();
+    t.End();
+    ASSERT_EQ(gone->GetParent(), nullptr);
+    EXPECT_TRUE(gone->StageDisplays().empty());
+    EXPECT_FALSE(gone->HasStagePresence());
+    EXPECT_EQ(std::count(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), d), 1)
+        << "its display object went back to the pool";
+    EXPECT_EQ(LogCount(frames), 1);
+    EXPECT_NE(kept->DisplayObjectUnder(content), nullptr) << "the other layer stays";
+
+    t.scene.Undo();
+    ASSERT_EQ(gone->GetParent(), t.content);
+    ctx = Context(0, 0, 0, 0);
+    EXPECT_EQ(t.content->stageDraw(&ctx), page);
+    EXPECT_NE(gone->DisplayObjectUnder(content), nullptr) << "back with the page's next drawing";
+}
+
+// The layer is drawn as every object is: redrawn on its own, only the
+// display object it has is updated; held on an in-place editing level, the
+// page's drawing leaves it there.
+TEST_F(LayerStageDrawTest, ALayerRedrawnAloneOrHeldOnALevelIsNotDrawnAgain)
+{
+    CPicLayer* layer = t.AddLayer({1}, u"layer");
+    DrawContext ctx = Context(0, 0, 0, 0);
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    const int drawings = LogCount("ValidateFrameCountForLayer");
+    const int placed = LogCount("AddChildToParentAt " + std::to_string(d->Atom()));
+
+    ctx = Context(0, 0, 0, 0, 0x8);
+    ctx.redrawnAlone = layer;
+    EXPECT_EQ(layer->stageDraw(&ctx), d);
+    EXPECT_TRUE(d->IsOutlineMode()) << "given the context it is redrawn with";
+    ctx.parentKey = parent + 1;
+    EXPECT_EQ(layer->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(layer->DisplayObjectUnder(parent + 1), nullptr) << "none made under another parent";
+    EXPECT_EQ(LogCount("ValidateFrameCountForLayer"), drawings) << "its frames are not drawn again";
+
+    d->SetFlag(StageDisplayObject::kHiddenForInPlaceEdit, true);
+    player.m_properties[{d->Atom(), "parent"}] = player.Atom("level sprite");
+    ctx = Context(0, 0, 0, 0);
+    EXPECT_EQ(layer->stageDraw(&ctx), nullptr);
+    EXPECT_EQ(LogCount("ValidateFrameCountForLayer"), drawings);
+    EXPECT_EQ(LogCount("AddChildToParentAt " + std::to_string(d->Atom())), placed) << "left on the level";
+    EXPECT_EQ(layer->DisplayObjectUnder(parent), d);
+}
+
+// With 0x200 a tween's keyframe is current at its own first frame; without
+// it only where the playhead stands on that first frame. Every other frame
+// of the range is an onion skin, the playhead's own (a skin too unless the
+// span starts there) marked 0x1 and 0x2000.
+TEST_F(LayerStageDrawTest, ATweensFramesAreCurrentByItsFirstFrameWith0x200)
+{
+    const struct
+    {
+        int current;
+        uint32_t flags;
+        long unfaded;  // the frame sprite drawn as current, -1 none
+    } cases[] = {{2, 0, -1}, {2, 0x200, 0}, {0, 0, 0}, {0, 0x200, 0}};
+    int64_t key = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + " " + std::to_string(c.flags));
+        CPicLayer* layer = t.AddLayer({5}, u"tween");
+        CPicFrame* span = layer->FindFrame(0);
+        span->SetKeyMode(CPicFrame::kClassicTween);
+        DrawContext ctx = Context(c.current, 0, 4, 1, c.flags);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        for (long i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const int64_t sprite = FrameSprite(d, i);
+            EXPECT_EQ(player.m_colorTransforms.count(sprite), i == c.unfaded ? 0u : 1u);
+            StageDisplayObject* shown = span->DisplayObjectUnder(sprite);
+            ASSERT_NE(shown, nullptr) << "a tween draws every frame of its span";
+            EXPECT_EQ((shown->Flags() & 0x2001u) == 0x2001u, i == c.current && i != c.unfaded);
+        }
+    }
+}
+
+// A range drawn without onion skins (several frames edited) shows only the
+// current frame: the keyframes of the others leave their frame sprites and
+// the stage, and come back when the skins are shown.
+TEST_F(LayerStageDrawTest, ARangeWithoutOnionSkinsClearsTheOtherFramesKeyframes)
+{
+    CPicLayer* layer = t.AddLayer({1, 1, 1}, u"layer");
+    CPicFrame* keys[] = {layer->FindFrame(0), layer->FindFrame(1), layer->FindFrame(2)};
+    DrawContext ctx = Context(1, 0, 2, 1);
+    StageDisplayObject* d = layer->stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    StageDisplayObject* skin = keys[0]->DisplayObjectUnder(FrameSprite(d, 0));
+    ASSERT_NE(skin, nullptr);
+
+    ctx = Context(1, 0, 2, 0);
+    EXPECT_EQ(layer->stageDraw(&ctx), d);
+    for (long i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int64_t sprite = FrameSprite(d, i);
+        EXPECT_EQ(player.ChildCount(sprite), i == 1 ? 1 : 0);
+        EXPECT_EQ(keys[i]->DisplayObjectUnder(sprite) != nullptr, i == 1);
+    }
+    EXPECT_EQ(player.m_colorTransforms.count(FrameSprite(d, 1)), 0u) << "the current frame as it is";
+    EXPECT_EQ(std::count(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), skin), 1);
+    EXPECT_FALSE(keys[0]->HasStagePresence()) << "nothing of it is left on the stage";
+
+    ctx = Context(1, 0, 2, 1);
+    layer->stageDraw(&ctx);
+    for (long i = 0; i < 3; ++i) {
+        EXPECT_EQ(player.ChildCount(FrameSprite(d, i)), 1) << i;
+    }
+}
+
+// An object added to a keyframe marks the display objects above it to show
+// their frame afresh; the layer's keep the frame they show, so the layer's
+// forced redraw that follows draws the same frames (a locked layer its
+// current one, a range with the current frame unfaded).
+TEST_F(LayerStageDrawTest, AnObjectAddedToAKeyframeLeavesTheLayersRedrawAtItsFrames)
+{
+    int64_t key = parent;
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "a range");
+        CPicLayer* layer = t.AddLayer({1, 1, 1}, u"layer");
+        layer->SetLocked(locked, false);
+        DrawContext ctx = Context(1, 0, 2, 1);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        CPicFrame* current = layer->FindFrame(1);
+        const int64_t sprite = FrameSprite(d, locked ? 0 : 1);
+        ASSERT_EQ(player.m_frameSpriteKeys[sprite], current);
+
+        current->AddChild(new CPicShape(false), CPicObj::kLast);
+        EXPECT_EQ(d->FrameNumber(), 1);
+        layer->stageRedraw(true);
+        EXPECT_EQ(player.m_frameSpriteKeys[sprite], current) << "the current frame drawn again";
+        EXPECT_EQ(player.m_colorTransforms.count(sprite), 0u) << "as the current frame";
+        StageDisplayObject* shown = current->DisplayObjectUnder(sprite);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(player.ChildCount(shown->Atom()), 1) << "with the added object";
+    }
+}
+
+// An object that records the drawing flags it is drawn with.
+class RecordsItsDrawing : public CPicObj
+{
+public:
+    RecordsItsDrawing() : CPicObj(false) {}
+    StageDisplayObject* stageDraw(DrawContext* ctx) override
+    {
+        flags.push_back(ctx->flags);
+        return CPicObj::stageDraw(ctx);
+    }
+    std::vector<uint32_t> flags;
+};
+
+// A redraw rebuilds the context from the display object: the low 24 bits
+// of the flags it was drawn with, 0x40 set when forced and cleared
+// otherwise (a keyframe that did not change is then not drawn again).
+TEST_F(LayerStageDrawTest, ARedrawTakesTheLow24BitsOfTheDrawingWith0x40AsForced)
+{
+    const struct
+    {
+        bool force;
+        uint32_t layerFlags;
+        size_t drawings;
+    } cases[] = {{false, 0x2, 1}, {true, 0x42, 2}};
+    int64_t key = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.force);
+        CPicLayer* layer = t.AddLayer({1}, u"layer");
+        auto* recorder = new RecordsItsDrawing;
+        layer->FindFrame(0)->AddChild(recorder, CPicObj::kLast);
+        DrawContext ctx = Context(0, 0, 0, 0, 0x01000042);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(recorder->flags.size(), 1u);
+        EXPECT_EQ(recorder->flags[0] & 0x01000040u, 0x01000040u);
+
+        layer->stageRedraw(c.force);
+        EXPECT_EQ(d->Flags() & 0x00FFFFFFu, c.layerFlags);
+        ASSERT_EQ(recorder->flags.size(), c.drawings);
+        if (c.force) {
+            EXPECT_EQ(recorder->flags.back() & 0xFF000000u, 0u) << "no bit above the low 24";
+            EXPECT_NE(recorder->flags.back() & 0x42u, 0u);
+        }
+    }
+}
+
+// The active objects follow the frames a layer shows: over a range only the
+// current frame's keyframe, for a locked layer (one frame sprite) the
+// current one in its only sprite. The layer is drawn under two parents; the
+// second is made active.
+TEST_F(LayerStageDrawTest, ActiveObjectsAreThoseOfTheCurrentFrameOverARangeAndOnALockedLayer)
+{
+    int64_t key = parent;
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "a range");
+        CPicLayer* layer = t.AddLayer({1, 1, 1}, u"layer");
+        layer->SetLocked(locked, false);
+        DrawContext first = Context(1, 0, 2, 1);
+        first.parentKey = ++key;
+        StageDisplayObject* before = layer->stageDraw(&first);
+        DrawContext ctx = Context(1, 0, 2, 1);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d, before);
+        ASSERT_EQ(player.ChildCount(d->contentSprite()), locked ? 1 : 3);
+        const long sprites = locked ? 1 : 3;
+
+        DrawContext active = Context(1, 0, 2, 1);
+        active.parentKey = key;
+        layer->stageSetActiveObjects(&active);
+        EXPECT_EQ(layer->ActiveObjectForView(nullptr), d);
+        for (long i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            CPicFrame* frame = layer->FindFrame(static_cast<int>(i));
+            const long sprite = locked ? i - 1 : i;
+            StageDisplayObject* shown =
+                sprite >= 0 && sprite < sprites ? frame->DisplayObjectUnder(FrameSprite(d, sprite)) : nullptr;
+            if (i == 1) {
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(frame->ActiveObjectForView(nullptr), shown);
+            } else if (shown) {
+                EXPECT_NE(frame->ActiveObjectForView(nullptr), shown) << "a skin's keyframe is not made active";
+            }
+        }
     }
 }
 

@@ -56,7 +56,7 @@ protected:
     }
     int64_t FrameSprite(CPicLayer* layer, int64_t under, long index)
     {
-        StageDisplayObject* d = layer->StageDisplayFor(under);
+        StageDisplayObject* d = layer->DisplayObjectUnder(under);
         return d ? DisplayObject(&player, d->contentSprite()).getChildAt(index) : 0;
     }
     int Calls(const std::string& name) const
@@ -95,8 +95,8 @@ TEST_F(ObjectStageTest, APageDrawsItsLayersInOrderAndEachObjectOncePerParent)
     EXPECT_EQ(player.m_children[parent], std::vector<long long>{page->Atom()});
 
     // The layers lie in the page's content sprite, the first (bottom) first.
-    StageDisplayObject* bottom = tree.bottom->StageDisplayFor(page->contentSprite());
-    StageDisplayObject* top = tree.top->StageDisplayFor(page->contentSprite());
+    StageDisplayObject* bottom = tree.bottom->DisplayObjectUnder(page->contentSprite());
+    StageDisplayObject* top = tree.top->DisplayObjectUnder(page->contentSprite());
     ASSERT_NE(bottom, nullptr);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(player.m_children[page->contentSprite()], (std::vector<long long>{bottom->Atom(), top->Atom()}));
@@ -531,14 +531,14 @@ TEST_F(ObjectStageTest, MarkingActiveObjectsPicksEachObjectsDisplayObjectUnderTh
         mark.flags = 0x81;
         t.content->stageSetActiveObjects(&mark);
         EXPECT_EQ(t.content->ActiveObjectForView(nullptr), page);
-        EXPECT_EQ(tree.top->ActiveObjectForView(nullptr), tree.top->StageDisplayFor(page->contentSprite()));
+        EXPECT_EQ(tree.top->ActiveObjectForView(nullptr), tree.top->DisplayObjectUnder(page->contentSprite()));
         StageDisplayObject* key =
             tree.top->FindFrame(0)->DisplayObjectUnder(FrameSprite(tree.top, page->contentSprite(), 0));
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(tree.top->FindFrame(0)->ActiveObjectForView(nullptr), key);
         EXPECT_EQ(tree.high->ActiveObjectForView(nullptr), tree.high->DisplayObjectUnder(key->Atom()));
     }
-    EXPECT_NE(hidden->ActiveObjectForView(nullptr), hidden->StageDisplayFor(first->contentSprite()))
+    EXPECT_NE(hidden->ActiveObjectForView(nullptr), hidden->DisplayObjectUnder(first->contentSprite()))
         << "a hidden layer marks nothing";
 }
 

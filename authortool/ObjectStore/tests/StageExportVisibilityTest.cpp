@@ -67,7 +67,7 @@ TEST(StageExportVisibility, AGuideLayerIsNeverDrawnForExport)
         StageDisplayObject* d = c.layer->stageDraw(&ctx);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->visible(), c.visible);
-        EXPECT_EQ(c.layer->StageDisplayFor(parent), d);
+        EXPECT_EQ(c.layer->DisplayObjectUnder(parent), d);
     }
     t.doc.SetInvisibleLayerSetting(1);
 }

@@ -412,7 +412,7 @@ TEST_F(ViewStageOnTheCore, APageDrawsItsLayersOntoItsLevelOnceAndLeavesWithIt)
         stage->Draw(&ctx);
         StageDisplayObject* shown = page.DisplayObjectUnder(level);
         ASSERT_NE(shown, nullptr);
-        ASSERT_NE(layer->StageDisplayFor(shown->contentSprite()), nullptr);
+        ASSERT_NE(layer->DisplayObjectUnder(shown->contentSprite()), nullptr);
         counts.push_back(Node(level)->children.size() + Node(shown->contentSprite())->children.size() +
                          shape->StageDisplayList().size());
         EXPECT_TRUE(shape->HasStagePresence());
