@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -270,28 +271,35 @@ bool OnSeenPlane(IStagePlayer* player, const SeenPlane& outer, const MATRIX& vie
 // The outermost plane seen in perspective, placed by `m` in the space
 // `draw` draws in (its contents `local`), as DrawPlaneThroughPerspective
 // sees it (what it is drawn on left unset).
-bool TopSeenPlane(IStagePlayer* player, CDraw* draw, const Matrix3D& m, const SRECT& local, SeenPlane& out)
+// (`edit` placing that space in the root's, `view` onto the pixels.)
+bool TopSeenPlane(IStagePlayer* player, const MATRIX& edit, const MATRIX& viewMatrix, const Matrix3D& m,
+                  const SRECT& local, SeenPlane& out)
 {
     if (!player || RectIsEmpty(&local))
         return false;
     double quad[4][2];
     const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
                                   {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
-    const Homography view = Affine(draw->viewMatrix);
+    const Homography view = Affine(viewMatrix);
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i][0], y = corners[i][1];
         const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
                      wz = x * m.m[2] + y * m.m[6] + m.m[14];
         double sx = 0, sy = 0;
-        player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, sx, sy);
+        player->World3DToScreenWithin(edit, wx, wy, wz, sx, sy);
         if (!view.Map(sx, sy, quad[i][0], quad[i][1]) || !std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
             return false;
     }
     out = SeenPlane{};
     out.toTop = m;
-    out.topEdit = draw->editMatrix;
-    out.topView = draw->viewMatrix;
+    out.topEdit = edit;
+    out.topView = viewMatrix;
     return RectOnto(local, quad, out.device);
+}
+
+bool TopSeenPlane(IStagePlayer* player, CDraw* draw, const Matrix3D& m, const SRECT& local, SeenPlane& out)
+{
+    return TopSeenPlane(player, draw->editMatrix, draw->viewMatrix, m, local, out);
 }
 
 // What `symbol` shows at `frame` lying flat on a plane seen in perspective
@@ -305,13 +313,45 @@ SRECT FlatOnPlane(CPicPage* symbol, int frame)
     return flat.m_rect;
 }
 
-// Where the eye sees, on `plane`, the planes placed in depth that `page`
-// holds at `frame` (directly or in clips placed flat, `chain` taking the
-// page's twips onto the plane's): the rectangle round them, in the plane's
-// twips, into `out`. The copy of `plane` holds them there.
-void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
-                    SRECT& out, int depth = 0)
+// A plane placed in depth on a plane seen in perspective, as the walk
+// below finds it: how the eye sees it (`seen`), what it holds (`local`,
+// twips of its space; `symbol` shows it at `frame`, none for a script
+// object's box) and the rectangle round where it lies on the outer plane
+// (`shadow`, the outer plane's twips).
+struct PlaneOnPlane {
+    const SeenPlane& seen;
+    SRECT local;
+    CPicPage* symbol;
+    int frame;
+    SRECT shadow;
+};
+
+// Walks what `page` holds at `frame` on `plane` (directly or in clips placed
+// flat, `chain` taking the page's twips onto the plane's): each plane
+// placed in depth there that the eye sees on it is given to `nested`; when
+// `flat` is given, the rectangle round each other thing lying flat on the
+// plane (a keyframe's own drawing, an object), in the plane's twips, goes
+// to it. A plane placed in depth whose corners the eye sees on the outer
+// plane only behind the eye is not drawn, and is given to neither.
+void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                     const std::function<void(const PlaneOnPlane&)>& nested,
+                     const std::function<void(const SRECT&)>& flat, int depth = 0)
 {
+    const auto lyingFlat = [&](CPicObj* o, bool ownDrawing) {
+        CPicBounds bounds;
+        if (ownDrawing) {
+            o->GetShapeBounds(&bounds);
+            if (!RectIsEmpty(&bounds.m_rect))
+                MatrixTransformRect(&chain, &bounds.m_rect, &bounds.m_rect);
+        } else {
+            bounds.m_windowFirst = bounds.m_windowLast = frame;
+            bounds.m_matrix = chain;
+            const OnAPlaneSeenInPerspective onPlane;
+            o->GetBounds(&bounds, true, true);
+        }
+        if (!RectIsEmpty(&bounds.m_rect))
+            flat(bounds.m_rect);
+    };
     Homography back;
     if (!page || depth > 16 || !Invert(plane.device, back))
         return;
@@ -320,33 +360,42 @@ void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page
         if (!layer || layer->IsGuide() || layer->IsHidden())
             continue;
         CPicFrame* key = layer->FindFrame(frame);
+        if (key && flat)
+            lyingFlat(key, true);
         for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext()) {
             SRECT local;
             Matrix3D m;
+            CPicPage* symbol = nullptr;
+            int shown = 0;
             if (o->IsPicASObj() && !o->IsPicVeldsparText() && o->HasMatrix3D()) {
                 // A script object: its box.
                 local = static_cast<CPicASObj*>(o)->DrawnBox();
                 o->GetAdjustedMatrix3D(&m, true);
             } else if (o->IsPicSymbol()) {
                 auto* instance = static_cast<CPicSymbol*>(o);
-                CPicPage* symbol = instance->Symbol();
+                symbol = instance->Symbol();
                 if (!symbol)
                     continue;
-                const int shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
+                shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
                 if (!instance->HasMatrix3D()) {
                     MATRIX own, inner;
                     instance->GetMatrix(&own);
                     MatrixConcat(&own, &chain, &inner);
-                    AddSeenOnPlane(player, plane, symbol, shown, inner, out, depth + 1);
+                    WalkSeenOnPlane(player, plane, symbol, shown, inner, nested, flat, depth + 1);
                     continue;
                 }
                 instance->GetAdjustedMatrix3D(&m, true);
                 local = FlatOnPlane(symbol, shown);
             } else {
+                if (flat)
+                    lyingFlat(o, false);
                 continue;
             }
-            if (!SeenInPerspective(m) || RectIsEmpty(&local))
+            if (!SeenInPerspective(m) || RectIsEmpty(&local)) {
+                if (flat)
+                    lyingFlat(o, false);
                 continue;
+            }
             SeenPlane seen;
             if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
                 continue;
@@ -372,11 +421,23 @@ void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page
             }
             if (!onPlane)
                 continue;
-            const SRECT r{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)),
-                          ToCoord(std::ceil(y1))};
-            RectUnion(&out, &r, &out);
+            if (nested)
+                nested(PlaneOnPlane{seen, local, symbol, shown,
+                                    SRECT{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)),
+                                          ToCoord(std::ceil(y1))}});
         }
     }
+}
+
+// Where the eye sees, on `plane`, the planes placed in depth that `page`
+// holds at `frame` (directly or in clips placed flat, `chain` taking the
+// page's twips onto the plane's): the rectangle round them, in the plane's
+// twips, into `out`. The copy of `plane` holds them there.
+void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                    SRECT& out)
+{
+    WalkSeenOnPlane(player, plane, page, frame, chain,
+                    [&](const PlaneOnPlane& nested) { RectUnion(&out, &nested.shadow, &out); }, {});
 }
 
 // Placing an instance on a plane whose copy is being drawn: where (read
@@ -1898,6 +1959,51 @@ bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at,
     return true;
 }
 
+// Whether `at` (the space `plane`'s device map ends in) lies in the
+// quadrilateral that map shows of `r` (twips of the plane), grown by
+// `tolerance`.
+bool InQuadOnPlane(const SeenPlane& plane, const SRECT& r, const SPOINT& at, int32_t tolerance)
+{
+    if (RectIsEmpty(&r))
+        return false;
+    SPOINT pts[4];
+    const SPOINT corners[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        if (!plane.device.Map(corners[i].x, corners[i].y, x, y) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        pts[i] = SPOINT{ToCoord(x), ToCoord(y)};
+    }
+    return InQuad(pts, at, tolerance);
+}
+
+// Whether `at` hits what `plane` (seen in perspective) draws of `symbol` at
+// `frame` (`local` when it has no symbol: a script object's box): each plane
+// placed in depth on it inside the outline the eye sees it at through its
+// placement and those round it, as it is drawn, the rest inside the outline
+// of the rectangle round it on the plane. `nested` tells whether planes
+// placed in depth were found on it.
+bool HitsOnSeenPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* symbol, int frame, const SRECT& local,
+                     const SPOINT& at, int32_t tolerance, bool& nested)
+{
+    nested = false;
+    if (!symbol)
+        return InQuadOnPlane(plane, local, at, tolerance);
+    bool hit = false;
+    SRECT flat;
+    RectSetEmpty(&flat);
+    WalkSeenOnPlane(
+        player, plane, symbol, frame, MATRIX{fixed1, 0, 0, fixed1, 0, 0},
+        [&](const PlaneOnPlane& inner) {
+            nested = true;
+            bool deeper = false;
+            if (!hit)
+                hit = HitsOnSeenPlane(player, inner.seen, inner.symbol, inner.frame, inner.local, at, tolerance, deeper);
+        },
+        [&](const SRECT& lying) { RectUnion(&flat, &lying, &flat); });
+    return hit || InQuadOnPlane(plane, flat, at, tolerance);
+}
+
 // Whether `probe` hits `instance`, placed in 3D and drawn by the renderer,
 // inside the outline its stage player projects of `contents` (its symbol's
 // space at the shown frame): the turned quadrilateral of its plane, or the
@@ -1905,7 +2011,7 @@ bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at,
 // hit, `onPlane` is the point where it lies on the plane (the symbol's
 // space), when it can be taken back there.
 bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SRECT& contents,
-                        std::optional<SPOINT>& onPlane)
+                        std::optional<SPOINT>& onPlane, CPicPage* symbol, int frame)
 {
     // A classic tween's in-between shows its key placed in 3D turned with
     // the in-between's matrix in the parent's space, then projected; the
@@ -1940,6 +2046,16 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
     bool hit = false;
     if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, g_hitToRoot, pts, quad)) {
         hit = InQuad(pts, at, probe.tolerance);
+        // Holding planes placed in depth, each is hit where it is drawn,
+        // through both placements, and the rest inside its own outline.
+        Matrix3D m;
+        instance.GetAdjustedMatrix3D(&m, true);
+        bool nested = false;
+        if (SeenPlane top; TopSeenPlane(player, g_hitToRoot, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, m, contents, top)) {
+            const bool parts = HitsOnSeenPlane(player, top, symbol, frame, contents, at, probe.tolerance, nested);
+            if (nested)
+                hit = parts;
+        }
         SPOINT back{0, 0};
         if (hit && OntoPlane(contents, quad, at, back))
             onPlane = back;
@@ -2009,7 +2125,14 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
             symbol->GetBounds(&frameBounds, true, true);
         }
         std::optional<SPOINT> onPlane;
-        if (!HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane))
+        bool hit = false;
+        {
+            // (Its symbol's contents are walked for the planes placed in
+            // depth on it.)
+            WalkScope walk(m_walkDepth);
+            hit = HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane, symbol, shown);
+        }
+        if (!hit)
             return false;
         // The colour under the point is the symbol's where the point lies on
         // the plane, seen through the instance's colour effect.
@@ -2281,3 +2404,4 @@ void CPicSymbol::ResetCenter()
     const SPOINT origin{0, 0};
     SetXformCenter(&origin, nullptr);
 }
+

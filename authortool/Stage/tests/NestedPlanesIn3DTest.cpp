@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
@@ -17,6 +18,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
@@ -24,6 +26,7 @@
 #include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/PlacedIn3DInstanceTestSupport.h"
+#include "Stage/tests/ProjectedCornersTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
@@ -225,6 +228,173 @@ TEST(NestedPlanesIn3D, AClipPlacedIn3DInAFlatClipInsideAClipPlacedIn3DIsSeenThro
         SeenWhereExpectedAtBothZooms(scene.inView.view, expected, row.what, compared);
     }
     EXPECT_EQ(compared, 3 * 2);
+}
+
+} // namespace nestedplanesin3d
+
+namespace nestedplanesin3d {
+
+// The rows of the two tests below: the outer clip and the box inside it
+// turned about y or x, or facing the eye at a depth of their own.
+struct Row {
+    const char* what;
+    Matrix3D outer, inner;
+};
+
+std::vector<Row> Rows()
+{
+    return {{"both turned about y", Turned(1, 0.6f, 150, 110, 30), Turned(1, -0.4f, 10, 5, 40)},
+            {"outer about y, inner about x", Turned(1, 0.6f, 150, 110, 30), Turned(0, 0.6f, -10, 10, -30)},
+            {"outer about x, inner about y", Turned(0, -0.5f, 140, 100, 20), Turned(1, 0.7f, 10, 5, 40)},
+            {"outer about x, inner facing nearer", Turned(0, -0.5f, 140, 100, 20), Turned(1, 0, 5, 0, -60)},
+            {"outer facing further, inner about y", Turned(1, 0, 130, 100, 80), Turned(1, 0.7f, 10, 5, 40)}};
+}
+
+// "Draw Views On Stage" off while it lives, when asked: the renderer draws
+// the views.
+struct ViewsOff {
+    explicit ViewsOff(bool off) : were(CStagePlayer::ViewsOnStage())
+    {
+        if (off)
+            CStagePlayer::SetViewsOnStage(false);
+    }
+    ~ViewsOff() { CStagePlayer::SetViewsOnStage(were); }
+    ViewsOff(const ViewsOff&) = delete;
+    ViewsOff& operator=(const ViewsOff&) = delete;
+    bool were;
+};
+
+// The corners of the box's contents through both placements, as the
+// document's perspective shows them (the root's twips).
+std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const MATRIX* between = nullptr)
+{
+    const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+    const Matrix3D placed =
+        between ? Then(Then(row.inner, Matrix3D(*between)), row.outer) : Then(row.inner, row.outer);
+    return projectedcornerstest::ProjectedCorners(scene.inView.example.doc, livestagetest::ContentsOf(scene.inner),
+                                                  none, placed);
+}
+
+// Clicks near the middle of the drawn quadrilateral `q`, near each corner
+// and 6 px inside each side hit `found`; clicks 6 px beyond each side miss.
+// Answers the clicks made; `missed` counts the answers that were wrong.
+int ClicksByTheDrawnQuad(CSketchView& view, CPicObj* found, const std::vector<SPOINT>& q, int& wrong)
+{
+    double cx = 0, cy = 0;
+    for (const SPOINT& p : q)
+        cx += p.x / 4.0, cy += p.y / 4.0;
+    const auto toward = [&](const SPOINT& p, double share) {
+        return SPOINT{static_cast<SCOORD>(std::lround(cx + (p.x - cx) * share)),
+                      static_cast<SCOORD>(std::lround(cy + (p.y - cy) * share))};
+    };
+    const auto offSide = [&](std::size_t i, double by) {
+        const SPOINT& a = q[i];
+        const SPOINT& b = q[(i + 1) % 4];
+        const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+        double nx = b.y - a.y, ny = -(b.x - a.x);
+        const double length = std::hypot(nx, ny);
+        nx /= length, ny /= length;
+        if (nx * (mx - cx) + ny * (my - cy) < 0)
+            nx = -nx, ny = -ny;
+        return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)), static_cast<SCOORD>(std::lround(my + ny * by))};
+    };
+    struct Point {
+        std::string what;
+        SPOINT at;
+        bool hits;
+    };
+    std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        points.push_back({"near corner " + std::to_string(i), toward(q[i], 0.8), true});
+        points.push_back({"inside side " + std::to_string(i), offSide(i, -120), true});
+        points.push_back({"beyond side " + std::to_string(i), offSide(i, 120), false});
+    }
+    int clicks = 0;
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px");
+        CSketchViewTarget target;
+        target.point = p.at;
+        target.betweenFrames = true;
+        const bool hit = view.FindTarget(&target) && target.obj == found;
+        EXPECT_EQ(hit, p.hits);
+        wrong += hit != p.hits;
+        ++clicks;
+    }
+    return clicks;
+}
+
+// A click on the box placed in 3D inside the clip placed in 3D hits the
+// clip where the box is drawn, through both placements, and misses just
+// beyond its drawn sides: on the live stage and in a view the renderer
+// draws.
+TEST(NestedPlanesIn3D, AClickHitsTheClipWhereThePlaneInsideItIsDrawn)
+{
+    livestagetest::ViewsOnStage on;
+    int clicks = 0;
+    for (const bool onStage : {true, false})
+        for (const Row& row : Rows()) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+            ViewsOff off(!onStage);
+            NestedPlanes scene;
+            ASSERT_TRUE(scene.ready);
+            scene.Place(row.outer, row.inner);
+            View& view = scene.inView.view;
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            IStagePlayer* player = scene.outer->GetStagePlayer();
+            ASSERT_TRUE(player && player->PagesOnStage() == onStage);
+            int wrong = 0;
+            clicks += ClicksByTheDrawnQuad(view, scene.outer, DrawnCorners(scene, row), wrong);
+            std::printf("%-40s %-30s %d of 13 clicks wrong\n", row.what,
+                        onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+        }
+    EXPECT_EQ(clicks, 2 * 5 * 13);
+}
+
+// The clip's bounds and the corners of its selection frame are the box
+// round where the box inside it is drawn, through both placements (within
+// a pixel), on the live stage and in a view the renderer draws.
+TEST(NestedPlanesIn3D, TheClipsBoundsAndSelectionFrameHoldThePlaneInsideItWhereItIsDrawn)
+{
+    livestagetest::ViewsOnStage on;
+    int measured = 0;
+    for (const bool onStage : {true, false})
+        for (const Row& row : Rows()) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+            ViewsOff off(!onStage);
+            NestedPlanes scene;
+            ASSERT_TRUE(scene.ready);
+            scene.Place(row.outer, row.inner);
+            View& view = scene.inView.view;
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            SRECT want{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            for (const SPOINT& p : DrawnCorners(scene, row))
+                want.xmin = std::min(want.xmin, p.x), want.xmax = std::max(want.xmax, p.x),
+                want.ymin = std::min(want.ymin, p.y), want.ymax = std::max(want.ymax, p.y);
+            CPicBounds bounds;
+            scene.outer->GetBounds(&bounds, true, true);
+            SPOINT pts[4];
+            ASSERT_EQ(scene.outer->GetProjectedBoundsPts(pts, false, false, nullptr), 4);
+            const SRECT frame{pts[0].x, pts[2].x, pts[0].y, pts[2].y};
+            std::printf("%-40s %-30s expected %6.1f %6.1f %6.1f %6.1f; bounds %6.1f %6.1f %6.1f %6.1f; frame %6.1f "
+                        "%6.1f %6.1f %6.1f\n",
+                        row.what, onStage ? "on the live stage" : "in a view the renderer draws", want.xmin / 20.0,
+                        want.xmax / 20.0, want.ymin / 20.0, want.ymax / 20.0, bounds.m_rect.xmin / 20.0,
+                        bounds.m_rect.xmax / 20.0, bounds.m_rect.ymin / 20.0, bounds.m_rect.ymax / 20.0,
+                        frame.xmin / 20.0, frame.xmax / 20.0, frame.ymin / 20.0, frame.ymax / 20.0);
+            for (const auto& [got, what] : {std::pair{bounds.m_rect, "bounds"}, std::pair{frame, "selection frame"}}) {
+                SCOPED_TRACE(what);
+                EXPECT_NEAR(got.xmin, want.xmin, 20);
+                EXPECT_NEAR(got.xmax, want.xmax, 20);
+                EXPECT_NEAR(got.ymin, want.ymin, 20);
+                EXPECT_NEAR(got.ymax, want.ymax, 20);
+            }
+            ++measured;
+        }
+    EXPECT_EQ(measured, 2 * 5);
 }
 
 } // namespace nestedplanesin3d
