@@ -2255,15 +2255,30 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
 namespace {
 
 // Where an instance placed in 3D shows the points of its own space on the
-// stage (twips, the parent's space), and back.
+// stage (twips, the parent's space), and back. On a plane placed in 3D
+// whose contents are being snapped to (`outer`, `chain` taking the parent's
+// twips onto that plane's), it is seen through both placements, as it is
+// drawn, and its points are given where the eye sees them on the outer
+// plane, in the parent's twips.
 class PlaneOnStage
 {
 public:
-    PlaneOnStage(const ThreeDInstance& threeD, IStagePlayer* player) : m_player(player)
+    PlaneOnStage(const ThreeDInstance& threeD, IStagePlayer* player, const PlaneOnStage* outer = nullptr,
+                 const MATRIX* chain = nullptr)
+        : m_player(player)
     {
-        threeD.GetAdjustedMatrix3DImpl(m_full, true);
+        threeD.GetAdjustedMatrix3DImpl(m_own, true);
+        m_full = m_own;
+        if (outer && chain && MatrixInvert(chain, &m_back)) {
+            // Through the parent's placement on the outer plane, then the
+            // outer plane's own placements.
+            Matrix3D onOuter;
+            Matrix3D::mulInPlace(onOuter, m_own, Matrix3D(*chain));
+            Matrix3D::mulInPlace(m_full, onOuter, outer->m_full);
+            m_outer = outer;
+        }
     }
-    void Forward(double x, double y, double& sx, double& sy) const
+    bool Forward(double x, double y, double& sx, double& sy) const
     {
         const double X = m_full.m[0] * x + m_full.m[4] * y + m_full.m[12];
         const double Y = m_full.m[1] * x + m_full.m[5] * y + m_full.m[13];
@@ -2272,26 +2287,36 @@ public:
         // On a plane seen in perspective nothing is projected again.
         if (Z != 0 && !DrawingOnAPlaneSeenInPerspective())
             m_player->World3DToScreenExact(X / 20, Y / 20, Z / 20, sx, sy);
+        if (!m_outer)
+            return std::isfinite(sx) && std::isfinite(sy);
+        // Seen on the stage, then where the eye sees that on the outer plane.
+        double ox = 0, oy = 0;
+        if (!std::isfinite(sx) || !std::isfinite(sy) || !m_outer->Back(sx, sy, ox, oy))
+            return false;
+        sx = m_back.a / 65536.0 * ox + m_back.c / 65536.0 * oy + m_back.tx;
+        sy = m_back.b / 65536.0 * ox + m_back.d / 65536.0 * oy + m_back.ty;
+        return true;
     }
     // The point of the plane seen at (sx, sy), found by Newton's steps from
     // the flat part's answer; false where the steps do not settle.
     bool Back(double sx, double sy, double& x, double& y) const
     {
-        const double a = m_full.m[0], b = m_full.m[1], c = m_full.m[4], d = m_full.m[5];
+        const double a = m_own.m[0], b = m_own.m[1], c = m_own.m[4], d = m_own.m[5];
         const double det = a * d - b * c;
         if (std::fabs(det) < 1e-9)
             return false;
-        x = (d * (sx - m_full.m[12]) - c * (sy - m_full.m[13])) / det;
-        y = (a * (sy - m_full.m[13]) - b * (sx - m_full.m[12])) / det;
+        x = (d * (sx - m_own.m[12]) - c * (sy - m_own.m[13])) / det;
+        y = (a * (sy - m_own.m[13]) - b * (sx - m_own.m[12])) / det;
         const double step = 200;  // twips
         for (int i = 0; i < 24; ++i) {
             double fx, fy, ux, uy, vx, vy;
-            Forward(x, y, fx, fy);
+            if (!Forward(x, y, fx, fy))
+                return false;
             const double ex = sx - fx, ey = sy - fy;
             if (std::fabs(ex) < 0.5 && std::fabs(ey) < 0.5)
                 return true;
-            Forward(x + step, y, ux, uy);
-            Forward(x, y + step, vx, vy);
+            if (!Forward(x + step, y, ux, uy) || !Forward(x, y + step, vx, vy))
+                return false;
             const double j11 = (ux - fx) / step, j21 = (uy - fy) / step, j12 = (vx - fx) / step,
                          j22 = (vy - fy) / step;
             const double jdet = j11 * j22 - j12 * j21;
@@ -2305,8 +2330,14 @@ public:
 
 private:
     IStagePlayer* m_player;
+    Matrix3D m_own;
     Matrix3D m_full;
+    const PlaneOnStage* m_outer = nullptr;
+    MATRIX m_back{fixed1, 0, 0, fixed1, 0, 0};
 };
+
+// The plane placed in 3D whose contents are being snapped to.
+const PlaneOnStage* g_snapPlane = nullptr;
 
 // The record snapped to the points of `symbol` (shown at `frame`) where an
 // instance placed in 3D projects them on the stage: the reference point is
@@ -2326,9 +2357,8 @@ void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage*
     // The plane's lengths against the stage's about the point, to search as
     // far on the plane as the record does on the stage.
     double fx, fy, ux, uy, vx, vy;
-    plane.Forward(x, y, fx, fy);
-    plane.Forward(x + 200, y, ux, uy);
-    plane.Forward(x, y + 200, vx, vy);
+    if (!plane.Forward(x, y, fx, fy) || !plane.Forward(x + 200, y, ux, uy) || !plane.Forward(x, y + 200, vx, vy))
+        return;
     const double shrink = std::min(std::hypot(ux - fx, uy - fy), std::hypot(vx - fx, vy - fy)) / 200;
     if (!(shrink > 1e-3))
         return;
@@ -2338,11 +2368,17 @@ void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage*
     onPlane.maxDistance = static_cast<int32_t>(std::min(1e8, limit / shrink));
     onPlane.frame = frame;
     onPlane.keyframeContent = record->keyframeContent;
-    symbol->Snap(&onPlane);
+    {
+        const PlaneOnStage* const outer = g_snapPlane;
+        g_snapPlane = &plane;
+        symbol->Snap(&onPlane);
+        g_snapPlane = outer;
+    }
     if (!onPlane.found)
         return;
     double px, py;
-    plane.Forward(onPlane.snappedPoint.x, onPlane.snappedPoint.y, px, py);
+    if (!plane.Forward(onPlane.snappedPoint.x, onPlane.snappedPoint.y, px, py))
+        return;
     const SPOINT shownInParent{static_cast<SCOORD>(std::lround(px)), static_cast<SCOORD>(std::lround(py))};
     SPOINT shown;
     MatrixTransformPoint(&record->matrix, &shownInParent, &shown);
@@ -2370,7 +2406,7 @@ void CPicSymbol::Snap(SnapRecord* record)
     // Placed in 3D, the instance is drawn projected: it snaps to its
     // contents where they are projected.
     if (!(shown == 0 && FirstFrameEmpty()) && HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {
-        const PlaneOnStage plane(*this, GetStagePlayer());
+        const PlaneOnStage plane(*this, GetStagePlayer(), g_snapPlane, &record->matrix);
         WalkScope walk(m_walkDepth);
         SnapWhereProjected(record, plane, symbol, shown);
         return;

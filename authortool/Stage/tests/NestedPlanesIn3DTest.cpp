@@ -13,6 +13,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -395,6 +396,55 @@ TEST(NestedPlanesIn3D, TheClipsBoundsAndSelectionFrameHoldThePlaneInsideItWhereI
             ++measured;
         }
     EXPECT_EQ(measured, 2 * 5);
+}
+
+} // namespace nestedplanesin3d
+
+namespace nestedplanesin3d {
+
+// A point 40 twips out from each corner of the box placed in 3D inside the
+// clip placed in 3D, where the box is drawn through both placements, snaps
+// onto that corner (within half a pixel) by the tools' snap to objects, on
+// the live stage and in a view the renderer draws.
+TEST(NestedPlanesIn3D, APointNearACornerOfThePlaneInsideTheClipSnapsOntoItWhereItIsDrawn)
+{
+    livestagetest::ViewsOnStage on;
+    int asked = 0;
+    for (const bool onStage : {true, false})
+        for (const Row& row : Rows()) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+            ViewsOff off(!onStage);
+            NestedPlanes scene;
+            ASSERT_TRUE(scene.ready);
+            scene.Place(row.outer, row.inner);
+            View& view = scene.inView.view;
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            const std::vector<SPOINT> q = DrawnCorners(scene, row);
+            double cx = 0, cy = 0;
+            for (const SPOINT& p : q)
+                cx += p.x / 4.0, cy += p.y / 4.0;
+            int wrong = 0;
+            for (const SPOINT& corner : q) {
+                const double dx = corner.x - cx, dy = corner.y - cy, length = std::hypot(dx, dy);
+                SnapRecord record;
+                record.referencePoint = SPOINT{static_cast<SCOORD>(std::lround(corner.x + 40 * dx / length)),
+                                               static_cast<SCOORD>(std::lround(corner.y + 40 * dy / length))};
+                record.maxDistance = 300;
+                SnapToObjects(&view, &record, false);
+                const bool onto = record.found && std::abs(record.snappedPoint.x - corner.x) <= 10 &&
+                                  std::abs(record.snappedPoint.y - corner.y) <= 10;
+                EXPECT_TRUE(onto) << "near " << corner.x << ", " << corner.y << ": "
+                                  << (record.found ? "snapped to " : "nothing found, ") << record.snappedPoint.x
+                                  << ", " << record.snappedPoint.y;
+                wrong += !onto;
+                ++asked;
+            }
+            std::printf("%-40s %-30s %d of 4 snaps off the drawn corners\n", row.what,
+                        onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+        }
+    EXPECT_EQ(asked, 2 * 5 * 4);
 }
 
 } // namespace nestedplanesin3d
