@@ -326,6 +326,9 @@ struct PlaneOnPlane {
     SRECT shadow;
 };
 
+void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                    SRECT& out, int depth = 0);
+
 // Walks what `page` holds at `frame` on `plane` (directly or in clips placed
 // flat, `chain` taking the page's twips onto the plane's): each plane
 // placed in depth there that the eye sees on it is given to `nested`; when
@@ -399,6 +402,14 @@ void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* pag
             SeenPlane seen;
             if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
                 continue;
+            if (symbol) {
+                // Its own copy holds where the planes placed in depth on it
+                // lie (as it is drawn): so much of it lies on this plane.
+                const SRECT flatOnIt = local;
+                AddSeenOnPlane(player, seen, symbol, shown, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, local, depth + 1);
+                if (!RectEqual(&local, &flatOnIt) && !SeenThrough(player, plane, Affine(chain), m, local, seen))
+                    continue;
+            }
             const double corners[4][2] = {{double(local.xmin), double(local.ymin)},
                                           {double(local.xmax), double(local.ymin)},
                                           {double(local.xmax), double(local.ymax)},
@@ -434,10 +445,11 @@ void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* pag
 // page's twips onto the plane's): the rectangle round them, in the plane's
 // twips, into `out`. The copy of `plane` holds them there.
 void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
-                    SRECT& out)
+                    SRECT& out, int depth)
 {
-    WalkSeenOnPlane(player, plane, page, frame, chain,
-                    [&](const PlaneOnPlane& nested) { RectUnion(&out, &nested.shadow, &out); }, {});
+    WalkSeenOnPlane(
+        player, plane, page, frame, chain, [&](const PlaneOnPlane& nested) { RectUnion(&out, &nested.shadow, &out); },
+        {}, depth);
 }
 
 // Placing an instance on a plane whose copy is being drawn: where (read

@@ -83,7 +83,7 @@ struct NestedPlanes {
             CDocumentPage* middlePage = newcliptest::NewClip(view, middleKey);
             if (!middlePage)
                 return;
-            auto* middle = new CPicSymbol(false);
+            middle = new CPicSymbol(false);
             outerKey->AddChild(middle, CPicObj::kLast);
             middle->Attach(middlePage);
             MATRIX placed = *between;
@@ -111,8 +111,18 @@ struct NestedPlanes {
         outer->Invalidate(CPicObj::kInvalidateSelf);
     }
 
+    // The clip between placed in depth too (three planes deep).
+    void PlaceBetween(const Matrix3D& placed)
+    {
+        MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+        middle->SetMatrix(&none);
+        middle->SetMatrix3D(placed, false);
+        middle->Invalidate(CPicObj::kInvalidateSelf);
+    }
+
     livestagetest::ExampleOnView<View> inView{"Effects"};
     CPicSymbol* outer = nullptr;
+    CPicSymbol* middle = nullptr;
     CPicSymbol* inner = nullptr;
     bool ready = false;
 };
@@ -267,11 +277,10 @@ struct ViewsOff {
 
 // The corners of the box's contents through both placements, as the
 // document's perspective shows them (the root's twips).
-std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const MATRIX* between = nullptr)
+std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const Matrix3D* between = nullptr)
 {
     const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
-    const Matrix3D placed =
-        between ? Then(Then(row.inner, Matrix3D(*between)), row.outer) : Then(row.inner, row.outer);
+    const Matrix3D placed = between ? Then(Then(row.inner, *between), row.outer) : Then(row.inner, row.outer);
     return projectedcornerstest::ProjectedCorners(scene.inView.example.doc, livestagetest::ContentsOf(scene.inner),
                                                   none, placed);
 }
@@ -445,6 +454,72 @@ TEST(NestedPlanesIn3D, APointNearACornerOfThePlaneInsideTheClipSnapsOntoItWhereI
                         onStage ? "on the live stage" : "in a view the renderer draws", wrong);
         }
     EXPECT_EQ(asked, 2 * 5 * 4);
+}
+
+} // namespace nestedplanesin3d
+
+namespace nestedplanesin3d {
+
+// Three planes deep: the box placed in 3D in a clip placed in 3D (flat
+// matrix turned a little within the screen, scaled and moved) inside a clip
+// placed in 3D, each turned about y or x or facing the eye. The box is drawn
+// through all three placements on the stage and in the renderer alike
+// (within 2 px of its corners worked out by hand, the two drawings inked
+// alike, at 100 and 200 %), and a click hits the outer clip inside where it
+// is drawn and misses just beyond, on both sides.
+TEST(NestedPlanesIn3D, APlaneThreePlanesDeepIsDrawnAndHitThroughAllThreePlacements)
+{
+    livestagetest::ViewsOnStage on;
+    const double turn = 0.3, scale = 0.8;
+    const auto fixed = [](double v) { return static_cast<SFIXED>(std::lround(v * 65536.0)); };
+    const MATRIX between{fixed(std::cos(turn) * scale), fixed(std::sin(turn) * scale), fixed(-std::sin(turn) * scale),
+                         fixed(std::cos(turn) * scale), 15 * 20, -10 * 20};
+    const struct {
+        Row row;
+        Matrix3D middle;
+    } rows[] = {{{"all three turned about y", Turned(1, 0.5f, 150, 110, 30), Turned(1, -0.3f, 10, 5, 40)},
+                 Turned(1, 0.4f, -10, 0, 20)},
+                {{"outer about x, middle about y, inner about x", Turned(0, -0.5f, 140, 100, 20),
+                  Turned(0, 0.5f, -10, 10, -30)},
+                 Turned(1, -0.5f, 5, 5, 30)},
+                {{"outer facing, middle about x, inner about y", Turned(1, 0, 130, 100, 80),
+                  Turned(1, 0.6f, 10, 0, 20)},
+                 Turned(0, 0.5f, 0, 10, -20)}};
+    int compared = 0, clicks = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row.what);
+        // The middle clip's 3D matrix carries the flat placement and its
+        // turn.
+        const Matrix3D middle = Then(Matrix3D(between), r.middle);
+        for (const bool onStage : {true, false}) {
+            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+            ViewsOff off(!onStage);
+            NestedPlanes scene(&between);
+            ASSERT_TRUE(scene.ready);
+            scene.Place(r.row.outer, r.row.inner);
+            scene.PlaceBetween(middle);
+            ASSERT_TRUE(scene.middle->HasMatrix3D());
+            View& view = scene.inView.view;
+            if (onStage) {
+                const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+                const SRECT expected =
+                    livestagetest::ProjectedByHand(scene.inView.example.doc, livestagetest::ContentsOf(scene.inner),
+                                                   none, Then(Then(r.row.inner, middle), r.row.outer));
+                SeenWhereExpectedAtBothZooms(view, expected, r.row.what, compared);
+                view.Zoom(3277, nullptr);
+            }
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            IStagePlayer* player = scene.outer->GetStagePlayer();
+            ASSERT_TRUE(player && player->PagesOnStage() == onStage);
+            int wrong = 0;
+            clicks += ClicksByTheDrawnQuad(view, scene.outer, DrawnCorners(scene, r.row, &middle), wrong);
+            std::printf("%-46s %-30s %d of 13 clicks wrong\n", r.row.what,
+                        onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+        }
+    }
+    EXPECT_EQ(compared, 3 * 2);
+    EXPECT_EQ(clicks, 3 * 2 * 13);
 }
 
 } // namespace nestedplanesin3d
