@@ -317,14 +317,45 @@ SRECT FlatOnPlane(CPicPage* symbol, int frame)
 // below finds it: how the eye sees it (`seen`), what it holds (`local`,
 // twips of its space; `symbol` shows it at `frame`, none for a script
 // object's box) and the rectangle round where it lies on the outer plane
-// (`shadow`, the outer plane's twips).
+// (`shadow`, the outer plane's twips). Not `drawn` where the eye sees none
+// of it there (then only `local`, `symbol` and `frame` hold).
 struct PlaneOnPlane {
     const SeenPlane& seen;
     SRECT local;
     CPicPage* symbol;
     int frame;
     SRECT shadow;
+    bool drawn;
 };
+
+// Where the eye sees the plane `seen` (holding `local`, twips of its space)
+// on the plane `plane`: the rectangle round it there (the outer plane's
+// twips) into `shadow`; false where the ray to a corner meets the outer
+// plane at or behind the eye (the plane has no place there and is not
+// drawn).
+bool ShadowOnPlane(const SeenPlane& plane, const SeenPlane& seen, const SRECT& local, SRECT& shadow)
+{
+    Homography back;
+    if (RectIsEmpty(&local) || !Invert(plane.device, back))
+        return false;
+    const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
+                                  {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& c : corners) {
+        const double* d = seen.device.h;
+        const double u = d[0] * c[0] + d[1] * c[1] + d[2], v = d[3] * c[0] + d[4] * c[1] + d[5];
+        const double w = d[6] * c[0] + d[7] * c[1] + d[8];
+        const double* b = back.h;
+        const double px = b[0] * u + b[1] * v + b[2] * w, py = b[3] * u + b[4] * v + b[5] * w;
+        const double pw = b[6] * u + b[7] * v + b[8] * w;
+        if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw))
+            return false;
+        x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
+        x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
+    }
+    shadow = SRECT{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)), ToCoord(std::ceil(y1))};
+    return true;
+}
 
 void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
                     SRECT& out, int depth = 0);
@@ -335,7 +366,7 @@ void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page
 // `flat` is given, the rectangle round each other thing lying flat on the
 // plane (a keyframe's own drawing, an object), in the plane's twips, goes
 // to it. A plane placed in depth whose corners the eye sees on the outer
-// plane only behind the eye is not drawn, and is given to neither.
+// plane only behind the eye is not drawn: it is given to `nested` as such.
 void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
                      const std::function<void(const PlaneOnPlane&)>& nested,
                      const std::function<void(const SRECT&)>& flat, int depth = 0)
@@ -355,8 +386,7 @@ void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* pag
         if (!RectIsEmpty(&bounds.m_rect))
             flat(bounds.m_rect);
     };
-    Homography back;
-    if (!page || depth > 16 || !Invert(plane.device, back))
+    if (!page || depth > 16)
         return;
     for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
         CPicLayer* layer = row->GetCPicLayerPtr();
@@ -400,42 +430,19 @@ void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* pag
                 continue;
             }
             SeenPlane seen;
-            if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
-                continue;
-            if (symbol) {
+            bool drawn = SeenThrough(player, plane, Affine(chain), m, local, seen);
+            if (drawn && symbol) {
                 // Its own copy holds where the planes placed in depth on it
                 // lie (as it is drawn): so much of it lies on this plane.
                 const SRECT flatOnIt = local;
                 AddSeenOnPlane(player, seen, symbol, shown, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, local, depth + 1);
-                if (!RectEqual(&local, &flatOnIt) && !SeenThrough(player, plane, Affine(chain), m, local, seen))
-                    continue;
+                drawn = RectEqual(&local, &flatOnIt) || SeenThrough(player, plane, Affine(chain), m, local, seen);
             }
-            const double corners[4][2] = {{double(local.xmin), double(local.ymin)},
-                                          {double(local.xmax), double(local.ymin)},
-                                          {double(local.xmax), double(local.ymax)},
-                                          {double(local.xmin), double(local.ymax)}};
-            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-            bool onPlane = true;
-            for (const auto& c : corners) {
-                const double* d = seen.device.h;
-                const double u = d[0] * c[0] + d[1] * c[1] + d[2], v = d[3] * c[0] + d[4] * c[1] + d[5];
-                const double w = d[6] * c[0] + d[7] * c[1] + d[8];
-                const double* b = back.h;
-                const double px = b[0] * u + b[1] * v + b[2] * w, py = b[3] * u + b[4] * v + b[5] * w;
-                const double pw = b[6] * u + b[7] * v + b[8] * w;
-                if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw)) {
-                    onPlane = false;
-                    break;
-                }
-                x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
-                x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
-            }
-            if (!onPlane)
-                continue;
+            SRECT shadow;
+            RectSetEmpty(&shadow);
+            drawn = drawn && ShadowOnPlane(plane, seen, local, shadow);
             if (nested)
-                nested(PlaneOnPlane{seen, local, symbol, shown,
-                                    SRECT{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)),
-                                          ToCoord(std::ceil(y1))}});
+                nested(PlaneOnPlane{seen, local, symbol, shown, shadow, drawn});
         }
     }
 }
@@ -448,8 +455,27 @@ void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page
                     SRECT& out, int depth)
 {
     WalkSeenOnPlane(
-        player, plane, page, frame, chain, [&](const PlaneOnPlane& nested) { RectUnion(&out, &nested.shadow, &out); },
+        player, plane, page, frame, chain,
+        [&](const PlaneOnPlane& nested) {
+            if (nested.drawn)
+                RectUnion(&out, &nested.shadow, &out);
+        },
         {}, depth);
+}
+
+// Whether a plane placed by `m` in depth on a plane placed by `outer` in
+// depth (both in the space the stage projects in), holding `local`, is
+// drawn there, as the walk above finds it: false where the ray to a corner
+// meets the outer plane at or behind the eye. True where the outer plane
+// cannot be set out round its origin (nothing is known against it).
+bool DrawnOnOuterPlane(IStagePlayer* player, const Matrix3D& outer, const Matrix3D& m, const SRECT& local)
+{
+    const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+    SeenPlane top, seen;
+    if (!TopSeenPlane(player, none, none, outer, SRECT{-1000, 1000, -1000, 1000}, top))
+        return true;
+    SRECT shadow;
+    return SeenThrough(player, top, Homography{}, m, local, seen) && ShadowOnPlane(top, seen, local, shadow);
 }
 
 // Placing an instance on a plane whose copy is being drawn: where (read
@@ -1767,8 +1793,15 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             // The stage lays the plane out round its contents: where a corner
             // of them lies at or behind the eye, none of it is drawn, and
             // nothing of it bounds.
+            // Placed in depth on a plane placed in depth (`m`), it is drawn
+            // only where the eye sees it on that plane: nowhere when the ray
+            // to a corner meets that plane behind the eye.
+            Matrix3D own;
+            GetAdjustedMatrix3DImpl(own, true);
+            const bool nested = m && GetStagePlayer() && SeenInPerspective(*m) && SeenInPerspective(own);
             if (!DrawingOnAPlaneSeenInPerspective() &&
-                ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents())) {
+                (ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents()) ||
+                 (nested && !DrawnOnOuterPlane(GetStagePlayer(), *m, own, plane.Contents())))) {
                 RectSetEmpty(&r);
                 if (corners)
                     for (int i = 0; i < 4; ++i)
@@ -2007,9 +2040,10 @@ bool HitsOnSeenPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* sym
     WalkSeenOnPlane(
         player, plane, symbol, frame, MATRIX{fixed1, 0, 0, fixed1, 0, 0},
         [&](const PlaneOnPlane& inner) {
+            // (One not drawn is hit nowhere.)
             nested = true;
             bool deeper = false;
-            if (!hit)
+            if (!hit && inner.drawn)
                 hit = HitsOnSeenPlane(player, inner.seen, inner.symbol, inner.frame, inner.local, at, tolerance, deeper);
         },
         [&](const SRECT& lying) { RectUnion(&flat, &lying, &flat); });

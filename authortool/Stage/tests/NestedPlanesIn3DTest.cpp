@@ -523,3 +523,90 @@ TEST(NestedPlanesIn3D, APlaneThreePlanesDeepIsDrawnAndHitThroughAllThreePlacemen
 }
 
 } // namespace nestedplanesin3d
+
+namespace nestedplanesin3d {
+
+// Where the ray from the eye through `p` meets the plane through `o` of
+// normal `n` (pixels, the root's space, the eye at `eye`): the share of the
+// way from the eye to `p` (negative: behind the eye).
+double AlongTheRay(const double eye[3], const double p[3], const double o[3], const double n[3])
+{
+    double toPlane = 0, toPoint = 0;
+    for (int i = 0; i < 3; ++i)
+        toPlane += n[i] * (o[i] - eye[i]), toPoint += n[i] * (p[i] - eye[i]);
+    return toPlane / toPoint;
+}
+
+// The outer clip turned about y nearly edge-on to the eye, the box placed in
+// 3D 100 px off its plane on the eye's side (facing the eye): each ray from
+// the eye through a corner of the box meets the outer plane behind the eye,
+// so the box has no place on the outer plane and is not drawn, on the stage
+// or by the renderer. It is hit nowhere (not where its own placements would
+// show it) and gives the clip no perspective bounds, on both sides.
+TEST(NestedPlanesIn3D, APlaneWhoseRaysMeetTheOuterPlaneBehindTheEyeIsNotDrawnHitOrMeasured)
+{
+    livestagetest::ViewsOnStage on;
+    const Row row{"box off the outer plane on the eye's side", Turned(1, 1.3f, 150, 110, 30),
+                  Turned(1, -1.3f, 0, 0, -100)};
+    int checked = 0;
+    for (const bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+        ViewsOff off(!onStage);
+        NestedPlanes scene;
+        ASSERT_TRUE(scene.ready);
+        scene.Place(row.outer, row.inner);
+        CSketchDoc& doc = scene.inView.example.doc;
+        // The eye, and every corner's ray meeting the outer plane behind it.
+        const double width = (doc.PaperBounds().xmax - doc.PaperBounds().xmin) / 20.0;
+        const double focal = width / 2 / std::tan(doc.GetViewAngle3D() * M_PI / 360);
+        const double eye[3] = {doc.GetVanishingPoint().x / 20.0, doc.GetVanishingPoint().y / 20.0, -focal};
+        const float* o = row.outer.m;
+        const double origin[3] = {o[12] / 20.0, o[13] / 20.0, o[14] / 20.0};
+        const double normal[3] = {o[8], o[9], o[10]};
+        const Matrix3D both = Then(row.inner, row.outer);
+        const SRECT local = livestagetest::ContentsOf(scene.inner);
+        for (const SPOINT c : {SPOINT{local.xmin, local.ymin}, SPOINT{local.xmax, local.ymin},
+                               SPOINT{local.xmax, local.ymax}, SPOINT{local.xmin, local.ymax}}) {
+            const float* m = both.m;
+            const double p[3] = {(c.x * m[0] + c.y * m[4] + m[12]) / 20, (c.x * m[1] + c.y * m[5] + m[13]) / 20,
+                                 (c.x * m[2] + c.y * m[6] + m[14]) / 20};
+            ASSERT_GT(p[2], -focal + 50) << "the corner itself lies in front of the eye";
+            ASSERT_LT(AlongTheRay(eye, p, origin, normal), 0) << "its ray meets the outer plane behind the eye";
+        }
+        View& view = scene.inView.view;
+        CBitBuffer staged, drawn;
+        livestagetest::DrawBothWaysInto(view, staged, drawn);
+        const SRECT s = BlueOf(staged), d = BlueOf(drawn);
+        std::printf("%s: stage blue %d %d %d %d, renderer blue %d %d %d %d\n",
+                    onStage ? "on the live stage" : "in a view the renderer draws", s.xmin, s.xmax, s.ymin, s.ymax,
+                    d.xmin, d.xmax, d.ymin, d.ymax);
+        EXPECT_FALSE(s.xmin < s.xmax) << "the stage draws none of it";
+        EXPECT_FALSE(d.xmin < d.xmax) << "the renderer draws none of it";
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        // Where its placements would show it seen by itself: hit nowhere.
+        const std::vector<SPOINT> q = DrawnCorners(scene, row);
+        double cx = 0, cy = 0;
+        for (const SPOINT& p : q)
+            cx += p.x / 4.0, cy += p.y / 4.0;
+        int hits = 0;
+        for (const double share : {0.0, 0.5, 0.8})
+            for (const SPOINT& corner : q) {
+                CSketchViewTarget target;
+                target.point = SPOINT{static_cast<SCOORD>(std::lround(cx + (corner.x - cx) * share)),
+                                      static_cast<SCOORD>(std::lround(cy + (corner.y - cy) * share))};
+                const bool hit = view.FindTarget(&target) && target.obj == scene.outer;
+                EXPECT_FALSE(hit) << "at " << target.point.x << ", " << target.point.y;
+                hits += hit;
+            }
+        SPOINT pts[4]{};
+        const int corners = scene.outer->GetProjectedBoundsPts(pts, false, false, nullptr);
+        std::printf("  %d of 12 clicks hit; %d perspective corners (%d %d .. %d %d)\n", hits, corners, pts[0].x,
+                    pts[0].y, pts[2].x, pts[2].y);
+        EXPECT_EQ(corners, 0) << "no perspective bounds";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
+} // namespace nestedplanesin3d
