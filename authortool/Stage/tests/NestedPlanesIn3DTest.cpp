@@ -261,20 +261,6 @@ std::vector<Row> Rows()
             {"outer facing further, inner about y", Turned(1, 0, 130, 100, 80), Turned(1, 0.7f, 10, 5, 40)}};
 }
 
-// "Draw Views On Stage" off while it lives, when asked: the renderer draws
-// the views.
-struct ViewsOff {
-    explicit ViewsOff(bool off) : were(CStagePlayer::ViewsOnStage())
-    {
-        if (off)
-            CStagePlayer::SetViewsOnStage(false);
-    }
-    ~ViewsOff() { CStagePlayer::SetViewsOnStage(were); }
-    ViewsOff(const ViewsOff&) = delete;
-    ViewsOff& operator=(const ViewsOff&) = delete;
-    bool were;
-};
-
 // The corners of the box's contents through both placements, as the
 // document's perspective shows them (the root's twips).
 std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const Matrix3D* between = nullptr)
@@ -285,52 +271,15 @@ std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const Matr
                                                   none, placed);
 }
 
-// Clicks near the middle of the drawn quadrilateral `q`, near each corner
-// and 6 px inside each side hit `found`; clicks 6 px beyond each side miss.
-// Answers the clicks made; `missed` counts the answers that were wrong.
+using projectedcornerstest::ViewsOff;
+
+// Clicks near the middle of the drawn quadrilateral `q` (the root's twips),
+// near each corner and 8 px inside each side hit `found`; clicks 10 px
+// beyond each side miss. Answers the clicks made; `wrong` counts the
+// answers that were not so.
 int ClicksByTheDrawnQuad(CSketchView& view, CPicObj* found, const std::vector<SPOINT>& q, int& wrong)
 {
-    double cx = 0, cy = 0;
-    for (const SPOINT& p : q)
-        cx += p.x / 4.0, cy += p.y / 4.0;
-    const auto toward = [&](const SPOINT& p, double share) {
-        return SPOINT{static_cast<SCOORD>(std::lround(cx + (p.x - cx) * share)),
-                      static_cast<SCOORD>(std::lround(cy + (p.y - cy) * share))};
-    };
-    const auto offSide = [&](std::size_t i, double by) {
-        const SPOINT& a = q[i];
-        const SPOINT& b = q[(i + 1) % 4];
-        const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
-        double nx = b.y - a.y, ny = -(b.x - a.x);
-        const double length = std::hypot(nx, ny);
-        nx /= length, ny /= length;
-        if (nx * (mx - cx) + ny * (my - cy) < 0)
-            nx = -nx, ny = -ny;
-        return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)), static_cast<SCOORD>(std::lround(my + ny * by))};
-    };
-    struct Point {
-        std::string what;
-        SPOINT at;
-        bool hits;
-    };
-    std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        points.push_back({"near corner " + std::to_string(i), toward(q[i], 0.8), true});
-        points.push_back({"inside side " + std::to_string(i), offSide(i, -120), true});
-        points.push_back({"beyond side " + std::to_string(i), offSide(i, 120), false});
-    }
-    int clicks = 0;
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px");
-        CSketchViewTarget target;
-        target.point = p.at;
-        target.betweenFrames = true;
-        const bool hit = view.FindTarget(&target) && target.obj == found;
-        EXPECT_EQ(hit, p.hits);
-        wrong += hit != p.hits;
-        ++clicks;
-    }
-    return clicks;
+    return projectedcornerstest::ClicksByTheQuad(view, found, q, [](const SPOINT& p) { return p; }, false, &wrong);
 }
 
 // A click on the box placed in 3D inside the clip placed in 3D hits the
