@@ -2097,7 +2097,8 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
         Matrix3D m;
         instance.GetAdjustedMatrix3D(&m, true);
         bool nested = false;
-        if (SeenPlane top; TopSeenPlane(player, g_hitToRoot, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, m, contents, top)) {
+        if (SeenPlane top; symbol && symbol->Has3DInside(true, false) &&
+                           TopSeenPlane(player, g_hitToRoot, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, m, contents, top)) {
             const bool parts = HitsOnSeenPlane(player, top, symbol, frame, contents, at, probe.tolerance, nested);
             if (nested)
                 hit = parts;
