@@ -2027,13 +2027,16 @@ bool InQuadOnPlane(const SeenPlane& plane, const SRECT& r, const SPOINT& at, int
 // placed in depth on it inside the outline the eye sees it at through its
 // placement and those round it, as it is drawn, the rest inside the outline
 // of the rectangle round it on the plane. `nested` tells whether planes
-// placed in depth were found on it.
+// placed in depth were found on it. (A symbol holding itself is followed
+// 16 planes deep, as far as the walk follows flat clips.)
 bool HitsOnSeenPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* symbol, int frame, const SRECT& local,
-                     const SPOINT& at, int32_t tolerance, bool& nested)
+                     const SPOINT& at, int32_t tolerance, bool& nested, int depth = 0)
 {
     nested = false;
     if (!symbol)
         return InQuadOnPlane(plane, local, at, tolerance);
+    if (depth > 16)
+        return false;
     bool hit = false;
     SRECT flat;
     RectSetEmpty(&flat);
@@ -2044,9 +2047,10 @@ bool HitsOnSeenPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* sym
             nested = true;
             bool deeper = false;
             if (!hit && inner.drawn)
-                hit = HitsOnSeenPlane(player, inner.seen, inner.symbol, inner.frame, inner.local, at, tolerance, deeper);
+                hit = HitsOnSeenPlane(player, inner.seen, inner.symbol, inner.frame, inner.local, at, tolerance, deeper,
+                                      depth + 1);
         },
-        [&](const SRECT& lying) { RectUnion(&flat, &lying, &flat); });
+        [&](const SRECT& lying) { RectUnion(&flat, &lying, &flat); }, depth);
     return hit || InQuadOnPlane(plane, flat, at, tolerance);
 }
 

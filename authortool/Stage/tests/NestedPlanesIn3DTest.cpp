@@ -559,3 +559,51 @@ TEST(NestedPlanesIn3D, APlaneWhoseRaysMeetTheOuterPlaneBehindTheEyeIsNotDrawnHit
 }
 
 } // namespace nestedplanesin3d
+
+namespace nestedplanesin3d {
+
+// A clip placed in 3D whose symbol holds, beside Effects' box, an instance
+// of itself placed in depth: drawn, clicked and snapped to on both sides,
+// each answer comes back (the walks into the planes on a plane stop), and
+// the box where it is drawn, placed flat on the outer plane, is hit.
+TEST(NestedPlanesIn3D, AClipHoldingItselfPlacedInDepthIsDrawnHitAndSnappedTo)
+{
+    livestagetest::ViewsOnStage on;
+    for (const bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+        ViewsOff off(!onStage);
+        NestedPlanes scene;
+        ASSERT_TRUE(scene.ready);
+        // The box lies flat in the outer clip; an instance of the outer's
+        // own symbol stands beside it, turned and brought nearer.
+        const Row row{"outer turned about y", Turned(1, 0.5f, 150, 110, 30), Matrix3D()};
+        CDocumentPage* own = scene.outer->GetLibraryPage();
+        CPicFrame* key = scene.inner->GetFrameFromPicObj();
+        ASSERT_TRUE(own && key);
+        auto* itself = new CPicSymbol(false);
+        key->AddChild(itself, CPicObj::kLast);
+        itself->Attach(own);
+        MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+        itself->SetMatrix(&none);
+        itself->SetMatrix3D(Turned(1, 0.4f, 40, 10, -20), false);
+        scene.outer->SetMatrix3D(row.outer, false);
+        scene.outer->Invalidate(CPicObj::kInvalidateSelf);
+        View& view = scene.inView.view;
+        view.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(view.UpdateBuffer());
+        // The box's middle where the outer placement shows it.
+        const MATRIX flat{fixed1, 0, 0, fixed1, 0, 0};
+        const SRECT box = livestagetest::ContentsOf(scene.inner);
+        const SRECT seen = livestagetest::ProjectedByHand(scene.inView.example.doc, box, flat, row.outer);
+        CSketchViewTarget target;
+        target.point = SPOINT{(seen.xmin + seen.xmax) / 2, (seen.ymin + seen.ymax) / 2};
+        EXPECT_TRUE(view.FindTarget(&target) && target.obj == scene.outer) << "the box is hit in its middle";
+        SnapRecord record;
+        record.referencePoint = SPOINT{seen.xmin - 40, seen.ymin - 40};
+        record.maxDistance = 300;
+        SnapToObjects(&view, &record, false);
+        EXPECT_TRUE(record.found) << "something near the box's corner is snapped to";
+    }
+}
+
+} // namespace nestedplanesin3d
