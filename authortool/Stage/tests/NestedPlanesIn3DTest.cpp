@@ -1,6 +1,8 @@
 // A clip placed in 3D inside a clip placed in 3D: the inner plane is seen
 // through both placements, each point at the depth the two give it, as the
-// geometry says, by the live stage and by the renderer alike.
+// geometry says, by the live stage and by the renderer alike; it is hit,
+// snapped to and measured where it is drawn (also three planes deep), and
+// where it is not drawn at all, nowhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
