@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -270,28 +271,35 @@ bool OnSeenPlane(IStagePlayer* player, const SeenPlane& outer, const MATRIX& vie
 // The outermost plane seen in perspective, placed by `m` in the space
 // `draw` draws in (its contents `local`), as DrawPlaneThroughPerspective
 // sees it (what it is drawn on left unset).
-bool TopSeenPlane(IStagePlayer* player, CDraw* draw, const Matrix3D& m, const SRECT& local, SeenPlane& out)
+// (`edit` placing that space in the root's, `view` onto the pixels.)
+bool TopSeenPlane(IStagePlayer* player, const MATRIX& edit, const MATRIX& viewMatrix, const Matrix3D& m,
+                  const SRECT& local, SeenPlane& out)
 {
     if (!player || RectIsEmpty(&local))
         return false;
     double quad[4][2];
     const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
                                   {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
-    const Homography view = Affine(draw->viewMatrix);
+    const Homography view = Affine(viewMatrix);
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i][0], y = corners[i][1];
         const double wx = x * m.m[0] + y * m.m[4] + m.m[12], wy = x * m.m[1] + y * m.m[5] + m.m[13],
                      wz = x * m.m[2] + y * m.m[6] + m.m[14];
         double sx = 0, sy = 0;
-        player->World3DToScreenWithin(draw->editMatrix, wx, wy, wz, sx, sy);
+        player->World3DToScreenWithin(edit, wx, wy, wz, sx, sy);
         if (!view.Map(sx, sy, quad[i][0], quad[i][1]) || !std::isfinite(quad[i][0]) || !std::isfinite(quad[i][1]))
             return false;
     }
     out = SeenPlane{};
     out.toTop = m;
-    out.topEdit = draw->editMatrix;
-    out.topView = draw->viewMatrix;
+    out.topEdit = edit;
+    out.topView = viewMatrix;
     return RectOnto(local, quad, out.device);
+}
+
+bool TopSeenPlane(IStagePlayer* player, CDraw* draw, const Matrix3D& m, const SRECT& local, SeenPlane& out)
+{
+    return TopSeenPlane(player, draw->editMatrix, draw->viewMatrix, m, local, out);
 }
 
 // What `symbol` shows at `frame` lying flat on a plane seen in perspective
@@ -305,78 +313,169 @@ SRECT FlatOnPlane(CPicPage* symbol, int frame)
     return flat.m_rect;
 }
 
-// Where the eye sees, on `plane`, the planes placed in depth that `page`
-// holds at `frame` (directly or in clips placed flat, `chain` taking the
-// page's twips onto the plane's): the rectangle round them, in the plane's
-// twips, into `out`. The copy of `plane` holds them there.
-void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
-                    SRECT& out, int depth = 0)
+// A plane placed in depth on a plane seen in perspective, as the walk
+// below finds it: how the eye sees it (`seen`), what it holds (`local`,
+// twips of its space; `symbol` shows it at `frame`, none for a script
+// object's box) and the rectangle round where it lies on the outer plane
+// (`shadow`, the outer plane's twips). Not `drawn` where the eye sees none
+// of it there (then only `local`, `symbol` and `frame` hold).
+struct PlaneOnPlane {
+    const SeenPlane& seen;
+    SRECT local;
+    CPicPage* symbol;
+    int frame;
+    SRECT shadow;
+    bool drawn;
+};
+
+// Where the eye sees the plane `seen` (holding `local`, twips of its space)
+// on the plane `plane`: the rectangle round it there (the outer plane's
+// twips) into `shadow`; false where the ray to a corner meets the outer
+// plane at or behind the eye (the plane has no place there and is not
+// drawn).
+bool ShadowOnPlane(const SeenPlane& plane, const SeenPlane& seen, const SRECT& local, SRECT& shadow)
 {
     Homography back;
-    if (!page || depth > 16 || !Invert(plane.device, back))
+    if (RectIsEmpty(&local) || !Invert(plane.device, back))
+        return false;
+    const double corners[4][2] = {{double(local.xmin), double(local.ymin)}, {double(local.xmax), double(local.ymin)},
+                                  {double(local.xmax), double(local.ymax)}, {double(local.xmin), double(local.ymax)}};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& c : corners) {
+        const double* d = seen.device.h;
+        const double u = d[0] * c[0] + d[1] * c[1] + d[2], v = d[3] * c[0] + d[4] * c[1] + d[5];
+        const double w = d[6] * c[0] + d[7] * c[1] + d[8];
+        const double* b = back.h;
+        const double px = b[0] * u + b[1] * v + b[2] * w, py = b[3] * u + b[4] * v + b[5] * w;
+        const double pw = b[6] * u + b[7] * v + b[8] * w;
+        if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw))
+            return false;
+        x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
+        x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
+    }
+    shadow = SRECT{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)), ToCoord(std::ceil(y1))};
+    return true;
+}
+
+void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                    SRECT& out, int depth = 0);
+
+// Walks what `page` holds at `frame` on `plane` (directly or in clips placed
+// flat, `chain` taking the page's twips onto the plane's): each plane
+// placed in depth there that the eye sees on it is given to `nested`; when
+// `flat` is given, the rectangle round each other thing lying flat on the
+// plane (a keyframe's own drawing, an object), in the plane's twips, goes
+// to it. A plane placed in depth whose corners the eye sees on the outer
+// plane only behind the eye is not drawn: it is given to `nested` as such.
+void WalkSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                     const std::function<void(const PlaneOnPlane&)>& nested,
+                     const std::function<void(const SRECT&)>& flat, int depth = 0)
+{
+    const auto lyingFlat = [&](CPicObj* o, bool ownDrawing) {
+        CPicBounds bounds;
+        if (ownDrawing) {
+            o->GetShapeBounds(&bounds);
+            if (!RectIsEmpty(&bounds.m_rect))
+                MatrixTransformRect(&chain, &bounds.m_rect, &bounds.m_rect);
+        } else {
+            bounds.m_windowFirst = bounds.m_windowLast = frame;
+            bounds.m_matrix = chain;
+            const OnAPlaneSeenInPerspective onPlane;
+            o->GetBounds(&bounds, true, true);
+        }
+        if (!RectIsEmpty(&bounds.m_rect))
+            flat(bounds.m_rect);
+    };
+    if (!page || depth > 16)
         return;
     for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
         CPicLayer* layer = row->GetCPicLayerPtr();
         if (!layer || layer->IsGuide() || layer->IsHidden())
             continue;
         CPicFrame* key = layer->FindFrame(frame);
+        if (key && flat)
+            lyingFlat(key, true);
         for (CPicObj* o = key ? key->GetFirstChild() : nullptr; o; o = o->GetNext()) {
             SRECT local;
             Matrix3D m;
+            CPicPage* symbol = nullptr;
+            int shown = 0;
             if (o->IsPicASObj() && !o->IsPicVeldsparText() && o->HasMatrix3D()) {
                 // A script object: its box.
                 local = static_cast<CPicASObj*>(o)->DrawnBox();
                 o->GetAdjustedMatrix3D(&m, true);
             } else if (o->IsPicSymbol()) {
                 auto* instance = static_cast<CPicSymbol*>(o);
-                CPicPage* symbol = instance->Symbol();
+                symbol = instance->Symbol();
                 if (!symbol)
                     continue;
-                const int shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
+                shown = instance->CalcFrameNum(instance->CalcLocalFrameNum(frame));
                 if (!instance->HasMatrix3D()) {
                     MATRIX own, inner;
                     instance->GetMatrix(&own);
                     MatrixConcat(&own, &chain, &inner);
-                    AddSeenOnPlane(player, plane, symbol, shown, inner, out, depth + 1);
+                    WalkSeenOnPlane(player, plane, symbol, shown, inner, nested, flat, depth + 1);
                     continue;
                 }
                 instance->GetAdjustedMatrix3D(&m, true);
                 local = FlatOnPlane(symbol, shown);
             } else {
+                if (flat)
+                    lyingFlat(o, false);
                 continue;
             }
-            if (!SeenInPerspective(m) || RectIsEmpty(&local))
+            if (!SeenInPerspective(m) || RectIsEmpty(&local)) {
+                if (flat)
+                    lyingFlat(o, false);
                 continue;
+            }
             SeenPlane seen;
-            if (!SeenThrough(player, plane, Affine(chain), m, local, seen))
-                continue;
-            const double corners[4][2] = {{double(local.xmin), double(local.ymin)},
-                                          {double(local.xmax), double(local.ymin)},
-                                          {double(local.xmax), double(local.ymax)},
-                                          {double(local.xmin), double(local.ymax)}};
-            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-            bool onPlane = true;
-            for (const auto& c : corners) {
-                const double* d = seen.device.h;
-                const double u = d[0] * c[0] + d[1] * c[1] + d[2], v = d[3] * c[0] + d[4] * c[1] + d[5];
-                const double w = d[6] * c[0] + d[7] * c[1] + d[8];
-                const double* b = back.h;
-                const double px = b[0] * u + b[1] * v + b[2] * w, py = b[3] * u + b[4] * v + b[5] * w;
-                const double pw = b[6] * u + b[7] * v + b[8] * w;
-                if (!(w > 1e-6) || !(pw > 1e-12) || !std::isfinite(px / pw) || !std::isfinite(py / pw)) {
-                    onPlane = false;
-                    break;
-                }
-                x0 = std::min(x0, px / pw), y0 = std::min(y0, py / pw);
-                x1 = std::max(x1, px / pw), y1 = std::max(y1, py / pw);
+            bool drawn = SeenThrough(player, plane, Affine(chain), m, local, seen);
+            if (drawn && symbol) {
+                // Its own copy holds where the planes placed in depth on it
+                // lie (as it is drawn): so much of it lies on this plane.
+                const SRECT flatOnIt = local;
+                AddSeenOnPlane(player, seen, symbol, shown, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, local, depth + 1);
+                drawn = RectEqual(&local, &flatOnIt) || SeenThrough(player, plane, Affine(chain), m, local, seen);
             }
-            if (!onPlane)
-                continue;
-            const SRECT r{ToCoord(std::floor(x0)), ToCoord(std::ceil(x1)), ToCoord(std::floor(y0)),
-                          ToCoord(std::ceil(y1))};
-            RectUnion(&out, &r, &out);
+            SRECT shadow;
+            RectSetEmpty(&shadow);
+            drawn = drawn && ShadowOnPlane(plane, seen, local, shadow);
+            if (nested)
+                nested(PlaneOnPlane{seen, local, symbol, shown, shadow, drawn});
         }
     }
+}
+
+// Where the eye sees, on `plane`, the planes placed in depth that `page`
+// holds at `frame` (directly or in clips placed flat, `chain` taking the
+// page's twips onto the plane's): the rectangle round them, in the plane's
+// twips, into `out`. The copy of `plane` holds them there.
+void AddSeenOnPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* page, int frame, const MATRIX& chain,
+                    SRECT& out, int depth)
+{
+    WalkSeenOnPlane(
+        player, plane, page, frame, chain,
+        [&](const PlaneOnPlane& nested) {
+            if (nested.drawn)
+                RectUnion(&out, &nested.shadow, &out);
+        },
+        {}, depth);
+}
+
+// Whether a plane placed by `m` in depth on a plane placed by `outer` in
+// depth (both in the space the stage projects in), holding `local`, is
+// drawn there, as the walk above finds it: false where the ray to a corner
+// meets the outer plane at or behind the eye. True where the outer plane
+// cannot be set out round its origin (nothing is known against it).
+bool DrawnOnOuterPlane(IStagePlayer* player, const Matrix3D& outer, const Matrix3D& m, const SRECT& local)
+{
+    const MATRIX none{fixed1, 0, 0, fixed1, 0, 0};
+    SeenPlane top, seen;
+    if (!TopSeenPlane(player, none, none, outer, SRECT{-1000, 1000, -1000, 1000}, top))
+        return true;
+    SRECT shadow;
+    return SeenThrough(player, top, Homography{}, m, local, seen) && ShadowOnPlane(top, seen, local, shadow);
 }
 
 // Placing an instance on a plane whose copy is being drawn: where (read
@@ -1694,8 +1793,15 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
             // The stage lays the plane out round its contents: where a corner
             // of them lies at or behind the eye, none of it is drawn, and
             // nothing of it bounds.
+            // Placed in depth on a plane placed in depth (`m`), it is drawn
+            // only where the eye sees it on that plane: nowhere when the ray
+            // to a corner meets that plane behind the eye.
+            Matrix3D own;
+            GetAdjustedMatrix3DImpl(own, true);
+            const bool nested = m && GetStagePlayer() && SeenInPerspective(*m) && SeenInPerspective(own);
             if (!DrawingOnAPlaneSeenInPerspective() &&
-                ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents())) {
+                (ThreeDInstance::CornerBehindTheEye(GetStagePlayer(), full, plane.Contents()) ||
+                 (nested && !DrawnOnOuterPlane(GetStagePlayer(), *m, own, plane.Contents())))) {
                 RectSetEmpty(&r);
                 if (corners)
                     for (int i = 0; i < 4; ++i)
@@ -1898,6 +2004,56 @@ bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at,
     return true;
 }
 
+// Whether `at` (the space `plane`'s device map ends in) lies in the
+// quadrilateral that map shows of `r` (twips of the plane), grown by
+// `tolerance`.
+bool InQuadOnPlane(const SeenPlane& plane, const SRECT& r, const SPOINT& at, int32_t tolerance)
+{
+    if (RectIsEmpty(&r))
+        return false;
+    SPOINT pts[4];
+    const SPOINT corners[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        if (!plane.device.Map(corners[i].x, corners[i].y, x, y) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        pts[i] = SPOINT{ToCoord(x), ToCoord(y)};
+    }
+    return InQuad(pts, at, tolerance);
+}
+
+// Whether `at` hits what `plane` (seen in perspective) draws of `symbol` at
+// `frame` (`local` when it has no symbol: a script object's box): each plane
+// placed in depth on it inside the outline the eye sees it at through its
+// placement and those round it, as it is drawn, the rest inside the outline
+// of the rectangle round it on the plane. `nested` tells whether planes
+// placed in depth were found on it. (A symbol holding itself is followed
+// 16 planes deep, as far as the walk follows flat clips.)
+bool HitsOnSeenPlane(IStagePlayer* player, const SeenPlane& plane, CPicPage* symbol, int frame, const SRECT& local,
+                     const SPOINT& at, int32_t tolerance, bool& nested, int depth = 0)
+{
+    nested = false;
+    if (!symbol)
+        return InQuadOnPlane(plane, local, at, tolerance);
+    if (depth > 16)
+        return false;
+    bool hit = false;
+    SRECT flat;
+    RectSetEmpty(&flat);
+    WalkSeenOnPlane(
+        player, plane, symbol, frame, MATRIX{fixed1, 0, 0, fixed1, 0, 0},
+        [&](const PlaneOnPlane& inner) {
+            // (One not drawn is hit nowhere.)
+            nested = true;
+            bool deeper = false;
+            if (!hit && inner.drawn)
+                hit = HitsOnSeenPlane(player, inner.seen, inner.symbol, inner.frame, inner.local, at, tolerance, deeper,
+                                      depth + 1);
+        },
+        [&](const SRECT& lying) { RectUnion(&flat, &lying, &flat); }, depth);
+    return hit || InQuadOnPlane(plane, flat, at, tolerance);
+}
+
 // Whether `probe` hits `instance`, placed in 3D and drawn by the renderer,
 // inside the outline its stage player projects of `contents` (its symbol's
 // space at the shown frame): the turned quadrilateral of its plane, or the
@@ -1905,7 +2061,7 @@ bool OntoPlane(const SRECT& contents, const double quad[4][2], const SPOINT& at,
 // hit, `onPlane` is the point where it lies on the plane (the symbol's
 // space), when it can be taken back there.
 bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SRECT& contents,
-                        std::optional<SPOINT>& onPlane)
+                        std::optional<SPOINT>& onPlane, CPicPage* symbol, int frame)
 {
     // A classic tween's in-between shows its key placed in 3D turned with
     // the in-between's matrix in the parent's space, then projected; the
@@ -1940,6 +2096,17 @@ bool HitsWhereProjected(CPicSymbol& instance, const CPicHitTest& probe, const SR
     bool hit = false;
     if (player && !RectIsEmpty(&contents) && ProjectedQuad(instance, *player, contents, g_hitToRoot, pts, quad)) {
         hit = InQuad(pts, at, probe.tolerance);
+        // Holding planes placed in depth, each is hit where it is drawn,
+        // through both placements, and the rest inside its own outline.
+        Matrix3D m;
+        instance.GetAdjustedMatrix3D(&m, true);
+        bool nested = false;
+        if (SeenPlane top; symbol && symbol->Has3DInside(true, false) &&
+                           TopSeenPlane(player, g_hitToRoot, MATRIX{fixed1, 0, 0, fixed1, 0, 0}, m, contents, top)) {
+            const bool parts = HitsOnSeenPlane(player, top, symbol, frame, contents, at, probe.tolerance, nested);
+            if (nested)
+                hit = parts;
+        }
         SPOINT back{0, 0};
         if (hit && OntoPlane(contents, quad, at, back))
             onPlane = back;
@@ -2009,7 +2176,14 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
             symbol->GetBounds(&frameBounds, true, true);
         }
         std::optional<SPOINT> onPlane;
-        if (!HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane))
+        bool hit = false;
+        {
+            // (Its symbol's contents are walked for the planes placed in
+            // depth on it.)
+            WalkScope walk(m_walkDepth);
+            hit = HitsWhereProjected(*this, *probe, frameBounds.m_rect, onPlane, symbol, shown);
+        }
+        if (!hit)
             return false;
         // The colour under the point is the symbol's where the point lies on
         // the plane, seen through the instance's colour effect.
@@ -2132,15 +2306,30 @@ int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
 namespace {
 
 // Where an instance placed in 3D shows the points of its own space on the
-// stage (twips, the parent's space), and back.
+// stage (twips, the parent's space), and back. On a plane placed in 3D
+// whose contents are being snapped to (`outer`, `chain` taking the parent's
+// twips onto that plane's), it is seen through both placements, as it is
+// drawn, and its points are given where the eye sees them on the outer
+// plane, in the parent's twips.
 class PlaneOnStage
 {
 public:
-    PlaneOnStage(const ThreeDInstance& threeD, IStagePlayer* player) : m_player(player)
+    PlaneOnStage(const ThreeDInstance& threeD, IStagePlayer* player, const PlaneOnStage* outer = nullptr,
+                 const MATRIX* chain = nullptr)
+        : m_player(player)
     {
-        threeD.GetAdjustedMatrix3DImpl(m_full, true);
+        threeD.GetAdjustedMatrix3DImpl(m_own, true);
+        m_full = m_own;
+        if (outer && chain && MatrixInvert(chain, &m_back)) {
+            // Through the parent's placement on the outer plane, then the
+            // outer plane's own placements.
+            Matrix3D onOuter;
+            Matrix3D::mulInPlace(onOuter, m_own, Matrix3D(*chain));
+            Matrix3D::mulInPlace(m_full, onOuter, outer->m_full);
+            m_outer = outer;
+        }
     }
-    void Forward(double x, double y, double& sx, double& sy) const
+    bool Forward(double x, double y, double& sx, double& sy) const
     {
         const double X = m_full.m[0] * x + m_full.m[4] * y + m_full.m[12];
         const double Y = m_full.m[1] * x + m_full.m[5] * y + m_full.m[13];
@@ -2149,26 +2338,36 @@ public:
         // On a plane seen in perspective nothing is projected again.
         if (Z != 0 && !DrawingOnAPlaneSeenInPerspective())
             m_player->World3DToScreenExact(X / 20, Y / 20, Z / 20, sx, sy);
+        if (!m_outer)
+            return std::isfinite(sx) && std::isfinite(sy);
+        // Seen on the stage, then where the eye sees that on the outer plane.
+        double ox = 0, oy = 0;
+        if (!std::isfinite(sx) || !std::isfinite(sy) || !m_outer->Back(sx, sy, ox, oy))
+            return false;
+        sx = m_back.a / 65536.0 * ox + m_back.c / 65536.0 * oy + m_back.tx;
+        sy = m_back.b / 65536.0 * ox + m_back.d / 65536.0 * oy + m_back.ty;
+        return true;
     }
     // The point of the plane seen at (sx, sy), found by Newton's steps from
     // the flat part's answer; false where the steps do not settle.
     bool Back(double sx, double sy, double& x, double& y) const
     {
-        const double a = m_full.m[0], b = m_full.m[1], c = m_full.m[4], d = m_full.m[5];
+        const double a = m_own.m[0], b = m_own.m[1], c = m_own.m[4], d = m_own.m[5];
         const double det = a * d - b * c;
         if (std::fabs(det) < 1e-9)
             return false;
-        x = (d * (sx - m_full.m[12]) - c * (sy - m_full.m[13])) / det;
-        y = (a * (sy - m_full.m[13]) - b * (sx - m_full.m[12])) / det;
+        x = (d * (sx - m_own.m[12]) - c * (sy - m_own.m[13])) / det;
+        y = (a * (sy - m_own.m[13]) - b * (sx - m_own.m[12])) / det;
         const double step = 200;  // twips
         for (int i = 0; i < 24; ++i) {
             double fx, fy, ux, uy, vx, vy;
-            Forward(x, y, fx, fy);
+            if (!Forward(x, y, fx, fy))
+                return false;
             const double ex = sx - fx, ey = sy - fy;
             if (std::fabs(ex) < 0.5 && std::fabs(ey) < 0.5)
                 return true;
-            Forward(x + step, y, ux, uy);
-            Forward(x, y + step, vx, vy);
+            if (!Forward(x + step, y, ux, uy) || !Forward(x, y + step, vx, vy))
+                return false;
             const double j11 = (ux - fx) / step, j21 = (uy - fy) / step, j12 = (vx - fx) / step,
                          j22 = (vy - fy) / step;
             const double jdet = j11 * j22 - j12 * j21;
@@ -2182,8 +2381,14 @@ public:
 
 private:
     IStagePlayer* m_player;
+    Matrix3D m_own;
     Matrix3D m_full;
+    const PlaneOnStage* m_outer = nullptr;
+    MATRIX m_back{fixed1, 0, 0, fixed1, 0, 0};
 };
+
+// The plane placed in 3D whose contents are being snapped to.
+const PlaneOnStage* g_snapPlane = nullptr;
 
 // The record snapped to the points of `symbol` (shown at `frame`) where an
 // instance placed in 3D projects them on the stage: the reference point is
@@ -2203,9 +2408,8 @@ void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage*
     // The plane's lengths against the stage's about the point, to search as
     // far on the plane as the record does on the stage.
     double fx, fy, ux, uy, vx, vy;
-    plane.Forward(x, y, fx, fy);
-    plane.Forward(x + 200, y, ux, uy);
-    plane.Forward(x, y + 200, vx, vy);
+    if (!plane.Forward(x, y, fx, fy) || !plane.Forward(x + 200, y, ux, uy) || !plane.Forward(x, y + 200, vx, vy))
+        return;
     const double shrink = std::min(std::hypot(ux - fx, uy - fy), std::hypot(vx - fx, vy - fy)) / 200;
     if (!(shrink > 1e-3))
         return;
@@ -2215,11 +2419,17 @@ void SnapWhereProjected(SnapRecord* record, const PlaneOnStage& plane, CPicPage*
     onPlane.maxDistance = static_cast<int32_t>(std::min(1e8, limit / shrink));
     onPlane.frame = frame;
     onPlane.keyframeContent = record->keyframeContent;
-    symbol->Snap(&onPlane);
+    {
+        const PlaneOnStage* const outer = g_snapPlane;
+        g_snapPlane = &plane;
+        symbol->Snap(&onPlane);
+        g_snapPlane = outer;
+    }
     if (!onPlane.found)
         return;
     double px, py;
-    plane.Forward(onPlane.snappedPoint.x, onPlane.snappedPoint.y, px, py);
+    if (!plane.Forward(onPlane.snappedPoint.x, onPlane.snappedPoint.y, px, py))
+        return;
     const SPOINT shownInParent{static_cast<SCOORD>(std::lround(px)), static_cast<SCOORD>(std::lround(py))};
     SPOINT shown;
     MatrixTransformPoint(&record->matrix, &shownInParent, &shown);
@@ -2247,7 +2457,7 @@ void CPicSymbol::Snap(SnapRecord* record)
     // Placed in 3D, the instance is drawn projected: it snaps to its
     // contents where they are projected.
     if (!(shown == 0 && FirstFrameEmpty()) && HasMatrix3D() && Has3DInside(true, false) && GetStagePlayer()) {
-        const PlaneOnStage plane(*this, GetStagePlayer());
+        const PlaneOnStage plane(*this, GetStagePlayer(), g_snapPlane, &record->matrix);
         WalkScope walk(m_walkDepth);
         SnapWhereProjected(record, plane, symbol, shown);
         return;
@@ -2281,3 +2491,4 @@ void CPicSymbol::ResetCenter()
     const SPOINT origin{0, 0};
     SetXformCenter(&origin, nullptr);
 }
+

@@ -716,6 +716,17 @@ public:
     // parent's plane, which paints through its flat matrix. With
     // `toDevice` false the map ends in the root's space (pixels).
     bool Projection(const Object& object, double h[9], bool toDevice = true) const;
+    // A node placed in depth inside a plane placed in depth is seen through
+    // both placements unless it has a shape, a movie or a text of its own
+    // (those lie on the outer plane by the flat part of their matrices).
+    static bool SeenThroughBothPlacements(const DisplayNode& n);
+    // `object`, placed in depth inside the plane whose twips the eye sees
+    // through `outer` (both maps as Projection gives them, `inner` the
+    // node's own), laid on the outer plane as it is painted there: false
+    // when it lies flat there instead. `shown` tells whether it is drawn at
+    // all: not when the rays to a corner of what it holds meet the outer
+    // plane at or behind the eye.
+    bool SeenOnOuterPlane(Object& object, const double outer[9], const double inner[9], bool& shown);
     // A node placed in 3D facing the eye: its placement in its parent's
     // space (twips) as the renderer takes it, the corners of a square of
     // 16000 twips projected and rounded to twips. False for any other node.

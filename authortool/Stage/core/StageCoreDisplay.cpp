@@ -2885,7 +2885,7 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         return;
     }
     if (double onPlane[9]; !inMask && m_projecting && m_seenPlane && &object != m_projecting &&
-                           m_offscreen == m_seenPlane->offscreen && !n->shape && !n->movie && n->text.empty() &&
+                           m_offscreen == m_seenPlane->offscreen && SeenThroughBothPlacements(*n) &&
                            Projection(object, projection) && OntoSeenPlane(*m_seenPlane, projection, onPlane)) {
         // A plane placed in depth on a plane seen in perspective: each of
         // its points lies where the two placements put it, seen from the
@@ -3986,8 +3986,7 @@ SRECT Player::PlaneContents(Object& plane)
                 continue;
             }
             // (A text lies on the plane by its flat matrix.)
-            const DisplayNode& cn = *child->node;
-            if (cn.shape || cn.movie || !cn.text.empty())
+            if (!SeenThroughBothPlacements(*child->node))
                 continue;
             const SRECT inner = PlaneContents(*child);
             if (RectIsEmpty(&inner))
@@ -4018,6 +4017,33 @@ SRECT Player::PlaneContents(Object& plane)
     };
     walk(plane);
     return out;
+}
+
+bool Player::SeenThroughBothPlacements(const DisplayNode& n)
+{
+    return !n.shape && !n.movie && n.text.empty();
+}
+
+bool Player::SeenOnOuterPlane(Object& object, const double outer[9], const double inner[9], bool& shown)
+{
+    shown = false;
+    const DisplayNode* n = object.node.get();
+    if (!n || !SeenThroughBothPlacements(*n))
+        return false;
+    // Onto the outer plane's own twips (the pixels it is painted on differ
+    // from those by a scale and an offset only): painted there as
+    // PaintNode lays it, and drawn only where its copy can be laid out.
+    SeenPlane plane;
+    std::copy(outer, outer + 9, plane.device);
+    const double own[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(own, own + 9, plane.target);
+    double onOuter[9];
+    if (!OntoSeenPlane(plane, inner, onOuter))
+        return false;
+    SRECT area;
+    const SRECT contents = PlaneContents(object);
+    shown = !RectIsEmpty(&contents) && ProjectedArea(contents, onOuter, area);
+    return true;
 }
 
 std::function<SRECT(Object&, const MATRIX&)> Player::ReachWithin(Object& plane)
@@ -4265,9 +4291,26 @@ bool OnProjectedPlane(const double h[9], double x, double y, double& lx, double&
     return std::isfinite(lx) && std::isfinite(ly);
 }
 
-// `projected`: the point is already on the plane of a node placed in 3D
-// above (nodes in 3D below it are taken as flat).
-bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask, bool projected = false)
+// Whether a node is painted into a copy of its own on a plane (filtered or
+// cached): what is placed in depth inside it lies flat in that copy.
+bool PaintedIntoCopy(const DisplayNode& n)
+{
+    return !n.filters.empty() || n.cacheAsBitmap;
+}
+
+// The plane of a node placed in 3D that a point is tested on: the point in
+// the root's space (pixels), the plane's projection there, and whether the
+// planes placed in depth below are seen through their placements and its
+// (not inside a copy of a filtered or cached node on it).
+struct PlaneHit {
+    double x = 0, y = 0;
+    const double* h = nullptr;
+    bool nestedSeen = false;
+};
+
+// `plane`: the point is already on the plane of a node placed in 3D above.
+bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, bool asMask,
+                const PlaneHit* plane = nullptr)
 {
     DisplayNode* n = object.node.get();
     if (!n || (!asMask && (!n->visible || n->maskOf)))
@@ -4290,12 +4333,31 @@ bool HitSubtree(Player& p, Object& object, const Affine& m, double x, double y, 
                 continue;
         }
         double h[9], lx = 0, ly = 0;
-        if (!projected && p.Projection(*child, h, false)) {
-            if (OnProjectedPlane(h, x, y, lx, ly) && HitSubtree(p, *child, Affine{}, lx, ly, false, true))
+        const bool placed = p.Projection(*child, h, false);
+        // A plane placed in depth: the point taken onto it from the root's
+        // space, through its placement and those above it, as it is painted
+        // (inside a plane, unless it lies flat there; not at all when it is
+        // not drawn).
+        bool seen = placed && !plane;
+        if (placed && plane && plane->nestedSeen) {
+            bool shown = false;
+            seen = p.SeenOnOuterPlane(*child, plane->h, h, shown);
+            if (seen && !shown)
+                continue;
+        }
+        if (seen) {
+            const double rx = plane ? plane->x : x, ry = plane ? plane->y : y;
+            const PlaneHit onIt{rx, ry, h, !PaintedIntoCopy(*child->node)};
+            if (OnProjectedPlane(h, rx, ry, lx, ly) && HitSubtree(p, *child, Affine{}, lx, ly, false, &onIt))
                 return true;
             continue;
         }
-        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false, projected))
+        PlaneHit within;
+        if (plane) {
+            within = *plane;
+            within.nestedSeen = plane->nestedSeen && !PaintedIntoCopy(*child->node);
+        }
+        if (HitSubtree(p, *child, Then(Own(*child->node), m), x, y, false, plane ? &within : nullptr))
             return true;
     }
     return false;
@@ -4332,15 +4394,36 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
                 return false;
         }
     }
-    // Below a node placed in 3D the point is taken onto its plane first.
+    // Below a node placed in 3D the point is taken onto its plane first:
+    // onto the innermost plane seen through its placement and those above
+    // it, as they are painted (a plane inside a plane, unless it lies flat
+    // there, or is not drawn at all).
+    std::vector<Object*> chain;
+    for (Object* o = &object; o && o->node; o = o->node->parent)
+        chain.push_back(o);
     Object* placed = nullptr;
     double h[9];
-    for (Object* o = &object; o && o->node; o = o->node->parent)
-        if (Projection(*o, h, false))
-            placed = o;
+    bool nestedSeen = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Object& o = **it;
+        double own[9];
+        if (Projection(o, own, false)) {
+            bool shown = true;
+            if (!placed || (nestedSeen && SeenOnOuterPlane(o, h, own, shown))) {
+                if (!shown)
+                    return false;
+                placed = &o;
+                std::copy(own, own + 9, h);
+                nestedSeen = !PaintedIntoCopy(*o.node);
+                continue;
+            }
+        }
+        if (placed && PaintedIntoCopy(*o.node))
+            nestedSeen = false;
+    }
     Affine m = ToRoot(object);
+    const double rootX = x, rootY = y;
     if (placed) {
-        Projection(*placed, h, false);
         double lx = 0, ly = 0;
         if (!OnProjectedPlane(h, x, y, lx, ly))
             return false;
@@ -4364,7 +4447,8 @@ bool Player::HitTestPoint(Object& object, double x, double y, bool shapeFlag)
         }
         return px >= x0 && px <= x1 && py >= y0 && py <= y1;
     }
-    return HitSubtree(*this, object, m, x, y, false, placed != nullptr);
+    const PlaneHit onPlane{rootX, rootY, h, nestedSeen};
+    return HitSubtree(*this, object, m, x, y, false, placed ? &onPlane : nullptr);
 }
 
 

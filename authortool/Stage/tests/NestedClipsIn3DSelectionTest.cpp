@@ -34,6 +34,8 @@
 namespace nestedclipsin3dselection {
 
 using livestagetest::SelectionsOnStage;
+using projectedcornerstest::Around;
+using projectedcornerstest::ClicksByTheQuad;
 using View = livestagetest::SizedView<1120, 840>;
 
 // Where the clip placed in 3D stands.
@@ -183,21 +185,8 @@ struct Scene {
         return projectedcornerstest::InEditedSpace(inView.view, root);
     }
 
-    // "Draw Views On Stage" off while the scene lives, when asked.
-    struct ViewsOff {
-        explicit ViewsOff(bool off) : were(CStagePlayer::ViewsOnStage())
-        {
-            if (off)
-                CStagePlayer::SetViewsOnStage(false);
-        }
-        ~ViewsOff() { CStagePlayer::SetViewsOnStage(were); }
-        ViewsOff(const ViewsOff&) = delete;
-        ViewsOff& operator=(const ViewsOff&) = delete;
-        bool were;
-    };
-
     static constexpr int kFrame = 6;
-    ViewsOff viewsOff;
+    projectedcornerstest::ViewsOff viewsOff;
     Where where;
     livestagetest::ExampleOnView<View> inView{where == Where::kInAMotionTweenedClip ? "Motion" : "Tween"};
     MATRIX own = picshapetest::Translation(3000, 2000);
@@ -230,20 +219,6 @@ std::string Named(const Case& c)
     return std::string(NameOf(c.where)) + (c.onStage ? ", on the live stage" : ", in a view the renderer draws");
 }
 
-// The upright box round `q` and its middle.
-struct Around {
-    explicit Around(const std::vector<SPOINT>& q)
-    {
-        for (const SPOINT& p : q) {
-            box.xmin = std::min(box.xmin, p.x), box.xmax = std::max(box.xmax, p.x);
-            box.ymin = std::min(box.ymin, p.y), box.ymax = std::max(box.ymax, p.y);
-            cx += p.x / 4.0, cy += p.y / 4.0;
-        }
-    }
-    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-    double cx = 0, cy = 0;
-};
-
 // The distance (twips) of `p` from the segment a b.
 double FromSegment(const SPOINT& p, const SPOINT& a, const SPOINT& b)
 {
@@ -257,61 +232,6 @@ SRECT Square(double x, double y, double half)
 {
     return SRECT{static_cast<SCOORD>(std::lround(x - half)), static_cast<SCOORD>(std::lround(x + half)),
                  static_cast<SCOORD>(std::lround(y - half)), static_cast<SCOORD>(std::lround(y + half))};
-}
-
-// Clicks near the middle of the quadrilateral `q` (the root's twips), near
-// each corner and 8 px inside each side hit `found`; clicks 10 px beyond
-// each side miss (checked to lie inside the upright box round `q`, with
-// `besideInTheBox`). `edited` takes a point of the root's space into the
-// space the view edits. Answers the number of clicks made.
-template <class Edited>
-int ClicksByTheQuad(View& view, CPicObj* found, const std::vector<SPOINT>& q, Edited&& edited,
-                    bool besideInTheBox = true)
-{
-    const Around around(q);
-    const auto toward = [&](const SPOINT& p, double share) {
-        return SPOINT{static_cast<SCOORD>(std::lround(around.cx + (p.x - around.cx) * share)),
-                      static_cast<SCOORD>(std::lround(around.cy + (p.y - around.cy) * share))};
-    };
-    // `by` twips out (negative: in) from the middle of side i.
-    const auto offSide = [&](int i, double by) {
-        const SPOINT& a = q[static_cast<std::size_t>(i)];
-        const SPOINT& b = q[static_cast<std::size_t>((i + 1) % 4)];
-        const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
-        double nx = b.y - a.y, ny = -(b.x - a.x);
-        const double length = std::hypot(nx, ny);
-        nx /= length, ny /= length;
-        if (nx * (mx - around.cx) + ny * (my - around.cy) < 0)
-            nx = -nx, ny = -ny;
-        return SPOINT{static_cast<SCOORD>(std::lround(mx + nx * by)), static_cast<SCOORD>(std::lround(my + ny * by))};
-    };
-    struct Point {
-        std::string what;
-        SPOINT at;
-        bool hits;
-    };
-    std::vector<Point> points{{"the middle", toward(q[0], 0), true}};
-    for (int i = 0; i < 4; ++i) {
-        points.push_back({"near corner " + std::to_string(i), toward(q[static_cast<std::size_t>(i)], 0.85), true});
-        points.push_back({"inside side " + std::to_string(i), offSide(i, -160), true});
-        points.push_back({"beyond side " + std::to_string(i), offSide(i, 200), false});
-    }
-    int clicks = 0;
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px");
-        if (!p.hits && besideInTheBox) {
-            EXPECT_TRUE(p.at.x > around.box.xmin && p.at.x < around.box.xmax && p.at.y > around.box.ymin &&
-                        p.at.y < around.box.ymax)
-                << "the point lies inside the upright box round the quadrilateral";
-        }
-        CSketchViewTarget target;
-        target.point = edited(p.at);
-        target.betweenFrames = true;
-        const bool hit = view.FindTarget(&target) && target.obj == found;
-        EXPECT_EQ(hit, p.hits);
-        ++clicks;
-    }
-    return clicks;
 }
 
 // The marquee (drawn in the root's twips, as the selection tool draws it)
@@ -418,7 +338,7 @@ TEST(NestedClipsIn3DSelection, AKeyAtA3DMotionInBetweenIsHitInsideTheOutlineItsS
     int checked = 0;
     for (const char* name : {"Ball", "Box"}) {
         SCOPED_TRACE(name);
-        Scene::ViewsOff off(true);
+        projectedcornerstest::ViewsOff off(true);
         livestagetest::ExampleOnView<View> inView("Motion");
         ASSERT_TRUE(inView.example.opened);
         View& view = inView.view;
