@@ -70,6 +70,10 @@ struct Around {
             cx += p.x / 4.0, cy += p.y / 4.0;
         }
     }
+    bool Holds(const SPOINT& p) const
+    {
+        return p.x > box.xmin && p.x < box.xmax && p.y > box.ymin && p.y < box.ymax;
+    }
     SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
     double cx = 0, cy = 0;
 };
@@ -116,8 +120,7 @@ int ClicksByTheQuad(CSketchView& view, CPicObj* found, const std::vector<SPOINT>
     for (const Point& p : points) {
         SCOPED_TRACE(p.what + " at " + std::to_string(p.at.x / 20.0) + ", " + std::to_string(p.at.y / 20.0) + " px");
         if (!p.hits && besideInTheBox) {
-            EXPECT_TRUE(p.at.x > around.box.xmin && p.at.x < around.box.xmax && p.at.y > around.box.ymin &&
-                        p.at.y < around.box.ymax)
+            EXPECT_TRUE(around.Holds(p.at))
                 << "the point lies inside the upright box round the quadrilateral";
         }
         CSketchViewTarget target;

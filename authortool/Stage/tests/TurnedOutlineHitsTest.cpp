@@ -37,36 +37,8 @@ namespace turnedoutlinehits {
 using livestagetest::SelectionsOnStage;
 using View = livestagetest::SizedView<1120, 840>;
 
-// "Draw Views On Stage" off while it lives, when asked.
-struct ViewsOff {
-    explicit ViewsOff(bool off) : were(CStagePlayer::ViewsOnStage())
-    {
-        if (off)
-            CStagePlayer::SetViewsOnStage(false);
-    }
-    ~ViewsOff() { CStagePlayer::SetViewsOnStage(were); }
-    ViewsOff(const ViewsOff&) = delete;
-    ViewsOff& operator=(const ViewsOff&) = delete;
-    bool were;
-};
-
-// The upright box round `q` and its middle.
-struct Around {
-    explicit Around(const std::vector<SPOINT>& q)
-    {
-        for (const SPOINT& p : q) {
-            box.xmin = std::min(box.xmin, p.x), box.xmax = std::max(box.xmax, p.x);
-            box.ymin = std::min(box.ymin, p.y), box.ymax = std::max(box.ymax, p.y);
-            cx += p.x / 4.0, cy += p.y / 4.0;
-        }
-    }
-    bool Holds(const SPOINT& p) const
-    {
-        return p.x > box.xmin && p.x < box.xmax && p.y > box.ymin && p.y < box.ymax;
-    }
-    SRECT box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-    double cx = 0, cy = 0;
-};
+using projectedcornerstest::Around;
+using projectedcornerstest::ViewsOff;
 
 // Whether `p` lies inside the convex quadrilateral `q` by more than `by`
 // twips (negative: outside by more than -by).
