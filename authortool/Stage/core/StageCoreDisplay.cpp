@@ -663,13 +663,16 @@ bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& dev
 bool Player::CopyQuarters(const Object& object, MATRIX& copy) const
 {
     // The nearest level painted into a copy of its own: filtered, cached,
-    // or one whose copy is being painted (its filters held aside).
+    // or one whose copy is being painted (its filters held aside). Within
+    // a mask nothing is copied: only a level above the mask is.
     std::vector<const Object*> chain;
     const Object* offscreen = nullptr;
     for (const Object* o = &object; o && o->node; o = o->node->parent) {
         if (o->node->has3D)
             return false;
-        if (!offscreen && (!o->node->filters.empty() || o->node->cacheAsBitmap || o->node->paintingCopy))
+        if (o->node->maskOf)
+            offscreen = nullptr;
+        else if (!offscreen && (!o->node->filters.empty() || o->node->cacheAsBitmap || o->node->paintingCopy))
             offscreen = o;
         chain.push_back(o);
     }
