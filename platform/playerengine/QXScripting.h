@@ -186,8 +186,10 @@ enum QXPScriptingSlot : std::size_t {
     // QXShapeMatrix* device), inside QXA_BuildEdges: the matrices of the shape's display
     // object and of each of its parents, its own first (twips; up to
     // `capacity` of them, `count` all there are), and the shape's space to
-    // the device pixels it is painted on. A shape that asks is built again
-    // whenever these change, beyond a move of the whole by device pixels.
+    // the device pixels it is painted on (and the quarter pixels of the
+    // filtered or cached copy it is painted in, if any). A shape that asks
+    // is built again whenever these change, beyond a move of the whole by
+    // device pixels.
     kQXP_GetShapeMatrices = 151,
     // (double* seconds): 1 while a movie that a view shows plays (a preview
     // movie of more than one picture), `seconds` then holding the time until
