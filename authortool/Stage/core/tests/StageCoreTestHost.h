@@ -97,6 +97,7 @@ inline void BuildEdges(QXP* handle, void* id, unsigned long flags, void* shape)
 struct Placements {
     std::vector<std::vector<QXShapeMatrix>> chains;
     std::vector<QXShapeMatrix> devices;
+    std::vector<std::int64_t> ids;   // the identifier of each
 };
 inline Placements& Told()
 {
@@ -117,6 +118,7 @@ inline void BuildEdgesAskingPlacement(QXP* handle, void* id, unsigned long flags
     EXPECT_EQ(ask(handle, shape, chain.data(), count, &count, &device), 0);
     Told().chains.push_back(chain);
     Told().devices.push_back(device);
+    Told().ids.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)));
 }
 
 // One player of the stage core, its scripting table, the marker movie.
