@@ -759,17 +759,29 @@ public:
     void LoadText(StageDisplayObject* display, CPicObj* text) override;
     // A text's glyph outlines into the shape being built.
     void BuildText(CPicText* text, std::uint32_t flags = 0);
+    // Where a shape is painted into the copy of a filtered or cached
+    // display object: that copy's quarter pixels for it (`scale`: a, b, c,
+    // d) and how far the copy puts its origin from the view's chain, in
+    // quarter pixels.
+    struct CopyQuarters {
+        bool given = false;
+        MATRIX scale{};
+        SPOINT shift{0, 0};
+    };
     // The matrices of the shape being built (its display object's, then
     // its parents') and its space to device pixels, from the stage core;
     // false when it gives none.
-    bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr);
+    bool ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr,
+                       CopyQuarters* copy = nullptr);
     bool BuildingShapeToDevice(MATRIX& toDevice, double& pixelScale) override;
     // The quarter pixels a text shape's glyphs are put on: every matrix of
     // `chain` (the shape's own first) on the view's `toDevice`, from the view
     // inwards as the renderer concatenates them; where the shape is painted
     // through a perspective (a parent placed in 3D), `device` as painted.
+    // Painted flat into a filtered or cached copy (`copy` given), the
+    // copy's quarter pixels, as the renderer's effect bitmap has them.
     static MATRIX TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
-                                const SPOINT* quarter = nullptr);
+                                const SPOINT* quarter = nullptr, const CopyQuarters* copy = nullptr);
     // The view's `toDevice` (twips to device twips) to the device's sub-pixels.
     static MATRIX ViewQuarterPixels(const MATRIX& toDevice);
     // A rich text container's display object: the glyph outlines of the

@@ -1392,7 +1392,8 @@ void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
     mBuildingShape = outer;
 }
 
-bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter)
+bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter,
+                                 CopyQuarters* copy)
 {
     auto f = Slot<qxp::GetShapeMatrices>(kQXP_GetShapeMatrices);
     if (!f || !shape)
@@ -1416,6 +1417,11 @@ bool CStagePlayer::ShapeMatrices(void* shape, std::vector<MATRIX>& chain, MATRIX
     device = MATRIX{placed.a, placed.b, placed.c, placed.d, placed.tx, placed.ty};
     if (quarter)
         *quarter = SPOINT{placed.quarterX, placed.quarterY};
+    if (copy) {
+        copy->given = placed.inCopy != 0;
+        copy->scale = MATRIX{placed.copyA, placed.copyB, placed.copyC, placed.copyD, 0, 0};
+        copy->shift = SPOINT{placed.copyDx, placed.copyDy};
+    }
     return true;
 }
 
@@ -1434,7 +1440,7 @@ MATRIX CStagePlayer::ViewQuarterPixels(const MATRIX& toDevice)
 }
 
 MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MATRIX>& chain, const MATRIX& device,
-                                  const SPOINT* quarter)
+                                  const SPOINT* quarter, const CopyQuarters* copy)
 {
     MATRIX grid = ViewQuarterPixels(toDevice);
     for (auto m = chain.rbegin(); m != chain.rend(); ++m)
@@ -1454,6 +1460,15 @@ MATRIX CStagePlayer::TextGlyphGrid(const MATRIX& toDevice, const std::vector<MAT
             grid.tx = quarter->x;
             grid.ty = quarter->y;
         }
+    } else if (copy && copy->given) {
+        // The copy's scale is a hair more than the view's (a twentieth
+        // taken as 0xCCD along its chain): each glyph lands on the
+        // sub-pixel that scale gives it, as everything else in the copy.
+        auto moved = [](SCOORD at, SCOORD by) {
+            return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{at} + by, INT32_MIN, INT32_MAX));
+        };
+        grid = MATRIX{copy->scale.a, copy->scale.b, copy->scale.c, copy->scale.d, moved(grid.tx, copy->shift.x),
+                      moved(grid.ty, copy->shift.y)};
     }
     return grid;
 }
@@ -1525,8 +1540,9 @@ void CStagePlayer::BuildText(CPicText* text, std::uint32_t flags)
     MATRIX device;
     bool built = false;
     SPOINT quarter{0, 0};
-    if (ShapeMatrices(mBuildingShape, chain, device, &quarter) && !chain.empty()) {
-        const MATRIX grid = TextGlyphGrid(toDevice, chain, device, &quarter);
+    CopyQuarters copy;
+    if (ShapeMatrices(mBuildingShape, chain, device, &quarter, &copy) && !chain.empty()) {
+        const MATRIX grid = TextGlyphGrid(toDevice, chain, device, &quarter, &copy);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
         built = BuildGlyphShape(outlines, [&](SHAPE* out, std::int32_t units) {
             return text->stageTextShape(out, &grid, &placement, outlined ? &glyphColour : nullptr, units);

@@ -54,13 +54,15 @@ void CStagePlayer::BuildVeldsparText(CPicVeldsparText* text)
     SHAPE outlines;
     ShapeInit(&outlines, nullptr);
     // The glyphs on the device's quarter pixels through every matrix from
-    // the container's display object to the device, as for a classic text;
-    // the stage core builds the shape again when they change.
+    // the container's display object to the device (or into the filtered
+    // copy it is painted in), as for a classic text; the stage core builds
+    // the shape again when they change.
     std::vector<MATRIX> chain;
     MATRIX device;
     bool built = false;
-    if (ShapeMatrices(mBuildingShape, chain, device) && !chain.empty()) {
-        const MATRIX grid = TextGlyphGrid(GetScrollMatrix(), chain, device);
+    CopyQuarters copy;
+    if (ShapeMatrices(mBuildingShape, chain, device, nullptr, &copy) && !chain.empty()) {
+        const MATRIX grid = TextGlyphGrid(GetScrollMatrix(), chain, device, nullptr, &copy);
         const MATRIX placement{device.a * 4, device.b * 4, device.c * 4, device.d * 4, device.tx * 4, device.ty * 4};
         built = BuildGlyphShape(outlines, [&](SHAPE* out, std::int32_t units) {
             return text->stageTextShape(out, &grid, &placement, units);

@@ -147,10 +147,17 @@ struct QXBitmapFillRecord {
 // A matrix of kQXP_GetShapeMatrices: a, b, c, d in 16.16, then the offset.
 // The device matrix also gives its offset in quarter pixels as the
 // renderer's chain of matrices places it (four times tx, ty, but finer
-// under a plane placed in 3D).
+// under a plane placed in 3D). Where the shape is painted into the copy of
+// a filtered or cached display object (along a chain placed flat), the
+// device matrix also gives that copy's quarter pixels for the shape: its
+// scale `copyA`..`copyD` (16.16) and how far, in quarter pixels, the copy
+// puts the shape's origin from where the view's chain puts it; `inCopy` is
+// 0 otherwise.
 struct QXShapeMatrix {
     std::int32_t a, b, c, d, tx, ty;
     std::int32_t quarterX = 0, quarterY = 0;
+    std::int32_t inCopy = 0;
+    std::int32_t copyA = 0, copyB = 0, copyC = 0, copyD = 0, copyDx = 0, copyDy = 0;
 };
 
 // The slots of the player table that the scripting side adds (QXAbi.h has
@@ -179,8 +186,10 @@ enum QXPScriptingSlot : std::size_t {
     // QXShapeMatrix* device), inside QXA_BuildEdges: the matrices of the shape's display
     // object and of each of its parents, its own first (twips; up to
     // `capacity` of them, `count` all there are), and the shape's space to
-    // the device pixels it is painted on. A shape that asks is built again
-    // whenever these change, beyond a move of the whole by device pixels.
+    // the device pixels it is painted on (and the quarter pixels of the
+    // filtered or cached copy it is painted in, if any). A shape that asks
+    // is built again whenever these change, beyond a move of the whole by
+    // device pixels.
     kQXP_GetShapeMatrices = 151,
     // (double* seconds): 1 while a movie that a view shows plays (a preview
     // movie of more than one picture), `seconds` then holding the time until

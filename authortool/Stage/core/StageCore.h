@@ -138,6 +138,10 @@ struct ExternalShape {
     bool followsPlacement = false;
     std::vector<MATRIX> placedUnder;
     MATRIX cameraUnder{};
+    // The quarter pixels of the filtered or cached copy it was told it is
+    // painted in (Player::CopyQuarters), when it was told one.
+    bool inCopyUnder = false;
+    MATRIX copyUnder{};
 
     // The shared bitmaps of its bitmap styles: each taken with one lock
     // that goes back to the host (QXA_UnlockSharedBitmap) when the shape
@@ -690,9 +694,12 @@ public:
     // The matrices of the shape being built (its node's, then each
     // parent's) and its space to device pixels as painted (each level's
     // translation on whole pixels); the shape follows them
-    // from then on (built again when they change). False when no shape of
-    // the handle is being built.
-    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr);
+    // from then on (built again when they change). Where it is painted
+    // into a filtered or cached copy, `copy` (when asked) is set to that
+    // copy's quarter pixels as CopyQuarters gives them and `inCopy` true.
+    // False when no shape of the handle is being built.
+    bool ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter = nullptr,
+                       bool* inCopy = nullptr, MATRIX* copy = nullptr);
     // The node's space to device pixels.
     MATRIX StageMatrix(const Object& object) const;
     // A selection frame placed on its own: its bounds' space to the device.
@@ -929,7 +936,15 @@ private:
                                   const ColorTransform& cx) const;
     // Within a filtered node's offscreen copy: `sub`'s scale as the
     // renderer's effect bitmap has it (`chain` from the node painted up).
-    void CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const;
+    // `offscreen` is the node whose copy is painted (none: the one being
+    // painted now); false where `sub` is left as it is.
+    bool CopyScale(const std::vector<const Object*>& chain, MATRIX& sub, const Object* offscreen = nullptr) const;
+    // Where the object is painted into the copy of a filtered or cached
+    // node above it (or its own), along a chain placed flat: the copy's
+    // quarter pixels for the object, the offset as far from the view's
+    // quarter-pixel chain (StageMatrixQuarter): a, b, c, d the copy's,
+    // tx, ty how far the copy puts the object's origin from that chain's.
+    bool CopyQuarters(const Object& object, MATRIX& copy) const;
     void DumpNode(const Object& object, int depth, std::string& out) const;
     MATRIX ViewMatrix() const;
     std::vector<MATRIX> NodeChain(const Object& object) const;

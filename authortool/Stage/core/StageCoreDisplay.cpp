@@ -376,6 +376,7 @@ void ExternalShape::Clear()
     built = false;
     followsPlacement = false;
     placedUnder.clear();
+    inCopyUnder = false;
     RectSetEmpty(&bounds);
 }
 
@@ -633,7 +634,8 @@ ExternalShape* Player::ShapeBeingBuilt(void* handle) const
     return m_building->node->shape.get();
 }
 
-bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter)
+bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& device, SPOINT* quarter, bool* inCopy,
+                           MATRIX* copy)
 {
     ExternalShape* shape = ShapeBeingBuilt(handle);
     if (!shape)
@@ -650,6 +652,40 @@ bool Player::ShapeMatrices(void* handle, std::vector<MATRIX>& chain, MATRIX& dev
     shape->followsPlacement = true;
     shape->placedUnder = chain;
     shape->cameraUnder = CameraWithinPixel();
+    shape->inCopyUnder = CopyQuarters(*m_building, shape->copyUnder);
+    if (inCopy)
+        *inCopy = shape->inCopyUnder;
+    if (copy)
+        *copy = shape->copyUnder;
+    return true;
+}
+
+bool Player::CopyQuarters(const Object& object, MATRIX& copy) const
+{
+    // The nearest level painted into a copy of its own: filtered, cached,
+    // or one whose copy is being painted (its filters held aside). Within
+    // a mask nothing is copied: only a level above the mask is.
+    std::vector<const Object*> chain;
+    const Object* offscreen = nullptr;
+    for (const Object* o = &object; o && o->node; o = o->node->parent) {
+        if (o->node->has3D)
+            return false;
+        if (o->node->maskOf)
+            offscreen = nullptr;
+        else if (!offscreen && (!o->node->filters.empty() || o->node->cacheAsBitmap || o->node->paintingCopy))
+            offscreen = o;
+        chain.push_back(o);
+    }
+    if (!offscreen)
+        return false;
+    const MATRIX fromView = StageMatrixQuarter(object);
+    MATRIX sub = fromView;
+    if (!CopyScale(chain, sub, offscreen))
+        return false;
+    auto apart = [](SCOORD at, SCOORD from) {
+        return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{at} - from, INT32_MIN, INT32_MAX));
+    };
+    copy = MATRIX{sub.a, sub.b, sub.c, sub.d, apart(sub.tx, fromView.tx), apart(sub.ty, fromView.ty)};
     return true;
 }
 
@@ -677,6 +713,10 @@ bool Player::PlacementChanged(const Object& object) const
         return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
     };
     if (!same(CameraWithinPixel(), shape->cameraUnder))
+        return true;
+    MATRIX copy{};
+    const bool inCopy = CopyQuarters(object, copy);
+    if (inCopy != shape->inCopyUnder || (inCopy && !same(copy, shape->copyUnder)))
         return true;
     std::size_t i = 0;
     for (const Object* o = &object; o && o->node; o = o->node->parent, ++i)
@@ -2159,7 +2199,7 @@ bool Player::FacingPlacement(const Object& object, MATRIX& out) const
     return true;
 }
 
-void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) const
+bool Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub, const Object* offscreen) const
 {
     // In the offscreen copy of a filtered node, the renderer's effect
     // bitmap scales: its drawing space is the device in twips (the whole-
@@ -2172,18 +2212,20 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
     // than four sub-pixels a device pixel: an edge on a sub-pixel row takes
     // that row or not by it, and an offset lands on the sub-pixel that
     // scale gives it (the bitmap's corner lies on a whole pixel).
-    const auto at = std::find(chain.begin(), chain.end(), m_offscreen);
-    if (!m_offscreen || at == chain.end())
-        return;
+    if (!offscreen)
+        offscreen = m_offscreen;
+    const auto at = std::find(chain.begin(), chain.end(), offscreen);
+    if (!offscreen || at == chain.end())
+        return false;
     // Placed in 3D out of its parent's plane (a node in its parent's plane
     // is placed by its flat matrix, as a flat one).
     double h[9];
-    const bool threeD = m_offscreen == m_projecting || Projection(*m_offscreen, h);
+    const bool threeD = offscreen == m_projecting || Projection(*offscreen, h);
     bool flat = true;
     for (auto o = chain.begin(); o != at; ++o)
         flat = flat && !(*o)->node->has3D;
     if (!flat)
-        return;
+        return false;
     auto twenty = [](SCOORD v) {
         return static_cast<SCOORD>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));
     };
@@ -2237,15 +2279,15 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
         return true;
     };
     MATRIX space, space4;
-    MATRIX placed = NodeMatrix(*m_offscreen->node);
-    if (threeD && !FacingPlacement(*m_offscreen, placed)) {
+    MATRIX placed = NodeMatrix(*offscreen->node);
+    if (threeD && !FacingPlacement(*offscreen, placed)) {
         // Turned in depth: drawn into its plane's copy, whose matrix is
         // the space.
-        space = StageMatrix(*m_offscreen);
+        space = StageMatrix(*offscreen);
         space4 = times4(space);
         MatrixIdentity(&placed);
     } else if (!above(space, space4)) {
-        return;
+        return false;
     }
     MATRIX copy = toQuarters;
     const MATRIX inTwips{twenty(space.a), twenty(space.b), twenty(space.c), twenty(space.d), five(space4.tx),
@@ -2264,6 +2306,7 @@ void Player::CopyScale(const std::vector<const Object*>& chain, MATRIX& sub) con
     };
     sub = MATRIX{copy.a, copy.b, copy.c, copy.d, shifted(sub.tx, copy.tx, fromView.tx),
                  shifted(sub.ty, copy.ty, fromView.ty)};
+    return true;
 }
 
 void Player::SetPlacedRenderTransform(CRender& render, const Object& object, const MATRIX& m,
@@ -2929,9 +2972,13 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             SRECT input;
             RectSetEmpty(&input);
             {
+                // Measured as painted into the copy: a shape built meanwhile
+                // is built for the copy.
                 std::vector<std::unique_ptr<SurfaceFilter>> held;
                 held.swap(n->filters);
+                n->paintingCopy = true;
                 input = DeviceBounds(object, m);
+                n->paintingCopy = false;
                 held.swap(n->filters);
             }
             if (RectIsEmpty(&input))

@@ -614,7 +614,10 @@ std::int32_t GetShapeMatrices(QXP* handle, void* shape, QXShapeMatrix* matrices,
     std::vector<MATRIX> chain;
     MATRIX placed;
     SPOINT quarter{0, 0};
-    if (!p || capacity < 0 || (capacity > 0 && !matrices) || !p->ShapeMatrices(shape, chain, placed, &quarter))
+    bool inCopy = false;
+    MATRIX copy{};
+    if (!p || capacity < 0 || (capacity > 0 && !matrices) ||
+        !p->ShapeMatrices(shape, chain, placed, &quarter, &inCopy, &copy))
         return 1;
     auto out = [](const MATRIX& m) { return QXShapeMatrix{m.a, m.b, m.c, m.d, m.tx, m.ty}; };
     for (std::size_t i = 0; i < chain.size() && i < static_cast<std::size_t>(capacity); ++i)
@@ -625,6 +628,11 @@ std::int32_t GetShapeMatrices(QXP* handle, void* shape, QXShapeMatrix* matrices,
         *device = out(placed);
         device->quarterX = quarter.x;
         device->quarterY = quarter.y;
+        device->inCopy = inCopy ? 1 : 0;
+        if (inCopy) {
+            device->copyA = copy.a, device->copyB = copy.b, device->copyC = copy.c, device->copyD = copy.d;
+            device->copyDx = copy.tx, device->copyDy = copy.ty;
+        }
     }
     return 0;
 }

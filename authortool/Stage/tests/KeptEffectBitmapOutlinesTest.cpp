@@ -92,9 +92,11 @@ struct Look {
 // rich text container (in outlines, a text's glyphs are drawn in the outline
 // colour, so blue shows a change to the view's black), or an instance of
 // Effects' box clip; or, `inClip`, one of
-// them at the origin of a new clip whose instance stands there.
+// them at the origin of a new clip whose instance stands there. The text
+// or box is blurred when `filtered`; with `clipBlurred` the clip's instance
+// is blurred in its place.
 struct Scene {
-    Scene(Kind kind, bool inClip, bool filtered = true)
+    Scene(Kind kind, bool inClip, bool filtered = true, bool clipBlurred = false)
     {
         View& view = inView.view;
         if (!inView.example.opened)
@@ -121,6 +123,10 @@ struct Scene {
             key->AddChild(holder, CPicObj::kLast);
             holder->Attach(clip);
             holder->SetMatrix(&at);
+            if (clipBlurred) {
+                Blur(holder);
+                filtered = false;
+            }
             key = clipKey;
             at = Placed(0, 0);
         }
@@ -252,24 +258,28 @@ Centre InkCentre(CBitBuffer& bits)
     return sum > 0 ? Centre{sx / sum, sy / sum} : Centre{};
 }
 
-// A rich text container and a classic text at 100 and 200 %, plain and
-// blurred: the stage's glyphs stand where the renderer's do. Plain, the two
-// drawings are the same; blurred at 200 %, the edge pixels of a few thin
-// horizontal strokes differ by up to 9 levels and the ink's centres lie
-// within a sixth of a pixel, well within the texts' 1 %.
+// A rich text container and a classic text at 100 and 200 %, plain,
+// blurred, and in a blurred clip: the stage's glyphs stand where the
+// renderer's do, the two drawings the same. (Blurred, the renderer's effect
+// bitmap draws at a hair more than the view's scale; glyphs put on the
+// view's quarter pixels there left the edge pixels of thin horizontal
+// strokes up to 9 levels apart at 200 %.)
 TEST(TextGlyphEdges, TheStagesGlyphsStandWhereTheRenderersDoAtOneAndTwoHundredPercent)
 {
     fonttest::ManagedFonts fonts;
     if (!fonts.Complete())
         GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     livestagetest::ViewsOnStage on;
+    enum class Blurred { kNot, kItself, kItsClip };
     for (const Kind kind : {Kind::kRichText, Kind::kClassicText}) {
-        for (const bool filtered : {false, true}) {
-            Scene scene(kind, false, filtered);
+        for (const Blurred blur : {Blurred::kNot, Blurred::kItself, Blurred::kItsClip}) {
+            const char* how = blur == Blurred::kNot      ? "plain"
+                              : blur == Blurred::kItself ? "blurred"
+                                                         : "in a blurred clip";
+            Scene scene(kind, blur == Blurred::kItsClip, blur == Blurred::kItself, blur == Blurred::kItsClip);
             ASSERT_TRUE(scene.ready);
             for (const SFIXED zoom : {SFIXED{3277}, SFIXED{2 * 3277}}) {
-                SCOPED_TRACE(testing::Message() << NameOf(kind) << (filtered ? ", blurred" : ", plain") << " at "
-                                                << zoom * 100 / 3277 << " %");
+                SCOPED_TRACE(testing::Message() << NameOf(kind) << ", " << how << " at " << zoom * 100 / 3277 << " %");
                 scene.inView.view.Zoom(zoom, nullptr);
                 CBitBuffer staged, drawn;
                 const double outliers = scene.Draw(staged, drawn);
@@ -288,13 +298,11 @@ TEST(TextGlyphEdges, TheStagesGlyphsStandWhereTheRenderersDoAtOneAndTwoHundredPe
                             most = std::max<long>(most, std::labs(long((p >> c) & 0xFF) - long((q >> c) & 0xFF)));
                     }
                 const Centre a = InkCentre(staged), b = InkCentre(drawn);
-                std::printf("%-12s %-7s %3d %%: %4ld px apart (%.3f %%) in x %d-%d, y %d-%d, at most %ld; ink centre "
-                            "stage (%.3f, %.3f), renderer (%.3f, %.3f)\n",
-                            NameOf(kind), filtered ? "blurred" : "plain", zoom * 100 / 3277, apart, outliers * 100,
-                            where.xmin, where.xmax, where.ymin, where.ymax, most, a.x, a.y, b.x, b.y);
-                if (!filtered) {
-                    EXPECT_EQ(apart, 0);
-                }
+                std::printf("%-12s %-17s %3d %%: %4ld px apart (%.3f %%) in x %d-%d, y %d-%d, at most %ld; ink "
+                            "centre stage (%.3f, %.3f), renderer (%.3f, %.3f)\n",
+                            NameOf(kind), how, zoom * 100 / 3277, apart, outliers * 100, where.xmin, where.xmax,
+                            where.ymin, where.ymax, most, a.x, a.y, b.x, b.y);
+                EXPECT_EQ(apart, 0);
                 EXPECT_LE(outliers, 0.002);
                 EXPECT_LT(std::fabs(a.x - b.x), 1.0 / 6);
                 EXPECT_LT(std::fabs(a.y - b.y), 1.0 / 6);

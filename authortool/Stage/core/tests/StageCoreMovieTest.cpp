@@ -12,9 +12,12 @@
 
 namespace {
 
+using stagecoretest::BuildEdgesAskingPlacement;
 using stagecoretest::CoreFixture;
+using stagecoretest::Placements;
 using stagecoretest::RectShape;
 using stagecoretest::State;
+using stagecoretest::Told;
 
 using StageCoreMovie = CoreFixture;
 
@@ -353,31 +356,6 @@ TEST_F(StageCoreMovie, ThreeDPointsGoToTheScreenAndBack)
     QXAtom f = 0;
     m_funcs.BoolToAtom(&m_handle, false, &f);
     EXPECT_EQ(r, f);   // unchanged
-}
-
-// What the host was told of each shape it built asking where it is painted.
-struct Placements {
-    std::vector<std::vector<QXShapeMatrix>> chains;
-    std::vector<QXShapeMatrix> devices;
-};
-Placements& Told()
-{
-    static Placements told;
-    return told;
-}
-void BuildEdgesAskingPlacement(QXP* handle, void* id, unsigned long flags, void* shape)
-{
-    stagecoretest::BuildEdges(handle, id, flags, shape);
-    auto ask = QXSlotAs<qxp::GetShapeMatrices>(State().player->entries[kQXP_GetShapeMatrices]);
-    std::vector<QXShapeMatrix> chain(1);
-    std::int32_t count = 0;
-    QXShapeMatrix device{};
-    if (ask(handle, shape, chain.data(), 1, &count, &device) != 0)
-        return;
-    chain.resize(static_cast<std::size_t>(count));
-    EXPECT_EQ(ask(handle, shape, chain.data(), count, &count, &device), 0);
-    Told().chains.push_back(chain);
-    Told().devices.push_back(device);
 }
 
 // A shape whose builder asks where it is painted is told its own matrix and

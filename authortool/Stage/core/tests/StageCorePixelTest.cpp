@@ -1316,6 +1316,77 @@ TEST_F(StageCorePixels, ACachedNodeKeepsItsPixelsWhileItMovesAndPaintsAnewWhenIt
     EXPECT_EQ(core.bitmapsReused, before);
 }
 
+// A shape that asks where it is painted, in a group at 200 %: once the group
+// is blurred it is told the quarter pixels of the group's copy (a hair finer
+// than the view's, as the renderer's effect bitmap has them) and is built
+// once for them, then kept through the next paintings; with the blur taken
+// off it is built for the view's again. Cached as a bitmap, the same; and
+// the view's again once the cached group masks another shape.
+TEST_F(StageCorePixels, AShapeAskingWhereItIsPaintedIsBuiltForTheFilteredCopyItIsPaintedIn)
+{
+    m_host.entries[kQXA_BuildEdges] = QXSlotOf(&stagecoretest::BuildEdgesAskingPlacement);
+    stagecoretest::Told() = stagecoretest::Placements{};
+    QXMatrix camera{kView * 8.0, 0, 0, kView * 8.0, 0, 0};
+    ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    const QXAtom group = New("ZuzorArod.display.StageDisplayObject", {Int(90)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {group, m_view, Int(-1)}), 0);
+    constexpr std::int64_t kInGroup = 91;
+    Shape(kInGroup, {{100, 100, 900, 900, 0xFF2040C0u}}, group);
+    stagecore::Player& core = *Core();
+    // The builds of the shape in the group, and what the last was told.
+    const auto& told = stagecoretest::Told();
+    const auto builds = [&] { return std::count(told.ids.begin(), told.ids.end(), kInGroup); };
+    const auto last = [&] {
+        const auto at = std::find(told.ids.rbegin(), told.ids.rend(), kInGroup);
+        return told.devices[static_cast<std::size_t>(told.ids.rend() - at - 1)];
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool inCopy;
+    } steps[] = {
+        {"plain", [] {}, false},
+        {"blurred",
+         [&] {
+             const QXAtom blur = New("kesto.filters.BlurFilter", {Num(2), Num(2), Int(1)});
+             ASSERT_EQ(Call(Root(), "ApplyFilters", {group, New("Array", {blur})}), 0);
+         },
+         true},
+        {"the blur taken off", [&] { ASSERT_EQ(Call(Root(), "ApplyFilters", {group, New("Array", {})}), 0); }, false},
+        {"cached as a bitmap",
+         [&] { ASSERT_EQ(m_funcs.SetProperty(&m_handle, group, "cacheAsBitmap", stagecore::Heap::kTrue), 0); },
+         true},
+        {"made the mask of a square (nothing in a mask is copied)",
+         [&] {
+             const QXAtom square = Shape(92, {{0, 0, 1200, 1200, 0xFF808080u}});
+             ASSERT_EQ(m_funcs.SetProperty(&m_handle, square, "mask", group), 0);
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = builds();
+        ASSERT_NO_FATAL_FAILURE(step.change());
+        Play();
+        ASSERT_EQ(builds(), before + 1) << "built once";
+        const QXShapeMatrix device = last();
+        EXPECT_EQ(device.a, 2 * kView) << "the view's pixels, as painted";
+        EXPECT_EQ(device.inCopy, step.inCopy ? 1 : 0);
+        if (step.inCopy) {
+            // The view's quarter pixels are 4 x 6554 = 26216 a twip.
+            EXPECT_EQ(device.copyA, 26218);
+            EXPECT_EQ(device.copyD, 26218);
+            EXPECT_EQ(device.copyB, 0);
+            EXPECT_EQ(device.copyC, 0);
+        }
+        for (int again = 0; again < 2; ++again) {
+            core.InvalidateAll();
+            Play();
+        }
+        EXPECT_EQ(builds(), before + 1) << "kept through the next paintings";
+    }
+}
+
 TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
 {
     Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});

@@ -93,6 +93,34 @@ inline void BuildEdges(QXP* handle, void* id, unsigned long flags, void* shape)
     }
 }
 
+// What the host was told of each shape it built asking where it is painted.
+struct Placements {
+    std::vector<std::vector<QXShapeMatrix>> chains;
+    std::vector<QXShapeMatrix> devices;
+    std::vector<std::int64_t> ids;   // the identifier of each
+};
+inline Placements& Told()
+{
+    static Placements told;
+    return told;
+}
+// BuildEdges, asking (and noting in Told) where the shape is painted.
+inline void BuildEdgesAskingPlacement(QXP* handle, void* id, unsigned long flags, void* shape)
+{
+    BuildEdges(handle, id, flags, shape);
+    auto ask = QXSlotAs<qxp::GetShapeMatrices>(State().player->entries[kQXP_GetShapeMatrices]);
+    std::vector<QXShapeMatrix> chain(1);
+    std::int32_t count = 0;
+    QXShapeMatrix device{};
+    if (ask(handle, shape, chain.data(), 1, &count, &device) != 0)
+        return;
+    chain.resize(static_cast<std::size_t>(count));
+    EXPECT_EQ(ask(handle, shape, chain.data(), count, &count, &device), 0);
+    Told().chains.push_back(chain);
+    Told().devices.push_back(device);
+    Told().ids.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)));
+}
+
 // One player of the stage core, its scripting table, the marker movie.
 class CoreFixture : public ::testing::Test {
 protected:
