@@ -26,6 +26,6 @@ private:
 };
 
 // Draws `bitmap` (an effect bitmap, not null) pixel for pixel: its
-// rectangle is in device twips on whole pixels. The context's matrices are
-// left identity; the caller puts its own back.
+// rectangle is in device twips on whole pixels. The context's view and
+// line matrices are the same after it as before.
 void DrawEffectBitmapOnPixels(CDraw* draw, SBitmap* bitmap);

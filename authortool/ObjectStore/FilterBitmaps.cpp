@@ -295,14 +295,30 @@ PlacedMatrices::~PlacedMatrices()
 
 void DrawEffectBitmapOnPixels(CDraw* draw, SBitmap* bitmap)
 {
-    const SRECT twips = bitmap->frame;
+    // The view's matrices and the bitmap's rectangle come back however
+    // the drawing ends: what is drawn after it is drawn through the view.
+    struct Kept {
+        CDraw* draw;
+        SBitmap* bitmap;
+        MATRIX view, view4, line;
+        SRECT twips;
+        ~Kept()
+        {
+            draw->viewMatrix = view;
+            draw->viewMatrix4 = view4;
+            draw->lineMatrix = line;
+            draw->UpdateMat();
+            bitmap->frame = twips;
+        }
+    };
+    const Kept kept{draw, bitmap, draw->viewMatrix, draw->viewMatrix4, draw->lineMatrix, bitmap->frame};
+    const SRECT& twips = kept.twips;
     bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
     MatrixIdentity(&draw->viewMatrix);
     draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
     MatrixIdentity(&draw->lineMatrix);
     draw->UpdateMat();
     draw->DrawBitmap(bitmap, 2);
-    bitmap->frame = twips;
 }
 
 void GraphicEffectInstance::ApplySurfaceFilters(const CObList* filters, std::unique_ptr<SBitmap>& pixels)

@@ -1040,12 +1040,8 @@ bool CPicVeldsparText::DrawFiltered(CDraw* draw, const MATRIX& at)
         return false;
     // The bitmap is drawn on the device's pixels; what is drawn after the
     // container is drawn through the view's matrices again.
-    if (SBitmap* bitmap = GetEffectBitmap()) {
-        CDrawState state;
-        draw->Save(&state);
+    if (SBitmap* bitmap = GetEffectBitmap())
         DrawEffectBitmapOnPixels(draw, bitmap);
-        draw->Restore(&state);
-    }
     return true;
 }
 

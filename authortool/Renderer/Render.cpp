@@ -927,13 +927,15 @@ bool CRender::BeginTape(RenderTape* tape)
 
 // The place of a colour among the tape's records (searched from the last:
 // an edge's colours are nearly always the last ones asked for).
-uint16_t CRender::TapeIndex(const RColor* c) const
+static_assert(std::is_same_v<RenderTape::ColorIndex, uint32_t>, "CRender::TapeIndex answers a tape's place");
+
+uint32_t CRender::TapeIndex(const RColor* c) const
 {
     if (!c)
         return RenderTape::kNoColor;
     for (size_t i = tapeColors_.size(); i-- > 0;)
         if (tapeColors_[i] == c)
-            return static_cast<uint16_t>(i);
+            return static_cast<RenderTape::ColorIndex>(i);
     return RenderTape::kNoColor;
 }
 
@@ -997,7 +999,7 @@ void CRender::TapeEdge(const REdge& e)
         BreakTape();
         return;
     }
-    const uint16_t c1 = TapeIndex(e.color1), c2 = TapeIndex(e.color2);
+    const RenderTape::ColorIndex c1 = TapeIndex(e.color1), c2 = TapeIndex(e.color2);
     if ((e.color1 && c1 == RenderTape::kNoColor) || (e.color2 && c2 == RenderTape::kNoColor)) {
         BreakTape();   // a colour from before the tape
         return;
@@ -1061,7 +1063,7 @@ void CRender::PlayTapeKept(const RenderTape& tape, const RenderTapeReach* reach,
             playColors_[i] = GetColor(&f);
         }
     }
-    auto colorAt = [&](uint16_t index) { return index == RenderTape::kNoColor ? nullptr : playColors_[index]; };
+    auto colorAt = [&](RenderTape::ColorIndex index) { return index == RenderTape::kNoColor ? nullptr : playColors_[index]; };
     for (size_t k = 0; k < tape.edges.size(); ++k) {
         if (reach && !kept(reach->edgeGroups[k]))
             continue;
@@ -1137,7 +1139,7 @@ RenderTapeReach RenderTapeReach::Of(const RenderTape& tape)
     ends.reserve(tape.edges.size() * 2);
     std::vector<Reach> colors(n);
     std::vector<int32_t> firsts(tape.edges.size(), -1);
-    auto widen = [&colors](uint16_t c, const RenderTape::Edge& e) {
+    auto widen = [&colors](RenderTape::ColorIndex c, const RenderTape::Edge& e) {
         Reach& r = colors[c];
         const int32_t x0 = std::min({e.x0, e.cx, e.x1}), x1 = std::max({e.x0, e.cx, e.x1});
         const int32_t y0 = std::min({e.y0, e.cy, e.y1}), y1 = std::max({e.y0, e.cy, e.y1});
@@ -1154,7 +1156,7 @@ RenderTapeReach RenderTapeReach::Of(const RenderTape& tape)
         if ((e.color1 != RenderTape::kNoColor && e.color1 >= n) || (e.color2 != RenderTape::kNoColor && e.color2 >= n))
             return RenderTapeReach{};
         // The colours as the raster reads them (RasterPaint::SlotsOf).
-        uint16_t c1 = e.color1, c2 = e.color2;
+        RenderTape::ColorIndex c1 = e.color1, c2 = e.color2;
         uint8_t rule = e.fillRule > 2 ? 1 : e.fillRule;
         if (c1 == RenderTape::kNoColor) {
             std::swap(c1, c2);

@@ -194,7 +194,7 @@ private:
     RColor* FindColor(SHAPE_FILL* fill);
     void TapeColor(const SHAPE_FILL& fill, RColor* color);
     void TapeEdge(const REdge& edge);
-    uint16_t TapeIndex(const RColor* color) const;
+    uint32_t TapeIndex(const RColor* color) const;   // a RenderTape::ColorIndex
     // PlayTape; with `reach`, only the colours and edges of the groups set
     // in `groups` (and the path's own colours).
     void PlayTapeKept(const RenderTape& tape, const RenderTapeReach* reach, const std::vector<uint8_t>* groups);

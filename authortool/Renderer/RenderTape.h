@@ -14,12 +14,14 @@
 
 struct RenderTape
 {
-    static constexpr uint16_t kNoColor = 0xffff;
-    // The most a tape holds; a larger drawing leaves its tape broken. The
-    // colours are named by 16-bit places; the edges only cost their room
-    // (36 bytes each, about 150 MB at the most: no more than the drawing's
-    // own edges take in the renderer).
-    static constexpr size_t kMaxColors = 0xfffe;
+    // A colour's place among the tape's colours.
+    using ColorIndex = uint32_t;
+    static constexpr ColorIndex kNoColor = 0xffffffffu;
+    // The most a tape holds; a larger drawing leaves its tape broken. Both
+    // only cost their room: an edge 40 bytes, about 170 MB at the most (no
+    // more than the drawing's own edges take in the renderer), a colour 16
+    // bytes, about 70 MB at the most.
+    static constexpr size_t kMaxColors = size_t{1} << 22;
     static constexpr size_t kMaxEdges = size_t{1} << 22;
 
     struct Color {
@@ -35,7 +37,7 @@ struct RenderTape
     struct Edge {
         int32_t x0, y0, cx, cy, x1, y1;
         int32_t strokeWidth;
-        uint16_t color1, color2;   // kNoColor for none
+        ColorIndex color1, color2;   // kNoColor for none
         uint8_t isLine;
         uint8_t fillRule;
         int8_t dir;
@@ -50,7 +52,7 @@ struct RenderTape
     // current path.
     int32_t depth = 0;
     SPOINT pen{0, 0};
-    uint16_t color1 = kNoColor, color2 = kNoColor;
+    ColorIndex color1 = kNoColor, color2 = kNoColor;
     int32_t fillRule = 0;
     bool pathActive = false;
     int32_t strokeMode = 0;

@@ -279,6 +279,7 @@ struct ColourState {
     uint8_t paintable;    // it may show in the pass
     uint8_t transparent;  // it may show what lies below it
     uint8_t clipped;      // it has a clip chain
+    uint8_t masks;        // it is a colour of a mask whose colours inside are counted
 };
 
 // An active piece remembers the last change of the set of colours
@@ -354,6 +355,7 @@ public:
             colourSteps_.assign(colours.size() * 2, ColourStep{-1, -1});
         setTable_.assign(1024, SetEntry{0, -1});
         AddSetToTable(0);
+        maskOn_.assign(paint.runLast.size(), 0);
     }
 
     void Run(const std::vector<int32_t>& order);
@@ -389,7 +391,16 @@ private:
     }
 
     void UpdateSet(int32_t slot, uint8_t on, int32_t place, int side);
-    bool ClipOn(const RColor* c) const;
+    // Whether every mask of the clip chain of the colour `slot` is inside.
+    bool ClipOn(int32_t slot) const;
+    // The same, each colour of the chain looked at.
+    bool WalkClipChain(const RColor* c) const;
+    // A colour's `on` changed from `was`: the count of its mask follows.
+    void CountMaskColour(const ColourState& st, int32_t slot, uint8_t was)
+    {
+        if (st.masks)
+            maskOn_[static_cast<size_t>(paint_.maskRun[static_cast<size_t>(slot)])] += st.on - was;
+    }
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
     int32_t StackOfSet(int32_t set, const int32_t* slots, int32_t count);
@@ -581,6 +592,7 @@ private:
         if (on == st.on)
             return false;
         st.on = on;
+        CountMaskColour(st, slot, static_cast<uint8_t>(on ^ 1u));
         if constexpr (kListMode) {
             if (on)
                 SetOn(onBits, onWords, st.rank);
@@ -841,6 +853,8 @@ private:
     // for every word of them that is not empty.
     std::vector<uint64_t> onBits_;
     std::vector<uint64_t> onWords_;
+    // By run of the paint's masks: how many of its colours are inside.
+    std::vector<int32_t> maskOn_;
     const int32_t* byRank_;   // the slot of each rank
     static void SetOn(uint64_t* bits, uint64_t* words, int32_t rank)
     {
@@ -1064,7 +1078,30 @@ int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
     return id;
 }
 
-bool Sweep::ClipOn(const RColor* c) const
+bool Sweep::ClipOn(int32_t slot) const
+{
+    // From run to run of the chain, where each is entered at its first
+    // colour; a chain that enters a run elsewhere holds only a part of it,
+    // and is walked.
+    const int32_t* const next = paint_.chainNext.data();
+    const size_t runs = maskOn_.size();
+    int32_t at = next[slot];
+    for (size_t guard = 0; at >= 0; ++guard) {
+        const int32_t run = paint_.runFirstOf[static_cast<size_t>(at)];
+        if (run < 0)
+            return WalkClipChain(paint_.colours[static_cast<size_t>(slot)]);
+        if (maskOn_[static_cast<size_t>(run)] == 0)
+            return false;
+        // More runs than the paint has: the chain runs in a cycle, and
+        // never ends (as the walk finds).
+        if (guard >= runs)
+            return false;
+        at = next[paint_.runLast[static_cast<size_t>(run)]];
+    }
+    return at == -1 || WalkClipChain(paint_.colours[static_cast<size_t>(slot)]);
+}
+
+bool Sweep::WalkClipChain(const RColor* c) const
 {
     const uint32_t serial = c->paintSerial;
     // Every colour of the chain has a slot of this paint (SlotOf gave them
@@ -1097,7 +1134,7 @@ int32_t Sweep::ComputeStack()
     // clang otherwise keeps it a call for each colour looked at.
     auto ends = [this](int32_t slot) __attribute__((always_inline)) {
         const ColourState& st = state_[static_cast<size_t>(slot)];
-        if (!st.paintable || (st.clipped && !ClipOn(paint_.colours[slot])))
+        if (!st.paintable || (st.clipped && !ClipOn(slot)))
             return false;
         visible_.push_back(slot);
         if (st.transparent)
@@ -1424,9 +1461,11 @@ void Sweep::ClearWalkState()
         ColourState& st = state[static_cast<size_t>(touched[t])];
         if (listMode && st.on)
             SetOff(onBits, onWords, st.rank);
+        const uint8_t was = st.on;
         st.winding = 0;
         st.parity = 0;
         st.on = 0;
+        CountMaskColour(st, touched[t], was);
         st.touched = 0;
     }
     touchedCount_ = 0;
@@ -1801,7 +1840,9 @@ void Sweep::WalkChangedStretch(std::vector<Interval>& out, const std::vector<Int
         for (size_t t = 0; t < touchedCount; ++t) {
             const int32_t slot = touched[t];
             ColourState& st = state[static_cast<size_t>(slot)];
+            const uint8_t was = st.on;
             st.on = (st.parity || st.winding != 0) ? 1 : 0;
+            CountMaskColour(st, slot, was);
             if (!st.on)
                 continue;
             if constexpr (kListMode)
@@ -3078,6 +3119,7 @@ void RasterPaint::Paint()
         paintable[i] = Paintable(c) ? 1 : 0;
         anyLayer |= LayerId(c, 0) >= 0;
     }
+    FindMaskRuns();
     // The colours from the bottom up (by order, then slot): each one's
     // rank, so that keeping the colours inside in order reads no colour
     // records, and the paintable ones in that order. Colours mostly take
@@ -3101,6 +3143,85 @@ void RasterPaint::Paint()
         PaintLevel(slots, 0, main);
     else if (!slots.empty())
         SweepPass(slots, main);
+}
+
+void RasterPaint::FindMaskRuns()
+{
+    const size_t n = colours.size();
+    chainNext.clear();
+    maskRun.clear();
+    runFirstOf.clear();
+    runLast.clear();
+    bool any = false;
+    for (size_t i = 0; i < n && !any; ++i)
+        any = slotFacts[i].clipped != 0;
+    if (!any)
+        return;
+    chainNext.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (!slotFacts[i].clipped)
+            continue;
+        const RColor* p = colours[i]->clipParent;
+        chainNext[i] = p->paintSerial == raster->paintSerial_ && p->slot >= 0 ? p->slot : -2;
+    }
+    // By colour of a chain: the last colour of its run, and how many
+    // colours there are from it to that one. A colour joined to no next
+    // colour, or into a cycle, has none (kNoRun).
+    constexpr int32_t kUnknown = -1, kNoRun = -2, kOnPath = -3;
+    std::vector<int32_t> last(n, kUnknown);
+    std::vector<int32_t> length(n, 0);
+    std::vector<int32_t> path;
+    for (size_t i = 0; i < n; ++i) {
+        int32_t at = chainNext[i];
+        if (at < 0 || last[static_cast<size_t>(at)] != kUnknown)
+            continue;
+        path.clear();
+        int32_t end = kNoRun;
+        for (;;) {
+            const int32_t known = last[static_cast<size_t>(at)];
+            if (known != kUnknown) {
+                end = known == kOnPath ? kNoRun : known;
+                break;
+            }
+            last[static_cast<size_t>(at)] = kOnPath;
+            path.push_back(at);
+            if (!colours[static_cast<size_t>(at)]->clipJoinsParent) {
+                end = at;
+                break;
+            }
+            at = chainNext[static_cast<size_t>(at)];
+            if (at < 0)
+                break;   // the chain ends inside a run: no mask of it is asked
+        }
+        for (size_t k = path.size(); k-- > 0;) {
+            const auto m = static_cast<size_t>(path[k]);
+            last[m] = end;
+            if (end >= 0)
+                length[m] = path[k] == end ? 1 : length[static_cast<size_t>(chainNext[m])] + 1;
+        }
+    }
+    maskRun.assign(n, -1);
+    runFirstOf.assign(n, -1);
+    std::vector<int32_t> runOfLast(n, -1);
+    std::vector<int32_t> size;
+    for (size_t i = 0; i < n; ++i) {
+        if (last[i] < 0)
+            continue;
+        int32_t& run = runOfLast[static_cast<size_t>(last[i])];
+        if (run < 0) {
+            run = static_cast<int32_t>(runLast.size());
+            runLast.push_back(last[i]);
+            size.push_back(0);
+        }
+        maskRun[i] = run;
+        ++size[static_cast<size_t>(run)];
+    }
+    // The first colour of a run that is one line of colours is the one
+    // from which all of them lie ahead.
+    for (size_t i = 0; i < n; ++i) {
+        if (maskRun[i] >= 0 && length[i] == size[static_cast<size_t>(maskRun[i])])
+            runFirstOf[i] = maskRun[i];
+    }
 }
 
 int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
@@ -3293,16 +3414,21 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
         state[i].rank = rank[i];
         state[i].transparent = slotFacts[i].transparent;
         state[i].clipped = slotFacts[i].clipped;
+        state[i].masks = !maskRun.empty() && maskRun[i] >= 0 ? 1 : 0;
     }
+    // The colours of the clip chains of the paintable ones take part; a
+    // chain is followed up to a colour whose chain was followed before.
+    std::vector<uint8_t> followed(chainNext.empty() ? 0 : colours.size(), 0);
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
         if (!slotFacts[s].clipped)
             continue;   // no clip chain: the colour's record is not read
         size_t guard = 0;
-        for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= colours.size(); p = p->clipParent) {
-            if (p->paintSerial == raster->paintSerial_ && p->slot >= 0)
-                state[p->slot].involved = 1;
+        for (int32_t p = chainNext[static_cast<size_t>(s)]; p >= 0 && !followed[static_cast<size_t>(p)] && ++guard <= colours.size();
+             p = chainNext[static_cast<size_t>(p)]) {
+            followed[static_cast<size_t>(p)] = 1;
+            state[static_cast<size_t>(p)].involved = 1;
         }
     }
     bool allInvolved = true;

@@ -160,6 +160,24 @@ struct RasterPaint {
     };
     std::vector<SlotFacts> slotFacts;
 
+    // The masks of the clip chains, found once a paint. The clip colours of
+    // a chain from one joined to the next (clipJoinsParent) up to one that
+    // is not make one run, a mask that is inside where any of them is; a
+    // sweep keeps for each run how many of its colours are inside, so that
+    // a clipped colour asks each run of its chain once instead of each of
+    // its colours. By slot: the slot of the next colour of its chain (-1:
+    // none, -2: one without a slot of this paint); the run a clip colour of
+    // a chain is one of (-1: none, or one whose run is not known: it joins
+    // into a cycle or into the chain's end); the run whose first colour it
+    // is where its run is a plain line of colours from it (-1 otherwise:
+    // a chain from it is walked). By run: the slot of its last colour.
+    // Empty where no colour has a clip chain.
+    std::vector<int32_t> chainNext;
+    std::vector<int32_t> maskRun;
+    std::vector<int32_t> runFirstOf;
+    std::vector<int32_t> runLast;
+    void FindMaskRuns();
+
     // An edge with the slots of its colours, as its pieces are built.
     struct EdgeSlots {
         const REdge* edge;

@@ -17,6 +17,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryItem.h"
+#include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
@@ -257,6 +258,41 @@ TEST(FilterBitmaps, EffectBitmapHoldsTheFilteredOwnerAtTheGrownCorner)
     EXPECT_FALSE(owner.DrawObjectIntoBitmap(&pixels, &draw, &tiny));
     EXPECT_TRUE(MatrixEqual(&before, &draw.viewMatrix));
     EXPECT_EQ(draw.renderer, draw.OwnRenderer());
+}
+
+TEST(FilterBitmaps, WhatIsDrawnAfterAnEffectBitmapOnPixelsIsDrawnThroughTheView)
+{
+    // A red effect bitmap of 10 by 6 pixels at pixels 2..12 by 2..8 drawn
+    // on the pixels, then a blue box through the view (twips to pixels) by
+    // a caller that puts back nothing itself: the box covers pixels 40..60
+    // by 10..20, as with no bitmap before it, and the view is as it was.
+    CBitBuffer screen;
+    ASSERT_TRUE(screen.CreateBits(80, 30));
+    CDrawBits draw(&screen, false, false);
+    const MATRIX toPixels{0xCCD, 0, 0, 0xCCD, 0, 0};
+    draw.Concat(&toPixels);
+    const MATRIX view = draw.viewMatrix, view4 = draw.viewMatrix4, line = draw.lineMatrix;
+    SBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(SBitmapCore::format32, 10, 6, nullptr));
+    for (int32_t y = 0; y < 6; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap.bits + static_cast<size_t>(y) * bitmap.rowBytes);
+        std::fill(row, row + 10, kRed);
+    }
+    bitmap.transparent = true;
+    bitmap.frame = SRECT{40, 240, 40, 160};
+    DrawEffectBitmapOnPixels(&draw, &bitmap);
+    FillRect(&draw, SRECT{800, 1200, 200, 400}, kBlue);
+    draw.DrawFlush();
+    EXPECT_TRUE(MatrixEqual(&draw.viewMatrix, &view));
+    EXPECT_TRUE(MatrixEqual(&draw.viewMatrix4, &view4));
+    EXPECT_TRUE(MatrixEqual(&draw.lineMatrix, &line));
+    ExpectRect(bitmap.frame, SRECT{40, 240, 40, 160}, "the bitmap's rectangle");
+    EXPECT_EQ(screen.Pixel(5, 5), kRed);
+    EXPECT_EQ(screen.Pixel(13, 5), 0u);
+    for (const auto& [x, y] : {std::pair{40, 10}, std::pair{59, 19}, std::pair{50, 15}})
+        EXPECT_EQ(screen.Pixel(x, y), kBlue) << x << "," << y;
+    EXPECT_EQ(screen.Pixel(60, 15), 0u);
+    EXPECT_EQ(screen.Pixel(50, 20), 0u);
 }
 
 TEST(FilterBitmaps, SymbolInstancesDrawThroughTheirEffectBitmap)

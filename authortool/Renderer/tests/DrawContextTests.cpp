@@ -541,7 +541,7 @@ TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeT
         return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
     };
     // An edge from a to b (sub-pixels) bulging to c, top first.
-    auto edge = [](RenderTape& tape, SPOINT a, SPOINT c, SPOINT b, uint16_t c1, uint16_t c2, uint8_t rule) {
+    auto edge = [](RenderTape& tape, SPOINT a, SPOINT c, SPOINT b, RenderTape::ColorIndex c1, RenderTape::ColorIndex c2, uint8_t rule) {
         int8_t dir = 1;
         if (a.y > b.y) {
             std::swap(a, b);
@@ -580,12 +580,12 @@ TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeT
             c.depth = next(4);
             tape.colors.push_back(c);
         }
-        std::vector<uint16_t> leaking;
+        std::vector<RenderTape::ColorIndex> leaking;
         const int outlines = 2 + next(8);
         for (int o = 0; o < outlines; ++o) {
-            const auto c1 = static_cast<uint16_t>(next(colours));
+            const auto c1 = static_cast<RenderTape::ColorIndex>(next(colours));
             const int kind = next(6);
-            const uint16_t c2 = kind == 2 ? static_cast<uint16_t>(next(colours + 1)) : RenderTape::kNoColor;
+            const RenderTape::ColorIndex c2 = kind == 2 ? static_cast<RenderTape::ColorIndex>(next(colours + 1)) : RenderTape::kNoColor;
             const uint8_t rule = kind == 2 ? 0 : kind == 1 ? 2 : 1;
             // Small ones mostly, so that many lie wholly beside a part.
             const int32_t size = next(3) == 0 ? kW * kS : 12 * kS;
@@ -600,11 +600,11 @@ TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeT
                 const int strips = 2 + next(3);
                 const int32_t h = 4 + next(size), y = oy;
                 int32_t x = ox;
-                auto left = static_cast<uint16_t>(next(colours));
+                auto left = static_cast<RenderTape::ColorIndex>(next(colours));
                 edge(tape, SPOINT{x, y}, SPOINT{x, y + h / 2}, SPOINT{x, y + h}, left, RenderTape::kNoColor, 0);
                 for (int i = 0; i < strips; ++i) {
                     x += 2 + next(size / 2);
-                    const uint16_t right = i + 1 < strips ? static_cast<uint16_t>(next(colours)) : RenderTape::kNoColor;
+                    const RenderTape::ColorIndex right = i + 1 < strips ? static_cast<RenderTape::ColorIndex>(next(colours)) : RenderTape::kNoColor;
                     const SPOINT a{x, y}, b{x, y + h};
                     if (right != RenderTape::kNoColor && next(2))
                         edge(tape, b, middle(a, b), a, right, left, 0);
@@ -619,7 +619,7 @@ TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeT
                 const SPOINT a = points[static_cast<size_t>(i)], b = points[static_cast<size_t>((i + 1) % n)];
                 const SPOINT c = next(3) == 0 ? SPOINT{a.x + next(size) - size / 2, a.y + next(size) - size / 2}
                                               : middle(a, b);
-                edge(tape, a, c, b, c1, c2 == colours ? RenderTape::kNoColor : c2, rule);
+                edge(tape, a, c, b, c1, c2 == static_cast<RenderTape::ColorIndex>(colours) ? RenderTape::kNoColor : c2, rule);
             }
             if (open)
                 leaking.push_back(c1);
@@ -651,7 +651,7 @@ TEST(KeptDrawing, ATapeGivenInAPartWithoutTheColoursMissingItPaintsWhatTheWholeT
             EXPECT_LE(given, all);
             leftOut += given < all ? 1 : 0;
             EXPECT_TRUE(SameBuffers(whole, trimmed));
-            for (const uint16_t c : leaking)
+            for (const RenderTape::ColorIndex c : leaking)
                 if (reach.Reaches(c, area, kS))
                     ++leaksGiven;
         }

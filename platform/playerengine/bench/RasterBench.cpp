@@ -17,9 +17,9 @@
 // BM_RasterMask: 400 boxes, every other one masked, under one mask of
 // 1, 100 or 5,000 shapes (a chain of clip colours, each joined to the
 // next), painted into the same rectangle: each stack that holds a masked
-// colour walks the chain to learn whether the mask is inside. Argument
-// "masked" 0: the same mask's shapes and boxes with none of the boxes
-// masked, the paint without the walks.
+// colour asks whether the mask is inside (the count of its shapes inside,
+// kept as they turn on and off). Argument "masked" 0: the same mask's
+// shapes and boxes with none of the boxes masked.
 #include <benchmark/benchmark.h>
 
 #include <ctime>

@@ -821,6 +821,124 @@ TEST(Raster, CrowdsOfRectanglesShowTheStackInsideAtEveryPixel)
     }
 }
 
+TEST(Raster, MasksOfSeveralShapesLimitTheColoursThatNameThem)
+{
+    // Clip colours by index, each naming the one before it or none (-1),
+    // some of one mask with the one they name; pixel-aligned rectangles, so
+    // every pixel shows the colours inside at its centre. A colour shows
+    // where each mask of its chain is inside: any colour of the mask is.
+    struct ClipColour {
+        int next;
+        bool joins;
+    };
+    struct MaskCase {
+        const char* name;
+        uint32_t seed;
+        std::vector<ClipColour> clips;
+        std::vector<int> names;   // the clip colour each painted colour names in turn (-1: none)
+        int opaquePercent;
+        bool antialias;
+    };
+    const MaskCase cases[] = {
+        {"one-mask-of-three", 21, {{-1, false}, {0, true}, {1, true}}, {2, -1}, 100, true},
+        {"one-mask-of-three-transparent", 22, {{-1, false}, {0, true}, {1, true}}, {-1, 2}, 0, false},
+        {"two-inside-three", 23, {{-1, false}, {0, true}, {1, true}, {2, false}, {3, true}}, {4, -1, 2}, 70, true},
+        {"named-from-inside-a-mask", 24, {{-1, false}, {0, true}, {1, true}}, {2, 1, -1, 0}, 100, true},
+        {"two-joined-into-one", 25, {{-1, false}, {0, true}, {0, true}}, {1, 2, -1}, 50, false},
+        {"inside-a-mask-named-from-inside", 26, {{-1, false}, {0, true}, {1, false}, {2, true}, {3, true}},
+         {4, 3, 1}, 100, true},
+    };
+    const int W = 40, H = 32;
+    struct Box {
+        int32_t x0, y0, x1, y1;
+    };
+    auto inside = [](const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; };
+    for (const MaskCase& mc : cases) {
+        SCOPED_TRACE(mc.name);
+        Canvas cv(W, H, mc.antialias);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                cv.bits.Row(y)[x] = Pattern(x, y);
+        Scene scene(cv.raster);
+        std::mt19937 rng(mc.seed);
+        std::uniform_int_distribution<int32_t> px(-2, W + 1), py(-2, H + 1), channel(0, 255);
+        auto randomBox = [&]() {
+            Box b{px(rng), py(rng), px(rng), py(rng)};
+            if (b.x0 > b.x1)
+                std::swap(b.x0, b.x1);
+            if (b.y0 > b.y1)
+                std::swap(b.y0, b.y1);
+            return b;
+        };
+        const int S = cv.S();
+        auto addBox = [&](RColor* c, const Box& b) {
+            if (b.x0 < b.x1 && b.y0 < b.y1)
+                scene.Rect(c, 1, b.x0 * S, b.y0 * S, b.x1 * S, b.y1 * S);
+        };
+        std::vector<RColor*> clips;
+        std::vector<Box> clipBoxes;
+        for (size_t k = 0; k < mc.clips.size(); ++k) {
+            const ClipColour& cc = mc.clips[k];
+            RColor* c = scene.Clip(static_cast<uint32_t>(k + 1), cc.next >= 0 ? clips[static_cast<size_t>(cc.next)] : nullptr);
+            c->clipJoinsParent = cc.joins ? 1 : 0;
+            clips.push_back(c);
+            clipBoxes.push_back(randomBox());
+            addBox(c, clipBoxes.back());
+        }
+        auto clipOn = [&](int at, int x, int y) {
+            bool maskInside = false;
+            for (; at >= 0; at = mc.clips[static_cast<size_t>(at)].next) {
+                maskInside |= inside(clipBoxes[static_cast<size_t>(at)], x, y);
+                if (mc.clips[static_cast<size_t>(at)].joins)
+                    continue;
+                if (!maskInside)
+                    return false;
+                maskInside = false;
+            }
+            return true;
+        };
+        struct Painted {
+            uint32_t value;
+            int names;
+            Box box;
+        };
+        std::vector<Painted> painted;
+        for (int k = 0; k < 40; ++k) {
+            const bool opaque = (k * 37 + 11) % 100 < mc.opaquePercent;
+            const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
+            auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+            const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
+                                        static_cast<int>(pm(channel(rng))), static_cast<int>(pm(channel(rng))));
+            const int names = mc.names[static_cast<size_t>(k) % mc.names.size()];
+            RColor* c = scene.Solid(value, static_cast<uint32_t>(100 + k), names >= 0 ? clips[static_cast<size_t>(names)] : nullptr);
+            painted.push_back({value, names, randomBox()});
+            addBox(c, painted.back().box);
+        }
+        scene.Paint();
+
+        int wrong = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                std::vector<uint32_t> visible;   // from the top down
+                for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
+                    if (!inside(it->box, x, y) || (it->names >= 0 && !clipOn(it->names, x, y)))
+                        continue;
+                    visible.push_back(it->value);
+                    if ((it->value >> 24) == 255)
+                        break;
+                }
+                uint32_t stack = 0;
+                for (auto it = visible.rbegin(); it != visible.rend(); ++it)
+                    stack = CrowdOver(*it, stack);
+                const uint32_t expected = visible.empty() ? Pattern(x, y) : CrowdOver(stack, Pattern(x, y));
+                if (cv.bits.Pixel(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << cv.bits.Pixel(x, y) << " not " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Raster, LinearRampIsReadAtPixelCentres)
 {
     // Gradient space x = 128 (px + 1/2) - 16384: ramp position px.
@@ -886,6 +1004,7 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
         int layered;    // every colour (1) or every other one (2) in one multiply layer
         bool curved;    // sides bulge, each flattened into several pieces
         bool inParts;   // the edges come in three lists: long, short, long
+        int clipShapes = 1;   // the clip's mask: as many polygons, joined
     };
     const BandCase cases[] = {
         {"opaque-even-odd", 41, 100, 1, true, false, 0, false, false},
@@ -897,6 +1016,7 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
         {"curved", 47, 90, 2, true, false, 0, true, false},
         {"curved-aliased-in-parts", 48, 100, 1, false, false, 0, true, true},
         {"in-parts", 49, 60, 2, true, true, 0, false, true},
+        {"clipped-by-a-mask-of-three", 50, 80, 2, true, true, 0, false, false, 3},
     };
     const int W = 120, H = 150;
     for (const BandCase& bc : cases) {
@@ -919,6 +1039,13 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
             if (bc.clipped) {
                 clip = scene.Clip(50);
                 scene.Polygon(clip, 1, {{10 * S, 5 * S}, {(W - 8) * S, 30 * S}, {(W / 2) * S, (H - 3) * S}});
+                // More shapes of the same mask: bands across the page.
+                for (int k = 1; k < bc.clipShapes; ++k) {
+                    clip = scene.Clip(static_cast<uint32_t>(50 + k), clip);
+                    clip->clipJoinsParent = 1;
+                    const int32_t y = H * k / bc.clipShapes;
+                    scene.Rect(clip, 1, 0, (y - 6) * S, W * S, (y + 6) * S);
+                }
             }
             BlendStack* layer = bc.layered ? scene.Blend({{2, blendMultiply}}) : nullptr;
             int edges = 0;

@@ -274,6 +274,37 @@ TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65536EdgesIsGivenAgainAsItsWalkPa
         EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
 }
 
+// A group of 100,000 tiny gradient boxes asks the render for a colour each,
+// more than 65,535 places of 16 bits can name: its painting is still taped
+// and given again whole, and paints what its walk paints.
+TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65535ColoursIsGivenAgainAsItsWalkPaints)
+{
+    stagecore::Player& core = *Core();
+    const QXAtom group = Group(7);
+    for (int i = 0; i < 100000; ++i) {
+        const SCOORD x = 20 + (i * 37) % 1880, y = 20 + (i * 53 + i / 1880) % 1880;
+        const auto colour = 0xFF000000u | (static_cast<std::uint32_t>(0x3A61C5 * (i + 1)) & 0xFFFFFFu);
+        Add(1000 + i, Drawn{Kind::gradient, x, y, x + 20, y + 20, colour}, group);
+    }
+    Play();
+    core.SetReplaysShapeEdges(false);
+    core.SetReplaysSubtrees(false);
+    CBitBuffer walked;
+    ASSERT_TRUE(walked.CreateBits(kSize, kSize));
+    core.Paint(walked, SRECT{0, kSize, 0, kSize});
+    core.SetReplaysShapeEdges(true);
+    core.SetReplaysSubtrees(true);
+    const std::size_t nodes = core.NodeTapesPlayed();
+    CBitBuffer whole[4];
+    for (CBitBuffer& bits : whole) {
+        ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+        core.Paint(bits, SRECT{0, kSize, 0, kSize});
+    }
+    EXPECT_GE(core.NodeTapesPlayed() - nodes, 2u) << "the group given again whole";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
+}
+
 TEST_F(StageCoreReplayedEdges, WithTheReplaysOffEveryPaintingWalks)
 {
     stagecore::Player& core = *Core();
