@@ -344,7 +344,15 @@ TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsNeitherFramedNorMarkedThere
                 << Text(framed);
         }
 
-        // The marks, each by its own depth.
+        // The marks, each by its own depth: its 3D centre in the middle of
+        // its box as placed (on the vanishing point).
+        const double middleX = (scene.flatBox.xmin + scene.flatBox.xmax) / 2.0,
+                     middleY = (scene.flatBox.ymin + scene.flatBox.ymax) / 2.0;
+        const SPOINT vanish = doc.GetVanishingPoint();
+        scene.instance->SetCenter3D(
+            SPOINT3D{vanish.x, vanish.y,
+                     static_cast<SCOORD>(middleX * scene.deep.m[2] + middleY * scene.deep.m[6] + scene.deep.m[14])},
+            false);
         SPOINT3D centre3D;
         scene.instance->GetCenter3D(centre3D, true);
         const bool centreBehind = BehindByHand(doc, centre3D.z);

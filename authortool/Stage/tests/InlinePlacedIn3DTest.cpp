@@ -101,7 +101,7 @@ TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBoun
         bool behind;
     } rows[] = {{"20 px behind the eye", Deep(2, 0, -548.4f), true},
                 {"a pixel behind the eye", Deep(2, 0, -529.4f), true},
-                {"turned, only the clip's lower end behind the eye", Turned(-440), true},
+                {"turned, only the clip's lower end behind the eye", Turned(-462), true},
                 {"100 px in front of the eye", Deep(2, 0, -428.4f), false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -113,10 +113,11 @@ TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBoun
             flow.Staged();
             ASSERT_EQ(flow.text->StageInlines().size(), 1u);
             if (!r.deep.isIdentity() && r.deep.m[6] != 0) {
-                // The box in front, the band 150..210 px beneath its top,
-                // where the long clip ends, behind.
-                ASSERT_FALSE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{1000, 9000, 1000, 3000}));
-                ASSERT_TRUE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{1000, 9000, 3000, 4200}));
+                // The box (400 x 100 px at the text's origin) in front, the
+                // band 150..160 px beneath its top, where the long clip
+                // ends, behind.
+                ASSERT_FALSE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{0, 8000, 0, 2000}));
+                ASSERT_TRUE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{0, 8000, 3000, 3200}));
             }
             CPicBounds measured;
             flow.text->GetBounds(&measured, false, true);
