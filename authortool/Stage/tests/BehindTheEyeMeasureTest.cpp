@@ -390,4 +390,69 @@ TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsNeitherFramedNorMarkedThere
     EXPECT_GE(markedInFront, 5);
 }
 
+// The box moved in depth only, its 3D centre in its middle (on the
+// vanishing point), selected: moved 20 px or a pixel behind the eye, the
+// stage draws nothing of it, and neither the stage nor the renderer adds
+// any mark for it (centre point, 3D axes, registration cross) — only its
+// frame, round its box under its own matrix; 100 px in front, both mark its
+// centre on the vanishing point.
+TEST(BehindTheEyeMeasure, NoMarkIsDrawnForACentreOrOriginBehindTheEye)
+{
+    livestagetest::SelectionsOnStage on;
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 100.0}) {
+        SCOPED_TRACE(nearest);
+        NearClip scene(false);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(Matrix3D(), nearest);
+        CSketchDoc& doc = scene.inView.example.doc;
+        const SPOINT vanish = doc.GetVanishingPoint();
+        scene.instance->SetCenter3D(SPOINT3D{vanish.x, vanish.y, static_cast<SCOORD>(scene.deep.m[14])}, false);
+        View& view = scene.inView.view;
+        view.DeselectAll();
+        CBitBuffer plainStaged, plainDrawn, staged;
+        livestagetest::DrawBothWaysInto(view, plainStaged, plainDrawn);
+        scene.instance->Select(true, false);
+        livestagetest::DrawBothWays(view, staged);
+        const bool behind = nearest < 0;
+        // The frame drawn: round the box under its own matrix behind the
+        // eye, round it as the stage shows it in front.
+        SRECT frame = scene.flatBox;
+        if (!behind) {
+            MATRIX flat;
+            scene.instance->GetMatrix(&flat);
+            frame = livestagetest::ProjectedByHand(doc, scene.local, flat, scene.deep);
+        }
+        for (auto [bits, plain, who] :
+             {std::tuple{&staged, &plainStaged, "the stage"}, {&view.Bits(), &plainDrawn, "the renderer"}}) {
+            SCOPED_TRACE(who);
+            const std::vector<bool> added = livestagetest::Differences(*bits, *plain);
+            long offTheFrame = 0, atTheCentre = 0;
+            for (int32_t y = 0; y < bits->height(); ++y)
+                for (int32_t x = 0; x < bits->width(); ++x) {
+                    if (!added[static_cast<std::size_t>(y) * static_cast<std::size_t>(bits->width()) +
+                               static_cast<std::size_t>(x)])
+                        continue;
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double dx = std::max({frame.xmin / 20.0 - px, px - frame.xmax / 20.0, 0.0});
+                    const double dy = std::max({frame.ymin / 20.0 - py, py - frame.ymax / 20.0, 0.0});
+                    const double inside = std::min({px - frame.xmin / 20.0, frame.xmax / 20.0 - px,
+                                                    py - frame.ymin / 20.0, frame.ymax / 20.0 - py});
+                    if (std::hypot(dx, dy) <= 3 && inside <= 3)
+                        continue;  // the frame
+                    ++offTheFrame;
+                    atTheCentre += std::hypot(px - vanish.x / 20.0, py - vanish.y / 20.0) <= 12;
+                }
+            if (behind) {
+                EXPECT_EQ(offTheFrame, 0) << atTheCentre << " of them within 12 px of the vanishing point";
+            } else {
+                EXPECT_GT(atTheCentre, 10) << "its centre marked";
+            }
+        }
+        scene.instance->Select(false, false);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 } // namespace behindtheeyemeasure
