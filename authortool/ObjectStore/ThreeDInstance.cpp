@@ -472,13 +472,11 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
     IStagePlayer* player = m_owner ? m_owner->GetStagePlayer() : nullptr;
     points[0] = SPOINT{c.x, c.y};
     // A centre at or behind the eye has no place on the stage: no axes
-    // start there (the points are left at its flat place).
-    if (!DrawingOnAPlaneSeenInPerspective() && PointBehindTheEye(player, c)) {
-        for (int i = 1; i < 4; ++i)
-            points[i] = points[0];
-        return 0;
-    }
-    GetScreenLocation(player, &c, &points[0], 1);
+    // start there (the points are left at its flat place; which way the
+    // axes face is still told).
+    const bool behind = !DrawingOnAPlaneSeenInPerspective() && PointBehindTheEye(player, c);
+    if (!behind)
+        GetScreenLocation(player, &c, &points[0], 1);
     const bool carried = kind == 2 || kind == 4 || kind == 5;
     SPOINT3D l = c;
     if (carried) {
@@ -494,6 +492,11 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
         points[i + 1] = SPOINT{e.x, e.y};
         if (facing)
             facing[i] = static_cast<int32_t>(static_cast<uint32_t>(e.z) - static_cast<uint32_t>(c.z)) >= 0;
+    }
+    if (behind) {
+        for (int i = 1; i < 4; ++i)
+            points[i] = points[0];
+        return 0;
     }
     const SCOORD dx = points[0].x - c.x;
     const SCOORD dy = points[0].y - c.y;

@@ -32,6 +32,7 @@
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/PlacedBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace behindtheeyemeasure {
@@ -394,8 +395,9 @@ TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsNeitherFramedNorMarkedThere
 // vanishing point), selected: moved 20 px or a pixel behind the eye, the
 // stage draws nothing of it, and neither the stage nor the renderer adds
 // any mark for it (centre point, 3D axes, registration cross) — only its
-// frame, round its box under its own matrix; 100 px in front, both mark its
-// centre on the vanishing point.
+// frame, round its box under its own matrix — and the 3D tools give it no
+// handles; 100 px in front, both mark its centre on the vanishing point,
+// and the tools give it their handles.
 TEST(BehindTheEyeMeasure, NoMarkIsDrawnForACentreOrOriginBehindTheEye)
 {
     livestagetest::SelectionsOnStage on;
@@ -448,6 +450,18 @@ TEST(BehindTheEyeMeasure, NoMarkIsDrawnForACentreOrOriginBehindTheEye)
             } else {
                 EXPECT_GT(atTheCentre, 10) << "its centre marked";
             }
+        }
+        // Nor do the 3D tools give it handles (their rings and arrows start
+        // at its centre).
+        {
+            const threeddragtest::ToolChosen chosen(threeddragtest::kTurn);
+            SPOINT pts[19];
+            EXPECT_EQ(view.Get3DRotationPts(scene.instance->GetThreeDInstance(), pts, nullptr), behind ? 0 : 17);
+        }
+        {
+            const threeddragtest::ToolChosen chosen(threeddragtest::kMove);
+            SPOINT pts[19];
+            EXPECT_EQ(view.Get3DTranslatePts(scene.instance->GetThreeDInstance(), pts, nullptr), behind ? 0 : 19);
         }
         scene.instance->Select(false, false);
         ++checked;
