@@ -340,7 +340,9 @@ int CSketchView::Get3DRotationPts(ThreeDInstance* record, SPOINT* points, MATRIX
     {
         const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
         const FlatTweenPlacedAtPlayhead flat(record, placed);
-        record->Get3DAxisPts(axes, d, mode, facing);
+        // Its centre at or behind the eye: no handles.
+        if (record->Get3DAxisPts(axes, d, mode, facing) != 4)
+            return 0;
     }
     const SPOINT c = axes[0];
     points[0] = c;
@@ -379,13 +381,13 @@ int CSketchView::Get3DTranslatePts(ThreeDInstance* record, SPOINT* points, MATRI
     const int32_t d = H3Size(GetDevicePixelSize(), matrix);
     const CPicFrame::KeyPlacedAtPlayhead placed(record->GetOwner());
     const FlatTweenPlacedAtPlayhead flat(record, placed);
-    if (mode == 5) {
-        record->Get3DAxisPts(points, d / 2, 5, nullptr);
-        return 4;
-    }
+    // Its centre at or behind the eye: no handles.
+    if (mode == 5)
+        return record->Get3DAxisPts(points, d / 2, 5, nullptr);
     if (mode != 1 && mode != 2)
         return 0;
-    record->Get3DAxisPts(points, d, mode, nullptr);
+    if (record->Get3DAxisPts(points, d, mode, nullptr) != 4)
+        return 0;
     const SPOINT c = points[0];
     const int32_t q = d / 10;
     static constexpr int kPairs[3][2] = {{1, 2}, {1, 3}, {2, 3}};

@@ -510,6 +510,14 @@ bool CPicSymbol::GetRegistrationPt(SPOINT* point, bool)
         float x, y, z;
         m.apply(0.0f, 0.0f, 0.0f, &x, &y, &z);
         IStagePlayer* player = GetStagePlayer();
+        // At or behind the eye it has no place on the stage: it keeps its
+        // flat translation, and nothing marks it there.
+        const SPOINT3D at{static_cast<SCOORD>(std::lround(x * 20.0f)), static_cast<SCOORD>(std::lround(y * 20.0f)),
+                          static_cast<SCOORD>(std::lround(z * 20.0f))};
+        if (z != 0.0f && ThreeDInstance::PointBehindTheEye(player, at)) {
+            *point = SPOINT{m_matrix.tx, m_matrix.ty};
+            return false;
+        }
         if (z != 0.0f && player) {
             *point = player->World3DToScreenGlobal(x, y, z);
         } else {

@@ -189,12 +189,14 @@ public:
     // A 3D instance's frame when its parent lies in the root's space
     // through `toRoot`: round its symbol's bounds at `shownFrame` projected
     // there, as the stage projects it (in the parent's space). Empty without
-    // a stage or where a corner is not seen.
+    // a stage, where a corner is not seen or where one lies at or behind the
+    // eye (the stage draws nothing of it).
     SRECT FramedWithin(int shownFrame, const MATRIX& toRoot);
     // A 3D instance's marks when its parent lies in the root's space through
     // `toRoot`: its 3D centre (where its axes start) into `centre` and its
     // origin into `registration`, projected there as the stage projects the
     // instance (in the parent's space); false, leaving both, without a stage.
+    // A point at or behind the eye is left as it is.
     bool MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& registration);
     // Every display object drawn afresh next time, its contents cleared,
     // then the display objects leave the stage.
@@ -354,6 +356,7 @@ public:
     // ----- 3D.
     bool HasMatrix3D() override { return HasMatrix3DImpl(); }
     void SetMatrix3D(const Matrix3D& matrix, bool markCentre) override;
+    // Placed in 3D, false where its origin lies at or behind the eye.
     bool GetRegistrationPt(SPOINT* point, bool flag) override;
 
     // ----- Matrix.

@@ -1220,18 +1220,22 @@ void CPicSymbol::Draw(CDraw* draw)
         // Its parent placed in the root's space (a clip edited in place),
         // both are projected there, as the clip is. At a classic tween's
         // in-between the centre point, at its stored 3D centre, which the
-        // in-between does not carry, is left out.
+        // in-between does not carry, is left out. A mark whose point lies at
+        // or behind the eye, where the stage has no place for it, is not
+        // drawn.
         const CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr;
         const bool inBetween = span && span->GetSpanType() == CPicFrame::kClassicTween && parentFrame > 0;
         SPOINT axis[4];
-        if (HasMatrix3D() && Get3DTranslationAxisPts(axis) == 4) {
+        if (HasMatrix3D()) {
+            const bool centred = Get3DTranslationAxisPts(axis) == 4;
             SPOINT origin{0, 0};
-            GetRegistrationPt(&origin, true);
+            const bool placed = GetRegistrationPt(&origin, true);
             if (!IsIdentity(draw->editMatrix))
                 MarksWithin(draw->editMatrix, axis[0], origin);
-            if (!inBetween)
+            if (centred && !inBetween)
                 draw->DrawHandle(axis[0], 134);
-            draw->DrawHandle(origin, 4);
+            if (placed)
+                draw->DrawHandle(origin, 4);
         } else {
             DrawCenterPoint(draw);
             DrawRegPoint(draw);
@@ -1280,6 +1284,10 @@ SRECT CPicSymbol::FramedWithin(int shownFrame, const MATRIX& toRoot)
         return framed;
     Matrix3D m;
     GetAdjustedMatrix3D(&m, true);
+    // Reaching to or behind the eye it is not drawn, and frames nothing
+    // (a flat placement into the root's space keeps the depths).
+    if (ThreeDInstance::CornerBehindTheEye(player, m, r))
+        return framed;
     const SPOINT corners[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
     SRECT around;
     RectSetEmpty(&around);
@@ -1302,6 +1310,9 @@ bool CPicSymbol::MarksWithin(const MATRIX& toRoot, SPOINT& centre, SPOINT& regis
     if (!player || !HasMatrix3D())
         return false;
     const auto seen = [&](double x, double y, double z, SPOINT& out) {
+        // A point at or behind the eye has no place on the stage.
+        if (ThreeDInstance::PointBehindTheEye(player, SPOINT3D{ToCoord(x), ToCoord(y), ToCoord(z)}))
+            return;
         double sx = 0, sy = 0;
         player->World3DToScreenWithin(toRoot, x, y, z, sx, sy);
         if (std::isfinite(sx) && std::isfinite(sy))

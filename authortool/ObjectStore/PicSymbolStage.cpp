@@ -220,17 +220,17 @@ MATRIX InPlaceToRoot(IStagePlayer* player, CStagePlayerView* view)
     return m;
 }
 
-// A 3D instance's axes (their start first) and registration cross, its
-// parent in a clip edited in place in `view`: projected in the root's space
-// through that clip, as the instance is.
-void MarksInPlace(CPicSymbol& instance, IStagePlayer* player, CStagePlayerView* view, SPOINT axis[4],
+// A 3D instance's axes (their start first; none when `axis` is null) and
+// registration cross, its parent in a clip edited in place in `view`:
+// projected in the root's space through that clip, as the instance is.
+void MarksInPlace(CPicSymbol& instance, IStagePlayer* player, CStagePlayerView* view, SPOINT* axis,
                   SPOINT& registration)
 {
     const MATRIX toRoot = InPlaceToRoot(player, view);
     if (MatrixIsIdentity(&toRoot))
         return;
-    SPOINT start = axis[0];
-    if (!instance.MarksWithin(toRoot, start, registration))
+    SPOINT start = axis ? axis[0] : registration;
+    if (!instance.MarksWithin(toRoot, start, registration) || !axis)
         return;
     const SCOORD dx = start.x - axis[0].x, dy = start.y - axis[0].y;
     for (int i = 0; i < 4; ++i)
@@ -310,21 +310,25 @@ bool CPicSymbol::PrepareSelectionFeedback(StageDisplayObject* display)
             // rotation drawn while another tool had the instance selected
             // would stay behind at the old point once a drag moves it.
             display->ClearCenterOfRotation();
+            // A mark whose point lies at or behind the eye has no place on
+            // the stage and is not drawn.
             SPOINT axis[4];
             SPOINT registration{0, 0};
-            GetRegistrationPt(&registration, true);
-            if (Get3DTranslationAxisPts(axis) == 4) {
-                MarksInPlace(*this, player, view, axis, registration);
+            const bool placed = GetRegistrationPt(&registration, true);
+            const bool centred = Get3DTranslationAxisPts(axis) == 4;
+            if (HasMatrix3D())
+                MarksInPlace(*this, player, view, centred ? axis : nullptr, registration);
+            if (centred)
                 display->Draw3DAxis(axis);
-            }
-            display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+            if (placed)
+                display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         } else if (turned.placed) {
             // Its 3D axes start at its stored 3D centre, which the
             // in-between does not carry: only its cross is marked, where
             // the in-between places its origin.
             SPOINT registration{0, 0};
-            GetRegistrationPt(&registration, true);
-            display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+            if (GetRegistrationPt(&registration, true))
+                display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         } else {
             DrawStageSelectionDecorators(display, bounds);
         }
@@ -342,13 +346,17 @@ void CPicSymbol::DrawStageSelectionDecorators(StageDisplayObject* display, const
     if (!display)
         return;
     SPOINT registration{0, 0};
-    GetRegistrationPt(&registration, true);
+    const bool placed = GetRegistrationPt(&registration, true);
     SPOINT axis[4];
-    if (Get3DTranslationAxisPts(axis) == 4) {
-        MarksInPlace(*this, display->Player(), display->View(), axis, registration);
-        display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
+    if (HasMatrix3D()) {
+        // A mark whose point lies at or behind the eye has no place on the
+        // stage and is not drawn.
+        const bool centred = Get3DTranslationAxisPts(axis) == 4;
+        MarksInPlace(*this, display->Player(), display->View(), centred ? axis : nullptr, registration);
+        if (placed)
+            display->DrawRegistrationCross(Px(registration.x), Px(registration.y), true);
         IStagePlayer* player = display->Player();
-        if (!player || !player->ViewIn3DTransformMode(display->View()))
+        if (centred && (!player || !player->ViewIn3DTransformMode(display->View())))
             display->Draw3DAxis(axis);
         return;
     }

@@ -471,7 +471,12 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
     GetCenter3D(c, true);
     IStagePlayer* player = m_owner ? m_owner->GetStagePlayer() : nullptr;
     points[0] = SPOINT{c.x, c.y};
-    GetScreenLocation(player, &c, &points[0], 1);
+    // A centre at or behind the eye has no place on the stage: no axes
+    // start there (the points are left at its flat place; which way the
+    // axes face is still told).
+    const bool behind = !DrawingOnAPlaneSeenInPerspective() && PointBehindTheEye(player, c);
+    if (!behind)
+        GetScreenLocation(player, &c, &points[0], 1);
     const bool carried = kind == 2 || kind == 4 || kind == 5;
     SPOINT3D l = c;
     if (carried) {
@@ -487,6 +492,11 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
         points[i + 1] = SPOINT{e.x, e.y};
         if (facing)
             facing[i] = static_cast<int32_t>(static_cast<uint32_t>(e.z) - static_cast<uint32_t>(c.z)) >= 0;
+    }
+    if (behind) {
+        for (int i = 1; i < 4; ++i)
+            points[i] = points[0];
+        return 0;
     }
     const SCOORD dx = points[0].x - c.x;
     const SCOORD dy = points[0].y - c.y;
@@ -507,8 +517,7 @@ int ThreeDInstance::Get3DTranslationAxisPts(SPOINT points[4])
 {
     if (!m_owner || !m_owner->HasMatrix3D())
         return 0;
-    Get3DAxisPts(points, 500, 5, nullptr);
-    return 4;
+    return Get3DAxisPts(points, 500, 5, nullptr);
 }
 
 void ThreeDInstance::SetFeedBackPts(const SPOINT& a, const SPOINT& b)
@@ -620,6 +629,14 @@ bool ThreeDInstance::CornerBehindTheEye(const IStagePlayer* player, const Matrix
     return !(focal + nearest > 1e-6);
 }
 
+bool ThreeDInstance::PointBehindTheEye(const IStagePlayer* player, const SPOINT3D& point)
+{
+    // A plane of no size there, at the point's depth.
+    Matrix3D at;
+    at.m[14] = static_cast<float>(point.z);
+    return CornerBehindTheEye(player, at, SRECT{point.x, point.x, point.y, point.y});
+}
+
 void ThreeDInstance::Project2DBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
                                      SPOINT* corners)
 {
@@ -693,6 +710,12 @@ bool Project2DBoundsInFront(IStagePlayer* player, const Matrix3D* matrix, const 
 void ThreeDInstance::CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect,
                                            SRECT* out)
 {
+    // On a plane seen in perspective nothing is projected again, and no
+    // corner is taken to the eye.
+    if (matrix && !DrawingOnAPlaneSeenInPerspective() && CornerBehindTheEye(player, *matrix, *rect)) {
+        RectSetEmpty(out);
+        return;
+    }
     const SPOINT in[4] = {{rect->xmin, rect->ymin}, {rect->xmax, rect->ymin}, {rect->xmax, rect->ymax},
                           {rect->xmin, rect->ymax}};
     SPOINT result[4];

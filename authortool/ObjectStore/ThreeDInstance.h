@@ -143,7 +143,8 @@ public:
     // the owner has a 3D matrix.
     bool stage3DMatrixImpl(double* out, int count) const;
 
-    // Handle geometry of the 3D tools.
+    // Handle geometry of the 3D tools. No points (0) where the 3D centre
+    // lies at or behind the eye, else 4: the centre and the axes' ends.
     void FindAxisDirection(bool facing[3], int length);
     int Get3DAxisPts(SPOINT points[4], int length, int kind, bool* facing);
     int Get3DTranslationAxisPts(SPOINT points[4]);
@@ -180,6 +181,8 @@ public:
                                 SPOINT* corners);
     // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) through
     // the matrix and located on the stage (kept in 2D without a player).
+    // With a corner at or behind the eye (CornerBehindTheEye) `out` is left
+    // empty: the stage draws nothing of the plane.
     static void CalculateScreenBounds(IStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
     // Whether a corner of `rect` (twips) taken through `matrix` lies at or
     // behind the eye of `player`'s perspective (focal length + depth not
@@ -187,6 +190,10 @@ public:
     // plane: such a corner has no place on the stage to bound. False
     // without a player or a perspective.
     static bool CornerBehindTheEye(const IStagePlayer* player, const Matrix3D& matrix, const SRECT& rect);
+    // Whether a point of the 3D world (twips) lies at or behind the eye, as
+    // a corner does above: it has no place on the stage, and nothing marks
+    // it.
+    static bool PointBehindTheEye(const IStagePlayer* player, const SPOINT3D& point);
     static void GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
     static void GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
 

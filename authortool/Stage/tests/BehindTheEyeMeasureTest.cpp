@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -31,6 +32,7 @@
 #include "Stage/tests/NewClipTestSupport.h"
 #include "Stage/tests/PlacedBoxTestSupport.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"
+#include "Stage/tests/ThreeDDragTestSupport.h"
 #include "playerengine/BitBuffer.h"
 
 namespace behindtheeyemeasure {
@@ -278,6 +280,190 @@ TEST(BehindTheEyeMeasure, AFilteredClipReachingBehindTheEyeHasNoEffectBounds)
             EXPECT_GE(effects.m_rect.ymax, seen.ymax - 20) << Text(effects.m_rect) << " round " << Text(seen);
             EXPECT_LT(effects.m_rect.xmax - effects.m_rect.xmin, (seen.xmax - seen.xmin) * 2) << "not pushed out";
         }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+// Whether a point of the 3D world (twips) lies at or behind the eye, by the
+// document's focal length.
+bool BehindByHand(CSketchDoc& doc, double z)
+{
+    return !(z / 20 + FocalLength(doc) > 0);
+}
+
+bool Bounded(const SPOINT& p)
+{
+    return std::max(std::abs(p.x), std::abs(p.y)) < 1000000;
+}
+
+// The box moved in depth only (all of it at one depth) or turned so that a
+// corner reaches behind the eye: its box's screen bounds, and its frame
+// where its parent lies in the root's space (a clip edited in place), are
+// nothing while a corner lies behind the eye; its 3D centre (where its axes
+// start) and its origin (its cross) have no place on the stage, and are not
+// marked, while they lie behind it; elsewhere each is where the stage
+// shows it, never pushed out to the ends of the coordinates.
+TEST(BehindTheEyeMeasure, AClipReachingBehindTheEyeIsNeitherFramedNorMarkedThere)
+{
+    livestagetest::ViewsOnStage on;
+    const struct {
+        const char* what;
+        Matrix3D turn;
+        double nearest;
+        bool cornerBehind;
+    } rows[] = {{"moved in depth only, 20 px behind the eye", Matrix3D(), -20, true},
+                {"moved in depth only, a pixel behind the eye", Matrix3D(), -1, true},
+                {"turned, a corner 20 px behind the eye", Turn(1.2f, 0), -20, true},
+                {"turned further, a corner 300 px behind the eye", Turn(1.2f, 0), -300, true},
+                {"moved in depth only, 100 px in front of the eye", Matrix3D(), 100, false},
+                {"turned, its nearest corner 400 px in front", Turn(1.2f, 0), 400, false}};
+    int markedBehind = 0, markedInFront = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NearClip scene(false);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(row.turn, row.nearest);
+        CSketchDoc& doc = scene.inView.example.doc;
+        IStagePlayer* player = doc.GetStagePlayer();
+        ASSERT_TRUE(player && player->IsMovieLoaded());
+        MATRIX flat;
+        scene.instance->GetMatrix(&flat);
+
+        SRECT screen;
+        ThreeDInstance::CalculateScreenBounds(player, &scene.deep, &scene.flatBox, &screen);
+        if (row.cornerBehind) {
+            EXPECT_TRUE(RectIsEmpty(&screen)) << Text(screen);
+        } else {
+            recttest::ExpectNear(screen, livestagetest::ProjectedByHand(doc, scene.local, flat, scene.deep), 40);
+        }
+        const MATRIX toRoot{fixed1, 0, 0, fixed1, 2000, 1000};
+        const SRECT framed = scene.instance->FramedWithin(0, toRoot);
+        EXPECT_EQ(RectIsEmpty(&framed), row.cornerBehind) << Text(framed);
+        if (!RectIsEmpty(&framed)) {
+            EXPECT_TRUE(Bounded(SPOINT{framed.xmin, framed.ymin}) && Bounded(SPOINT{framed.xmax, framed.ymax}))
+                << Text(framed);
+        }
+
+        // The marks, each by its own depth: its 3D centre in the middle of
+        // its box as placed (on the vanishing point).
+        const double middleX = (scene.flatBox.xmin + scene.flatBox.xmax) / 2.0,
+                     middleY = (scene.flatBox.ymin + scene.flatBox.ymax) / 2.0;
+        const SPOINT vanish = doc.GetVanishingPoint();
+        scene.instance->SetCenter3D(
+            SPOINT3D{vanish.x, vanish.y,
+                     static_cast<SCOORD>(middleX * scene.deep.m[2] + middleY * scene.deep.m[6] + scene.deep.m[14])},
+            false);
+        SPOINT3D centre3D;
+        scene.instance->GetCenter3D(centre3D, true);
+        const bool centreBehind = BehindByHand(doc, centre3D.z);
+        const bool originBehind = BehindByHand(doc, flat.tx * scene.deep.m[2] + flat.ty * scene.deep.m[6] +
+                                                        scene.deep.m[14]);
+        if (row.turn.isIdentity()) {
+            ASSERT_EQ(centreBehind, row.nearest < 0);
+            ASSERT_EQ(originBehind, row.nearest < 0);
+        }
+        SPOINT axis[4];
+        const int axes = scene.instance->Get3DTranslationAxisPts(axis);
+        EXPECT_EQ(axes, centreBehind ? 0 : 4) << axis[0].x << ", " << axis[0].y;
+        SPOINT origin{0, 0};
+        const bool placed = scene.instance->GetRegistrationPt(&origin, true);
+        EXPECT_EQ(placed, !originBehind) << origin.x << ", " << origin.y;
+        const SPOINT unset{-7, -7};
+        SPOINT centre = unset, registration = unset;
+        EXPECT_TRUE(scene.instance->MarksWithin(toRoot, centre, registration));
+        for (const auto& [what, behind, shown, seen] :
+             {std::tuple{"centre", centreBehind, axes == 4 ? axis[0] : unset, centre},
+              std::tuple{"origin", originBehind, placed ? origin : unset, registration}}) {
+            SCOPED_TRACE(what);
+            if (behind) {
+                EXPECT_EQ(seen.x, unset.x) << "left as it is within the root's space";
+                EXPECT_EQ(seen.y, unset.y);
+                ++markedBehind;
+            } else {
+                EXPECT_TRUE(Bounded(shown)) << shown.x << ", " << shown.y;
+                EXPECT_TRUE(Bounded(seen) && (seen.x != unset.x || seen.y != unset.y)) << seen.x << ", " << seen.y;
+                ++markedInFront;
+            }
+        }
+    }
+    EXPECT_GE(markedBehind, 5);
+    EXPECT_GE(markedInFront, 5);
+}
+
+// The box moved in depth only, its 3D centre in its middle (on the
+// vanishing point), selected: moved 20 px or a pixel behind the eye, the
+// stage draws nothing of it, and neither the stage nor the renderer adds
+// any mark for it (centre point, 3D axes, registration cross) — only its
+// frame, round its box under its own matrix — and the 3D tools give it no
+// handles; 100 px in front, both mark its centre on the vanishing point,
+// and the tools give it their handles.
+TEST(BehindTheEyeMeasure, NoMarkIsDrawnForACentreOrOriginBehindTheEye)
+{
+    livestagetest::SelectionsOnStage on;
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 100.0}) {
+        SCOPED_TRACE(nearest);
+        NearClip scene(false);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(Matrix3D(), nearest);
+        CSketchDoc& doc = scene.inView.example.doc;
+        const SPOINT vanish = doc.GetVanishingPoint();
+        scene.instance->SetCenter3D(SPOINT3D{vanish.x, vanish.y, static_cast<SCOORD>(scene.deep.m[14])}, false);
+        View& view = scene.inView.view;
+        view.DeselectAll();
+        CBitBuffer plainStaged, plainDrawn, staged;
+        livestagetest::DrawBothWaysInto(view, plainStaged, plainDrawn);
+        scene.instance->Select(true, false);
+        livestagetest::DrawBothWays(view, staged);
+        const bool behind = nearest < 0;
+        // The frame drawn: round the box under its own matrix behind the
+        // eye, round it as the stage shows it in front.
+        SRECT frame = scene.flatBox;
+        if (!behind) {
+            MATRIX flat;
+            scene.instance->GetMatrix(&flat);
+            frame = livestagetest::ProjectedByHand(doc, scene.local, flat, scene.deep);
+        }
+        for (auto [bits, plain, who] :
+             {std::tuple{&staged, &plainStaged, "the stage"}, {&view.Bits(), &plainDrawn, "the renderer"}}) {
+            SCOPED_TRACE(who);
+            const std::vector<bool> added = livestagetest::Differences(*bits, *plain);
+            long offTheFrame = 0, atTheCentre = 0;
+            for (int32_t y = 0; y < bits->height(); ++y)
+                for (int32_t x = 0; x < bits->width(); ++x) {
+                    if (!added[static_cast<std::size_t>(y) * static_cast<std::size_t>(bits->width()) +
+                               static_cast<std::size_t>(x)])
+                        continue;
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double dx = std::max({frame.xmin / 20.0 - px, px - frame.xmax / 20.0, 0.0});
+                    const double dy = std::max({frame.ymin / 20.0 - py, py - frame.ymax / 20.0, 0.0});
+                    const double inside = std::min({px - frame.xmin / 20.0, frame.xmax / 20.0 - px,
+                                                    py - frame.ymin / 20.0, frame.ymax / 20.0 - py});
+                    if (std::hypot(dx, dy) <= 3 && inside <= 3)
+                        continue;  // the frame
+                    ++offTheFrame;
+                    atTheCentre += std::hypot(px - vanish.x / 20.0, py - vanish.y / 20.0) <= 12;
+                }
+            if (behind) {
+                EXPECT_EQ(offTheFrame, 0) << atTheCentre << " of them within 12 px of the vanishing point";
+            } else {
+                EXPECT_GT(atTheCentre, 10) << "its centre marked";
+            }
+        }
+        // Nor do the 3D tools give it handles (their rings and arrows start
+        // at its centre).
+        {
+            const threeddragtest::ToolChosen chosen(threeddragtest::kTurn);
+            SPOINT pts[19];
+            EXPECT_EQ(view.Get3DRotationPts(scene.instance->GetThreeDInstance(), pts, nullptr), behind ? 0 : 17);
+        }
+        {
+            const threeddragtest::ToolChosen chosen(threeddragtest::kMove);
+            SPOINT pts[19];
+            EXPECT_EQ(view.Get3DTranslatePts(scene.instance->GetThreeDInstance(), pts, nullptr), behind ? 0 : 19);
+        }
+        scene.instance->Select(false, false);
         ++checked;
     }
     EXPECT_EQ(checked, 3);

@@ -26,6 +26,15 @@ Matrix3D Deep(int axis, float turn, float depth)
     return m;
 }
 
+// Turned about x so that its lower part comes nearer, `depth` px away.
+Matrix3D Turned(float depth)
+{
+    Matrix3D m = Deep(0, 0.5f, depth);
+    if (m.m[6] > 0)
+        m = Deep(0, -0.5f, depth);
+    return m;
+}
+
 // The renderer draws an inline clip placed in 3D in a moved rich text where
 // the stage shows it (projected in the root's space through the text's
 // placement and the clip's place in the flow), within a pixel; a click in
@@ -77,8 +86,10 @@ TEST(InlinePlacedIn3D, AnInlineClipPlacedIn3DIsDrawnAndHitWhereTheStageShowsIt)
 // A rich text placed in 3D whose inline clip of 40 x 160 px reaches 60 px
 // out under its 100 px box: moved behind the eye, the clip adds nothing to
 // the text's bounds (the stage gives its corners no place), which are its
-// box under its own matrix, as with a clip that stays inside the box; 100
-// px in front of the eye the clip adds its projected box below the text's.
+// box under its own matrix, as with a clip that stays inside the box; so
+// too turned about x so that only the clip's lower end lies behind the eye
+// (the box, in front, is measured as it projects); 100 px in front of the
+// eye the clip adds its projected box below the text's.
 TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBounds)
 {
     fonttest::ManagedFonts fonts;
@@ -90,6 +101,7 @@ TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBoun
         bool behind;
     } rows[] = {{"20 px behind the eye", Deep(2, 0, -548.4f), true},
                 {"a pixel behind the eye", Deep(2, 0, -529.4f), true},
+                {"turned, only the clip's lower end behind the eye", Turned(-462), true},
                 {"100 px in front of the eye", Deep(2, 0, -428.4f), false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -100,6 +112,13 @@ TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBoun
             ASSERT_TRUE(flow.player);
             flow.Staged();
             ASSERT_EQ(flow.text->StageInlines().size(), 1u);
+            if (!r.deep.isIdentity() && r.deep.m[6] != 0) {
+                // The box (400 x 100 px at the text's origin) in front, the
+                // band 150..160 px beneath its top, where the long clip
+                // ends, behind.
+                ASSERT_FALSE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{0, 8000, 0, 2000}));
+                ASSERT_TRUE(ThreeDInstance::CornerBehindTheEye(flow.player, r.deep, SRECT{0, 8000, 3000, 3200}));
+            }
             CPicBounds measured;
             flow.text->GetBounds(&measured, false, true);
             bounds[tall == 3200] = measured.m_rect;
@@ -111,8 +130,10 @@ TEST(InlinePlacedIn3D, AnInlineClipReachingBehindTheEyeAddsNothingToTheTextsBoun
         EXPECT_EQ(reaching.ymin, inside.ymin);
         if (r.behind) {
             EXPECT_EQ(reaching.ymax, inside.ymax);
-            EXPECT_EQ(reaching.xmax - reaching.xmin, 8000) << "the box, 400 x 100 px";
-            EXPECT_EQ(reaching.ymax - reaching.ymin, 2000);
+            if (r.deep.m[6] == 0) {
+                EXPECT_EQ(reaching.xmax - reaching.xmin, 8000) << "the box, 400 x 100 px";
+                EXPECT_EQ(reaching.ymax - reaching.ymin, 2000);
+            }
         } else {
             // Magnified 528.4 / 100 times: 60 px out becomes about 317.
             EXPECT_GT(reaching.ymax - inside.ymax, 300 * 20);
