@@ -354,14 +354,19 @@ int CPicSymbol::CalcFrameNum(int f)
     }
 }
 
+bool CPicSymbol::UpdateTakesMarkers()
+{
+    // Once the children's changes are gathered (the children-changed bit
+    // clear) an area to repaint takes the markers with it; an instance whose
+    // first frame shows nothing has only its markers to show, so they go
+    // with every change of it.
+    return (!m_update.IsEmpty() && !(m_stateBits & kChildrenChanged)) || FirstFrameEmpty();
+}
+
 void CPicSymbol::Invalidate(int kind)
 {
-    // The markers go with the instance's own area, the first time it is
-    // taken, even when that area is empty (the instance then shows nothing
-    // but its markers).
-    const bool taken = kind == kInvalidateSelf && !(m_stateBits & kSelfChanged);
     CPicObj::Invalidate(kind);
-    if (taken && CollectsUpdates())
+    if (kind == kInvalidateSelf && CollectsUpdates() && UpdateTakesMarkers())
         AddRegAndCenterToSelfUpdate();
     if (sInvalidateUpdatesZuzorArod)
         if (CDocumentModel* doc = OwnerModel())
@@ -370,9 +375,8 @@ void CPicSymbol::Invalidate(int kind)
 
 void CPicSymbol::CalcUpdateSelf()
 {
-    const bool taken = (m_stateBits & kSelfChanged) != 0;
     CPicObj::CalcUpdateSelf();
-    if (taken && CollectsUpdates())
+    if (CollectsUpdates() && UpdateTakesMarkers())
         AddRegAndCenterToSelfUpdate();
 }
 

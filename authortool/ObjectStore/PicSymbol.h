@@ -207,9 +207,10 @@ public:
     void Invalidate3DChildren() override;
     bool Invalidate3DMovie() override;
     // The instance's own change also repaints the registration cross and
-    // the transformation point drawn over it (an instance of an empty
-    // symbol shows nothing else); the live stage hears of every
-    // invalidation.
+    // the transformation point drawn over it: the update collected takes
+    // them when it has an area, and an instance whose first frame is empty
+    // (it shows nothing else) takes them with every change. The live stage
+    // hears of every invalidation.
     void Invalidate(int kind) override;
     void CalcUpdateSelf() override;
     // The registration point's square (100 twips each side) and, when set,
@@ -452,6 +453,9 @@ protected:
     void ClearStageContents(StageDisplayObject* display, IStagePlayer* player);
     void ClearAllStageContents();
     int m_firstFrameEmpty = -1;
+    // Whether the update now takes the markers: it has an area and the
+    // children's changes are gathered, or the first frame is empty.
+    bool UpdateTakesMarkers();
     static constexpr SCOORD kRegistrationMark = 100;
     static constexpr SCOORD kCenterMark = 40;
     int m_buttonState = 0;
