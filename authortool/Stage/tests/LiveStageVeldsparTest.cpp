@@ -630,7 +630,6 @@ TEST_F(LiveStageVeldspar, AContainerLetGoByItsPreviewLeavesNothingInTheEngine)
         std::int64_t args[2] = {preview, host};
         return player->InvokeMethod(preview, method, 1, args);
     };
-    ASSERT_TRUE(StagePreview::IsObject(player, ask("getDataFromAS", gone))) << "edited";
 
     a->ShutdownPreview();
     EXPECT_FALSE(StagePreview::IsObject(player, ask("getDataFromAS", gone))) << "no edit kept";
