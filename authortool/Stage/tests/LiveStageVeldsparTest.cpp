@@ -642,6 +642,14 @@ TEST_F(LiveStageVeldspar, AContainerLetGoByItsPreviewLeavesNothingInTheEngine)
     EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"World\ragain"));
     EXPECT_EQ(VeldsparDozade::getStartSelection(a), 0);
     EXPECT_FALSE(VeldsparDozade::isRange(a));
+
+    // The stage's undo keeps the other container's edit; the one let go has
+    // none left to put back.
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(b, false, false), CString(u"Hello"));
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"World\ragain"));
+    EXPECT_EQ(player->AtomToString(ask("getTextInFlow", gone)), CString(u"World\ragain"));
 }
 
 // A new container has no markup: the stage holds an empty flow, which takes
