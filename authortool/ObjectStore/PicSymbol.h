@@ -140,6 +140,9 @@ public:
     // the instance matrix with its filters, colour effect and blend mode; a
     // missing symbol shows the broken-symbol look.
     StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    // A sprite in a leaf display object of the instance, selectable when the
+    // context draws a view and none of its flags 0x16 is set.
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
     bool ClearStage(int64_t parentId, IStagePlayer* player) override;
     // -1 when the symbol's first frame is empty, else 0; the symbol's frame
     // count (0 without a symbol).

@@ -1162,4 +1162,65 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
     d.doc.SetCollectUpdates(true);
 }
 
+// An instance's display object is a sprite in a leaf of its own, made
+// through the object's own slot: selectable (and so showing selection) only
+// in a view's drawing whose context has none of the flags 0x16. The
+// drawing that first meets the instance under a parent keeps that object.
+TEST(PicSymbolStage, AnInstancesDisplayObjectIsALeafSelectableOnlyInAViewsPlainDrawing)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    const struct {
+        const char* name;
+        CStagePlayerView* view;
+        uint32_t flags;
+        bool selectable;
+    } cases[] = {
+        {"a view's drawing", view, kDrawPass, true},
+        {"an export", nullptr, kDrawPass, false},
+        {"flag 0x02", view, kDrawPass | 0x02, false},
+        {"flag 0x04", view, kDrawPass | 0x04, false},
+        {"flag 0x10", view, kDrawPass | 0x10, false},
+        {"flag 0x08", view, kDrawPass | 0x08, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.view = c.view;
+        ctx.flags = c.flags;
+        ctx.parentKey = 41;
+        CPicObj* asObject = instance;
+        StageDisplayObject* made = asObject->CreateDisplayObject(&ctx);
+        ASSERT_NE(made, nullptr);
+        ASSERT_FALSE(player.m_asObjects.empty());
+        EXPECT_EQ(player.m_asObjects.back().className, "kesto.display.Sprite");
+        ASSERT_FALSE(player.m_memory.m_made.empty());
+        EXPECT_EQ(player.m_memory.m_made.back().kind, "leaf");
+        EXPECT_EQ(player.m_memory.m_made.back().object, instance);
+        EXPECT_EQ(player.m_memory.m_made.back().selectable, c.selectable);
+        EXPECT_EQ((made->Flags() & StageDisplayObject::kOwnFlag) != 0, c.selectable);
+
+        // The instance's own, among those made for its contents.
+        auto own = [&] {
+            std::vector<bool> selectable;
+            for (const auto& m : player.m_memory.m_made)
+                if (m.object == instance)
+                    selectable.push_back(m.selectable);
+            return selectable;
+        };
+        player.m_memory.m_made.clear();
+        StageDisplayObject* drawn = instance->stageDraw(&ctx);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(own(), std::vector<bool>{c.selectable}) << "one made for the drawing";
+        EXPECT_EQ((drawn->Flags() & StageDisplayObject::kOwnFlag) != 0, c.selectable);
+        EXPECT_EQ(instance->stageDraw(&ctx), drawn) << "and kept";
+        EXPECT_EQ(own().size(), 1u);
+        instance->RemoveFromStage();
+    }
+}
+
 } // namespace
