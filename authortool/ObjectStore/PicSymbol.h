@@ -456,9 +456,14 @@ protected:
     void ClearStageContents(StageDisplayObject* display, IStagePlayer* player);
     void ClearAllStageContents();
     int m_firstFrameEmpty = -1;
-    // Whether the update now takes the markers: it has an area and the
-    // children's changes are gathered, or the first frame is empty.
-    bool UpdateTakesMarkers();
+    // The markers of places the instance was invalidated at while it was not
+    // known whether its first frame is empty: the collection adds them when
+    // it is.
+    CPicUpdate m_markersDue;
+    // The update has an area and the children's changes are gathered.
+    bool UpdateGathered() const;
+    // The registration point's and transformation point's squares added.
+    void AddRegAndCenterTo(CPicUpdate& update);
     static constexpr SCOORD kRegistrationMark = 100;
     static constexpr SCOORD kCenterMark = 40;
     int m_buttonState = 0;

@@ -1076,7 +1076,9 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
     const SRECT cross{4900, 5100, 2900, 3100};
     const SRECT movedCross{5900, 6100, 3900, 4100};
     const SRECT centreMark{7960, 8040, 7960, 8040};
-    enum How { kInvalidated, kAdded, kInvalidatedAndCollected, kUnchanged, kMoved };
+    // kMovedUnasked: moved before anything asked whether its first frame is
+    // empty, which the collection then works out.
+    enum How { kInvalidated, kAdded, kInvalidatedAndCollected, kUnchanged, kMoved, kMovedUnasked };
     const struct {
         const char* name;
         bool empty;
@@ -1095,6 +1097,8 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
         {"an empty symbol, unchanged and collected", true, false, kUnchanged, true, false},
         {"an empty symbol, moved", true, false, kMoved, true, false},
         {"a box, moved", false, false, kMoved, false, false},
+        {"an empty symbol, moved before its first frame is asked", true, false, kMovedUnasked, true, false},
+        {"a box, moved before its first frame is asked", false, false, kMovedUnasked, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1108,7 +1112,8 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
             instance->SetCenter(&centre);
         }
         CPicUpdate collected;
-        instance->CalcUpdate(nullptr);
+        if (c.how != kMovedUnasked)
+            instance->CalcUpdate(nullptr);
         switch (c.how) {
         case kInvalidated:
             instance->Invalidate(CPicObj::kInvalidateSelf);
@@ -1126,7 +1131,8 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
         case kUnchanged:
             instance->CalcUpdate(&collected);
             break;
-        case kMoved: {
+        case kMoved:
+        case kMovedUnasked: {
             instance->Invalidate(CPicObj::kInvalidateSelf);
             MATRIX there{fixed1, 0, 0, fixed1, 6000, 4000};
             instance->SetMatrix(&there);
@@ -1142,7 +1148,7 @@ TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
         EXPECT_EQ(contains(area, cross), c.cross)
             << area.xmin << " " << area.xmax << " " << area.ymin << " " << area.ymax;
         EXPECT_EQ(contains(area, centreMark), c.centre);
-        if (c.empty && !c.centred && c.how != kMoved) {
+        if (c.empty && !c.centred && c.how != kMoved && c.how != kMovedUnasked) {
             EXPECT_EQ(area.xmin, cross.xmin);
             EXPECT_EQ(area.xmax, cross.xmax) << "the cross alone";
         }
