@@ -354,15 +354,28 @@ int CPicSymbol::CalcFrameNum(int f)
     }
 }
 
+bool CPicSymbol::UpdateGathered() const
+{
+    return !m_update.IsEmpty() && !(m_stateBits & kChildrenChanged);
+}
+
 void CPicSymbol::Invalidate(int kind)
 {
-    // The markers go with the instance's own area, the first time it is
-    // taken, even when that area is empty (the instance then shows nothing
-    // but its markers).
-    const bool taken = kind == kInvalidateSelf && !(m_stateBits & kSelfChanged);
     CPicObj::Invalidate(kind);
-    if (taken && CollectsUpdates())
-        AddRegAndCenterToSelfUpdate();
+    if (kind == kInvalidateAdded)
+        m_markersDue.Clear();
+    if (kind == kInvalidateSelf && CollectsUpdates()) {
+        // Once the children's changes are gathered an area to repaint takes
+        // the markers with it; an instance whose first frame shows nothing
+        // has only its markers to show, so they go with every change of it.
+        // Whether that frame is empty is known from the last time it was
+        // asked; when not, the markers where the instance stands now wait
+        // for the collection to ask (working it out walks the symbol).
+        if (UpdateGathered() || (m_firstFrameEmpty != -1 && FirstFrameEmpty()))
+            AddRegAndCenterTo(m_update);
+        else if (m_firstFrameEmpty == -1)
+            AddRegAndCenterTo(m_markersDue);
+    }
     if (sInvalidateUpdatesZuzorArod)
         if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(this, true);
@@ -370,24 +383,36 @@ void CPicSymbol::Invalidate(int kind)
 
 void CPicSymbol::CalcUpdateSelf()
 {
-    const bool taken = (m_stateBits & kSelfChanged) != 0;
     CPicObj::CalcUpdateSelf();
-    if (taken && CollectsUpdates())
-        AddRegAndCenterToSelfUpdate();
+    CPicUpdate due;
+    std::swap(due, m_markersDue);
+    if (!CollectsUpdates())
+        return;
+    const bool gathered = UpdateGathered();
+    if (!gathered && !FirstFrameEmpty())
+        return;
+    AddRegAndCenterTo(m_update);
+    if (FirstFrameEmpty() && !due.IsEmpty())
+        m_update.Add(&due.GetBounds());
 }
 
 void CPicSymbol::AddRegAndCenterToSelfUpdate()
+{
+    AddRegAndCenterTo(m_update);
+}
+
+void CPicSymbol::AddRegAndCenterTo(CPicUpdate& update)
 {
     SPOINT registration{0, 0};
     GetRegistrationPt(&registration, false);
     SRECT mark{registration.x - kRegistrationMark, registration.x + kRegistrationMark,
                registration.y - kRegistrationMark, registration.y + kRegistrationMark};
-    m_update.Add(&mark);
+    update.Add(&mark);
     if (HasCenter()) {
         SPOINT centre{0, 0};
         GetCenter(&centre);
         mark = SRECT{centre.x - kCenterMark, centre.x + kCenterMark, centre.y - kCenterMark, centre.y + kCenterMark};
-        m_update.Add(&mark);
+        update.Add(&mark);
     }
 }
 

@@ -140,6 +140,9 @@ public:
     // the instance matrix with its filters, colour effect and blend mode; a
     // missing symbol shows the broken-symbol look.
     StageDisplayObject* stageDrawImpl(DrawContext* ctx, bool withChildren) override;
+    // A sprite in a leaf display object of the instance, selectable when the
+    // context draws a view and none of its flags 0x16 is set.
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx) override;
     bool ClearStage(int64_t parentId, IStagePlayer* player) override;
     // -1 when the symbol's first frame is empty, else 0; the symbol's frame
     // count (0 without a symbol).
@@ -209,9 +212,10 @@ public:
     void Invalidate3DChildren() override;
     bool Invalidate3DMovie() override;
     // The instance's own change also repaints the registration cross and
-    // the transformation point drawn over it (an instance of an empty
-    // symbol shows nothing else); the live stage hears of every
-    // invalidation.
+    // the transformation point drawn over it: the update collected takes
+    // them when it has an area, and an instance whose first frame is empty
+    // (it shows nothing else) takes them with every change. The live stage
+    // hears of every invalidation.
     void Invalidate(int kind) override;
     void CalcUpdateSelf() override;
     // The registration point's square (100 twips each side) and, when set,
@@ -455,6 +459,14 @@ protected:
     void ClearStageContents(StageDisplayObject* display, IStagePlayer* player);
     void ClearAllStageContents();
     int m_firstFrameEmpty = -1;
+    // The markers of places the instance was invalidated at while it was not
+    // known whether its first frame is empty: the collection adds them when
+    // it is.
+    CPicUpdate m_markersDue;
+    // The update has an area and the children's changes are gathered.
+    bool UpdateGathered() const;
+    // The registration point's and transformation point's squares added.
+    void AddRegAndCenterTo(CPicUpdate& update);
     static constexpr SCOORD kRegistrationMark = 100;
     static constexpr SCOORD kCenterMark = 40;
     int m_buttonState = 0;

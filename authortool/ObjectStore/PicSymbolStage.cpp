@@ -521,6 +521,21 @@ void CPicSymbol::UpdateDisplayMatrix(bool)
     stageUpdateTabOrderModeImpl();
 }
 
+StageDisplayObject* CPicSymbol::CreateDisplayObject(DrawContext* ctx)
+{
+    IStagePlayer* player = ctx ? ctx->player : nullptr;
+    if (!player)
+        return nullptr;
+    std::int64_t none[1] = {0};
+    const std::int64_t content = player->CreateASObject("kesto.display.Sprite", 0, none);
+    const bool selectable = ctx->view && !(ctx->flags & kUnselectable);
+    StageDisplayObject* display = player->GetMemoryManager().CreateStageDisplayLeaf(this, content, selectable);
+    // Selection is shown only on a display object made selectable.
+    if (display)
+        display->SetFlag(StageDisplayObject::kOwnFlag, selectable);
+    return display;
+}
+
 StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
 {
     IStagePlayer* player = ctx ? ctx->player : nullptr;
@@ -528,14 +543,9 @@ StageDisplayObject* CPicSymbol::stageDrawImpl(DrawContext* ctx, bool)
         return nullptr;
     StageDisplayObject* display = DisplayObjectUnder(ctx->parentKey);
     if (!display) {
-        std::int64_t none[1] = {0};
-        const std::int64_t content = player->CreateASObject("kesto.display.Sprite", 0, none);
-        const bool selectable = ctx->view && !(ctx->flags & kUnselectable);
-        display = player->GetMemoryManager().CreateStageDisplayLeaf(this, content, selectable);
+        display = CreateDisplayObject(ctx);
         if (!display)
             return nullptr;
-        // Selection is shown only on a display object made selectable.
-        display->SetFlag(StageDisplayObject::kOwnFlag, selectable);
         m_displayObjects[ctx->parentKey] = display;
     }
     if (ctx->flags & 1)

@@ -1061,29 +1061,44 @@ TEST(PicSymbolDraw, AResetTransformationPointIsTheInstancesRegistrationPoint)
     }
 }
 
-// An instance's own change repaints its registration cross (100 twips each
-// side) and its transformation point (40 twips each side) with its bounds;
-// an instance of an empty symbol repaints the cross though it has no
-// bounds. Update collection applies the same rule.
-TEST(PicSymbolUpdate, AnInstancesChangeCoversItsRegistrationAndCentreMarkers)
+// The registration cross (100 twips each side) and the transformation
+// point (40 twips each side) go with an update that has an area once the
+// children's changes are gathered: at collection, not at the invalidation,
+// which has the children-changed bit set. An instance whose first frame is
+// empty shows nothing but its markers and adds them with every change,
+// also to a collection of its parent that finds the instance unchanged.
+TEST(PicSymbolUpdate, TheMarkersGoWithAGatheredUpdateOrAnEmptyFirstFrame)
 {
     auto contains = [](const SRECT& outer, const SRECT& inner) {
-        return outer.xmin <= inner.xmin && outer.xmax >= inner.xmax && outer.ymin <= inner.ymin &&
-               outer.ymax >= inner.ymax;
+        return !RectIsEmpty(&outer) && outer.xmin <= inner.xmin && outer.xmax >= inner.xmax &&
+               outer.ymin <= inner.ymin && outer.ymax >= inner.ymax;
     };
     const SRECT cross{4900, 5100, 2900, 3100};
+    const SRECT movedCross{5900, 6100, 3900, 4100};
     const SRECT centreMark{7960, 8040, 7960, 8040};
+    // kMovedUnasked: moved before anything asked whether its first frame is
+    // empty, which the collection then works out.
+    enum How { kInvalidated, kAdded, kInvalidatedAndCollected, kUnchanged, kMoved, kMovedUnasked };
     const struct {
         const char* name;
         bool empty;
         bool centred;
-        bool collected;   // through update collection, not the invalidation
+        How how;
+        bool cross, centre;   // the markers where the instance stands
     } cases[] = {
-        {"a box", false, false, false},
-        {"a box with its centre set", false, true, false},
-        {"an empty symbol", true, false, false},
-        {"a box, collected", false, true, true},
-        {"an empty symbol, collected", true, false, true},
+        {"a box, invalidated", false, false, kInvalidated, false, false},
+        {"a box with its centre set, invalidated", false, true, kInvalidated, false, false},
+        {"an empty symbol, invalidated", true, false, kInvalidated, true, false},
+        {"an empty symbol with its centre set, invalidated", true, true, kInvalidated, true, true},
+        {"a box, added and collected", false, true, kAdded, true, true},
+        {"an empty symbol, added and collected", true, false, kAdded, true, false},
+        {"a box, invalidated and collected", false, true, kInvalidatedAndCollected, true, true},
+        {"a box, unchanged and collected", false, true, kUnchanged, false, false},
+        {"an empty symbol, unchanged and collected", true, false, kUnchanged, true, false},
+        {"an empty symbol, moved", true, false, kMoved, true, false},
+        {"a box, moved", false, false, kMoved, false, false},
+        {"an empty symbol, moved before its first frame is asked", true, false, kMovedUnasked, true, false},
+        {"a box, moved before its first frame is asked", false, false, kMovedUnasked, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1097,20 +1112,43 @@ TEST(PicSymbolUpdate, AnInstancesChangeCoversItsRegistrationAndCentreMarkers)
             instance->SetCenter(&centre);
         }
         CPicUpdate collected;
-        instance->CalcUpdate(nullptr);
-        if (c.collected) {
+        if (c.how != kMovedUnasked)
+            instance->CalcUpdate(nullptr);
+        switch (c.how) {
+        case kInvalidated:
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            collected.Add(&instance->GetUpdate());
+            break;
+        case kAdded:
             instance->Invalidate(CPicObj::kInvalidateAdded);
             EXPECT_TRUE(instance->GetUpdate().IsEmpty()) << "nothing yet";
             instance->CalcUpdate(&collected);
-        } else {
+            break;
+        case kInvalidatedAndCollected:
             instance->Invalidate(CPicObj::kInvalidateSelf);
-            collected.Add(&instance->GetUpdate());
+            instance->CalcUpdate(&collected);
+            break;
+        case kUnchanged:
+            instance->CalcUpdate(&collected);
+            break;
+        case kMoved:
+        case kMovedUnasked: {
+            instance->Invalidate(CPicObj::kInvalidateSelf);
+            MATRIX there{fixed1, 0, 0, fixed1, 6000, 4000};
+            instance->SetMatrix(&there);
+            instance->CalcUpdate(&collected);
+            // Where it went, it is repainted with its markers, whatever it
+            // holds; an empty one leaves no cross behind where it was.
+            const SRECT area = collected.GetBounds();
+            EXPECT_TRUE(contains(area, movedCross));
+            break;
+        }
         }
         const SRECT area = collected.GetBounds();
-        ASSERT_FALSE(RectIsEmpty(&area));
-        EXPECT_TRUE(contains(area, cross)) << area.xmin << " " << area.xmax << " " << area.ymin << " " << area.ymax;
-        EXPECT_EQ(contains(area, centreMark), c.centred);
-        if (c.empty && !c.centred) {
+        EXPECT_EQ(contains(area, cross), c.cross)
+            << area.xmin << " " << area.xmax << " " << area.ymin << " " << area.ymax;
+        EXPECT_EQ(contains(area, centreMark), c.centre);
+        if (c.empty && !c.centred && c.how != kMoved && c.how != kMovedUnasked) {
             EXPECT_EQ(area.xmin, cross.xmin);
             EXPECT_EQ(area.xmax, cross.xmax) << "the cross alone";
         }
@@ -1128,6 +1166,67 @@ TEST(PicSymbolUpdate, AnInstancesChangeCoversItsRegistrationAndCentreMarkers)
     instance->Invalidate(CPicObj::kInvalidateSelf);
     EXPECT_TRUE(instance->GetUpdate().IsEmpty());
     d.doc.SetCollectUpdates(true);
+}
+
+// An instance's display object is a sprite in a leaf of its own, made
+// through the object's own slot: selectable (and so showing selection) only
+// in a view's drawing whose context has none of the flags 0x16. The
+// drawing that first meets the instance under a parent keeps that object.
+TEST(PicSymbolStage, AnInstancesDisplayObjectIsALeafSelectableOnlyInAViewsPlainDrawing)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    const struct {
+        const char* name;
+        CStagePlayerView* view;
+        uint32_t flags;
+        bool selectable;
+    } cases[] = {
+        {"a view's drawing", view, kDrawPass, true},
+        {"an export", nullptr, kDrawPass, false},
+        {"flag 0x02", view, kDrawPass | 0x02, false},
+        {"flag 0x04", view, kDrawPass | 0x04, false},
+        {"flag 0x10", view, kDrawPass | 0x10, false},
+        {"flag 0x08", view, kDrawPass | 0x08, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+        RecordingStagePlayer player;
+        DrawContext ctx;
+        ctx.player = &player;
+        ctx.view = c.view;
+        ctx.flags = c.flags;
+        ctx.parentKey = 41;
+        CPicObj* asObject = instance;
+        StageDisplayObject* made = asObject->CreateDisplayObject(&ctx);
+        ASSERT_NE(made, nullptr);
+        ASSERT_FALSE(player.m_asObjects.empty());
+        EXPECT_EQ(player.m_asObjects.back().className, "kesto.display.Sprite");
+        ASSERT_FALSE(player.m_memory.m_made.empty());
+        EXPECT_EQ(player.m_memory.m_made.back().kind, "leaf");
+        EXPECT_EQ(player.m_memory.m_made.back().object, instance);
+        EXPECT_EQ(player.m_memory.m_made.back().selectable, c.selectable);
+        EXPECT_EQ((made->Flags() & StageDisplayObject::kOwnFlag) != 0, c.selectable);
+
+        // The instance's own, among those made for its contents.
+        auto own = [&] {
+            std::vector<bool> selectable;
+            for (const auto& m : player.m_memory.m_made)
+                if (m.object == instance)
+                    selectable.push_back(m.selectable);
+            return selectable;
+        };
+        player.m_memory.m_made.clear();
+        StageDisplayObject* drawn = instance->stageDraw(&ctx);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(own(), std::vector<bool>{c.selectable}) << "one made for the drawing";
+        EXPECT_EQ((drawn->Flags() & StageDisplayObject::kOwnFlag) != 0, c.selectable);
+        EXPECT_EQ(instance->stageDraw(&ctx), drawn) << "and kept";
+        EXPECT_EQ(own().size(), 1u);
+        instance->RemoveFromStage();
+    }
 }
 
 } // namespace

@@ -2196,6 +2196,25 @@ std::int32_t CleanUpInstances(Player&, Object& self, const Args&, QXAtom&)
     return 0;
 }
 
+// The host is done with the container (its preview shut down): what the
+// engine kept of it goes, with the stage's undo of its edits, so a host
+// object named again starts from its markup.
+std::int32_t RemoveAllInstances(Player& p, Object&, const Args& a, QXAtom&)
+{
+    PlayerState* state = PlayerStateOf(p);
+    if (!state)
+        return 0;
+    auto it = state->containers.find(a[1]);
+    if (it == state->containers.end())
+        return 0;
+    const QXAtom kept = it->second;
+    state->containers.erase(it);
+    std::erase_if(state->operations, [kept](const auto& entry) { return entry.second.preview == kept; });
+    if (Object* container = p.heap().ObjectOf(kept))
+        container->native.reset();
+    return 0;
+}
+
 // The markup after edits; null while the host's markup is still the flow.
 std::int32_t GetDataFromAS(Player& p, Object& self, const Args&, QXAtom& r)
 {
@@ -2627,7 +2646,7 @@ void AddVeldsparClasses(ClassTable& table, Class& root)
     m["addInstance"] = OnContainer<AddInstance>;
     m["cleanUpInstance"] = OnContainer<CleanUpInstance>;
     m["cleanUpInstances"] = OnContainer<CleanUpInstances>;
-    m["removeAllInstances"] = OnContainer<CleanUpInstances>;
+    m["removeAllInstances"] = RemoveAllInstances;
     m["getDataFromAS"] = OnContainer<GetDataFromAS>;
     m["getDataOfRange"] = OnContainer<GetDataOfRange>;
     m["updateRawBounds"] = UpdateRawBounds;

@@ -31,6 +31,7 @@
 #include "ObjectStore/PicVeldsparDozade.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/PicVeldsparTextSelection.h"
+#include "ObjectStore/StagePreview.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -603,6 +604,52 @@ TEST_F(LiveStageVeldspar, TheLengthCountsTheEndOnlyAboveOneCharacter)
         texts[i]->PrepareForPlayer(player);
         EXPECT_EQ(VeldsparDozade::getLength(texts[i]), cases[i].length);
     }
+}
+
+// A container whose preview is shut down is let go by the stage's engine:
+// what it kept of it (the edited flow, the selection) is gone, so its old
+// host object is read from the markup again and holds no edit; the
+// container prepared again starts from its markup.
+TEST_F(LiveStageVeldspar, AContainerLetGoByItsPreviewLeavesNothingInTheEngine)
+{
+    CPicVeldsparText* a = Place(0, kWorld);
+    CPicVeldsparText* b = Place(3000, kHello);
+    CStagePlayer* player = static_cast<CStagePlayer*>(d.doc.GetStagePlayerManager().GetPlayer(true));
+    ASSERT_NE(player, nullptr);
+    player->InitializeVeldspar(true);
+    a->PrepareForPlayer(player);
+    b->PrepareForPlayer(player);
+    VeldsparDozade::replaceWord(a, CString(u"Wide"), 0, 5);
+    VeldsparDozade::replaceWord(b, CString(u"Hi"), 0, 5);
+    VeldsparDozade::setSelection(a, 2, 4, false);
+    ASSERT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"Wide\ragain"));
+    const std::int64_t preview = a->GetPreview().previewObject;
+    const std::int64_t gone = a->GetPreview().hostObject;
+    ASSERT_NE(gone, 0);
+    auto ask = [&](const char* method, std::int64_t host) {
+        std::int64_t args[2] = {preview, host};
+        return player->InvokeMethod(preview, method, 1, args);
+    };
+
+    a->ShutdownPreview();
+    EXPECT_FALSE(StagePreview::IsObject(player, ask("getDataFromAS", gone))) << "no edit kept";
+    EXPECT_EQ(player->AtomToString(ask("getTextInFlow", gone)), CString(u"World\ragain"));
+    EXPECT_EQ(player->AtomToInt(ask("getStartSelection", gone)), 0);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(b, false, false), CString(u"Hi")) << "the other one keeps its edit";
+
+    a->PrepareForPlayer(player);
+    EXPECT_NE(a->GetPreview().hostObject, gone);
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"World\ragain"));
+    EXPECT_EQ(VeldsparDozade::getStartSelection(a), 0);
+    EXPECT_FALSE(VeldsparDozade::isRange(a));
+
+    // The stage's undo keeps the other container's edit; the one let go has
+    // none left to put back.
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(b, false, false), CString(u"Hello"));
+    d.doc.Undo();
+    EXPECT_EQ(VeldsparDozade::getTextInFlow(a, false, false), CString(u"World\ragain"));
+    EXPECT_EQ(player->AtomToString(ask("getTextInFlow", gone)), CString(u"World\ragain"));
 }
 
 // A new container has no markup: the stage holds an empty flow, which takes
