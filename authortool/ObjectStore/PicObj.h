@@ -328,7 +328,7 @@ public:
                            const std::function<void(StageDisplayObject*)>& move);
     // Every display object of the object, then of each ancestor, is to be
     // drawn again (frame -1).
-    void DirtyDisplayObjectsForAdd();
+    virtual void DirtyDisplayObjectsForAdd();
     StageDisplayObject* DisplayObjectUnder(int64_t parentId) const;
     const std::map<int64_t, StageDisplayObject*>& StageDisplays() const { return m_displayObjects; }
     // A display object taken onto a level edited in place: it is found under
@@ -428,21 +428,21 @@ public:
     // Shows the selection around a selected object that is not a floater
     // in a view that shows its edges; otherwise hides the selection sprite.
     virtual bool PrepareSelectionFeedback(StageDisplayObject* display);
-    void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    virtual void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     // Every display object takes the object's matrix and its selection
     // again, and its tab label the object's bounds; then the children.
     // Shapes and instances place theirs their own way.
     virtual void UpdateDisplayMatrix(bool prepare);
     // Every display object takes `m`; with mode 0 the active one its
     // selection again.
-    void UpdateDisplayTransform(MATRIX* m, int mode);
+    virtual void UpdateDisplayTransform(MATRIX* m, int mode);
     // A 3D drag: the active display object takes the sixteen elements
     // (translation in pixels) through the player, then its selection again;
     // nothing without an active display object or a player.
-    void UpdateDisplayTransform(const double elements[16], IStagePlayer* player);
+    virtual void UpdateDisplayTransform(const double elements[16], IStagePlayer* player);
     // A transform drag (kind non-zero) hides the active display object's
     // selection sprite; the children are told too.
-    void SetInTransformDrag(int kind, std::list<CPicShape*>& shapes);
+    virtual void SetInTransformDrag(int kind, std::list<CPicShape*>& shapes);
     // The live stage's hit test of the active display object, the point
     // taken into the view's in-place editing level.
     virtual bool stageHitTest(const SPOINT& point);
@@ -472,9 +472,13 @@ public:
     // Objects the stage shows through a live preview movie (sized by
     // their matrix's scale).
     virtual bool IsLivePreview() const { return false; }
-    bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
-    CPicObj* GetInPlaceEditObject() { return this; }
-    bool InPlaceEditable() { return true; }
+    // Whether an instance may be drawn from its cached bitmap; the base
+    // has none and answers the argument.
+    virtual bool OverrideSymbolBitmap(bool useBitmap) { return useBitmap; }
+    // The object edited in place when the object is opened, and whether it
+    // may be: the base opens itself.
+    virtual CPicObj* GetInPlaceEditObject() { return this; }
+    virtual bool InPlaceEditable() { return true; }
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}

@@ -212,15 +212,14 @@ void CPicObj::stageSetActiveObjects(DrawContext* ctx)
 
 void CPicObj::DirtyDisplayObjectsForAdd()
 {
-    for (CPicObj* object = this; object; object = object->GetParent()) {
-        // A layer draws its frames afresh every time; its display objects
-        // keep the frame they show, which its redraw draws again.
-        if (object->GetCPicLayerPtr())
-            continue;
-        for (auto& [parent, display] : object->m_displayObjects)
+    // A layer draws its frames afresh every time; its display objects keep
+    // the frame they show, which its redraw draws again.
+    if (!GetCPicLayerPtr())
+        for (auto& [parent, display] : m_displayObjects)
             if (display)
                 display->FrameNumber(-1);
-    }
+    if (CPicObj* parent = GetParent())
+        parent->DirtyDisplayObjectsForAdd();
 }
 
 void CPicObj::QueueMovedOnStage(const std::vector<StageDisplayObject*>& displays,
@@ -359,12 +358,8 @@ void CPicObj::SetInTransformDrag(int kind, std::list<CPicShape*>& shapes)
 {
     if (kind != 0 && m_activeDisplay)
         m_activeDisplay->ShowSelectionSprite(false);
-    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext()) {
-        if (CPicShape* shape = StageShapeOf(child))
-            shape->SetInTransformDrag(kind, shapes);
-        else
-            child->SetInTransformDrag(kind, shapes);
-    }
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->SetInTransformDrag(kind, shapes);
 }
 
 void CPicObj::RecordSelf(IStagePlayer* player)

@@ -269,11 +269,13 @@ public:
     void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx) override;
     bool DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx) override;
     void UpdateDisplayMatrix(bool prepare) override;
-    void UpdateDisplayTransform(MATRIX* m, int mode);
+    // The 3D form stays the base's.
+    using CPicObj::UpdateDisplayTransform;
+    void UpdateDisplayTransform(MATRIX* m, int mode) override;
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d) override;
-    void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles() override;
     bool PrepareSelectionFeedback(StageDisplayObject* d) override;
-    virtual void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
+    void SetInTransformDrag(int mode, std::list<CPicShape*>& list) override;
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const override;
 

@@ -107,7 +107,7 @@ public:
     // Whether the instance may be drawn from its cached bitmap (off while
     // a panel drags a value of it); marks the bitmap for rebuilding and the
     // instance changed on the live stage. Answers the argument.
-    bool OverrideSymbolBitmap(bool useBitmap);
+    bool OverrideSymbolBitmap(bool useBitmap) override;
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     // The instance's accessibility record, made on first use (the document
@@ -241,11 +241,11 @@ public:
     uint32_t GetLibraryPageId() const { return m_pageId; }
     // The library page's timeline, or null.
     CPicPage* Symbol() const;
-    CPicObj* GetInPlaceEditObject();
+    CPicObj* GetInPlaceEditObject() override;
     CLibraryItem* FindInLibrary() override;
     // The library page of the first ancestor that is a timeline.
     CDocumentPage* RefPage() const;
-    bool InPlaceEditable();
+    bool InPlaceEditable() override;
     bool IsIKContainer() override;
     bool IsTweenable() override { return !(m_objectBits & 8); }
     virtual void DoDoubleClick() {}

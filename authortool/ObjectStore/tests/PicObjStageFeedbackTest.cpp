@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TimelineFixture.h"
@@ -471,6 +473,95 @@ TEST_F(ObjectFeedbackTest, UndoAndRedoOfASelectionShowItOnTheStage)
     EXPECT_TRUE(owner->IsSelected());
     EXPECT_EQ(player.CallCount(d->Atom(), "Select"), selects + 1) << "shown again";
     owner->ReleaseStagePlayerDisplayObjs(&player);
+}
+
+// What shapes and instances do their own way on the live stage is reached
+// through the base: the callers (the view's options, the transform tools,
+// the panels' drags, in-place editing) may hold a plain object.
+TEST_F(ObjectFeedbackTest, TheStageOperationsOfShapesAndInstancesAreReachedThroughTheBase)
+{
+    int viewToken = 0;
+    CStagePlayerView* view = reinterpret_cast<CStagePlayerView*>(&viewToken);
+    CPicFrame* key = t.AddLayer({1})->FindFrame(0);
+    t.doc.SetStagePlayer(&player);
+    // A selected stroke drawn in the active view.
+    auto drawnShape = [&](CPicShape*& shape) {
+        shape = new CPicShape(false);
+        key->AddChild(shape, CPicObj::kLast);
+        picshapetest::AddStrokeEdge(&shape->shape, SPOINT{0, 0}, SPOINT{1000, 0});
+        ShapeSelectAll(&shape->shape, 1);
+        shape->SetSelected(true);
+        DrawContext ctx = Context(0, parent);
+        ctx.flags |= kDrawActiveView;
+        ctx.view = view;
+        return shape->stageDraw(&ctx);
+    };
+    CDocumentPage symbol;
+    symbol.SetContent(new CPicPage);
+
+    const struct {
+        const char* name;
+        std::function<bool()> reachesItsOwn;
+    } cases[] = {
+        {"a shape's live transform keeps the matrix it is drawn with",
+         [&] {
+             CPicShape* shape = nullptr;
+             if (!drawnShape(shape))
+                 return false;
+             MATRIX moved{fixed1, 0, 0, fixed1, 1000, 0};
+             static_cast<CPicObj*>(shape)->UpdateDisplayTransform(&moved, 1);
+             return shape->displayMatrix.tx == 1000;
+         }},
+        {"a shape shows its highlight again when edges show",
+         [&] {
+             CPicShape* shape = nullptr;
+             StageDisplayObject* d = drawnShape(shape);
+             if (!d)
+                 return false;
+             d->SetFlag(StageDisplayObject::kHighlightTarget, true);
+             d->Shape().ShowHilightSelection(false);
+             static_cast<CPicObj*>(shape)->UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+             return player.ShapeOf(d).showingHighlight;
+         }},
+        {"a floating shape in a transform drag lists itself",
+         [&] {
+             CPicShape* shape = nullptr;
+             drawnShape(shape);
+             shape->SetFloater(true);
+             std::list<CPicShape*> dragged;
+             static_cast<CPicObj*>(shape)->SetInTransformDrag(2, dragged);
+             return dragged == std::list<CPicShape*>{shape};
+         }},
+        {"an instance is drawn without its cached bitmap while overridden",
+         [&] {
+             CPicSymbol instance(false);
+             instance.SetLibraryPageLink(&symbol);
+             const bool answer = static_cast<CPicObj&>(instance).OverrideSymbolBitmap(false);
+             return !answer && !instance.IsBitmapObjectEnabled();
+         }},
+        {"an instance is edited in place in its symbol's timeline",
+         [&] {
+             CPicSymbol instance(false);
+             instance.SetLibraryPageLink(&symbol);
+             return static_cast<CPicObj&>(instance).GetInPlaceEditObject() == symbol.GetContent();
+         }},
+        {"an armature's instance is not edited in place",
+         [&] {
+             CDocumentPage armature;
+             armature.SetContent(new CPicPage);
+             armature.SetSymbolType(CPicSymbol::kArmatureSymbolType);
+             CPicSymbol instance(false);
+             instance.SetLibraryPageLink(&armature);
+             return !static_cast<CPicObj&>(instance).InPlaceEditable();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.reachesItsOwn());
+    }
+    for (CPicObj* shape = key->GetFirstChild(); shape; shape = shape->GetNext())
+        shape->ReleaseStagePlayerDisplayObjs(&player);
+    t.doc.SetStagePlayer(nullptr);
 }
 
 } // namespace object_feedback_tests

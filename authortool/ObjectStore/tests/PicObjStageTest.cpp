@@ -1447,6 +1447,52 @@ TEST_F(InstanceStageTest, RedrawingOneDisplayObjectUpdatesItAsItsEmptyMarkAsks)
     instance.ClearStage(parent + 1, &player);
 }
 
+// A frame's update redraws the contents of a display object whose symbol
+// frame changed: it leaves the empty mark when the frame shows something,
+// and takes it on an empty first frame only when drawn inside a symbol
+// (flag 0x2); drawn straight on the timeline it keeps the mark it has. An
+// unchanged symbol frame redraws nothing and leaves the mark as it is.
+TEST_F(InstanceStageTest, AFramesUpdateMarksAnEmptyFirstFrameOnlyInsideASymbol)
+{
+    constexpr uint32_t kInsideSymbol = 0x2;
+    CDocumentPage blankFirst;
+    blankFirst.SetContent(new CPicPage);
+    auto* layer = new CPicLayer;
+    blankFirst.GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->Create();
+    layer->Create()->AddChild(new CPicShape(false));
+    CPicSymbol instance(false);
+    instance.SetLibraryPageLink(&blankFirst);
+    DrawContext ctx = Context(1, parent);
+    StageDisplayObject* d = instance.stageDraw(&ctx);
+    ASSERT_NE(d, nullptr);
+    const struct {
+        bool insideSymbol;
+        int frame;   // 0 is empty
+        bool changed, wasMarked, marked;
+    } cases[] = {
+        {true, 0, true, false, true},    {true, 0, true, true, true},     {false, 0, true, false, false},
+        {false, 0, true, true, true},    {true, 1, true, true, false},    {false, 1, true, true, false},
+        {true, 1, true, false, false},   {false, 1, false, true, true},   {true, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.insideSymbol) + " frame " + std::to_string(c.frame) +
+                     std::to_string(c.changed) + std::to_string(c.wasMarked));
+        d->FrameNumber(c.frame);
+        d->SymbolFrameNumber(c.changed ? -1 : c.frame);
+        d->SetFlag(kInsideSymbol, c.insideSymbol);
+        d->SetFlag(StageDisplayObject::kEmptySymbol, c.wasMarked);
+        const size_t drawn = player.m_log.size();
+        EXPECT_TRUE(instance.UpdateSelf(&player));
+        EXPECT_EQ(d->SymbolFrameNumber(), c.frame);
+        EXPECT_EQ((d->Flags() & StageDisplayObject::kEmptySymbol) != 0, c.marked);
+        const bool redrawn = std::any_of(player.m_log.begin() + static_cast<std::ptrdiff_t>(drawn), player.m_log.end(),
+                                         [](const std::string& l) { return l.rfind("AddChildToParentAt", 0) == 0; });
+        EXPECT_EQ(redrawn, c.changed) << "the contents placed again";
+    }
+    instance.ClearStage(parent, &player);
+}
+
 // The switch to or from the exported bitmap ends with each player that
 // shows the instance flushed once, however many of its display objects
 // that player holds.
