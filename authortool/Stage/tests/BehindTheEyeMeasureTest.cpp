@@ -573,6 +573,8 @@ TEST(BehindTheEyeMeasure, AThreeDTweenWhoseCentreLiesBehindTheEyeKeepsItsPathNea
         ASSERT_TRUE(s.Opened() && s.clip && s.span);
         threeddragtest::MakeTween(s.span, threeddragtest::kThreeD);
         ASSERT_TRUE(s.span->Has3DMotionProperties());
+        s.inView.view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(s.inView.view.UpdateBuffer());
         CSketchDoc& doc = s.inView.example.doc;
         IStagePlayer* player = doc.GetStagePlayer();
         ASSERT_TRUE(player && player->IsMovieLoaded());
