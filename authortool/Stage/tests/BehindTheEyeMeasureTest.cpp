@@ -480,10 +480,10 @@ bool SameMatrix(const Matrix3D& a, const Matrix3D& b)
 // The box moved in depth only, its 3D centre in its middle (on the
 // vanishing point): what is worked out from a point of it never takes
 // that point where the stage pushes it while it lies at or behind the
-// eye. A 2D transform's pivot stays at the box's middle, where it is in
-// front; the drop shadow's projected area is not added; the marks'
-// update squares stay at the flat origin; and a 3D translation drag (no
-// arrows to start it on) moves nothing. In front, the drag moves the box.
+// eye. A 2D transform's pivot is the box's middle seen straight on; the
+// drop shadow's projected area is not added; the marks' update squares
+// stay at the flat origin; and a 3D translation drag (no arrows to start
+// it on) moves nothing. In front, the drag moves the box.
 TEST(BehindTheEyeMeasure, NothingWorkedOutFromAPointBehindTheEyeIsPushedOut)
 {
     livestagetest::SelectionsOnStage on;
@@ -505,14 +505,25 @@ TEST(BehindTheEyeMeasure, NothingWorkedOutFromAPointBehindTheEyeIsPushedOut)
         MATRIX flat;
         scene.instance->GetMatrix(&flat);
 
-        // Doubled about the pivot: the box's middle, on the vanishing point
-        // seen straight on and through the stage alike.
+        // Doubled about the pivot: the box's middle, moved 100 px right of
+        // the vanishing point for this (the vanishing point itself stays
+        // where it is at any depth). Behind the eye, where it is seen
+        // straight on.
+        Matrix3D aside = scene.deep;
+        aside.m[12] += 2000;
+        livestagetest::PlaceIn3D(scene.instance, aside);
         MATRIX twice{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, straight, staged;
         SPOINT at = vanish;
         GetTransformMatrix(nullptr, scene.instance, &twice, &at, &straight, 0);
         GetTransformMatrix(player, scene.instance, &twice, &at, &staged, 0);
-        EXPECT_EQ(staged.tx, straight.tx);
-        EXPECT_EQ(staged.ty, straight.ty);
+        livestagetest::PlaceIn3D(scene.instance, scene.deep);
+        EXPECT_TRUE(Bounded(SPOINT{staged.tx, staged.ty})) << staged.tx << ", " << staged.ty;
+        if (behind) {
+            EXPECT_EQ(staged.tx, straight.tx);
+            EXPECT_EQ(staged.ty, straight.ty);
+        } else {
+            EXPECT_NE(staged.tx, straight.tx) << "projected in front";
+        }
 
         // The drop shadow's area round the box, under the placement.
         CObList filters;
