@@ -84,8 +84,10 @@ void GetTransformMatrix(IStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT
         RectGetPoint(&bounds.m_rect, 8, &centre);
     SPOINT3D placed{0, 0, 0};
     Matrix3DApplyPoint(placement, SPOINT3D{centre.x, centre.y, 0}, placed);
+    // At or behind the eye the centre has no place on the stage: its flat
+    // place.
     SPOINT projected{placed.x, placed.y};
-    ThreeDInstance::GetScreenLocation(player, &placed, &projected, 1);
+    ThreeDInstance::LocateInFront(player, placed, &projected);
     const SPOINT pivot{XformClamp32(int64_t{point->x} + centre.x - projected.x),
                        XformClamp32(int64_t{point->y} + centre.y - projected.y)};
     MATRIX to, back;

@@ -256,9 +256,10 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
         SPOINT3D centre{0, 0, 0};
         if (singleObject->BelongsTo3DMotionObject() &&
             singleObject->Get3DCenterPointForMotionTarget(centre, 0, true)) {
-            // Without a player the centre is taken straight on.
+            // Without a player, or at or behind the eye (where it has no
+            // place on the stage), the centre is taken straight on.
             motionCentre3D = SPOINT{centre.x, centre.y};
-            ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &centre, &motionCentre3D, 1);
+            ThreeDInstance::LocateInFront(view->GetStagePlayer(false), centre, &motionCentre3D);
             has3DMotionCentre = true;
         }
         singleObject = nullptr;

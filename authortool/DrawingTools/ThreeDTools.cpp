@@ -514,9 +514,10 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
         // in-between carries the point.
         const CPicFrame::KeyPlacedAtPlayhead placed(mainObject);
         record->GetCenter3D(c, false);
-        SPOINT3D shown = c;
-        screenCentre = SPOINT{shown.x, shown.y};
-        ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &shown, &screenCentre, 1);
+        // At or behind the eye the centre has no place on the stage: the
+        // turn is measured about its flat place.
+        screenCentre = SPOINT{c.x, c.y};
+        ThreeDInstance::LocateInFront(view->GetStagePlayer(false), c, &screenCentre);
     }
     // A tween without 3D shows the rings where the in-between draws the
     // object; the pointer's angles are measured, and the others turn,
@@ -797,7 +798,10 @@ ObjectThreeDXFormerTranslate::ObjectThreeDXFormerTranslate(CSketchView* v, SPOIN
     view->SymbolToRoot(&symbolToRoot);
     MATRIX inverse;
     const bool inPlace = !MatrixIsIdentity(&symbolToRoot) && MatrixInvert(&symbolToRoot, &inverse);
-    view->Get3DTranslatePts(mainObject->GetThreeDInstance(), handlePoints, inPlace ? &inverse : nullptr);
+    // No arrows (the centre at or behind the eye): nothing to drag along,
+    // and the drag does nothing.
+    if (view->Get3DTranslatePts(mainObject->GetThreeDInstance(), handlePoints, inPlace ? &inverse : nullptr) == 0)
+        handleKind = 0;
     if (inPlace) {
         SPOINT mapped;
         MatrixTransformPoint(&symbolToRoot, &handlePoints[0], &mapped);

@@ -411,7 +411,12 @@ void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, const CObLi
         ay += out.ymin;
     });
     r = Times20(r);
-    if (matrix3D) {
+    // With a corner at or behind the eye the stage draws nothing of the
+    // plane (on a plane seen in perspective nothing is projected again):
+    // no projected area is added.
+    const bool behind = matrix3D && !DrawingOnAPlaneSeenInPerspective() &&
+                        ThreeDInstance::CornerBehindTheEye(player, *matrix3D, r);
+    if (matrix3D && !behind) {
         const SPOINT3D corners[4] = {{r.xmin, r.ymin, 0}, {r.xmax, r.ymin, 0}, {r.xmax, r.ymax, 0}, {r.xmin, r.ymax, 0}};
         SRECT projected;
         RectSetEmpty(&projected);

@@ -152,9 +152,10 @@ CPicFrame::KeyPlacedInBetween::KeyPlacedInBetween(CPicFrame* span, CPicObj* key,
     placed = true;
     if (carried) {
         // The centre point is drawn flat, in the parent's space: where the
-        // stage shows the carried point.
+        // stage shows the carried point (its flat place at or behind the
+        // eye, where it has none on the stage).
         SPOINT shown{carried->x, carried->y};
-        ThreeDInstance::GetScreenLocation(key->GetStagePlayer(), &*carried, &shown, 1);
+        ThreeDInstance::LocateInFront(key->GetStagePlayer(), *carried, &shown);
         key->LendCenter(shown);
     }
 }

@@ -175,9 +175,10 @@ void CPicFrame::Remove3DMatrixFromMotionTarget()
         return;
     SPOINT3D centre;
     placement->GetCenter3D(centre, true);
-    // Without a live stage the centre is seen straight on.
+    // Without a live stage, or at or behind the eye (where it has no place
+    // on the stage), the centre is seen straight on.
     SPOINT screen{centre.x, centre.y};
-    ThreeDInstance::GetScreenLocation(GetStagePlayer(), &centre, &screen, 1);
+    ThreeDInstance::LocateInFront(GetStagePlayer(), centre, &screen);
     SPOINT3D pivot;
     placement->GetXformCenter3D(pivot);
     Matrix3D identity;

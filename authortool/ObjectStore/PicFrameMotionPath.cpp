@@ -62,8 +62,10 @@ void ProjectMotionPoints(CPicObj* target, const double (&xyz)[9], Kesto2DPathPoi
     SPOINT stage[3];
     for (int k = 0; k < 3; ++k)
         stage[k] = SPOINT{points[k].x, points[k].y};
+    // A point at or behind the eye has no place on the stage: its flat one.
     if (IStagePlayer* player = target->GetStagePlayer())
-        ThreeDInstance::GetScreenLocation(player, points, stage, 3);
+        for (int k = 0; k < 3; ++k)
+            ThreeDInstance::LocateInFront(player, points[k], &stage[k]);
     out.prevX = stage[0].x / 20.0;
     out.prevY = stage[0].y / 20.0;
     out.anchorX = stage[1].x / 20.0;
@@ -330,9 +332,10 @@ SPOINT CPicFrame::FramePositionMarkerOf(CKestoAnimationCore* motion, CPicObj* ta
         target->GetThreeDInstance()->GetCenter3D(centre, false);
         const SPOINT3D point{static_cast<SCOORD>(x * 20.0) + centre.x, static_cast<SCOORD>(y * 20.0) + centre.y,
                              static_cast<SCOORD>(z * 20.0) + centre.z};
+        // At or behind the eye it has no place on the stage: its flat one.
         SPOINT stage{point.x, point.y};
         if (IStagePlayer* player = target->GetStagePlayer())
-            ThreeDInstance::GetScreenLocation(player, &point, &stage, 1);
+            ThreeDInstance::LocateInFront(player, point, &stage);
         return stage;
     }
     double x = 0, y = 0;

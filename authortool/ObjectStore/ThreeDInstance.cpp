@@ -742,6 +742,14 @@ void ThreeDInstance::GetScreenLocation(IStagePlayer* player, const SPOINT3D* poi
     player->World3DtoScreenGlobal(points, out, count);
 }
 
+bool ThreeDInstance::LocateInFront(IStagePlayer* player, const SPOINT3D& point, SPOINT* out)
+{
+    if (!DrawingOnAPlaneSeenInPerspective() && PointBehindTheEye(player, point))
+        return false;
+    GetScreenLocation(player, &point, out, 1);
+    return true;
+}
+
 void ThreeDInstance::GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count)
 {
     if (player && count > 0)

@@ -194,6 +194,11 @@ public:
     // a corner does above: it has no place on the stage, and nothing marks
     // it.
     static bool PointBehindTheEye(const IStagePlayer* player, const SPOINT3D& point);
+    // `point` located on the stage into `out`, unless it lies at or behind
+    // the eye (PointBehindTheEye; never on a plane seen in perspective,
+    // where nothing is projected): then `out` is left as it is (the
+    // caller's flat place) and the answer is false.
+    static bool LocateInFront(IStagePlayer* player, const SPOINT3D& point, SPOINT* out);
     static void GetScreenLocation(IStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
     static void GetLocalLocation(IStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
 

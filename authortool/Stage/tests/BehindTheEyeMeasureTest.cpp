@@ -14,10 +14,13 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/ThreeDTools.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameMotionPath_p.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
@@ -464,6 +467,168 @@ TEST(BehindTheEyeMeasure, NoMarkIsDrawnForACentreOrOriginBehindTheEye)
             EXPECT_EQ(view.Get3DTranslatePts(scene.instance->GetThreeDInstance(), pts, nullptr), behind ? 0 : 19);
         }
         scene.instance->Select(false, false);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+bool SameMatrix(const Matrix3D& a, const Matrix3D& b)
+{
+    return std::equal(std::begin(a.m), std::end(a.m), std::begin(b.m));
+}
+
+// The box moved in depth only, its 3D centre in its middle (on the
+// vanishing point): what is worked out from a point of it never takes
+// that point where the stage pushes it while it lies at or behind the
+// eye. A 2D transform's pivot is the box's middle seen straight on; the
+// drop shadow's projected area is not added; the marks' update squares
+// stay at the flat origin; and a 3D translation drag (no arrows to start
+// it on) moves nothing. In front, the drag moves the box.
+TEST(BehindTheEyeMeasure, NothingWorkedOutFromAPointBehindTheEyeIsPushedOut)
+{
+    livestagetest::SelectionsOnStage on;
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 100.0}) {
+        SCOPED_TRACE(nearest);
+        NearClip scene(false);
+        ASSERT_TRUE(scene.ready);
+        scene.Place(Matrix3D(), nearest);
+        CSketchDoc& doc = scene.inView.example.doc;
+        IStagePlayer* player = doc.GetStagePlayer();
+        ASSERT_TRUE(player && player->IsMovieLoaded());
+        const bool behind = nearest < 0;
+        const SPOINT vanish = doc.GetVanishingPoint();
+        scene.instance->SetCenter3D(SPOINT3D{vanish.x, vanish.y, static_cast<SCOORD>(scene.deep.m[14])}, false);
+        ASSERT_EQ(ThreeDInstance::PointBehindTheEye(player, SPOINT3D{vanish.x, vanish.y,
+                                                                     static_cast<SCOORD>(scene.deep.m[14])}),
+                  behind);
+        MATRIX flat;
+        scene.instance->GetMatrix(&flat);
+
+        // Doubled about the pivot: the box's middle, moved 100 px right of
+        // the vanishing point for this (the vanishing point itself stays
+        // where it is at any depth). Behind the eye, where it is seen
+        // straight on.
+        Matrix3D aside = scene.deep;
+        aside.m[12] += 2000;
+        livestagetest::PlaceIn3D(scene.instance, aside);
+        MATRIX twice{2 * fixed1, 0, 0, 2 * fixed1, 0, 0}, straight, staged;
+        SPOINT at = vanish;
+        GetTransformMatrix(nullptr, scene.instance, &twice, &at, &straight, 0);
+        GetTransformMatrix(player, scene.instance, &twice, &at, &staged, 0);
+        livestagetest::PlaceIn3D(scene.instance, scene.deep);
+        EXPECT_TRUE(Bounded(SPOINT{staged.tx, staged.ty})) << staged.tx << ", " << staged.ty;
+        if (behind) {
+            EXPECT_EQ(staged.tx, straight.tx);
+            EXPECT_EQ(staged.ty, straight.ty);
+        } else {
+            EXPECT_NE(staged.tx, straight.tx) << "projected in front";
+        }
+
+        // The drop shadow's area round the box, under the placement.
+        CObList filters;
+        auto* drop = static_cast<CDropShadowEffect*>(NewGraphicEffect(kDropShadowEffectID));
+        drop->SetDistance(10);
+        filters.AddTail(drop);
+        CPicBounds shadowed;
+        shadowed.m_rect = scene.flatBox;
+        GraphicEffectInstance::AddGraphicEffectBbox(&shadowed, &filters, player, &scene.deep);
+        delete drop;
+        EXPECT_TRUE(Bounded(SPOINT{shadowed.m_rect.xmin, shadowed.m_rect.ymin}) &&
+                    Bounded(SPOINT{shadowed.m_rect.xmax, shadowed.m_rect.ymax}))
+            << Text(shadowed.m_rect);
+
+        scene.instance->GetUpdate().Clear();
+        scene.instance->AddRegAndCenterToSelfUpdate();
+        const SRECT marks = scene.instance->GetUpdate().GetBounds();
+        EXPECT_TRUE(Bounded(SPOINT{marks.xmin, marks.ymin}) && Bounded(SPOINT{marks.xmax, marks.ymax})) << Text(marks);
+        if (behind) {
+            EXPECT_TRUE(marks.xmin <= flat.tx && flat.tx <= marks.xmax && marks.ymin <= flat.ty && flat.ty <= marks.ymax)
+                << Text(marks) << " round the flat origin " << flat.tx << ", " << flat.ty;
+        }
+
+        // Along the x arrow, from the centre, by 30 px each way.
+        View& view = scene.inView.view;
+        view.DeselectAll();
+        scene.instance->Select(true, false);
+        Matrix3D before, after;
+        scene.instance->GetMatrix3D(&before);
+        {
+            const threeddragtest::ToolChosen chosen(threeddragtest::kMove);
+            ObjectThreeDXFormerTranslate former(&view, vanish, scene.instance, 1);
+            former.DragUpdate(SPOINT{vanish.x + 600, vanish.y + 600}, false, false, false);
+            former.DragFinished(false, false, false);
+        }
+        scene.instance->GetMatrix3D(&after);
+        EXPECT_EQ(SameMatrix(before, after), behind)
+            << "moved by " << after.m[12] - before.m[12] << ", " << after.m[13] - before.m[13] << ", "
+            << after.m[14] - before.m[14];
+        scene.instance->Select(false, false);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+// Motion's clip on a 3D motion tween, its 3D centre (where its path is
+// read from) moved in depth: 20 px and a pixel behind the eye, the path's
+// first point and the first frame's position marker are where the stage
+// shows the centre in front, its flat place behind, never pushed out; and
+// the tween made flat again places the clip where the centre is, not out
+// at the ends of the coordinates.
+TEST(BehindTheEyeMeasure, AThreeDTweenWhoseCentreLiesBehindTheEyeKeepsItsPathNearTheStage)
+{
+    int checked = 0;
+    for (const double nearest : {-20.0, -1.0, 100.0}) {
+        SCOPED_TRACE(nearest);
+        threeddragtest::MotionClipOnStage s;
+        ASSERT_TRUE(s.Opened() && s.clip && s.span);
+        threeddragtest::MakeTween(s.span, threeddragtest::kThreeD);
+        ASSERT_TRUE(s.span->Has3DMotionProperties());
+        s.inView.view.InvalidateBufferRect(nullptr);
+        ASSERT_TRUE(s.inView.view.UpdateBuffer());
+        CSketchDoc& doc = s.inView.example.doc;
+        IStagePlayer* player = doc.GetStagePlayer();
+        ASSERT_TRUE(player && player->IsMovieLoaded());
+        ThreeDInstance* record = s.clip->GetThreeDInstance();
+        ASSERT_NE(record, nullptr);
+        SPOINT3D centre;
+        record->GetCenter3D(centre, false);
+        KestoMotion::CKestoAnimationCore* motion = s.span->GetAnimationCore();
+        ASSERT_NE(motion, nullptr);
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(motion->Get3DPosition(s.span->MotionTimeOfFrame(0), x, y, z));
+        // The first point's depth `nearest` pixels in front of the eye.
+        centre.z = static_cast<SCOORD>(std::lround((nearest - FocalLength(doc)) * 20 - z * 20));
+        record->SetCenter3D(centre, false);
+        const SPOINT3D first{static_cast<SCOORD>(x * 20) + centre.x, static_cast<SCOORD>(y * 20) + centre.y,
+                             static_cast<SCOORD>(z * 20) + centre.z};
+        const bool behind = nearest < 0;
+        ASSERT_EQ(ThreeDInstance::PointBehindTheEye(player, first), behind);
+        SPOINT expected{first.x, first.y};
+        if (!behind)
+            ThreeDInstance::GetScreenLocation(player, &first, &expected, 1);
+
+        const SPOINT marker = s.span->GetFramePositionMarker(0);
+        EXPECT_NEAR(marker.x, expected.x, 1) << marker.x << ", " << marker.y;
+        EXPECT_NEAR(marker.y, expected.y, 1) << marker.x << ", " << marker.y;
+        KestoMotion::Kesto2DPathPoint point{};
+        if (motionpath::ReadMotionPoint(motion, s.clip, 0, point)) {
+            EXPECT_NEAR(point.anchorX * 20, expected.x, 20) << point.anchorX << ", " << point.anchorY << " px";
+            EXPECT_NEAR(point.anchorY * 20, expected.y, 20) << point.anchorX << ", " << point.anchorY << " px";
+        }
+
+        // Made flat: the clip stands where its centre was shown.
+        s.span->ConvertMotionObject3Dto2D(false);
+        MATRIX flat;
+        s.clip->GetMatrix(&flat);
+        SPOINT shown{centre.x, centre.y};
+        if (!BehindByHand(doc, centre.z))
+            ThreeDInstance::GetScreenLocation(player, &centre, &shown, 1);
+        EXPECT_TRUE(Bounded(SPOINT{flat.tx, flat.ty})) << flat.tx << ", " << flat.ty;
+        SPOINT at{0, 0};
+        s.clip->GetCenter(&at);
+        EXPECT_EQ(at.x, shown.x);
+        EXPECT_EQ(at.y, shown.y);
         ++checked;
     }
     EXPECT_EQ(checked, 3);
