@@ -252,6 +252,20 @@ private:
     DrawContext m_saved;
 };
 
+// The stage empties a frame sprite given another keyframe (or none): the
+// keyframe the sprite showed leaves the stage first, or its records would
+// keep a display object the sprite no longer holds (and its presence).
+void ShowKeyframeIn(CPicLayer* layer, IStagePlayer* player, int64_t sprite, CPicFrame* key)
+{
+    const long shown = player->ChildCount(sprite);
+    const StageDisplayObject* own = key ? key->DisplayObjectUnder(sprite) : nullptr;
+    if (shown > 0 && !(own && shown == 1 && DisplayObject(player, sprite).getChildAt(0) == own->Atom()))
+        for (CPicObj* other = layer->GetFirstChild(); other; other = other->GetNext())
+            if (other != key && !other->StageDisplayHeldElsewhere(sprite))
+                other->ClearStage(sprite, player);
+    player->ValidateFrameSprite(sprite, key);
+}
+
 } // namespace
 
 void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
@@ -297,7 +311,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
     for (int i = first; i <= last;) {
         CPicFrame* key = FindFrame(i);
         const int64_t sprite = frames.getChildAt(i - first);
-        player->ValidateFrameSprite(sprite, key);
+        ShowKeyframeIn(this, player, sprite, key);
         *ctx = range;
         ctx->parentKey = sprite;
         ctx->parentDisplay = nullptr;
@@ -309,7 +323,7 @@ void CPicLayer::stageDrawImpl2(DrawContext* ctx, StageDisplayObject* display)
             // One drawing serves the whole span: its other frames stay empty.
             const int spanEnd = key->FrameNum() + key->GetDuration() - 1;
             for (int j = i + 1; j <= std::min(spanEnd, last); ++j)
-                player->ValidateFrameSprite(frames.getChildAt(j - first), nullptr);
+                ShowKeyframeIn(this, player, frames.getChildAt(j - first), nullptr);
             i = std::max(spanEnd, i) + 1;
         } else {
             ++i;

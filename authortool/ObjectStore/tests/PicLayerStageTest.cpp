@@ -647,6 +647,66 @@ TEST_F(LayerStageDrawTest, ARangeWithoutOnionSkinsClearsTheOtherFramesKeyframes)
     }
 }
 
+// A frame sprite given another keyframe (the playhead moved on a locked
+// layer or the range moved on, a static span's later frame) is emptied by
+// the stage: the keyframe it showed leaves the stage with it, its display
+// object back to the pool, and is drawn afresh when shown there again.
+TEST_F(LayerStageDrawTest, AFrameSpriteGivenAnotherKeyframeTakesTheOneItShowedOffTheStage)
+{
+    struct Draw {
+        int frame, first, last;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<int> spans;
+        bool locked;
+        Draw before, after;
+        long sprites;  // frame sprites the second drawing has
+    } cases[] = {
+        {"a locked layer moved on a frame", {1, 1}, true, {0, 0, 0}, {1, 1, 1}, 1},
+        {"a range moved on a frame", {1, 1, 1}, false, {0, 0, 1}, {1, 1, 2}, 2},
+        {"a range moved onto a static span", {1, 2}, false, {0, 0, 1}, {0, 1, 2}, 2},
+    };
+    int64_t key = parent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicLayer* layer = t.AddLayer(c.spans, u"layer");
+        layer->SetLocked(c.locked, false);
+        CPicFrame* gone = layer->FindFrame(0);
+        DrawContext ctx = Context(c.before.frame, c.before.first, c.before.last, 1);
+        ctx.parentKey = ++key;
+        StageDisplayObject* d = layer->stageDraw(&ctx);
+        ASSERT_NE(d, nullptr);
+        StageDisplayObject* shown = gone->DisplayObjectUnder(FrameSprite(d, 0));
+        ASSERT_NE(shown, nullptr);
+
+        ctx = Context(c.after.frame, c.after.first, c.after.last, 1);
+        ctx.parentKey = key;
+        EXPECT_EQ(layer->stageDraw(&ctx), d);
+        EXPECT_EQ(player.ChildCount(d->contentSprite()), c.sprites);
+        for (long i = 0; i < c.sprites; ++i) {
+            SCOPED_TRACE(i);
+            const int64_t sprite = FrameSprite(d, i);
+            CPicFrame* now = layer->FindFrame(c.after.first + i);
+            const bool drawn = now && now->FrameNum() == c.after.first + i;
+            EXPECT_EQ(player.ChildCount(sprite), drawn ? 1 : 0);
+            for (CPicObj* k = layer->GetFirstChild(); k; k = k->GetNext()) {
+                EXPECT_EQ(k->DisplayObjectUnder(sprite) != nullptr, drawn && k == now)
+                    << "keyframe at " << k->GetCPicFramePtr()->FrameNum();
+            }
+        }
+        EXPECT_FALSE(gone->HasStagePresence()) << "nothing of the first keyframe is left on the stage";
+        EXPECT_EQ(std::count(player.m_memory.m_returned.begin(), player.m_memory.m_returned.end(), shown), 1);
+
+        ctx = Context(c.before.frame, c.before.first, c.before.last, 1);
+        ctx.parentKey = key;
+        layer->stageDraw(&ctx);
+        EXPECT_EQ(player.ChildCount(FrameSprite(d, 0)), 1);
+        EXPECT_NE(gone->DisplayObjectUnder(FrameSprite(d, 0)), nullptr) << "shown again";
+    }
+}
+
 // An object added to a keyframe marks the display objects above it to show
 // their frame afresh; the layer's keep the frame they show, so the layer's
 // forced redraw that follows draws the same frames (a locked layer its

@@ -138,6 +138,10 @@ void RecordingStagePlayer::ValidateFrameCountForLayer(std::int64_t contentSprite
 
 void RecordingStagePlayer::ValidateFrameSprite(std::int64_t frameSprite, CPicObj* keyframe)
 {
+    // As the stage: a sprite given another keyframe (or none) drops what it held.
+    auto shown = m_frameSpriteKeys.find(frameSprite);
+    if (shown == m_frameSpriteKeys.end() || shown->second != keyframe)
+        m_children[frameSprite].clear();
     m_frameSpriteKeys[frameSprite] = keyframe;
     m_log.push_back("ValidateFrameSprite " + std::to_string(frameSprite) + (keyframe ? " key" : " 0"));
 }

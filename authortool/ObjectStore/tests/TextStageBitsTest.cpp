@@ -173,9 +173,10 @@ TEST_F(TextStageBits, ADisplayObjectMarkedWithoutBorderShowsNoEditingBorder)
 
 // Two keyframes, frames 0-1 and 2, each with a labelled text: the layer is
 // drawn at frame 2, then at frame 0 (or, onion skins on, over 0..2). The
-// walk labels the texts of the frames the layer now shows; a text left
-// with a display object at a frame no longer shown keeps its label as it
-// was. A range given walks the keyframes that meet it.
+// walk labels the texts of the frames the layer now shows; the text of a
+// frame no longer shown has left the stage with its keyframe (its frame
+// sprite was given the other keyframe). A range given walks the keyframes
+// that meet it.
 TEST_F(TextStageBits, ALayersTabOrderWalkReachesOnlyTheKeyframesOfTheFramesShown)
 {
     const struct
@@ -204,10 +205,12 @@ TEST_F(TextStageBits, ALayersTabOrderWalkReachesOnlyTheKeyframesOfTheFramesShown
         ctx = Context(0);
         ctx.firstFrame = c.first;
         ctx.lastFrame = c.last;
+        ctx.onionMode = c.last > c.first ? 1 : 0;
         ASSERT_NE(layer->stageDraw(&ctx), nullptr);
+        const int expected[2] = {c.firstLabels, c.secondLabels};
         int before[2];
         for (int i = 0; i < 2; ++i) {
-            ASSERT_FALSE(texts[i]->StageDisplays().empty()) << i;
+            ASSERT_EQ(texts[i]->StageDisplays().empty(), expected[i] == 0) << i;
             before[i] = 0;
             for (const auto& [under, d] : texts[i]->StageDisplays())
                 before[i] += player.CallCount(d->Atom(), "tabOrder");
@@ -215,7 +218,6 @@ TEST_F(TextStageBits, ALayersTabOrderWalkReachesOnlyTheKeyframesOfTheFramesShown
 
         std::vector<CPicObj*> seen;
         layer->stageUpdateTabOrderMode(seen);
-        const int expected[2] = {c.firstLabels, c.secondLabels};
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             int after = 0;
