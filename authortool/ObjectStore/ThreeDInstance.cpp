@@ -474,9 +474,7 @@ int ThreeDInstance::Get3DAxisPts(SPOINT points[4], int length, int kind, bool* f
     // A centre at or behind the eye has no place on the stage: no axes
     // start there (the points are left at its flat place; which way the
     // axes face is still told).
-    const bool behind = !DrawingOnAPlaneSeenInPerspective() && PointBehindTheEye(player, c);
-    if (!behind)
-        GetScreenLocation(player, &c, &points[0], 1);
+    const bool behind = !LocateInFront(player, c, &points[0]);
     const bool carried = kind == 2 || kind == 4 || kind == 5;
     SPOINT3D l = c;
     if (carried) {

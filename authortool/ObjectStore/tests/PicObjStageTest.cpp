@@ -600,6 +600,15 @@ protected:
         return static_cast<int>(std::count_if(player.m_log.begin(), player.m_log.end(),
                                               [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
+    // A symbol of two frames, the first empty and the second a shape.
+    static void MakeBlankFirst(CDocumentPage& page)
+    {
+        page.SetContent(new CPicPage);
+        auto* layer = new CPicLayer;
+        page.GetContent()->AddChild(layer, CPicObj::kLast);
+        layer->Create();
+        layer->Create()->AddChild(new CPicShape(false));
+    }
     CDocumentPage symbol;
 };
 
@@ -1411,11 +1420,7 @@ TEST_F(InstanceStageTest, RedrawingOneDisplayObjectUpdatesItAsItsEmptyMarkAsks)
 {
     constexpr uint32_t kNoColour = 0x1000000;
     CDocumentPage blankFirst;
-    blankFirst.SetContent(new CPicPage);
-    auto* layer = new CPicLayer;
-    blankFirst.GetContent()->AddChild(layer, CPicObj::kLast);
-    layer->Create();
-    layer->Create()->AddChild(new CPicShape(false));
+    MakeBlankFirst(blankFirst);
     CPicSymbol instance(false);
     instance.SetLibraryPageLink(&blankFirst);
     DrawContext atEmpty = Context(0, parent);
@@ -1456,11 +1461,7 @@ TEST_F(InstanceStageTest, AFramesUpdateMarksAnEmptyFirstFrameOnlyInsideASymbol)
 {
     constexpr uint32_t kInsideSymbol = 0x2;
     CDocumentPage blankFirst;
-    blankFirst.SetContent(new CPicPage);
-    auto* layer = new CPicLayer;
-    blankFirst.GetContent()->AddChild(layer, CPicObj::kLast);
-    layer->Create();
-    layer->Create()->AddChild(new CPicShape(false));
+    MakeBlankFirst(blankFirst);
     CPicSymbol instance(false);
     instance.SetLibraryPageLink(&blankFirst);
     DrawContext ctx = Context(1, parent);

@@ -275,6 +275,27 @@ std::vector<SPOINT> DrawnCorners(NestedPlanes& scene, const Row& row, const Matr
 
 using projectedcornerstest::ViewsOff;
 
+// Each row drawn on the live stage, then in a view the renderer draws, and
+// handed to `check` once drawn (with its scene and where it was drawn).
+template <class Check>
+void ForEachDrawnRow(Check&& check)
+{
+    livestagetest::ViewsOnStage on;
+    for (const bool onStage : {true, false})
+        for (const Row& row : Rows()) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
+            ViewsOff off(!onStage);
+            NestedPlanes scene;
+            ASSERT_TRUE(scene.ready);
+            scene.Place(row.outer, row.inner);
+            View& view = scene.inView.view;
+            view.InvalidateBufferRect(nullptr);
+            EXPECT_TRUE(view.UpdateBuffer());
+            check(scene, row, onStage);
+        }
+}
+
 // Clicks near the middle of the drawn quadrilateral `q` (the root's twips),
 // near each corner and 8 px inside each side hit `found`; clicks 10 px
 // beyond each side miss. Answers the clicks made; `wrong` counts the
@@ -290,26 +311,16 @@ int ClicksByTheDrawnQuad(CSketchView& view, CPicObj* found, const std::vector<SP
 // draws.
 TEST(NestedPlanesIn3D, AClickHitsTheClipWhereThePlaneInsideItIsDrawn)
 {
-    livestagetest::ViewsOnStage on;
     int clicks = 0;
-    for (const bool onStage : {true, false})
-        for (const Row& row : Rows()) {
-            SCOPED_TRACE(row.what);
-            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
-            ViewsOff off(!onStage);
-            NestedPlanes scene;
-            ASSERT_TRUE(scene.ready);
-            scene.Place(row.outer, row.inner);
-            View& view = scene.inView.view;
-            view.InvalidateBufferRect(nullptr);
-            EXPECT_TRUE(view.UpdateBuffer());
-            IStagePlayer* player = scene.outer->GetStagePlayer();
-            ASSERT_TRUE(player && player->PagesOnStage() == onStage);
-            int wrong = 0;
-            clicks += ClicksByTheDrawnQuad(view, scene.outer, DrawnCorners(scene, row), wrong);
-            std::printf("%-40s %-30s %d of 13 clicks wrong\n", row.what,
-                        onStage ? "on the live stage" : "in a view the renderer draws", wrong);
-        }
+    ForEachDrawnRow([&](NestedPlanes& scene, const Row& row, bool onStage) {
+        View& view = scene.inView.view;
+        IStagePlayer* player = scene.outer->GetStagePlayer();
+        ASSERT_TRUE(player && player->PagesOnStage() == onStage);
+        int wrong = 0;
+        clicks += ClicksByTheDrawnQuad(view, scene.outer, DrawnCorners(scene, row), wrong);
+        std::printf("%-40s %-30s %d of 13 clicks wrong\n", row.what,
+                    onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+    });
     EXPECT_EQ(clicks, 2 * 5 * 13);
 }
 
@@ -318,43 +329,32 @@ TEST(NestedPlanesIn3D, AClickHitsTheClipWhereThePlaneInsideItIsDrawn)
 // a pixel), on the live stage and in a view the renderer draws.
 TEST(NestedPlanesIn3D, TheClipsBoundsAndSelectionFrameHoldThePlaneInsideItWhereItIsDrawn)
 {
-    livestagetest::ViewsOnStage on;
     int measured = 0;
-    for (const bool onStage : {true, false})
-        for (const Row& row : Rows()) {
-            SCOPED_TRACE(row.what);
-            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
-            ViewsOff off(!onStage);
-            NestedPlanes scene;
-            ASSERT_TRUE(scene.ready);
-            scene.Place(row.outer, row.inner);
-            View& view = scene.inView.view;
-            view.InvalidateBufferRect(nullptr);
-            EXPECT_TRUE(view.UpdateBuffer());
-            SRECT want{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-            for (const SPOINT& p : DrawnCorners(scene, row))
-                want.xmin = std::min(want.xmin, p.x), want.xmax = std::max(want.xmax, p.x),
-                want.ymin = std::min(want.ymin, p.y), want.ymax = std::max(want.ymax, p.y);
-            CPicBounds bounds;
-            scene.outer->GetBounds(&bounds, true, true);
-            SPOINT pts[4];
-            ASSERT_EQ(scene.outer->GetProjectedBoundsPts(pts, false, false, nullptr), 4);
-            const SRECT frame{pts[0].x, pts[2].x, pts[0].y, pts[2].y};
-            std::printf("%-40s %-30s expected %6.1f %6.1f %6.1f %6.1f; bounds %6.1f %6.1f %6.1f %6.1f; frame %6.1f "
-                        "%6.1f %6.1f %6.1f\n",
-                        row.what, onStage ? "on the live stage" : "in a view the renderer draws", want.xmin / 20.0,
-                        want.xmax / 20.0, want.ymin / 20.0, want.ymax / 20.0, bounds.m_rect.xmin / 20.0,
-                        bounds.m_rect.xmax / 20.0, bounds.m_rect.ymin / 20.0, bounds.m_rect.ymax / 20.0,
-                        frame.xmin / 20.0, frame.xmax / 20.0, frame.ymin / 20.0, frame.ymax / 20.0);
-            for (const auto& [got, what] : {std::pair{bounds.m_rect, "bounds"}, std::pair{frame, "selection frame"}}) {
-                SCOPED_TRACE(what);
-                EXPECT_NEAR(got.xmin, want.xmin, 20);
-                EXPECT_NEAR(got.xmax, want.xmax, 20);
-                EXPECT_NEAR(got.ymin, want.ymin, 20);
-                EXPECT_NEAR(got.ymax, want.ymax, 20);
-            }
-            ++measured;
+    ForEachDrawnRow([&](NestedPlanes& scene, const Row& row, bool onStage) {
+        SRECT want{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        for (const SPOINT& p : DrawnCorners(scene, row))
+            want.xmin = std::min(want.xmin, p.x), want.xmax = std::max(want.xmax, p.x),
+            want.ymin = std::min(want.ymin, p.y), want.ymax = std::max(want.ymax, p.y);
+        CPicBounds bounds;
+        scene.outer->GetBounds(&bounds, true, true);
+        SPOINT pts[4];
+        ASSERT_EQ(scene.outer->GetProjectedBoundsPts(pts, false, false, nullptr), 4);
+        const SRECT frame{pts[0].x, pts[2].x, pts[0].y, pts[2].y};
+        std::printf("%-40s %-30s expected %6.1f %6.1f %6.1f %6.1f; bounds %6.1f %6.1f %6.1f %6.1f; frame %6.1f "
+                    "%6.1f %6.1f %6.1f\n",
+                    row.what, onStage ? "on the live stage" : "in a view the renderer draws", want.xmin / 20.0,
+                    want.xmax / 20.0, want.ymin / 20.0, want.ymax / 20.0, bounds.m_rect.xmin / 20.0,
+                    bounds.m_rect.xmax / 20.0, bounds.m_rect.ymin / 20.0, bounds.m_rect.ymax / 20.0,
+                    frame.xmin / 20.0, frame.xmax / 20.0, frame.ymin / 20.0, frame.ymax / 20.0);
+        for (const auto& [got, what] : {std::pair{bounds.m_rect, "bounds"}, std::pair{frame, "selection frame"}}) {
+            SCOPED_TRACE(what);
+            EXPECT_NEAR(got.xmin, want.xmin, 20);
+            EXPECT_NEAR(got.xmax, want.xmax, 20);
+            EXPECT_NEAR(got.ymin, want.ymin, 20);
+            EXPECT_NEAR(got.ymax, want.ymax, 20);
         }
+        ++measured;
+    });
     EXPECT_EQ(measured, 2 * 5);
 }
 
@@ -368,42 +368,32 @@ namespace nestedplanesin3d {
 // the live stage and in a view the renderer draws.
 TEST(NestedPlanesIn3D, APointNearACornerOfThePlaneInsideTheClipSnapsOntoItWhereItIsDrawn)
 {
-    livestagetest::ViewsOnStage on;
     int asked = 0;
-    for (const bool onStage : {true, false})
-        for (const Row& row : Rows()) {
-            SCOPED_TRACE(row.what);
-            SCOPED_TRACE(onStage ? "on the live stage" : "in a view the renderer draws");
-            ViewsOff off(!onStage);
-            NestedPlanes scene;
-            ASSERT_TRUE(scene.ready);
-            scene.Place(row.outer, row.inner);
-            View& view = scene.inView.view;
-            view.InvalidateBufferRect(nullptr);
-            EXPECT_TRUE(view.UpdateBuffer());
-            const std::vector<SPOINT> q = DrawnCorners(scene, row);
-            double cx = 0, cy = 0;
-            for (const SPOINT& p : q)
-                cx += p.x / 4.0, cy += p.y / 4.0;
-            int wrong = 0;
-            for (const SPOINT& corner : q) {
-                const double dx = corner.x - cx, dy = corner.y - cy, length = std::hypot(dx, dy);
-                SnapRecord record;
-                record.referencePoint = SPOINT{static_cast<SCOORD>(std::lround(corner.x + 40 * dx / length)),
-                                               static_cast<SCOORD>(std::lround(corner.y + 40 * dy / length))};
-                record.maxDistance = 300;
-                SnapToObjects(&view, &record, false);
-                const bool onto = record.found && std::abs(record.snappedPoint.x - corner.x) <= 10 &&
-                                  std::abs(record.snappedPoint.y - corner.y) <= 10;
-                EXPECT_TRUE(onto) << "near " << corner.x << ", " << corner.y << ": "
-                                  << (record.found ? "snapped to " : "nothing found, ") << record.snappedPoint.x
-                                  << ", " << record.snappedPoint.y;
-                wrong += !onto;
-                ++asked;
-            }
-            std::printf("%-40s %-30s %d of 4 snaps off the drawn corners\n", row.what,
-                        onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+    ForEachDrawnRow([&](NestedPlanes& scene, const Row& row, bool onStage) {
+        View& view = scene.inView.view;
+        const std::vector<SPOINT> q = DrawnCorners(scene, row);
+        double cx = 0, cy = 0;
+        for (const SPOINT& p : q)
+            cx += p.x / 4.0, cy += p.y / 4.0;
+        int wrong = 0;
+        for (const SPOINT& corner : q) {
+            const double dx = corner.x - cx, dy = corner.y - cy, length = std::hypot(dx, dy);
+            SnapRecord record;
+            record.referencePoint = SPOINT{static_cast<SCOORD>(std::lround(corner.x + 40 * dx / length)),
+                                           static_cast<SCOORD>(std::lround(corner.y + 40 * dy / length))};
+            record.maxDistance = 300;
+            SnapToObjects(&view, &record, false);
+            const bool onto = record.found && std::abs(record.snappedPoint.x - corner.x) <= 10 &&
+                              std::abs(record.snappedPoint.y - corner.y) <= 10;
+            EXPECT_TRUE(onto) << "near " << corner.x << ", " << corner.y << ": "
+                              << (record.found ? "snapped to " : "nothing found, ") << record.snappedPoint.x
+                              << ", " << record.snappedPoint.y;
+            wrong += !onto;
+            ++asked;
         }
+        std::printf("%-40s %-30s %d of 4 snaps off the drawn corners\n", row.what,
+                    onStage ? "on the live stage" : "in a view the renderer draws", wrong);
+    });
     EXPECT_EQ(asked, 2 * 5 * 4);
 }
 

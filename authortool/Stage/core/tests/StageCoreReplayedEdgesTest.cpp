@@ -111,6 +111,31 @@ protected:
     // The table of changes below, with the subtrees given again or only
     // the shapes.
     void GivenAgainPaintWhatTheWalkPaints(bool subtrees);
+    // The scene played and painted walking, then four times with the
+    // replays on: the first painting in a state walks, the second tapes, the
+    // third and the fourth give the group again whole, and each paints what
+    // the walk painted.
+    void GroupGivenAgainPaintsWhatItsWalkPaints()
+    {
+        stagecore::Player& core = *Core();
+        Play();
+        core.SetReplaysShapeEdges(false);
+        core.SetReplaysSubtrees(false);
+        CBitBuffer walked;
+        ASSERT_TRUE(walked.CreateBits(kSize, kSize));
+        core.Paint(walked, SRECT{0, kSize, 0, kSize});
+        core.SetReplaysShapeEdges(true);
+        core.SetReplaysSubtrees(true);
+        const std::size_t nodes = core.NodeTapesPlayed();
+        CBitBuffer whole[4];
+        for (CBitBuffer& bits : whole) {
+            ASSERT_TRUE(bits.CreateBits(kSize, kSize));
+            core.Paint(bits, SRECT{0, kSize, 0, kSize});
+        }
+        EXPECT_GE(core.NodeTapesPlayed() - nodes, 2u) << "the group given again whole";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
+    }
     std::size_t Given() { return Core()->ShapeTapesPlayed() + Core()->NodeTapesPlayed(); }
     QXAtom Group(std::int64_t id)
     {
@@ -246,32 +271,13 @@ TEST_F(StageCoreReplayedEdges, GroupsAndShapesGivenAgainPaintWhatTheirWalkPaints
 // what its walk paints.
 TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65536EdgesIsGivenAgainAsItsWalkPaints)
 {
-    stagecore::Player& core = *Core();
     const QXAtom group = Group(7);
     for (int i = 0; i < 40000; ++i) {
         const SCOORD x = 40 + (i * 37) % 1800, y = 40 + (i * 53) % 1800;
         const auto colour = 0xFF000000u | (static_cast<std::uint32_t>(0x3A61C5 * (i + 1)) & 0xFFFFFFu);
         Add(1000 + i, Drawn{Kind::gradient, x, y, x + 60, y + 60, colour}, group);
     }
-    Play();
-    core.SetReplaysShapeEdges(false);
-    core.SetReplaysSubtrees(false);
-    CBitBuffer walked;
-    ASSERT_TRUE(walked.CreateBits(kSize, kSize));
-    core.Paint(walked, SRECT{0, kSize, 0, kSize});
-    core.SetReplaysShapeEdges(true);
-    core.SetReplaysSubtrees(true);
-    // The first painting in a state walks, the second tapes, the third and
-    // the fourth are given again.
-    const std::size_t nodes = core.NodeTapesPlayed();
-    CBitBuffer whole[4];
-    for (CBitBuffer& bits : whole) {
-        ASSERT_TRUE(bits.CreateBits(kSize, kSize));
-        core.Paint(bits, SRECT{0, kSize, 0, kSize});
-    }
-    EXPECT_GE(core.NodeTapesPlayed() - nodes, 2u) << "the group given again whole";
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
+    GroupGivenAgainPaintsWhatItsWalkPaints();
 }
 
 // A group of 100,000 tiny gradient boxes asks the render for a colour each,
@@ -279,30 +285,13 @@ TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65536EdgesIsGivenAgainAsItsWalkPa
 // and given again whole, and paints what its walk paints.
 TEST_F(StageCoreReplayedEdges, AGroupOfMoreThan65535ColoursIsGivenAgainAsItsWalkPaints)
 {
-    stagecore::Player& core = *Core();
     const QXAtom group = Group(7);
     for (int i = 0; i < 100000; ++i) {
         const SCOORD x = 20 + (i * 37) % 1880, y = 20 + (i * 53 + i / 1880) % 1880;
         const auto colour = 0xFF000000u | (static_cast<std::uint32_t>(0x3A61C5 * (i + 1)) & 0xFFFFFFu);
         Add(1000 + i, Drawn{Kind::gradient, x, y, x + 20, y + 20, colour}, group);
     }
-    Play();
-    core.SetReplaysShapeEdges(false);
-    core.SetReplaysSubtrees(false);
-    CBitBuffer walked;
-    ASSERT_TRUE(walked.CreateBits(kSize, kSize));
-    core.Paint(walked, SRECT{0, kSize, 0, kSize});
-    core.SetReplaysShapeEdges(true);
-    core.SetReplaysSubtrees(true);
-    const std::size_t nodes = core.NodeTapesPlayed();
-    CBitBuffer whole[4];
-    for (CBitBuffer& bits : whole) {
-        ASSERT_TRUE(bits.CreateBits(kSize, kSize));
-        core.Paint(bits, SRECT{0, kSize, 0, kSize});
-    }
-    EXPECT_GE(core.NodeTapesPlayed() - nodes, 2u) << "the group given again whole";
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(WorstDifference(whole[i], walked), 0) << "whole painting " << i;
+    GroupGivenAgainPaintsWhatItsWalkPaints();
 }
 
 TEST_F(StageCoreReplayedEdges, WithTheReplaysOffEveryPaintingWalks)
