@@ -52,8 +52,9 @@ bool CPublishProfilesDocument::ProfileHasName(const CExportProfile* profile, con
 {
     if (!profile)
         return false;
+    // A profile without a name goes by the default name, as it is listed.
     auto it = profile->settings.find(FullKey(kProfileSection, kNameKey));
-    return it != profile->settings.end() && it->second == name;
+    return it != profile->settings.end() ? it->second == name : name == DefaultProfileName();
 }
 
 CExportProfile* CPublishProfilesDocument::Current() const

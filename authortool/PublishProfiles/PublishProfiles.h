@@ -127,7 +127,8 @@ public:
     void GetQTSndSettings(KestoCMapStringToOb& out) const;
 
     // True when the profile carries "PublishProfileProperties::name" equal
-    // to `name`.
+    // to `name`, or carries none and `name` is the default name (the name
+    // it is listed under).
     static bool ProfileHasName(const CExportProfile* profile, const CString& name);
     // The localised default name of a nameless profile ("Default").
     static CString DefaultProfileName();

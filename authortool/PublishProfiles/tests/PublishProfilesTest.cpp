@@ -97,6 +97,38 @@ TEST(PublishProfilesTest, DuplicateCopiesSettingsAndClearDefaultEmptiesOneProfil
     EXPECT_EQ(store.GetTotalProfiles(), 0);
 }
 
+TEST(PublishProfilesTest, AProfileIsFoundByTheNameItIsListedUnder)
+{
+    // A nameless profile (as a document made for a player gets) is listed
+    // as "Default", and found by that name too; names keep their case.
+    const struct {
+        const char16_t* text;
+        int current;  // -1: the current profile stays
+    } cases[] = {
+        {u"Default", 0}, {u"X", 1}, {u"Twin", 2}, {u"default", -1}, {u"Default ", -1}, {u"", -1}, {u"Nobody", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        CPublishProfilesDocument store;
+        store.AddProfile(CString(u"Default"));
+        AddNamed(store, u"X");
+        AddNamed(store, u"Twin");
+        AddNamed(store, u"Twin");
+        AddNamed(store, u"Last");
+        EXPECT_EQ(Names(store), (std::vector<CString>{CString(u"Default"), CString(u"X"), CString(u"Twin"),
+                                                      CString(u"Twin"), CString(u"Last")}));
+        store.SetCurrentProfile(CString(c.text));
+        EXPECT_EQ(store.GetCurrentIndex(), c.current < 0 ? 4 : c.current);
+        EXPECT_EQ(store.GetProfileIndex(CString(c.text)), c.current);
+    }
+    // Deleting by the listed name deletes the nameless profile.
+    CPublishProfilesDocument store;
+    store.AddProfile(CString(u"Default"));
+    AddNamed(store, u"X");
+    store.DeleteProfile(CString(u"Default"));
+    EXPECT_EQ(Names(store), std::vector<CString>{CString(u"X")});
+}
+
 // The paths of a library path list, in order, each with its link type.
 std::vector<std::pair<std::u16string, int>> PathsOf(const LibraryPathInfo* list)
 {
