@@ -159,7 +159,7 @@ void TarvelTrackControl::ListenToMessage(const kestopro::messaging::InvalidateLa
 
 void TarvelTrackControl::ListenToMessage(const ksadocmodel::messaging::CompleteTransactionMessage& message)
 {
-    if (!mPage || message.page != mPage || CUndoTransaction::theCurrentPage != mPage)
+    if (!mPage || message.page != mPage || CUndoTransaction::theCurrentPage != mPage || mFollowingTimeline)
         return;
     if (message.transaction && mPage->HasType261())
         F4_SyncDocumentToTimeline();

@@ -510,6 +510,9 @@ public:
     // ----- State (fields of the control).
     static inline TarvelTrackControl* sLastMouseFocusedTrackControl = nullptr;
     bool mHasFocus = false;
+    // Set while the stage is brought in line with the timeline: the step
+    // that does it is no change the timeline follows back.
+    bool mFollowingTimeline = false;
     int32_t mStartFrame = 0;
     int32_t mVisibleFrameCount = 0;
     int32_t mVisibleLayerCount = 0;

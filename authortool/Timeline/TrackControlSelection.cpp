@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchView.h"
@@ -298,6 +299,11 @@ void TarvelTrackControl::F4_SyncDocumentToTimeline()
         return;
     CSketchDoc* doc = mView->GetDocument();
     const bool wasModified = doc && DocumentOf(*doc).IsModified();
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } following{mFollowingTimeline, std::exchange(mFollowingTimeline, true)};
     timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
         for (CPicObj* o : toSelect)
             o->Select(true, false);

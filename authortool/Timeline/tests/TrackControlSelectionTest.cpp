@@ -107,6 +107,46 @@ TEST_F(TrackControlTest, StageAndTimelineSelectionsFollowEachOtherWithoutModifyi
     EXPECT_TRUE(l[0]->IsCurrent());
 }
 
+TEST_F(TrackControlTest, TheStageFollowingTheTimelineLeavesTheTimelinesSelection)
+{
+    // Frames chosen while the timeline has no focus (as a script chooses
+    // them), then the stage brought in line: the chosen frames stay, whatever
+    // the stage held. One layer to a case.
+    const struct {
+        const char* name;
+        bool drawing;
+        bool stageSelected;
+    } cases[] = {
+        {"empty frames", false, false},
+        {"a drawing not selected", true, false},
+        {"a drawing selected on the stage", true, true},
+    };
+    std::vector<CPicLayer*> l = Layers(3, {5});
+    std::vector<CPicShape*> drawings;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        drawings.push_back(cases[i].drawing ? NewDrawing(2) : nullptr);
+        if (drawings.back())
+            l[i]->FindFrame(0)->AddChild(drawings.back(), CPicObj::kLast);
+    }
+    Bind();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        control.F4_ResetSelectionList();
+        if (drawings[i])
+            drawings[i]->Select(cases[i].stageSelected, false);
+        control.SetSelection(CFrameSelection(l[i], 1, 2));
+        view.SyncDocToTimeline();
+        CFrameSelection item, more;
+        ASSERT_TRUE(control.GetSelection(0, &item));
+        EXPECT_FALSE(control.GetSelection(1, &more)) << "one span";
+        EXPECT_EQ(item.layer, l[i]);
+        EXPECT_EQ(item.firstFrame, 1);
+        EXPECT_EQ(item.frameCount, 2);
+        if (drawings[i])
+            EXPECT_TRUE(drawings[i]->IsSelected()) << "the stage shows the chosen span's keyframe selected";
+    }
+}
+
 TEST_F(TrackControlTest, LayerNamesSelectByToggleAndBySpan)
 {
     std::vector<CPicLayer*> l = Layers(5);
