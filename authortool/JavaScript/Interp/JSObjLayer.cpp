@@ -136,10 +136,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         break;
     }
     case kLayerType: {
-        // A miss reports the kinds there are.
+        // A miss reports the kinds there are, then the property.
         const int index = JSUtility::GetIndexFromStringArray(call.cx, value, layerTypeStrings);
         if (index < 0)
-            return false;
+            return jstimelineclasses::ReportBadValue(call.cx, call.name, jstimelineclasses::TakePendingMessage(call.cx));
         layer->SetLayerUIType(index, false);
         break;
     }

@@ -323,13 +323,7 @@ std::vector<CPicFrame*> ChosenKeyframes(const StTimeline& timeline, CPicPage* co
 // The message reported last becomes a warning: the script goes on.
 void GoOnAfterReport(JSContext* cx)
 {
-    CString text;
-    JS::RootedValue pending(cx);
-    if (JS_GetPendingException(cx, &pending) && pending.isObject()) {
-        JS::RootedObject error(cx, &pending.toObject());
-        JSUtility::JSGetStringProperty(cx, error, CString(u"message"), text);
-    }
-    JS_ClearPendingException(cx);
+    const CString text = jstimelineclasses::TakePendingMessage(cx);
     if (!text.IsEmpty())
         jsbinding::ReportAndGoOn(cx, text);
 }
@@ -722,13 +716,7 @@ bool SetLayerProperty(ScriptCall& call)
     for (CPicLayer* layer : ChosenLayers(timeline, content, choice)) {
         JS::RootedObject obj(call.cx, JSInterp::PicObjToJSObject(layer, c.doc));
         if (!obj || !JS_SetProperty(call.cx, obj, utf8.c_str(), value)) {
-            CString first;
-            JS::RootedValue pending(call.cx);
-            if (JS_GetPendingException(call.cx, &pending) && pending.isObject()) {
-                JS::RootedObject error(call.cx, &pending.toObject());
-                JSUtility::JSGetStringProperty(call.cx, error, CString(u"message"), first);
-            }
-            JS_ClearPendingException(call.cx);
+            const CString first = jstimelineclasses::TakePendingMessage(call.cx);
             CString text = JSUtility::FormatText("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.", CString(call.name),
                                                  CString(u"1"));
             if (!first.IsEmpty())

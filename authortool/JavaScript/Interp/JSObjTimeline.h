@@ -37,9 +37,13 @@ bool IsClass(const JSClass* cls);
 
 // The messages the classes share: "The function name() is currently
 // unavailable." (a row whose work is not built) and "Invalid value for
-// property name."; both answer false.
+// property name." (after `before` and a blank, when given: both texts in
+// one report); both answer false.
 bool ReportUnavailable(ScriptCall& call);
-bool ReportBadValue(JSContext* cx, const char16_t* property);
+bool ReportBadValue(JSContext* cx, const char16_t* property, const CString& before = CString());
+// The message of the error reported last (its "message", empty when there
+// is none); the error is cleared.
+CString TakePendingMessage(JSContext* cx);
 
 // The model object in an object's private slot (null when dead).
 void* ModelOf(JSObject* obj);

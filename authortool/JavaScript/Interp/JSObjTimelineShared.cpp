@@ -57,11 +57,24 @@ bool ReportUnavailable(ScriptCall& call)
     return false;
 }
 
-bool ReportBadValue(JSContext* cx, const char16_t* property)
+bool ReportBadValue(JSContext* cx, const char16_t* property, const CString& before)
 {
-    JSUtility::ReportText(cx, JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.",
-                                                    CString(property)));
+    const CString text =
+        JSUtility::FormatText("$$$/IDS_JS_BAD_PROPERTY_VALUE=Invalid value for property @0.", CString(property));
+    JSUtility::ReportText(cx, before.IsEmpty() ? text : before + u" " + text);
     return false;
+}
+
+CString TakePendingMessage(JSContext* cx)
+{
+    CString text;
+    JS::RootedValue pending(cx);
+    if (JS_GetPendingException(cx, &pending) && pending.isObject()) {
+        JS::RootedObject error(cx, &pending.toObject());
+        JSUtility::JSGetStringProperty(cx, error, CString(u"message"), text);
+    }
+    JS_ClearPendingException(cx);
+    return text;
 }
 
 void* ModelOf(JSObject* obj)

@@ -405,7 +405,17 @@ TEST_F(TimelineTest, LayerProperties)
     } cases[] = {
         {u"var l = tl.layers[0]; [150, 250, 1000, 0, 300, -50].map(function (h) { l.height = h; return l.height; }).join()",
          u"100,200,300,100,300,100"},
-        {u"tl.layers[0].layerType = 'Guide'", u"error: Invalid value Guide, expected: normal, guide, guided, mask, masked, folder"},
+        // A kind that is none: the kinds there are, then the property.
+        {u"tl.layers[0].layerType = 'Guide'", u"error: Invalid value Guide, expected: normal, guide, guided, mask, masked, folder"
+                                              u" Invalid value for property layerType."},
+        {u"tl.layers[0].layerType = ''", u"error: Invalid value , expected: normal, guide, guided, mask, masked, folder"
+                                         u" Invalid value for property layerType."},
+        {u"var l = tl.layers[0]; try { l.layerType = 'Mask'; } catch (e) {} l.layerType", u"normal"},
+        {u"tl.setLayerProperty('layerType', 'Guide')", u"error: Invalid value Guide, expected: normal, guide, guided, mask, masked,"
+                                                       u" folder Invalid value for property layerType. setLayerProperty:"
+                                                       u" Argument number 1 is invalid."},
+        {u"var n = tl.layerCount; try { tl.addNewLayer('X', 'Guide'); } catch (e) { e.message + ' ' + (tl.layerCount == n) }",
+         u"Invalid value Guide, expected: normal, guide, guided, mask, masked, folder Invalid value for property layerType. true"},
         {u"var l = tl.layers[0]; l.layerType = 'guided'; l.layerType", u"normal"},
         {u"var l = tl.layers[0]; l.name = 'a\\nb\\rc'; l.name", u"ab c"},
         {u"var l = tl.layers[0]; l.color = '#336699'; l.color", u"#336699"},
