@@ -191,6 +191,41 @@ bool MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::pat
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// Moves what a finished folder copy holds into a folder that is already
+// there, the document file last; nothing there is replaced. When any entry
+// cannot go, those already moved go back and the copy stays whole where it
+// was written. The entry in the way, in `taken`, when that was the cause.
+bool MoveIntoFolder(const std::filesystem::path& from, const std::filesystem::path& folder,
+                    const std::filesystem::path& documentFile, std::filesystem::path& taken)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename() != documentFile)
+            entries.push_back(it->path().filename());
+    if (error)
+        return false;
+    entries.push_back(documentFile);
+    for (const std::filesystem::path& name : entries)
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, error))) {
+            taken = folder / name;
+            return false;
+        }
+    std::vector<std::filesystem::path> moved;
+    for (const std::filesystem::path& name : entries) {
+        if (!MoveIntoPlace(from / name, folder / name)) {
+            if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, error)))
+                taken = folder / name;
+            for (auto back = moved.rbegin(); back != moved.rend(); ++back)
+                MoveIntoPlace(folder / *back, from / *back);
+            return false;
+        }
+        moved.push_back(name);
+    }
+    std::filesystem::remove(from, error);
+    return true;
+}
+
 bool SaveAsCopy(ScriptCall& call)
 {
     call.args.rval().setBoolean(false);
@@ -219,13 +254,18 @@ bool SaveAsCopy(ScriptCall& call)
     const bool folderForm = extension == u".xks";
     if (folderForm)
         path = std::filesystem::path(CSketchDoc::FixExplodedXksFilepath(CString(path.u16string()), false).Str());
-    // The folder document's folder is what must not exist yet.
-    const std::filesystem::path placed = folderForm ? path.parent_path() : path;
-    if (std::filesystem::exists(std::filesystem::symlink_status(placed, error)))
+    const auto alreadyThere = [&](const std::filesystem::path& taken) {
         return InvalidFirstArgument(call, JSUtility::FormatText("$$$/IDS_ERROR_FILEALREADYEXISTS=A file already exists with "
                                                                 "the same name '@0'.^nPlease try saving with a different "
                                                                 "filename.",
-                                                                CString(path.u16string())));
+                                                                CString(taken.u16string())));
+    };
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return alreadyThere(path);
+    // A folder document goes in as its folder, or into a folder of its name
+    // that is there already.
+    const std::filesystem::path placed = folderForm ? path.parent_path() : path;
+    const bool intoFolder = folderForm && std::filesystem::is_directory(std::filesystem::symlink_status(placed, error));
     // Looking at and writing the selection lifts selected drawing parts into
     // objects of their own: no change the user made.
     const bool wasModified = doc->IsModified();
@@ -244,6 +284,7 @@ bool SaveAsCopy(ScriptCall& call)
                                 CString::FromUtf8(std::to_string(::getpid())).Str() + placed.extension().u16string());
     std::filesystem::remove_all(scratch, error);
     bool ok = false;
+    std::filesystem::path taken;
     try {
         const auto write = [&](const std::filesystem::path& file) {
             return selectionOnly ? ViewOf(call)->WriteXKSForLaunchEdit(file.u16string().c_str())
@@ -255,7 +296,10 @@ bool SaveAsCopy(ScriptCall& call)
         } else {
             ok = write(scratch);
         }
-        ok = ok && MoveIntoPlace(scratch, placed);
+        if (ok && intoFolder)
+            ok = MoveIntoFolder(scratch, placed, path.filename(), taken);
+        else
+            ok = ok && MoveIntoPlace(scratch, placed);
     } catch (...) {
         ok = false;
     }
@@ -263,6 +307,9 @@ bool SaveAsCopy(ScriptCall& call)
         doc->SetModifiedFlag(wasModified, false);
     if (!ok)
         std::filesystem::remove_all(scratch, error);
+    // Something of the same name came first inside the folder.
+    if (!taken.empty())
+        return alreadyThere(taken);
     call.args.rval().setBoolean(ok);
     return true;
 }

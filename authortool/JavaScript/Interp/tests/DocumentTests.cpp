@@ -377,5 +377,60 @@ TEST_F(DocumentTest, TheScriptRoadMakesASymbolAndSavesACopyBeside)
               CString(u"error: addNewRectangle: Argument number 1 is invalid."));
 }
 
+TEST_F(DocumentTest, AFolderCopyGoesIntoAFolderOfItsNameThatIsThere)
+{
+    namespace fs = std::filesystem;
+    const CString exists(u"error: saveAsCopy: Argument number 1 is invalid. A file already exists with the same name '");
+    const struct {
+        const char* name;
+        const char* target;             // the copy's name, under the case's folder
+        std::vector<const char*> there; // files there before ("/" ends a folder)
+        const char* document;           // where the document file lands; null: refused
+        const char* taken;              // the name in the refusal
+    } cases[] = {
+        {"empty folder of the name", "Same/Same.xks", {"Same/"}, "Same/Same.xks", nullptr},
+        {"empty folder beside", "Box.xks", {"Box/"}, "Box/Box.xks", nullptr},
+        {"folder holding other files", "Same/Same.xks", {"Same/notes.txt", "Same/art/"}, "Same/Same.xks", nullptr},
+        {"the document file there", "Same/Same.xks", {"Same/Same.xks"}, nullptr, "Same/Same.xks"},
+        {"a part of the copy there", "Same/Same.xks", {"Same/DOMDocument.xml"}, nullptr, "Same/DOMDocument.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_folder / ("into" + std::to_string(&c - cases));
+        fs::create_directories(folder);
+        std::vector<std::pair<fs::path, fs::file_time_type>> before;
+        for (const char* entry : c.there) {
+            const std::string name(entry);
+            if (name.back() == '/') {
+                fs::create_directories(folder / name);
+            } else {
+                fs::create_directories((folder / name).parent_path());
+                std::ofstream(folder / name) << "mine";
+                before.emplace_back(folder / name, fs::last_write_time(folder / name));
+            }
+        }
+        CURI uri;
+        uri.LocalPathToURI(CString((folder / c.target).u16string()));
+        const CString result = Try(0, u"document.saveAsCopy('" + uri.ToString().Str() + u"')");
+        if (c.document) {
+            EXPECT_EQ(result, CString(u"true"));
+            EXPECT_TRUE(fs::is_regular_file(folder / c.document));
+            EXPECT_TRUE(fs::exists(folder / fs::path(c.document).parent_path() / "DOMDocument.xml"));
+        } else {
+            EXPECT_EQ(result, exists + CString((folder / c.taken).u16string()) +
+                                  CString(u"'.\nPlease try saving with a different filename."));
+        }
+        for (const auto& [file, time] : before) {
+            EXPECT_EQ(fs::file_size(file), 4u) << file;
+            EXPECT_EQ(fs::last_write_time(file), time) << file << " is never replaced";
+        }
+        // Nothing half-written is left beside.
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".writing-"), std::string::npos) << entry.path();
+        if (!c.document)
+            EXPECT_EQ(fs::exists(folder / "Same" / "LIBRARY"), false) << "nothing of the copy went in";
+    }
+}
+
 }  // namespace
 }  // namespace jstest
