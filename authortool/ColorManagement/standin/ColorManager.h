@@ -45,6 +45,11 @@ struct StrokeParameterChangedMessage {
     bool fromSelection = false;
     int parameter = 0;
 };
+// A document's swatches grew: its solid colours, or its gradients when
+// `gradientList`.
+struct ColorListChangedMessage {
+    bool gradientList = false;
+};
 
 class CSketchView;
 
@@ -139,6 +144,12 @@ public:
     orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&>& GetStrokeParameterBroadcaster()
     {
         return m_strokeParameterBroadcaster;
+    }
+    // Sent by whoever adds to a document's swatch lists, so that what shows
+    // them draws them again.
+    orrin::messaging::Broadcaster<const ColorListChangedMessage&>& GetColorListBroadcaster()
+    {
+        return m_colorListBroadcaster;
     }
     // The current stroke is the solid hairline (1 twip).
     bool IsHairline() const;
@@ -255,6 +266,7 @@ private:
     orrin::messaging::Broadcaster<const StrokeStyleChangedMessage&> m_strokeStyleBroadcaster;
     orrin::messaging::Broadcaster<const StrokePatternChangedMessage&> m_strokePatternBroadcaster;
     orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&> m_strokeParameterBroadcaster;
+    orrin::messaging::Broadcaster<const ColorListChangedMessage&> m_colorListBroadcaster;
 };
 
 // The application's colour manager.
