@@ -15,6 +15,7 @@
 
 #include "JavaScript/Interp/ExtensionAPI.h"
 #include "JavaScript/Interp/JSEngine_p.h"
+#include "Utility/StringUtilities.h"
 #include "Utility/URI.h"
 
 namespace jsextensions {
@@ -273,7 +274,11 @@ HVObject* GetUCConfigFolderList(HVContext* hostCx, const HVChar* hostUri, const 
             const bool isFolder = it->is_directory(ec);
             if ((filesOnly && isFolder) || (foldersOnly && !isFolder))
                 continue;
-            const std::u16string name = it->path().filename().u16string();
+            // A name written decomposed (as some file systems keep them) is
+            // listed, and matched, composed.
+            std::u16string name = it->path().filename().u16string();
+            if (!SketchUtilities::IsPlainASCII(name.c_str()))
+                name = SketchUtilities::ToComposedChars(CString(name)).Str();
             if (!mask.empty() && mask != u"*" && !MatchesMask(name, mask))
                 continue;
             if (name == u"." || name == u"..")

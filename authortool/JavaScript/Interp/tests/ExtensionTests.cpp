@@ -146,7 +146,7 @@ TEST_F(ExtensionTest, TheTableConvertsValuesAndReportsErrorsLiterally)
         {u"My.add(2, 3)", u"5"},
         {u"My.round(2.5) + ',' + My.round(-2.5) + ',' + My.round(0.4) + ',' + My.round(-0.4)", u"3,-3,0,0"},
         {u"My.round(NaN) + ',' + My.round('12')", u"0,12"},
-        {u"My.echo('h\\u00e9llo') + '|' + My.echo(12.5) + '|' + My.echo('a\\0b')", u"5:héllo|4:12.5|1:a"},
+        {u"My.echo('h\\u00e9llo') + '|' + My.echo(12.5) + '|' + My.echo('a\\0b')", u"5:h\u00e9llo|4:12.5|1:a"},
         {u"var local = 41; My.run('local + 1')", u"42"},
         {u"My.length([1, 2, 3]) + ',' + My.length({length: 3})", u"3,-1"},
         {u"My.spec(96) + ',' + My.spec(104) + ',' + typeof Thing", u"0,1,function"},
@@ -229,6 +229,23 @@ protected:
         JS::RootedValue v(cx, JS::Value::fromRawBits(value));
         return v.isString() ? jsinterp::StringToText(cx, v.toString()).Str() : u"(no string)";
     }
+    // The sorted names of a listing, joined by ",".
+    std::u16string Listed(const std::u16string& uri, const char16_t* filter)
+    {
+        using List = HVObject* (*)(HVContext*, const HVChar*, const HVChar*);
+        JSContext* cx = jsinterp::Context();
+        JS::RootedObject array(cx, reinterpret_cast<JSObject*>(Slot<List>(29)(
+                                       nullptr, reinterpret_cast<const HVChar*>(uri.c_str()),
+                                       reinterpret_cast<const HVChar*>(filter))));
+        if (!array)
+            return u"(null)";
+        JS::RootedValue joined(cx);
+        JSAutoRealm realm(cx, array);
+        JS_CallFunctionName(cx, array, "sort", JS::HandleValueArray::empty(), &joined);
+        JS::RootedValue separator(cx, JS::StringValue(JS_NewStringCopyZ(cx, ",")));
+        JS_CallFunctionName(cx, array, "join", JS::HandleValueArray(separator), &joined);
+        return jsinterp::StringToText(cx, joined.toString()).Str();
+    }
     HVCallbacks table{};
 };
 
@@ -277,18 +294,7 @@ TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
     // Listings by mask and kind.
     std::ofstream(base / "a.jsks") << "1";
     std::ofstream(base / "a.b.jsks") << "1";
-    auto names = [&](const fs::path& pattern, const char16_t* filter) {
-        JSContext* cx = jsinterp::Context();
-        JS::RootedObject array(cx, reinterpret_cast<JSObject*>(Slot<List>(29)(nullptr, t(Uri(pattern)), tz(filter))));
-        if (!array)
-            return std::u16string(u"(null)");
-        JS::RootedValue joined(cx);
-        JSAutoRealm realm(cx, array);
-        JS_CallFunctionName(cx, array, "sort", JS::HandleValueArray::empty(), &joined);
-        JS::RootedValue separator(cx, JS::StringValue(JS_NewStringCopyZ(cx, ",")));
-        JS_CallFunctionName(cx, array, "join", JS::HandleValueArray(separator), &joined);
-        return jsinterp::StringToText(cx, joined.toString()).Str();
-    };
+    auto names = [&](const fs::path& pattern, const char16_t* filter) { return Listed(Uri(pattern), filter); };
     EXPECT_EQ(names(base / "*.jsks", nullptr), u"a.jsks");
     EXPECT_EQ(names(base / "*", u"F"), u"a.b.jsks,a.jsks,u16.txt,u8.txt");
     EXPECT_EQ(names(base / "*", u"d"), u"a,new");
@@ -308,6 +314,31 @@ TEST_F(ExtensionFilesTest, FoldersFilesAndListings)
     EXPECT_EQ(Slot<Uri1>(22)(tz(u"http://example.com/u8.txt")), 0);
     // A URI is not taken as a path.
     EXPECT_EQ(Uri(fs::path("file:///tmp")), u"");
+}
+
+TEST_F(ExtensionFilesTest, ListedNamesAreInComposedForm)
+{
+    // Names written decomposed on disk (a letter, then its combining mark).
+    const fs::path base = m_folder / "composed";
+    fs::create_directories(base / u"Gra\u0308ber");
+    std::ofstream(base / u"Cafe\u0301.jsks") << "1";
+    std::ofstream(base / u"plain.jsks") << "1";
+    const struct {
+        const char16_t* mask;
+        const char16_t* filter;
+        const char16_t* names;
+    } cases[] = {
+        {u"*", nullptr, u"Caf\u00e9.jsks,Gr\u00e4ber,plain.jsks"},
+        {u"*.jsks", u"f", u"Caf\u00e9.jsks,plain.jsks"},
+        {u"*", u"d", u"Gr\u00e4ber"},
+        // The mask ("?" written as in a URI) meets the composed name: one
+        // character where the disk has two.
+        {u"Caf%3F.jsks", nullptr, u"Caf\u00e9.jsks"},
+        {u"Gr%3Fber", nullptr, u"Gr\u00e4ber"},
+        {u"Gr%3F%3Fber", nullptr, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Listed(Uri(base) + u"/" + c.mask, c.filter), c.names) << CString(c.mask).ToUtf8();
 }
 
 } // namespace extensiontest
