@@ -16,6 +16,7 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorList.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
@@ -435,7 +436,14 @@ TEST_F(DocumentFileTest, MetadataMobileSettingsPlayerVersionAndThemes)
     const size_t sets = swatches->sets.size();
     const std::u16string theme = EncodeTheme(
         u"<theme><c><hexColor>FF0000</hexColor></c><hexColor></hexColor><hexColor>00ff80</hexColor></theme>");
+    // What shows the swatches hears of each set added, and only of those.
+    struct Heard : orrin::messaging::Listener<const ColorListChangedMessage&> {
+        Heard() { theColorManager().GetColorListBroadcaster().AddListener(*this); }
+        void ListenToMessage(const ColorListChangedMessage& m) override { gradients.push_back(m.gradientList); }
+        std::vector<bool> gradients;
+    } heard;
     EXPECT_EQ(Try(u"typeof d.setSwatchTavrinTheme('" + theme + u"')"), CString(u"undefined"));
+    EXPECT_EQ(heard.gradients, std::vector<bool>{false});
     ASSERT_EQ(swatches->sets.size(), sets + 1);
     CColorList* set = swatches->sets.back();
     ASSERT_EQ(set->GetOwnCount(), 2);
@@ -447,6 +455,7 @@ TEST_F(DocumentFileTest, MetadataMobileSettingsPlayerVersionAndThemes)
     for (const std::u16string& text : {EncodeTheme(u"<theme/>"), std::u16string(), EncodeTheme(u"<theme")})
         EXPECT_EQ(Try(u"typeof d.setSwatchTavrinTheme('" + text + u"')"), CString(u"undefined"));
     EXPECT_EQ(swatches->sets.size(), sets + 1);
+    EXPECT_EQ(heard.gradients.size(), 1u);
 }
 
 TEST_F(DocumentFileTest, ProfileNamesAreCheckedAndGenerated)
@@ -475,6 +484,30 @@ TEST_F(DocumentFileTest, ProfileNamesAreCheckedAndGenerated)
     while (doc->GetTotalProfiles() > 1)
         Try(u"d.deletePublishProfile()");
     EXPECT_EQ(Try(u"[d.deletePublishProfile(), d.publishProfiles.length].join()"), CString(u"0,1"));
+}
+
+TEST_F(DocumentFileTest, SwitchingBackToTheNamelessFirstProfile)
+{
+    // A document made for a player starts with one profile that has no name
+    // of its own and is listed as "Default".
+    doc->DeleteAllProfiles();
+    doc->AddProfile(CString(u"Default"));
+    EXPECT_EQ(Try(u"d.publishProfiles.join()"), CString(u"Default"));
+    EXPECT_EQ(Try(u"d.addNewPublishProfile('X'); d.currentPublishProfile = 'Default'; d.currentPublishProfile"),
+              CString(u"Default"));
+    EXPECT_EQ(doc->GetCurrentIndex(), 0);
+    // What follows works on it: settings, export, duplicate.
+    EXPECT_EQ(Try(u"d.exportSWC = true; d.exportPublishProfileString().indexOf('name=\"Default\"') > 0"),
+              CString(u"true"));
+    CString exported;
+    EXPECT_TRUE(doc->LookupExportSettings(0, CString(u"Vector::Export Swc"), exported));
+    EXPECT_EQ(exported, CString(u"1"));
+    EXPECT_FALSE(doc->LookupExportSettings(1, CString(u"Vector::Export Swc"), exported));
+    EXPECT_EQ(Try(u"d.duplicatePublishProfile(); [d.currentPublishProfile, d.exportSWC, d.publishProfiles.join()].join()"),
+              CString(u"Default copy,true,Default,X,Default copy"));
+    // Names keep their case; an unknown name leaves the current profile.
+    EXPECT_EQ(Try(u"d.currentPublishProfile = 'X'; d.currentPublishProfile = 'default'; d.currentPublishProfile"),
+              CString(u"X"));
 }
 
 TEST_F(DocumentFileTest, ProfilesTravelAsFilesAndText)
