@@ -2119,7 +2119,8 @@ bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SH
     return true;
 }
 
-SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near)
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near,
+                                    const SRECT* touched)
 {
     // A loop whose bounds miss the point crosses the ray an even number of
     // times (none, or every one of its crossings when it lies wholly to the
@@ -2184,7 +2185,7 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
         }
     }
     if (plain || tied)
-        return ShapeFindArea(shape, p);
+        return touched ? ShapeFindAreaNear(shape, p, touched) : ShapeFindArea(shape, p);
     AreaPassRay(shape, p);
     ++shapeTime;
     return best ? best : AreaRoot(shape);

@@ -1875,11 +1875,12 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
                 if (!areaGuard.built)
                     areaGuard.BuildLate();
-                // Areas built near the shape alone are read by the lookup
-                // made for them, which counts both sides of every edge.
-                SHAPE_AREA* a = areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
-                                : apart        ? ShapeFindAreaAmongLoops(to, &m, &near)
-                                               : ShapeFindArea(to, &m);
+                // Areas built near the shape alone are read by the lookups
+                // made for them, which count both sides of every edge.
+                const SRECT* touched = areaGuard.near ? &areaGuard.touched : nullptr;
+                SHAPE_AREA* a = apart            ? ShapeFindAreaAmongLoops(to, &m, &near, touched)
+                                : areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
+                                                 : ShapeFindArea(to, &m);
                 if (a)
                     ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
             }

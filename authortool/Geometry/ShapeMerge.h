@@ -185,8 +185,12 @@ void ShapeFindAreaSetHullCheck(bool on);
 // walk leaves it, found by crossing the ray with the edges of the loops
 // whose bounds hold p alone. With `near`, the loops looked at are those
 // (ShapeLoopsMeeting of a rectangle holding p, the loops unchanged since).
+// With `touched`, the areas are those of ShapeBuildAreasNear (`near` the
+// loops meeting its rectangle), and where the loops leave the answer to a
+// walk along the ray, it is ShapeFindAreaNear's.
 SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
-                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr);
+                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr,
+                                    const SRECT* touched = nullptr);
 // The shape's contours whose bounds meet `r`, in the order of a walk of the
 // contour tree (the contours as they are: none is built).
 // With `owners`, each one's owner goes beside it: the loop whose area it

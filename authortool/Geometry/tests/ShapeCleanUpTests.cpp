@@ -1344,6 +1344,10 @@ TEST_F(ShapeMarkMergeTest, FilledSquaresMergedInAnyOrderShowTheLastSquareOnEvery
         {"nested on one side",
          {{0, 0, 40, 40, 0xff000001u}, {0, 10, 20, 30, 0xff000002u}, {0, 15, 10, 25, 0xff000003u},
           {40, 0, 50, 40, 0xff000004u}}},
+        // A square well inside one of two sharing a side, the other
+        // further off than the square's margin.
+        {"inside one of two sharing a side",
+         {{0, 0, 100, 40, 0xff000001u}, {100, 0, 140, 40, 0xff000002u}, {40, 10, 50, 20, 0xff000003u}}},
         {"a row sharing its sides",
          {{0, 0, 10, 10, 0xff000001u}, {10, 0, 30, 10, 0xff000002u}, {30, 0, 40, 10, 0xff000003u},
           {40, 0, 300, 10, 0xff000004u}}},
