@@ -1130,8 +1130,7 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuild
 // merged-in square winning where they overlap: whatever the order, the
 // drawing must show each point in the colour of the last square holding it.
 
-// A square in twips and its colour; `reversed` runs its path the other way
-// round, which puts its fill on the other half of its edges.
+// A square (or oblong) in twips and its colour.
 struct SqSquare {
     SCOORD x0, y0, x1, y1;
     uint32_t color;
@@ -1159,6 +1158,10 @@ uint32_t SqColorOf(SHAPE* s, uint16_t fill)
     return f.color.all;
 }
 
+// Merges the square, filled, into `target` from a shape of its own (mode 3),
+// its path run the other way round with `reversed` (which puts its fill on
+// the other half of its edges), and simplifies the target after it with
+// `simplify`.
 void SqMerge(SHAPE* target, const SqSquare& q, bool reversed, bool simplify)
 {
     PATH path;
@@ -1250,7 +1253,7 @@ std::string SqFaults(SHAPE* s, const std::vector<SqSquare>& laid)
 }
 
 // Squares sharing sides in a row, a bar and a square meeting at a corner,
-// and squares inside a frame sharing its side, each laid with its path run
+// and two squares side by side within a frame, each laid with its path run
 // either way round (which puts its fill on the other half of its edges):
 // the areas built near a rectangle over the left end alone, where the
 // loops further right miss it but share sides with those meeting it, find
@@ -1263,7 +1266,7 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleCountLoopsSharingSidesWithOne
     } drawings[] = {
         {"three in a row", {{20, 0, 30, 10}, {10, 0, 20, 10}, {0, 0, 10, 10}}},
         {"a bar on a corner", {{210, 10, 220, 20}, {10, 10, 210, 20}, {0, 0, 10, 10}}},
-        {"a frame holding squares on its side", {{0, 0, 100, 40}, {40, 10, 60, 30}, {60, 10, 80, 30}}},
+        {"two side by side within a frame", {{0, 0, 100, 40}, {40, 10, 60, 30}, {60, 10, 80, 30}}},
     };
     for (const auto& d : drawings) {
         SCOPED_TRACE(d.name);
@@ -1306,8 +1309,9 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleCountLoopsSharingSidesWithOne
 // random ones), with their paths run either way round, with the drawing
 // simplified after each merge or not: each side of every edge shows the
 // colour of the squares beside it, and every colour keeps its area. With
-// the areas of every loop built for each merge, and with the plain walks,
-// the drawing comes out the same, edge for edge.
+// the areas built for every merge (near other edges or not), with those of
+// every loop built for each merge near other edges, and with the plain
+// walks, the drawing comes out the same, edge for edge.
 TEST_F(ShapeMarkMergeTest, FilledSquaresMergedInAnyOrderShowTheLastSquareOnEverySide)
 {
     struct Row {
