@@ -1849,6 +1849,24 @@ public:
             Count(e->half[1].area, n);
     }
 
+    // As Cross, for areas built near a rectangle alone: half 0 of an edge
+    // may lie on a loop left without areas while half 1 lies on one that
+    // has them (two loops sharing a side, one of them missing the
+    // rectangle). Each half holding an area counts, so that every loop
+    // given areas is crossed along all of its edges.
+    void CrossEitherSide(SHAPE_EDGE* e, const SPOINT* p)
+    {
+        if ((!e->half[0].area && !e->half[1].area) || (areaRayHullCheck && AreaRayMisses(e->curve, *p)))
+            return;
+        int n = CurveXRaySect(&e->curve, p, 0);
+        if (n == 0)
+            return;
+        for (SHAPE_EDGE_HALF& h : e->half) {
+            if (h.area)
+                Count(h.area, n);
+        }
+    }
+
     // The deepest area crossed an odd number of times; when none counts the
     // point as inside, it lies outside every figure, in the root area.
     SHAPE_AREA* Innermost(SHAPE* shape) const
@@ -1889,7 +1907,9 @@ SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touche
     if (RectIsEmpty(touched) || p->x > touched->xmax || p->y < touched->ymin || p->y > touched->ymax)
         return ShapeFindArea(shape, p);
     // Only edges holding an area count, and those lie within `touched`, or
-    // within the margin its free clears: the ray is read that far. Every
+    // within the margin its free clears: the ray is read that far. An edge
+    // counts for each of its halves that holds an area (the other may lie
+    // on a loop whose areas were not built). Every
     // node along the whole ray is recounted, as the walk of ShapeFindArea
     // leaves it.
     const SCOORD reach = touched->xmax + 8 * 1280;
@@ -1901,7 +1921,7 @@ SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touche
         if (!iter.node)
             continue;
         for (void* link = iter.node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
-            crossings.Cross(static_cast<SHAPE_EDGE*>(link), p);
+            crossings.CrossEitherSide(static_cast<SHAPE_EDGE*>(link), p);
     } while (QTreeIterNext(&iter));
     AreaPassRay(shape, p);
     return crossings.Innermost(shape);
@@ -2099,7 +2119,8 @@ bool ShapeFindFillAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SH
     return true;
 }
 
-SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near)
+SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::vector<SHAPE_CONTOUR*>* near,
+                                    const SRECT* touched)
 {
     // A loop whose bounds miss the point crosses the ray an even number of
     // times (none, or every one of its crossings when it lies wholly to the
@@ -2164,7 +2185,7 @@ SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p, const std::ve
         }
     }
     if (plain || tied)
-        return ShapeFindArea(shape, p);
+        return touched ? ShapeFindAreaNear(shape, p, touched) : ShapeFindArea(shape, p);
     AreaPassRay(shape, p);
     ++shapeTime;
     return best ? best : AreaRoot(shape);

@@ -1831,10 +1831,19 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 areaGuard.BuildLate();
             }
             // With the areas of the loops near the shape alone, an edge of
-            // the target without one lies on a loop the merge left as it
-            // was, which the whole build would have given one.
-            if (areaGuard.near && !e->half[0].area && static_cast<uint32_t>(e->half[0].visit) != mergeId)
-                return ShapeHalfOnWalkedLoop(&e->half[0]) == 1;
+            // the target holds one on at least one side when it meets `b`
+            // (its loops meet `b` too). One that misses `b` lies on loops
+            // given none, which the whole build would have given areas;
+            // the edges merged in lie within `b`. (The loops themselves
+            // cannot tell: one missing `b` may still have lost its contour
+            // to an edge cut at a corner it shares with the shape.)
+            if (areaGuard.near && !e->half[0].area) {
+                if (e->half[1].area)
+                    return true;
+                SRECT tight;
+                CurveTightBounds(&e->curve, &tight);
+                return !RectTestIntersect(&tight, &b);
+            }
             return e->half[0].area != nullptr;
         };
         // A target's edge holding an area whose hull misses the bounds of
@@ -1866,7 +1875,10 @@ int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
                 }
                 if (!areaGuard.built)
                     areaGuard.BuildLate();
-                SHAPE_AREA* a = apart              ? ShapeFindAreaAmongLoops(to, &m, &near)
+                // Areas built near the shape alone are read by the lookups
+                // made for them, which count both sides of every edge.
+                const SRECT* touched = areaGuard.near ? &areaGuard.touched : nullptr;
+                SHAPE_AREA* a = apart            ? ShapeFindAreaAmongLoops(to, &m, &near, touched)
                                 : areaGuard.near ? ShapeFindAreaNear(to, &m, &areaGuard.touched)
                                                  : ShapeFindArea(to, &m);
                 if (a)

@@ -157,12 +157,19 @@ int ShapeBuildAreasOfContours(SHAPE* shape);
 // ShapeBuildAreas for the lookups of a merge within `b`: only the loops
 // meeting `b` get their areas (the same as the whole build gives them); the
 // others, which every ray from a point within `b` crosses an even number of
-// times, and which the merge leaves as they are, none. The tree's counts are left as they
-// are. `touched` is given a rectangle holding every half-edge given an area.
+// times, and whose edges the merge neither cuts nor moves, none. An edge
+// between a loop meeting `b` and one missing it holds an area on one side
+// alone, which may be half 1 (read such areas with ShapeFindAreaNear). The
+// tree's counts are left as they are. `touched` is given a rectangle
+// holding every half-edge given an area.
 int ShapeBuildAreasNear(SHAPE* shape, const SRECT* b, SRECT* touched);
 // ShapeFindArea after ShapeBuildAreasNear (and a merge within its `b`
-// since): the same area, and the tree's counts left as that walk leaves
-// them, the edges read only as far as `touched` reaches along the ray.
+// since), for a point within `b`: an area of the fill and level the whole
+// build gives there, and the tree's counts left as the walk of
+// ShapeFindArea leaves them, the edges read only as far as `touched`
+// reaches along the ray. An edge counts for each half holding an area (a
+// loop missing `b` that shares a side with one meeting it holds none),
+// where ShapeFindArea reads half 0 alone.
 SHAPE_AREA* ShapeFindAreaNear(SHAPE* shape, const SPOINT* p, const SRECT* touched);
 // ShapeFreeAreas after ShapeBuildAreasNear (and a merge within `b` since),
 // leaving the tree's counts as that walk of every edge leaves them.
@@ -178,8 +185,12 @@ void ShapeFindAreaSetHullCheck(bool on);
 // walk leaves it, found by crossing the ray with the edges of the loops
 // whose bounds hold p alone. With `near`, the loops looked at are those
 // (ShapeLoopsMeeting of a rectangle holding p, the loops unchanged since).
+// With `touched`, the areas are those of ShapeBuildAreasNear (`near` the
+// loops meeting its rectangle), and where the loops leave the answer to a
+// walk along the ray, it is ShapeFindAreaNear's.
 SHAPE_AREA* ShapeFindAreaAmongLoops(SHAPE* shape, const SPOINT* p,
-                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr);
+                                    const std::vector<SHAPE_CONTOUR*>* near = nullptr,
+                                    const SRECT* touched = nullptr);
 // The shape's contours whose bounds meet `r`, in the order of a walk of the
 // contour tree (the contours as they are: none is built).
 // With `owners`, each one's owner goes beside it: the loop whose area it

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <functional>
@@ -1122,6 +1123,304 @@ TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleFindWithinItWhatTheWholeBuild
     EXPECT_GT(points, 20000);
     EXPECT_GT(filled, 5000);
     ShapeFreeAreas(whole.get());
+}
+
+// ---------------------------------------------------------------------------
+// Filled squares merged one by one, each from a shape of its own, with the
+// merged-in square winning where they overlap: whatever the order, the
+// drawing must show each point in the colour of the last square holding it.
+
+// A square (or oblong) in twips and its colour.
+struct SqSquare {
+    SCOORD x0, y0, x1, y1;
+    uint32_t color;
+};
+
+// The colour the squares laid in this order show at `p` (shape units): the
+// last one holding it, or 0 outside them all.
+uint32_t SqColorAt(const std::vector<SqSquare>& laid, const SPOINT& p)
+{
+    uint32_t color = 0;
+    for (const SqSquare& q : laid) {
+        if (p.x > q.x0 * cuTwip && p.x < q.x1 * cuTwip && p.y > q.y0 * cuTwip && p.y < q.y1 * cuTwip)
+            color = q.color;
+    }
+    return color;
+}
+
+// The colour of a fill index of `s`, 0 for none.
+uint32_t SqColorOf(SHAPE* s, uint16_t fill)
+{
+    if (!(fill & styleIndexMask))
+        return 0;
+    SHAPE_FILL f{};
+    ShapeGetFill(s, fill & styleIndexMask, &f);
+    return f.color.all;
+}
+
+// Merges the square, filled, into `target` from a shape of its own (mode 3),
+// its path run the other way round with `reversed` (which puts its fill on
+// the other half of its edges), and simplifies the target after it with
+// `simplify`.
+void SqMerge(SHAPE* target, const SqSquare& q, bool reversed, bool simplify)
+{
+    PATH path;
+    PathInit(&path);
+    SPOINT corners[5] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}, {q.x0, q.y0}};
+    if (reversed)
+        std::swap(corners[1], corners[3]);
+    for (const SPOINT& c : corners)
+        PathAddPoint(&path, &c, 0, 0, 5);
+    SHAPE one;
+    ShapeInit(&one, nullptr);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = q.color;
+    ASSERT_EQ(0, ShapeAddPath(&one, &path, 0, 0, 0));
+    ShapePathFill(&one, ShapeFindFill(&one, &fill), 0);
+    ShapeMerge(&one, target, 3);
+    EXPECT_EQ(nullptr, target->areas);
+    if (simplify)
+        ShapeSimplify(target);
+    ShapeFree(&one);
+    PathFree(&path);
+}
+
+// What the drawing shows against the squares laid: every side of every
+// edge whose colour is not the colour just beside it, and every colour
+// whose area differs from the squares' own (in square twips), one a line.
+std::string SqFaults(SHAPE* s, const std::vector<SqSquare>& laid)
+{
+    std::string out;
+    std::unordered_map<uint32_t, int64_t> twice;   // twice the area of each colour, shape units
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const SPOINT a = e->curve.anchor1, b = e->curve.anchor2;
+        if (!e->curve.isLine || (a.x != b.x && a.y != b.y)) {
+            out += "not a side " + CuPoint(a) + CuPoint(b) + "\n";
+            continue;
+        }
+        // Half 1 runs along the side to the right of the edge's direction
+        // (y grows downwards), half 0 along its left.
+        const SCOORD dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
+        const SCOORD off = cuTwip / 4;
+        const SPOINT m{a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+        const SPOINT right{m.x - dy * off, m.y + dx * off}, left{m.x + dy * off, m.y - dx * off};
+        const uint32_t shown[2] = {SqColorOf(s, e->half[0].fill), SqColorOf(s, e->half[1].fill)};
+        const uint32_t wanted[2] = {SqColorAt(laid, left), SqColorAt(laid, right)};
+        for (int h = 0; h < 2; ++h) {
+            if (shown[h] != wanted[h]) {
+                char line[160];
+                std::snprintf(line, sizeof line, "edge (%d,%d)-(%d,%d) half %d: %08x, beside it %08x\n",
+                              a.x / cuTwip, a.y / cuTwip, b.x / cuTwip, b.y / cuTwip, h, shown[h], wanted[h]);
+                out += line;
+            }
+        }
+        const int64_t cross = int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+        twice[shown[1]] += cross;
+        twice[shown[0]] -= cross;
+    }
+    // The squares' own areas, cell by cell of the grid of their sides.
+    std::vector<SCOORD> xs, ys;
+    for (const SqSquare& q : laid) {
+        xs.insert(xs.end(), {q.x0, q.x1});
+        ys.insert(ys.end(), {q.y0, q.y1});
+    }
+    for (std::vector<SCOORD>* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    std::unordered_map<uint32_t, int64_t> expected;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            const SPOINT c{(xs[i] + xs[i + 1]) * cuTwip / 2, (ys[j] + ys[j + 1]) * cuTwip / 2};
+            expected[SqColorAt(laid, c)] += int64_t{xs[i + 1] - xs[i]} * (ys[j + 1] - ys[j]);
+        }
+    }
+    expected.erase(0);
+    twice.erase(0);
+    const int64_t unit = int64_t{2} * cuTwip * cuTwip;
+    for (const SqSquare& q : laid) {
+        const int64_t want = expected.count(q.color) ? expected[q.color] : 0;
+        const int64_t got = twice.count(q.color) ? twice[q.color] / unit : 0;
+        if (want != got || (twice.count(q.color) && twice[q.color] % unit != 0)) {
+            out += "colour " + std::to_string(q.color & 0xffffffu) + ": area " + std::to_string(got) +
+                   ", the squares show " + std::to_string(want) + "\n";
+        }
+    }
+    return out;
+}
+
+// Squares sharing sides in a row, a bar and a square meeting at a corner,
+// and two squares side by side within a frame, each laid with its path run
+// either way round (which puts its fill on the other half of its edges):
+// the areas built near a rectangle over the left end alone, where the
+// loops further right miss it but share sides with those meeting it, find
+// at every point within it what the whole build finds.
+TEST_F(ShapeMarkMergeTest, AreasBuiltNearARectangleCountLoopsSharingSidesWithOnesLeftOut)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<SCOORD, 4>> squares;   // in the order laid
+    } drawings[] = {
+        {"three in a row", {{20, 0, 30, 10}, {10, 0, 20, 10}, {0, 0, 10, 10}}},
+        {"a bar on a corner", {{210, 10, 220, 20}, {10, 10, 210, 20}, {0, 0, 10, 10}}},
+        {"two side by side within a frame", {{0, 0, 100, 40}, {40, 10, 60, 30}, {60, 10, 80, 30}}},
+    };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.name);
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "paths reversed" : "paths as drawn");
+            CuShape whole, near;
+            uint32_t color = 0xff000001u;
+            for (const auto& q : d.squares) {
+                for (SHAPE* s : {whole.get(), near.get()})
+                    SqMerge(s, {q[0], q[1], q[2], q[3], color}, reversed, true);
+                ++color;
+            }
+            ASSERT_EQ(0, ShapeBuildAreas(whole.get()));
+            for (SCOORD x0 : {-5, 0, 5, 35}) {
+                const SRECT b = {x0 * cuTwip, (x0 + 12) * cuTwip, -5 * cuTwip, 25 * cuTwip};
+                SRECT touched;
+                ASSERT_EQ(0, ShapeBuildAreasNear(near.get(), &b, &touched));
+                for (SCOORD y = -4; y <= 24; y += 2) {
+                    for (SCOORD x = x0 + 1; x < x0 + 12; x += 2) {
+                        const SPOINT p = mergetest::PointTw(x, y);
+                        SCOPED_TRACE(CuPoint(p));
+                        const SHAPE_AREA* a = ShapeFindArea(whole.get(), &p);
+                        const SHAPE_AREA* c = ShapeFindAreaNear(near.get(), &p, &touched);
+                        ASSERT_NE(nullptr, a);
+                        ASSERT_NE(nullptr, c);
+                        EXPECT_EQ(a->fill, c->fill);
+                        EXPECT_EQ(a->level, c->level);
+                    }
+                }
+                ShapeFreeAreasNear(near.get(), &touched);
+            }
+            ShapeFreeAreas(whole.get());
+        }
+    }
+}
+
+// Squares sharing sides, meeting at corners, lying within one another and
+// laid at random on a grid fine enough for many sides to share a line,
+// merged in every order (all orders of the small sets, shuffles of the
+// random ones), with their paths run either way round, with the drawing
+// simplified after each merge or not: each side of every edge shows the
+// colour of the squares beside it, and every colour keeps its area. With
+// the areas built for every merge (near other edges or not), with those of
+// every loop built for each merge near other edges, and with the plain
+// walks, the drawing comes out the same, edge for edge.
+TEST_F(ShapeMarkMergeTest, FilledSquaresMergedInAnyOrderShowTheLastSquareOnEverySide)
+{
+    struct Row {
+        const char* name;
+        std::vector<SqSquare> squares;   // none: made from `seed`
+        uint32_t seed = 0;
+    };
+    auto random = [](uint32_t seed) {
+        mergetest::Lcg rng{seed};
+        std::vector<SqSquare> out;
+        for (uint32_t i = 0; i < 14; ++i) {
+            const SCOORD x = 10 * rng.Next(12), y = 10 * rng.Next(12);
+            const SCOORD w = 10 * (1 + rng.Next(5)), h = rng.Next(3) == 0 ? 10 * (1 + rng.Next(5)) : w;
+            out.push_back({x, y, x + w, y + h, 0xff000001u + i});
+        }
+        return out;
+    };
+    std::vector<Row> rows = {
+        // A row of three squares, the outer side of the last one on the
+        // line of none of the others.
+        {"three in a row", {{20, 0, 30, 10, 0xff000001u}, {10, 0, 20, 10, 0xff000002u}, {0, 0, 10, 10, 0xff000003u}}},
+        // A long bar touching a square at a corner and ending on a small one.
+        {"bar between a small square and a corner",
+         {{210, 10, 220, 20, 0xff000001u}, {10, 10, 210, 20, 0xff000002u}, {0, 0, 10, 10, 0xff000003u}}},
+        // A square on the end of a bar, the bar touching a third at a corner.
+        {"square over the end of a bar, a corner beside it",
+         {{10, 10, 70, 20, 0xff000001u}, {60, 10, 70, 20, 0xff000002u}, {0, 0, 10, 10, 0xff000003u}}},
+        {"four about one corner",
+         {{0, 0, 10, 10, 0xff000001u}, {10, 0, 20, 10, 0xff000002u}, {0, 10, 10, 20, 0xff000003u},
+          {10, 10, 20, 20, 0xff000004u}}},
+        {"a diagonal of corners",
+         {{0, 0, 10, 10, 0xff000001u}, {10, 10, 20, 20, 0xff000002u}, {20, 20, 30, 30, 0xff000003u},
+          {30, 30, 40, 40, 0xff000004u}}},
+        {"nested on one side",
+         {{0, 0, 40, 40, 0xff000001u}, {0, 10, 20, 30, 0xff000002u}, {0, 15, 10, 25, 0xff000003u},
+          {40, 0, 50, 40, 0xff000004u}}},
+        // A square well inside one of two sharing a side, the other
+        // further off than the square's margin.
+        {"inside one of two sharing a side",
+         {{0, 0, 100, 40, 0xff000001u}, {100, 0, 140, 40, 0xff000002u}, {40, 10, 50, 20, 0xff000003u}}},
+        {"a row sharing its sides",
+         {{0, 0, 10, 10, 0xff000001u}, {10, 0, 30, 10, 0xff000002u}, {30, 0, 40, 10, 0xff000003u},
+          {40, 0, 300, 10, 0xff000004u}}},
+    };
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+        rows.push_back({"random", {}, seed});
+    const struct {
+        const char* name;
+        MkLookups lookups;
+    } paths[] = {
+        {"every fast path", {}},
+        {"areas built for every mark", {true, true, true, false, true, true, true, true, true}},
+        {"areas of every loop for marks near others", {true, true, true, true, true, true, true, true, false}},
+        {"plain walks", {false, false, false, false, false, false, false, false, false}},
+    };
+    int drawings = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.seed));
+        const std::vector<SqSquare> squares = row.seed ? random(row.seed) : row.squares;
+        // Every order of a small set; of a large one, as made, backwards
+        // and shuffled.
+        std::vector<std::vector<SqSquare>> orders;
+        if (squares.size() <= 4) {
+            std::vector<size_t> at(squares.size());
+            for (size_t i = 0; i < at.size(); ++i)
+                at[i] = i;
+            do {
+                std::vector<SqSquare> o;
+                for (size_t i : at)
+                    o.push_back(squares[i]);
+                orders.push_back(o);
+            } while (std::next_permutation(at.begin(), at.end()));
+        } else {
+            orders.push_back(squares);
+            orders.emplace_back(squares.rbegin(), squares.rend());
+            mergetest::Lcg rng{row.seed * 7919u};
+            for (int k = 0; k < 2; ++k) {
+                std::vector<SqSquare> o = squares;
+                for (size_t i = o.size() - 1; i > 0; --i)
+                    std::swap(o[i], o[static_cast<size_t>(rng.Next(static_cast<SCOORD>(i + 1)))]);
+                orders.push_back(o);
+            }
+        }
+        for (size_t k = 0; k < orders.size(); ++k) {
+            for (bool reversed : {false, true}) {
+                for (bool simplify : {true, false}) {
+                    SCOPED_TRACE("order " + std::to_string(k) + (reversed ? ", paths reversed" : "") +
+                                 (simplify ? ", simplified" : ""));
+                    std::string first;
+                    for (const auto& path : paths) {
+                        SCOPED_TRACE(path.name);
+                        MkSetLookups(path.lookups);
+                        CuShape s;
+                        for (const SqSquare& q : orders[k])
+                            SqMerge(s.get(), q, reversed, simplify);
+                        ASSERT_EQ("", PlanarMapCheck(s.get()));
+                        EXPECT_EQ("", SqFaults(s.get(), orders[k]));
+                        const std::string print = CuFingerprint(s.get());
+                        if (first.empty())
+                            first = print;
+                        else
+                            EXPECT_TRUE(first == print) << "the drawing differs from the one of every fast path";
+                        ++drawings;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawings, 500);
 }
 
 } // namespace shape_clean_up_tests

@@ -146,14 +146,14 @@ void BM_DrawShape20kEdges(benchmark::State& state)
 }
 BENCHMARK(BM_DrawShape20kEdges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A black dotted line 40 twips thick, its dots 60 apart.
-SHAPE_LINE DottedLine()
+// A black dotted line 40 twips thick, its dots `gap` apart.
+SHAPE_LINE DottedLine(int16_t gap = 60)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = 40;
     line.style = SHAPE_LINE::lineDotted;
-    line.param1 = 60;
+    line.param1 = gap;
     line.fill.color.all = 0xff000000u;
     return line;
 }
@@ -176,16 +176,17 @@ void DrawOutlines(benchmark::State& state, SHAPE& source)
     state.counters["edges"] = edges;
 }
 
-// A dotted stroke of `marks` dots 100 twips apart (40 wide, 60 between),
-// drawn without a renderer into an outline shape, as the movie writer does.
-void DottedStrokeOutline(benchmark::State& state)
+// A dotted stroke of `marks` dots 40 wide with `gap` between (100 twips
+// from one to the next by default), drawn without a renderer into an
+// outline shape, as the movie writer does.
+void DottedStrokeOutline(benchmark::State& state, int16_t gap = 60)
 {
     const int marks = static_cast<int>(state.range(0));
     SHAPE source;
     ShapeInit(&source, nullptr);
-    const SHAPE_LINE line = DottedLine();
+    const SHAPE_LINE line = DottedLine(gap);
     PATH path;
-    const SPOINT from{0, 0}, to{marks * 100, 0};
+    const SPOINT from{0, 0}, to{marks * (40 + gap), 0};
     PathAddPoint(&path, &from, 0, 0, 2);
     PathAddPoint(&path, &to, 0, 0, 2);
     ShapeAddPath(&source, &path, ShapeFindLine(&source, &line), 0, 0);
@@ -216,6 +217,31 @@ BENCHMARK(BM_DottedStrokeOutlineAreasForEveryMark)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+
+// Dots 4 twips apart, each merged near the one before it: the outline's
+// areas are built for the loops near each dot alone.
+void BM_CloseDottedStrokeOutline(benchmark::State& state)
+{
+    DottedStrokeOutline(state, 4);
+}
+BENCHMARK(BM_CloseDottedStrokeOutline)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same, with the areas of every loop of the outline built for each dot
+// (the reference of the build near a dot).
+void BM_CloseDottedStrokeOutlineAreasOfEveryLoop(benchmark::State& state)
+{
+    ShapeMergeSetAreasNearMark(false);
+    DottedStrokeOutline(state, 4);
+    ShapeMergeSetAreasNearMark(true);
+}
+BENCHMARK(BM_CloseDottedStrokeOutlineAreasOfEveryLoop)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 // The same dots on a zigzag of rows 12,000 twips long and 110 apart, so that

@@ -770,6 +770,7 @@ TEST(DrawStrokes, WithoutARendererMarksMergeIntoTheOutlineThePlainLookupsMake)
     } kinds[] = {
         {"dotted", Artistic(SHAPE_LINE::lineDotted, 40, 60)},
         {"dotted close", Artistic(SHAPE_LINE::lineDotted, 40, 10)},
+        {"dotted within the margin", Artistic(SHAPE_LINE::lineDotted, 40, 4)},
         {"stipple", Artistic(SHAPE_LINE::lineStipple, 60, 3, 1, 3)},
         {"hatched", Artistic(SHAPE_LINE::lineHatched, 60, 4, 3)},
         {"ragged", Artistic(SHAPE_LINE::lineRagged, 40, 2, 3, 1)},
