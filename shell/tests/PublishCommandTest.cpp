@@ -300,6 +300,70 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
     }
 }
 
+#ifdef KESTO_PROGRAM
+// Without an ActionScript 3 compiler (no Java runtime where JAVA_HOME
+// points, or the program's compiler archives missing) a movie with a frame
+// script and a document class is not published without its code: the
+// command fails with the compiler's message and writes nothing.
+TEST(PublishCommand, WithoutTheActionScript3CompilerAMovieWithCodeFailsAndWritesNothing)
+{
+    const fs::path built = fs::path(KESTO_PROGRAM).parent_path();
+    const fs::path as3 = built / "Common" / "Configuration" / "ActionScript 3.0";
+    // A program folder beside the program's, its configuration the same but
+    // for the compiler's folder "bin", which holds only `kept` (copied: the
+    // archives name the others beside them).
+    auto programWith = [&](const fs::path& folder, const std::vector<std::string>& kept) {
+        fs::create_directories(folder / "Common" / "Configuration" / "ActionScript 3.0" / "bin");
+        std::error_code linked;
+        fs::create_hard_link(KESTO_PROGRAM, folder / "kestopro", linked);
+        if (linked)
+            fs::copy_file(KESTO_PROGRAM, folder / "kestopro");
+        fs::create_directory_symlink(built / "Common" / "First Run", folder / "Common" / "First Run");
+        for (const auto& entry : fs::directory_iterator(built / "Common" / "Configuration"))
+            if (entry.path().filename() != "ActionScript 3.0")
+                fs::create_symlink(entry.path(), folder / "Common" / "Configuration" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(as3))
+            if (entry.path().filename() != "bin")
+                fs::create_symlink(entry.path(), folder / "Common" / "Configuration" / "ActionScript 3.0" /
+                                                     entry.path().filename());
+        for (const std::string& file : kept)
+            fs::copy_file(as3 / "bin" / file, folder / "Common" / "Configuration" / "ActionScript 3.0" / "bin" / file);
+        return (folder / "kestopro").string();
+    };
+    struct Case {
+        const char* what;
+        const char* environment;
+        std::vector<std::string> kept;  // what the own program's "bin" holds
+        bool ownProgram;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no Java runtime", "JAVA_HOME=/nowhere/java", {}, false, "Error initializing Java Runtime Environment."},
+        {"no compiler archives", "", {"asc_authoring.jar"}, true, "Unknown error generating byte code."},
+        {"no compiler folder", "", {}, true, "Error initializing Java Runtime Environment."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const std::string program = c.ownProgram ? programWith(scratch.path / "program", c.kept) : KESTO_PROGRAM;
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch.path / "HelloAS3", fs::copy_options::recursive);
+        const fs::path out = scratch.path / "out.swf";
+        const std::string command = std::string("cd '") + scratch.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                    c.environment + " '" + program + "' --publish HelloAS3/HelloAS3.xks out.swf 2>err.txt";
+        const int status = std::system(command.c_str());
+        const std::string text = ReadFile(scratch.path / "err.txt");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("kestopro: publishing HelloAS3/HelloAS3.xks failed"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(out));
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            EXPECT_TRUE(entry.path().filename() == "HelloAS3" || entry.path().filename() == "err.txt" ||
+                        entry.path().filename() == "program")
+                << entry.path();
+    }
+}
+#endif
+
 // An output that is the document or lies in it is refused before anything
 // is opened or written; an option is never taken for an output path.
 TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)
