@@ -364,6 +364,44 @@ TEST(PublishCommand, WithoutTheActionScript3CompilerAMovieWithCodeFailsAndWrites
 }
 #endif
 
+#ifdef KESTO_PROGRAM
+// A new document whose profile names the document class Main: the class
+// file beside the document is its document class (the default source path
+// is the document's folder); without one, a class is generated and the
+// publish says so.
+TEST(PublishCommand, ANewDocumentsDocumentClassIsTheClassFileBesideIt)
+{
+    const std::string generated = "A definition for the document class could not be found in the classpath, so one "
+                                  "will be automatically generated in the SWF file upon export.";
+    ObjectStoreClassInit();
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "Main.as beside the document" : "no class file");
+        Scratch scratch;
+        const fs::path path = scratch.path / "app" / "app.xks";
+        fs::create_directories(path.parent_path());
+        {
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            doc.WritePublishProfileString(u"Vector", u"DocumentClass", u"Main");
+            doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);  // the code's texts readable in the movie
+            doc.SetFolderFormat(true);
+            ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+            doc.OnCloseDocument(true);
+        }
+        if (beside)
+            std::ofstream(path.parent_path() / "Main.as")
+                << "package {\n  import kesto.display.MovieClip;\n  public class Main extends MovieClip {\n"
+                   "    public function Main() { trace(\"made by Main\"); }\n  }\n}\n";
+        const fs::path out = scratch.path / "app.swf";
+        const auto [code, text] = Publish({path.string(), out.string()});
+        ASSERT_EQ(code, 0) << text;
+        const std::string movie = ReadFile(out);
+        EXPECT_EQ(movie.find("made by Main") != std::string::npos, beside) << "the class file's code in the movie";
+        EXPECT_EQ(text.find(generated) != std::string::npos, !beside) << text;
+    }
+}
+#endif
+
 // An output that is the document or lies in it is refused before anything
 // is opened or written; an option is never taken for an output path.
 TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)
