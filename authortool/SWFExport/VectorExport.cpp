@@ -160,7 +160,7 @@ void VectorExport::SetUpContext(CMovieContext& context, bool bodyCompressed) con
   // the source path, or one generated under that name).
   if (actionScriptVersion >= 3 && !exportSwc && AuthASC::IsValidIdentifier(documentClass)) {
     context.className = documentClass;
-    context.documentClassFromProfile = true;
+    context.documentClassFromProfile = !symbolExport;
   }
   context.symbolExport = symbolExport;
   context.scriptTimeout = scriptStuckDelay;
