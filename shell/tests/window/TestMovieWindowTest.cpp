@@ -94,6 +94,34 @@ QImage GrabShowingRed(AppWindowHarness& h, int x, int y)
     return grab;
 }
 
+// Replaces the first `from` in the file with `to`; false when it is not there.
+bool ReplaceInFile(const fs::path& file, const std::string& from, const std::string& to)
+{
+    std::string text = FileBytes(file);
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
+    return true;
+}
+
+// Control > Test Movie (Ctrl+Enter), then the Output panel until it has a
+// line holding `awaited`; false when no movie was published at `movie`.
+// `all` gets every line, for messages.
+bool TestMovieUntil(AppWindowHarness& h, const OutputLines& output, const fs::path& movie, const std::string& awaited,
+                    std::string& all)
+{
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    if (!fs::exists(movie))
+        return false;
+    for (int i = 0; i < 30 && output.Containing(awaited).empty(); ++i)
+        h.SettleUntil([&] { return !output.Containing(awaited).empty(); });
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    return true;
+}
+
 } // namespace
 
 TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
@@ -181,18 +209,6 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
 }
 
-// Replaces the first `from` in the file with `to`; false when it is not there.
-static bool ReplaceInFile(const fs::path& file, const std::string& from, const std::string& to)
-{
-    std::string text = FileBytes(file);
-    const std::size_t at = text.find(from);
-    if (at == std::string::npos)
-        return false;
-    text.replace(at, from.size(), to);
-    std::ofstream(file, std::ios::binary) << text;
-    return true;
-}
-
 // The Access example in the Test Movie window: the instance menu's
 // accessibility settings reach the movie, where a frame script of the main
 // timeline reads them; a script makes its own properties without an import.
@@ -211,13 +227,8 @@ TEST(TestMovieWindow, TheAccessExamplesInstanceCarriesItsAccessibilityProperties
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Open(folder / "Access" / "Access.xks"));
     ASSERT_TRUE(h.ActiveStage());
-    h.Key(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(fs::exists(folder / "Access.swf"));
-    for (int i = 0; i < 30 && output.Containing("made ").empty(); ++i)
-        h.SettleUntil([&] { return !output.Containing("made ").empty(); });
     std::string all;
-    for (const std::string& line : output.lines)
-        all += line + "\n";
+    ASSERT_TRUE(TestMovieUntil(h, output, folder / "Access.swf", "made ", all));
     EXPECT_EQ(output.Count("menu Intro / The introduction menu"), 1u) << all;
     EXPECT_EQ(output.Count("made own"), 1u) << all;
 }
@@ -309,13 +320,8 @@ TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
     ASSERT_TRUE(instance);
     hello->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
     h.Settle();
-    h.Key(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
-    for (int i = 0; i < 30 && output.Count("frame1") == 0; ++i)
-        h.SettleUntil([&] { return output.Count("frame1") > 0; });
     std::string all;
-    for (const std::string& line : output.lines)
-        all += line + "\n";
+    ASSERT_TRUE(TestMovieUntil(h, output, folder / "HelloAS3.swf", "frame1", all));
     EXPECT_EQ(output.Count("a knob is made"), 1u) << all;
     EXPECT_EQ(output.Count("frame1"), 1u) << all;
 }
