@@ -3,6 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCDozade.h"
+#include "ASCompiler/paths/ClassPathLists.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "Preferences/KSPreferences.h"
@@ -62,6 +63,13 @@ void AuthASCPackageManager::LoadClasspaths() {
   LibraryPathInfo* list = nullptr;
   bool owned = false;
   CPubSwfProperties::GetClasspathsForDocument(doc, &sourcePath, &list, &owned, nullptr);
+  // A profile that never had its class paths set (no external library
+  // paths yet) reads with the document's folder "." on its source path, as
+  // the publish settings show it: the compile looks there too.
+  signed char external = 0;
+  doc->GetPublishProfileString(u"Vector", u"AS3 External Library Paths", u"", &external);
+  if (!external)
+    as3paths::AddDefaultAS3Classpath(&sourcePath, nullptr);
   sourcePath.Trim();
   CString appSource = kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"");
   CString appLibrary = kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Library Paths", u"");

@@ -607,10 +607,34 @@ void CPicSymbol::SetTrackAsMenu(bool on)
     m_trackAsMenu = on;
 }
 
+namespace {
+
+// An instance's record answers for the instance: what it publishes carries
+// the instance's name and behaviour as they are when the movie is written.
+class InstanceAccessibleInfo final : public CAccessibleInfo
+{
+public:
+    explicit InstanceAccessibleInfo(CPicSymbol* instance) : CAccessibleInfo(instance), m_instance(instance) {}
+
+    void PublishAccessibilityInfo(IAccessibilityMovieOutput* output) override
+    {
+        m_instance->PublishAccessibilityInfo(output);
+    }
+    CString GetAccessibilityScript(int scriptVersion) override
+    {
+        return m_instance->GetAccessibilityScript(scriptVersion);
+    }
+
+private:
+    CPicSymbol* m_instance;
+};
+
+} // namespace
+
 CAccessibleInfo* CPicSymbol::GetCAccessibleInfo()
 {
     if (!m_accessibility)
-        m_accessibility = std::make_unique<CAccessibleInfo>(this);
+        m_accessibility = std::make_unique<InstanceAccessibleInfo>(this);
     return m_accessibility.get();
 }
 
@@ -618,6 +642,15 @@ void CPicSymbol::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)
 {
     if (m_accessibility && GetBehavior() != 0 && !m_instanceName.IsEmpty())
         m_accessibility->DumpAccessibilityInfo(output, m_instanceName);
+}
+
+CString CPicSymbol::GetAccessibilityScript(int scriptVersion) const
+{
+    CString script;
+    if (m_accessibility && GetBehavior() != 0 && !m_instanceName.IsEmpty() &&
+        m_accessibility->HasAccessibilityInfo(false))
+        m_accessibility->GetScriptText(&m_instanceName, script, scriptVersion);
+    return script;
 }
 
 void CPicSymbol::SetInstanceName(const CString& name)

@@ -118,6 +118,9 @@ public:
     // its accessibility properties (nothing for a record left at its
     // defaults, an unnamed instance or a graphic).
     void PublishAccessibilityInfo(IAccessibilityMovieOutput* output);
+    // The same settings as the ActionScript text that sets them at run time
+    // (for the script version given); empty in the same cases.
+    CString GetAccessibilityScript(int scriptVersion) const;
     // Whether a double click (and Edit in Place) edits the symbol in place
     // rather than opening it on its own timeline. Never with a 3D matrix. A
     // movie clip is not edited in place where the stage shows something other

@@ -618,3 +618,19 @@ void CPicText::ReadStream(CArchive& ar, bool)
     DoApplyFontChains();
     DoApplyTextTypeStyle(nullptr, 0);
 }
+
+// ----- Accessibility ---------------------------------------------------------------------------
+
+void CPicText::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)
+{
+    if (!instanceName.IsEmpty() && IsEditable())
+        DumpAccessibilityInfo(output, instanceName);
+}
+
+CString CPicText::GetAccessibilityScript(int scriptVersion)
+{
+    CString script;
+    if (!instanceName.IsEmpty() && IsEditable() && HasAccessibilityInfo(false))
+        GetScriptText(&instanceName, script, scriptVersion);
+    return script;
+}

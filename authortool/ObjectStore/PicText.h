@@ -405,6 +405,10 @@ public:
     int GetPIID() override { return 4; }
     void GetPIInstanceName(CString& name) override { name = instanceName; }
     CAccessibleInfo* GetCAccessibleInfo() override { return this; }
+    // A named editable field (dynamic or input) publishes its accessibility
+    // settings; static text and unnamed fields publish nothing.
+    void PublishAccessibilityInfo(IAccessibilityMovieOutput* output) override;
+    CString GetAccessibilityScript(int scriptVersion) override;
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     // The matrix that places the field now: the motion tween's transform
     // at the current frame when it gives one, else the matrix.

@@ -464,6 +464,9 @@ class CMovieContext : public CMovieBuilder,
   CString movieFileName;
   bool stageTextMode = false;
   bool symbolExport = false;
+  // The main timeline's class is the document class of the profile: a class
+  // generated for it, none being found, is worth a word.
+  bool documentClassFromProfile = false;
   bool needToEmbedWarning = false;
   bool htmlSubSuperWarning = false;
   // The export fonts, newest first (owned).

@@ -143,6 +143,13 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
       const bool before = !frameScriptMap->m_isMainTimeline && character && character->beforeClassFrame;
       frameScriptMap->SetNames(cls, base, page, display, context->compiler, false, explicitClass, firstFrame, before,
                                isButton ? kSymbolTypeButton : kSymbolTypeMovieClip, 0, 0);
+      if (frameScriptMap->m_isMainTimeline && explicitClass && context->documentClassFromProfile &&
+          context->compiler && !frameScriptMap->m_classProvided) {
+        CStringZ text;
+        text.LoadString("$$$/IDS_DOCCLASS_NOTFOUND_ERROR=A definition for the document class could not be found in "
+                        "the classpath, so one will be automatically generated in the SWF file upon export.");
+        kestoprocore::trace::TraceHost::Get().AppendLine(text.Str(), true);
+      }
     }
   }
 

@@ -328,7 +328,7 @@ void MovieObjects::PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* rec
   if (!text)
     return;
   AccessibilityOutput output(recorder, context);
-  text->DumpAccessibilityInfo(&output, text->GetInstanceName());
+  text->PublishAccessibilityInfo(&output);
 }
 
 void MovieObjects::AddScriptExporters(CPicObj* object, IMovieBuilder* builder) {

@@ -158,8 +158,10 @@ void VectorExport::SetUpContext(CMovieContext& context, bool bodyCompressed) con
   context.timelineClassPackage = SketchUtilities::ConvertToIdentifier(title) + u"_ksa";
   // The document class names the main timeline's class (a class file of
   // the source path, or one generated under that name).
-  if (actionScriptVersion >= 3 && !exportSwc && AuthASC::IsValidIdentifier(documentClass))
+  if (actionScriptVersion >= 3 && !exportSwc && AuthASC::IsValidIdentifier(documentClass)) {
     context.className = documentClass;
+    context.documentClassFromProfile = !symbolExport;
+  }
   context.symbolExport = symbolExport;
   context.scriptTimeout = scriptStuckDelay;
 }

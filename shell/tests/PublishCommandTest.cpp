@@ -300,6 +300,108 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
     }
 }
 
+#ifdef KESTO_PROGRAM
+// Without an ActionScript 3 compiler (no Java runtime where JAVA_HOME
+// points, or the program's compiler archives missing) a movie with a frame
+// script and a document class is not published without its code: the
+// command fails with the compiler's message and writes nothing.
+TEST(PublishCommand, WithoutTheActionScript3CompilerAMovieWithCodeFailsAndWritesNothing)
+{
+    const fs::path built = fs::path(KESTO_PROGRAM).parent_path();
+    const fs::path as3 = built / "Common" / "Configuration" / "ActionScript 3.0";
+    // A program folder beside the program's, its configuration the same but
+    // for the compiler's folder "bin", which holds only `kept` (copied: the
+    // archives name the others beside them).
+    auto programWith = [&](const fs::path& folder, const std::vector<std::string>& kept) {
+        fs::create_directories(folder / "Common" / "Configuration" / "ActionScript 3.0" / "bin");
+        std::error_code linked;
+        fs::create_hard_link(KESTO_PROGRAM, folder / "kestopro", linked);
+        if (linked)
+            fs::copy_file(KESTO_PROGRAM, folder / "kestopro");
+        fs::create_directory_symlink(built / "Common" / "First Run", folder / "Common" / "First Run");
+        for (const auto& entry : fs::directory_iterator(built / "Common" / "Configuration"))
+            if (entry.path().filename() != "ActionScript 3.0")
+                fs::create_symlink(entry.path(), folder / "Common" / "Configuration" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(as3))
+            if (entry.path().filename() != "bin")
+                fs::create_symlink(entry.path(), folder / "Common" / "Configuration" / "ActionScript 3.0" /
+                                                     entry.path().filename());
+        for (const std::string& file : kept)
+            fs::copy_file(as3 / "bin" / file, folder / "Common" / "Configuration" / "ActionScript 3.0" / "bin" / file);
+        return (folder / "kestopro").string();
+    };
+    struct Case {
+        const char* what;
+        const char* environment;
+        std::vector<std::string> kept;  // what the own program's "bin" holds
+        bool ownProgram;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no Java runtime", "JAVA_HOME=/nowhere/java", {}, false, "Error initializing Java Runtime Environment."},
+        {"no compiler archives", "", {"asc_authoring.jar"}, true, "Unknown error generating byte code."},
+        {"no compiler folder", "", {}, true, "Error initializing Java Runtime Environment."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        const std::string program = c.ownProgram ? programWith(scratch.path / "program", c.kept) : KESTO_PROGRAM;
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch.path / "HelloAS3", fs::copy_options::recursive);
+        const fs::path out = scratch.path / "out.swf";
+        const std::string command = std::string("cd '") + scratch.path.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                    c.environment + " '" + program + "' --publish HelloAS3/HelloAS3.xks out.swf 2>err.txt";
+        const int status = std::system(command.c_str());
+        const std::string text = ReadFile(scratch.path / "err.txt");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("kestopro: publishing HelloAS3/HelloAS3.xks failed"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(out));
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            EXPECT_TRUE(entry.path().filename() == "HelloAS3" || entry.path().filename() == "err.txt" ||
+                        entry.path().filename() == "program")
+                << entry.path();
+    }
+}
+#endif
+
+#ifdef KESTO_PROGRAM
+// A new document whose profile names the document class Main: the class
+// file beside the document is its document class (the default source path
+// is the document's folder); without one, a class is generated and the
+// publish says so.
+TEST(PublishCommand, ANewDocumentsDocumentClassIsTheClassFileBesideIt)
+{
+    const std::string generated = "A definition for the document class could not be found in the classpath, so one "
+                                  "will be automatically generated in the SWF file upon export.";
+    ObjectStoreClassInit();
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "Main.as beside the document" : "no class file");
+        Scratch scratch;
+        const fs::path path = scratch.path / "app" / "app.xks";
+        fs::create_directories(path.parent_path());
+        {
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            doc.WritePublishProfileString(u"Vector", u"DocumentClass", u"Main");
+            doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);  // the code's texts readable in the movie
+            doc.SetFolderFormat(true);
+            ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+            doc.OnCloseDocument(true);
+        }
+        if (beside)
+            std::ofstream(path.parent_path() / "Main.as")
+                << "package {\n  import kesto.display.MovieClip;\n  public class Main extends MovieClip {\n"
+                   "    public function Main() { trace(\"made by Main\"); }\n  }\n}\n";
+        const fs::path out = scratch.path / "app.swf";
+        const auto [code, text] = Publish({path.string(), out.string()});
+        ASSERT_EQ(code, 0) << text;
+        const std::string movie = ReadFile(out);
+        EXPECT_EQ(movie.find("made by Main") != std::string::npos, beside) << "the class file's code in the movie";
+        EXPECT_EQ(text.find(generated) != std::string::npos, !beside) << text;
+    }
+}
+#endif
+
 // An output that is the document or lies in it is refused before anything
 // is opened or written; an option is never taken for an output path.
 TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)

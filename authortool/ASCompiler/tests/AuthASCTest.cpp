@@ -133,7 +133,9 @@ TEST(AuthASC, CompilePlugsHandsEveryUnitToTheCompiler) {
   const std::vector<FrameFunctionInfo*>& includes = driver.MainPlug().includes;
   ASSERT_EQ(includes.size(), 1u);
   EXPECT_EQ(includes[0]->name, "implicitImports");
-  EXPECT_NE(includes[0]->scriptBytes.find(playerclasses::Runtime(u"display.*").ToUtf8()), std::string::npos);
+  for (const char16_t* package : {u"display.*", u"accessibility.*"})
+    EXPECT_NE(includes[0]->scriptBytes.find(playerclasses::Runtime(package).ToUtf8()), std::string::npos)
+        << CString(package).ToUtf8();
 
   // The document class left out when it has nothing to compile, still named.
   driver.omitDocClassPlug = true;

@@ -58,11 +58,16 @@ struct PathsFolder {
 
 // A document saved as a file in `folder` (its relative paths resolve there)
 // with the ActionScript 3 source path given.
+// Its class paths are set (the profile holds its external library paths):
+// the source path is the one given, without the document's folder by
+// default.
 struct PathsDocument {
-  explicit PathsDocument(const PathsFolder& folder, const char16_t* sourcePath = u"") {
+  explicit PathsDocument(const PathsFolder& folder, const char16_t* sourcePath = u"", bool classPathsSet = true) {
     doc.EnsurePublishProfile();
     doc.SetPathName(CString::FromUtf8((folder.path / "movie.ksa").string()).GetString(), false);
     doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", sourcePath);
+    if (classPathsSet)
+      doc.WritePublishProfileString(u"Vector", u"AS3 External Library Paths", u"");
   }
   CSketchDoc doc;
 };
@@ -152,6 +157,7 @@ TEST(PackageManager, AnUnresolvableFirstEntryLeavesItsSeparatorAndFoldersCountOn
   unsaved.EnsurePublishProfile();
   const std::string src = (folder.path / "src").string();
   unsaved.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8("rel;" + src));
+  unsaved.WritePublishProfileString(u"Vector", u"AS3 External Library Paths", u"");
   AuthASCPackageManager manager(&unsaved, true);
   manager.Init();
   EXPECT_EQ(manager.sourcePath.ToUtf8(), ";" + src) << "no folder to resolve a relative entry against";
@@ -165,6 +171,41 @@ TEST(PackageManager, AnUnresolvableFirstEntryLeavesItsSeparatorAndFoldersCountOn
   ASSERT_EQ(twice.sourceDirs.size(), 1u) << "the same folder ignoring case and the closing slash";
   EXPECT_EQ(twice.sourceDirs[0].ToUtf8(), src + "/");
   EXPECT_EQ(twice.sourcePath.ToUtf8(), src + ";" + upper + "/") << "both stay in the text";
+}
+
+// A profile whose class paths were never set (a new document's) reads with
+// the document's folder "." on its source path, and the compile looks
+// there: a class file beside the document is found. Once they are set, the
+// source path is theirs alone.
+TEST(PackageManager, AProfileWithoutClassPathsOfItsOwnLooksBesideTheDocument) {
+  PathsFolder folder;
+  folder.Write("Main.as");
+  folder.Write("src/game/Hero.as");
+  const std::string root = folder.path.string() + "/";
+  const std::string src = (folder.path / "src").string() + "/";
+  const struct {
+    const char* what;
+    const char16_t* packagePaths;
+    bool classPathsSet;
+    std::vector<std::string> dirs;
+  } cases[] = {
+      {"never set, empty", u"", false, {root}},
+      {"never set, a folder of its own", u"src", false, {src, root}},
+      {"never set, the folder already there", u"src;.", false, {src, root}},
+      {"set, empty", u"", true, {}},
+      {"set, a folder of its own", u"src", true, {src}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathsDocument doc(folder, c.packagePaths, c.classPathsSet);
+    AuthASCPackageManager manager(&doc.doc, true);
+    manager.Init();
+    std::vector<std::string> dirs;
+    for (const CString& dir : manager.sourceDirs)
+      dirs.push_back(dir.ToUtf8());
+    EXPECT_EQ(dirs, c.dirs);
+    EXPECT_EQ(manager.ClassDefinitionExists("Main"), !c.classPathsSet);
+  }
 }
 
 TEST(PackageManager, ClassesOfWalkedFoldersWinAndAFolderOfUnknownFilesIsSearchedPerQuery) {

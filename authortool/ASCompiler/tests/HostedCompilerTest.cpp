@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -657,22 +659,13 @@ TEST_F(HostedCompiler, TheRunningCompileTellsWhetherALibraryDefinesAClass) {
   SetAuthASCDozadeFactory(nullptr);
 }
 
-TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
-  Start();
-  AuthASCJNIDozade dozade(&driver);
-  ASSERT_TRUE(dozade.Init());
-  // A movie of one DoABC block compiled here.
-  AuthASCJNIDozade::Install();
-  Timeline(u"Dump_ksa.MainTimeline", "stop();");
-  BytesInfoList blocks;
-  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
-  ASSERT_EQ(blocks.size(), 1u);
+// A movie of one frame whose only code is the block, under the name.
+std::string MovieOfOneBlock(const std::string& name, const BytesInfo& block) {
   std::string body;
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i)
       body.push_back(static_cast<char>(v >> (8 * i)));
   };
-  const std::string name = "Dump_ksa.MainTimeline";
   std::string tag;
   tag.push_back(static_cast<char>((82 << 6 | 0x3F) & 0xFF));
   tag.push_back(static_cast<char>((82 << 6 | 0x3F) >> 8));
@@ -680,7 +673,7 @@ TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
   for (int i = 0; i < 4; ++i)
     payload.push_back(i == 0 ? 1 : 0);
   payload += name + '\0';
-  payload.append(reinterpret_cast<const char*>(blocks[0]->bytes.get()), blocks[0]->length);
+  payload.append(reinterpret_cast<const char*>(block.bytes.get()), block.length);
   body = tag;
   u32(static_cast<uint32_t>(payload.size()));
   body += payload;
@@ -694,19 +687,70 @@ TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
   for (int i = 0; i < 4; ++i)
     movie.push_back(static_cast<char>(total >> (8 * i)));
   movie += header + body;
-  const fs::path swf = fs::path(getenv("KESTO_TEST_ROOT")) / "dump.swf";
-  const fs::path dump = fs::path(getenv("KESTO_TEST_ROOT")) / "dump.txt";
-  std::ofstream(swf, std::ios::binary) << movie;
+  return movie;
+}
+
+// The compiler's dump of a movie of the block (written as `stem`.swf and
+// `stem`.txt in the test's folder); empty when the dump fails.
+std::string DumpOfOneBlock(AuthASC& driver, const std::string& name, const BytesInfo& block, const std::string& stem) {
+  const fs::path swf = fs::path(getenv("KESTO_TEST_ROOT")) / (stem + ".swf");
+  const fs::path dump = fs::path(getenv("KESTO_TEST_ROOT")) / (stem + ".txt");
+  std::ofstream(swf, std::ios::binary) << MovieOfOneBlock(name, block);
   AuthASCJNIDozade reader(&driver);
-  ASSERT_TRUE(reader.Init());
-  ASSERT_TRUE(reader.ASC_DumpSwf(swf.string(), dump.string()));
+  if (!reader.Init() || !reader.ASC_DumpSwf(swf.string(), dump.string()))
+    return std::string();
   std::ifstream in(dump);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
+  Start();
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  // A movie of one DoABC block compiled here.
+  AuthASCJNIDozade::Install();
+  Timeline(u"Dump_ksa.MainTimeline", "stop();");
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::string text = DumpOfOneBlock(driver, "Dump_ksa.MainTimeline", *blocks[0], "dump");
   EXPECT_NE(text.find("flags 1 name Dump_ksa.MainTimeline"), std::string::npos) << text;
   EXPECT_NE(text.find("MainTimeline"), std::string::npos) << text;
   EXPECT_NE(text.find(playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip"), std::string::npos) << text;
   EXPECT_NE(text.find("addFrameScript"), std::string::npos) << text;
-  EXPECT_FALSE(reader.ASC_DumpSwf("/nonexistent/movie.swf", dump.string()));
+  AuthASCJNIDozade reader(&driver);
+  ASSERT_TRUE(reader.Init());
+  EXPECT_FALSE(reader.ASC_DumpSwf("/nonexistent/movie.swf", (fs::path(getenv("KESTO_TEST_ROOT")) / "dump.txt").string()));
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// With Omit Trace Actions the code no longer looks the global trace
+// function up, however it is reached; the calls' arguments stay.
+TEST_F(HostedCompiler, OmitTraceActionsLeavesNoLookUpOfTheTraceFunction) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  Timeline(u"Quiet_ksa.MainTimeline", "trace(\"said\"); var say:Function = trace; say(\"again\"); stop();");
+  for (const int flags : {0, static_cast<int>(kASCFlagOmitTrace)}) {
+    SCOPED_TRACE(flags);
+    BytesInfoList blocks;
+    ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, flags));
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::string text = DumpOfOneBlock(driver, "Quiet_ksa.MainTimeline", *blocks[0], "quiet");
+    ASSERT_NE(text.find("addFrameScript"), std::string::npos) << text;
+    std::istringstream lines(text);
+    int lookUps = 0;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string index, op, operand;
+      words >> index >> op >> operand;
+      lookUps += op == "getlex" && operand == "trace" ? 1 : 0;
+    }
+    EXPECT_EQ(lookUps, flags == 0 ? 2 : 0) << text;
+    for (const char* kept : {"\"said\"", "\"again\"", "stop"})
+      EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  }
+  EXPECT_EQ(driver.errorCount, 0);
   SetAuthASCDozadeFactory(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicASObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Panels/AccessibleInfo.h"
@@ -284,6 +285,64 @@ TEST(AccessibilityExporter, TheMoviesSettingsAndUnnamedInstances) {
                     "this.root.accessibilityProperties.name = \"My \\\"movie\\\"\\n\";\n"));
   EXPECT_TRUE(t.Names().empty());
   EXPECT_EQ(unnamed[0]->givenName, nullptr);
+}
+
+// Each kind of instance with a name and settings: clips, buttons and
+// editable fields set their own properties under their own name (not the
+// placement's); a graphic, static text or an unnamed one sets nothing.
+TEST(AccessibilityExporter, NamedInstancesSetTheirOwnProperties) {
+  struct Case {
+    const char* what;
+    int behaviour;  // a symbol's: 0 graphic, 1 button, 2 clip; -1 a text field
+    bool editable;
+    const char16_t* name;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a clip", 2, false, u"menu", true},          {"a button", 1, false, u"menu", true},
+      {"a graphic", 0, false, u"menu", false},      {"an unnamed clip", 2, false, u"", false},
+      {"an input field", -1, true, u"menu", true},  {"a static field", -1, false, u"menu", false},
+      {"an unnamed input field", -1, true, u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Timeline t(5, 10);
+    CPicSymbol symbol(false);
+    CPicText text(0);
+    CPicObj* object = &symbol;
+    if (c.behaviour >= 0) {
+      symbol.SetBehavior(2);
+      symbol.SetInstanceName(c.name);
+      symbol.SetBehavior(c.behaviour);
+    } else {
+      object = &text;
+      text.editFlags |= CPicText::kEditable;
+      text.SetInstanceName(c.name);
+      if (!c.editable)
+        text.editFlags &= ~CPicText::kEditable;
+    }
+    object->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, u"Intro", u"The \"intro\" menu", u"Ctrl+I", u"",
+                                                           false, false);
+    // The placement's name is the exporter's, which the record does not use.
+    auto chain = t.placements.Chain(t.scene, 0, 4, u"__id3_", object);
+    auto* exporter = static_cast<AccessibilityExporter*>(
+        t.map.GetScriptExporterForFactory(&AccessibilityExporterFactory::s_singleton));
+    ASSERT_NE(exporter, nullptr);
+    for (MObject* p : chain)
+      exporter->AddObject(p);
+    exporter->ExportAllScripts(&t.context);
+    if (!c.written) {
+      EXPECT_TRUE(t.Names().empty());
+      continue;
+    }
+    ASSERT_EQ(t.Names().size(), 1u) << "one function for the chain";
+    EXPECT_EQ(t.Body(t.Names()[0]),
+              Runtime("import kesto.accessibility.AccessibilityProperties;\n"
+                      "menu.accessibilityProperties = new AccessibilityProperties ();\n"
+                      "menu.accessibilityProperties.name = \"Intro\";\n"
+                      "menu.accessibilityProperties.description = \"The \\\"intro\\\" menu\";\n"
+                      "menu.accessibilityProperties.shortcut = \"Ctrl+I\";\n"));
+  }
 }
 
 // A component at its defaults all along writes nothing and gives its name

@@ -94,6 +94,34 @@ QImage GrabShowingRed(AppWindowHarness& h, int x, int y)
     return grab;
 }
 
+// Replaces the first `from` in the file with `to`; false when it is not there.
+bool ReplaceInFile(const fs::path& file, const std::string& from, const std::string& to)
+{
+    std::string text = FileBytes(file);
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
+    return true;
+}
+
+// Control > Test Movie (Ctrl+Enter), then the Output panel until it has a
+// line holding `awaited`; false when no movie was published at `movie`.
+// `all` gets every line, for messages.
+bool TestMovieUntil(AppWindowHarness& h, const OutputLines& output, const fs::path& movie, const std::string& awaited,
+                    std::string& all)
+{
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    if (!fs::exists(movie))
+        return false;
+    for (int i = 0; i < 30 && output.Containing(awaited).empty(); ++i)
+        h.SettleUntil([&] { return !output.Containing(awaited).empty(); });
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    return true;
+}
+
 } // namespace
 
 TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
@@ -181,6 +209,58 @@ TEST(TestMovieWindow, TheDocumentClassOfHelloAS3TracesBeforeItsFirstFrame)
     EXPECT_EQ(traced, (std::vector<std::string>{"hello as3", "frame1"}));
 }
 
+// The Access example in the Test Movie window: the instance menu's
+// accessibility settings reach the movie, where a frame script of the main
+// timeline reads them; a script makes its own properties without an import.
+TEST(TestMovieWindow, TheAccessExamplesInstanceCarriesItsAccessibilityProperties)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-access");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Access", folder / "Access", fs::copy_options::recursive);
+    const std::string script =
+        "var own:AccessibilityProperties = new AccessibilityProperties(); own.name = \"own\";"
+        " trace(\"menu \" + menu.accessibilityProperties.name + \" / \" + menu.accessibilityProperties.description);"
+        " trace(\"made \" + own.name); stop();";
+    ASSERT_TRUE(ReplaceInFile(folder / "Access" / "DOMDocument.xml", "lastFrameFlag=\"false\"><elements>",
+                              "lastFrameFlag=\"false\"><Actionscript scriptPath=\"\"><property59><![CDATA[" + script +
+                                  "]]></property59></Actionscript><elements>"));
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Access" / "Access.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    std::string all;
+    ASSERT_TRUE(TestMovieUntil(h, output, folder / "Access.swf", "made ", all));
+    EXPECT_EQ(output.Count("menu Intro / The introduction menu"), 1u) << all;
+    EXPECT_EQ(output.Count("made own"), 1u) << all;
+}
+
+// A profile with Omit Trace Actions on: the HelloAS3 movie runs its
+// document class and its frame script (which draws a red square) without
+// printing a line.
+TEST(TestMovieWindow, WithOmitTraceActionsTheMoviePrintsNoTrace)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-omit-trace");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", folder / "HelloAS3", fs::copy_options::recursive);
+    const fs::path document = folder / "HelloAS3";
+    ASSERT_TRUE(ReplaceInFile(document / "PublishSettings.xml", "<OmitTraceActions>0</OmitTraceActions>",
+                              "<OmitTraceActions>1</OmitTraceActions>"));
+    ASSERT_TRUE(ReplaceInFile(document / "DOMDocument.xml", "trace(\"frame1\"); stop();",
+                              "var say:Function = trace; say(\"said\"); trace(\"frame1\", trace(\"inner\"));"
+                              " graphics.beginFill(0xFF0000); graphics.drawRect(0, 0, 50, 50); stop();"));
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(document / "HelloAS3.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
+    h.SettleUntil([] { return TestedPlayer() != nullptr; });
+    ASSERT_TRUE(TestedPlayer());
+    const QImage grab = GrabShowingRed(h, 20, 20);
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(grab.pixel(20, 20) & 0xFFFFFF, 0xFF0000u) << "the frame script ran past its traces";
+    for (const char* line : {"hello as3", "frame1", "frame1 undefined", "inner", "said"})
+        EXPECT_EQ(output.Count(line), 0u) << line;
+}
+
 // A component in the Test Movie window: the Media example's car clip,
 // linked to ui.Knob (its class file beside the document), exported as a SWC
 // and imported into HelloAS3 as a compiled clip placed on its stage; the
@@ -240,13 +320,8 @@ TEST(TestMovieWindow, ACompiledClipOfAnExportedComponentRunsItsConstructor)
     ASSERT_TRUE(instance);
     hello->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
     h.Settle();
-    h.Key(Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(fs::exists(folder / "HelloAS3.swf"));
-    for (int i = 0; i < 30 && output.Count("frame1") == 0; ++i)
-        h.SettleUntil([&] { return output.Count("frame1") > 0; });
     std::string all;
-    for (const std::string& line : output.lines)
-        all += line + "\n";
+    ASSERT_TRUE(TestMovieUntil(h, output, folder / "HelloAS3.swf", "frame1", all));
     EXPECT_EQ(output.Count("a knob is made"), 1u) << all;
     EXPECT_EQ(output.Count("frame1"), 1u) << all;
 }

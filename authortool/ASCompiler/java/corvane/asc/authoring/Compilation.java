@@ -603,6 +603,8 @@ final class Compilation {
             byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes(), (main.flags & MainCompilerPlug.FLAG_DEBUG) != 0);
             if (bytes == null)
                 continue;
+            if ((main.flags & MainCompilerPlug.FLAG_OMIT_TRACE) != 0)
+                bytes = TraceOmission.apply(bytes);
             ClassSource source = own.get(unit);
             List<String> names = unit.getQualifiedNames();
             String className = source != null ? source.className : names.isEmpty() ? unit.getName() : names.get(0);
