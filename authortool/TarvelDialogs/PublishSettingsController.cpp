@@ -20,6 +20,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -152,7 +153,8 @@ void ExportPublishProfile(model::PublishSettingsModel* model)
     std::error_code error;
     std::filesystem::create_directories(GetPublishProfilesFolder().ToUtf8(), error);
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileSaveAsDialog(request);
-    if (!result.chosen || result.paths.empty() || !model->GetDocument())
+    if (!result.chosen || result.paths.empty() || !model->GetDocument() ||
+        !SketchUtilities::MayReplaceChosenFile(result.paths.front(), result.extensionAdded, request.title))
         return;
     // Written beside the chosen file and renamed over it.
     CPublishProfile::SaveCurrentProfileXMLToDisk(model->GetDocument(), CString(result.paths.front()));
