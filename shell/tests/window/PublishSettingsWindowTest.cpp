@@ -17,6 +17,7 @@
 #include "Dialogs/ItemTree.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/ConfigurationFolders.h"
+#include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "nubraui/controls/Dialog.h"
@@ -324,7 +325,8 @@ TEST(PublishSettingsWindow, AnOutputOutsideTheDocumentsFolderIsAskedAboutOnceAft
 // extension "My" of the user's External Libraries, whose OpenSettingDialog
 // the test gives. The movie page shows "Player Settings..." for it and not
 // for a shipped player; the button runs OpenSettingDialog with the
-// document's and the movie's addresses and the object's version.
+// document's and the movie's addresses and the object's version. A drawing
+// never saved gives its title as its address.
 TEST(PublishSettingsWindow, ATargetWithASettingsDialogShowsPlayerSettingsWhichRunsIt)
 {
     const fs::path configuration =
@@ -379,6 +381,21 @@ TEST(PublishSettingsWindow, ATargetWithASettingsDialogShowsPlayerSettingsWhichRu
     JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
     const std::string folder = "file://" + scratch.string();
     EXPECT_EQ(result.ToUtf8(), folder + "/Shapes/Shapes.xks | " + folder + "/Shapes.swf | 1.5");
+
+    // A drawing never saved, aimed at the target: its title stands for
+    // where it is.
+    CSketchView* drawing = h.NewDrawing();
+    ASSERT_TRUE(drawing);
+    CSketchDoc* untitled = drawing->GetDocument();
+    untitled->WritePublishProfileString(u"Vector", u"External Player", u"SettingsTarget");
+    untitled->WritePublishProfileInt(u"Vector", u"Version", 13);
+    kestotest::ScriptedAlertHandler alerts;
+    ASSERT_TRUE(tarvel::sketch_controller::DoVayloSettingsDialog(untitled));
+    JSInterp::ExecuteScript(scope, u"String(My.opened)", CString(u"settings.jsks"), 1, CString(), &result);
+    const std::string title = CString(untitled->GetTitle()).ToUtf8();
+    EXPECT_EQ(result.ToUtf8(), "file://" + title + " | file://" + (fs::temp_directory_path() / title).string() +
+                                   ".swf | 1.5");
+    EXPECT_TRUE(alerts.texts.empty()) << "the movie's folder is there: nothing to reset";
 }
 
 } // namespace
