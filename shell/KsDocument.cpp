@@ -284,18 +284,10 @@ std::optional<File> KsDocument::GetSaveFileNameFromDialog()
         const fs::path chosen = FsPath(result.paths[0]);
         // The dialog asks about a file it was given, before it adds the
         // type's extension: a file of the name it made is asked about here.
-        if (result.extensionAdded && Exists(chosen)) {
-            CStringZ text;
-            text.ReplaceInString("$$$/IDS_SAVEAS_OVERWRITEPROMPT='@0' already exists.^nDo you want to replace it?",
-                                 CString(U16(chosen)));
-            const std::u16string title = Localized("$$$/IDS_SAVEAS=Save As");
-            const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
-                text.Str().c_str(), title.c_str(), alertstyle::kYesNo | alertstyle::kIconWarning, false);
-            if (answer != alertstyle::kAnswerYes) {
-                if (!refuse(chosen, chosen.parent_path()))
-                    return std::nullopt;
-                continue;
-            }
+        if (!SketchUtilities::MayReplaceChosenFile(U16(chosen), result.extensionAdded, request.title)) {
+            if (!refuse(chosen, chosen.parent_path()))
+                return std::nullopt;
+            continue;
         }
         fs::path target = chosen;
         fs::path remembered = chosen.parent_path();

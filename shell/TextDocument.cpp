@@ -220,7 +220,8 @@ std::optional<File> TextDocument::GetSaveFileNameFromDialog()
     if (!request.initialFolder.empty() && !fs::is_directory(UTF16to8(request.initialFolder), error))
         request.initialFolder.clear();
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileSaveAsDialog(request);
-    if (!result.chosen)
+    if (!result.chosen || result.paths.empty() ||
+        !SketchUtilities::MayReplaceChosenFile(result.paths[0], result.extensionAdded, request.title))
         return std::nullopt;
     const std::u16string folder = UTF8to16(fs::path(UTF16to8(result.paths[0])).parent_path().string());
     KSPreferences::WriteProfileString(u"Settings", u"lastScriptFileOpenDirectory", folder.c_str());

@@ -47,6 +47,9 @@ public:
     static constexpr int kAccepted = 1;
     static constexpr int kCancelled = 2;
     static constexpr int kNoControls = 3;
+    // The largest width or height in pixels a description gives a control,
+    // and that its measured texts and rows make it.
+    static constexpr float kMaxPixels = 10000;
 
     // `parentWindow` is the platform handle of the window the dialog shows
     // over (null: the front's choice); `doc` may be null.

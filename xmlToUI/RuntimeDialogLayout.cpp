@@ -159,8 +159,8 @@ void CRuntimeDialog::SetCustomItemSize(LayoutItem& item)
     default:
         break;
     }
-    item.width = std::min(item.width, 10000.0f);
-    item.height = std::min(item.height, 16000.0f);
+    item.width = std::min(item.width, kMaxPixels);
+    item.height = std::min(item.height, kMaxPixels);
 }
 
 void CRuntimeDialog::SyncLayoutNodeMinWidth(LayoutNode* node)

@@ -18,7 +18,7 @@ namespace xmltoui {
 
 namespace {
 
-constexpr float kMaxPixels = 10000;
+constexpr float kMaxPixels = CRuntimeDialog::kMaxPixels;
 constexpr int kMaxRows = 1000;
 
 bool Refuse(DescriptionRefusal& refusal, const char* key, int line = 0)

@@ -801,6 +801,10 @@ public:
     // Makes a text the one being edited (null ends text editing) and tells
     // the tool machine.
     void ActivateText(CPicObj* text);
+    // Ends the editing of rich text (ActivateText(null)) when the view's
+    // live stage reports a rich text container being edited; classic text
+    // being edited stays so.
+    void EndRichTextEditing();
     void EndActiveTextEditing() override { ActivateText(nullptr); }
     // Set by the swatch popup while it (or its colour dialog) is open over
     // the edited text; cleared when it closes.

@@ -10,6 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePlayer.h"
 
 namespace {
 
@@ -65,10 +66,22 @@ void CSketchView::SetOnionMode(int mode)
 {
     if (mode == m_onionMode)
         return;
+    // Rich text being edited stops being edited: its editor stands on the
+    // one frame it was entered at, which the new mode may no longer show
+    // alone.
+    EndRichTextEditing();
     m_onionMode = mode;
     InvalidateBufferRect(nullptr);
     InvalidateWindow();
     DrawStage(false);
+}
+
+void CSketchView::EndRichTextEditing()
+{
+    IStagePlayer* player = GetStagePlayer(false);
+    int start = 0, end = 0;
+    if (player && player->GetActiveVeldsparTextSelection(this, start, end))
+        ActivateText(nullptr);
 }
 
 void CSketchView::SetOnionMarkers(int first, int last)

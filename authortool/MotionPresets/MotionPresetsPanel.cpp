@@ -430,7 +430,8 @@ void MotionPresetsPanelController::OnOptionsExport()
     request.filters = PresetFilter();
     request.suggestedName = row->fileName.Str();
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileSaveAsDialog(request);
-    if (result.chosen && !result.paths.empty())
+    if (result.chosen && !result.paths.empty() &&
+        SketchUtilities::MayReplaceChosenFile(result.paths.front(), result.extensionAdded, request.title))
         CopyEntry(row->GetFullPath(), CString(result.paths.front()), true);
 }
 

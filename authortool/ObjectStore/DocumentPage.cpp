@@ -469,10 +469,7 @@ void CDocumentPage::AddRef()
     // keeps the first one's); what the exception says when the reader left
     // none.
     auto damaged = [this](const CException& e) {
-        DeleteContent();
-        m_contentDamaged = true;
-        if (m_damageReason.IsEmpty())
-            m_damageReason = e.GetErrorMessage();
+        MarkStoredContentUnread(e.GetErrorMessage());
         ReportLoadFailure();
     };
     try {
@@ -522,6 +519,14 @@ void CDocumentPage::Release()
     --m_refCount;
     if (!m_model || !m_model->KeepPagesLoaded())
         Flush();
+}
+
+void CDocumentPage::MarkStoredContentUnread(const CString& reason)
+{
+    DeleteContent();
+    m_contentDamaged = true;
+    if (m_damageReason.IsEmpty())
+        m_damageReason = reason;
 }
 
 void CDocumentPage::DeleteContent()

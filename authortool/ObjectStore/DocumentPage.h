@@ -357,6 +357,11 @@ public:
     // content could not be read (naming the scene, or the symbol's library
     // path), so that the save does not replace the stored page.
     void ReportDamagedContentSave() const;
+    // The stored content could not be read (`reason`: the reader's words,
+    // naming the file and line): the page holds no content and counts as
+    // damaged, as a failed read on first use leaves it. A reason given
+    // before is kept.
+    void MarkStoredContentUnread(const CString& reason);
     // The name messages give the page: the scene's name, or the symbol's
     // library path.
     CString GetNameForMessages() const;

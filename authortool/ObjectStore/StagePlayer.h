@@ -23,6 +23,7 @@ class CPicMorphShape;
 class CPicObj;
 class CPicPage;
 class CPicShape;
+class CPicVeldsparText;
 class CStagePlayerView;
 class GraphicEffectInstance;
 class SharedQXBitmap;
@@ -206,6 +207,13 @@ public:
     virtual bool DrawsEverySelection() const { return false; }
     // A point of a view's stage taken into the level it edits in place.
     virtual SPOINT AdjustPointForInPlaceEditMatrix(CStagePlayerView* view, const SPOINT& point) { return point; }
+    // The rich text container the view edits, its selection's start and
+    // end (in the container's text) in the outputs; null, the outputs
+    // untouched, when the view edits no rich text.
+    virtual CPicVeldsparText* GetActiveVeldsparTextSelection(CStagePlayerView* view, int& start, int& end)
+    {
+        return nullptr;
+    }
 
     // ----- Display-object operations of the shape objects.
     // A script object of the class made with the arguments (after the

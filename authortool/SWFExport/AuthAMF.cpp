@@ -57,7 +57,11 @@ bool NativeObjectOutput::WriteAmf(const char* utf8) {
     Byte(0x01);
     return true;
   }
-  const size_t length = std::strlen(utf8);
+  return WriteAmf(std::string_view(utf8));
+}
+
+bool NativeObjectOutput::WriteAmf(std::string_view utf8) {
+  const size_t length = utf8.size();
   if (length > kMaxTextBytes)
     return false;
   Byte(0x06);
@@ -65,7 +69,7 @@ bool NativeObjectOutput::WriteAmf(const char* utf8) {
     Byte(0x01);
   } else {
     WriteU29(static_cast<uint32_t>((length << 1) | 1));
-    Write(reinterpret_cast<const uint8_t*>(utf8), static_cast<unsigned>(length));
+    Write(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<unsigned>(length));
   }
   Counted();
   if (m_depth == 0)
@@ -74,7 +78,11 @@ bool NativeObjectOutput::WriteAmf(const char* utf8) {
 }
 
 bool NativeObjectOutput::WriteString(const char* utf8) {
-  const size_t length = utf8 ? std::strlen(utf8) : 0;
+  return WriteString(utf8 ? std::string_view(utf8) : std::string_view());
+}
+
+bool NativeObjectOutput::WriteString(std::string_view utf8) {
+  const size_t length = utf8.size();
   if (length > kMaxTextBytes)
     return false;
   if (length == 0) {
@@ -82,7 +90,7 @@ bool NativeObjectOutput::WriteString(const char* utf8) {
     return true;
   }
   WriteU29(static_cast<uint32_t>((length << 1) | 1));
-  Write(reinterpret_cast<const uint8_t*>(utf8), static_cast<unsigned>(length));
+  Write(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<unsigned>(length));
   return true;
 }
 
@@ -136,13 +144,16 @@ void AuthAMF_Imp::WritePersistentData(const std::vector<CString>& keys, const CP
 bool AuthAMF_Imp::_WritePropName(const CString& name) {
   if (!m_recorder || name.IsEmpty())
     return false;
-  return WriteString(name.ToUtf8().c_str());
+  const std::string utf8 = name.ToUtf8();
+  return WriteString(std::string_view(utf8));
 }
 
 bool AuthAMF_Imp::WriteProperty(const CString& name, const CString& value) {
   if (!m_recorder || !_WritePropName(name))
     return false;
-  return WriteAmf(value.ToUtf8().c_str());
+  // The whole text, a NUL in it too.
+  const std::string utf8 = value.ToUtf8();
+  return WriteAmf(std::string_view(utf8));
 }
 
 // ---- Which items travel -------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "SWFExport/SRECORD.h"
@@ -55,9 +56,12 @@ class NativeObjectOutput {
   // nothing written, for a text of 2^28 bytes or more, which a length
   // field cannot carry.
   bool WriteAmf(const char* utf8);
+  // Marker 0x06 and the text, all its bytes (a NUL among them).
+  bool WriteAmf(std::string_view utf8);
   // A member name (no marker); null or empty writes 0x01. False, nothing
   // written, for a name of 2^28 bytes or more.
   bool WriteString(const char* utf8);
+  bool WriteString(std::string_view utf8);
 
   int ValuesWritten() const { return m_valuesWritten; }
   NativeAmfContext* Context() const { return m_context; }

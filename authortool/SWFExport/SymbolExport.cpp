@@ -101,7 +101,8 @@ void CSymbolExport::PromptUserForPath(const CString& extension) {
   if (!initialFolder.IsEmpty() && SketchUtilities::IsFolder(initialFolder))
     request.initialFolder = initialFolder.Str();
   const FileDialogResult result = OS_FileSaveAsDialog(request);
-  if (!result.chosen || result.paths.empty())
+  if (!result.chosen || result.paths.empty() ||
+      !SketchUtilities::MayReplaceChosenFile(result.paths.front(), result.extensionAdded, request.title))
     return;
   const CString chosen(result.paths.front());
   m_exportFolder = FolderOf(chosen);

@@ -17,6 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicVeldsparDozade.h"
+#include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/StageDisplayObject.h"
 #include "ObjectStore/StageFilterScripts.h"
 #include "Preferences/KSPreferences.h"
@@ -2518,4 +2519,15 @@ void CStagePlayer::LoadText(StageDisplayObject* display, CPicObj* text)
     const std::string key = "text:" + std::to_string(GetMemoryManager().GetStagePlayerIDForPicObj(text));
     QXAtom a[3] = {mStagePlayerObject, display->Atom(), StringToAtom(key.c_str(), false)};
     InvokeBoundMethod(BoundRootMethod("LoadText"), 2, a);
+}
+
+CPicVeldsparText* CStagePlayer::GetActiveVeldsparTextSelection(CStagePlayerView* view, int& start, int& end)
+{
+    CPicObj* text = view ? view->ActiveText() : nullptr;
+    if (!text || !text->IsPicVeldsparText())
+        return nullptr;
+    auto* rich = static_cast<CPicVeldsparText*>(text);
+    start = VeldsparDozade::getStartSelection(rich);
+    end = VeldsparDozade::getEndSelection(rich);
+    return rich;
 }

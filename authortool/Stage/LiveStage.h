@@ -594,6 +594,7 @@ public:
     long ChildCount(QXAtom parent) override;
     bool ApplyFilters(QXAtom object, const GraphicEffectInstance* effects) override;
     bool ToolsAllowShapeHighlight() const override { return toolsAllowShapeHighlight; }
+    CPicVeldsparText* GetActiveVeldsparTextSelection(CStagePlayerView* view, int& start, int& end) override;
     bool FloaterHighlight() const override { return floaterHighlight; }
     bool StrokeAllowance() const override { return strokeAllowance; }
     // The tools' and preferences' switches the shape objects read.

@@ -276,9 +276,9 @@ void PublishPageSWFModel::OnPlayerMayHaveChanged(bool userChange, int index, con
         m_valueChanges |= kCompression;
         m_enableChanges |= kCompression;
     }
-    // The runtime settings of a custom target need the script host; until
-    // it is there the button stays off.
-    m_playerSettingsAvailable = false;
+    // Only a target whose publish object brings a settings dialog has
+    // settings to show.
+    m_playerSettingsAvailable = library && !library->m_publishObject2ID.IsEmpty();
     m_enableChanges |= kPlayerSettings;
     UpdateLocalSecurity(library);
     UpdateHardwareAccel(library);

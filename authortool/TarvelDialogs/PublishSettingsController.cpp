@@ -1,6 +1,7 @@
 #include "TarvelDialogs/PublishSettingsController.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <string>
 
@@ -19,7 +20,12 @@
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/CStringZ.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "JavaScript/Interp/JsksDoc.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/URI.h"
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -152,7 +158,8 @@ void ExportPublishProfile(model::PublishSettingsModel* model)
     std::error_code error;
     std::filesystem::create_directories(GetPublishProfilesFolder().ToUtf8(), error);
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileSaveAsDialog(request);
-    if (!result.chosen || result.paths.empty() || !model->GetDocument())
+    if (!result.chosen || result.paths.empty() || !model->GetDocument() ||
+        !SketchUtilities::MayReplaceChosenFile(result.paths.front(), result.extensionAdded, request.title))
         return;
     // Written beside the chosen file and renamed over it.
     CPublishProfile::SaveCurrentProfileXMLToDisk(model->GetDocument(), CString(result.paths.front()));
@@ -259,9 +266,46 @@ CString VayloSettingsScript(const CString& object, const CString& documentURI, c
     return script;
 }
 
-bool DoVayloSettingsDialog(CSketchDoc*)
+bool DoVayloSettingsDialog(CSketchDoc* document)
 {
-    return false;
+    if (!document)
+        return false;
+    CPubFormatsProperties formats;
+    formats.Init(document);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    if (!CPubFormatsProperties::ValidFilePath(formats.fileName[CPubFormatsProperties::kSwf]) &&
+        !alerts::WarnToResetPublishTargets(document, &formats, true))
+        return false;
+    // Both locations go into the script escaped, so neither can end its
+    // string literals.
+    auto address = [](const CString& path) {
+        if (path.IsEmpty())
+            return CString();
+        CURI uri;
+        uri.LocalPathToURI(path);
+        return uri.ToString(false);
+    };
+    const CString location = document->GetPathName().IsEmpty() ? document->GetTitle() : document->GetPathName();
+    PlayerManager* players = PlayerManager::Instance();
+    const CString script = VayloSettingsScript(players->CustomPlayerPublishObject2ID(document), address(location),
+                                               address(formats.fileName[CPubFormatsProperties::kSwf]),
+                                               players->CustomPlayerPublishObject2Version(document));
+    JSInterp* host = JSInterp::GetInstance();
+    if (script.IsEmpty() || !host)
+        return false;
+    // A scope of no document of its own; the run is one undoable step of
+    // the document in front, and the script host reports its errors.
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    if (!scope || !scope->OpenJsksDoc())
+        return false;
+    JsksDoc* const previous = host->GetCurrentScope();
+    host->SetCurrentScope(scope.get());
+    CString result;
+    host->RunCommand(script.Str(), u"Vaylo_OpenSettingDialog.jsks", &result, true);
+    host->SetCurrentScope(previous);
+    scope->CloseJsksDoc();
+    return true;
 }
 
 } // namespace tarvel::sketch_controller

@@ -52,7 +52,11 @@ void ApplyDuplicateProfileChanges(model::DuplicateProfileDialogModel* model);
 // the publish object is a dotted identifier.
 CString VayloSettingsScript(const CString& object, const CString& documentURI, const CString& movieURI,
                             const CString& version);
-// Needs the script host, which is not there yet: answers false.
+// Opens the settings dialog of the document's target player: runs its
+// publish object's OpenSettingDialog with the document's and the movie's
+// addresses and the object's version, once the movie's folder exists (or
+// the user had the targets reset). False when nothing was run: no
+// document, the reset refused, or a target without a publish object.
 bool DoVayloSettingsDialog(CSketchDoc* document);
 
 } // namespace tarvel::sketch_controller

@@ -981,6 +981,8 @@ OnionHitCapture::OnionHitCapture(TarvelTrackControl* control, const nubraui::ui:
     mView->Stop();
     CPicPage* page = mView->PageObj();
     mPageFrameCount = page ? page->GetNumFrames(true) : 0;
+    // Rich text being edited stops being edited while the markers move.
+    mView->EndRichTextEditing();
     const int limit = control->mStartFrame + control->mVisibleFrameCount < mPageFrameCount
                           ? control->mStartFrame + control->mVisibleFrameCount
                           : mPageFrameCount - 1;

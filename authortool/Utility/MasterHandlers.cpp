@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -103,6 +105,18 @@ int DisplayMessageBoxWithTitle(const char16_t* text, const char16_t* title, unsi
 {
     return kestoprocore::alerts::GetMasterAlertHandler().DisplayAlertWithTitle(text ? text : u"", title ? title : u"",
                                                                               flags, force);
+}
+
+bool MayReplaceChosenFile(const std::u16string& path, bool extensionAdded, const std::u16string& title)
+{
+    std::error_code error;
+    if (!extensionAdded || path.empty() || !std::filesystem::exists(std::filesystem::path(path), error))
+        return true;
+    const std::u16string* const values[10] = {&path};
+    const std::u16string text = ReplacePlaceholders(
+        LoadLocalizedText("$$$/IDS_SAVEAS_OVERWRITEPROMPT='@0' already exists.^nDo you want to replace it?"), values);
+    return DisplayMessageBoxWithTitle(text.c_str(), title.c_str(), alertstyle::kYesNo | alertstyle::kIconWarning,
+                                      false) == alertstyle::kAnswerYes;
 }
 
 }  // namespace SketchUtilities

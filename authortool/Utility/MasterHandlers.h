@@ -64,6 +64,15 @@ int DisplayMessageBox(const char* key, unsigned flags, bool force);
 int DisplayMessageBox(const char16_t* text, unsigned flags, bool force);
 int DisplayMessageBoxWithTitle(const char* key, const char* titleKey, unsigned flags, bool force);
 int DisplayMessageBoxWithTitle(const char16_t* text, const char16_t* title, unsigned flags, bool force);
+
+// Whether the file a Save dialog chose may be written. A dialog asks about
+// replacing the name it was given, before it adds the chosen type's
+// extension; when it added one (`extensionAdded`) and a file of the full
+// name exists, this asks "'@0' already exists. Do you want to replace it?"
+// (Yes and No, the warning icon) under `title`: only Yes lets it be
+// written. Without an added extension, or with nothing there, it asks
+// nothing and answers true.
+bool MayReplaceChosenFile(const std::u16string& path, bool extensionAdded, const std::u16string& title);
 }  // namespace SketchUtilities
 
 namespace kestoprocore::ui {

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -789,13 +791,16 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
     ++gIncludeDepth;
     const CString hrefText = CString::FromUtf8(href);
     CKestoXKSHandler nested(m_pModel, m_pXKSFile, false, m_bClipboardDocument, hrefText.GetString());
+    const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
+    // Why the read stopped, when it did.
+    std::optional<std::string> failure;
     try {
-        const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
         xqelt::QELTError* e = m_pXKSFile ? m_pXKSFile->parseXMLFile(&nested, target.c_str()) : nullptr;
         if (e) {
             const char* message = e->m_message ? e->m_message : "";
             if (e->m_severity == xqelt::kQELTSeverityError) {
                 std::printf("XKS Reader - Error - %s\n\n", message);
+                failure = message;
                 throw e;
             }
             if (e->m_severity == xqelt::kQELTSeverityNonFatal)
@@ -805,8 +810,35 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
         }
     } catch (...) {
         m_xksParsingError = true;
+        if (!failure)
+            failure = std::string();
     }
     --gIncludeDepth;
+    if (failure) {
+        // The item holds what was read before the reader stopped: it is
+        // kept as damaged, so that neither a save nor a publish takes that
+        // for the stored item (one the read never reached is made for the
+        // instances that use it).
+        CLibraryItem* item = GetLibraryItemWithPath(path);
+        CDocumentPage* page = item && item->IsLibraryDocumentPage() ? static_cast<CDocumentPage*>(item) : nullptr;
+        if (!page && !item) {
+            const int kind = ModelSymbolKind(symbolType);
+            page = xksdoc::MakeSymbol(m_pModel, path, kind < 0 ? CDocumentPage::kMovieClip : kind, nullptr);
+            if (page) {
+                if (itemId && *itemId)
+                    page->SetID(TLibraryItemID(CString::FromUtf8(itemId), true));
+                m_LibraryItemMap[path] = page;
+                AddParentToPathList(path);
+            }
+        }
+        if (page) {
+            page->SetToDelayLoadFromXKS(href);
+            const std::string& why = *failure;
+            page->MarkStoredContentUnread(CString::FromUtf8(
+                why.empty() ? target + ": the reading stopped before its end"
+                            : (why.rfind(target, 0) == 0 ? why : target + ": " + why)));
+        }
+    }
     if (nested.HasVeldsparText())
         m_bHasVeldsparText = true;
     if (nested.HasArmature())

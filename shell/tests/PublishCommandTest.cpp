@@ -258,45 +258,56 @@ TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
 
 // A symbol that cannot be read leaves the movie without it: the publish
 // fails naming the symbol and what the reader found, and the movie an
-// earlier publish left at the output stays as it was.
+// earlier publish left at the output stays as it was. That holds for a
+// symbol read on first use (the Tween example's ball) and for one read as
+// the document opens (the Media example's sign).
 TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
 {
     struct Case {
         const char* what;
+        const char* example;
+        const char* symbol;
         std::function<void(const fs::path&)> damage;
         const char* reason;
     };
+    auto cutAfterStart = [](const char* name) {
+        return [name](const fs::path& file) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << "<DOMSymbolItem name=\"" << name << "\"><timeline><DOMTimeline name=";
+        };
+    };
+    auto cutInHalf = [](const fs::path& file) {
+        const std::string whole = ReadFile(file);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    };
+    auto remove = [](const fs::path& file) { fs::remove(file); };
     const Case cases[] = {
-        {"cut after its start",
-         [](const fs::path& file) {
-             std::ofstream(file, std::ios::binary | std::ios::trunc)
-                 << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
-         },
-         "LIBRARY/Ball.xml line 1"},
-        {"cut in half",
-         [](const fs::path& file) {
-             const std::string whole = ReadFile(file);
-             std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
-         },
-         "LIBRARY/Ball.xml line "},
-        {"missing", [](const fs::path& file) { fs::remove(file); }, "LIBRARY/Ball.xml: The file is not in the document."},
+        {"cut after its start", "Tween", "Ball", cutAfterStart("Ball"), "LIBRARY/Ball.xml line 1"},
+        {"cut in half", "Tween", "Ball", cutInHalf, "LIBRARY/Ball.xml line "},
+        {"missing", "Tween", "Ball", remove, "LIBRARY/Ball.xml: The file is not in the document."},
+        {"read at opening, cut after its start", "Media", "Sign", cutAfterStart("Sign"), "LIBRARY/Sign.xml line 1"},
+        {"read at opening, cut in half", "Media", "Sign", cutInHalf, "LIBRARY/Sign.xml line "},
+        {"read at opening, missing", "Media", "Sign", remove, "LIBRARY/Sign.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scratch scratch;
-        fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
-        c.damage(scratch.path / "Tween" / "LIBRARY" / "Ball.xml");
-        const fs::path out = scratch.path / "Tween.swf";
+        fs::copy(GeneratedExamples() / c.example, scratch.path / c.example, fs::copy_options::recursive);
+        c.damage(scratch.path / c.example / "LIBRARY" / (std::string(c.symbol) + ".xml"));
+        const fs::path out = scratch.path / (std::string(c.example) + ".swf");
         std::ofstream(out, std::ios::binary) << "earlier movie";
-        const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
+        const fs::path document = scratch.path / c.example / (std::string(c.example) + ".xks");
+        const auto [code, text] = Publish({document.string(), out.string()});
         EXPECT_EQ(code, 1) << text;
-        EXPECT_NE(text.find("the scene or item \"Ball\" could not be read: " + std::string(c.reason)), std::string::npos)
+        EXPECT_NE(text.find("the scene or item \"" + std::string(c.symbol) + "\" could not be read: " +
+                            std::string(c.reason)),
+                  std::string::npos)
             << text;
         EXPECT_EQ(text.find("published"), std::string::npos) << text;
         EXPECT_EQ(ReadFile(out), "earlier movie");
         // Nothing else is left beside it (no temporary movie).
         for (const auto& entry : fs::directory_iterator(scratch.path))
-            EXPECT_TRUE(entry.path() == out || entry.path() == scratch.path / "Tween") << entry.path();
+            EXPECT_TRUE(entry.path() == out || entry.path() == scratch.path / c.example) << entry.path();
     }
 }
 

@@ -44,6 +44,11 @@ TEST_F(LayoutTest, ControlsTakeTheirClassSizesAndMeasuredTexts)
         {u"<label id=\"c\" width=\"100\" value=\"aaaaaaaaaaaaaaaaaaaaaaaaa\"/>", 100, 44},
         {u"<choosefile id=\"c\" width=\"100\"/>", 300, 20},
         {u"<kesto id=\"c\" width=\"40\" height=\"30\"/>", 40, 30},
+        // Heights are held to 10,000 pixels as widths are: 1,000 rows of a
+        // list or a text box would be 16,000 and 18,000.
+        {u"<listbox id=\"c\" rows=\"1000\"/>", 20, 10000},
+        {u"<textbox id=\"c\" multiline=\"true\" rows=\"1000\"/>", 200, 10000},
+        {u"<kesto id=\"c\" width=\"40\" height=\"99999\"/>", 40, 10000},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::string(CString(c.control).ToUtf8()));

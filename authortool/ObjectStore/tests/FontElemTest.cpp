@@ -2,6 +2,8 @@
 // the embedding information, ids, renaming and the library's list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontMap.h"
 #include "History/Undo.h"
@@ -192,6 +194,48 @@ TEST_F(FontElemTest, UndoRestoresPathAndStyleAndMissingFontsAreScanned)
     doc.SetHasMissingFonts(false);
     CFontElem::ScanFontSymbols(&doc);
     EXPECT_TRUE(doc.HasMissingFonts());
+}
+
+// What an item embeds comes back with Undo: its included characters, its
+// ranges and its two flags, each changed alone and all together.
+TEST_F(FontElemTest, UndoRestoresTheEmbeddedCharactersRangesAndFlags)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CFontElem&)> change;
+    };
+    const Case cases[] = {
+        {"characters", [](CFontElem& f) { f.SetIncludedCharacters(u"xyz"); }},
+        {"no characters", [](CFontElem& f) { f.SetIncludedCharacters(u""); }},
+        {"ranges", [](CFontElem& f) { f.SetEmbedRanges(u"3|5"); }},
+        {"variants", [](CFontElem& f) { f.SetIncludeVariants(false); }},
+        {"compact font", [](CFontElem& f) { f.SetDefineFont4Symbol(true); }},
+        {"all", [](CFontElem& f) {
+             f.SetIncludedCharacters(u"q");
+             f.SetEmbedRanges(u"");
+             f.SetIncludeVariants(false);
+             f.SetDefineFont4Symbol(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFontElem* item = NewFontItemForTest(doc, u"Body", 7);
+        item->SetIncludedCharacters(u"ab");
+        item->SetEmbedRanges(u"1");
+        item->SetIncludeVariants(true);
+        {
+            CUndoTransaction step(nullptr);
+            CUndoTransaction::theUndo = &step;
+            ++CUndoTransaction::theUndoId;
+            item->SaveUndo();
+            CUndoTransaction::theUndo = nullptr;
+            c.change(*item);
+            step.Apply();
+        }
+        EXPECT_EQ(item->GetIncludedCharacters(), CString(u"ab"));
+        EXPECT_EQ(item->GetEmbedRanges(), CString(u"1"));
+        EXPECT_EQ(item->GetFlags(), uint32_t(CFontElem::kIncludeVariants));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
@@ -87,6 +88,39 @@ TEST(PersistentDataAMF, IntegersDoublesAndTextsAreEncodedAsAMF3) {
   twice.WriteAmf("ab");
   EXPECT_EQ(twice.Hex(), "06 05 61 62 06 05 61 62");
   EXPECT_TRUE(twice.context.IsZero());
+}
+
+// The writer of a placement, its bytes kept here instead of in a tag.
+class CapturedPlacement : public AuthAMF_Imp {
+ public:
+  explicit CapturedPlacement(ScriptRecorder* recorder) : AuthAMF_Imp(&context, recorder) {}
+  void Write(const uint8_t* bytes, unsigned length) override { out.insert(out.end(), bytes, bytes + length); }
+  std::string Hex() const {
+    std::string text;
+    char buffer[4];
+    for (uint8_t b : out) {
+      std::snprintf(buffer, sizeof buffer, "%s%02X", text.empty() ? "" : " ", b);
+      text += buffer;
+    }
+    return text;
+  }
+  NativeAmf::NativeAmfContext context;
+  std::vector<uint8_t> out;
+};
+
+// A NUL inside a text or a member name is one of its characters: the whole
+// text travels.
+TEST(PersistentDataAMF, ATextOrANameWithANulTravelsWhole) {
+  Captured raw;
+  EXPECT_TRUE(raw.WriteAmf(std::string_view("a\0b", 3)));
+  EXPECT_TRUE(raw.WriteString(std::string_view("c\0", 2)));
+  EXPECT_EQ(raw.Hex(), "06 07 61 00 62 05 63 00");
+  ScriptRecorder recorder;
+  CapturedPlacement placement(&recorder);
+  CPersistentData data;
+  data.AddDataItem(new CStringPersistentData(CString(std::u16string(u"t\0u", 3)), CString(std::u16string(u"a\0b", 3))));
+  placement.WritePersistentData({CString(std::u16string(u"t\0u", 3))}, &data);
+  EXPECT_EQ(placement.Hex(), "0A 0B 01 07 74 00 75 06 07 61 00 62 01");
 }
 
 CPersistentData* Data(std::vector<CPersistentDataItem*> items) {

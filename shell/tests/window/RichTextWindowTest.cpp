@@ -16,6 +16,8 @@
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
 
 #include <QImage>
 
@@ -273,6 +275,96 @@ TEST(RichTextWindow, ATurnedContainerIsEditedFlatWherePressesPlaceTheCaret)
     h.Settle();
     EXPECT_EQ(CountPixels(h, firstLine, dark, &shot), 0);
     shot.save(QString::fromStdString((folder / "turned-after.png").string()));
+}
+
+// A click on the Timeline's child control of that id, at its middle, as the
+// panel receives it; false when the control is missing or disabled.
+bool PressTimelineControl(AppWindowHarness& h, const char* id)
+{
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
+    nubraui::controls::UI_View* button = timeline ? timeline->FindChild(id) : nullptr;
+    if (!button || !button->IsEnabled() || !button->IsVisible())
+        return false;
+    const nubraui::ui::RectF r = button->GetRootFrame();
+    const tarvel::TPoint at{r.x + r.width / 2, r.y + r.height / 2};
+    using nubraui::ui::MouseEvent;
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    h.Settle();
+    return true;
+}
+
+// Rich text being edited stops being edited when the onion skin mode
+// changes (on, and off again) and when an onion marker is pressed to be
+// dragged in the Timeline.
+TEST(RichTextWindow, TheOnionModeAndItsMarkersEndTheEditingOfRichText)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(h.Timeline());
+    h.Settle();
+    SRECT visible;
+    view->ViewRect(&visible, false);
+    const SRECT box{0, 4400, 0, 1200};
+    auto* text = new CPicVeldsparText(
+        &box,
+        CString(u"<TextFlow fontFamily=\"DejaVu Sans\" fontSize=\"24\" color=\"#000000\"><p>Hello onion</p>"
+                u"</TextFlow>"),
+        false);
+    key->AddChild(text, CPicObj::kLast);
+    MATRIX at{fixed1, 0, 0, fixed1, std::max(visible.xmin, 0) + 400, std::max(visible.ymin, 0) + 400};
+    text->SetMatrix(&at);
+    view->GetDocument()->FreeTransactions(0);
+    view->InvalidateDocRect(nullptr, false, true);
+    h.Settle();
+    ASSERT_TRUE(text->StageText());
+    ASSERT_TRUE(view->GetStagePlayer(false));
+    // The text tool enters the container on its first line.
+    const SPOINT onText{at.tx + 600, at.ty + 300};
+    auto edit = [&] {
+        h.ClickStage(SPOINT{200, 200});
+        h.Key(Qt::Key_T);
+        h.ClickStage(onText);
+        return view->ActiveText() == text;
+    };
+
+    ASSERT_TRUE(edit());
+    int start = -1, end = -1;
+    EXPECT_EQ(view->GetStagePlayer(false)->GetActiveVeldsparTextSelection(view, start, end), text);
+    EXPECT_GE(start, 0);
+    EXPECT_EQ(start, end) << "a caret";
+    ASSERT_TRUE(PressTimelineControl(h, "TimelineOnionSkin"));
+    EXPECT_NE(view->GetOnionMode(), 0);
+    EXPECT_EQ(view->ActiveText(), nullptr) << "the mode ended the editing";
+
+    // The start marker dragged one frame on.
+    ASSERT_TRUE(edit());
+    tarvel::TarvelTrackControl* track = h.Timeline()->GetTrackControl();
+    ASSERT_TRUE(track);
+    tarvel::TRect first, last;
+    track->F4_CalcOnionRects(&first, &last);
+    const tarvel::TPoint grab{first.x + first.width / 2, first.y + first.height / 2};
+    tarvel::TCHitTestInfo hit;
+    track->HitTest(grab, &hit);
+    ASSERT_EQ(hit.hitPart, tarvel::TCHitTestInfo::kOnionStart);
+    using nubraui::ui::MouseEvent;
+    h.Timeline()->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 1, 1, grab, 0));
+    EXPECT_EQ(view->ActiveText(), nullptr) << "the marker's press ended the editing";
+    h.Timeline()->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 1, {grab.x + track->mFrameWidth, grab.y}, 0));
+    h.Timeline()->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, {grab.x + track->mFrameWidth, grab.y}, 0));
+    h.Settle();
+    EXPECT_EQ(view->ActiveText(), nullptr);
+
+    // The mode turned off again ends it too.
+    ASSERT_TRUE(edit());
+    ASSERT_TRUE(PressTimelineControl(h, "TimelineOnionSkin"));
+    EXPECT_EQ(view->GetOnionMode(), 0);
+    EXPECT_EQ(view->ActiveText(), nullptr);
+    h.Key(Qt::Key_Escape);
 }
 
 } // namespace

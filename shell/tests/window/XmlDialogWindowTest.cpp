@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QEventLoop>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <fstream>
 
@@ -172,7 +175,8 @@ TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
 {
     AppWindowHarness h{"kesto_shell_commands_tests"};
     ConsolePanel* panel = nullptr;
-    const fs::path movie = kestotest::ScratchFolder("xml-dialog-movie") / "movie.swf";
+    // In a folder of its own: the script's folder is made anew.
+    const fs::path movie = kestotest::ScratchFolder("xml-dialog-movie-file") / "movie.swf";
     // One frame of a 300 by 200 stage.
     const unsigned char bytes[] = {'F',  'W',  'S',  10,   0x1d, 0,    0,    0,    0x70, 0x00,
                                    0x0b, 0xb8, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x18, 0x01, 0x00,
@@ -218,9 +222,7 @@ TEST(XmlDialogWindowTest, AMoviesViewIsAWidgetOfTheDialogAndThePlayersWindow)
     EXPECT_TRUE(playerWindowIsTheWidget);
     EXPECT_EQ(size, QSize(300, 200));
     EXPECT_TRUE(accepted);
-    // (This program's player may not load the movie: the dialog then warns
-    // of a control not made and runs all the same.)
-    EXPECT_NE(panel->GetOutput().find(u"accept Ball\n"), std::u16string::npos);
+    EXPECT_EQ(panel->GetOutput(), u"accept Ball\n") << "the movie loaded: no control was left out";
 }
 
 // A "targetlist" element: the path field shows the root's path in the
@@ -337,6 +339,90 @@ TEST(XmlDialogWindowTest, ATargetListListsTheDocumentsInstancesAndGivesAChosenOn
     EXPECT_TRUE(edits.contains(QStringLiteral("this.car"))) << edits.join(",").toStdString();
     EXPECT_TRUE(iconless.isEmpty()) << "kinds without an icon: " << iconless.join(",").toStdString();
     EXPECT_EQ(panel->GetOutput(), u"accept Object(root).car\n");
+}
+
+// A movie in a dialog, played by the web player, works the dialog through
+// ExternalInterface as a script would: on its last frame it reads the text
+// box (xmlui.get), sets it to what it read with "!" after it (xmlui.set) and
+// accepts the dialog (xmlui.accept). Before that, calls the page makes with
+// any other key (for every movie the page could name) are refused and
+// change nothing.
+TEST(XmlDialogWindowTest, AMovieWorksItsDialogThroughTheWebPlayerAndAnotherKeyIsRefused)
+{
+    AppWindowHarness h{"kesto_shell_commands_tests"};
+    ConsolePanel* panel = nullptr;
+    // In a folder of its own: the script's folder is made anew.
+    const fs::path movie = kestotest::ScratchFolder("xml-dialog-xmlui-movie") / "xmlui.swf";
+    // The ExternalInterface class, then ExternalInterface.call(...) of the
+    // arguments pushed before (the last first) and their count.
+    auto number = [](int n) {
+        std::string push("\x96\x05\x00\x07", 4);
+        for (int i = 0; i < 4; ++i)
+            push += static_cast<char>((n >> (8 * i)) & 0xFF);
+        return push;
+    };
+    const std::string externalInterface = kestotest::Push("flash") + "\x1c" + kestotest::Push("external") + "\x4e" +
+                                          kestotest::Push("ExternalInterface") + "\x4e";
+    auto call = [&](int count) { return number(count) + externalInterface + kestotest::Push("call") + "\x52"; };
+    const int frames = 18;
+    const std::string bytes = kestotest::Movie(frames, [&](int frame) {
+        if (frame != frames)
+            return std::string();
+        return kestotest::Push("t") + kestotest::Push("xmlui.get") + call(2) +  // the text box's value
+               kestotest::Push("!") + "\x47" +                                  // with "!" after it
+               kestotest::Push("t") + kestotest::Push("xmlui.set") + call(3) + "\x17" +
+               kestotest::Push("xmlui.accept") + call(1) + "\x17";
+    });
+    std::ofstream(movie, std::ios::binary) << bytes;
+    const fs::path script = PrepareScript(h, "xml-dialog-xmlui",
+        "var r = ks.xmlPanelFromString('<dialog title=\"Movie\" buttons=\"accept,cancel\"><vbox>"
+           "<kesto id=\"m\" src=\"" + movie.string() + "\" width=\"200\" height=\"200\"/>"
+           "<textbox id=\"t\" value=\"Ball\"/></vbox></dialog>');\n"
+           "ks.trace(r.dismiss + ' ' + r.t);\n", panel);
+    ASSERT_TRUE(panel);
+
+    bool seen = false;
+    QString probed;
+    QTimer::singleShot(200, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || !XMLtoUI::GetInstance()->GetCurrentDialog())
+            return;
+        seen = true;
+        QWebEngineView* view = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* found = qobject_cast<QWebEngineView*>(widget); found && found->isVisible())
+                view = found;
+        if (!view) {
+            probed = QStringLiteral("no page");
+            return;
+        }
+        // Every movie the page could name, with a key that is not the
+        // dialog's: each call is refused (no answer, or ok false).
+        const QString probe = QStringLiteral(
+            "(function () { var out = []; for (var m = 0; m < 64; ++m) {"
+            " var r = new XMLHttpRequest();"
+            " r.open('GET', 'kesto://player/dialog/' + m + '/0123456789abcdef0123456789abcdef/set?name=t&value=Hacked', false);"
+            " try { r.send(); out.push(r.status === 200 && JSON.parse(r.responseText).ok ? 'ok' : 'no'); }"
+            " catch (e) { out.push('no'); } } return out.indexOf('ok') < 0 ? 'refused' : 'answered'; })()");
+        QEventLoop wait;
+        view->page()->runJavaScript(probe, [&](const QVariant& result) {
+            probed = result.toString();
+            wait.quit();
+        });
+        QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+        wait.exec();
+    });
+    // The movie closes the dialog itself; a dialog still open after that
+    // long is cancelled, so the run ends.
+    QTimer::singleShot(20000, [] {
+        if (auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            shown->reject();
+    });
+    ASSERT_TRUE(h.ChooseWithFiles({"Commands", "Run Command..."}, {script}));
+    h.Settle();
+    ASSERT_TRUE(seen) << "the dialog was not shown";
+    EXPECT_EQ(probed.toStdString(), "refused");
+    EXPECT_EQ(panel->GetOutput(), u"accept Ball!\n");
 }
 
 }  // namespace

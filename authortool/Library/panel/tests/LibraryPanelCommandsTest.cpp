@@ -2624,6 +2624,8 @@ TEST_F(LibraryPanelCommands, FontEmbeddingRangesAndCharactersAreOneStepOfTheItem
     const int steps = CommandsStepCount(tween);
     ASSERT_TRUE(first.ValidateAndApply());
     EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    ASSERT_TRUE(tween->GetCurrentUndo());
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Create New Font Symbol");
     CFontElem* item = first.m_item;
     ASSERT_TRUE(item);
     EXPECT_EQ(item->GetEmbedRanges(), CString(u"3|99|1"));
@@ -2688,6 +2690,8 @@ TEST_F(LibraryPanelCommands, FontEmbeddingRangesAndCharactersAreOneStepOfTheItem
     EXPECT_EQ(item->GetEmbedRanges(), CString(u"3")) << "the unknown id is gone once a box turned";
     EXPECT_EQ(item->GetIncludedCharacters(), CString(u"ab"));
     EXPECT_EQ(CommandsStepCount(tween), steps + 2);
+    ASSERT_TRUE(tween->GetCurrentUndo());
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Modify Library Item");
     dialog.reset();
 
     // Undo brings the item's ranges back; redo the new ones.
@@ -2695,10 +2699,27 @@ TEST_F(LibraryPanelCommands, FontEmbeddingRangesAndCharactersAreOneStepOfTheItem
     EXPECT_EQ(item->GetEmbedRanges(), CString(u"3|99|1"));
     tween->Redo();
     EXPECT_EQ(item->GetEmbedRanges(), CString(u"3"));
+
+    // Characters changed in the dialog's step, with the item's flags as a
+    // script set them before: Undo takes the characters back and keeps the
+    // flags; Redo gives the new characters again.
+    item->SetIncludeVariants(true);
+    item->SetDefineFont4Symbol(true);
+    tarvel::model::FontEmbeddingModel characters(tween, opened, kNoParentID);
+    characters.m_embeddedCharacters = CString(u"xyz");
+    ASSERT_TRUE(characters.ValidateAndApply());
+    EXPECT_EQ(item->GetIncludedCharacters(), CString(u"xyz"));
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Modify Library Item");
+    tween->Undo();
+    EXPECT_EQ(item->GetIncludedCharacters(), CString(u"ab"));
+    EXPECT_EQ(item->GetFlags(), uint32_t(CFontElem::kIncludeVariants | CFontElem::kDefineFont4));
+    tween->Redo();
+    EXPECT_EQ(item->GetIncludedCharacters(), CString(u"xyz"));
+    EXPECT_EQ(item->GetEmbedRanges(), CString(u"3"));
     // Nothing changed: no step.
     tarvel::model::FontEmbeddingModel same(tween, opened, kNoParentID);
     EXPECT_TRUE(same.ValidateAndApply());
-    EXPECT_EQ(CommandsStepCount(tween), steps + 2);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 3);
 }
 
 // New Video... adds a script video object once its dialog is confirmed
