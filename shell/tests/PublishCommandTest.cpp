@@ -89,8 +89,9 @@ struct Scratch {
 };
 
 // Publishes through the program when it is built, else through the same
-// code in this process; the exit status and what went to standard error.
-std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
+// code in this process; the exit status and what went to standard error
+// (and, when asked, what went to standard output).
+std::pair<int, std::string> Publish(const std::vector<std::string>& arguments, std::string* printed = nullptr)
 {
 #ifdef KESTO_PROGRAM
     Scratch log;
@@ -100,12 +101,20 @@ std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
     for (const std::string& a : arguments)
         command += " '" + a + "'";
     command += " 2>'" + (log.path / "err.txt").string() + "'";
+    if (printed)
+        command += " >'" + (log.path / "out.txt").string() + "'";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (printed)
+        *printed = ReadFile(log.path / "out.txt");
     return {code, ReadFile(log.path / "err.txt")};
 #else
     std::ostringstream err;
+    if (printed)
+        testing::internal::CaptureStdout();
     const int code = kestopro::RunPublishCommand(arguments, err);
+    if (printed)
+        *printed = testing::internal::GetCapturedStdout();
     return {code, err.str()};
 #endif
 }
@@ -288,10 +297,18 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
         c.damage(scratch.path / "Tween" / "LIBRARY" / "Ball.xml");
         const fs::path out = scratch.path / "Tween.swf";
         std::ofstream(out, std::ios::binary) << "earlier movie";
-        const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
+        std::string printed;
+        const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()}, &printed);
         EXPECT_EQ(code, 1) << text;
         EXPECT_NE(text.find("the scene or item \"Ball\" could not be read: " + std::string(c.reason)), std::string::npos)
             << text;
+        // Each report of the reader says what stopped it.
+        static const std::regex said(R"(XKS Writer - [A-Za-z -]+ - \S.*)");
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("XKS Writer", 0) == 0)
+                EXPECT_TRUE(std::regex_match(line, said)) << line;
+        EXPECT_NE(printed.find("XKS Writer - Error - LIBRARY/Ball.xml"), std::string::npos) << printed;
         EXPECT_EQ(text.find("published"), std::string::npos) << text;
         EXPECT_EQ(ReadFile(out), "earlier movie");
         // Nothing else is left beside it (no temporary movie).
