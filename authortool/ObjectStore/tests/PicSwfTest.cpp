@@ -144,6 +144,18 @@ public:
     std::map<CMediaElem*, CMediaElem*> targets;
 };
 
+// A recording stage player with a parent display that instances load into.
+struct LiveStage {
+    LiveStage()
+    {
+        context.player = &player;
+        context.parentDisplay = &parent;
+    }
+    RecordingStagePlayer player;
+    StageDisplayObject parent{&player, player.Atom("parent"), nullptr};
+    DrawContext context;
+};
+
 class PicSwfTest : public ::testing::Test
 {
 protected:
@@ -610,11 +622,9 @@ TEST_F(PicSwfTest, ExportSharing)
 
 TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
 {
-    RecordingStagePlayer player;
-    StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
-    DrawContext context;
-    context.player = &player;
-    context.parentDisplay = &parent;
+    LiveStage stage;
+    RecordingStagePlayer& player = stage.player;
+    DrawContext& context = stage.context;
     StageDisplayObject* display = instance->CreateDisplayObject(&context);
     ASSERT_NE(display, nullptr);
     ASSERT_FALSE(player.m_asObjects.empty());
@@ -996,11 +1006,9 @@ TEST_F(PicSwfTest, TheLiveStageLinksAMissingLivePreviewOnce)
         CPicSwf* placed = component->MakeInstance();
         ASSERT_NE(placed, nullptr);
         t.keyframe->AddChild(placed);
-        RecordingStagePlayer player;
-        StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
-        DrawContext context;
-        context.player = &player;
-        context.parentDisplay = &parent;
+        LiveStage stage;
+        RecordingStagePlayer& player = stage.player;
+        DrawContext& context = stage.context;
         StageDisplayObject* display = placed->CreateDisplayObject(&context);
         ASSERT_NE(display, nullptr);
         for (int load = 0; load < 2; ++load) {
