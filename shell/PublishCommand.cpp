@@ -16,6 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Publish/DetectionSettings.h"
+#include "Publish/HtmlTemplates.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/PubHtmlProperties.h"
 #include "Utility/ConfigurationFolders.h"
@@ -324,8 +325,19 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
                 return refused;
             }
         }
-        // The page and images the profile asks for go beside the movie.
-        const CPubFormatsProperties companions = CompanionNames(doc, output);
+        // The page and images the profile asks for go beside the movie. The
+        // page's templates are the user's, copied there when new, and read
+        // again: without one the movie goes without its page, with a message.
+        CPubFormatsProperties companions = CompanionNames(doc, output);
+        if (companions.enabled[F::kHtml]) {
+            CDetectionAssets::InstallShippedVersionsFile(SketchUtilities::CopyFirstRunConfiguration());
+            if (!CHtmlTemplateList::ReloadInstance()) {
+                SketchUtilities::DisplayMessageBox(
+                    "$$$/IDS_NO_HTML_TEMPLATES=No valid  HTML Templates are available to complete this operation",
+                    alertstyle::kOk, false);
+                companions.enabled[F::kHtml] = false;
+            }
+        }
         const std::vector<std::string> besides = CompanionPaths(companions);
         for (const std::string& path : besides) {
             if (CompanionOverwritesDocument(documentPath, path)) {
@@ -335,9 +347,6 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
                 return 2;
             }
         }
-        // The page's templates are the user's, copied there when new.
-        if (companions.enabled[F::kHtml])
-            CDetectionAssets::InstallShippedVersionsFile(SketchUtilities::CopyFirstRunConfiguration());
         bool cancelled = false;
         DamagedPage damaged;
         bool written = false;
