@@ -6,14 +6,20 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
+#include "AppFramework/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Publish/DetectionSettings.h"
+#include "Publish/HtmlTemplates.h"
 #include "Publish/PubFormatsProperties.h"
+#include "Publish/PubHtmlProperties.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/LiveStageDocument.h"
@@ -172,6 +178,87 @@ int TakeProfileMovie(CSketchDoc& doc, const std::string& documentPath, std::stri
     return 0;
 }
 
+using F = CPubFormatsProperties;
+
+// The page and the images the profile asks for, named after the movie and
+// beside it: the movie's path without ".swf" and each one's extension (the
+// page's its template's). The outputs the command does not write are off.
+CPubFormatsProperties CompanionNames(CSketchDoc& doc, const std::string& movie)
+{
+    CPubFormatsProperties formats;
+    CPubHtmlProperties html;
+    formats.Init(&doc);
+    html.Init(&doc);
+    html.Load();
+    CString extension = html.GetTemplateExtension();
+    if (!extension.IsEmpty())
+        formats.htmlExtension = extension;
+    formats.Load();
+    std::string stem = movie;
+    if (stem.size() > 4) {
+        std::string tail = stem.substr(stem.size() - 4);
+        for (char& c : tail)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == ".swf")
+            stem.erase(stem.size() - 4);
+    }
+    formats.fileName[F::kSwf] = CString::FromUtf8(movie);
+    for (F::Output output : {F::kHtml, F::kGif, F::kPng, F::kJpeg}) {
+        extension = formats.DefaultExtension(output);
+        if (!extension.IsEmpty() && extension.GetAt(0) != u'.')
+            extension = CString(u".") + extension;
+        formats.fileName[output] = CString::FromUtf8(stem) + extension;
+    }
+    for (F::Output output : {F::kProjectorWin, F::kProjectorMac, F::kRnwk, F::kSwc})
+        formats.enabled[output] = false;
+    return formats;
+}
+
+// The paths of the page and images the formats enable.
+std::vector<std::string> CompanionPaths(const CPubFormatsProperties& formats)
+{
+    std::vector<std::string> paths;
+    for (F::Output output : {F::kHtml, F::kGif, F::kPng, F::kJpeg})
+        if (formats.enabled[output])
+            paths.push_back(formats.fileName[output].ToUtf8());
+    return paths;
+}
+
+// When a file was last written; none when it is not there.
+std::optional<std::filesystem::file_time_type> WrittenAt(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, error);
+    return error ? std::nullopt : std::optional(time);
+}
+
+// Writes the page and images beside the movie as File > Publish does; each
+// one written is said, each one missing too. False when one is missing.
+bool WriteCompanions(CSketchDoc& doc, const CPubFormatsProperties& formats, const std::string& movie,
+                     const std::optional<DeclaredMovieMetadata>& declared, std::ostream& err)
+{
+    const std::vector<std::string> paths = CompanionPaths(formats);
+    std::vector<std::optional<std::filesystem::file_time_type>> before;
+    for (const std::string& path : paths)
+        before.push_back(WrittenAt(path));
+    CString page;
+    publishdriver::PublishCompanions(doc, formats, CString::FromUtf8(movie), declared, doc.GetFirstPage(), 0, nullptr,
+                                     [] { return false; }, page);
+    bool all = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto after = WrittenAt(paths[i]);
+        if (after && after != before[i]) {
+            err << "kestopro: wrote " << paths[i] << "\n";
+        } else {
+            err << "kestopro: " << paths[i] << " was not written\n";
+            all = false;
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 bool IsPublishCommand(int argc, const char* const* argv)
@@ -238,9 +325,41 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
                 return refused;
             }
         }
+        // The page and images the profile asks for go beside the movie. The
+        // page's templates are the user's, copied there when new, and read
+        // again: without one the movie goes without its page, with a message.
+        CPubFormatsProperties companions = CompanionNames(doc, output);
+        if (companions.enabled[F::kHtml]) {
+            CDetectionAssets::InstallShippedVersionsFile(SketchUtilities::CopyFirstRunConfiguration());
+            if (!CHtmlTemplateList::ReloadInstance()) {
+                SketchUtilities::DisplayMessageBox(
+                    "$$$/IDS_NO_HTML_TEMPLATES=No valid  HTML Templates are available to complete this operation",
+                    alertstyle::kOk, false);
+                companions.enabled[F::kHtml] = false;
+            }
+        }
+        const std::vector<std::string> besides = CompanionPaths(companions);
+        for (const std::string& path : besides) {
+            if (CompanionOverwritesDocument(documentPath, path)) {
+                err << "kestopro: the output " << path << " would overwrite the document " << documentPath
+                    << ": choose a movie path outside it\n";
+                doc.FreeTransactions(0);
+                return 2;
+            }
+        }
         bool cancelled = false;
         DamagedPage damaged;
-        const bool written = PublishWithCurrentProfile(doc, output, &cancelled, &damaged);
+        bool written = false;
+        std::optional<DeclaredMovieMetadata> declared;
+        {
+            // The page takes what the document class declared.
+            std::optional<DeclaredMetadataHold> hold;
+            if (!besides.empty())
+                hold.emplace(doc);
+            written = PublishWithCurrentProfile(doc, output, &cancelled, &damaged);
+            if (hold)
+                declared = hold->Declared();
+        }
         doc.FreeTransactions(0);
         if (!damaged.name.empty()) {
             err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged.name
@@ -252,8 +371,10 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             return 1;
         }
         err << "kestopro: published " << output << "\n";
+        const bool companionsWritten = besides.empty() || WriteCompanions(doc, companions, output, declared, err);
+        doc.FreeTransactions(0);
         RunConsoleLines(consoleLines, err);
-        return 0;
+        return companionsWritten ? 0 : 1;
     } catch (const CException& e) {
         err << "kestopro: publishing " << documentPath << " failed: " << e.GetErrorMessage().ToUtf8() << "\n";
     } catch (const std::exception& e) {

@@ -242,6 +242,103 @@ CString FileURL(const CString& path)
     return CString::FromUtf8(url);
 }
 
+bool PublishCompanions(CSketchDoc& documentRef, const CPubFormatsProperties& formats, const CString& swfPath,
+                       const std::optional<DeclaredMovieMetadata>& declared, CDocumentPage* page, int frame,
+                       kestoprocore::ui::ProgressIndicator* progress, const std::function<bool()>& stopped,
+                       CString& pageWritten)
+{
+    CSketchDoc* const document = &documentRef;
+    const bool* on = formats.enabled;
+    auto at = [progress](double position) {
+        if (progress)
+            progress->SetRelativePos(position);
+    };
+    at(0.5);
+    if (on[F::kHtml]) {
+        CPublishHtml publish(document, swfPath, formats.fileName[F::kHtml]);
+        publish.declaredMetadata = declared;
+        publish.writtenNames = formats;
+        publish.CheckMediaTagConflict();
+        publish.Build();
+        if (publish.m_pageWritten)
+            pageWritten = publish.m_htmlPath;
+    }
+    if (on[F::kGif]) {
+        try {
+            bool gifWritten = false;
+            CPubGifProperties gif;
+            gif.Init(document);
+            gif.Load();
+            if (!gif.animated) {
+                GIFExport exporter;
+                exporter.Setup(formats.fileName[F::kGif], document, true);
+                exporter.LoadProfile();
+                exporter.width = gif.width;
+                exporter.height = gif.height;
+                exporter.smooth = gif.smooth;
+                exporter.animated = gif.animated;
+                gifWritten = exporter.ExportImage(page, frame, false);
+            } else {
+                AnimatedGIFExport exporter;
+                exporter.Setup(formats.fileName[F::kGif], document, true);
+                exporter.LoadProfile();
+                exporter.width = gif.width;
+                exporter.height = gif.height;
+                if (!gif.loop)
+                    exporter.loopCount = LoopCountOf(gif.loopCount);
+                exporter.animated = gif.animated;
+                exporter.smooth = gif.smooth;
+                GifPubOptions options;
+                options.maxColors = gif.GetMaxColors();
+                gifWritten = exporter.BuildMovie(options);
+            }
+            // The writer reports a folder that vanished only by failing.
+            if (!gifWritten && !CPubFormatsProperties::ValidFilePath(formats.fileName[F::kGif]))
+                ShowGifFileError(CFileException::badPath, formats.fileName[F::kGif]);
+        } catch (const CFileException& error) {
+            ShowGifFileError(error.m_cause, formats.fileName[F::kGif]);
+        }
+    }
+    if (stopped())
+        return false;
+    at(0.6);
+    if (on[F::kPng]) {
+        CPubPNGProperties png;
+        png.Init(document);
+        png.Load();
+        PNGExport exporter;
+        exporter.Setup(formats.fileName[F::kPng], document, true);
+        exporter.LoadProfile();
+        exporter.width = png.width;
+        exporter.height = png.height;
+        exporter.smooth = png.smooth;
+        exporter.depthFormat = png.GetBitDepth();
+        exporter.ExportImage(page, frame, false);
+    }
+    if (stopped())
+        return false;
+    at(0.7);
+    if (on[F::kJpeg]) {
+        CPubJpegProperties jpeg;
+        jpeg.Init(document);
+        jpeg.Load();
+        JPEGExport exporter;
+        exporter.Setup(formats.fileName[F::kJpeg], document, true);
+        exporter.LoadProfile();
+        exporter.progressive = jpeg.progressive;
+        exporter.size = jpeg.size;
+        exporter.quality = QualityOf(jpeg.quality);
+        exporter.resolution = jpeg.dpi;
+        exporter.width = jpeg.width;
+        exporter.height = jpeg.height;
+        exporter.ExportImage(page, frame, false);
+    }
+    if (stopped())
+        return false;
+    at(0.8);
+    return true;
+}
+
 } // namespace publishdriver
 
 bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& fileName, bool* cancelled,
@@ -375,88 +472,8 @@ bool PublishMovieFiles(CSketchView* view, CSketchDoc* document, const CString& f
     };
     if (stopped())
         return false;
-    progress->SetRelativePos(0.5);
-    if (on[F::kHtml]) {
-        CPublishHtml publish(document, swfPath, formats.fileName[F::kHtml]);
-        publish.declaredMetadata = declared;
-        publish.CheckMediaTagConflict();
-        publish.Build();
-        if (publish.m_pageWritten)
-            outcome.page = publish.m_htmlPath;
-    }
-    if (on[F::kGif]) {
-        try {
-            bool gifWritten = false;
-            CPubGifProperties gif;
-            gif.Init(document);
-            gif.Load();
-            if (!gif.animated) {
-                GIFExport exporter;
-                exporter.Setup(formats.fileName[F::kGif], document, true);
-                exporter.LoadProfile();
-                exporter.width = gif.width;
-                exporter.height = gif.height;
-                exporter.smooth = gif.smooth;
-                exporter.animated = gif.animated;
-                gifWritten = exporter.ExportImage(page, frame, false);
-            } else {
-                AnimatedGIFExport exporter;
-                exporter.Setup(formats.fileName[F::kGif], document, true);
-                exporter.LoadProfile();
-                exporter.width = gif.width;
-                exporter.height = gif.height;
-                if (!gif.loop)
-                    exporter.loopCount = LoopCountOf(gif.loopCount);
-                exporter.animated = gif.animated;
-                exporter.smooth = gif.smooth;
-                GifPubOptions options;
-                options.maxColors = gif.GetMaxColors();
-                gifWritten = exporter.BuildMovie(options);
-            }
-            // The writer reports a folder that vanished only by failing.
-            if (!gifWritten && !CPubFormatsProperties::ValidFilePath(formats.fileName[F::kGif]))
-                ShowGifFileError(CFileException::badPath, formats.fileName[F::kGif]);
-        } catch (const CFileException& error) {
-            ShowGifFileError(error.m_cause, formats.fileName[F::kGif]);
-        }
-    }
-    if (stopped())
+    if (!PublishCompanions(*document, formats, swfPath, declared, page, frame, progress.get(), stopped, outcome.page))
         return false;
-    progress->SetRelativePos(0.6);
-    if (on[F::kPng]) {
-        CPubPNGProperties png;
-        png.Init(document);
-        png.Load();
-        PNGExport exporter;
-        exporter.Setup(formats.fileName[F::kPng], document, true);
-        exporter.LoadProfile();
-        exporter.width = png.width;
-        exporter.height = png.height;
-        exporter.smooth = png.smooth;
-        exporter.depthFormat = png.GetBitDepth();
-        exporter.ExportImage(page, frame, false);
-    }
-    if (stopped())
-        return false;
-    progress->SetRelativePos(0.7);
-    if (on[F::kJpeg]) {
-        CPubJpegProperties jpeg;
-        jpeg.Init(document);
-        jpeg.Load();
-        JPEGExport exporter;
-        exporter.Setup(formats.fileName[F::kJpeg], document, true);
-        exporter.LoadProfile();
-        exporter.progressive = jpeg.progressive;
-        exporter.size = jpeg.size;
-        exporter.quality = QualityOf(jpeg.quality);
-        exporter.resolution = jpeg.dpi;
-        exporter.width = jpeg.width;
-        exporter.height = jpeg.height;
-        exporter.ExportImage(page, frame, false);
-    }
-    if (stopped())
-        return false;
-    progress->SetRelativePos(0.8);
     if (temporary)
         temporary->Remove();
     progress->SetRelativePos(1.0);

@@ -6,13 +6,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "Publish/PublishHtml.h"
 #include "mivrel/String.h"
 
+class CDocumentPage;
 class CPubFormatsProperties;
 class CSketchDoc;
 class CSketchView;
+namespace kestoprocore::ui {
+class ProgressIndicator;
+}
 
 namespace publishdriver {
 
@@ -61,6 +67,17 @@ struct Outcome {
     std::u16string damagedMessage;  // a scene or symbol that could not be read
 };
 const Outcome& LastOutcome();
+
+// The page and the images `formats` enables for the movie at `swfPath`,
+// under the complete names `formats` holds (the page shows the images by
+// them): the page from its template with what the document class declared,
+// the images of `page`'s frame `frame`. `stopped` is asked after each image;
+// false when it stopped the run. `pageWritten` takes the page's path when
+// it was written. `progress` (optional) goes from 0.5 to 0.8.
+bool PublishCompanions(CSketchDoc& document, const CPubFormatsProperties& formats, const CString& swfPath,
+                       const std::optional<DeclaredMovieMetadata>& declared, CDocumentPage* page, int frame,
+                       kestoprocore::ui::ProgressIndicator* progress, const std::function<bool()>& stopped,
+                       CString& pageWritten);
 
 } // namespace publishdriver
 

@@ -59,6 +59,26 @@ using kestoprocore::KSPreferences;
 
 namespace {
 
+// The document's title as the file saved at `path` gives it (the title it
+// takes when it is opened from there), for the life of this object.
+class SavedTitle {
+public:
+    SavedTitle(CString& title, const CString& path) : m_title(title), m_kept(title)
+    {
+        CString name = path;
+        GetBaseFileName(name);
+        if (!name.IsEmpty())
+            m_title = name;
+    }
+    ~SavedTitle() { m_title = m_kept; }
+    SavedTitle(const SavedTitle&) = delete;
+    SavedTitle& operator=(const SavedTitle&) = delete;
+
+private:
+    CString& m_title;
+    const CString m_kept;
+};
+
 // A failed stage of a save (the writer's own failures and failed checks).
 struct SaveFailed
 {
@@ -365,8 +385,13 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         if (!WriteXKSDocumentAttributes(save.file, save.writer))
             Fail();
         CheckFailStage(XKSStage::kAttributes);
-        if (!WriteReservedFilesToXKS(save.file))
-            Fail();
+        {
+            // The profiles' default output names follow the title the saved
+            // file gives the document, as they read when it is opened.
+            const SavedTitle title(m_strTitle, path);
+            if (!WriteReservedFilesToXKS(save.file))
+                Fail();
+        }
         CheckFailStage(XKSStage::kReservedFiles);
         // The component files are written once, in the document's list, for
         // the items that use them as they are written.

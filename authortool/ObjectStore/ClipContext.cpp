@@ -12,6 +12,7 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicPage.h"
@@ -142,6 +143,13 @@ void ComponentDemands(const CPropertySymbol& component, int& minPlayer, int& min
 int DefaultScriptVersion(int player)
 {
     return player < 7 ? 1 : player <= 8 ? 2 : 3;
+}
+
+// The destination's own player version (its profile's, uncapped), read
+// with the default player `fallback`.
+int ProfilePlayerVersion(CDocumentModel* doc, int fallback)
+{
+    return doc->GetPublishProfileInt(u"Vector", u"Version", fallback);
 }
 
 // The refusal of content whose demands the destination cannot meet, naming
@@ -335,9 +343,11 @@ bool CClipContext::ComponentVersionCheck(int minPlayerVersion, int minScriptVers
         return true;
     if (!m_pDestModel)
         return false;
-    const int player = m_pDestModel->GetPlayerVersion();
+    // The defaults are those of a document of the current format.
+    const int fallback = CKsaVersion::LookupPlayerVersion(10);
+    const int player = ProfilePlayerVersion(m_pDestModel, fallback);
     const int script = m_pDestModel->GetPublishProfileInt(u"Vector", u"ActionScriptVersion",
-                                                          DefaultScriptVersion(player));
+                                                          DefaultScriptVersion(fallback));
     bool fits = player >= minPlayerVersion && !hasScript2Components;
     if (minScriptVersion == 3)
         fits = fits && script == 3;
@@ -511,7 +521,9 @@ bool CClipContext::PreFlightPaste(CArchive& archive)
     CDocumentModel* doc = m_pDestModel;
     if (!doc || !m_sourceRefs)
         return false;
-    const int player = doc->GetPlayerVersion();
+    // The defaults are those of the format the document was opened from.
+    const int fallback = CKsaVersion::LookupPlayerVersion(doc->GetKsaVersionOpened());
+    const int player = ProfilePlayerVersion(doc, fallback);
     const auto refuseVersion = [](int named) {
         ShowVersionRefusal(named);
         return false;
@@ -525,7 +537,8 @@ bool CClipContext::PreFlightPaste(CArchive& archive)
     if (m_clipboardVersion > 8) {
         int32_t minScript = 0;
         archive >> minScript;
-        const int script = doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", DefaultScriptVersion(player));
+        const int script =
+            doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", DefaultScriptVersion(fallback));
         if ((minScript == 3 && script != 3) || ((minScript == 1 || minScript == 2) && (script < minScript || script > 2)))
             return refuseVersion(minScript);
     }

@@ -547,14 +547,19 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile
     // Any record stops the read where it stands, a warning too: the symbol
     // is not read then, and keeps what the reader said of it.
     if (result) {
-        xqelt::PrintWriterResult(result);
         g_xksParsingError = true;
         m_delayLoad = true;
+        // The report names the file; a record that says nothing (the
+        // reader stopped at an element it could not take) says where.
         const std::string message = result->m_message ? result->m_message : "";
-        if (!message.empty())
-            m_damageReason = CString::FromUtf8(message.rfind(path, 0) == 0 ? message : path + ": " + message);
-        else if (m_damageReason.IsEmpty())
-            m_damageReason = CString::FromUtf8(path + ": the reading stopped before its end");
+        const std::string said = message.empty()               ? path + ": the reading stopped before its end"
+                                 : message.rfind(path, 0) == 0 ? message
+                                                               : path + ": " + message;
+        if (!message.empty() || m_damageReason.IsEmpty())
+            m_damageReason = CString::FromUtf8(said);
+        xqelt::QELTError named = *result;
+        named.m_message = said.c_str();
+        xqelt::PrintWriterResult(&named);
     }
     return result;
 }

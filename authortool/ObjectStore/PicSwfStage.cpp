@@ -44,8 +44,9 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
         SRECT bounds;
         RectSetEmpty(&bounds);
         SafeItemBounds(m_item, &bounds);
+        // The preview movie is linked from the component on first need.
         CSmartClipMovie& movie = m_item->m_linkedLivePreviewMovie;
-        if (movie.PeekSwfLength() > 0) {
+        if (movie.PeekSwfLength() > 0 || m_item->CreateBriselLivePreview(m_item->GetDocument())) {
             key = movie.GetHash();
             if (!RectIsEmpty(&bounds)) {
                 width = bounds.xmax - bounds.xmin;

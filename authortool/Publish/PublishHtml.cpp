@@ -224,6 +224,9 @@ void CPublishHtml::GetHtmlProperties()
     m_formatsSection.Load();
     m_formatsSection.BuildCompleteFileNames();
     using F = CPubFormatsProperties;
+    if (writtenNames)
+        for (F::Output output : {F::kSwf, F::kGif, F::kJpeg, F::kPng})
+            m_formatsSection.fileName[output] = writtenNames->fileName[output];
     if (m_htmlSection.templateFileName.IsEmpty())
         m_htmlSection.templateFileName = CHtmlTemplateList::Instance().GetDefaultTemplateFilename();
     if (m_swfPath.IsEmpty()) {

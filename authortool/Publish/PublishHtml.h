@@ -144,6 +144,10 @@ public:
     // What the compiled document class declares, when known.
     std::optional<DeclaredMovieMetadata> declaredMetadata;
 
+    // The names the images were written under (complete), when they are not
+    // the profile's own: the page shows them by these.
+    std::optional<CPubFormatsProperties> writtenNames;
+
 private:
     // The movie at m_swfPath, read on first use; null when it is none.
     moviecontent::Movie* LoadedMovie();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 
 #include "AppFramework/PublishConfirmations.h"
@@ -60,7 +61,13 @@ bool OutputWithinFolder(const std::string& folder, const std::string& outputPath
     return output != inside && Within(output, inside);
 }
 
-bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
+namespace {
+
+// Whether the output would write over the document or into it; in a
+// document folder only a file of the given extensions may go beside the
+// marker file.
+bool OverwritesDocument(const std::string& documentPath, const std::string& outputPath,
+                        std::initializer_list<const char*> besideMarker)
 {
     std::error_code error;
     const fs::path document = Resolved(documentPath);
@@ -79,7 +86,24 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
     std::string extension = output.extension().string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return output.parent_path() != folder || extension != ".swf";
+    if (output.parent_path() != folder)
+        return true;
+    for (const char* allowed : besideMarker)
+        if (extension == allowed)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
+{
+    return OverwritesDocument(documentPath, outputPath, {".swf"});
+}
+
+bool CompanionOverwritesDocument(const std::string& documentPath, const std::string& companionPath)
+{
+    return OverwritesDocument(documentPath, companionPath, {".html", ".htm", ".gif", ".png", ".jpg"});
 }
 
 namespace {

@@ -24,6 +24,10 @@ std::string DefaultPublishOutput(const std::string& documentPath);
 // or into it: the document's own path, a path below it, and in a document
 // folder any path but a ".swf" file beside the folder's marker file.
 bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
+// The same for a page or image written with the movie: beside a document
+// folder's marker file a page (".html", ".htm") or an image (".gif",
+// ".png", ".jpg") may go too.
+bool CompanionOverwritesDocument(const std::string& documentPath, const std::string& companionPath);
 
 // Whether the output lies inside the folder (at any depth), both as the file
 // system resolves them (links followed), the folder itself excluded.

@@ -54,7 +54,8 @@ public:
 // severity as "XKS Writer - Error - <message>", a non-fatal error as
 // "XKS Writer - Non-Fatal Error - <message>" and anything else as
 // "XKS Writer - Warning - <message>", each followed by a blank line. A null
-// message prints as empty text; a null record prints nothing. Answers whether
+// message prints as empty text, but a warning without text prints nothing,
+// nor does a null record. Answers whether
 // the record is an error that stops the writing, so that the caller raises it
 // in its own way.
 bool PrintWriterResult(const QELTError* record);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,8 +90,9 @@ struct Scratch {
 };
 
 // Publishes through the program when it is built, else through the same
-// code in this process; the exit status and what went to standard error.
-std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
+// code in this process; the exit status and what went to standard error
+// (and, when asked, what went to standard output).
+std::pair<int, std::string> Publish(const std::vector<std::string>& arguments, std::string* printed = nullptr)
 {
 #ifdef KESTO_PROGRAM
     Scratch log;
@@ -100,12 +102,20 @@ std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
     for (const std::string& a : arguments)
         command += " '" + a + "'";
     command += " 2>'" + (log.path / "err.txt").string() + "'";
+    if (printed)
+        command += " >'" + (log.path / "out.txt").string() + "'";
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (printed)
+        *printed = ReadFile(log.path / "out.txt");
     return {code, ReadFile(log.path / "err.txt")};
 #else
     std::ostringstream err;
+    if (printed)
+        testing::internal::CaptureStdout();
     const int code = kestopro::RunPublishCommand(arguments, err);
+    if (printed)
+        *printed = testing::internal::GetCapturedStdout();
     return {code, err.str()};
 #endif
 }
@@ -297,12 +307,21 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
         const fs::path out = scratch.path / (std::string(c.example) + ".swf");
         std::ofstream(out, std::ios::binary) << "earlier movie";
         const fs::path document = scratch.path / c.example / (std::string(c.example) + ".xks");
-        const auto [code, text] = Publish({document.string(), out.string()});
+        std::string printed;
+        const auto [code, text] = Publish({document.string(), out.string()}, &printed);
         EXPECT_EQ(code, 1) << text;
         EXPECT_NE(text.find("the scene or item \"" + std::string(c.symbol) + "\" could not be read: " +
                             std::string(c.reason)),
                   std::string::npos)
             << text;
+        // Each report of the reader says what stopped it.
+        static const std::regex said(R"(XKS Writer - [A-Za-z -]+ - \S.*)");
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("XKS Writer", 0) == 0)
+                EXPECT_TRUE(std::regex_match(line, said)) << line;
+        EXPECT_NE(printed.find("XKS Writer - Error - LIBRARY/" + std::string(c.symbol) + ".xml"), std::string::npos)
+            << printed;
         EXPECT_EQ(text.find("published"), std::string::npos) << text;
         EXPECT_EQ(ReadFile(out), "earlier movie");
         // Nothing else is left beside it (no temporary movie).
@@ -454,6 +473,25 @@ TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)
     EXPECT_TRUE(fs::is_regular_file(folder / "Shapes.swf"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "--quit-after-load"));
     EXPECT_FALSE(kestopro::OutputOverwritesDocument(doc.string(), (scratch.path / "Shapes.swf").string()));
+
+    // The page and images written with the movie may go beside the marker
+    // file too, and nowhere else in the folder.
+    const struct {
+        fs::path companion;
+        bool overwrites;
+    } companions[] = {
+        {folder / "Shapes.html", false},     {folder / "Shapes.htm", false},
+        {folder / "Shapes.gif", false},      {folder / "Shapes.png", false},
+        {folder / "Shapes.jpg", false},      {scratch.path / "Shapes.html", false},
+        {folder / "Shapes.xks", true},       {folder / "DOMDocument.xml", true},
+        {folder / "META-INF" / "Shapes.png", true}, {folder / "bin" / "Shapes.html", true},
+        {folder / "Shapes.swf.xml", true},
+    };
+    for (const auto& c : companions) {
+        SCOPED_TRACE(c.companion.string());
+        EXPECT_EQ(kestopro::CompanionOverwritesDocument(doc.string(), c.companion.string()), c.overwrites);
+    }
+    EXPECT_TRUE(kestopro::CompanionOverwritesDocument(package.string(), package.string()));
 }
 
 #ifdef KESTO_PROGRAM
@@ -1647,6 +1685,77 @@ TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
     EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
 }
 
+// The page and the images the profile asks for are written beside the
+// movie, named after it, as File > Publish writes them: with the default
+// output and with OUT; nothing but the movie when the profile asks for none.
+TEST(Examples, ThePagesAndImagesOfTheProfileAreWrittenBesideTheMovie)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> on;  // the outputs of the profile
+        bool outGiven;
+        std::vector<const char*> beside;  // the files written with the movie
+    };
+    const Case cases[] = {
+        {"the page", {"html"}, false, {".html"}},
+        {"the page, with OUT", {"html"}, true, {".html"}},
+        {"the page and every image", {"html", "gif", "png", "jpeg"}, false, {".html", ".gif", ".png", ".jpg"}},
+        {"an image alone, with OUT", {"png"}, true, {".png"}},
+        {"the movie alone", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
+        const fs::path settings = scratch.path / "Shapes" / "PublishSettings.xml";
+        std::string xml = ReadFile(settings);
+        for (const char* output : {"html", "gif", "png", "jpeg"}) {
+            const bool on = std::find_if(c.on.begin(), c.on.end(), [&](const char* o) {
+                                return std::string(o) == output;
+                            }) != c.on.end();
+            const std::regex element("<" + std::string(output) + ">[01]</" + output + ">");
+            ASSERT_TRUE(std::regex_search(xml, element)) << output;
+            xml = std::regex_replace(xml, element, "<" + std::string(output) + ">" + (on ? "1" : "0") + "</" + output + ">");
+        }
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+        const fs::path folder = c.outGiven ? scratch.path / "out" : scratch.path / "Shapes";
+        const std::string name = c.outGiven ? "ball" : "Shapes";
+        fs::create_directories(folder);
+        std::vector<std::string> arguments = {(scratch.path / "Shapes" / "Shapes.xks").string()};
+        if (c.outGiven)
+            arguments.push_back((folder / (name + ".swf")).string());
+        std::set<std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder))
+            before.insert(entry.path().filename().string());
+        const auto [code, text] = Publish(arguments);
+        ASSERT_EQ(code, 0) << text;
+        std::set<std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder))
+            after.insert(entry.path().filename().string());
+        std::set<std::string> want = before;
+        want.insert(name + ".swf");
+        for (const char* extension : c.beside) {
+            const fs::path file = folder / (name + extension);
+            want.insert(file.filename().string());
+            EXPECT_NE(text.find("wrote " + file.string()), std::string::npos) << text;
+        }
+        EXPECT_EQ(after, want);
+        if (c.on.empty())
+            continue;
+        // What each file is: the page shows the movie beside it, the images
+        // are what their names say.
+        const std::pair<const char*, std::string> signatures[] = {
+            {".gif", "GIF8"}, {".png", "\x89PNG"}, {".jpg", "\xFF\xD8\xFF"}};
+        for (const auto& [extension, signature] : signatures)
+            if (after.count(name + extension))
+                EXPECT_EQ(ReadFile(folder / (name + extension)).substr(0, signature.size()), signature) << extension;
+        if (after.count(name + ".html")) {
+            const std::string page = ReadFile(folder / (name + ".html"));
+            EXPECT_NE(page.find("data=\"" + name + ".swf\""), std::string::npos) << page;
+        }
+    }
+}
+
 namespace {
 
 // A copy of the Shapes example whose profile stores a movie name of its own
@@ -1723,6 +1832,8 @@ TEST(Examples, AProfilesMovieNameOutsideTheFolderOfDefaultNamesNeedsOut)
         const char* says;
         const char* written;  // below the copy's parent, "" for nothing
     };
+    // The movie is written with the page the example's profile asks for,
+    // named after it.
     const Case cases[] = {
         {"m", 0, "published", "m.swf"},
         {"deep/er/m.swf", 1, "does not exist", ""},
@@ -1743,6 +1854,8 @@ TEST(Examples, AProfilesMovieNameOutsideTheFolderOfDefaultNamesNeedsOut)
         auto after = copy.Files();
         if (*c.written) {
             EXPECT_EQ(after.erase(c.written), 1u);
+            const std::string page = std::string(c.written).substr(0, std::strlen(c.written) - 4) + ".html";
+            EXPECT_EQ(after.erase(page), 1u) << page;
         }
         EXPECT_EQ(after, before);
     }

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,17 +72,6 @@ std::string FileBytes(const fs::path& path)
     return s.str();
 }
 
-// The profile list with "<title>" for the document title that the output
-// names follow (a new document's first save writes its "Untitled" title,
-// the next save the file's name).
-std::string WithoutTitles(const std::string& name, const std::string& bytes)
-{
-    if (name != "PublishSettings.xml")
-        return bytes;
-    static const std::regex names(R"re((FileName>)[^<]*(\.[^.<]*</))re");
-    return std::regex_replace(bytes, names, "$1<title>$2");
-}
-
 // Every file below the folder with its bytes. The symbol dependency cache
 // holds the moment it was written (after its four-byte version, eight 16-bit
 // fields), which it compares with the document's own time when it is read:
@@ -98,7 +86,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
         std::string bytes = FileBytes(entry.path());
         if (name == "bin/SymDepend.cache" && bytes.size() >= 20)
             bytes.replace(4, 16, 16, '\0');
-        out[name] = WithoutTitles(name, bytes);
+        out[name] = bytes;
     }
     return out;
 }
@@ -156,15 +144,12 @@ std::vector<std::pair<std::string, std::string>> PackageSnapshot(const fs::path&
         const bool cache = name == "bin/SymDepend.cache" && content.size() >= 20;
         if (cache)
             content.replace(4, 16, 16, '\0');
-        // The profile list's sizes follow the title its output names hold.
-        const bool titled = name == "PublishSettings.xml";
         std::ostringstream record;
-        record << "stamp " << header->dosDate() << ' ' << header->dosTime() << " method " << header->method();
-        if (!titled)
-            record << " size " << header->fUncompressedSize;
-        if (!cache && !titled)
+        record << "stamp " << header->dosDate() << ' ' << header->dosTime() << " method " << header->method()
+               << " size " << header->fUncompressedSize;
+        if (!cache)
             record << " crc " << header->crc() << " stored " << header->fCompressedSize;
-        record << '\n' << WithoutTitles(name, content);
+        record << '\n' << content;
         out.emplace_back(name, record.str());
     }
     package->close();
@@ -331,6 +316,19 @@ std::unique_ptr<CSketchDoc> MakeDocument()
            0xFFFFCC00, 60);
     doc->FreeTransactions(0);
     return doc;
+}
+
+// The script 3 class paths that reading a binary document gives a profile
+// without them, set beforehand.
+void GiveBinaryReadClassPaths(CSketchDoc& doc)
+{
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"."));
+    doc.WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
+    LibraryPathInfo* tail = nullptr;
+    LibraryPathInfo* list =
+        LibraryPathInfo::CreateListFromPathString(CString(u"$(AppConfig)/ActionScript 3.0/libs;."), 0, false, &tail);
+    tail->linkType = 1;
+    doc.SetPublishProfileLibraryPathInfo(list);
 }
 
 // The three forms a document is saved in, under `root`.
@@ -537,6 +535,47 @@ TEST_F(ResaveGenerated, ADamagedSymbolFileIsNeverWrittenOver)
     alerts.texts.clear();
 }
 
+// A new document's first save writes what the saved document writes when
+// it is opened and saved again (its output names follow the saved file's
+// name, not the "Untitled" title it had), in every form.
+TEST_F(ResaveGenerated, ANewDocumentsFirstSaveIsWhatItsNextSaveWrites)
+{
+    const fs::path root = Scratch("generated-new");
+    for (const SavedForm& form : SavedForms(root)) {
+        SCOPED_TRACE(form.name);
+        {
+            auto doc = MakeDocument();
+            if (form.binary)
+                GiveBinaryReadClassPaths(*doc);
+            ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(*doc, {form}));
+            doc->FreeTransactions(0);
+        }
+        if (form.folder) {
+            const auto first = Snapshot(form.path.parent_path());
+            EXPECT_NE(first.at("PublishSettings.xml").find("<kestoFileName>Doc.swf</kestoFileName>"),
+                      std::string::npos);
+            OpenAndSave(form.path);
+            ExpectSameFiles(first, Snapshot(form.path.parent_path()));
+        } else if (form.binary) {
+            const auto first = Streams(form.path);
+            ASSERT_FALSE(first.empty());
+            OpenAndSave(form.path, true);
+            const auto again = Streams(form.path);
+            ASSERT_EQ(again.size(), first.size());
+            for (const auto& [name, bytes] : first) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(again.count(name));
+                EXPECT_TRUE(again.at(name) == bytes) << FirstDifference(bytes, again.at(name));
+            }
+        } else {
+            const auto first = PackageSnapshot(form.path);
+            OpenAndSave(form.path);
+            ExpectSamePackage(first, PackageSnapshot(form.path));
+        }
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolderSavesXML)
 {
     const fs::path root = Scratch("generated-binary");
@@ -548,13 +587,7 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
         // with the script 3 class paths that reading a binary document
         // gives their defaults already at them.
         auto doc = MakeDocument();
-        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"."));
-        doc->WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
-        LibraryPathInfo* tail = nullptr;
-        LibraryPathInfo* list = LibraryPathInfo::CreateListFromPathString(
-            CString(u"$(AppConfig)/ActionScript 3.0/libs;."), 0, false, &tail);
-        tail->linkType = 1;
-        doc->SetPublishProfileLibraryPathInfo(list);
+        GiveBinaryReadClassPaths(*doc);
         doc->SetFolderFormat(true);
         ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((folder / "Doc.xks").string()).GetString()));
         std::srand(20);
@@ -668,6 +701,31 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
         OpenAndSave(package);
         ExpectUnzipPasses(package);
         ExpectSamePackage(saved, PackageSnapshot(package));
+
+        // Saved under a new name, as a folder and as a package, opened and
+        // saved again: the same files and entries (the output names follow
+        // the new name from the first save on).
+        const fs::path renamed = Scratch(name + "-renamed");
+        const std::vector<SavedForm> forms = {{"folder", renamed / "Copy" / "Copy.xks", true, false},
+                                              {"package", renamed / "Copy.xks", false, false}};
+        for (const SavedForm& form : forms) {
+            SCOPED_TRACE(form.name);
+            {
+                CSketchDoc doc(0);
+                ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8((copy / (name + ".xks")).string()).GetString()));
+                ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(doc, {form}));
+                doc.FreeTransactions(0);
+            }
+            if (form.folder) {
+                const auto first = Snapshot(form.path.parent_path());
+                OpenAndSave(form.path);
+                ExpectSameFiles(first, Snapshot(form.path.parent_path()));
+            } else {
+                const auto first = PackageSnapshot(form.path);
+                OpenAndSave(form.path);
+                ExpectSamePackage(first, PackageSnapshot(form.path));
+            }
+        }
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     }
     EXPECT_GE(examples, 5);

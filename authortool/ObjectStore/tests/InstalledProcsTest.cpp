@@ -156,6 +156,44 @@ TEST_F(InstalledProcs, TheInstalledReaderReadsTheSymbolLeftForLater)
     EXPECT_EQ(g_seen.calls, 2);
 }
 
+// What the reader's record says is printed with the symbol's file, each
+// time the symbol is read: also a record without text (the reader stopped
+// at an element it could not take, as a second read of a damaged symbol
+// does).
+TEST_F(InstalledProcs, AFailedReadOfASymbolIsReportedWithWhatStoppedIt)
+{
+    folderbinding::Procs procs;
+    procs.readSymbolFile = +[](CDocumentModel*, wadr::CXKSFile*, const CString&) -> xqelt::QELTError* {
+        return &g_record;
+    };
+    folderbinding::SetProcs(procs);
+    struct Case {
+        int64_t severity;
+        const char* message;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {0, nullptr, "XKS Writer - Warning - LIBRARY/Ball.xml: the reading stopped before its end\n\n"},
+        {xqelt::kQELTSeverityWarning, "", "XKS Writer - Warning - LIBRARY/Ball.xml: the reading stopped before its end\n\n"},
+        {xqelt::kQELTSeverityError, nullptr, "XKS Writer - Error - LIBRARY/Ball.xml: the reading stopped before its end\n\n"},
+        {xqelt::kQELTSeverityError, "LIBRARY/Ball.xml line 2: expected '>'",
+         "XKS Writer - Error - LIBRARY/Ball.xml line 2: expected '>'\n\n"},
+        {xqelt::kQELTSeverityWarning, "an odd name", "XKS Writer - Warning - LIBRARY/Ball.xml: an odd name\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        TestDocumentModel doc;
+        CDocumentPage page(&doc);
+        page.SetToDelayLoadFromXKS("Ball.xml");
+        g_record = xqelt::QELTError(xqelt::kQELTErrorImport, 1, c.severity, c.message);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(page.LoadFromXKS(&doc, SomeFile()), &g_record);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_TRUE(page.IsDelayLoad());
+        EXPECT_FALSE(page.GetDamageReason().IsEmpty());
+    }
+}
+
 TEST_F(InstalledProcs, TheClipboardProceduresAreHandedTheTreesArguments)
 {
     folderbinding::Procs procs;

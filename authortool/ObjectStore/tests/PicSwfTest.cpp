@@ -14,6 +14,7 @@
 #include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/MediaDocument.h"
 #include "Geometry/Path.h"
+#include "Components/ComponentDefinition.h"
 #include "Components/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DrawContext.h"
@@ -141,6 +142,18 @@ public:
         return it == targets.end() ? nullptr : it->second;
     }
     std::map<CMediaElem*, CMediaElem*> targets;
+};
+
+// A recording stage player with a parent display that instances load into.
+struct LiveStage {
+    LiveStage()
+    {
+        context.player = &player;
+        context.parentDisplay = &parent;
+    }
+    RecordingStagePlayer player;
+    StageDisplayObject parent{&player, player.Atom("parent"), nullptr};
+    DrawContext context;
 };
 
 class PicSwfTest : public ::testing::Test
@@ -609,11 +622,9 @@ TEST_F(PicSwfTest, ExportSharing)
 
 TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
 {
-    RecordingStagePlayer player;
-    StageDisplayObject parent(&player, player.Atom("parent"), nullptr);
-    DrawContext context;
-    context.player = &player;
-    context.parentDisplay = &parent;
+    LiveStage stage;
+    RecordingStagePlayer& player = stage.player;
+    DrawContext& context = stage.context;
     StageDisplayObject* display = instance->CreateDisplayObject(&context);
     ASSERT_NE(display, nullptr);
     ASSERT_FALSE(player.m_asObjects.empty());
@@ -955,6 +966,67 @@ TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
 // The stage sizes a compiled clip's live preview by its raw bounds scaled
 // as the instance's matrix scales, from their top-left corner; other
 // objects' raw bounds are answered as they are.
+// A component without a linked preview movie has it linked when the stage
+// first loads an instance, from the component's own movie; a stage without
+// a compiler, or whose compiler fails, shows the instance at no size.
+TEST_F(PicSwfTest, TheLiveStageLinksAMissingLivePreviewOnce)
+{
+    struct Linker : IComponentCompiler {
+        bool GenerateClassXML(CSketchDoc*, const CString&, std::string&) override { return false; }
+        bool LinkLivePreviewFromSwf(CSketchDoc*, const uint8_t* swf, size_t length,
+                                    std::vector<uint8_t>& linked) override
+        {
+            from.assign(swf, swf + length);
+            ++calls;
+            if (fail)
+                return false;
+            linked = {'F', 'W', 'S', 10, 'L'};
+            return true;
+        }
+        std::vector<uint8_t> from;
+        int calls = 0;
+        bool fail = false;
+    };
+    struct Case {
+        const char* name;
+        bool compiler;
+        bool fail;
+        bool shown;
+    };
+    const Case cases[] = {{"linked", true, false, true}, {"no compiler", false, false, false},
+                          {"the link fails", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Linker linker;
+        linker.fail = c.fail;
+        IComponentCompiler* const previous = GetComponentCompiler();
+        SetComponentCompiler(c.compiler ? &linker : nullptr);
+        CSwfPage* component = MakeItem(u"Widget", 7);
+        component->m_compiledClipMovie.SetSwfBytes(std::vector<uint8_t>{'F', 'W', 'S', 10, 'c'});
+        CPicSwf* placed = component->MakeInstance();
+        ASSERT_NE(placed, nullptr);
+        t.keyframe->AddChild(placed);
+        LiveStage stage;
+        RecordingStagePlayer& player = stage.player;
+        DrawContext& context = stage.context;
+        StageDisplayObject* display = placed->CreateDisplayObject(&context);
+        ASSERT_NE(display, nullptr);
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load);
+            placed->LoadDisplayObject(display, &context);
+            const auto* call = player.LastCall(display->Atom(), "loadInstance");
+            ASSERT_NE(call, nullptr);
+            EXPECT_EQ(player.Numbers(call)[3], c.shown ? 100 : -0.05);
+            EXPECT_EQ(player.Text(call->arguments[6]) != "string ", c.shown) << "the movie's key";
+        }
+        EXPECT_EQ(linker.calls, c.compiler ? (c.shown ? 1 : 2) : 0) << "linked once, tried on each load";
+        if (c.compiler)
+            EXPECT_EQ(linker.from, (std::vector<uint8_t>{'F', 'W', 'S', 10, 'c'}));
+        EXPECT_EQ(component->m_linkedLivePreviewMovie.PeekSwfLength() > 0, c.shown);
+        SetComponentCompiler(previous);
+    }
+}
+
 TEST_F(PicSwfTest, TheLivePreviewsRawStageBoundsAreScaledByTheMatrix)
 {
     MATRIX m{2 * fixed1, 0, 0, fixed1 / 2, 300, 100};

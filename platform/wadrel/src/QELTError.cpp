@@ -45,7 +45,7 @@ bool PrintWriterResult(const QELTError* record)
     }
     if (record->m_severity == kQELTSeverityNonFatal)
         std::printf("XKS Writer - Non-Fatal Error - %s\n\n", message);
-    else
+    else if (*message)
         std::printf("XKS Writer - Warning - %s\n\n", message);
     return false;
 }

@@ -26,7 +26,11 @@ TEST(QELTErrorReport, PrintsEachSeverityAndAnswersWhetherItStopsTheWriting)
         {-1, "negative", "XKS Writer - Warning - negative\n\n", false},
         {xqelt::kQELTSeverityError, nullptr, "XKS Writer - Error - \n\n", true},
         {xqelt::kQELTSeverityNonFatal, nullptr, "XKS Writer - Non-Fatal Error - \n\n", false},
-        {xqelt::kQELTSeverityWarning, nullptr, "XKS Writer - Warning - \n\n", false},
+        // A warning that names nothing is not written.
+        {xqelt::kQELTSeverityWarning, nullptr, "", false},
+        {xqelt::kQELTSeverityWarning, "", "", false},
+        {0, nullptr, "", false},
+        {xqelt::kQELTSeverityNonFatal, "", "XKS Writer - Non-Fatal Error - \n\n", false},
         // The message goes out as text, never as a format.
         {xqelt::kQELTSeverityError, "100% %s %n", "XKS Writer - Error - 100% %s %n\n\n", true},
     };

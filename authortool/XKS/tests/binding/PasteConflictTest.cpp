@@ -478,6 +478,43 @@ TEST(PasteContext, ComponentDemandsTheDestinationCannotMeetAreRefused)
     EXPECT_TRUE(handlers.messages.texts.empty());
 }
 
+// Content demanding a player is weighed against the destination profile's
+// own player version, beyond 10 too: in the document form's component
+// check and in the player demand that transfer data carries.
+TEST(PasteContext, APlayerDemandIsMetByTheProfilesOwnVersion)
+{
+    const struct
+    {
+        int profile;
+        int demand;
+        bool passes;
+    } cases[] = {{10, 10, true}, {10, 11, false}, {11, 11, true}, {11, 12, false},
+                 {15, 13, true}, {32, 32, true},  {32, 33, false}, {9, 10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "profile " << c.profile << ", demand " << c.demand);
+        Handlers handlers;
+        TestDoc doc;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", c.profile));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+        {
+            CClipContext context(&doc, nullptr);
+            EXPECT_EQ(context.ComponentVersionCheck(c.demand, 3, false), c.passes) << "component check";
+        }
+        // Transfer data of a symbol whose leading demand is the player's.
+        Scene(doc);
+        CDocumentPage* star = AddBox(doc, u"Star", u"star", 800, 1700000000);
+        Bytes bytes = Transfer(doc, star);
+        ASSERT_GE(bytes.size(), 8u);
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = uint8_t(uint32_t(c.demand) >> (8 * i));
+        EXPECT_EQ(PreFlight(doc, bytes, true).accepted, c.passes) << "transfer data";
+        const size_t refusals = c.passes ? 0u : 2u;
+        EXPECT_EQ(handlers.messages.texts.size(), refusals);
+    }
+}
+
 TEST(PasteContext, RichTextNeedsPlayerTenAndScriptThree)
 {
     const struct
