@@ -1141,6 +1141,9 @@ void CSketchDoc::InitColorList()
         if (SketchUtilities::FileExists(path) && file.Open(path, CFile::modeRead)) {
             bool refused = false;
             try {
+                // The archive finds the lists' classes by name: registered
+                // here, since no list may have been read or written yet.
+                ColorManagementRegisterClasses();
                 CArchive ar(&file, CArchive::load, 4096);
                 auto* colours = dynamic_cast<CColorList*>(ar.ReadObject(RUNTIME_CLASS(CColorList)));
                 if (colours && !m_colorList) {
