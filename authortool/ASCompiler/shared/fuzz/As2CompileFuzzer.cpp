@@ -93,6 +93,9 @@ KESTO_FUZZ_TARGET(fuzz_as2_compile)(const uint8_t* data, size_t size)
     if (length <= 0)
         return 0;
     const unsigned char* bytes = host.GetOutputBytes();
+    // A block with errors is the End action alone, whatever its kind.
+    if (length == 1 && bytes[0] == 0)
+        return 0;
     const bool ownEndsOnly = !MayHoldInlineBytes(text);
     if (type == kActionButton) {
         // Condition records: next-record offset, condition, actions; the
