@@ -442,6 +442,10 @@ bool Encoding::Write(AVCodecContext* encoder, AVStream* stream, AVFrame* frame)
     }
 }
 
+// How many repeated output frames of one decoded frame pass between two
+// questions to the progress.
+constexpr int64_t kRepeatsPerProgress = 256;
+
 bool Encoding::Take(const AVFrame* decoded)
 {
     const AVStream* source = m_input->streams[m_videoIndex];
@@ -473,7 +477,15 @@ bool Encoding::Take(const AVFrame* decoded)
     }
     sws_scale(m_scale.get(), decoded->data, decoded->linesize, 0, decoded->height, m_picture->data,
               m_picture->linesize);
-    for (; m_nextIndex <= last; ++m_nextIndex) {
+    // A time stamp far ahead (a damaged source) repeats the frame for every
+    // output frame up to it: the progress is asked again every
+    // kRepeatsPerProgress frames, so that a stop ends such a run too.
+    for (int64_t repeated = 0; m_nextIndex <= last; ++m_nextIndex, ++repeated) {
+        if (repeated > 0 && repeated % kRepeatsPerProgress == 0 && m_progress &&
+            !m_progress(m_duration > 0 ? std::min(1.0, seconds / m_duration) : 0)) {
+            m_cancelled = true;
+            return false;
+        }
         m_picture->pts = m_nextIndex;
         if (!Write(m_picture.get()))
             return false;
