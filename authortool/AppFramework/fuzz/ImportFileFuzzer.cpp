@@ -25,6 +25,7 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/fuzz/DocumentInput_p.h"
 #include "ImportExport/ImportFile.h"
+#include "ImportExport/SoundExport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
@@ -34,6 +35,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Exceptions.h"
+#include "playerengine/AuthorSound.h"
 #include "testing/FuzzTarget.h"
 
 namespace importfilefuzz {
@@ -44,41 +46,24 @@ const char* const kNames[] = {"photo.jpg", "photo.jpeg", "anim.gif", "image.png"
                               "tone.aiff", "tone.mp3",   "tone.au",  "clip.flv",  "clip.mp4", "clip.mov",
                               "clip.m4v",  "data.bin"};
 
-// A one-pixel PNG image and a WAVE file of eight 16-bit samples.
+// A one-pixel PNG image.
 const std::vector<uint8_t> kPng = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
     0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
     0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
     0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
+// A short tone of the document's own, as the sound exporter writes it.
 std::vector<uint8_t> Wave()
 {
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF");
-    u32(36 + 16);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(16);
-    for (int i = 0; i < 8; ++i)
-        u16(static_cast<uint16_t>(i * 1000));
-    return out;
+    CAuthorSound tone;
+    tone.format = 0x0A;  // 11 kHz, 16 bits, mono
+    tone.nSamples = 64;
+    tone.dataLen = 128;
+    tone.samples = CSampleBuffer::Create(tone.dataLen);
+    for (uint32_t i = 0; i < tone.dataLen; ++i)
+        tone.Data()[i] = static_cast<uint8_t>(i * 37);
+    return WAVExport::WaveBytes(tone);
 }
 
 CString Write(const fs::path& path, const std::vector<uint8_t>& bytes)

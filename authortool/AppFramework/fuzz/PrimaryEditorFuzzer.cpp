@@ -4,8 +4,8 @@
 // configuration folder) and a desktop entry ("editor.desktop" of the data
 // folder, the one the list names by default); the system's folders are
 // pointed at empty ones. An editor found must come with a program to run,
-// and the file must be among its arguments; the input's command line is
-// split on its own too.
+// and the file must be in its command; the input's command line is split
+// on its own too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,9 +48,11 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_primary_editor_fuzzer)(const uint8_t* data,
         const std::vector<std::string> command = LaunchAndEdit::CommandForFile(application, file);
         if (command.empty() || command.front().empty())
             continue;
+        // The file takes the command's file codes wherever they stand, and
+        // comes last when it has none.
         bool named = false;
-        for (size_t i = 1; i < command.size(); ++i)
-            named |= command[i].find("/tmp/") != std::string::npos;
+        for (const std::string& word : command)
+            named |= word.find("/tmp/") != std::string::npos;
         if (!named)
             std::abort();
     }
