@@ -24,6 +24,7 @@
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/fuzz/DocumentInput_p.h"
+#include "AppFramework/fuzz/MediaTemplate_p.h"
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/SoundExport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -57,12 +58,7 @@ const std::vector<uint8_t> kPng = {
 std::vector<uint8_t> Wave()
 {
     CAuthorSound tone;
-    tone.format = 0x0A;  // 11 kHz, 16 bits, mono
-    tone.nSamples = 64;
-    tone.dataLen = 128;
-    tone.samples = CSampleBuffer::Create(tone.dataLen);
-    for (uint32_t i = 0; i < tone.dataLen; ++i)
-        tone.Data()[i] = static_cast<uint8_t>(i * 37);
+    fuzzmedia::MakeTone(tone);
     return WAVExport::WaveBytes(tone);
 }
 
