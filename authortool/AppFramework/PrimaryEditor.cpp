@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "revozodod/UTF.h"
+
 namespace LaunchAndEdit {
 
 namespace {
@@ -148,8 +150,10 @@ bool PrimaryEditorReadEntry(const std::string& entry, Application& application)
         return false;
     if (!PrimaryEditorReadKey(entry, "Desktop Entry", "Name", name) || name.empty())
         name = fs::path(entry).stem().string();
-    application.path = fs::path(entry).u16string();
-    application.name = fs::path(name).u16string();
+    // Desktop files hold any bytes: malformed UTF-8 becomes replacement
+    // characters instead of a conversion that throws.
+    application.path = revozodod::utility::UTF8to16(entry);
+    application.name = revozodod::utility::UTF8to16(name);
     application.command = std::move(command);
     return true;
 }
@@ -231,7 +235,7 @@ std::vector<std::string> SplitDesktopCommand(const std::string& line)
 
 std::vector<std::string> CommandForFile(const Application& application, const std::u16string& file)
 {
-    const std::string path = fs::path(file).string();
+    const std::string path = revozodod::utility::UTF16to8(file);
     std::vector<std::string> out;
     bool named = false;
     for (const std::string& argument : application.command) {

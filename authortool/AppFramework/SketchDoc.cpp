@@ -1139,7 +1139,11 @@ void CSketchDoc::InitColorList()
         path += u"Default Swatch Colors.clr";
         CFile file;
         if (SketchUtilities::FileExists(path) && file.Open(path, CFile::modeRead)) {
+            bool refused = false;
             try {
+                // The archive finds the lists' classes by name: registered
+                // here, since no list may have been read or written yet.
+                ColorManagementRegisterClasses();
                 CArchive ar(&file, CArchive::load, 4096);
                 auto* colours = dynamic_cast<CColorList*>(ar.ReadObject(RUNTIME_CLASS(CColorList)));
                 if (colours && !m_colorList) {
@@ -1149,7 +1153,13 @@ void CSketchDoc::InitColorList()
                         fills = dynamic_cast<CColorList*>(ar.ReadObject(RUNTIME_CLASS(CColorList)));
                     } catch (const CException&) {
                     }
-                    if (fills) {
+                    if (fills == colours) {
+                        // The second record names the first again: one list
+                        // cannot serve as both, so the file is refused.
+                        m_colorList = nullptr;
+                        delete colours;
+                        refused = true;
+                    } else if (fills) {
                         delete m_specialFillList;
                         m_specialFillList = fills;
                     } else if (!m_specialFillList) {
@@ -1162,6 +1172,11 @@ void CSketchDoc::InitColorList()
             } catch (const CException&) {
             }
             file.Close();
+            if (refused)
+                SketchUtilities::DisplayMessageBox("$$$/IDS_DAMAGED_DEFAULT_SWATCHES=The default swatch file "
+                                                   "\"Default Swatch Colors.clr\" is damaged; the built-in "
+                                                   "swatches are used.",
+                                                   alertstyle::kIconWarning, false);
             if (m_colorList)
                 return;
         }

@@ -10,7 +10,9 @@
 
 namespace {
 
-// Attribute text with the ampersand, angle brackets and double quote escaped.
+// Attribute text with the ampersand, angle brackets and double quote
+// escaped, and the tab and line ends as character references: a reader
+// turns them into spaces otherwise, and the name would read differently.
 std::u16string Escaped(const std::u16string& text)
 {
     std::u16string out;
@@ -21,6 +23,9 @@ std::u16string Escaped(const std::u16string& text)
         case u'<': out += u"&lt;"; break;
         case u'>': out += u"&gt;"; break;
         case u'"': out += u"&quot;"; break;
+        case u'\t': out += u"&#9;"; break;
+        case u'\n': out += u"&#10;"; break;
+        case u'\r': out += u"&#13;"; break;
         default: out += c;
         }
     }

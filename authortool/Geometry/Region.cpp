@@ -294,6 +294,8 @@ void RegionAddSpan(REGION* region, int row, int xmin, int xmax)
 {
     if (!region->rows || row < region->top || row > region->bottom || xmin > xmax)
         return;
+    xmin = std::clamp(xmin, -kRegionCoordinateLimit, kRegionCoordinateLimit);
+    xmax = std::clamp(xmax, -kRegionCoordinateLimit, kRegionCoordinateLimit);
     REGION_SPAN** link = &RowHead(region, row);
     while (*link && (*link)->xmax < xmin)
         link = &(*link)->next;

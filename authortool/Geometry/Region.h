@@ -63,12 +63,19 @@ struct NIB {
 // The quarter circle: entry k is floor(32768 * sqrt(1 - (k / 16)^2)).
 extern const uint16_t ovalTable[17];
 
+// Cells lie within -kRegionCoordinateLimit..kRegionCoordinateLimit: span
+// ends beyond it are clamped as they enter, so that no span end is the
+// smallest integer (which marks an empty rectangle in the bounds) and the
+// sums of the trace stay in range.
+constexpr int32_t kRegionCoordinateLimit = 0x3FFFFFFF;
+
 // Frees the row table and every block; the region is empty again.
 void RegionFree(REGION* region);
 // Rows top to bottom, no spans, both bounds empty. 0 or memFullErr.
 int RegionInit(REGION* region, int top, int bottom);
-// Adds the cells xmin..xmax of the row; spans that share a cell with them
-// merge. Rows outside the region and reversed spans are ignored.
+// Adds the cells xmin..xmax of the row (clamped to the limit above); spans
+// that share a cell with them merge. Rows outside the region and reversed
+// spans are ignored.
 void RegionAddSpan(REGION* region, int row, int xmin, int xmax);
 // The bounds of every span, drawn or not, with the rows clamped to the region.
 void RegionBounds(REGION* region, SRECT* out);

@@ -19,6 +19,7 @@
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaText_p.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
@@ -741,8 +742,22 @@ static void PutBody(IO& io, const CMediaVideoStream& item, const CMediaVideoStre
     }
 }
 
-// Reads both lists with their data; false when a read failed or the nodes
-// do not lie back to back inside their data.
+// Whether a video list's frames are as many as a stored clip can hold: one
+// node a frame (an import stores every frame so), or up to the timeline's
+// length when nodes stand for several frames. The frame players walk every
+// frame, so a claim beyond that is damage, refused before anything is built
+// for it.
+static bool VideoFramesFit(const std::vector<CMediaVideoStream::Node>& nodes)
+{
+    int64_t frames = 0;
+    for (const CMediaVideoStream::Node& node : nodes)
+        frames += std::max<int32_t>(node.duration, 0);
+    return frames <= std::max<int64_t>(static_cast<int64_t>(nodes.size()), int64_t{kLastFrame} + 1);
+}
+
+// Reads both lists with their data; false when a read failed, the nodes do
+// not lie back to back inside their data or the video frames are more than
+// the clip holds.
 template <class Reader>
 bool ReadVideoLists(CMediaVideoStream& item, Reader& io)
 {
@@ -769,7 +784,8 @@ bool ReadVideoLists(CMediaVideoStream& item, Reader& io)
         if (io.GetValue(size) && size > 0)
             io.GetBlock(bytes, size, CMediaVideoStream::kMaxBufferBytes);
         if (!io.ok || !item.SetListData(static_cast<CMediaVideoStream::nodeType>(list), std::move(bytes)) ||
-            !item.ListIsSound(static_cast<CMediaVideoStream::nodeType>(list))) {
+            !item.ListIsSound(static_cast<CMediaVideoStream::nodeType>(list)) ||
+            (list == CMediaVideoStream::kVideoList && !VideoFramesFit(l.nodes))) {
             item.ClearMedia();
             return false;
         }

@@ -101,6 +101,13 @@ void CPicText::MakeFrameRectValid(SRECT& r)
     r.ymax = std::min<SCOORD>(r.ymax, 115200);
 }
 
+void CPicText::MakeStoredFrameRectValid(SRECT& r)
+{
+    MakeFrameRectValid(r);
+    r.xmax = std::max(r.xmax, r.xmin);
+    r.ymax = std::max(r.ymax, r.ymin);
+}
+
 int CPicText::GetTextType() const
 {
     if (!(editFlags & kEditable))

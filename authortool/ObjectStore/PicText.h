@@ -150,6 +150,10 @@ public:
 
     // ----- Identity and derived values
     static void MakeFrameRectValid(SRECT& rect);
+    // A frame as read from a document: clamped as above, and an inverted
+    // one (an edge past the opposite edge, which nothing saves) closed to
+    // no width or height at its left or top edge.
+    static void MakeStoredFrameRectValid(SRECT& rect);
     int GetTextType() const;
     int GetLineType() const;
     int GetTextOrientation();

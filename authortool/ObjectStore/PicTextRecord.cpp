@@ -267,7 +267,7 @@ void CPicText::Serialize(CArchive& ar)
     if (matrix.ty == SCOORD(0x80000000))
         matrix.ty = 0;
     ar >> frameRect;
-    MakeFrameRectValid(frameRect);
+    MakeStoredFrameRectValid(frameRect);
     uint8_t expand = 0;
     ar >> expand;
     autoExpand = expand != 0;

@@ -225,7 +225,7 @@ void CPicText::SetFrameFromXKS(const wadr::CXKSDOMTextAbstract& text)
     r.ymin = XKSUtilities::PixelToTwipsRounded(top);
     r.xmax = XKSUtilities::PixelToTwipsRounded(left + text.m_width.toDouble());
     r.ymax = XKSUtilities::PixelToTwipsRounded(top + text.m_height.toDouble());
-    MakeFrameRectValid(r);
+    MakeStoredFrameRectValid(r);
     frameRect = r;
     visibleBounds = SRECT{r.xmin - 40, r.xmax + 40, r.ymin - 40, r.ymax + 40};
     InvalChars(0, 0xffff);

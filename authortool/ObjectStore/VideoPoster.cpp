@@ -3,7 +3,10 @@
 // packets.
 #include "ImportExport/VideoImport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
@@ -24,23 +27,30 @@ public:
     int CountFrames() const override
     {
         Refresh();
-        return static_cast<int>(m_frames.size());
+        return m_count;
     }
 
     bool LinkTo(int frame, const uint8_t** data, int32_t* size, uint32_t* flags) const override
     {
         Refresh();
-        if (frame < 0 || frame >= static_cast<int>(m_frames.size()))
+        if (frame < 0 || frame >= m_count)
             return false;
-        const Packet& packet = m_frames[static_cast<size_t>(frame)];
-        *data = packet.data;
-        *size = packet.size;
-        *flags = packet.flags;
+        // The last node that starts at or before the frame.
+        const auto after = std::upper_bound(m_nodes.begin(), m_nodes.end(), frame,
+                                            [](int wanted, const Span& span) { return wanted < span.first; });
+        const Span& span = *(after - 1);
+        *data = frame == span.first ? span.data : nullptr;
+        *size = frame == span.first ? span.size : 0;
+        *flags = span.flags;
         return true;
     }
 
 private:
-    struct Packet {
+    // A node's frames: its packet belongs to its first frame, the others
+    // repeat it. One entry per node, never one per frame: stored durations
+    // are outside input.
+    struct Span {
+        int32_t first = 0;
         const uint8_t* data = nullptr;
         int32_t size = 0;
         uint32_t flags = 0;
@@ -50,38 +60,41 @@ private:
     {
         const auto& nodes = m_item->Nodes(CMediaVideoStream::kVideoList);
         const uint8_t* bytes = m_item->Data(CMediaVideoStream::kVideoList);
-        if (m_built && bytes == m_bytes && nodes.size() == m_nodes && m_item->contentRevision == m_revision)
+        if (m_built && bytes == m_bytes && nodes.size() == m_nodeCount && m_item->contentRevision == m_revision)
             return;
         m_built = true;
         m_bytes = bytes;
-        m_nodes = nodes.size();
+        m_nodeCount = nodes.size();
         m_revision = m_item->contentRevision;
-        m_frames.clear();
-        // Each node stands for its duration in frames; its packet belongs to
-        // its first frame, the others repeat it.
+        m_nodes.clear();
+        int64_t first = 0;
         for (const CMediaVideoStream::Node& node : nodes) {
             if (node.duration <= 0)
                 continue;
-            Packet packet;
+            if (first + node.duration > std::numeric_limits<int>::max())
+                break;
+            Span span;
+            span.first = static_cast<int32_t>(first);
             if (bytes && node.length > 0 &&
                 static_cast<uint64_t>(node.offset) + static_cast<uint64_t>(node.length) <=
                     m_item->UsedSize(CMediaVideoStream::kVideoList)) {
-                packet.data = bytes + node.offset;
-                packet.size = node.length;
+                span.data = bytes + node.offset;
+                span.size = node.length;
             }
-            packet.flags = node.flags;
-            m_frames.push_back(packet);
-            for (int32_t i = 1; i < node.duration; ++i)
-                m_frames.push_back(Packet{nullptr, 0, node.flags});
+            span.flags = node.flags;
+            m_nodes.push_back(span);
+            first += node.duration;
         }
+        m_count = static_cast<int>(first);
     }
 
     CMediaVideoStream* m_item;
     mutable bool m_built = false;
     mutable const uint8_t* m_bytes = nullptr;
-    mutable size_t m_nodes = 0;
+    mutable size_t m_nodeCount = 0;
     mutable int32_t m_revision = 0;
-    mutable std::vector<Packet> m_frames;
+    mutable std::vector<Span> m_nodes;
+    mutable int m_count = 0;
 };
 
 // Copies a player's image into a 32-bit bitmap: RGB pixels become opaque

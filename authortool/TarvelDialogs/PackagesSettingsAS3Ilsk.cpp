@@ -146,14 +146,34 @@ float MeasureAS3Cell(controls::ItemTree* tree, const std::u16string& text)
     return tree ? tree->MeasureCellString(nullptr, text) : 0.0f;
 }
 
-bool IsLZMACompressedSWC(const CString& path)
+ChosenSWC CheckChosenSWC(const CString& path)
 {
     CZipFile zip;
     if (!zip.Open(path))
-        return false;
+        return ChosenSWC::kAccepted;
     std::string head;
-    // One byte tells the signature; nothing more is inflated.
-    return zip.UnzipPrefix(CString(u"library.swf"), 1, head) && !head.empty() && head[0] == 'Z';
+    // Three bytes tell the signature; nothing more is inflated.
+    if (!zip.UnzipPrefix(CString(u"library.swf"), 3, head) || head.empty() || head[0] != 'Z')
+        return ChosenSWC::kAccepted;
+    return head == "ZWS" ? ChosenSWC::kLZMACompressed : ChosenSWC::kDamaged;
+}
+
+bool RefuseChosenSWC(const CString& path)
+{
+    switch (CheckChosenSWC(path)) {
+    case ChosenSWC::kAccepted:
+        return false;
+    case ChosenSWC::kLZMACompressed:
+        SketchUtilities::DisplayMessageBox(
+            "$$$/LZMA_SWC_DISALLOWED=The selected SWC is LZMA-compressed, which is not allowed.", 0, false);
+        return true;
+    case ChosenSWC::kDamaged:
+        SketchUtilities::DisplayMessageBox("$$$/DAMAGED_SWC_DISALLOWED=The selected SWC is damaged: its movie "
+                                           "cannot be read.",
+                                           0, false);
+        return true;
+    }
+    return true;
 }
 
 void SplitLongPath(const CString& path, CString* folder, CString* name, CString* extension)
@@ -714,10 +734,7 @@ void LibPathPropPage::ChooseFile(bool swc)
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
     if (result.chosen && !result.paths.empty()) {
         const CString path(result.paths.front().c_str());
-        if (swc && IsLZMACompressedSWC(path))
-            SketchUtilities::DisplayMessageBox(
-                "$$$/LZMA_SWC_DISALLOWED=The selected SWC is LZMA-compressed, which is not allowed.", 0, false);
-        else
+        if (!swc || !RefuseChosenSWC(path))
             TakeChosenPath(path);
     }
     PopulateLibPathTree();

@@ -46,10 +46,16 @@ float MeasureAS3Cell(controls::ItemTree* tree, const std::u16string& text);
 // tree "placeholder" and the number field "hot_number".
 void AddAS3SettingsControlFactories(CustomControlMap& map);
 
-// True when the SWC's "library.swf" starts with 'Z' (an LZMA-compressed
-// movie). Only the entry's first bytes are inflated; a file that is no zip
-// archive, has no such entry or an empty one answers false.
-bool IsLZMACompressedSWC(const CString& path);
+// What the SWC chooser makes of a chosen file by the first bytes of its
+// "library.swf": a movie starting with 'Z' is LZMA-compressed when its
+// signature is "ZWS", damaged otherwise; both are refused. Only the entry's
+// first bytes are inflated; a file that is no zip archive, has no such
+// entry or an empty one is accepted.
+enum class ChosenSWC { kAccepted, kLZMACompressed, kDamaged };
+ChosenSWC CheckChosenSWC(const CString& path);
+// Checks a chosen SWC; a refused one is told (the LZMA message or the
+// damaged one) and answers true.
+bool RefuseChosenSWC(const CString& path);
 
 // The folder part of a path (before the last '/' or '\'; empty without
 // either), its file name and its extension (after the name's last '.').

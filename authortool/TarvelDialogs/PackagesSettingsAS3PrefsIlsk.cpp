@@ -346,13 +346,11 @@ void PackagesSettingsAS3PrefsIlskDialog::OnBrowseForSWC(List& list)
         CString folder = path;
         GetPathFromFileName(folder);
         kestoprocore::KSPreferences::WriteProfileString(kSection, kLastSWCDirectory, folder.GetString());
-        if (IsLZMACompressedSWC(path)) {
-            SketchUtilities::DisplayMessageBox(
-                "$$$/LZMA_SWC_DISALLOWED=The selected SWC is LZMA-compressed, which is not allowed.", 0, false);
-        } else if (hadSelection && list.setting->m_selItem) {
-            list.setting->m_selItem->mLabel = path;
-        } else {
-            list.setting->AddEntry(path, list.type);
+        if (!RefuseChosenSWC(path)) {
+            if (hadSelection && list.setting->m_selItem)
+                list.setting->m_selItem->mLabel = path;
+            else
+                list.setting->AddEntry(path, list.type);
         }
     }
     PopulateTree(list);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace MP4FILE {
 
@@ -506,7 +507,11 @@ MP4File::Outcome MP4File::ReadSampleEntry(TrackInfo& track, SampleDescription& e
         entry.height = static_cast<int32_t>((w * m[1] + h * m[4] + 0x8000) / 65536);
         displayWidth = entry.width;
         displayHeight = entry.height;
-        movieDurationMs = movieTimeScale == 0 ? 0 : movieDuration / movieTimeScale * 1000;
+        // A stored duration may be any 63-bit value: the milliseconds stop
+        // at the largest one.
+        const int64_t seconds = movieTimeScale == 0 ? 0 : movieDuration / movieTimeScale;
+        movieDurationMs = seconds > std::numeric_limits<int64_t>::max() / 1000 ? std::numeric_limits<int64_t>::max()
+                                                                                : seconds * 1000;
         in.Skip(8);
         uint32_t dataSize = 1, frameCount = 0, predefined = 0;
         if (!in.U32(dataSize) || dataSize != 0 || !in.U16(frameCount) || frameCount != 1)

@@ -442,6 +442,18 @@ bool Encoding::Write(AVCodecContext* encoder, AVStream* stream, AVFrame* frame)
     }
 }
 
+// How many repeated output frames of one decoded frame pass between two
+// questions to the progress.
+constexpr int64_t kRepeatsPerProgress = 256;
+
+// The part of the source done at a frame's time, 0 to 1: a damaged source's
+// stamps may lie before its start, past its length or be no number.
+double PartDone(double seconds, double duration)
+{
+    const double part = duration > 0 ? seconds / duration : 0;
+    return std::isnan(part) ? 0 : std::clamp(part, 0.0, 1.0);
+}
+
 bool Encoding::Take(const AVFrame* decoded)
 {
     const AVStream* source = m_input->streams[m_videoIndex];
@@ -454,7 +466,7 @@ bool Encoding::Take(const AVFrame* decoded)
     // The output frames up to this frame's time show it; a frame that falls
     // before the next output time is dropped (the first is always kept).
     const int64_t last = std::max<int64_t>(m_nextIndex == 0 ? 0 : -1, std::llround(seconds * m_rate));
-    if (m_progress && !m_progress(m_duration > 0 ? std::min(1.0, seconds / m_duration) : 0)) {
+    if (m_progress && !m_progress(PartDone(seconds, m_duration))) {
         m_cancelled = true;
         return false;
     }
@@ -473,7 +485,15 @@ bool Encoding::Take(const AVFrame* decoded)
     }
     sws_scale(m_scale.get(), decoded->data, decoded->linesize, 0, decoded->height, m_picture->data,
               m_picture->linesize);
-    for (; m_nextIndex <= last; ++m_nextIndex) {
+    // A time stamp far ahead (a damaged source) repeats the frame for every
+    // output frame up to it: the progress is asked again every
+    // kRepeatsPerProgress frames, so that a stop ends such a run too.
+    for (int64_t repeated = 0; m_nextIndex <= last; ++m_nextIndex, ++repeated) {
+        if (repeated > 0 && repeated % kRepeatsPerProgress == 0 && m_progress &&
+            !m_progress(PartDone(seconds, m_duration))) {
+            m_cancelled = true;
+            return false;
+        }
         m_picture->pts = m_nextIndex;
         if (!Write(m_picture.get()))
             return false;

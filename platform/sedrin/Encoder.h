@@ -44,7 +44,8 @@ struct EncodeOutcome {
 };
 
 // Called after each decoded frame with the part of the source done (0 to
-// 1); answering false stops the encoding.
+// 1), and again every 256 output frames while one decoded frame is
+// repeated; answering false stops the encoding.
 using EncodeProgress = std::function<bool(double done)>;
 
 // Runs the encoding on the calling thread. A failed or stopped encoding

@@ -38,6 +38,17 @@ struct Template {
     std::vector<uint8_t> content;  // the stream's bytes as written
 };
 
+// A short tone: 64 samples at 11 kHz, 16 bits, mono.
+inline void MakeTone(CAuthorSound& tone)
+{
+    tone.format = 0x0A;  // 11 kHz, 16 bits, mono
+    tone.nSamples = 64;
+    tone.dataLen = 128;
+    tone.samples = CSampleBuffer::Create(tone.dataLen);
+    for (uint32_t i = 0; i < tone.dataLen; ++i)
+        tone.Data()[i] = static_cast<uint8_t>(i * 37);
+}
+
 inline void AddItem(CSketchDoc& doc, int kind)
 {
     if (kind == 0) {
@@ -53,12 +64,7 @@ inline void AddItem(CSketchDoc& doc, int kind)
         item->CreateBits(&doc, &pixels, true);
     } else if (kind == 1) {
         CAuthorSound tone;
-        tone.format = 0x0A;  // 11 kHz, 16 bits, mono
-        tone.nSamples = 64;
-        tone.dataLen = 128;
-        tone.samples = CSampleBuffer::Create(tone.dataLen);
-        for (uint32_t i = 0; i < tone.dataLen; ++i)
-            tone.Data()[i] = static_cast<uint8_t>(i * 37);
+        MakeTone(tone);
         auto* item = new CMediaSound;
         item->SetLabel(u"Tone");
         item->CreateSound(&doc, &tone);

@@ -32,7 +32,7 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_swatch_file_fuzzer)(const uint8_t* data, si
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     doc->BuildDefaultColorList(0);
-    if (!doc->GetColorList() || !doc->GetSpecialFillList())
+    if (!doc->GetColorList() || !doc->GetSpecialFillList() || doc->GetColorList() == doc->GetSpecialFillList())
         std::abort();
     CMemFile out;
     try {

@@ -25,6 +25,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "XKS/InMemoryPKGFileSystem.h"
@@ -391,6 +392,21 @@ std::string SwatchFilePath()
         .ToUtf8();
 }
 
+class SwatchAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    SwatchAlerts() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~SwatchAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(text);
+        return 1;
+    }
+    std::vector<std::u16string> shown;
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
 TEST(SketchDocLists, TheUsersSwatchFileGivesTheListsItHolds)
 {
     ObjectStoreClassInit();
@@ -404,31 +420,44 @@ TEST(SketchDocLists, TheUsersSwatchFileGivesTheListsItHolds)
     const int defaultColours = CColorList::DefaultColorList()->GetOwnCount();
     const int defaultFills = CColorList::DefaultSpecialFillList()->GetOwnCount();
     const std::vector<uint8_t> both = SwatchFile({&colours, &fills});
+    // The second record a reference back to the first: the archive writes
+    // the same list twice so; the bytes a campaign found are the colours
+    // alone followed by that reference.
+    std::vector<uint8_t> backReference = SwatchFile({&colours});
+    backReference.insert(backReference.end(), {0x02, 0x00});
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
         int colours;
         int fills;
+        size_t messages;
     };
     const Case cases[] = {
-        {"both lists", both, 1, 2},
-        {"the colours alone", SwatchFile({&colours}), 1, defaultFills},
-        {"the fills cut short", SwatchFile({&colours, &fills}, both.size() - 3), 1, defaultFills},
-        {"the colours cut short", SwatchFile({&colours}, 6), defaultColours, defaultFills},
-        {"not a list", {0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00, 'C', 'X', 'y', 'z'}, defaultColours, defaultFills},
-        {"empty", {}, defaultColours, defaultFills},
+        {"both lists", both, 1, 2, 0},
+        {"the colours alone", SwatchFile({&colours}), 1, defaultFills, 0},
+        {"the fills cut short", SwatchFile({&colours, &fills}, both.size() - 3), 1, defaultFills, 0},
+        {"the colours cut short", SwatchFile({&colours}, 6), defaultColours, defaultFills, 0},
+        {"not a list", {0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00, 'C', 'X', 'y', 'z'}, defaultColours, defaultFills, 0},
+        {"empty", {}, defaultColours, defaultFills, 0},
+        {"the same list twice", SwatchFile({&colours, &colours}), defaultColours, defaultFills, 1},
+        {"the fills a reference to the colours", backReference, defaultColours, defaultFills, 1},
     };
     const std::string path = SwatchFilePath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
-        CSketchDoc doc;
-        doc.BuildDefaultColorList(0);
-        ASSERT_NE(doc.GetColorList(), nullptr);
-        ASSERT_NE(doc.GetSpecialFillList(), nullptr);
-        EXPECT_EQ(doc.GetColorList()->GetOwnCount(), c.colours);
-        EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), c.fills);
+        SwatchAlerts alerts;
+        {
+            CSketchDoc doc;
+            doc.BuildDefaultColorList(0);
+            ASSERT_NE(doc.GetColorList(), nullptr);
+            ASSERT_NE(doc.GetSpecialFillList(), nullptr);
+            EXPECT_NE(doc.GetColorList(), doc.GetSpecialFillList());
+            EXPECT_EQ(doc.GetColorList()->GetOwnCount(), c.colours);
+            EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), c.fills);
+        }  // closing the document deletes each list once
+        EXPECT_EQ(alerts.shown.size(), c.messages);
     }
     std::filesystem::remove(path);
 }

@@ -121,6 +121,22 @@ TEST(PrimaryEditor, TheDefaultApplicationOfTheFilesTypeIsFoundAndGivenTheFile)
     EXPECT_EQ(u"Pixel Pad", editor.name);
 }
 
+// Entries and names of any bytes: malformed UTF-8 in an entry's name or
+// its file name, and a file name with an unpaired surrogate, answer with
+// replacement characters instead of throwing.
+TEST(PrimaryEditor, MalformedTextInDesktopFilesAndFileNamesIsReplacedNotThrown)
+{
+    HandOffDesktop desktop;
+    desktop.Write("data/applications/bad.desktop", "[Desktop Entry]\nName=Pad \xff\xfe\nExec=pad %f\n");
+    desktop.Write("config/mimeapps.list", "[Default Applications]\nimage/png=bad.desktop\n");
+    LaunchAndEdit::Application editor;
+    ASSERT_TRUE(LaunchAndEdit::GetPrimaryEditorForFile(u"/tmp/leaf.png", editor));
+    EXPECT_EQ(editor.name, u"Pad \uFFFD\uFFFD");
+    const std::u16string lone = u"/tmp/a\xD800.png";
+    const std::vector<std::string> command = LaunchAndEdit::CommandForFile(editor, lone);
+    EXPECT_EQ(command, (std::vector<std::string>{"pad", "/tmp/a\xEF\xBF\xBD.png"}));
+}
+
 TEST(PrimaryEditor, CommandLinesAreSplitAndTheFileTakesTheFileCodes)
 {
     struct Case {

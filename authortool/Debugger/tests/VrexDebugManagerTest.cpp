@@ -174,6 +174,25 @@ TEST(ScriptBreakpointMap, CountsLinesAndWritesAndReadsItsFile)
     std::remove(path.ToUtf8().c_str());
 }
 
+// File names with characters an attribute does not keep as they stand
+// (a reader turns tabs and line ends into spaces) read back as they were.
+TEST(ScriptBreakpointMap, FileNamesOfAnyCharactersReadBackAsTheyWere)
+{
+    const std::u16string names[] = {u"/a/tab\there.as", u"/a/line\nend.as", u"/a/return\r.as", u"/a/\r\n\t.as",
+                                    u"/a/quote \" & <b>.as"};
+    for (const std::u16string& name : names) {
+        CScriptBreakpointMap store;
+        store.AddBreakpoint(name, 7);
+        const std::string text = store.FileText();
+        CScriptBreakpointMap read;
+        read.ReadText(text.data(), text.size());
+        std::set<int> lines;
+        read.GetBreakpoints(name, lines);
+        EXPECT_EQ(lines, (std::set<int>{7})) << text;
+        EXPECT_EQ(read.Files().size(), 1u) << text;
+    }
+}
+
 // Remove All Breakpoints takes the files' and the document's (frames and
 // instances), tells the editors twice, and Has follows both.
 TEST(VrexDebugManager, RemoveAllTakesTheFilesAndTheDocumentsBreakpoints)

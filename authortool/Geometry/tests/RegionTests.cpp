@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -274,6 +276,45 @@ TEST(Nib, Strokes)
         // The stroke traces to one outline.
         EXPECT_EQ(TraceAll(forward, false).size(), 1u);
     }
+    // Strokes to the ends of the 32-bit range: the spans stop at the
+    // region's limit, and every one of them is traced.
+    const struct {
+        SPOINT from, to;
+        int xmin, xmax;
+    } far[] = {
+        {{0, 5}, {INT32_MIN, 5}, -kRegionCoordinateLimit, 3},
+        {{0, 5}, {INT32_MAX, 5}, -3, kRegionCoordinateLimit},
+        {{0, 5}, {INT32_MIN, 0}, -kRegionCoordinateLimit, 3},
+    };
+    for (const auto& c : far) {
+        SCOPED_TRACE(c.to.x);
+        REGION wide;
+        RegionInit(&wide, 0, 10);
+        RegionStrokeNib(&wide, &nib, &c.from, &c.to);
+        int xmin = 0, xmax = 0;
+        for (const Spans& row : AllRows(wide))
+            for (const auto& s : row) {
+                xmin = std::min(xmin, s.first);
+                xmax = std::max(xmax, s.second);
+            }
+        EXPECT_EQ(xmin, c.xmin);
+        EXPECT_EQ(xmax, c.xmax);
+        for (bool exact : {false, true}) {
+            RegionTraceReset(&wide);
+            EXPECT_FALSE(TraceAll(wide, exact).empty()) << exact;
+            for (int row = wide.top; row <= wide.bottom; ++row)
+                for (REGION_SPAN* s = wide.rows[row - wide.top]; s; s = s->next)
+                    EXPECT_TRUE(s->traced[0] && s->traced[1]) << row << " " << exact;
+        }
+    }
+    // A span added at the ends of the range is clamped the same way.
+    REGION edge;
+    RegionInit(&edge, 0, 2);
+    RegionAddSpan(&edge, 1, INT32_MIN, INT32_MIN + 10);
+    RegionAddSpan(&edge, 1, INT32_MAX - 10, INT32_MAX);
+    EXPECT_EQ(RowSpans(edge, 1), (Spans{{-kRegionCoordinateLimit, -kRegionCoordinateLimit},
+                                         {kRegionCoordinateLimit, kRegionCoordinateLimit}}));
+
     // A stroke far outside the region adds nothing and ends at once.
     REGION r;
     RegionInit(&r, 0, 10);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -433,6 +434,64 @@ TEST_F(MediaVideoStreamTest, ContentFileRoundTripsAndRefusesDamage)
     Video apart(Video::kScriptVideo);
     EXPECT_FALSE(ReadContent(apart, bad));
     EXPECT_EQ(apart.CountFrames(), 0);
+}
+
+// Frames a clip cannot hold: a node standing for more frames than a
+// timeline has, beyond one node a frame. Both stored forms refuse them
+// before the frame players build anything for them.
+TEST_F(MediaVideoStreamTest, VideoFramesBeyondWhatTheClipHoldsAreDamage)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t fillerFrames;   // the second node's duration, after a frame of data
+        bool read;
+    };
+    const Case cases[] = {
+        {"a timeline's length", 16000, true},
+        {"one frame past a timeline", 16001, false},
+        {"half of the 32-bit range", 0x3FFFFFFF, false},
+        {"the 32-bit range less the first frame", 0x7FFFFFFE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Video item(Video::kSpark);
+        ASSERT_TRUE(item.Attach(Video::kVideoList, "aa", 2, 1, Video::kKeyFrame | Video::kFromFile));
+        ASSERT_TRUE(item.Attach(Video::kVideoList, nullptr, 0, c.fillerFrames, 0));
+        item.ImportSettings();
+        Video back(Video::kScriptVideo);
+        EXPECT_EQ(ReadContent(back, WriteContent(item)), c.read);
+        EXPECT_EQ(back.CountFrames(), c.read ? 2 : 0);
+
+        const Bytes record = recordtest::Store(0, [&](CArchive& ar) { item.SerializeContent(ar); });
+        Video fromRecord(Video::kSpark);
+        const int cause = recordtest::Load(record, [&](CArchive& ar) { fromRecord.SerializeContent(ar); });
+        EXPECT_EQ(cause == 0, c.read);
+        EXPECT_EQ(fromRecord.CountFrames(), c.read ? 2 : 0);
+    }
+}
+
+// A sized clip claiming the whole 32-bit range of frames, read in a child
+// with 1 GiB of address space: the poster is made without a table of a
+// packet per claimed frame (32 GiB), and the clip is refused.
+TEST_F(MediaVideoStreamTest, AClipClaimingMoreFramesThanItHoldsAsksNoMemoryForThem)
+{
+    // The player of this codec looks through the frames as it is made.
+    Video item(Video::kVP6);
+    item.width = 16;
+    item.height = 16;
+    ASSERT_TRUE(item.Attach(Video::kVideoList, "aa", 2, 1, Video::kKeyFrame | Video::kFromFile));
+    ASSERT_TRUE(item.Attach(Video::kVideoList, nullptr, 0, 0x7FFFFFFE, 0));
+    item.ImportSettings();
+    const Bytes bytes = WriteContent(item);
+    auto readInSmallSpace = [&] {
+        const struct rlimit limit = {1u << 30, 1u << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        Video back(Video::kScriptVideo);
+        const bool read = ReadContent(back, bytes);
+        std::_Exit(!read && back.CountFrames() == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(readInSmallSpace(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MediaVideoStreamTest, LibraryAnswersAndIdentity)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -115,6 +116,42 @@ TEST_F(PicTextRecordTest, EachVersionCarriesItsFields)
         EXPECT_EQ(back.GetFilters() != nullptr, c.schema >= 13);
         // The variable of older records is read and dropped.
         EXPECT_TRUE(back.variable.IsEmpty());
+    }
+}
+
+// Stored frames are clamped to the stage's range, and an inverted one
+// (an edge past the opposite one) is closed at its left or top edge, so
+// that laying the text out never starts from an edge at the end of the
+// 32-bit range.
+TEST_F(PicTextRecordTest, StoredFramesAreClampedAndInvertedOnesClosed)
+{
+    constexpr SCOORD kMin = std::numeric_limits<SCOORD>::min();
+    const struct {
+        const char* what;
+        SRECT stored;
+        SRECT read;
+    } cases[] = {
+        {"in range", SRECT{-100, 4000, 20, 600}, SRECT{-100, 4000, 20, 600}},
+        {"beyond the range", SRECT{-200000, 200000, 0, 300000}, SRECT{-115200, 0, 0, 115200}},
+        {"right and bottom at the smallest number", SRECT{0, kMin, 0, kMin}, SRECT{0, 0, 0, 0}},
+        {"inverted", SRECT{5000, 100, 3000, -7}, SRECT{5000, 5000, 3000, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPicText t;
+        const std::u16string s = u"Hello";
+        t.InsertValidWideChars(s.c_str(), int(s.size()), t.glyphs[0].styleIndex);
+        t.frameRect = c.stored;
+        const Bytes bytes = recordtest::Store(10, [&](CArchive& ar) { t.Serialize(ar); });
+        CPicText back;
+        ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
+        EXPECT_EQ(back.frameRect.xmin, c.read.xmin);
+        EXPECT_EQ(back.frameRect.xmax, c.read.xmax);
+        EXPECT_EQ(back.frameRect.ymin, c.read.ymin);
+        EXPECT_EQ(back.frameRect.ymax, c.read.ymax);
+        back.Compose(false);
+        EXPECT_GE(back.frameRect.xmax, back.frameRect.xmin);
+        EXPECT_GE(back.frameRect.ymax, back.frameRect.ymin);
     }
 }
 

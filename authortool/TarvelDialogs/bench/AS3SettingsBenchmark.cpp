@@ -109,7 +109,7 @@ void BM_SWCChoiceLZMATest(benchmark::State& state)
     const CString path = CString::FromUtf8(swc.string());
     bool refused = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(refused = tarvel::dialogs::IsLZMACompressedSWC(path));
+        benchmark::DoNotOptimize(refused = tarvel::dialogs::CheckChosenSWC(path) != tarvel::dialogs::ChosenSWC::kAccepted);
     if (refused)
         state.SkipWithError("an uncompressed movie was refused");
     state.counters["archive_KB"] = static_cast<double>(fs::file_size(swc)) / 1024;

@@ -1,7 +1,8 @@
 // Feeds an arbitrary file to the settings dialogs' SWC check, as if the
 // user had chosen it in the SWC chooser: nothing may hang or crash, only
 // the first bytes of "library.swf" are read, and a refusal means an archive
-// whose movie really starts with 'Z'.
+// whose movie really starts with 'Z': LZMA-compressed for the signature
+// "ZWS", damaged for anything else.
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "minizip/ZipArchive.h"
 #include "testing/FuzzTarget.h"
@@ -29,14 +30,20 @@ KESTO_FUZZ_TARGET(fuzz_as3_swc_check)(const uint8_t* data, size_t size)
     }
     close(fd);
     const CString path = CString::FromUtf8(name);
-    const bool refused = tarvel::dialogs::IsLZMACompressedSWC(path);
+    using tarvel::dialogs::ChosenSWC;
+    const ChosenSWC answer = tarvel::dialogs::CheckChosenSWC(path);
     CZipFile zip;
     std::string head;
     const bool read = zip.Open(path) && zip.UnzipPrefix(CString(u"library.swf"), 8, head);
     unlink(name);
     if (head.size() > 8)
         std::abort();
-    if (refused && (!read || head.empty() || head[0] != 'Z'))
+    // Refused only for a movie starting with 'Z'; LZMA-compressed only for
+    // the whole signature, damaged for anything else.
+    const bool z = read && !head.empty() && head[0] == 'Z';
+    const ChosenSWC expected =
+        !z ? ChosenSWC::kAccepted : head.compare(0, 3, "ZWS") == 0 ? ChosenSWC::kLZMACompressed : ChosenSWC::kDamaged;
+    if (answer != expected)
         std::abort();
     return 0;
 }

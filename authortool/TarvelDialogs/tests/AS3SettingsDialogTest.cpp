@@ -264,6 +264,7 @@ TEST_F(DialogFixture, LibraryPathColumnWidthsAndTheLZMARefusal)
     const std::u16string lzma = MakeSWC(folder, "zlib", "ZWS");
     const std::u16string compressed = MakeSWC(folder, "clib", "CWS");
     const std::u16string plain = MakeSWC(folder, "flib", "FWS");
+    const std::u16string damaged = MakeSWC(folder, "dlib", "Zap");
     Run([&](UI_Dialog& window) {
         auto* tree = Control<ItemTree>(window, "UI_ITEM_TREE1");
         ASSERT_TRUE(tree);
@@ -277,6 +278,13 @@ TEST_F(DialogFixture, LibraryPathColumnWidthsAndTheLZMARefusal)
         ASSERT_EQ(fileRequests.size(), 1u);
         ASSERT_EQ(fileRequests[0].filters.size(), 1u);
         EXPECT_EQ(fileRequests[0].filters[0].extension, u"swc");
+        // A movie starting with 'Z' that is no LZMA-compressed movie.
+        files = {damaged};
+        Control<UI_PictureButton>(window, "UI_LP_SWC")->Click();
+        ASSERT_EQ(alerts.texts.size(), 2u);
+        EXPECT_EQ(alerts.texts[1], "The selected SWC is damaged: its movie cannot be read.");
+        EXPECT_TRUE(tree->GetTopLevelRows().empty()) << "nothing added";
+        alerts.texts.erase(alerts.texts.begin() + 1);
 
         files = {compressed, u""};
         Control<UI_PictureButton>(window, "UI_LP_SWC")->Click();
@@ -531,14 +539,28 @@ TEST_F(DialogFixture, TheFrameTruncatesAndARefusedClassKeepsTheDialogOpenWithThe
     EXPECT_FALSE(properties.useAS3Namespace);
 }
 
-TEST(AS3SettingsSWC, TheLZMATestReadsTheFirstByteOfAnyArchive)
+TEST(AS3SettingsSWC, TheMovieCheckReadsTheSignatureOfAnyArchive)
 {
+    using tarvel::dialogs::ChosenSWC;
     const fs::path folder = Scratch("swc");
-    EXPECT_TRUE(tarvel::dialogs::IsLZMACompressedSWC(CString(MakeSWC(folder, "z", "ZWS"))));
-    EXPECT_FALSE(tarvel::dialogs::IsLZMACompressedSWC(CString(MakeSWC(folder, "c", "CWS"))));
     std::ofstream(folder / "junk.swc") << "not a zip";
-    EXPECT_FALSE(tarvel::dialogs::IsLZMACompressedSWC(CString::FromUtf8((folder / "junk.swc").string())));
-    EXPECT_FALSE(tarvel::dialogs::IsLZMACompressedSWC(CString(u"/no/such.swc")));
+    const struct {
+        const char* what;
+        std::u16string path;
+        ChosenSWC answer;
+    } cases[] = {
+        {"LZMA-compressed", MakeSWC(folder, "z", "ZWS"), ChosenSWC::kLZMACompressed},
+        {"zlib-compressed", MakeSWC(folder, "c", "CWS"), ChosenSWC::kAccepted},
+        {"uncompressed", MakeSWC(folder, "f", "FWS"), ChosenSWC::kAccepted},
+        {"a damaged movie starting with Z", MakeSWC(folder, "zx", "Zxy"), ChosenSWC::kDamaged},
+        {"a damaged movie of a Z alone", MakeSWC(folder, "zz", "ZZS"), ChosenSWC::kDamaged},
+        {"no zip archive", CString::FromUtf8((folder / "junk.swc").string()).Str(), ChosenSWC::kAccepted},
+        {"no file", u"/no/such.swc", ChosenSWC::kAccepted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tarvel::dialogs::CheckChosenSWC(CString(c.path)), c.answer);
+    }
     CString name, ext, dir;
     tarvel::dialogs::SplitLongPath(CString(u"a/b\\c.d.swc"), &dir, &name, &ext);
     EXPECT_EQ(U8(dir), "a/b");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "mp4/tests/Mp4Boxes.h"
@@ -92,6 +93,32 @@ TEST(MP4File, TrackMatrixGivesTheDisplaySize)
         EXPECT_EQ(parsed->reader.displayHeight, c.height);
         ASSERT_EQ(parsed->reader.tracks.at(0).descriptions.size(), 1u);
         EXPECT_EQ(parsed->reader.tracks[0].descriptions[0].width, c.width);
+    }
+}
+
+// The movie's length in milliseconds from a 64-bit stored duration: whole
+// seconds times 1000, the largest value for what does not fit.
+TEST(MP4File, MovieDurationInMillisecondsSaturates)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        uint32_t timeScale;
+        uint64_t duration;
+        int64_t milliseconds;
+    } cases[] = {
+        {1000, 10000, 10000},
+        {1, uint64_t{kMax / 1000}, kMax / 1000 * 1000},
+        {1, uint64_t{kMax / 1000} + 1, kMax},
+        {1, uint64_t{kMax}, kMax},
+        {3, uint64_t{kMax}, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        const Bytes file = Cat({FileType(), Box("moov", {MovieHeader64(c.timeScale, c.duration),
+                                                         Track(TrackHeader(), SampleDescriptions({VideoEntry(
+                                                                                  "avc1", 640, 480, AvcConfiguration(66))}))})});
+        const auto parsed = ParseBytes(file);
+        EXPECT_EQ(parsed->reader.movieDurationMs, c.milliseconds);
     }
 }
 

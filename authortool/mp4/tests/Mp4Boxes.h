@@ -68,6 +68,12 @@ inline Bytes MovieHeader(uint32_t timeScale = 1000, uint32_t duration = 10000)
     return FullBox("mvhd", 0, {U32(0), U32(0), U32(timeScale), U32(duration), Zeros(80)});
 }
 
+// A version 1 header: 64-bit times and duration.
+inline Bytes MovieHeader64(uint32_t timeScale, uint64_t duration)
+{
+    return FullBox("mvhd", 1, {U64(0), U64(0), U32(timeScale), U64(duration), Zeros(80)});
+}
+
 inline Bytes MediaHeader(uint32_t timeScale = 30, uint32_t duration = 300)
 {
     return FullBox("mdhd", 0, {U32(0), U32(0), U32(timeScale), U32(duration), U16(0x55C4), U16(0)});

@@ -479,19 +479,35 @@ QELTError* Write(VeldsparWriter& w, int word, const CArg* cells)
             return nullptr;
         }
         // A section cannot hold "]]>", and a carriage return in it would be
-        // read as a line feed: both are written between two sections.
-        w.text += "<![CDATA[";
+        // read as a line feed: both are written between two sections. No
+        // section is left empty: an empty one reads as nothing, and the
+        // text would write differently the second time.
+        bool open = false;
+        auto put = [&](std::string_view part) {
+            if (!open)
+                w.text += "<![CDATA[";
+            open = true;
+            w.text += part;
+        };
+        auto close = [&] {
+            if (open)
+                w.text += "]]>";
+            open = false;
+        };
         for (size_t i = 0; i < v.size(); ++i) {
             if (v[i] == '\r') {
-                w.text += "]]>&#13;<![CDATA[";
+                close();
+                w.text += "&#13;";
             } else if (v.compare(i, 3, "]]>") == 0) {
-                w.text += "]]]]><![CDATA[>";
+                put("]]");
+                close();
+                put(">");
                 i += 2;
             } else {
-                w.text += v[i];
+                put(v.substr(i, 1));
             }
         }
-        w.text += "]]>";
+        close();
         return nullptr;
     }
     }

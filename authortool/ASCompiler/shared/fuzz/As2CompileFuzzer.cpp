@@ -1,14 +1,16 @@
 // Compiles any text as a fragment, frame, button, clip-event, init-clip or
 // class-file block for players 4 to 10, and walks what was written action by action:
 // every record's length stays inside the block, button records chain by
-// their offsets, clip action records by their sizes, and the walk ends
-// exactly at the block's end.
+// their offsets, clip action records by their sizes, each ends with the End
+// action and the walk ends exactly at the block's end. The author's inline
+// bytes are whole records but may hold End actions of their own.
 //
 // Byte 0 chooses the block kind (byte % 5: 0 fragment, 1 frame, 2 button,
 // 3 clip events, 4 init clip); byte 1 the player (4 + byte % 7); byte 2
 // bit 0 leaves trace out, bit 1 asks for DefineFunction2, bit 2 compiles
 // ActionScript 2, bit 3 compiles a class file instead (ActionScript 2). The
 // rest is the text in UTF-8.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,21 +35,35 @@ unsigned Read(const unsigned char* bytes, long long at, int width)
     return value;
 }
 
-// Walks the actions from `at`, up to and including the End action, within
-// `end`; the position after the End action.
-long long WalkActions(const unsigned char* bytes, long long at, long long end)
+// Walks the action records from `at` to exactly `end`: each record's
+// length stays inside, and the last record is the End action. Without
+// inline bytes the compiler writes End only there; an author's inline
+// bytes may hold more of them (`ownEndsOnly` false).
+void WalkActions(const unsigned char* bytes, long long at, long long end, bool ownEndsOnly)
 {
-    while (true) {
-        Check(at < end);
-        const unsigned code = bytes[at++];
+    Check(at < end);
+    unsigned code = 0;
+    while (at < end) {
+        code = bytes[at++];
         if (code == 0)
-            return at;
+            Check(!ownEndsOnly || at == end);
         if (code & 0x80) {
             Check(at + 2 <= end);
             at += 2 + Read(bytes, at, 2);
             Check(at <= end);
         }
     }
+    Check(code == 0);
+}
+
+// Whether the text may hold inline bytes: their function's name, in any
+// case, or an escape that could spell it.
+bool MayHoldInlineBytes(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("bytecode") != std::string::npos || text.find('\\') != std::string::npos;
 }
 
 class Host : public ActionScriptCompiler {
@@ -77,24 +93,28 @@ KESTO_FUZZ_TARGET(fuzz_as2_compile)(const uint8_t* data, size_t size)
     if (length <= 0)
         return 0;
     const unsigned char* bytes = host.GetOutputBytes();
-    long long at = 0;
+    // A block with errors is the End action alone, whatever its kind.
+    if (length == 1 && bytes[0] == 0)
+        return 0;
+    const bool ownEndsOnly = !MayHoldInlineBytes(text);
     if (type == kActionButton) {
-        // Condition records: next-record offset, condition, actions.
-        while (at < length) {
+        // Condition records: next-record offset, condition, actions; the
+        // last record's offset is 0 and it runs to the block's end.
+        long long at = 0;
+        while (true) {
             Check(at + 4 <= length);
             const unsigned next = Read(bytes, at, 2);
-            const long long end = WalkActions(bytes, at + 4, length);
-            if (next == 0) {
-                at = end;
-                break;
-            }
-            Check(at + next == end);
+            const long long end = next == 0 ? length : at + next;
+            Check(end <= length);
+            WalkActions(bytes, at + 4, end, ownEndsOnly);
             at = end;
+            if (next == 0)
+                break;
         }
     } else if (type == kActionClipEvents) {
         const int width = player >= 6 ? 4 : 2;
         Check(length >= 2 + width);
-        at = 2 + width;
+        long long at = 2 + width;
         while (true) {
             Check(at + width <= length);
             const unsigned events = Read(bytes, at, width);
@@ -107,12 +127,12 @@ KESTO_FUZZ_TARGET(fuzz_as2_compile)(const uint8_t* data, size_t size)
             Check(recordEnd <= length);
             if (width == 4 && (events & 0x20000))
                 ++at;
-            Check(WalkActions(bytes, at, recordEnd) == recordEnd);
+            WalkActions(bytes, at, recordEnd, ownEndsOnly);
             at = recordEnd;
         }
+        Check(at == length);
     } else {
-        at = WalkActions(bytes, 0, length);
+        WalkActions(bytes, 0, length, ownEndsOnly);
     }
-    Check(at == length);
     return 0;
 }

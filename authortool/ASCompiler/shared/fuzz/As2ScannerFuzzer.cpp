@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ASCompiler/shared/AsCompiler.h"
+#include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "ASCompiler/shared/AscFile.h"
@@ -141,6 +142,9 @@ KESTO_FUZZ_TARGET(fuzz_as2_scanner)(const uint8_t* data, size_t size)
         AsNode* root = nullptr;
         const auto type = static_cast<ACTIONTYPE>(((choice >> 1) & 7) % 6);
         context.ParseString(type, u"", flags, &root, player, (choice & 0x10) ? 1 : 2);
+        // The empty script's tree is only the way to a context's scanner.
+        if (root)
+            root->Release();
         AsScan& scan = *context.GetScanner();
         scan.ClearStreamStack();
         scan.PushStream(new AsStrStream(text.c_str(), u"fuzz", 1, 0));

@@ -346,6 +346,40 @@ TEST_F(TextEvents, RunsTakeTheirLastPieceAndMappedAlignment)
     EXPECT_EQ(field->visibleBounds.ymin, 60);
 }
 
+// A box of negative size (its right or bottom edge before its left or top
+// one) is read as a frame closed at its left and top edges, so the layout
+// starts from a frame inside the stage's range.
+TEST_F(TextEvents, ABoxOfNegativeSizeIsReadClosed)
+{
+    // A little, and beyond the 32-bit range of twips.
+    for (double size : {-50.0, -1e12}) {
+        CXKSDOMTextAbstract box;
+        box.m_left = CKSReal(10);
+        box.m_top = CKSReal(5);
+        box.m_width = CKSReal(size);
+        box.m_height = CKSReal(size);
+        ASSERT_EQ(handler->startDOMInputText(box, CXKAccessAttribGroup(), 4, false, true, nullptr, false,
+                                             CXKSDynamicOrInputTextAttrsLineType(0)),
+                  nullptr);
+        Run({"ab"});
+        ASSERT_EQ(handler->endDOMInputText(), nullptr);
+    }
+    Finish();
+    int fields = 0;
+    for (CPicObj* object = Frame()->GetFirstChild(); object; object = object->GetNext()) {
+        ASSERT_TRUE(object->IsPicText());
+        SCOPED_TRACE(++fields);
+        const SRECT& frame = static_cast<CPicText*>(object)->frameRect;
+        EXPECT_EQ(frame.xmin, 200);
+        EXPECT_EQ(frame.ymin, 100);
+        EXPECT_GE(frame.xmax, frame.xmin);
+        EXPECT_GE(frame.ymax, frame.ymin);
+        EXPECT_LE(frame.xmax, 115200);
+        EXPECT_LE(frame.ymax, 115200);
+    }
+    EXPECT_EQ(fields, 2);
+}
+
 TEST_F(TextEvents, AStaticOrientationDoesNotTurnTheNextDynamicField)
 {
     CXKSDOMTextAbstract box;

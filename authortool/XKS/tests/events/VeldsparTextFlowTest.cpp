@@ -596,6 +596,58 @@ TEST(VeldsparThroughTheLibrary, WhatTheWriterWritesTheReaderCallsAgain)
     }
 }
 
+// Character data with carriage returns and section ends is written once as
+// it will be written again: a flow read and written, then read and written
+// once more, gives the same bytes, and its text reads the same.
+TEST(VeldsparThroughTheLibrary, CharacterDataWritesTheSameEachTime)
+{
+    ASSERT_EQ(ZVeldsparWriterHandler::initialize(), 0);
+    const auto readAndWrite = [](const std::string& in, std::string& out, std::string& texts) {
+        LogHandler log;
+        if (vs::Parse(in.data(), in.size(), GetZVeldspar_READER_Interface(), &log) != nullptr)
+            return false;
+        texts.clear();
+        for (const std::string& line : log.lines)
+            if (line.rfind("text \"", 0) == 0 || line.rfind("cdata \"", 0) == 0) {
+                const size_t from = line.find('"') + 1;
+                texts += line.substr(from, line.size() - from - 1);
+            }
+        void* object = vs::NewWriter();
+        auto* writer = new ZVeldsparWriterHandler(nullptr, object);
+        const bool ok = vs::Parse(in.data(), in.size(), GetZVeldspar_READER_Interface(), writer) == nullptr &&
+                        vs::WriterComplete(object);
+        size_t length = 0;
+        const char* text = vs::WriterText(object, &length);
+        out.assign(text, length);
+        delete writer;
+        return ok;
+    };
+    const struct {
+        const char* what;
+        std::string body;   // the flow's content
+    } cases[] = {
+        {"a carriage return alone", "<![CDATA[\r]]>"},
+        {"a carriage return first", "<![CDATA[\rab]]>"},
+        {"a carriage return last", "<![CDATA[ab\r]]>"},
+        {"two carriage returns", "<![CDATA[a\r\rb]]>"},
+        {"a section end, split", "<![CDATA[]]]]><![CDATA[>]]>"},
+        {"a section end then a carriage return", "<![CDATA[x]]]]><![CDATA[>\ry]]>"},
+        {"an empty section", "<![CDATA[]]>a"},
+        {"plain", "<![CDATA[plain]]>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string markup = "<TextFlow>" + c.body + "</TextFlow>";
+        std::string once, twice, thrice, texts, textsAgain, unused;
+        ASSERT_TRUE(readAndWrite(markup, once, texts)) << markup;
+        ASSERT_TRUE(readAndWrite(once, twice, textsAgain)) << once;
+        EXPECT_EQ(twice, once);
+        EXPECT_EQ(textsAgain, texts);
+        ASSERT_TRUE(readAndWrite(twice, thrice, unused));
+        EXPECT_EQ(thrice, twice);
+    }
+}
+
 TEST(VeldsparThroughTheLibrary, DamagedAndHostileFlowsStopWithAnError)
 {
     struct Case {
