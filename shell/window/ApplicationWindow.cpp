@@ -90,6 +90,7 @@
 #include "TestMovie/TestMovieRun.h"
 #include "AppFramework/SketchView.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -485,6 +486,16 @@ void ApplicationWindow::Open()
     // hidden), the last one to the status line too.
     m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
     m_statusLine = std::make_unique<StatusLineTrace>(m_front);
+    // A long script leaves the windows alive: what it changed paints as it
+    // goes, and nothing of the "keep running?" question stays on them.
+    JSInterp::SetRunRefresh([](bool afterQuestion) {
+        if (afterQuestion)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    window->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    });
 }
 
 std::u16string ApplicationWindow::GetStatusLine() const
@@ -541,6 +552,7 @@ void ApplicationWindow::Close()
     JSUtility::InstallPromptRunner(nullptr);
     InstallToolSettingsDialogRunner(nullptr);
     JSInterp::SetViewActivation({});
+    JSInterp::SetRunRefresh({});
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());
