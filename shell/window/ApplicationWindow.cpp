@@ -486,15 +486,18 @@ void ApplicationWindow::Open()
     // hidden), the last one to the status line too.
     m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
     m_statusLine = std::make_unique<StatusLineTrace>(m_front);
-    // A long script leaves the windows alive: what it changed paints as it
-    // goes, and nothing of the "keep running?" question stays on them.
+    // A long script leaves the windows alive: they follow the window system
+    // (shown, moved, sized, uncovered) and paint what the script changed as
+    // it goes, and nothing of the "keep running?" question stays on them.
+    // The application's own calls, timers and commands wait for the script
+    // meanwhile, and so does the user's input.
     JSInterp::SetRunRefresh([](bool afterQuestion) {
+        const nubraui::ApplicationCallHold hold;
         if (afterQuestion)
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->isVisible())
                     window->repaint();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
 }
 
