@@ -490,8 +490,11 @@ void ApplicationWindow::Open()
     // (shown, moved, sized, uncovered) and paint what the script changed as
     // it goes, and nothing of the "keep running?" question stays on them.
     // The application's own calls, timers and commands wait for the script
-    // meanwhile, and so does the user's input.
-    JSInterp::SetRunRefresh([](bool afterQuestion) {
+    // meanwhile, and so does the user's input. A run that quits after its
+    // launch files has no one watching: its window waits for the script.
+    JSInterp::SetRunRefresh([this](bool afterQuestion) {
+        if (m_app.GetQuitAfterLoad())
+            return;
         const nubraui::ApplicationCallHold hold;
         if (afterQuestion)
             for (QWidget* window : QApplication::topLevelWidgets())
