@@ -44,6 +44,7 @@
 #include "revozodod/UTF.h"
 #include "xmlToUI/RuntimeDialog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -123,6 +124,7 @@ App::~App()
     m_workspace.reset();
     StopTimers();
     m_activeDocument = nullptr;
+    m_activationOrder.clear();
     m_announcedView = nullptr;
     while (!GetDocuments().empty())
         RemoveDocument(GetDocuments().back().get());
@@ -1193,6 +1195,10 @@ void App::SetActiveDocument(BaseDocument* document)
         return;
     if (document != m_activeDocument) {
         m_activeDocument = document;
+        if (document) {
+            std::erase(m_activationOrder, document);
+            m_activationOrder.push_back(document);
+        }
         DocumentView* view = nullptr;
         if (document)
             view = m_panelHost ? m_panelHost->ViewOf(document) : nullptr;
@@ -1378,17 +1384,33 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     GetDocStatusNotifier().BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, base));
     const bool wasActive = base == m_activeDocument;
     const bool wasDrawing = base->IsKsDocument();
+    const bool wasMovie = base->IsSwfDocument();
     if (wasActive)
         m_activeDocument = nullptr;
+    std::erase(m_activationOrder, base);
     RemoveDocument(base); // destroyed here
     if (wasActive) {
         // Another document comes to the front, or no view is active any more.
-        if (GetDocuments().empty()) {
+        // A movie gives the front back to the latest document other than a
+        // movie that was active (the one its test came from), not to another
+        // movie's window behind.
+        BaseDocument* next = nullptr;
+        if (wasMovie) {
+            const auto latest = std::find_if(m_activationOrder.rbegin(), m_activationOrder.rend(),
+                                             [this](BaseDocument* each) {
+                                                 return AsBaseDocument(each) == each && !each->IsSwfDocument();
+                                             });
+            if (latest != m_activationOrder.rend())
+                next = *latest;
+        }
+        if (!next && !GetDocuments().empty())
+            next = static_cast<BaseDocument*>(GetDocuments().back().get());
+        if (!next) {
             if (JSInterp* host = JSInterp::GetInstance())
                 host->SketchViewActivated(nullptr);
             NotifyDocumentViewActivationChanged(nullptr);
         } else {
-            SetActiveDocument(static_cast<BaseDocument*>(GetDocuments().back().get()));
+            SetActiveDocument(next);
         }
     }
     // Scripts hear of a closed drawing, after a change of document when

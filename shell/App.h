@@ -425,6 +425,10 @@ private:
 
     DocumentKindRegistry m_documentKinds;
     BaseDocument* m_activeDocument = nullptr;
+    // The open documents in the order they last became active, the latest
+    // last: a movie's window that closes gives the front back to the
+    // document the user came from.
+    std::vector<BaseDocument*> m_activationOrder;
     // The document view the last activation message named.
     DocumentView* m_announcedView = nullptr;
     SketchViewPanelHost* m_panelHost = nullptr;

@@ -341,7 +341,9 @@ int App::RunScriptFile(const std::u16string& path)
     if (!host)
         return scriptoutcome::kNoScope;
     const int outcome = host->RunCommand(CString(path), nullptr, true);
-    if (outcome != scriptoutcome::kSuccess)
+    // A run without the window fails its exit status; in a window session
+    // the failure was shown to the user and the status is that of the quit.
+    if (outcome != scriptoutcome::kSuccess && m_quitAfterLoad)
         m_exitStatus = 1;
     if (m_quitAfterLoad)
         std::cerr.flush();

@@ -427,9 +427,11 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             }
             if (!item.shortcut.empty()) {
                 action->setShortcut(QKeySequence(ToQString(item.shortcut)));
-                // Shown in the menu, run by the window for unused keys only.
-                if (IsTypingShortcut(action->shortcut()))
-                    action->setShortcutContext(Qt::WidgetShortcut);
+                // Shown in the menu, run by the window for unused keys only;
+                // the others work from every window of the application (a
+                // floating panel, a movie's window) that no modal one blocks.
+                action->setShortcutContext(IsTypingShortcut(action->shortcut()) ? Qt::WidgetShortcut
+                                                                                : Qt::ApplicationShortcut);
                 if (item.commandID != 0)
                     shortcutActions.emplace_back(action, item.commandID);
             }

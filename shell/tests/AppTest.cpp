@@ -22,6 +22,7 @@
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
 #include "ASCompiler/shared/AsKeywords.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <chrono>
@@ -675,6 +677,58 @@ TEST_F(AppTest, LaunchScriptsRunOnlyWhenAskedAndAFailedOneFailsTheRun)
     EXPECT_NE(openReport.str().find("Opened " + (folder / "hello.jsks").string()), std::string::npos);
     EXPECT_EQ(opening.GetExitStatus(), 0);
     opening.TerminateApplication();
+}
+
+// In a session with the window the exit status is that of the quit: a
+// script that failed earlier (run at launch or from Commands > Run
+// Command...) was shown to the user then and fails nothing afterwards.
+TEST_F(AppTest, AScriptThatFailedInAWindowSessionLeavesTheQuitsStatus)
+{
+    const auto folder = kestotest::ScratchFolder("windowsessionscripts");
+    std::ofstream(folder / "err.jsks") << "var a=1;\nvar c=;\n";
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> arguments;
+        bool fromMenu;
+        int exitStatus;
+    } cases[] = {
+        {"at launch", {u"kestopro", u"-AlwaysRunJSKS", U16(folder / "err.jsks")}, false, 0},
+        {"from the menu", {u"kestopro"}, true, 0},
+        {"at launch without a window", {u"kestopro", u"-AlwaysRunJSKS", u"--quit-after-load", U16(folder / "err.jsks")},
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kestotest::ScriptedAlertHandler alerts;
+        orrin::app::HeadlessFront caseFront;
+        App caseApp;
+        std::ostringstream out;
+        caseApp.SetUIFront(&caseFront);
+        caseApp.SetReportStream(&out);
+        caseApp.Initialize();
+        std::ostringstream errors;
+        std::streambuf* previous = std::cerr.rdbuf(errors.rdbuf());
+        caseApp.ProcessCommandLineParamsAndRunEventLoop(c.arguments);
+        if (c.fromMenu) {
+            nubraui::dialogs::SetFileDialogBackend(
+                [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                    nubraui::dialogs::FileDialogResult result;
+                    result.chosen = true;
+                    result.paths = {U16(folder / "err.jsks")};
+                    return result;
+                });
+            EXPECT_TRUE(CommandRouter::Get().HandleCommand(caseApp.CommandID("Commands.RunCommand")));
+            nubraui::dialogs::SetFileDialogBackend({});
+        }
+        std::cerr.rdbuf(previous);
+        const bool shown = std::any_of(alerts.texts.begin(), alerts.texts.end(), [](const std::u16string& text) {
+            return text.find(u"A JavaScript error occurred.") != std::u16string::npos;
+        });
+        EXPECT_TRUE(shown || errors.str().find("A JavaScript error occurred.") != std::string::npos) << "it failed";
+        caseApp.QuitApp();
+        EXPECT_EQ(caseApp.GetExitStatus(), c.exitStatus);
+        caseApp.TerminateApplication();
+    }
 }
 
 // A Document method called with too few arguments stops the launch script

@@ -90,6 +90,7 @@
 #include "TestMovie/TestMovieRun.h"
 #include "AppFramework/SketchView.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -485,6 +486,22 @@ void ApplicationWindow::Open()
     // hidden), the last one to the status line too.
     m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
     m_statusLine = std::make_unique<StatusLineTrace>(m_front);
+    // A long script leaves the windows alive: they follow the window system
+    // (shown, moved, sized, uncovered) and paint what the script changed as
+    // it goes, and nothing of the "keep running?" question stays on them.
+    // The application's own calls, timers and commands wait for the script
+    // meanwhile, and so does the user's input. A run that quits after its
+    // launch files has no one watching: its window waits for the script.
+    JSInterp::SetRunRefresh([this](bool afterQuestion) {
+        if (m_app.GetQuitAfterLoad())
+            return;
+        const nubraui::ApplicationCallHold hold;
+        if (afterQuestion)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    window->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 std::u16string ApplicationWindow::GetStatusLine() const
@@ -541,6 +558,7 @@ void ApplicationWindow::Close()
     JSUtility::InstallPromptRunner(nullptr);
     InstallToolSettingsDialogRunner(nullptr);
     JSInterp::SetViewActivation({});
+    JSInterp::SetRunRefresh({});
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());

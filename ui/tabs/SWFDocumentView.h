@@ -22,6 +22,9 @@ public:
     // Shows the document through this view (another document replaces the
     // earlier view; the same one keeps it).
     void AttachDoc(BaseDocument& document);
+    // The document goes: so does the document side, and whoever keeps it as
+    // the active view lets go of it.
+    void DetachDoc() { m_documentView.reset(); }
 
     // The player view's answer while the movie types into one of its text
     // fields; false otherwise, so that the key goes on to the menus.

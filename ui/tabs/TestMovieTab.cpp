@@ -259,6 +259,16 @@ void TestMovieTab::SetDocument(SwfDocument* document)
     AttachView(m_holder->GetView()->GetDocumentView());
 }
 
+void TestMovieTab::ReleaseAttachedDocument()
+{
+    m_document = nullptr;
+    AttachView(nullptr);
+    // The movie's document view names the document: it must not outlive it
+    // as anyone's active view.
+    if (m_holder && m_holder->GetView())
+        m_holder->GetView()->DetachDoc();
+}
+
 BaseDocument* TestMovieTab::GetDocument()
 {
     return IsClosed() ? nullptr : m_document;

@@ -78,7 +78,8 @@ public:
     // tarvel::DocumentTarvelPanel
     BaseDocument* GetDocument() override;
     void DoClose() override;
-    void ReleaseAttachedDocument() override { m_document = nullptr; }
+    // Lets go of the document and of the view showing it, which goes.
+    void ReleaseAttachedDocument() override;
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
     using tarvel::DocumentTarvelPanel::ListenToMessage;
     std::int32_t HandleHostEvent(PELLOWFourCC code, void* context, PELLOWDictionaryRef dictionary) override;

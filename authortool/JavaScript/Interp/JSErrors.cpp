@@ -189,6 +189,12 @@ bool InterruptCallback(JSContext* cx)
     JSInterp* host = JSInterp::GetInstance();
     if (!host || (Run().depth == 0 && !ListenerRunning()) || s_inQuestion)
         return true;
+    if (const JSInterp::RunRefresh& refresh = JSInterp::GetRunRefresh()) {
+        // The refresh may show the window's own alerts: no question meanwhile.
+        s_inQuestion = true;
+        refresh(false);
+        s_inQuestion = false;
+    }
     const uint32_t elapsed = JSInterp::GetTickCount() - Run().tickStart;
     if (host->GetQuietMode()) {
         const uint32_t hard = host->GetQuietHardLimit();
@@ -204,11 +210,14 @@ bool InterruptCallback(JSContext* cx)
         "$$$/IDS_JS_INFINITE_LOOP=A script in file @0 has been running for a long time.  Do you want to continue?",
         {CurrentScriptFile(cx, nullptr).Str()});
     const int answer = SketchUtilities::DisplayMessageBox(question.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion, true);
-    s_inQuestion = false;
     if (answer == alertstyle::kAnswerYes) {
+        if (const JSInterp::RunRefresh& refresh = JSInterp::GetRunRefresh())
+            refresh(true);
+        s_inQuestion = false;
         JSInterp::RestartRunawayClock();
         return true;
     }
+    s_inQuestion = false;
     return StopWith(cx, "$$$/IDS_JS_USER_STOPPED=The user chose to stop the script.", {});
 }
 

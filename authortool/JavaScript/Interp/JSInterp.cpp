@@ -1032,6 +1032,26 @@ JSInterp::RunawayClockPause::~RunawayClockPause()
     Run().tickStart = GetTickCount() - m_ran;
 }
 
+namespace {
+
+JSInterp::RunRefresh& RunRefreshSlot()
+{
+    static JSInterp::RunRefresh refresh;
+    return refresh;
+}
+
+}  // namespace
+
+void JSInterp::SetRunRefresh(RunRefresh refresh)
+{
+    RunRefreshSlot() = std::move(refresh);
+}
+
+const JSInterp::RunRefresh& JSInterp::GetRunRefresh()
+{
+    return RunRefreshSlot();
+}
+
 void JSInterp::SetMessageEcho(MessageEcho echo)
 {
     EchoSlot() = std::move(echo);

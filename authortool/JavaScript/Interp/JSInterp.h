@@ -429,6 +429,14 @@ public:
         uint32_t m_ran;
     };
 
+    // What the window does while a run goes on: called on the main thread
+    // each time the watchdog interrupts the run (the windows paint what
+    // changed) and, with `afterQuestion` true, once the "keep running?"
+    // question has closed (every window paints again over its picture).
+    using RunRefresh = std::function<void(bool afterQuestion)>;
+    static void SetRunRefresh(RunRefresh refresh);
+    static const RunRefresh& GetRunRefresh();
+
     // Where the runs' messages go besides the message boxes (the command
     // line's standard error); empty: nowhere.
     using MessageEcho = std::function<void(const std::u16string&)>;

@@ -1009,7 +1009,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
 
 QWidget* ParentWindow()
 {
-    if (QWidget* active = QApplication::activeWindow())
+    // A window on its way out (hidden already) is no parent.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(top) && top->isVisible())
@@ -1133,11 +1134,16 @@ public:
                     widget->setFocus(Qt::OtherFocusReason);
             }
         }
+        // The window goes with its parent, should that go meanwhile; its
+        // destructor lets go of the node then.
+        const QPointer<DialogWindow> shown(window);
         if (!dialog.IsClosed())
             window->exec();
         m_windows.erase(&dialog);
-        window->Detach();
-        delete window;
+        if (shown) {
+            window->Detach();
+            delete window;
+        }
     }
     void Closed(UI_Dialog& dialog) override
     {

@@ -289,7 +289,8 @@ TEST_F(QtFrontTest, OneKeyShortcutsRunOnlyForKeysNoControlUsed)
     QMenu* tools = window->menuBar()->actions()[0]->menu();
     EXPECT_EQ(tools->actions()[0]->shortcut(), QKeySequence(QStringLiteral("R"))) << "shown in the menu";
     EXPECT_EQ(tools->actions()[0]->shortcutContext(), Qt::WidgetShortcut);
-    EXPECT_EQ(tools->actions()[1]->shortcutContext(), Qt::WindowShortcut) << "a shortcut with Ctrl stays the window's";
+    EXPECT_EQ(tools->actions()[1]->shortcutContext(), Qt::ApplicationShortcut)
+        << "a shortcut with Ctrl works from every window of the application";
 
     auto* central = new QWidget(window);
     auto* field = new QLineEdit(central);

@@ -31,6 +31,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
+#include "TarvelPanels/ErrorsPanel.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -504,6 +505,110 @@ TEST(ApplicationWindow, AClosedMovieWindowLeavesTheWindowMenu)
     listed = WindowMenuDocuments(h);
     EXPECT_EQ(listed.size(), 1u);
     EXPECT_TRUE(movies->GetWindows().empty());
+}
+
+// The application's shortcuts work from each of its windows: the main
+// window, a floating panel (Compiler Errors) and a movie's window, which
+// has no menu of its own.
+TEST(ApplicationWindow, ApplicationShortcutsWorkFromEveryWindowOfTheApplication)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-shortcuts-everywhere");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    const fs::path movie = MakeMovie(folder / "m.swf");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = h.Open(folder / "Hello" / "Hello.xks");
+    ASSERT_TRUE(drawing);
+    // The Compiler Errors panel, floated as a user pulls it off the window.
+    ASSERT_TRUE(h.Choose({"Window", "Compiler Errors"}));
+    kestoauth::ErrorsPanelController* errors = kestoauth::ErrorsPanelController::Get();
+    ASSERT_TRUE(errors && errors->GetPanel());
+    QWidget* errorsView = h.window->GetPanels()->GetPresenter().ViewOf(errors->GetPanel()->GetHostWidget());
+    QDockWidget* errorsDock = nullptr;
+    for (QWidget* up = errorsView; up && !errorsDock; up = up->parentWidget())
+        errorsDock = qobject_cast<QDockWidget*>(up);
+    ASSERT_TRUE(errorsDock);
+    errorsDock->setFloating(true);
+    errorsDock->show();
+    h.Settle();
+    auto inMain = [&]() -> QWidget* {
+        h.Window()->activateWindow();
+        QApplication::setActiveWindow(h.Window());
+        h.app.SetActiveDocument(drawing);
+        h.Settle();
+        h.ActiveStage()->GetScrollView()->viewport()->setFocus();
+        return h.ActiveStage()->GetScrollView()->viewport();
+    };
+    auto inErrors = [&]() -> QWidget* {
+        inMain();
+        errorsDock->activateWindow();
+        QApplication::setActiveWindow(errorsDock);
+        h.Settle();
+        // A click into the panel's list.
+        QWidget* list = errorsView->childAt(errorsView->width() / 2, errorsView->height() / 2);
+        QTest::mouseClick(list ? list : errorsView, Qt::LeftButton, Qt::NoModifier,
+                          (list ? list : errorsView)->rect().center());
+        h.Settle();
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == errorsDock
+                   ? QApplication::focusWidget()
+                   : errorsView;
+    };
+    auto inMovie = [&]() -> QWidget* {
+        inMain();
+        if (!h.Open(movie) || h.window->GetMovieWindows()->GetWindows().empty())
+            return nullptr;
+        QWidget* window = h.window->GetMovieWindows()->GetWindows().back()->GetWindow();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        h.Settle();
+        QWidget* view = window->findChild<QWidget*>(QStringLiteral("PlayerTabMovie"));
+        if (view)
+            view->setFocus();
+        return view;
+    };
+    auto swfs = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            n += entry.path().extension() == ".swf" && entry.path().filename() != "m.swf" ? 1 : 0;
+        return n;
+    };
+    auto previousDialogs = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(folder / "Again" / "Again.xks")};
+            return result;
+        });
+    struct Row {
+        const char* what;
+        std::function<QWidget*()> focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> before;
+        std::function<bool()> done;
+    };
+    const Row rows[] = {
+        {"Save from the floating Compiler Errors panel", inErrors, Qt::Key_S, Qt::ControlModifier,
+         [&] { drawing->SetDirty(true); }, [&] { return !drawing->DoIsDirty(); }},
+        {"Save As", inMain, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, [] {},
+         [&] { return fs::exists(folder / "Again" / "Again.xks") && drawing->GetTitle() == u"Again.xks"; }},
+        {"Publish", inMain, Qt::Key_F12, Qt::ShiftModifier, [] {}, [&] { return swfs() > 0; }},
+        {"Quit from a movie's window", inMovie, Qt::Key_Q, Qt::ControlModifier, [] {},
+         [&] { return !h.app.HasOpenDocument(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget* target = row.focus();
+        ASSERT_TRUE(target);
+        row.before();
+        h.Settle();
+        ASSERT_FALSE(row.done());
+        QTest::keyClick(target, row.key, row.modifiers);
+        h.Settle();
+        h.SettleUntil(row.done);
+        EXPECT_TRUE(row.done());
+    }
+    nubraui::dialogs::SetFileDialogBackend(previousDialogs);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "Stage/ViewCommandHandler.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Theme.h"
+#include "Utility/MasterHandlers.h"
+#include "shell/tests/ShellTestSupport.h"
 
 namespace {
 
@@ -131,6 +133,63 @@ TEST(ScriptHostWindow, EditRepeatReplaysTheNewestStepsScriptOnTheStage)
     // The replay is a step of its own: undoing it brings the second back.
     ASSERT_TRUE(h.Choose({"Edit", "Undo Delete"}));
     EXPECT_EQ(key->shape.nEdges, left);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the paint events a widget gets while a script runs, before and
+// after the first question the script's run asked.
+class PaintsWhileRunning : public QObject {
+public:
+    PaintsWhileRunning(QWidget* widget, const kestotest::ScriptedAlertHandler& alerts) : m_alerts(alerts)
+    {
+        widget->installEventFilter(this);
+    }
+    int beforeQuestion = 0;
+    int afterQuestion = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && JSInterp::ScriptIsExecuting())
+            ++(m_alerts.texts.empty() ? beforeQuestion : afterQuestion);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const kestotest::ScriptedAlertHandler& m_alerts;
+};
+
+// A long script leaves the window alive: the stage paints the rectangle
+// the script drew while the script goes on, and once "keep running?" is
+// answered Yes the whole window paints again over the question.
+TEST(ScriptHostWindow, ALongScriptLetsTheWindowPaintAndTheQuestionLeavesNothingBehind)
+{
+    AppWindowHarness h("kesto_shell_commands_tests");
+    ASSERT_TRUE(h.NewDrawing());
+    kestotest::ScriptedAlertHandler alerts;
+    alerts.answers = {alertstyle::kAnswerYes, alertstyle::kAnswerYes, alertstyle::kAnswerYes, alertstyle::kAnswerYes};
+    PaintsWhileRunning stage(h.ActiveStage()->GetScrollView()->viewport(), alerts);
+    PaintsWhileRunning window(h.Window(), alerts);
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    const uint32_t limit = host->GetRunawayTimeLimit();
+    host->SetRunawayTimeLimit(400);
+    JSInterp::SetWatchdogPeriod(20);
+    CString result;
+    JSInterp::ExecuteScript(host->GetFirstScope(),
+                            u"ks.getDocumentDOM().addNewRectangle({left: 20, top: 20, right: 200, bottom: 200}, 0);\n"
+                            u"var start = Date.now(); while (Date.now() - start < 900) {}\n",
+                            CString(u"long.jsks"), 1, CString(), &result);
+    JSInterp::SetWatchdogPeriod(250);
+    host->SetRunawayTimeLimit(limit);
+    ASSERT_FALSE(alerts.texts.empty()) << "asked";
+    for (const std::u16string& text : alerts.texts)
+        EXPECT_NE(text.find(u"has been running for a long time"), std::u16string::npos) << "and it went on";
+    EXPECT_GT(stage.beforeQuestion, 0) << "the stage painted while the script ran";
+    EXPECT_GT(window.afterQuestion, 0) << "the window painted again after the question";
 }
 
 } // namespace

@@ -548,3 +548,37 @@ TEST(TestMovieWindow, ADocumentsTestMovieFromRunCommandOpensTheTestMovieWindow)
     EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(CountVisibleNamed("PlayerTabMovie"), 1);
 }
+
+// A frame script that fails when it runs: what it traced first and then
+// the player's error, with its text, reach the Output panel.
+TEST(TestMovieWindow, AnErrorOfTheRunningMovieReachesTheOutputPanel)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-runtime-error");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    {
+        const fs::path dom = folder / "Hello" / "DOMDocument.xml";
+        std::string xml = FileBytes(dom);
+        const std::string script = "trace(\"hello\");";
+        ASSERT_NE(xml.find(script), std::string::npos);
+        xml.replace(xml.find(script), script.size(), "var a:Array = null; trace(\"before\"); a.push(1);");
+        std::ofstream(dom, std::ios::binary | std::ios::trunc) << xml;
+    }
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(folder / "Hello" / "Hello.xks"));
+    ASSERT_TRUE(h.ActiveStage());
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    const auto failed = [&] { return !output.Containing("Error #1009").empty(); };
+    for (int i = 0; i < 30 && !failed(); ++i)
+        h.SettleUntil(failed);
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    EXPECT_EQ(output.Count("before"), 1u) << all;
+    const std::vector<std::string> errors = output.Containing("Error #1009");
+    ASSERT_EQ(errors.size(), 1u) << all;
+    EXPECT_NE(errors[0].find("TypeError: Error #1009: Cannot access a property or method of a null object reference."),
+              std::string::npos)
+        << all;
+    EXPECT_LT(all.find("before"), all.find("Error #1009")) << "in the order they came";
+}

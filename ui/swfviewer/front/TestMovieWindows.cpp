@@ -147,11 +147,18 @@ void TestMovieWindows::ListenToMessage(const orrin::app::DocStatusMessage& messa
     auto* document = dynamic_cast<kestopro::BaseDocument*>(message.GetDocument());
     if (message.BecameActive() && document && !document->IsSwfDocument())
         m_beforeMovie = document;
-    if (message.IsClosing() && document && document->IsSwfDocument())
+    if (message.IsClosing() && document && document->IsSwfDocument()) {
+        // The movie's window goes from the screen at once (no question asked
+        // meanwhile takes it for its parent); it is dropped once the close
+        // is over.
+        for (const std::unique_ptr<TestMovieWindow>& window : m_windows)
+            if ((window->GetTab().IsClosed() || window->GetTab().GetDocument() == document) && window->GetWindow())
+                window->GetWindow()->hide();
         QTimer::singleShot(0, this, [this, alive = std::weak_ptr<int>(m_alive)] {
             if (!alive.expired())
                 DropClosedWindows();
         });
+    }
 }
 
 void TestMovieWindows::DropClosedWindows()

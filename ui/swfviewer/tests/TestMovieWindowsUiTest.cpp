@@ -2,6 +2,8 @@
 // the stage's size and shows the stage colour and the shape's fill; closed
 // after a move, the same movie opens there again.
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMainWindow>
@@ -17,6 +19,9 @@
 
 #include "Preferences/KSPreferences.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
@@ -309,6 +314,46 @@ TEST_F(TestMovieWindowsUiTest, WithThePanelHostTheMoviesWindowIsAFloatingFramewo
     EXPECT_EQ(again->geometry().topLeft(), QPoint(static_cast<int>(origin.x), static_cast<int>(origin.y)));
     again->close();
     QApplication::processEvents();
+}
+
+} // namespace
+
+namespace {
+
+// Quitting from a movie's window with unsaved work: the movie closes first,
+// then the question about the drawing comes. It stays until answered, over
+// the main window, while the closed movie's window goes.
+TEST_F(TestMovieWindowsUiTest, AQuestionAskedAsAClosedMoviesWindowGoesStaysUntilAnswered)
+{
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    kestopro::BaseDocument* movie = app->GetActiveDocument();
+    ASSERT_TRUE(movie && movie->IsSwfDocument());
+    nubraui::controls::InstallQtDialogPresenter();
+    ASSERT_TRUE(app->CloseSpecificDocument(movie, false));
+    EXPECT_FALSE(window->isVisible()) << "off the screen at once";
+    QWidget* parent = nullptr;
+    bool answered = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            answered = true;
+            dialog->reject();
+        }
+    });
+    nubraui::dialogs::UI_MessageBox box(u"Kesto Pro", u"Save changes?",
+                                        nubraui::dialogs::UI_MessageBox::kButtonYes |
+                                            nubraui::dialogs::UI_MessageBox::kButtonNo,
+                                        nubraui::dialogs::UI_MessageBox::kButtonYes,
+                                        nubraui::dialogs::UI_MessageBox::kIconCaution);
+    box.RunModal();
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    EXPECT_TRUE(answered) << "the question stayed until answered";
+    EXPECT_EQ(parent, front->GetMainWindow());
+    EXPECT_TRUE(movies->GetWindows().empty()) << "the movie's window went meanwhile";
 }
 
 } // namespace

@@ -31,6 +31,18 @@
     };
 })();
 
+// A script of the movie that fails and catches nothing: the player writes
+// one ERROR line of its log ("%cERROR%c <where>%c <message>" and the three
+// styles), its message naming what ran and then the error with its stack.
+const kUncaughtError =
+    /^(?:Error running AVM[12] [^:\n]*|Error dispatching event "[^"\n]*" to handler|Error in AVM2 [^:\n]*|Uncaught AVM1 error|Unhandled AVM1 error[^:\n]*): ([\s\S]+)$/;
+
+function uncaughtErrorOf(args) {
+    const line = typeof args[0] === "string" ? /^%cERROR%c [^%\n]*%c ([\s\S]*)$/.exec(args[0]) : null;
+    const error = line ? kUncaughtError.exec(line[1]) : null;
+    return error ? error[1] : null;
+}
+
 // Once Ruffle's script (after this one) has run.
 document.addEventListener("DOMContentLoaded", function () {
     let bridge = null;
@@ -254,6 +266,18 @@ document.addEventListener("DOMContentLoaded", function () {
     };
     Object.freeze(xmlui);
     Object.defineProperty(window, "xmlui", { value: xmlui, writable: false, configurable: false });
+
+    // The movie's uncaught errors go to the host as its errors, with their
+    // text; the log line itself goes on as before.
+    for (const level of ["log", "error", "warn"]) {
+        const write = console[level].bind(console);
+        console[level] = function (...args) {
+            const error = uncaughtErrorOf(args);
+            if (error !== null && bridge && player)
+                bridge.error(movie, error);
+            return write(...args);
+        };
+    }
 
     new QWebChannel(qt.webChannelTransport, (channel) => {
         bridge = channel.objects.bridge;

@@ -1,0 +1,203 @@
+// Test movie windows on a new user's road through the whole main window,
+// offscreen: two new documents, each tested, one saved under a name and
+// tested again, the windows closed in every order. Each window plays its
+// own movie and sends its own traces; closing one never brings up a view
+// of a document that went, and the drawing the user worked in stays the
+// active one.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/OutputLines.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Stage/ViewCommandHandler.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/TestMovieTab.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using kestotest::OutputLines;
+
+// Waits until the Output panel has the line; whether it came.
+bool WaitForLine(AppWindowHarness& h, const OutputLines& output, const std::string& line)
+{
+    for (int i = 0; i < 30 && output.Count(line) == 0; ++i)
+        h.SettleUntil([&] { return output.Count(line) > 0; });
+    return output.Count(line) > 0;
+}
+
+std::string Lines(const OutputLines& output)
+{
+    std::string all;
+    for (const std::string& line : output.lines)
+        all += line + "\n";
+    return all;
+}
+
+// The test movie window of the movie of that title, or null.
+kestopro::swfviewer::TestMovieWindow* MovieWindow(AppWindowHarness& h, const std::u16string& title)
+{
+    for (const auto& window : h.window->GetMovieWindows()->GetWindows())
+        if (window->GetTab().GetName() == title && !window->GetTab().IsClosed())
+            return window.get();
+    return nullptr;
+}
+
+// Whether the window's movie shows `rgb` at the middle of its stage (a
+// 550 x 400 stage fitted into the window), once it has played.
+bool ShowsAtMiddle(AppWindowHarness& h, QWidget* window, QRgb rgb)
+{
+    auto* movie = window ? window->findChild<QWidget*>(QStringLiteral("PlayerTabMovie")) : nullptr;
+    bool shown = false;
+    for (int i = 0; movie && i < 30 && !shown; ++i)
+        h.SettleUntil([&] {
+            const QImage grab = movie->grab().toImage();
+            shown = !grab.isNull() &&
+                    (grab.pixel(QPoint(movie->width() / 2, movie->height() / 2) * grab.devicePixelRatio()) &
+                     0xFFFFFF) == (rgb & 0xFFFFFF);
+            return shown;
+        });
+    return shown;
+}
+
+// A new drawing with a rectangle of `fill` over the stage's middle and a
+// frame script tracing `line`.
+kestopro::BaseDocument* NewTracingDrawing(AppWindowHarness& h, const nubraui::drawbot::ColorRGBA& fill,
+                                          const std::u16string& line)
+{
+    CSketchView* view = h.NewDrawing();
+    if (!view)
+        return nullptr;
+    theColorManager().SetFillColor(false, TarvelColorDef(fill, true), true);
+    h.Draw(Qt::Key_R, SPOINT{2000, 1500}, SPOINT{9000, 6500});
+    view->ActiveLayer()->FindFrame(0)->Actions().SetActionText(CString(u"trace(\"" + line + u"\");"));
+    return h.app.GetActiveDocument();
+}
+
+// The user clicks into the main window, on the drawing's stage.
+void BackToMainWindow(AppWindowHarness& h, kestopro::BaseDocument* drawing)
+{
+    h.Window()->activateWindow();
+    QApplication::setActiveWindow(h.Window());
+    h.Settle();
+    h.app.SetActiveDocument(drawing);
+    h.Settle();
+    h.ActiveStage()->GetScrollView()->viewport()->setFocus();
+}
+
+// Control > Test Movie from there.
+void TestFromMainWindow(AppWindowHarness& h, kestopro::BaseDocument* drawing)
+{
+    BackToMainWindow(h, drawing);
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    h.Settle();
+}
+
+// The order the windows close in: 0 the first drawing's unsaved movie, 1 its
+// saved one, 2 the second drawing's. Each order runs in a process of its
+// own (the web player starts once in a process).
+class TestMovieRoad : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(TestMovieRoad, TwoDocumentsTestedWithSaveAsBetweenCloseTheirWindowsInAnyOrder)
+{
+    const std::vector<int>& order = GetParam();
+    {
+        std::string name = "test-movie-road";
+        for (int index : order)
+            name += "-" + std::to_string(index);
+        const fs::path folder = kestotest::ScratchFolder(name);
+        OutputLines output;
+        AppWindowHarness h("kesto_shell_window_tests");
+        // The first drawing, red, tested unsaved.
+        kestopro::BaseDocument* first = NewTracingDrawing(h, {1, 0, 0, 1}, u"first unsaved");
+        ASSERT_TRUE(first);
+        std::vector<std::u16string> titles{first->GetTitle() + u".swf", u"One.swf"};
+        h.Key(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(WaitForLine(h, output, "first unsaved")) << Lines(output);
+        ASSERT_TRUE(MovieWindow(h, titles[0]));
+        EXPECT_TRUE(ShowsAtMiddle(h, MovieWindow(h, titles[0])->GetWindow(), 0xFF0000));
+
+        // Saved under a name, with another trace, and tested again: a
+        // second window, which plays and traces too.
+        BackToMainWindow(h, first);
+        ASSERT_EQ(h.app.GetActiveDocument(), first);
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {folder / "One.xks"}));
+        ASSERT_EQ(first->GetTitle(), u"One.xks");
+        h.ActiveStage()->GetSketchView()->ActiveLayer()->FindFrame(0)->Actions().SetActionText(
+            CString(u"trace(\"first saved\");"));
+        TestFromMainWindow(h, first);
+        ASSERT_TRUE(WaitForLine(h, output, "first saved")) << Lines(output);
+        ASSERT_TRUE(MovieWindow(h, titles[1]));
+        ASSERT_TRUE(MovieWindow(h, titles[0])) << "the first window stays";
+        EXPECT_TRUE(ShowsAtMiddle(h, MovieWindow(h, titles[1])->GetWindow(), 0xFF0000));
+
+        // The second drawing, blue, tested unsaved.
+        BackToMainWindow(h, first);
+        kestopro::BaseDocument* second = NewTracingDrawing(h, {0, 0, 1, 1}, u"second unsaved");
+        ASSERT_TRUE(second);
+        titles.push_back(second->GetTitle() + u".swf");
+        TestFromMainWindow(h, second);
+        ASSERT_TRUE(WaitForLine(h, output, "second unsaved")) << Lines(output);
+        ASSERT_TRUE(MovieWindow(h, titles[2]));
+        EXPECT_TRUE(ShowsAtMiddle(h, MovieWindow(h, titles[2])->GetWindow(), 0x0000FF));
+        EXPECT_EQ(output.Count("first unsaved"), 1u) << Lines(output);
+        EXPECT_EQ(output.Count("first saved"), 1u) << Lines(output);
+        EXPECT_EQ(output.Count("second unsaved"), 1u) << Lines(output);
+
+        // Back in the main window the second drawing is the active one; each
+        // window, brought to the front and closed by its title bar, leaves it so.
+        BackToMainWindow(h, second);
+        for (int index : order) {
+            const std::u16string& title = titles[static_cast<std::size_t>(index)];
+            SCOPED_TRACE(std::string(title.begin(), title.end()));
+            kestopro::swfviewer::TestMovieWindow* window = MovieWindow(h, title);
+            ASSERT_TRUE(window);
+            window->BringToFront();
+            h.Settle();
+            window->GetWindow()->close();
+            h.Settle();
+            h.Settle();
+            EXPECT_FALSE(MovieWindow(h, title));
+            // The drawing the user came from is the active document again,
+            // its tab the main window's current one, and no view of a
+            // document that went is anyone's active view.
+            EXPECT_EQ(h.app.GetActiveDocument(), second);
+            ASSERT_TRUE(ViewCommandHandler::GetInstance());
+            if (kestopro::DocumentView* active = ViewCommandHandler::GetInstance()->GetActiveView()) {
+                const auto& open = h.app.GetDocuments();
+                EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                                        [&](const auto& each) { return each.get() == &active->GetDocument(); }));
+            }
+            h.Window()->activateWindow();
+            QApplication::setActiveWindow(h.Window());
+            h.Settle();
+            EXPECT_EQ(h.app.GetActiveDocument(), second);
+            ASSERT_TRUE(h.ActiveStage());
+            EXPECT_EQ(h.ActiveStage()->GetSketchView()->GetDocument(),
+                      static_cast<kestopro::KsDocument*>(second)->GetSketchDoc());
+        }
+        EXPECT_TRUE(h.window->GetMovieWindows()->GetWindows().empty());
+        ASSERT_EQ(h.app.GetDocuments().size(), 2u) << "both drawings stay open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosingOrders, TestMovieRoad,
+                         ::testing::Values(std::vector<int>{1, 0, 2}, std::vector<int>{0, 1, 2},
+                                           std::vector<int>{2, 1, 0}, std::vector<int>{0, 2, 1}));
+
+} // namespace
