@@ -386,11 +386,28 @@ TEST(GuidesSetupDialog, ClearAllActsAtOnceAndCancelBringsTheGuidesBack)
         EXPECT_EQ(s.Stage().GetGuidesVisible(), ok);
         EXPECT_EQ(s.Stage().GetGuidesLocked(), ok);
         EXPECT_EQ(s.Guides(), ok ? 0u : 2u);
+        EXPECT_EQ(s.d.doc.IsModified(), ok);
         if (!ok) {
+            // The same guides in the same order.
+            EXPECT_EQ(s.d.content->GetGuides()[0].Location(), 2000);
+            EXPECT_FALSE(s.d.content->GetGuides()[0].IsVertical());
             EXPECT_EQ(s.d.content->GetGuides()[1].Location(), 3000);
             EXPECT_TRUE(s.d.content->GetGuides()[1].IsVertical());
         }
     }
+}
+
+TEST(GuidesSetupModel, ClearAllOnAPageWithoutGuidesOnlyRedraws)
+{
+    GridStage s;
+    tarvel::model::GuidesSetupIlskDialogModel model(&s.view);
+    ASSERT_TRUE(s.d.content->GetGuides().empty());
+    model.ClearAll();
+    EXPECT_TRUE(s.d.content->GetGuides().empty());
+    EXPECT_EQ(s.redraws.count, 1);
+    EXPECT_FALSE(s.d.doc.IsModified());
+    model.executeCancel();
+    EXPECT_TRUE(s.d.content->GetGuides().empty());
 }
 
 using tarvel::model::SnapAlignIlskDialogModel;
