@@ -86,7 +86,7 @@ TEST(LineStyleModel, ThicknessTextAndThePointConversions)
     } cases[] = {
         {"0.16", true, 3},  {"0.1", true, 2},    {"200", true, 4000}, {"hairline", true, 1}, {"HairLine", true, 1},
         {" 2.5 ", true, 50}, {"0.09", false, 40}, {"250", false, 40},  {"abc", false, 40},     {"", false, 40},
-        {"nan", false, 40},
+        {"nan", false, 40}, {"inf", false, 40},  {"-inf", false, 40}, {"1e999", false, 40}, {"200.001", false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
