@@ -5,8 +5,12 @@
 // guides and OK keeps them cleared; Edit Snapping applies a border
 // distance; a double click on a guide opens Move Guide and moves it; Scale
 // and Rotate at 50 and 90 turns the rectangle in one step that Undo takes
-// back. The grid and the guides come back from the folder form and the
-// binary form of a saved copy.
+// back; the Properties panel's stroke style button shows a hatched preview
+// and restyles the selected line in one step; a tap with Alt and the oval
+// tool asks Oval Settings for the size. The grid and the guides come back
+// from the folder form and the binary form of a saved copy, and the
+// program's publish of either form draws the line at its new width, as an
+// independent reader sees the movie.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -421,18 +425,29 @@ TEST(StageDialogsWindow, TheStrokeStyleButtonRestylesTheLineAndOvalSettingsDraws
     EXPECT_EQ(UndoSteps(*doc), beforeOval + 1) << "the oval is drawn";
     h.Key(Qt::Key_V);
 
-    // The saved copy's movie draws the line 4 points (80 twips) wide.
+    // The movie of each saved form draws the line 4 points (80 twips) wide,
+    // the Welcome example's own movie 2 points.
     const fs::path binary = folder / "Stroke.ksa";
-    SaveBothForms(h, *doc, binary, folder / "StrokeFolder" / "StrokeFolder.xks");
-    const fs::path movie = folder / "Stroke.swf";
-    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + binary.string() + "' '" +
-                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(publish.c_str()), 0);
-    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+    const fs::path folderForm = folder / "StrokeFolder" / "StrokeFolder.xks";
+    SaveBothForms(h, *doc, binary, folderForm);
+    const bool reader = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
+    int copy = 0;
+    for (const fs::path& saved : {binary, folderForm, folder / "Welcome" / "Welcome.xks"}) {
+        SCOPED_TRACE(saved.filename().string());
+        const fs::path movie = folder / ("Stroke" + std::to_string(++copy) + ".swf");
+        const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + saved.string() + "' '" +
+                                    movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(publish.c_str()), 0);
+        if (!reader)
+            continue;
         const std::string widths =
             Output("/usr/bin/python3 '" KESTO_YASWFP_LINEWIDTHS_SCRIPT "' '" + movie.string() + "'");
         EXPECT_EQ(widths.find('?'), std::string::npos) << widths;
-        EXPECT_NE((" " + widths).find(" 80"), std::string::npos) << widths;
+        // The example's line is 2 points (40 twips) wide; the copies have
+        // none of that width left.
+        const std::string listed = " " + widths.substr(0, widths.find('\n')) + " ";
+        EXPECT_EQ(listed.find(" 80 ") != std::string::npos, copy < 3) << widths;
+        EXPECT_EQ(listed.find(" 40 ") != std::string::npos, copy == 3) << widths;
     }
 }
 
