@@ -505,8 +505,9 @@ void CSketchDoc::LoadDefaults()
     m_snapToGrid = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", m_snapToGrid) != 0;
     m_gridOver = KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false);
     KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", m_gridOver);
-    // The key holds the accuracy plus one; a stored 0 still gives 1.
-    m_gridSnapAccuracy = std::max(1, KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", 2) - 1);
+    // The key holds the accuracy plus one; a stored 0 (or less) gives 1.
+    const int storedAccuracy = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", 2);
+    m_gridSnapAccuracy = storedAccuracy > 0 ? storedAccuracy - 1 : 1;
     m_guidesColor.all = static_cast<uint32_t>(
         KSPreferences::GetProfileInt(u"GridGuide", u"Guides Color", static_cast<int>(m_guidesColor.all)));
     m_guidesVisible = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Visible", m_guidesVisible) != 0;

@@ -402,7 +402,15 @@ void LineStyleIlskDialog::OnPopParameterChanged(const Parameter& parameter)
 
 void LineStyleIlskDialog::OnNumChanged(const std::shared_ptr<UI_HotTextNumber>& field, float& value, int16_t& word)
 {
-    value = static_cast<float>(utils::GetNumberValue(*field));
+    // A number outside the field's limits (or none at all) never reaches
+    // the stroke: it is refused before it is turned into twips.
+    const bool dots = field == m_dotSpacing;
+    const double minimum = dots ? m_model->m_dotSpacingMin : m_model->m_dashMin;
+    const double maximum = dots ? m_model->m_dotSpacingMax : m_model->m_dashMax;
+    const double typed = utils::GetNumberValue(*field);
+    if (!std::isfinite(typed) || typed < minimum || typed > maximum)
+        return;
+    value = static_cast<float>(typed);
     word = static_cast<int16_t>(model::LineStyleIlskDialogModel::LiveTwips(value));
     UpdatePreview();
 }

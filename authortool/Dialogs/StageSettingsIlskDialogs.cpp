@@ -12,10 +12,13 @@
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"
+#include "Dialogs/NumberFieldFactories.h"
+#include "Dialogs/OwnControlAdapter.h"
 #include "Dialogs/SwatchColors.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Units.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -353,8 +356,10 @@ void SnapAlignIlskDialogModel::ExecuteSaveDefault()
     using kestoprocore::KSPreferences;
     const char16_t* section = kGridDefaultsSection;
     KSPreferences::WriteProfileInt(section, u"Snap Align", m_snapAlign ? 1 : 0);
-    // New documents take these two from the grid's and guides' own keys,
-    // which their dialogs write.
+    // New documents read the grid's and guides' own keys; the older pair
+    // is written too, for readers that still look there.
+    KSPreferences::WriteProfileInt(section, u"Grid Snap", m_snapToGrid ? 1 : 0);
+    KSPreferences::WriteProfileInt(section, u"Guides Snap", m_snapToGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(section, u"Snap Grid", m_snapToGrid ? 1 : 0);
     KSPreferences::WriteProfileInt(section, u"Snap Guides", m_snapToGuides ? 1 : 0);
     KSPreferences::WriteProfileInt(section, u"Snap Pixel", m_snapToPixels ? 1 : 0);
@@ -380,12 +385,23 @@ using namespace nubraui::controls;
 
 namespace {
 
-// A spacing as the fields show it: two decimals.
-CString GridFieldText(double value)
+// The distances' fields: two decimals, the ruler unit after the number.
+constexpr int kDistanceDecimals = 2;
+
+void SetUpDistanceField(UI_NumberEdit& field, const CString& unit)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return CString::FromUtf8(text);
+    field.SetDecimalPlaces(kDistanceDecimals);
+    field.SetUnitLabel(unit.Str());
+}
+
+// A picture that takes no input, its pictures supplied by the dialog.
+nubraardwynilsk::ClientWidgetAdapterP StaticImageFactory(const corvane::dictionary_t& parameters,
+                                                         const nubraardwynilsk::WidgetNode& node,
+                                                         const nubraardwynilsk::FactoryToken&)
+{
+    auto image = std::make_shared<UI_StaticImage>();
+    image->SetNodeID(node.name);
+    return std::make_shared<custom_controls::ViewAdapter>(image, parameters);
 }
 
 } // namespace
@@ -395,6 +411,18 @@ GridSetupIlskDialog::~GridSetupIlskDialog() = default;
 void GridSetupIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["swatch"] = custom_controls::SwatchAdapterFactory;
+    map["static_image"] = StaticImageFactory;
+    AddNumberFieldFactories(map);
+}
+
+void GridSetupIlskDialog::SupplyHorzIconImage(UI_PictureSupplyMessage* message)
+{
+    SupplyIcon(message, "Width", kestopro::kIconSm, false);
+}
+
+void GridSetupIlskDialog::SupplyVertIconImage(UI_PictureSupplyMessage* message)
+{
+    SupplyIcon(message, "Height", kestopro::kIconSm, false);
 }
 
 void GridSetupIlskDialog::InitControls()
@@ -402,14 +430,20 @@ void GridSetupIlskDialog::InitControls()
     m_showGrid = GetNode<UI_Checkbox>("UI_CHECK_SHOWGRID");
     m_showOver = GetNode<UI_Checkbox>("UI_CHECK_SHOWOVEROBJECT");
     m_snap = GetNode<UI_Checkbox>("UI_CHECK_SNAPTOGRID");
-    m_width = GetNode<UI_TextEdit>("UI_WIDTH");
-    m_height = GetNode<UI_TextEdit>("UI_HEIGHT");
+    m_width = GetNode<UI_NumberEdit>("UI_WIDTH");
+    m_height = GetNode<UI_NumberEdit>("UI_HEIGHT");
     m_accuracy = GetNode<UI_Popup>("UI_POP_ACCURACY");
     m_swatch = GetNode<KestoColorSwatchButton>("UI_BACKGROUND_COLOR");
     m_default = GetNode<UI_TextButton>("UI_DEFAULT");
-    for (const char* unit : {"UI_WIDTH_UNIT", "UI_HEIGHT_UNIT"})
-        if (auto label = GetNode<UI_StaticText>(unit))
-            utils::SetStringValue(*label, m_model->m_unitStr);
+    m_widthIcon = GetNode<UI_StaticImage>("UI_ICON_WIDTH");
+    m_heightIcon = GetNode<UI_StaticImage>("UI_ICON_HEIGHT");
+    if (m_widthIcon)
+        m_widthIcon->SetImageSupplyFunction(&GridSetupIlskDialog::SupplyHorzIconImage);
+    if (m_heightIcon)
+        m_heightIcon->SetImageSupplyFunction(&GridSetupIlskDialog::SupplyVertIconImage);
+    for (UI_NumberEdit* field : {m_width.get(), m_height.get()})
+        if (field)
+            SetUpDistanceField(*field, m_model->m_unitStr);
     UpdateControls();
 }
 
@@ -418,9 +452,9 @@ void GridSetupIlskDialog::UpdateControls()
     if (m_accuracy)
         utils::SetPopupIndex(*m_accuracy, m_model->m_snapAccuracy);
     if (m_width)
-        utils::SetStringValue(*m_width, GridFieldText(m_model->m_gridSpacingX / m_model->m_unitFactor));
+        utils::SetNumberValue(*m_width, m_model->m_gridSpacingX / m_model->m_unitFactor);
     if (m_height)
-        utils::SetStringValue(*m_height, GridFieldText(m_model->m_gridSpacingY / m_model->m_unitFactor));
+        utils::SetNumberValue(*m_height, m_model->m_gridSpacingY / m_model->m_unitFactor);
     if (m_swatch)
         m_swatch->SetColor(SwatchColorOf(m_model->m_gridColor));
     if (m_showGrid)
@@ -435,7 +469,7 @@ void GridSetupIlskDialog::OnSpacingChanged(bool horizontal)
 {
     const auto& field = horizontal ? m_width : m_height;
     double shown = 0;
-    if (!field || !utils::GetTypedNumber(*field, 2, shown))
+    if (!field || !utils::GetTypedNumber(*field, kDistanceDecimals, shown))
         return;
     const double twips = std::clamp(std::trunc(shown * m_model->m_unitFactor), -2.0e9, 2.0e9);
     FormatUnitString(m_model->m_units, static_cast<int>(twips),
@@ -601,13 +635,19 @@ void SnapAlignIlskDialog::InitControls()
     for (const auto& [name, flag] : boxes)
         if (auto box = GetNode<UI_Checkbox>(name))
             m_boxes.emplace_back(box, flag);
-    m_border = GetNode<UI_TextEdit>("ID_SNAPALIGN_STAGEBORDER");
-    m_horizontal = GetNode<UI_TextEdit>("ID_SNAPALIGN_HORIZONTAL");
-    m_vertical = GetNode<UI_TextEdit>("ID_SNAPALIGN_VERTICAL");
+    m_border = GetNode<UI_NumberEdit>("ID_SNAPALIGN_STAGEBORDER");
+    m_horizontal = GetNode<UI_NumberEdit>("ID_SNAPALIGN_HORIZONTAL");
+    m_vertical = GetNode<UI_NumberEdit>("ID_SNAPALIGN_VERTICAL");
     m_default = GetNode<UI_TextButton>("ID_SNAPALIGN_SAVEDEFAULT");
-    for (const char* unit : {"ID_SNAPALIGN_STAGEBORDER_UNIT", "ID_SNAPALIGN_HORIZONTAL_UNIT", "ID_SNAPALIGN_VERTICAL_UNIT"})
-        if (auto label = GetNode<UI_StaticText>(unit))
-            utils::SetStringValue(*label, m.m_unitStr);
+    for (UI_NumberEdit* field : {m_border.get(), m_horizontal.get(), m_vertical.get()})
+        if (field)
+            SetUpDistanceField(*field, m.m_unitStr);
+}
+
+void SnapAlignIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    ExpandableOptionDialog::InitCustomControlMap(map);
+    AddNumberFieldFactories(map);
 }
 
 void SnapAlignIlskDialog::UpdateControls()
@@ -616,11 +656,11 @@ void SnapAlignIlskDialog::UpdateControls()
         box->SetValue(*flag ? 1 : 0);
     const model::SnapAlignIlskDialogModel& m = *m_snapModel;
     if (m_border)
-        utils::SetStringValue(*m_border, GridFieldText(m.m_borderSpacing / m.m_unitFactor));
+        utils::SetNumberValue(*m_border, m.m_borderSpacing / m.m_unitFactor);
     if (m_horizontal)
-        utils::SetStringValue(*m_horizontal, GridFieldText(m.m_horzSpacing / m.m_unitFactor));
+        utils::SetNumberValue(*m_horizontal, m.m_horzSpacing / m.m_unitFactor);
     if (m_vertical)
-        utils::SetStringValue(*m_vertical, GridFieldText(m.m_vertSpacing / m.m_unitFactor));
+        utils::SetNumberValue(*m_vertical, m.m_vertSpacing / m.m_unitFactor);
 }
 
 void SnapAlignIlskDialog::ConnectControls()
@@ -631,13 +671,13 @@ void SnapAlignIlskDialog::ConnectControls()
         bool* target = flag;
         box->NotifyWhenChanged([control, target](UI_ControlChangedMessage*) { *target = control->GetValue() != 0; });
     }
-    const auto bind = [this](const UI_TextEditP& field, CString model::SnapAlignIlskDialogModel::*text) {
+    const auto bind = [this](const std::shared_ptr<UI_NumberEdit>& field, CString model::SnapAlignIlskDialogModel::*text) {
         if (!field)
             return;
-        UI_TextEdit* control = field.get();
+        UI_NumberEdit* control = field.get();
         field->NotifyWhenChanged([this, control, text](UI_ControlChangedMessage*) {
             double shown = 0;
-            if (!utils::GetTypedNumber(*control, 2, shown))
+            if (!utils::GetTypedNumber(*control, kDistanceDecimals, shown))
                 return;
             const double twips = std::clamp(std::trunc(shown * m_snapModel->m_unitFactor), -2.0e9, 2.0e9);
             FormatUnitString(m_snapModel->m_units, static_cast<int>(twips), m_snapModel->*text);
@@ -655,7 +695,7 @@ void SnapAlignIlskDialog::HandleOkButton(bool validated)
 {
     if (validated)
         return;
-    const UI_TextEditP fields[] = {nullptr, m_border, m_horizontal, m_vertical};
+    const std::shared_ptr<UI_NumberEdit> fields[] = {nullptr, m_border, m_horizontal, m_vertical};
     const uint32_t failed = m_snapModel->m_invalidField;
     if (failed >= 1 && failed <= 3 && fields[failed])
         fields[failed]->UI_GainKeyboardFocus(3);

@@ -18,6 +18,7 @@
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "ObjectStore/GuideLine.h"
+#include "nubraui/controls/ListControls.h"
 #include "playerengine/Geometry.h"
 
 namespace tarvel {
@@ -159,6 +160,11 @@ public:
     // Cancel is put right by the run function.
     void HandleCancelButton() override {}
 
+    // The pictures beside the spacing fields: the icons "Width" and
+    // "Height".
+    static void SupplyHorzIconImage(nubraui::controls::UI_PictureSupplyMessage* message);
+    static void SupplyVertIconImage(nubraui::controls::UI_PictureSupplyMessage* message);
+
 private:
     void UpdateControls();
     void OnSpacingChanged(bool horizontal);
@@ -166,7 +172,8 @@ private:
 
     model::GridSetupIlskDialogModel* m_model;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_showGrid, m_showOver, m_snap;
-    nubraui::controls::UI_TextEditP m_width, m_height;
+    std::shared_ptr<nubraui::controls::UI_NumberEdit> m_width, m_height;
+    std::shared_ptr<nubraui::controls::UI_StaticImage> m_widthIcon, m_heightIcon;
     std::shared_ptr<nubraui::controls::UI_Popup> m_accuracy;
     std::shared_ptr<KestoColorSwatchButton> m_swatch;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_default;
@@ -209,6 +216,7 @@ public:
     ~SnapAlignIlskDialog() override;
     void InitControls() override;
     void ConnectControls() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
     bool IsExpandable() override { return true; }
     // A refused OK puts the keyboard focus into the distance that failed.
     void HandleOkButton(bool validated) override;
@@ -218,7 +226,7 @@ private:
 
     model::SnapAlignIlskDialogModel* m_snapModel;
     std::vector<std::pair<std::shared_ptr<nubraui::controls::UI_Checkbox>, bool*>> m_boxes;
-    nubraui::controls::UI_TextEditP m_border, m_horizontal, m_vertical;
+    std::shared_ptr<nubraui::controls::UI_NumberEdit> m_border, m_horizontal, m_vertical;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_default;
 };
 

@@ -8,6 +8,9 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "Dialogs/LineStyleIlskDialog.h"
 #include "Geometry/ChangeClock.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "nubraui/controls/Slider.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -616,6 +619,20 @@ void PIShapeDrawingController::CustomLineDialog()
     SHAPE_LINE edited = model.currentStroke;
     if (RunLineStyleDialog(edited) != 1)
         return;
+    // What the dialog changed reaches the selection as one step, however
+    // many of the stroke's settings it touches.
+    CSketchView* view = model.GetManager() ? model.GetSketchView() : nullptr;
+    if (CDocumentPage* page = view ? view->GetPage() : nullptr) {
+        constexpr int kEditStrokeEdit = 97;
+        RunAsUndoStep(page, TransactionDescriptor(kEditStrokeEdit), [&] { ApplyLineStyle(edited); });
+    } else {
+        ApplyLineStyle(edited);
+    }
+}
+
+void PIShapeDrawingController::ApplyLineStyle(const SHAPE_LINE& edited)
+{
+    PIShapeModel& model = *m_model;
     const SHAPE_LINE before = model.currentStroke;
     if (edited.thickness != before.thickness) {
         const double size = std::max(PIShapeModel::kMinStrokeSize, edited.thickness / 20.0);

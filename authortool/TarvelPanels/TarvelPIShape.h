@@ -129,6 +129,9 @@ public:
     void SetLineThicknessTristate(bool hairline, double size, bool mixed);
     void SetStrokeFromControl(double pixels, bool final, bool ending);
     void CustomLineDialog();
+    // The stroke settings the Stroke Style dialog handed back, to the
+    // stroke tools and the selection.
+    void ApplyLineStyle(const SHAPE_LINE& edited);
 
     void CustomStrokeControlChanged();
     void StrokeSliderControlChanged(int phase);

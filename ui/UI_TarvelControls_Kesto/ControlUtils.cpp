@@ -131,7 +131,9 @@ double GetNumberValue(const UI_NumberEdit& field, int asShown)
 
 bool GetTypedNumber(const UI_TextEdit& field, int decimals, double& value)
 {
-    std::string s = CString(field.GetText()).ToUtf8();
+    // A number field's own unit after the number is no part of it.
+    const auto* number = dynamic_cast<const UI_NumberEdit*>(&field);
+    std::string s = CString(number ? number->GetNumberText() : field.GetText()).ToUtf8();
     const size_t first = s.find_first_not_of(' ');
     const size_t last = s.find_last_not_of(' ');
     if (first == std::string::npos)

@@ -80,7 +80,8 @@ double GetNumberValue(const UI_HotTextNumber& control);
 double GetNumberValue(const UI_NumberEdit& field, int asShown);
 // A text field's typed number (blanks around it, a comma as the decimal
 // separator) rounded to `decimals` places; false while it is no number (a
-// lone "-" as it is typed, letters) or beyond 1e12 either way.
+// lone "-" as it is typed, letters) or beyond 1e12 either way. A number
+// field's own unit label may follow the number.
 bool GetTypedNumber(const UI_TextEdit& field, int decimals, double& value);
 // `localise` not 0: the number text first takes the user's decimal separator.
 void SetStringValue(UI_StaticText& text, const CString& value, int localise = 0);

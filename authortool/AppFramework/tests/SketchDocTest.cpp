@@ -94,7 +94,9 @@ TEST(SketchDoc, StageSizeFollowsTheKind)
 
 TEST(SketchDoc, GridSnapAccuracyIsStoredPlusOne)
 {
-    for (auto [stored, accuracy] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{3, 2}, std::pair{4, 3}}) {
+    // Stored 1 is the first accuracy (index 0), which Save Default writes.
+    for (auto [stored, accuracy] :
+         {std::pair{0, 1}, std::pair{-4, 1}, std::pair{1, 0}, std::pair{3, 2}, std::pair{4, 3}}) {
         SCOPED_TRACE(stored);
         KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap Accuracy", stored);
         CSketchDoc doc;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "DialogTestSupport.h"
@@ -85,7 +86,7 @@ TEST(LineStyleModel, ThicknessTextAndThePointConversions)
     } cases[] = {
         {"0.16", true, 3},  {"0.1", true, 2},    {"200", true, 4000}, {"hairline", true, 1}, {"HairLine", true, 1},
         {" 2.5 ", true, 50}, {"0.09", false, 40}, {"250", false, 40},  {"abc", false, 40},     {"", false, 40},
-        {"nan", false, 40},
+        {"nan", false, 40}, {"inf", false, 40},  {"-inf", false, 40}, {"1e999", false, 40}, {"200.001", false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -203,6 +204,45 @@ TEST(LineStyleDialog, EditsShowInThePreviewAndReachTheCallerOnlyOnOk)
         EXPECT_EQ(line.capType, original.capType) << "the other fields pass through";
         EXPECT_EQ(line.joinType, original.joinType);
         EXPECT_EQ(line.miterLimit, original.miterLimit);
+    }
+}
+
+TEST(LineStyleDialog, ANumberOutsideItsLimitsOrNoneAtAllNeverReachesTheStroke)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* field;
+        double typed;
+        int16_t dashWord, gapWord;  // what OK hands back
+    } cases[] = {
+        {"UI_LINESTYLE_DASH", nan, 100, 60},       {"UI_LINESTYLE_DASH", inf, 100, 60},
+        {"UI_LINESTYLE_DASH", -inf, 100, 60},      {"UI_LINESTYLE_DASH", 1e9, 100, 60},
+        {"UI_LINESTYLE_DASH", 300.5, 100, 60},     {"UI_LINESTYLE_DASH", 0.2, 100, 60},
+        {"UI_LINESTYLE_DASH_SPACE", nan, 100, 60}, {"UI_LINESTYLE_DASH_SPACE", -3, 100, 60},
+        {"UI_LINESTYLE_DASH", 300, 6000, 60},      {"UI_LINESTYLE_DASH_SPACE", 0.25, 100, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.typed));
+        SHAPE_LINE line = LineStroke(SHAPE_LINE::lineDashed, 100, 60);
+        int16_t liveWord = -1;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            auto* field = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, c.field));
+            auto* preview = dynamic_cast<tarvel::UI_LineStylePreview_Kesto*>(FindViewByID(window, "UI_LINESTYLE_PREVIEW"));
+            if (!field || !preview) {
+                ADD_FAILURE() << "a control is missing";
+                return window.RequestCancel();
+            }
+            field->UI_UserChangedValue(c.typed, kChangeEditing);
+            liveWord = std::string(c.field) == "UI_LINESTYLE_DASH" ? preview->GetLineStyle().param1
+                                                                    : preview->GetLineStyle().param2;
+            LineNode<UI_TextButton>(window, "UI_OK")->Click();
+        });
+        ASSERT_EQ(tarvel::dialogs::DoLineStyleIlskDialog(line), 1);
+        EXPECT_EQ(liveWord, std::string(c.field) == "UI_LINESTYLE_DASH" ? c.dashWord : c.gapWord);
+        EXPECT_EQ(line.param1, c.dashWord);
+        EXPECT_EQ(line.param2, c.gapWord);
     }
 }
 

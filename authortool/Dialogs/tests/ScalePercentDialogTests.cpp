@@ -4,6 +4,7 @@
 // values; a text that is no number changes nothing.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -11,6 +12,7 @@
 #include "History/Undo.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
+#include "Dialogs/tests/RecordedMessages.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicShape.h"
@@ -136,6 +138,40 @@ TEST(ScalePercentDialog, WithoutAViewTheValuesAreStillRemembered)
     ScalePercentDialogModel next(nullptr);
     EXPECT_EQ(next.m_percent, 75);
     EXPECT_EQ(next.m_angle, -30);
+    ScalePercentDialogModel::s_percent = 100;
+    ScalePercentDialogModel::s_angle = 0;
+}
+
+// Numbers a 16.16 factor or angle cannot hold, or no number at all, are
+// refused before any conversion: nothing is remembered, nothing changes.
+TEST(ScalePercentModel, NumbersThatNoFixedPointFactorHoldsAreRefusedBeforeConversion)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double percent, angle;
+    } cases[] = {
+        {nan, 0}, {inf, 0}, {-inf, 0}, {3276800, 0}, {-1e300, 0}, {50, nan}, {50, inf}, {50, 32768}, {50, -1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.percent) + " " + std::to_string(c.angle));
+        dialogtest::RecordedMessages shown;
+        ScalePercentDialogModel::s_percent = 80;
+        ScalePercentDialogModel::s_angle = 10;
+        ScaleStage s;
+        const SRECT before = s.Bounds();
+        const int steps = s.Steps();
+        ScalePercentDialogModel model(&s.view);
+        model.m_percent = c.percent;
+        model.m_angle = c.angle;
+        EXPECT_FALSE(model.ValidateAndApply());
+        EXPECT_EQ(shown.Texts().size(), 1u) << "the range is named";
+        EXPECT_EQ(ScalePercentDialogModel::s_percent, 80);
+        EXPECT_EQ(ScalePercentDialogModel::s_angle, 10);
+        EXPECT_EQ(s.Steps(), steps);
+        EXPECT_EQ(s.Bounds().xmax, before.xmax);
+    }
     ScalePercentDialogModel::s_percent = 100;
     ScalePercentDialogModel::s_angle = 0;
 }

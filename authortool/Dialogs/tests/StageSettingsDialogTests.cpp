@@ -15,6 +15,7 @@
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
+#include "Dialogs/SwatchColors.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/RecordedMessages.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
@@ -138,6 +139,56 @@ TEST(GridSetupModel, SaveDefaultWritesTheSevenKeysOnlyForValidSpacings)
     EXPECT_EQ(s.Stage().GetPaperType(), 0) << "the document is not changed";
 }
 
+TEST(GridSetupModel, ANewDocumentReadsWhatSaveDefaultWrote)
+{
+    struct Case {
+        int accuracy;
+        bool snap, show;
+    } cases[] = {{0, true, false}, {2, false, true}, {3, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accuracy);
+        GridStage s;
+        GridSetupIlskDialogModel model(&s.view);
+        model.m_snapAccuracy = c.accuracy;
+        model.m_snapToGrid = c.snap;
+        model.m_showGrid = c.show;
+        model.m_gridSpacingXStr = CString(u"12 px");
+        model.m_gridSpacingYStr = CString(u"7.5 px");
+        model.executeSaveDefault();
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", -9), c.accuracy + 1);
+        CSketchDoc fresh;
+        fresh.LoadDefaults();
+        EXPECT_EQ(StageOf(fresh).GetGridSnapAccuracy(), c.accuracy);
+        EXPECT_EQ(StageOf(fresh).GetSnapToGrid(), c.snap);
+        EXPECT_EQ(StageOf(fresh).GetPaperType(), c.show ? 3 : 0);
+        EXPECT_EQ(StageOf(fresh).GetGridSpacingX(), 240 << 16);
+        EXPECT_EQ(StageOf(fresh).GetGridSpacingY(), 150 << 16) << "7.5 px is a whole number of twips";
+    }
+}
+
+TEST(GridSetupModel, SaveDefaultWithOneBadSpacingWritesNoneOfTheKeys)
+{
+    for (const char16_t* bad : {u"0.5 px", u"300 px", u"wide", u"1e400", u"nan", u"inf px"}) {
+        SCOPED_TRACE(CString(bad).ToUtf8());
+        GridStage s;
+        GridMessages messages;
+        const char16_t* keys[] = {u"Grid Space X", u"Grid Space Y", u"Grid", u"Grid Color", u"Grid Snap",
+                                  u"Grid Snap Accuracy"};
+        for (const char16_t* key : keys)
+            KSPreferences::WriteProfileInt(u"GridGuide", key, 77);
+        KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", false);
+        GridSetupIlskDialogModel model(&s.view);
+        model.m_showOverObjs = true;
+        model.m_gridSpacingXStr = CString(u"12 px");  // the first passes, the second fails
+        model.m_gridSpacingYStr = CString(bad);
+        model.executeSaveDefault();
+        EXPECT_EQ(messages.Texts().size(), 1u);
+        for (const char16_t* key : keys)
+            EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", key, 0), 77) << CString(key).ToUtf8();
+        EXPECT_FALSE(KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", true));
+    }
+}
+
 TEST(GridSetupModel, WithoutADocumentOkIsRefusedAndNothingIsTouched)
 {
     GridMessages messages;
@@ -163,15 +214,21 @@ TEST(GridSetupDialog, CancelPutsBackWhatChangedLiveAndOkKeepsIt)
         dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
             auto* show = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_SHOWGRID"));
             auto* over = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_CHECK_SHOWOVEROBJECT"));
-            auto* width = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(window, "UI_WIDTH"));
-            ASSERT_TRUE(show && over && width);
-            EXPECT_EQ(width->GetText(), u"10.00");
+            auto* width = dynamic_cast<nubraui::controls::UI_NumberEdit*>(FindViewByID(window, "UI_WIDTH"));
+            auto* swatch = dynamic_cast<tarvel::KestoColorSwatchButton*>(FindViewByID(window, "UI_BACKGROUND_COLOR"));
+            ASSERT_TRUE(show && over && width && swatch);
+            EXPECT_EQ(width->GetText(), u"10.00 px") << "two decimals and the unit inline";
             show->Toggle();
             over->Toggle();
-            width->UI_UserEditedText(u"25");
+            width->UI_UserEditedText(u"25 px");
+            SRGB picked;
+            picked.all = 0xFF204060;
+            swatch->SetColor(tarvel::dialogs::SwatchColorOf(picked));
+            swatch->SendChangedMessage();
             EXPECT_EQ(s.Stage().GetPaperType(), 3) << "shown at once";
             EXPECT_TRUE(s.Stage().GetGridOver());
             EXPECT_EQ(s.Stage().GetGridSpacingX(), 500 << 16) << "previewed at once";
+            EXPECT_EQ(s.Stage().GetGridColor().all, 0xFF204060u) << "coloured at once";
             if (ok)
                 window.RequestDefault();
             else
@@ -182,9 +239,75 @@ TEST(GridSetupDialog, CancelPutsBackWhatChangedLiveAndOkKeepsIt)
         EXPECT_EQ(s.Stage().GetPaperType(), ok ? 3 : 0);
         EXPECT_EQ(s.Stage().GetGridOver(), ok);
         EXPECT_EQ(s.Stage().GetGridSpacingX(), ok ? 500 << 16 : (200 << 16) + 123);
-        EXPECT_EQ(s.Stage().GetGridColor().all, 0xFF808080u);
+        EXPECT_EQ(s.Stage().GetGridColor().all, ok ? 0xFF204060u : 0xFF808080u);
         EXPECT_EQ(s.d.doc.IsModified(), ok);
     }
+}
+
+TEST(GridSetupDialog, TypedSpacingsArePreviewedAcceptedOrRefusedByTheirRanges)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    struct Case {
+        const char16_t* typed;
+        int32_t previewed;  // twips on the stage while the dialog is open
+        bool accepted;      // OK closes
+        int32_t applied;    // twips after the run
+    } cases[] = {
+        {u"5", 200, true, 100},          // under the preview's range, yet OK takes it
+        {u"0.5 px", 200, false, 200},    // the range message; the dialog stays
+        {u"300", 200, false, 200},       // neither previewed nor accepted
+        {u"25 px", 500, true, 500},      // the field's own unit typed after the number
+        // No number: nothing changes while it is typed, so OK keeps the
+        // spacing as it was.
+        {u"wide", 200, true, 200},
+        {u"25 in", 200, true, 200},      // another unit is no number of this field
+        {u"nan", 200, true, 200},
+        {u"1e300", 200, true, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        GridStage s;
+        GridMessages messages;
+        int32_t previewed = -1;
+        CString textAfterTyping;
+        bool closedByOk = false;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            auto* width = dynamic_cast<nubraui::controls::UI_NumberEdit*>(FindViewByID(window, "UI_WIDTH"));
+            ASSERT_NE(width, nullptr);
+            width->UI_UserEditedText(c.typed);
+            previewed = s.Stage().GetGridSpacingX() >> 16;
+            window.RequestDefault();
+            closedByOk = window.IsClosed();
+            if (!closedByOk)
+                window.RequestCancel();
+        });
+        tarvel::dialogs::DoGridSetupIlskDialog(&s.view);
+        EXPECT_EQ(run.Runs(), 1);
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(closedByOk, c.accepted);
+        EXPECT_EQ(s.Stage().GetGridSpacingX(), c.applied << 16);
+        EXPECT_EQ(s.d.doc.IsModified(), c.accepted);
+    }
+}
+
+TEST(GridSetupDialog, TheSpacingFieldsHaveTheirIcons)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    GridStage s;
+    std::string widthIcon, heightIcon;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        for (auto [name, file] : {std::pair{"UI_ICON_WIDTH", &widthIcon}, std::pair{"UI_ICON_HEIGHT", &heightIcon}}) {
+            auto* icon = dynamic_cast<nubraui::controls::UI_StaticImage*>(FindViewByID(window, name));
+            if (!icon)
+                continue;
+            if (nubraui::controls::UI_PictureP picture = icon->GetCurrentPicture())
+                *file = picture->name;
+        }
+        window.RequestCancel();
+    });
+    tarvel::dialogs::DoGridSetupIlskDialog(&s.view);
+    EXPECT_EQ(widthIcon.rfind("Width_Sm", 0), 0u) << widthIcon;
+    EXPECT_EQ(heightIcon.rfind("Height_Sm", 0), 0u) << heightIcon;
 }
 
 // A page with two guides, shown in a view; guides hidden, unlocked.
@@ -263,11 +386,28 @@ TEST(GuidesSetupDialog, ClearAllActsAtOnceAndCancelBringsTheGuidesBack)
         EXPECT_EQ(s.Stage().GetGuidesVisible(), ok);
         EXPECT_EQ(s.Stage().GetGuidesLocked(), ok);
         EXPECT_EQ(s.Guides(), ok ? 0u : 2u);
+        EXPECT_EQ(s.d.doc.IsModified(), ok);
         if (!ok) {
+            // The same guides in the same order.
+            EXPECT_EQ(s.d.content->GetGuides()[0].Location(), 2000);
+            EXPECT_FALSE(s.d.content->GetGuides()[0].IsVertical());
             EXPECT_EQ(s.d.content->GetGuides()[1].Location(), 3000);
             EXPECT_TRUE(s.d.content->GetGuides()[1].IsVertical());
         }
     }
+}
+
+TEST(GuidesSetupModel, ClearAllOnAPageWithoutGuidesOnlyRedraws)
+{
+    GridStage s;
+    tarvel::model::GuidesSetupIlskDialogModel model(&s.view);
+    ASSERT_TRUE(s.d.content->GetGuides().empty());
+    model.ClearAll();
+    EXPECT_TRUE(s.d.content->GetGuides().empty());
+    EXPECT_EQ(s.redraws.count, 1);
+    EXPECT_FALSE(s.d.doc.IsModified());
+    model.executeCancel();
+    EXPECT_TRUE(s.d.content->GetGuides().empty());
 }
 
 using tarvel::model::SnapAlignIlskDialogModel;
@@ -356,6 +496,57 @@ TEST(SnapAlignModel, SaveDefaultWritesNothingForABadDistanceAndTheFoldIsKeptAtOn
     EXPECT_TRUE(SnapAlignIlskDialogModel(&s.view).m_expanded) << "the next run opens unfolded";
     model.UpdateExpandState(false);
     EXPECT_FALSE(SnapAlignIlskDialogModel(&s.view).m_expanded);
+}
+
+TEST(SnapAlignModel, SaveDefaultWritesBothSnapKeyPairsAndNewDocumentsReadTheGridAndGuidesKeys)
+{
+    for (const bool grid : {true, false}) {
+        SCOPED_TRACE(grid ? "grid on, guides off" : "grid off, guides on");
+        GridStage s;
+        SnapAlignIlskDialogModel model(&s.view);
+        model.m_snapToGrid = grid;
+        model.m_snapToGuides = !grid;
+        model.ExecuteSaveDefault();
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", 9), grid ? 1 : 0);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap", 9), grid ? 0 : 1);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Grid", 9), grid ? 1 : 0) << "for older readers";
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Snap Guides", 9), grid ? 0 : 1);
+        CSketchDoc fresh;
+        fresh.LoadDefaults();
+        EXPECT_EQ(StageOf(fresh).GetSnapToGrid(), grid);
+        EXPECT_EQ(StageOf(fresh).GetSnapToGuides(), !grid);
+    }
+    // A bad distance: none of the keys, the pair neither.
+    GridStage s;
+    GridMessages messages;
+    for (const char16_t* key : {u"Grid Snap", u"Snap Grid", u"Snap Align"})
+        KSPreferences::WriteProfileInt(u"GridGuide", key, 7);
+    SnapAlignIlskDialogModel model(&s.view);
+    model.m_vertSpacingStr = CString(u"1441");
+    model.ExecuteSaveDefault();
+    for (const char16_t* key : {u"Grid Snap", u"Snap Grid", u"Snap Align"})
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", key, 0), 7) << CString(key).ToUtf8();
+}
+
+TEST(SnapAlignDialog, TheDistancesShowTheirUnitInlineAndATextThatIsNoNumberChangesNothing)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    GridStage s;
+    s.Stage().SetSnapAlignSpacings(8, 9, 10);
+    std::u16string shown;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        auto* border = dynamic_cast<nubraui::controls::UI_NumberEdit*>(FindViewByID(window, "ID_SNAPALIGN_STAGEBORDER"));
+        ASSERT_NE(border, nullptr);
+        shown = border->GetText();
+        border->UI_UserEditedText(u"12 px");
+        border->UI_UserEditedText(u"1");
+        border->UI_UserEditedText(u"1x");  // no number: the 1 stays
+        window.RequestDefault();
+    });
+    tarvel::dialogs::DoSnapAlignIlskDialog(&s.view);
+    EXPECT_EQ(shown, u"10.00 px");
+    EXPECT_EQ(s.Stage().GetSnapAlignBorderSpacing(), 1);
+    EXPECT_EQ(s.Stage().GetSnapAlignHSpacing(), 8);
 }
 
 TEST(SnapAlignDialog, CancelLeavesTheDocumentAndARefusedOkFocusesTheFailedField)

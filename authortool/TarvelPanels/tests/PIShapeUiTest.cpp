@@ -529,6 +529,7 @@ TEST_F(PIShapeUi, ASliderDragIsOneStepAndEscapeOrACancelledDialogChangesNothing)
     Refresh();
     EXPECT_EQ(Thickness(), 60);
     EXPECT_EQ(SelectedLine().capType, 2);
+    EXPECT_EQ(UndoCount(), before + 1) << "thickness and cap in one step";
 }
 
 TEST_F(PIShapeUi, TheMoviesAccessibilityEditedWithNothingSelectedIsSavedAndReopened)

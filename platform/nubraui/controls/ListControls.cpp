@@ -453,13 +453,35 @@ void UI_NumberEdit::SetNumber(double value)
     std::u16string text;
     for (const char* c = buffer; *c; ++c)
         text.push_back(static_cast<char16_t>(*c));
+    if (!m_unit.empty())
+        text += u" " + m_unit;
     SetText(std::move(text));
+}
+
+std::u16string UI_NumberEdit::GetNumberText() const
+{
+    std::u16string text = GetText();
+    const auto trim = [](std::u16string& t) {
+        const size_t first = t.find_first_not_of(u' ');
+        if (first == std::u16string::npos) {
+            t.clear();
+            return;
+        }
+        t = t.substr(first, t.find_last_not_of(u' ') - first + 1);
+    };
+    trim(text);
+    if (!m_unit.empty() && text.size() > m_unit.size() &&
+        text.compare(text.size() - m_unit.size(), m_unit.size(), m_unit) == 0) {
+        text.resize(text.size() - m_unit.size());
+        trim(text);
+    }
+    return text;
 }
 
 double UI_NumberEdit::GetNumber() const
 {
     std::string narrow;
-    for (char16_t c : GetText()) {
+    for (char16_t c : GetNumberText()) {
         if (c > 127)
             return 0;
         narrow.push_back(static_cast<char>(c));

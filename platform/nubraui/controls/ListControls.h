@@ -197,12 +197,20 @@ public:
     // the default, the shortest form of six significant digits.
     void SetDecimalPlaces(int places) { m_decimalPlaces = places; }
     int GetDecimalPlaces() const { return m_decimalPlaces; }
+    // A unit written after the number, separated by a blank (none by
+    // default); the number is read with or without it.
+    void SetUnitLabel(std::u16string unit) { m_unit = std::move(unit); }
+    const std::u16string& GetUnitLabel() const { return m_unit; }
     void SetNumber(double value);
     // The text read as a number (0 when it is none).
     double GetNumber() const;
+    // The text without the unit label when it ends in it (blanks around
+    // the number trimmed), else the text as it stands.
+    std::u16string GetNumberText() const;
 
 private:
     int m_decimalPlaces = -1;
+    std::u16string m_unit;
 };
 
 // A text field with a button that clears it; the button's picture comes

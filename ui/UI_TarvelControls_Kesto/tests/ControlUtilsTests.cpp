@@ -108,6 +108,33 @@ TEST(ControlUtils, NumberAsShownIsRoundedToTheFieldsPlaces)
     EXPECT_EQ(field.GetText(), u"2.50");
 }
 
+TEST(ControlUtils, ANumberFieldsInlineUnitFollowsTheNumberAndIsNoPartOfIt)
+{
+    controls::UI_NumberEdit field;
+    field.SetDecimalPlaces(2);
+    field.SetUnitLabel(u"px");
+    utils::SetNumberValue(field, 10);
+    EXPECT_EQ(field.GetText(), u"10.00 px");
+    const struct {
+        const char16_t* text;
+        bool number;
+        double typed;
+    } cases[] = {
+        {u"25 px", true, 25},     {u"25px", true, 25},   {u" 7.5 px ", true, 7.5}, {u"-3", true, -3},
+        {u"px", false, 0},        {u"25 in", false, 0},  {u"nan px", false, 0},       {u"inf", false, 0},
+        {u"1e13 px", false, 0},   {u"-", false, 0},      {u"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        field.SetText(c.text);
+        double value = -99;
+        EXPECT_EQ(utils::GetTypedNumber(field, 2, value), c.number);
+        EXPECT_DOUBLE_EQ(value, c.number ? c.typed : -99) << "a text that is no number leaves the value";
+        if (c.number)
+            EXPECT_DOUBLE_EQ(utils::GetNumberValue(field, 1), c.typed);
+    }
+}
+
 TEST(ControlUtils, PopupItemListsFindTextIgnoringCase)
 {
     utils::PopupItems items;
