@@ -1,6 +1,7 @@
 #include "selftest/harness/KestoUnitTests.h"
 
 #include "selftest/harness/KestoTestSuites.h"
+#include "selftest/harness/TestMedia.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "xmlToUI/RuntimeDialog.h"
@@ -159,6 +160,7 @@ bool Execute(const std::vector<UTF16String>& arguments, std::ostream& out, std::
         name = arguments[2];
     }
     LineFlushedStream trace(out);
+    trace << u"Test media folder: " << ResolveTestMediaDir().FullPath() << u"\n";
     nubraunittesting::TestDriver::Result result;
     {
         UnattendedRun unattended(trace);

@@ -1,5 +1,6 @@
 #include "selftest/harness/KestoTestSuites.h"
 #include "selftest/harness/KestoUnitTests.h"
+#include "selftest/harness/TestMedia.h"
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Preferences/KSPreferences.h"
@@ -87,7 +88,7 @@ TEST_F(KestoUnitTestsTest, CommandLineChoosesMediaAndName)
 {
     struct Row {
         std::vector<UTF16String> arguments;
-        const char* media; // null: no folder set
+        const char* media; // null: the folder found without "-path"
         bool ranRecord;
         const char* count;
     };
@@ -111,9 +112,16 @@ TEST_F(KestoUnitTestsTest, CommandLineChoosesMediaAndName)
         const bool failed = Run(row.arguments);
         EXPECT_EQ(m_err.str(), row.count) << label;
         EXPECT_EQ(failed, std::string(row.count) != "0\n") << label;
-        EXPECT_EQ(sUnitTestMediaDirInitialized, row.media != nullptr) << label;
-        if (row.media)
-            EXPECT_EQ(revozodod::utility::UTF16to8(sUnitTestMediaDir.FullPath()), row.media) << label;
+        const std::string media =
+            row.media ? row.media
+                      : revozodod::utility::UTF16to8(
+                            ChooseTestMediaDir(revozodod::filesupport::Dir::PackageDir(),
+                                               revozodod::filesupport::Dir(u"/UnitTestMedia"))
+                                .FullPath());
+        EXPECT_TRUE(sUnitTestMediaDirInitialized) << label;
+        EXPECT_EQ(revozodod::utility::UTF16to8(sUnitTestMediaDir.FullPath()), media) << label;
+        // The folder in use is the trace's first line.
+        EXPECT_EQ(m_out.str().rfind("Test media folder: " + media + "\n", 0), 0u) << m_out.str();
         EXPECT_EQ(!g_seen.empty(), row.ranRecord) << label;
     }
 }
