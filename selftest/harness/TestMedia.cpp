@@ -11,6 +11,8 @@
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
+#include "selftest/harness/HarnessText_p.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -19,12 +21,10 @@
 
 namespace KestoUnitTests {
 
-namespace {
+using detail::U8;
+using detail::U16;
 
-std::string U8(const UTF16String& text)
-{
-    return revozodod::utility::UTF16to8(text);
-}
+namespace {
 
 // A shared folder is taken only when nobody but its owner (the user or
 // root) can change what lies in it.

@@ -5,6 +5,8 @@
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/tests/PanelHostTestSupport.h"
 
+#include "selftest/tests/HarnessTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,42 +18,18 @@
 
 using namespace KestoUnitTests;
 namespace fs = std::filesystem;
+using namespace harnesstest;
 
 namespace {
 
-fs::path Scratch(const char* name)
+void TouchFile(const fs::path& path, const std::string& bytes = "x")
 {
-    const char* root = std::getenv("KESTO_TEST_ROOT");
-    fs::path folder = fs::path(root ? root : fs::temp_directory_path().string()) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-void Touch(const fs::path& path, const std::string& bytes = "x")
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    Write(path, bytes);
 }
 
 std::string U8(const UTF16String& text)
 {
     return revozodod::utility::UTF16to8(text);
-}
-
-Dir D(const fs::path& path)
-{
-    return Dir(revozodod::utility::UTF8to16(path.string()));
-}
-
-std::string FailureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const nubraunittesting::TestFailure& failure) {
-        return U8(failure.Message());
-    }
-    return "no failure";
 }
 
 } // namespace
@@ -102,7 +80,7 @@ TEST(TestMediaTest, ListingFilesByExtension)
     const fs::path root = Scratch("list");
     for (const char* name : {"a.ksa", "B.KSA", "c.ksa.bak", "d.ksa", "sub/e.ksa", "sub/deeper/f.ksa", "sub/x.txt",
                              "sub2/g.ksa", "noext"})
-        Touch(root / name);
+        TouchFile(root / name);
     sUnitTestMediaDir = D(root.parent_path());
     sUnitTestMediaDirInitialized = true;
     auto names = [&](const std::vector<File>& files) {
@@ -157,7 +135,7 @@ TEST(TestMediaTest, MissingFilesFail)
 TEST(TestMediaTest, ReadingKeepsTheBytes)
 {
     const fs::path root = Scratch("read");
-    Touch(root / "t.txt", std::string("a\r\nb\0c", 6));
+    TouchFile(root / "t.txt", std::string("a\r\nb\0c", 6));
     UTF8String contents = "old";
     ReadTextFileContents(File(revozodod::utility::UTF8to16((root / "t.txt").string())), contents);
     EXPECT_EQ(contents, std::string("a\r\nb\0c", 6));
