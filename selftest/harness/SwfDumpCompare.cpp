@@ -62,17 +62,26 @@ bool CppSwfDumpCompressionOKStringDiff::DoCheckForMatch(IStringCompareData& stri
 // ---------------------------------------------------------------------------
 // Dumping
 
+std::vector<std::string> SwfDumpArguments(const char* option1, const char* option2, const std::string& swfPath,
+                                          const std::string& dumpPath)
+{
+    std::vector<std::string> arguments = {"swfdump"};
+    if (option1)
+        arguments.push_back(option1);
+    if (option2)
+        arguments.push_back(option2);
+    arguments.push_back(swfPath);
+    arguments.push_back(dumpPath);
+    return arguments;
+}
+
 void SwfDumpFileWithCppLib(const File& swfFile, const File& swfDumpFile, const char* option1, const char* option2)
 {
     const std::string swfPath = U8(swfFile.FullPath());
-    const std::string dumpPath = U8(swfDumpFile.FullPath());
-    std::vector<const char*> argv = {"swfdump"};
-    if (option1)
-        argv.push_back(option1);
-    if (option2)
-        argv.push_back(option2);
-    argv.push_back(swfPath.c_str());
-    argv.push_back(dumpPath.c_str());
+    const std::vector<std::string> arguments = SwfDumpArguments(option1, option2, swfPath, U8(swfDumpFile.FullPath()));
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
     const int argc = static_cast<int>(argv.size());
     const std::string message = "Failed to swfdump: " + swfPath;
     KS_UNITTEST_ASSERT_MSG(swfdumplib::SwfDump(argc, argv.data()) == 0, message);

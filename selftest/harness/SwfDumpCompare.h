@@ -8,6 +8,9 @@
 
 #include "ksadocmodel/messaging/src/Messages.h"
 
+#include <string>
+#include <vector>
+
 namespace KestoUnitTests {
 
 using revozodod::filesupport::File;
@@ -35,6 +38,10 @@ public:
     bool m_useJavaDump;
 };
 
+// The built-in dumper's command line: "swfdump", each option given, the
+// movie, the dump (a null option leaves no entry).
+std::vector<std::string> SwfDumpArguments(const char* option1, const char* option2, const std::string& swfPath,
+                                          const std::string& dumpPath);
 void SwfDumpFileWithCppLib(const File& swfFile, const File& swfDumpFile, const char* option1, const char* option2);
 void SwfDumpFileWithJavaLib(const File& swfFile, const File& swfDumpFile);
 

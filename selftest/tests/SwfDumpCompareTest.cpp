@@ -129,3 +129,12 @@ TEST(SwfDumpCompressionTest, CompressionIsAllowedOnTheFirstLineOnly)
         EXPECT_EQ(DiffStringContents(row.expected, row.fresh, msg, *row.diffs), row.equal) << row.what << msg;
     }
 }
+
+TEST(SwfDumpCompressionTest, TheBuiltInDumpersCommandLine)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SwfDumpArguments(nullptr, "-a", "m.swf", "d.xml"), (V{"swfdump", "-a", "m.swf", "d.xml"}));
+    EXPECT_EQ(SwfDumpArguments("-a", nullptr, "m.swf", "d.xml"), (V{"swfdump", "-a", "m.swf", "d.xml"}));
+    EXPECT_EQ(SwfDumpArguments(nullptr, nullptr, "m.swf", "d.xml"), (V{"swfdump", "m.swf", "d.xml"}));
+    EXPECT_EQ(SwfDumpArguments("-a", "-b", "m.swf", "d.xml"), (V{"swfdump", "-a", "-b", "m.swf", "d.xml"}));
+}
