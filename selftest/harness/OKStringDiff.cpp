@@ -277,6 +277,17 @@ bool OKStringDiff::InsertAttribute(UTF8String& line, const UTF8String& name, con
     return true;
 }
 
+namespace {
+
+// The line begins with the prefix and ends with the suffix, apart.
+bool HasFrame(const UTF8String& line, const UTF8String& prefix, const UTF8String& suffix)
+{
+    return line.size() >= prefix.size() + suffix.size() && line.compare(0, prefix.size(), prefix) == 0 &&
+           line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
 NumbersVaryOKStringDiff::NumbersVaryOKStringDiff(const UTF8String& prefix, const UTF8String& suffix, double tolerance)
     : m_prefix(prefix), m_suffix(suffix), m_tolerances{tolerance}
 {
@@ -289,12 +300,7 @@ bool NumbersVaryOKStringDiff::DoCheckForMatch(IStringCompareData& string1, IStri
         ThrowTestFailure("FALSE", __FILE__, __LINE__, "DoCheckForMatch");
     const UTF8String& a = string1.m_currentLine;
     const UTF8String& b = string2.m_currentLine;
-    const std::size_t frame = m_prefix.size() + m_suffix.size();
-    auto framed = [&](const UTF8String& line) {
-        return line.size() >= frame && line.compare(0, m_prefix.size(), m_prefix) == 0 &&
-               line.compare(line.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
-    };
-    if (!framed(a) || !framed(b))
+    if (!HasFrame(a, m_prefix, m_suffix) || !HasFrame(b, m_prefix, m_suffix))
         return false;
     std::size_t posA = m_prefix.size(), posB = m_prefix.size();
     const std::size_t endA = a.size() - m_suffix.size(), endB = b.size() - m_suffix.size();
@@ -330,11 +336,7 @@ bool VersionInfoOKStringDiff::DoCheckForMatch(IStringCompareData& string1, IStri
     const UTF8String& a = string1.m_currentLine;
     const UTF8String& b = string2.m_currentLine;
     const std::size_t frame = m_prefix.size() + m_suffix.size();
-    auto framed = [&](const UTF8String& line) {
-        return line.size() >= frame && line.compare(0, m_prefix.size(), m_prefix) == 0 &&
-               line.compare(line.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
-    };
-    if (!framed(a) || !framed(b))
+    if (!HasFrame(a, m_prefix, m_suffix) || !HasFrame(b, m_prefix, m_suffix))
         return false;
     CVersionInfoList list;
     list.InitializeFromProfileString(CString::FromUtf8(a.substr(m_prefix.size(), a.size() - frame)));
