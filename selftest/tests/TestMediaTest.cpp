@@ -2,6 +2,7 @@
 
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanelPlaceholder.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/tests/PanelHostTestSupport.h"
 
@@ -187,4 +188,49 @@ TEST_F(PreserveTabTest, ATabOpenedByACaseIsClosedAgainAndOneClosedIsReopened)
         ASSERT_FALSE(Open(kTimeline));
     }
     EXPECT_TRUE(Open(kTimeline));
+}
+
+namespace {
+
+bool OnTop(pellowhost::ITabType type)
+{
+    bool open = false, top = false;
+    IsTabOpenAndOnTop(type, open, top);
+    return top;
+}
+
+} // namespace
+
+TEST_F(PreserveTabTest, TabsOfOneGroupGetTheirPlacesBack)
+{
+    using namespace pellowhost;
+    PELLOWWidgetRef dock = nullptr, pane = nullptr, group = nullptr;
+    PELLOWDockCreate(kPellowAnchorFloating, kPellowContentTabPanes, &dock);
+    PELLOWTabPaneCreate(dock, nullptr, 1, &pane);
+    PELLOWTabGroupCreate(pane, 0, &group);
+    for (ITabType type : {274, 275}) {
+        PELLOWWidgetRef palette =
+            PellowPanel::CreatePellowPalette(type, u"", 1, group, kPaletteMinimum, {200, 150}, {200, 150}, kPaletteMaximum);
+        PellowPanelPlaceholder::Create(type, palette, false, {0, 0, 200, 150}, {0, 0, 0, 0});
+        ASSERT_NE(manager->ShowPanel(type, PanelManager::kShow), nullptr);
+    }
+    PELLOWWidgetShow(dock);
+    PellowWorkspaceUtil::BringToFront(manager->FindFirstTabOfType(274).get());
+    ASSERT_TRUE(OnTop(274));
+    ASSERT_FALSE(OnTop(275));
+    struct Row {
+        const char* what;
+        ITabType kept, raised;
+    };
+    // The kept tab was on top and was covered; it was behind and came on top.
+    const Row rows[] = {{"covered", 274, 275}, {"came on top", 275, 275}};
+    for (const Row& row : rows) {
+        {
+            PreserveTabPanelState keep(row.kept);
+            PellowWorkspaceUtil::BringToFront(manager->FindFirstTabOfType(row.raised).get());
+            ASSERT_TRUE(OnTop(row.raised)) << row.what;
+        }
+        EXPECT_TRUE(OnTop(274)) << row.what;
+        EXPECT_FALSE(OnTop(275)) << row.what;
+    }
 }
