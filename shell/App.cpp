@@ -201,7 +201,11 @@ void App::RegisterOwnHooks()
                                                                            u"AutoRecoverIntervalMinutes", 10);
         if (m_autoRecoverInterval <= 0)
             m_autoRecoverInterval = 10;
-        PostToEventLoop([this] { LoadActiveAutoRecoverFilenames(); });
+        // A test run offers nothing: nobody is there to answer.
+        PostToEventLoop([this] {
+            if (m_testRunMode != 1)
+                LoadActiveAutoRecoverFilenames();
+        });
     });
     m_termHooks.Register("StopTimers", [this] { StopTimers(); });
     // Saves the missing-font map.
@@ -403,7 +407,7 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
     if (arguments.size() >= 2 && arguments[1].rfind(u"UnitTest", 0) == 0) {
         m_testRunMode = 1;
         if (m_unitTestRunner)
-            m_unitTestRunner(arguments);
+            m_exitStatus = m_unitTestRunner(arguments);
         else
             *m_report << "No built-in test suites are available.\n";
         return;

@@ -116,12 +116,14 @@ public:
     void SetLaunchMode(int mode) { m_launchMode = mode; }
     int GetTestRunMode() const { return m_testRunMode; }
     bool GetQuitAfterLoad() const { return m_quitAfterLoad; }
-    // The built-in test runner of "UnitTest" runs (none until the harness exists).
-    using UnitTestRunner = std::function<void(const std::vector<std::u16string>&)>;
+    // The built-in test runner of "UnitTest" runs; it answers the run's exit
+    // status (1 when a check failed).
+    using UnitTestRunner = std::function<int(const std::vector<std::u16string>&)>;
     void SetUnitTestRunner(UnitTestRunner runner) { m_unitTestRunner = std::move(runner); }
     // Where the non-interactive run reports (standard output by default).
     void SetReportStream(std::ostream* stream) { m_report = stream; }
-    // 0, or 1 when a document given on the command line could not be opened.
+    // 0, or 1 when a document given on the command line could not be opened
+    // or a check of the built-in tests failed.
     int GetExitStatus() const { return m_exitStatus; }
 
     void DoIdle() override;

@@ -7,6 +7,7 @@
 #include "shell/ExitGuard.h"
 #include "shell/PublishCommand.h"
 #include "shell/window/ApplicationWindow.h"
+#include "selftest/harness/KestoUnitTests.h"
 #include "Utility/MasterHandlers.h"
 
 #include <QApplication>
@@ -68,9 +69,14 @@ int main(int argc, char** argv)
 {
     // The environment of the hosted Java runtime, set before any thread runs.
     JavaVMSupport::initJavaEnvValues();
-    // Publishing from the command line needs no display: it runs before the toolkit starts.
-    if (kestopro::IsPublishCommand(argc, argv))
-        return kestopro::RunPublishCommandLine(argc, argv, std::cerr);
+    // Publishing from the command line needs no display: it runs before the
+    // toolkit starts (with the built-in tests' console command).
+    if (kestopro::IsPublishCommand(argc, argv)) {
+        KestoUnitTests::Initialize();
+        const int status = kestopro::RunPublishCommandLine(argc, argv, std::cerr);
+        KestoUnitTests::Terminate();
+        return status;
+    }
     if (const int status = kestopro::RunInformationOptions(argc, argv, std::cout); status >= 0)
         return status;
     // The toolkit ends the process when it finds no display: say so first.
@@ -88,8 +94,10 @@ int main(int argc, char** argv)
     std::vector<std::u16string> arguments = kestopro::ArgumentsFromCommandLine(argc, argv);
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     const double stamp = kestopro::TakeLaunchTimeStamp(arguments, now);
+    // A test run answers every question itself.
+    const bool unitTests = arguments.size() >= 2 && arguments[1].rfind(u"UnitTest", 0) == 0;
     const bool interactive =
-        std::find(arguments.begin(), arguments.end(), u"--quit-after-load") == arguments.end();
+        !unitTests && std::find(arguments.begin(), arguments.end(), u"--quit-after-load") == arguments.end();
 
     nubraui::QtFront front;
     kestopro::App app(stamp);
@@ -99,6 +107,10 @@ int main(int argc, char** argv)
     kestopro::ApplicationWindow::Options options;
     options.interactive = interactive;
     kestopro::ApplicationWindow window(app, front, options);
+    // The built-in tests: registered at every start, run by "UnitTest".
+    app.GetInitApplicationHooks().Register("UnitTests", [] { KestoUnitTests::Initialize(); });
+    app.GetTerminationHooks().Register("UnitTests", [] { KestoUnitTests::Terminate(); });
+    app.SetUnitTestRunner([](const std::vector<std::u16string>& a) { return KestoUnitTests::Execute(a) ? 1 : 0; });
 
     try {
         app.Initialize();

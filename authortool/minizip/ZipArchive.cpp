@@ -294,8 +294,10 @@ bool CZipArchive::Zip(const std::vector<File>& files, const File& archiveFile, c
     return true;
 }
 
-bool CZipArchive::Unzip(const File& archiveFile, const Dir& destination)
+bool CZipArchive::Unzip(const File& archiveFile, const Dir& destination, bool* everyEntry)
 {
+    if (everyEntry)
+        *everyEntry = false;
     if (!archiveFile.Exists())
         return false;
     UnzipHandle archive(unzOpen64(UTF16to8(archiveFile.FullPath()).c_str()));
@@ -308,9 +310,15 @@ bool CZipArchive::Unzip(const File& archiveFile, const Dir& destination)
     if (error)
         ThrowFileError("Cannot create the folder to extract into", destination.FullPath(), error.message());
     const std::string rootText = root.string();
-    for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK; step = unzGoToNextFile(archive.get()))
-        if (ExtractCurrent(archive.get(), rootText) == Extracted::kStop)
+    bool complete = true;
+    int step = unzGoToFirstFile(archive.get());
+    for (; step == UNZ_OK; step = unzGoToNextFile(archive.get()))
+        if (ExtractCurrent(archive.get(), rootText) == Extracted::kStop) {
+            complete = false;
             break;
+        }
+    if (everyEntry)
+        *everyEntry = complete && step == UNZ_END_OF_LIST_OF_FILE;
     return true;
 }
 

@@ -40,7 +40,8 @@ public:
     // extraction with what was extracted before it kept (a refused name, a
     // read error or damaged data: the damaged file is removed). A target
     // that cannot be opened for writing raises the file layer's FileError.
-    static bool Unzip(const File& zipFile, const Dir& destination);
+    // `everyEntry`, when given, tells whether every entry was extracted.
+    static bool Unzip(const File& zipFile, const Dir& destination, bool* everyEntry = nullptr);
 };
 
 class CZipFile {

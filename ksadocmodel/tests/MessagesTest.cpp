@@ -115,6 +115,10 @@ TEST(MessagesTest, PlayerTargetMessageTakesItsArgumentsInOrder)
     EXPECT_EQ(copy.newPlayer, m.newPlayer);
     const PlayerTargetAutoUpdatedMessage unread;
     EXPECT_EQ(unread.oldVersion, -1);
+    EXPECT_EQ(unread.oldActionScriptVersion, -1);
+    EXPECT_EQ(unread.newVersion, -1);
+    EXPECT_EQ(unread.newActionScriptVersion, -1);
+    EXPECT_EQ(unread.doc, nullptr);
 }
 
 } // namespace

@@ -586,7 +586,8 @@ TEST_F(AppTest, CommandLineModes)
         std::vector<std::u16string> opened;
         int exitStatus;
     } cases[] = {
-        {"unit tests", {u"kestopro", u"UnitTest", u"-path", u"/media", u"launch"}, true, 0, 0, 1, {}, 0},
+        // The runner's answer is the exit status (here 1 for an odd count of arguments).
+        {"unit tests", {u"kestopro", u"UnitTest", u"-path", u"/media", u"launch"}, true, 0, 0, 1, {}, 1},
         {"unit tests, any suffix", {u"kestopro", u"UnitTestsAll"}, true, 0, 0, 1, {}, 0},
                 // Only the first argument selects the test run: here "UnitTest" is a
         // document, and there is no such file.
@@ -606,7 +607,10 @@ TEST_F(AppTest, CommandLineModes)
         caseApp.SetReportStream(&out);
         caseApp.Initialize();
         std::vector<std::u16string> runnerArguments;
-        caseApp.SetUnitTestRunner([&](const std::vector<std::u16string>& a) { runnerArguments = a; });
+        caseApp.SetUnitTestRunner([&](const std::vector<std::u16string>& a) {
+            runnerArguments = a;
+            return static_cast<int>(a.size() % 2);
+        });
         caseApp.ProcessCommandLineParamsAndRunEventLoop(c.arguments);
         EXPECT_EQ(runnerArguments, c.unitTests ? c.arguments : std::vector<std::u16string>{});
         EXPECT_EQ(caseFront.GetLoopRuns(), c.loopRuns);

@@ -163,7 +163,9 @@ TEST(ZipArchive, UnzipKeepsFoldersAndDatesAndReadsBackslashesAsFolders)
     const fs::path archive =
         MakeZip(root / "in.zip", {{"dir\\sub\\f.txt", "backslashed"}, {"empty/", ""}, {"top.txt", "top"}});
     const fs::path out = root / "out";
-    ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out))));
+    bool everyEntry = false;
+    ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out)), &everyEntry));
+    EXPECT_TRUE(everyEntry);
     EXPECT_EQ(ReadFile(out / "dir" / "sub" / "f.txt"), "backslashed");
     EXPECT_TRUE(fs::is_directory(out / "empty"));
     EXPECT_EQ(ReadFile(out / "top.txt"), "top");
@@ -197,7 +199,9 @@ TEST(ZipArchive, UnzipWritesNothingOutsideItsDestination)
         fs::create_directories(root / "elsewhere");
         fs::create_directory_symlink(root / "elsewhere", out / "link");
         const fs::path archive = MakeZip(root / "in.zip", {{"first.txt", "1"}, {name, "escaped"}, {"after.txt", "2"}});
-        ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out))));
+        bool everyEntry = true;
+        ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out)), &everyEntry));
+        EXPECT_FALSE(everyEntry);
         EXPECT_EQ(ReadFile(out / "first.txt"), "1");
         EXPECT_FALSE(fs::exists(out / "after.txt")) << "a refused entry stops the extraction";
         for (const auto& item : fs::recursive_directory_iterator(root))
@@ -221,7 +225,9 @@ TEST(ZipArchive, DamagedEntriesAreRemovedAndStopTheExtraction)
     const fs::path archive = MakeZip(root / "in.zip", {{"a.txt", "hello world"}, {"b.txt", "b"}});
     PatchDeclaredSize(archive, 3);
     const fs::path out = root / "out";
-    ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out))));
+    bool everyEntry = true;
+    ASSERT_TRUE(CZipArchive::Unzip(File(U16(archive)), Dir(U16(out)), &everyEntry));
+    EXPECT_FALSE(everyEntry);
     EXPECT_FALSE(fs::exists(out / "a.txt")) << "its data does not match its checksum";
     EXPECT_FALSE(fs::exists(out / "b.txt"));
 }

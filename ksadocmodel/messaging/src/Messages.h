@@ -173,8 +173,9 @@ struct PlayerTargetAutoUpdatedMessage
     CString newPlayer;
     int32_t oldVersion = -1;              // -1: could not be read from the profile
     int32_t oldActionScriptVersion = -1;  // -1: could not be read from the profile
-    int32_t newVersion = 0;
-    int32_t newActionScriptVersion = 0;
+    // A default message stands for no change at all: -1 is "none" here too.
+    int32_t newVersion = -1;
+    int32_t newActionScriptVersion = -1;
 };
 
 struct DocumentSavedMessage

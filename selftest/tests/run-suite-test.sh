@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Checks run-suite's verdict on programs that stand for the application:
+# each row is a program's behaviour, the expected exit status and the
+# expected summary line.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+runsuite="$here/../run-suite"
+work=$(mktemp -d) || exit 2
+trap 'rm -rf -- "$work"' EXIT
+failures=0
+row() {
+    local name=$1 body=$2 want_status=$3 want_summary=$4
+    printf '#!/usr/bin/env bash\n%s\n' "$body" >"$work/$name"
+    chmod +x "$work/$name"
+    local out status
+    out=$(KESTO_SUITE_TIMEOUT=2 "$runsuite" "$work/$name" /media suite 2>/dev/null)
+    status=$?
+    if [ "$status" -ne "$want_status" ] || [ "$(tail -n 1 <<<"$out")" != "$want_summary" ]; then
+        echo "FAIL $name: status $status, output: $out" >&2
+        failures=$((failures + 1))
+    fi
+}
+row clean 'echo "PASS suite/a"; echo "PASS suite/b"; echo noise >&2; echo 0 >&2' 0 "2 passed, 0 failed"
+row failed 'echo "PASS suite/a"; echo "FAIL suite/b: x"; echo "FAIL suite/c: y"; echo 2 >&2; exit 1' 1 "1 passed, 2 failed"
+row nocount 'echo "PASS suite/a"; echo "FAIL suite/b: crash"; kill -SEGV $$' 1 "1 passed, 1 failed"
+row noise_last 'echo 0 >&2; echo "late message" >&2' 1 "0 passed, 0 failed"
+row hangs 'echo "PASS suite/a"; sleep 30' 1 "1 passed, 0 failed"
+row arguments '[ "$1 $2 $3" = "UnitTest -path /media" ] && [ "$4" = suite ] && [ "$QT_QPA_PLATFORM" = offscreen ] && echo 0 >&2' 0 "0 passed, 0 failed"
+exit $((failures > 0))
