@@ -938,6 +938,60 @@ TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
 // driver is shared, so a component's collection item may be described while
 // the movie is gathered; the movie's compile afterwards still compiles the
 // linked class from its file, as a movie, with nothing to report.
+// Class files saved with a UTF-8 byte order mark compile as their text: a
+// linked class read whole, one merged with its frames, and a class the
+// compiler finds on the class path.
+TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-marked-" + std::to_string(::getpid()));
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const bool frames : {false, true}) {
+    SCOPED_TRACE(frames ? "merged with a frame script" : "read whole");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "ui");
+    components::WriteFile(folder / "ui" / "Gauge.as",
+              mark + "package ui {\n  import kesto.display.MovieClip;\n  public class Gauge extends MovieClip {\n"
+                     "    public function Gauge() { trace(new Mark().label); }\n  }\n}\n");
+    components::WriteFile(folder / "ui" / "Mark.as", mark + "package ui {\n  public class Mark {\n    public var label:String;\n  }\n}\n");
+    CSketchDoc doc;
+    doc.EnsurePublishProfile();
+    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+    AuthASC movie(&doc, true, true);
+    const CString folderText = CString::FromUtf8(folder.string() + "/");
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    TimelineInfo gaugeTimeline;
+    if (frames) {
+      auto frame = std::make_unique<FrameFunctionInfo>();
+      frame->name = "frame1";
+      frame->scriptBytes = "stop();\n";
+      gaugeTimeline.m_functions.push_back(std::move(frame));
+      auto constructor = std::make_unique<FrameFunctionInfo>();
+      constructor->name = "Gauge";
+      constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+      gaugeTimeline.m_functions.push_back(std::move(constructor));
+    }
+    const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
+    ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                                  movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
+                                  false, nullptr),
+              nullptr);
+    heard.messages.clear();
+    BytesInfoList blocks;
+    EXPECT_TRUE(movie.CompilePlugs(folderText, blocks, 10, nullptr, 0));
+    for (const auto& message : heard.messages)
+      ADD_FAILURE() << message.location.ToUtf8() << ": " << message.text.ToUtf8();
+    std::vector<std::string> names;
+    for (const auto& block : blocks)
+      names.push_back(block->className);
+    for (const char* name : {"ui.Gauge", "ui.Mark"})
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
   using namespace components;
   Start();

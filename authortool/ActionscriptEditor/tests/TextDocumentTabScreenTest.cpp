@@ -27,6 +27,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "ui/documenttabs/TextDocumentTabWidget.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "Utility/MasterHandlers.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     save->trigger();
     h.Settle();
     EXPECT_FALSE(document->DoIsDirty());
-    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF// package {\n    public class Main {}\n}\n");
+    // Written as it was read: without a byte order mark.
+    EXPECT_EQ(FileBytes(path), "// package {\n    public class Main {}\n}\n");
     EXPECT_EQ(tabs->tabText(tabs->indexOf(tab)), QStringLiteral("Main.as"));
 
     // A plain text file beside it: a second tab, current, unmodified once
@@ -132,6 +134,79 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     h.Settle();
     EXPECT_EQ(h.tabs->GetCurrentTextTab(), nullptr);
     EXPECT_TRUE(h.tabs->GetTextTabs().empty());
+    h.Close();
+}
+
+// The message boxes shown, answered OK.
+class ShownAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    ShownAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~ShownAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(text);
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+// A long file with a zero byte early on: the editor shows the text before
+// it, read-only, says so, and File > Save leaves the file whole.
+TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
+{
+    ShownAlerts alerts;
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        nubraui::controls::InstallQtControlHosts();
+        nubratexteditor::InstallQtTextEditor();
+        kestoauth::RegisterTextDocumentTabs();
+    });
+    h.Show(QSize(1400, 900));
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    fs::create_directories(folder);
+    const fs::path path = folder / "Zero.as";
+    std::string bytes(1000000, 'a');
+    for (size_t i = 99; i < bytes.size(); i += 100)
+        bytes[i] = '\n';
+    bytes[310] = '\0';
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    kestopro::BaseDocument* document = h.Open(path);
+    ASSERT_TRUE(document);
+    h.Settle();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"cannot be shown whole"), std::u16string::npos);
+    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    ASSERT_TRUE(tab);
+    kestoauth::TextDocumentView* view = tab->GetTab().GetTextDocumentView();
+    ASSERT_TRUE(view && view->GetEditor());
+    EXPECT_TRUE(view->GetEditor()->GetReadOnly());
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*view->GetEditor());
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(editor, &press);
+    h.Settle();
+    EXPECT_EQ(tab->GetTab().GetText(), bytes.substr(0, 310));
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-not-whole.png").string()));
+
+    QAction* save = h.FindMenuItem(QStringLiteral("File"), [](QAction* a) {
+        return a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QStringLiteral("Save");
+    });
+    ASSERT_TRUE(save);
+    if (save->isEnabled())
+        save->trigger();
+    h.Settle();
+    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_TRUE(h.app.CloseSpecificDocument(document, false));
+    h.Settle();
     h.Close();
 }
 

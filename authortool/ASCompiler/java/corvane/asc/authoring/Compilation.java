@@ -298,7 +298,7 @@ final class Compilation {
                     continue;
                 String path = FilenameNormalization.normalize(file).getPath();
                 String own = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
-                String text = PlayerNames.toRuntime(own, playerRoot);
+                String text = PlayerNames.toRuntime(SourcePathTexts.withoutMark(own), playerRoot);
                 if (!unit.functions().isEmpty() || declareInstances && unit.instanceNameNames != null) {
                     ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
                     source = ClassSource.merge(unit, path, text, layout, declareInstances, imports);
