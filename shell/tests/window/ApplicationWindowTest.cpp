@@ -692,3 +692,41 @@ TEST(ApplicationWindow, ABinaryDocumentOpensAsItsFolderFormDoes)
 }
 
 } // namespace
+
+namespace {
+
+// The Control menu's item texts, each menu shown first.
+QStringList ControlTexts(AppWindowHarness& h)
+{
+    QStringList texts;
+    QMenu* menu = h.Menu(QStringLiteral("Control"));
+    if (!menu)
+        return texts;
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    return texts;
+}
+
+// The Control menu has one Play item, which reads Stop while the stage plays.
+TEST(ApplicationWindow, TheControlMenuHasOnePlayThatTurnsToStop)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks"));
+    h.Settle();
+    const QStringList before = ControlTexts(h);
+    EXPECT_EQ(before.count(QStringLiteral("Play")), 1) << before.join(u'|').toStdString();
+    EXPECT_EQ(before.count(QStringLiteral("Stop")), 0) << before.join(u'|').toStdString();
+    ASSERT_TRUE(h.Choose({"Control", "Play"}));
+    h.Settle();
+    const QStringList playing = ControlTexts(h);
+    EXPECT_EQ(playing.count(QStringLiteral("Stop")), 1) << playing.join(u'|').toStdString();
+    EXPECT_EQ(playing.count(QStringLiteral("Play")), 0) << playing.join(u'|').toStdString();
+    ASSERT_TRUE(h.Choose({"Control", "Stop"}));
+    h.Settle();
+    EXPECT_EQ(ControlTexts(h).count(QStringLiteral("Play")), 1);
+}
+
+} // namespace
