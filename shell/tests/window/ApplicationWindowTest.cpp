@@ -730,3 +730,51 @@ TEST(ApplicationWindow, TheControlMenuHasOnePlayThatTurnsToStop)
 }
 
 } // namespace
+
+namespace {
+
+// File > Open offers script files and all files beside the documents, and
+// opens a script chosen through them; Import to Library offers all files.
+TEST(ApplicationWindow, OpenAndImportOfferScriptsAndAllFiles)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-filters");
+    const fs::path script = kestotest::MakeFile(folder / "tool.jsks", "ks.trace(1);\n");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    std::vector<nubraui::dialogs::FileDialogRequest> requests;
+    const auto answer = [&](int filterIndex, std::vector<std::u16string> paths) {
+        return nubraui::dialogs::SetFileDialogBackend(
+            [&requests, filterIndex, paths](nubraui::dialogs::FileDialogKind,
+                                            const nubraui::dialogs::FileDialogRequest& request) {
+                requests.push_back(request);
+                return nubraui::dialogs::FileDialogResult{!paths.empty(), paths, filterIndex};
+            });
+    };
+    const auto offered = [](const nubraui::dialogs::FileDialogRequest& request) {
+        std::map<std::u16string, std::u16string> rows;
+        for (const auto& filter : request.filters)
+            rows[filter.extension] = filter.description;
+        return rows;
+    };
+    auto previous = answer(4, {kestotest::U16(script)});
+    ASSERT_TRUE(h.Choose({"File", "Open..."}));
+    ASSERT_EQ(requests.size(), 1u);
+    const auto open = offered(requests[0]);
+    EXPECT_EQ(open.count(u"ksa;xks"), 1u) << "all documents, both forms";
+    EXPECT_EQ(open.count(u"as"), 1u);
+    EXPECT_EQ(open.count(u"jsks"), 1u);
+    ASSERT_EQ(open.count(u"*"), 1u);
+    EXPECT_EQ(open.at(u"*"), u"All Files (*.*)");
+    EXPECT_NE(h.app.GetBaseDocumentIfOpen(revozodod::filesupport::File(kestotest::U16(script))), nullptr);
+
+    ASSERT_TRUE(h.NewDrawing());
+    requests.clear();
+    answer(0, {});
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import to Library..."}));
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_FALSE(requests[0].filters.empty());
+    EXPECT_EQ(requests[0].filters.back().extension, u"*");
+    nubraui::dialogs::SetFileDialogBackend(previous);
+}
+
+} // namespace
