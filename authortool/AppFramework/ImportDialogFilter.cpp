@@ -94,7 +94,6 @@ std::vector<nubraui::dialogs::FileFilter> BuildImportDialogRows(bool imagesOnly)
     };
     if (imagesOnly) {
         row("$$$/IDS_IMPORT_FORMAT_ALL_IMG=All Image Formats", u"tvd;jpg;jpeg;gif;png");
-        row("$$$/IDS_IMPORT_FORMAT_STAR=All Files (*.*)", u"*");
         return rows;
     }
     CString plugInExtensions;

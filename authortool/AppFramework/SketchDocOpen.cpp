@@ -153,6 +153,10 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
         result = true;
     } else {
         CStringZ text;
+        // A binary document read without a scene is damaged, as one that
+        // failed to read without saying why.
+        if (m_openFailure.IsEmpty() && !m_isXKS)
+            m_openFailure = UnreadableDocumentReason(pathArg);
         if (m_openFailure.IsEmpty())
             text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
         else

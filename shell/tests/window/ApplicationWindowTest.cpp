@@ -602,6 +602,26 @@ TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
          "DOMDocument.xml line "},
         {"no document at all", [&] { return kestotest::MakeFile(folder / "noise.ksa", "no document inside"); },
          "neither a document folder"},
+        {"a package cut short",
+         [&] {
+             // A document package, cut in half.
+             const fs::path package =
+                 fs::path(KESTO_EXAMPLES_DIR) / ".." / "authortool" / "XKS" / "fuzz" / "corpus" / "library-written.ksa";
+             std::string whole;
+             {
+                 std::ifstream in(package, std::ios::binary);
+                 whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             return kestotest::MakeFile(folder / "cut.ksa", whole.substr(0, whole.size() / 2));
+         },
+         "The document is damaged"},
+        {"a binary document cut short",
+         [&] {
+             return kestotest::MakeFile(folder / "short.ksa",
+                                        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0'));
+         },
+         "The document is damaged"},
+        {"a file that is not there", [&] { return folder / "gone.ksa"; }, "The file does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
