@@ -1002,6 +1002,13 @@ TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
 // driver is shared, so a component's collection item may be described while
 // the movie is gathered; the movie's compile afterwards still compiles the
 // linked class from its file, as a movie, with nothing to report.
+// A document saved in the folder, whose class path is that folder.
+void UseFolderAsClassPath(CSketchDoc& doc, const fs::path& folder) {
+  doc.EnsurePublishProfile();
+  doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+  doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+}
+
 // Class files saved with a UTF-8 byte order mark compile as their text: a
 // linked class read whole, one merged with its frames, and a class the
 // compiler finds on the class path.
@@ -1019,9 +1026,7 @@ TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
                      "    public function Gauge() { trace(new Mark().label); }\n  }\n}\n");
     components::WriteFile(folder / "ui" / "Mark.as", mark + "package ui {\n  public class Mark {\n    public var label:String;\n  }\n}\n");
     CSketchDoc doc;
-    doc.EnsurePublishProfile();
-    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
-    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+    UseFolderAsClassPath(doc, folder);
     AuthASC movie(&doc, true, true);
     const CString folderText = CString::FromUtf8(folder.string() + "/");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
@@ -1071,9 +1076,7 @@ TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
     WriteFile(folder / "ui" / "Mark.as",
               "package ui {\n  public class Mark {\n    [Inspectable] public var label:String;\n  }\n}\n");
     CSketchDoc doc;
-    doc.EnsurePublishProfile();
-    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
-    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+    UseFolderAsClassPath(doc, folder);
     AuthASC movie(&doc, true, true);
     const CString folderText = CString::FromUtf8(folder.string() + "/");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");

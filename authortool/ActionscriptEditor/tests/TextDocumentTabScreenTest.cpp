@@ -39,13 +39,17 @@ std::string FileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The Qt controls and editor, and the tabs of script files.
+void InstallEditorFront()
+{
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterTextDocumentTabs();
+}
+
 TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
     fs::create_directories(folder);
@@ -160,11 +164,7 @@ private:
 TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
 {
     ShownAlerts alerts;
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
     fs::create_directories(folder);
@@ -215,11 +215,7 @@ TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
 // that closes hands the target back to the popup.
 TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsPicked)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     auto* hello = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks"));
     auto* shapes = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Shapes" / "Shapes.xks"));
@@ -301,11 +297,7 @@ TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsP
 // a single tab both are off.
 TEST(TextDocumentTabScreen, NextAndPreviousDocumentStepThroughScriptTabsToo)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-steps";
     fs::create_directories(folder);
