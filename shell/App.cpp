@@ -1474,9 +1474,12 @@ std::vector<std::u16string> App::ChooseFilesToOpen()
     nubraui::dialogs::FileDialogRequest request;
     request.title = localized("$$$/IDS_OPEN=Open");
     request.filters = {
-        {localized("$$$/FileDialogFilter/AllKestoDocuments=All Kesto Documents (*.ksa *.xks)"), u"ksa"},
+        {localized("$$$/FileDialogFilter/AllKestoDocuments=All Kesto Documents (*.ksa *.xks)"), u"ksa;xks"},
         {localized("$$$/FileDialogFilter/KestoDocument=Kesto Document (*.ksa)"), u"ksa"},
         {localized("$$$/FileDialogFilter/UncompressedKestoDocument=Kesto Uncompressed Document (*.xks)"), u"xks"},
+        {localized("$$$/FileDialogFilter/ActionScriptDocument=ActionScript Document (*.as)"), u"as"},
+        {localized("$$$/FileDialogFilter/KestoJavaScriptDocument=Kesto JavaScript Document (*.jsks)"), u"jsks"},
+        {localized("$$$/IDS_IMPORT_FORMAT_STAR=All Files (*.*)"), u"*"},
     };
     std::u16string last =
         kestoprocore::KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u"").Str();

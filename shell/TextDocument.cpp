@@ -77,6 +77,14 @@ std::string SystemTextToUtf8(const std::string& bytes, size_t from)
     return UTF16to8(wide);
 }
 
+// Read and write for everyone, less the process's file mode mask.
+mode_t NewFilePermissions()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 TextDocument::TextDocument(std::optional<File> file) : BaseDocument(std::move(file), std::u16string())
@@ -97,15 +105,36 @@ void TextDocument::Read(const File& file)
         const std::string data = bytes.str();
         const int mark = SketchUtilities::GetBOMSize(reinterpret_cast<const unsigned char*>(data.data()),
                                                      static_cast<int>(data.size()));
+        m_marked = mark != 0;
+        // The text ends at the first zero byte (a zero unit of UTF-16): a
+        // file with more after it cannot be shown whole.
+        bool whole = true;
         if (mark == 2) {
             // The two-byte mark: the rest is UTF-16 (little-endian).
             m_buffer = Utf16LeToUtf8(data, 2);
-        } else if (mark != 3 && KSPreferences::GetProfileInt(u"Application", u"Import Encoding", 0) != 0) {
-            m_buffer = SystemTextToUtf8(data, 0);
+            for (size_t i = 2; whole && i + 1 < data.size(); i += 2)
+                whole = data[i] != '\0' || data[i + 1] != '\0';
         } else {
             const size_t from = static_cast<size_t>(mark);
-            const size_t zero = data.find('\0', from);
-            m_buffer = data.substr(from, zero == std::string::npos ? std::string::npos : zero - from);
+            whole = data.find('\0', from) == std::string::npos;
+            if (mark != 3 && KSPreferences::GetProfileInt(u"Application", u"Import Encoding", 0) != 0) {
+                m_buffer = SystemTextToUtf8(data, 0);
+                // Text the conversion changed is UTF-8 now: the mark says so
+                // to the next reader.
+                m_marked = m_buffer != data.substr(0, data.find('\0'));
+            } else {
+                const size_t zero = data.find('\0', from);
+                m_buffer = data.substr(from, zero == std::string::npos ? std::string::npos : zero - from);
+            }
+        }
+        m_notShownWhole = whole ? std::u16string() : file.FullPath();
+        if (!whole) {
+            CStringZ text;
+            text.ReplaceInString("$$$/IDS_FILE_NOT_SHOWN_WHOLE=The file \"@0\" contains zero bytes and cannot be shown "
+                                 "whole. The text before the first of them is shown, read-only; the file will not be "
+                                 "saved over.",
+                                 CString(file.FullPath()));
+            SketchUtilities::DisplayMessageBox(text.Str().c_str(), alertstyle::kOk, false);
         }
     } else {
         SketchUtilities::DisplayMessageBoxWithTitle(u"Error while reading the file.", u"Error", alertstyle::kOk, false);
@@ -136,7 +165,14 @@ bool TextDocument::DoWrite(const File& file, bool showErrors)
     std::u16string failure;
     struct stat info{};
     const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
+    if (!m_notShownWhole.empty() && file.FullPath() == m_notShownWhole) {
+        // Writing the part that was shown would cut the file short.
+        CStringZ text;
+        text.ReplaceInString("$$$/IDS_FILE_NOT_SAVED_NOT_WHOLE=The file \"@0\" was not saved: it could not be shown "
+                             "whole and saving would cut it short.",
+                             CString(file.FullPath()));
+        failure = text.Str();
+    } else if (exists && ::access(path.c_str(), W_OK) != 0) {
         GenericFileSaveErrorString(file, failure);
     } else {
         // Beside the file, then renamed over it: a failed write keeps it.
@@ -147,7 +183,8 @@ bool TextDocument::DoWrite(const File& file, bool showErrors)
         bool ok = fd >= 0;
         if (ok) {
             temporary = name.data();
-            const std::string content = "\xEF\xBB\xBF" + m_buffer;
+            // A file keeps the mark it was read with; a new one has none.
+            const std::string content = (m_marked ? "\xEF\xBB\xBF" : "") + m_buffer;
             size_t written = 0;
             while (ok && written < content.size()) {
                 const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
@@ -158,8 +195,9 @@ bool TextDocument::DoWrite(const File& file, bool showErrors)
                     written += static_cast<size_t>(n);
             }
             ok = ok && ::fsync(fd) == 0;
-            if (ok && exists)
-                ::fchmod(fd, info.st_mode & 07777);
+            // The old file's permissions, or those the user gives new files.
+            if (ok)
+                ::fchmod(fd, exists ? info.st_mode & 07777 : NewFilePermissions());
             ok = ::close(fd) == 0 && ok;
             ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
             if (!ok)
@@ -332,6 +370,7 @@ void ASClassDocumentBase::InitializeFromTemplate()
     const std::u16string folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kLocalData).Str();
     Read(File(folder + u"ActionScript 3.0/Templates/" + name));
     SetFile(std::nullopt);
+    ForgetFileForm();
     UpdateFileTime();
     std::string text = GetBuffer();
     ReplaceAll(text, "%PACKAGE_NAME%", UTF16to8(m_packageName));

@@ -1,8 +1,9 @@
 // Documents of script and plain text files: ActionScript, scripts of the
 // automation interface, XML and other text. The text is held as UTF-8
 // without a byte order mark; the editor view puts its text into the buffer
-// when the refresh message asks before a save. Files are written as UTF-8
-// with a byte order mark, beside the old file and renamed over it.
+// when the refresh message asks before a save. Files are written as UTF-8,
+// with a byte order mark when they were read with one, beside the old file
+// and renamed over it.
 #pragma once
 
 #include "orrin/Messaging.h"
@@ -34,13 +35,17 @@ public:
     // Reads the file into the buffer: a UTF-8 mark is dropped, a UTF-16
     // mark (FF FE) makes the rest read as UTF-16; with "Application" /
     // "Import Encoding" set, unmarked text is taken in the system encoding.
+    // The text ends at the first zero byte: a file with more after it is
+    // not shown whole (an alert says so) and is never written over.
     // The document takes the file and is clean afterwards, also when the
     // read failed (after the error alert).
     virtual void Read(const revozodod::filesupport::File& file);
     // DoWrite with error messages.
     bool Write(const revozodod::filesupport::File& file) override;
-    // Writes EF BB BF and the buffer (beside the file, then renamed over it,
-    // so a failed write keeps the old file). A read-only file fails.
+    // Writes the buffer, after EF BB BF when the file read had a mark
+    // (beside the file, then renamed over it, so a failed write keeps the
+    // old file; a new file gets the user's usual permissions). A read-only
+    // file and the file that was not shown whole fail.
     virtual bool DoWrite(const revozodod::filesupport::File& file, bool showErrors);
 
     std::u16string GetTitle() const override;
@@ -57,6 +62,11 @@ public:
     std::int64_t GetFileTime() const { return m_fileTime; }
 
     virtual void SetBuffer(const std::string& bytes) { m_buffer = bytes; }
+    // False when the file read holds more than the buffer: the view shows
+    // it read-only.
+    bool IsShownWhole() const { return m_notShownWhole.empty(); }
+    // Whether writes put a byte order mark in front (as the file read had).
+    bool WritesMark() const { return m_marked; }
     const std::string& GetBuffer() const { return m_buffer; }
     // The title while the document has no file.
     virtual void SetUntitledFileName(const std::u16string& name);
@@ -71,6 +81,13 @@ public:
 protected:
     // The folder the first Save As offers when nothing better is known.
     virtual std::u16string DefaultScriptFolder() const { return {}; }
+    // A text read from a template becomes a new file's: no mark, nothing
+    // kept of the template file.
+    void ForgetFileForm()
+    {
+        m_marked = false;
+        m_notShownWhole.clear();
+    }
 
 private:
     orrin::messaging::Broadcaster<const RefreshBufferMessage&> m_refresh;
@@ -78,6 +95,9 @@ private:
     bool m_inTextSaveAs = false;
     std::string m_buffer;
     std::int64_t m_fileTime = kNoFileTime;
+    bool m_marked = false;
+    // The path of the file read that was not shown whole; empty when it was.
+    std::u16string m_notShownWhole;
 };
 
 class ASDocument : public TextDocument {

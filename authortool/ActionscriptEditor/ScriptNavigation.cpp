@@ -18,6 +18,9 @@
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/FileSupport.h"
+
+#include <algorithm>
+#include <string>
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
@@ -40,15 +43,30 @@ void BringDocumentForward(CSketchDoc* doc)
 
 } // namespace
 
-bool CScriptSelector::Navigate(kestoauth::TextEditorContainer* container, int line, bool select)
+bool CScriptSelector::Navigate(kestoauth::TextEditorContainer* container, int line, bool select, int column)
 {
     if (!container)
         return false;
     const kestoauth::UI_TextEditor_KestoP& editor = container->GetEditor();
     editor->TakeKeyboardFocus(3);
     editor->GotoLineEnsureVisible(line);
-    if (select)
-        editor->SetSelection(editor->GetLineEndPosition(line), editor->GetPositionFromLine(line));
+    const int start = editor->GetPositionFromLine(line);
+    const int end = editor->GetLineEndPosition(line);
+    if (column >= 0) {
+        // The editor counts bytes of UTF-8: walk the line's characters.
+        const std::string text = editor->GetTextRange(start, end);
+        size_t at = 0;
+        for (int units = 0; at < text.size() && units < column;) {
+            const unsigned char lead = static_cast<unsigned char>(text[at]);
+            const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            units += length == 4 ? 2 : 1;
+            at = std::min(text.size(), at + length);
+        }
+        editor->SetSelection(start + static_cast<int>(at), start + static_cast<int>(at));
+        editor->ScrollToCaret();
+    } else if (select) {
+        editor->SetSelection(end, start);
+    }
     return true;
 }
 

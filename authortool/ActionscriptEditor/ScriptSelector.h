@@ -23,9 +23,11 @@ public:
     virtual ~CScriptSelector() = default;
 
     // The container's editor takes the keyboard focus, goes to the line
-    // (from 0) and shows it; with `select` the line is selected from its
-    // end back to its start. False without a container.
-    bool Navigate(kestoauth::TextEditorContainer* container, int line, bool select);
+    // (from 0) and shows it; with a column (from 0, in UTF-16 units, as
+    // the compilers count) the caret stands there, else with `select` the
+    // line is selected from its end back to its start. False without a
+    // container.
+    bool Navigate(kestoauth::TextEditorContainer* container, int line, bool select, int column = -1);
 
     // When the drawing is not the active one and has a stage view, its
     // window becomes the active one. False only for no drawing.

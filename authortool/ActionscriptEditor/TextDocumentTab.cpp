@@ -49,6 +49,9 @@ void TextDocumentTab::OpenDocument(kestopro::TextDocument& document)
     if (!m_view)
         return;
     InitializeText(document.GetBuffer());
+    // What the editor shows is not the whole file: it is only looked at.
+    if (!document.IsShownWhole() && m_view->GetEditor())
+        m_view->GetEditor()->SetReadOnlyMode(true);
     SetName(document.GetModifiedTitle());
     UpdateTabToolTip();
     if (kestopro::App* app = kestopro::App::GetApp())

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/Localizer.h"
 #include "Utility/FileOperations.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/ExplodedXKSContainer.h"
@@ -237,3 +239,26 @@ void UnlockDocumentFile(int lock)
         ::close(lock);
     }
 }
+
+CString UnreadableDocumentReason(const char16_t* path)
+{
+    std::error_code error;
+    const std::filesystem::path file(CString(path).ToUtf8());
+    if (!std::filesystem::exists(file, error))
+        return LoadLocalizedText("$$$/IDS_FILE_OPEN_MISSING=The file does not exist.");
+    unsigned char head[8] = {};
+    size_t got = 0;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const bool package = got >= 2 && head[0] == 'P' && head[1] == 'K';
+    const bool compound = got == sizeof head && std::memcmp(head, kCompound, sizeof head) == 0;
+    if (package || compound)
+        return LoadLocalizedText("$$$/IDS_FILE_OPEN_DAMAGED=The document is damaged: it is cut short or its "
+                                 "contents cannot be read.");
+    return LoadLocalizedText("$$$/IDS_FILE_OPEN_UNKNOWN_KIND=The file is neither a document folder, a package "
+                             "nor a binary document.");
+}
+

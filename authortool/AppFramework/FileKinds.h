@@ -22,6 +22,10 @@ bool IsXksVersion1File(const CString& path);
 bool GetFileXksVersion(const CString& path, double& version, CString* creator);
 // The file begins with the two bytes "PK".
 bool IsAZipContainer(const CString& path);
+// Why a file that opened as no document did not: it is not there, it is a
+// package or binary document whose contents cannot be read (cut short or
+// damaged), or it is of no known kind.
+CString UnreadableDocumentReason(const char16_t* path);
 
 // The format version of a stored schema character (-1: a new document, 130).
 int KsaVersionOfChar(int schemaChar);

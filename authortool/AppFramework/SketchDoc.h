@@ -479,6 +479,11 @@ public:
     // Brings the script and player settings of an opened document up to
     // what the program supports (ActionScript 3, an available player).
     void PostOpenDocument(const char16_t* path);
+    // A document set to ActionScript 1.0 or 2.0 is said to publish as 3.0
+    // from now on (the message of an open) and is set so; true when it was.
+    // Publishing and testing ask before they export, so that the window
+    // says it once, as an open does.
+    bool RaiseScriptVersionForPublishing();
     bool IsOpening() const { return m_opening; }
     const CString& GetCreatorText() const { return m_creatorText; }
     // The ActionScript version text ("1.0", "2.0", "3.0").

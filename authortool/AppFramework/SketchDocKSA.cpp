@@ -1317,8 +1317,7 @@ bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
 {
     if (StgIsStorageFileFSRef(pathArg) != 0) {
         if (m_openFailure.IsEmpty())
-            m_openFailure = LoadLocalizedText("$$$/IDS_FILE_OPEN_UNKNOWN_KIND=The file is neither a document "
-                                              "folder, a package nor a binary document.");
+            m_openFailure = UnreadableDocumentReason(pathArg);
         return false;
     }
     m_isXKS = false;
@@ -1334,8 +1333,11 @@ bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
         KSA_IStorage* storage = nullptr;
         const int32_t opened = BexwStgOpenStorage(pathArg, nullptr, kModeOpenReadWrite, nullptr, 0, &storage);
         if (opened != 0 && (opened != corvanequib::kErrAccessDenied ||
-                            BexwStgOpenStorage(pathArg, nullptr, kModeOpenRead, nullptr, 0, &storage) != 0))
+                            BexwStgOpenStorage(pathArg, nullptr, kModeOpenRead, nullptr, 0, &storage) != 0)) {
+            // A compound file whose directory cannot be read: damaged.
+            m_openFailure = UnreadableDocumentReason(pathArg);
             AfxThrowFileException(CFileException::genericException, -1, pathArg);
+        }
         m_rootStorage = storage;
         m_currentStorage = storage;
         m_media->storage = std::make_unique<CCompoundMediaStorage>();
@@ -1343,7 +1345,8 @@ bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
         SetModifiedFlag(false);
         return true;
     } catch (const CException& e) {
-        m_openFailure = e.GetErrorMessage();
+        if (m_openFailure.IsEmpty())
+            m_openFailure = e.GetErrorMessage();
         DeleteContents();
         ReleaseRootStorage();
         return false;

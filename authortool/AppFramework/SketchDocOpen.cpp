@@ -153,6 +153,10 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
         result = true;
     } else {
         CStringZ text;
+        // A binary document read without a scene is damaged, as one that
+        // failed to read without saying why.
+        if (m_openFailure.IsEmpty() && !m_isXKS)
+            m_openFailure = UnreadableDocumentReason(pathArg);
         if (m_openFailure.IsEmpty())
             text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
         else
@@ -262,21 +266,27 @@ void CSketchDoc::PostOpenDocument(const char16_t*)
 {
     kestopro::ForgetPublishConfirmations(this);
     BuildBitmapFillList();
-    const int version = GetASVersion();
-    if (version <= 2) {
-        CStringZ text;
-        text.ReplaceInString(
-            "$$$/IDS_AS2_NOT_SUPPORTED=ActionScript @0 is no longer supported in this version of Kesto.  The "
-            "document will now be set to publish as ActionScript 3.0.  Also, any ActionScript code attached to "
-            "symbol or component instances have been removed.\n\nPlease be sure to convert all ActionScript @0 "
-            "content (eg. code, components) to ActionScript 3.0 before publishing.  Otherwise, the content will "
-            "not compile.",
-            GetASVersionString());
-        ShowOpenMessage(text);
-        SetASVersion(3);
-        m_switchedFromASVersion = version;
-    }
+    RaiseScriptVersionForPublishing();
     PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
+}
+
+bool CSketchDoc::RaiseScriptVersionForPublishing()
+{
+    const int version = GetASVersion();
+    if (version > 2)
+        return false;
+    CStringZ text;
+    text.ReplaceInString(
+        "$$$/IDS_AS2_NOT_SUPPORTED=ActionScript @0 is no longer supported in this version of Kesto.  The "
+        "document will now be set to publish as ActionScript 3.0.  Also, any ActionScript code attached to "
+        "symbol or component instances have been removed.\n\nPlease be sure to convert all ActionScript @0 "
+        "content (eg. code, components) to ActionScript 3.0 before publishing.  Otherwise, the content will "
+        "not compile.",
+        GetASVersionString());
+    ShowOpenMessage(text);
+    SetASVersion(3);
+    m_switchedFromASVersion = version;
+    return true;
 }
 
 CString CSketchDoc::GetASVersionString()

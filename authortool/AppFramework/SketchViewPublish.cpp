@@ -95,6 +95,7 @@ bool CSketchView::OnFilePublishMovie()
         SketchUtilities::DisplayMessageBox(kNoTemplates, alertstyle::kOk, false);
         return false;
     }
+    doc->RaiseScriptVersionForPublishing();
     const bool published = DoExportImageInternal(CString(), nullptr, publishdriver::kSelectorAll, 0);
     // What was written, or why not, where the user looks.
     auto& output = kestoprocore::trace::TraceHost::Get();

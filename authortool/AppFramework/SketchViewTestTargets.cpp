@@ -273,6 +273,9 @@ bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed c
 {
     CSketchDoc* doc = GetDocument();
     PlayerManager* players = PlayerManager::Instance();
+    // The movie is exported as ActionScript 3.0: the user hears so first.
+    if (doc)
+        doc->RaiseScriptVersionForPublishing();
     if (doc)
         players->SetTargetExternalPlayer(doc);
     if (Debugger().IsInUse())

@@ -113,6 +113,8 @@ BoxStyle StyleFromFlags(unsigned flags)
     // A note (the About box) warns of nothing: it shows no alert icon.
     if ((flags & 0xF0) == alertstyle::kIconNote)
         style.icon = UI_MessageBox::kIconNone;
+    if ((flags & 0xF0) == alertstyle::kIconInformation)
+        style.icon = UI_MessageBox::kIconInformation;
     return style;
 }
 

@@ -125,7 +125,13 @@ TextHit CheckHitText(CSketchView* view, SPOINT point)
 // ---------------------------------------------------------------------------
 // CTextTool
 
-CTextTool::CTextTool()
+struct CTextTool::FillFollower : orrin::messaging::Listener<const FillChangedMessage&> {
+    explicit FillFollower(CTextTool& t) : tool(t) { ListenTo(theColorManager().GetFillBroadcaster()); }
+    void ListenToMessage(const FillChangedMessage&) override { tool.FillChanged(); }
+    CTextTool& tool;
+};
+
+CTextTool::CTextTool() : fillFollower(std::make_unique<FillFollower>(*this))
 {
     endTextOnActivate = false;
     textStroke.thickness = 1;
@@ -159,9 +165,17 @@ const CTextStyle& CTextTool::GetTextStyle()
 
 void CTextTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
 {
+    // The text colour stays the tool's own: the fill of shapes drawn before
+    // (white at first) is not taken for it.
     LoadStyle();
-    ApplyTextColorFromColorManager();
     TOOL::Activate(activate, a, b, toolIndex);
+}
+
+void CTextTool::FillChanged()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (tools && tools->GetActiveTool() == this)
+        ApplyTextColorFromColorManager();
 }
 
 void CTextTool::UpdateControlsFromToolEZ(unsigned int property)

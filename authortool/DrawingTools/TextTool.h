@@ -3,7 +3,8 @@
 // places the caret or selects (DragGestureTextSelect), a drag on a text's
 // handle resizes it (DragGestureTextResize), and double clicks select words
 // or turn automatic width back on. The tool keeps the options and the style
-// of new texts and follows the current fill colour as the text colour. The
+// of new texts; its text colour is its own, and a fill colour picked while
+// the tool is the active one becomes the text colour. The
 // registered text tool is CTextLinkContainersTool, which also links rich
 // text containers into one flow.
 #pragma once
@@ -98,6 +99,8 @@ public:
     void ApplyTextStyle(const CTextStyle* style, uint32_t properties, bool savePreference);
     // The colour manager's fill colour becomes the text colour.
     void ApplyTextColorFromColorManager();
+    // The fill colour changed: the text colour when this tool is active.
+    void FillChanged();
     const CTextStyle& GetTextStyle();
     uint32_t GetTextFlags() const { return textFlags; }
     bool IsFieldText() const { return fieldText != 0; }
@@ -119,6 +122,8 @@ protected:
     // Reads the style of new texts from the preferences on first use.
     void LoadStyle();
 
+    struct FillFollower;
+    std::unique_ptr<FillFollower> fillFollower;
     SHAPE_LINE textStroke{};
     CTextStyle textStyle;
     bool styleLoaded = false;

@@ -418,16 +418,39 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
         block.AbortTransaction(&cancel);
         throw cancel;
     }
-    // Nothing came of a file that is no FLV file at all (H.264 video is
-    // never embedded): say so rather than leave the user guessing. The FLV
-    // reader says itself what it could not take of an FLV file.
-    if (CountMedia(doc) == before && !StartsAsFLV(path))
-        SketchUtilities::DisplayMessageBox(kReadingProblemKey, 0, false);
+    // Nothing came of a file that is no FLV file at all: say what it needs
+    // (H.264 and MPEG-4 video is encoded first, never embedded as it
+    // stands) rather than leave the user guessing. The FLV reader says
+    // itself what it could not take of an FLV file.
+    if (CountMedia(doc) == before && !StartsAsFLV(path)) {
+        if (NeedsEncodingToEmbed(path))
+            SketchUtilities::DisplayMessageBox(EncodeFirstText().c_str(), 0, false);
+        else
+            SketchUtilities::DisplayMessageBox(kReadingProblemKey, 0, false);
+    }
     if (view && onStage)
         view->CenterSelection();
     page->SaveUndo();
     block.EndTransaction();
     return true;
+}
+
+bool CVideoImport::NeedsEncodingToEmbed(const CString& path)
+{
+    if (StartsAsFLV(path))
+        return false;
+    char head[8] = {};
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    const bool boxed = in.read(head, 8) && std::string(head + 4, 4) == "ftyp";
+    return boxed || IsMPEG4(path);
+}
+
+std::u16string CVideoImport::EncodeFirstText()
+{
+    return LoadLocalizedText("$$$/VideoImport/EncodeFirst=This file holds H.264 or MPEG-4 video, which cannot be "
+                             "embedded as it stands. Encode it into FLV first with the encoder this program carries: "
+                             "in File > Import > Import Video, choose the file, Launch Encoder, then Encode with a "
+                             "preset; Import then brings the encoded file in.");
 }
 
 bool CVideoImport::AddInstanceAlert(int frames)

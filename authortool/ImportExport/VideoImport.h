@@ -188,6 +188,12 @@ public:
     static bool FindBool(const CWizardDataCollection* answers, const char16_t* key, bool fallback);
     static int FindInt(const CWizardDataCollection* answers, const char16_t* key, int fallback);
     static bool IsMPEG4(const CString& path);
+    // What an H.264 or MPEG-4 file needs before it is embedded: encoding
+    // into FLV with the program's encoder.
+    static std::u16string EncodeFirstText();
+    // A file of the MP4 family (H.264 video, or any file that begins with
+    // an "ftyp" box) and no FLV file: it is encoded before it is embedded.
+    static bool NeedsEncodingToEmbed(const CString& path);
 
     static bool DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                           CWizardDataCollection* answers, ViewActions* view = nullptr);

@@ -233,7 +233,9 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     recorder = std::make_unique<ScriptRecorder>();
     recorder->Attach(file.get());
     const int kind = CompressionKind(true);
-    recorder->Create(&exportBounds, rate, static_cast<unsigned char>(swfVersion & 0xFF),
+    // The header's version is the movie's: its script is ActionScript 3,
+    // which players before 9 never run.
+    recorder->Create(&exportBounds, rate, static_cast<unsigned char>((swfVersion < 9 ? 9 : swfVersion) & 0xFF),
                      static_cast<SwfCompressionType>(kind));
     CString metadata;
     unsigned long unused = 0;

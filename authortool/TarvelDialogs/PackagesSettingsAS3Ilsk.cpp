@@ -1166,7 +1166,8 @@ void PackagesSettingsAS3Ilsk::OnCheckDefinition()
         return;
     CStringZ text;
     text.ReplaceInString("$$$/IDS_AS3_CLASSFOUND_S55=The definition for this class was found at @0.", location);
-    SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+    // Found is good news: an information, not a warning.
+    SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kIconInformation, false);
 }
 
 void PackagesSettingsAS3Ilsk::OnEditDefinition()

@@ -200,8 +200,10 @@ void PublishPageSWFModel::GetVersionAndPlayerName(const CString& name, int& play
 void PublishPageSWFModel::GetScriptRange(const CString& name, int& minimum, int& maximum)
 {
     if (PlayerLibrary* library = LibraryNamed(name)) {
-        minimum = library->m_minASVersion;
-        maximum = std::max(library->m_minASVersion, library->m_asVersion);
+        // A described player's movie is published as ActionScript 3.0:
+        // older script versions are not offered for it.
+        minimum = std::max(library->m_minASVersion, 3);
+        maximum = std::max(minimum, library->m_asVersion);
         return;
     }
     for (int version = kFirstNumberedPlayer; version <= kLastNumberedPlayer; ++version)

@@ -14,6 +14,7 @@ namespace kestoauth {
 void ErrorInfo::Reset()
 {
     line = -1;
+    column = -1;
     marker = -1;
     list = nullptr;
     location.clear();
@@ -30,6 +31,7 @@ void ErrorInfo::CopyProperties(const CompilerErrorData* data)
     description = data->GetErrorDescription();
     if (const CompilerErrorInfo* info = data->GetErrorInfo()) {
         line = info->line;
+        column = info->column;
         isWarning = info->isWarning;
     }
 }

@@ -37,6 +37,7 @@ public:
     void CopyProperties(const CompilerErrorData* data);
 
     int line = -1;   // from 0; -1: none
+    int column = -1; // from 0; -1: none
     int marker = -1; // the editor's marker handle; -1: none
     ErrorInfoList* list = nullptr;
     bool isWarning = false;

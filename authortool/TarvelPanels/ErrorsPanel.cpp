@@ -234,7 +234,7 @@ void ErrorsPanelController::NavigateToError(ErrorInfoList* list, ErrorInfo* entr
     if (!editor || !m_scriptSelector)
         return;
     const int line = list->CurrentLine(*entry, editor);
-    if (m_scriptSelector->Navigate(editor, line, true) && !list->markersLoaded)
+    if (m_scriptSelector->Navigate(editor, line, true, entry->column) && !list->markersLoaded)
         list->LoadErrorListToTextContainer(editor);
 }
 

@@ -196,15 +196,8 @@ void PITextModel::InitToDefaultSettings()
         fontDisplayName = u"Times New Roman";
     }
     fontStyle = KSPreferences::GetProfileString(kFontPanel, u"Font Style", u"Regular");
-    // New text takes the current solid fill colour.
-    TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, false);
-    if (!theColorManager().GetFillColor(fill) && (fill.GetShapeFill()->style & 0xF0) == SHAPE_FILL::fillSolid)
-        if (CTextTool* tool = TextTool()) {
-            CTextStyle style;
-            style.SetDefault(true);
-            style.color = fill.GetShapeFill()->color;
-            tool->ApplyTextStyle(&style, CTextStyle::kColor, false);
-        }
+    // New text keeps the text tool's own colour: the fill of shapes (white
+    // at first) would make white text on the white page.
     pointSize = KSPreferences::GetProfileInt(kFontPanel, u"Point Size", 12);
     letterSpacing = ToShort(KSPreferences::GetProfileInt(kFontPanel, u"Char Space", 0) * 20.0);
     autoKern = KSPreferences::GetProfileInt(kFontPanel, u"Auto Kern", 1) != 0;
@@ -636,9 +629,13 @@ void PITextModel::InitSettingsFromCurrentSelection()
             fontName = style.GetFontName();
         }
     }
-    TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, false);
-    theColorManager().GetFillColor(fill);
-    fillColor = fill.GetRGB().all;
+    if (CTextTool* tool = TextTool()) {
+        fillColor = tool->GetTextStyle().color.all;
+    } else {
+        TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, false);
+        theColorManager().GetFillColor(fill);
+        fillColor = fill.GetRGB().all;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,8 @@ constexpr unsigned kIconQuestion = 0x20;
 constexpr unsigned kIconWarning = 0x30;
 // A note, with no alert icon (the About box).
 constexpr unsigned kIconNote = 0x40;
+// Information, nothing to beware of (a search that found what it looked for).
+constexpr unsigned kIconInformation = 0x50;
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 

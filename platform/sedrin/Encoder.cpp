@@ -364,8 +364,13 @@ EncodeOutcome Encoding::OpenOutput()
     const AVRational rate = std::floor(m_rate) == m_rate ? AVRational{static_cast<int>(m_rate), 1}
                                                          : AVRational{static_cast<int>(std::lround(m_rate * 1000)), 1000};
     AVCodecContext* encoder = m_encoder.get();
-    encoder->width = preset.width;
-    encoder->height = preset.height;
+    // A preset of no size keeps the source's, made even for 4:2:0 pictures.
+    const auto even = [](int side) { return std::clamp(side - side % 2, 16, 4096); };
+    const bool sourceSize = preset.width <= 0 || preset.height <= 0;
+    const int width = sourceSize ? even(m_decoder->width) : preset.width;
+    const int height = sourceSize ? even(m_decoder->height) : preset.height;
+    encoder->width = width;
+    encoder->height = height;
     encoder->time_base = av_inv_q(rate);
     encoder->framerate = rate;
     encoder->bit_rate = static_cast<int64_t>(preset.bitRateKbps) * 1000;
@@ -405,8 +410,8 @@ EncodeOutcome Encoding::OpenOutput()
     if (!m_picture || !m_packet)
         return Failure(kEncodeFailed, "out of memory");
     m_picture->format = AV_PIX_FMT_YUV420P;
-    m_picture->width = preset.width;
-    m_picture->height = preset.height;
+    m_picture->width = width;
+    m_picture->height = height;
     if (av_frame_get_buffer(m_picture.get(), 0) < 0)
         return Failure(kEncodeFailed, "out of memory");
     return Failure(kEncodeOK, {});

@@ -221,8 +221,11 @@ PresetFile ParsePresets(const std::string& text)
                 return fail(LineError(number, "a codec is an encoder name such as flv or libx264"));
             preset.codec = value;
         } else if (key == "size") {
-            if (!ParseSize(value, preset.width, preset.height))
-                return fail(LineError(number, "the size is WIDTHxHEIGHT, even, from 16 to 4096"));
+            if (value == "source") {
+                preset.width = preset.height = 0;
+            } else if (!ParseSize(value, preset.width, preset.height)) {
+                return fail(LineError(number, "the size is WIDTHxHEIGHT, even, from 16 to 4096, or source"));
+            }
         } else if (key == "bitrate") {
             if (!ParseInt(value, 16, 100000, preset.bitRateKbps))
                 return fail(LineError(number, "the bit rate is whole kilobits per second from 16 to 100000"));

@@ -31,6 +31,8 @@ struct Preset {
     std::string group;      // the target format group callers ask for ("FLV")
     std::string container;  // "flv" or "mp4"
     std::string codec;      // the video encoder's name ("flv", "mpeg4", "libx264")
+    // The picture's size; both 0 ("size = source" in a preset file): the
+    // source's own, made even.
     int width = 0;
     int height = 0;
     int bitRateKbps = 0;

@@ -58,7 +58,8 @@ KESTO_FUZZ_TARGET(kesto_shell_text_document_fuzzer)(const uint8_t* data, size_t 
     document.Read(file);
     const std::string buffer = document.GetBuffer();
     if (document.DoWrite(file, false)) {
-        // Written with a UTF-8 mark: read back as written.
+        // Written as UTF-8, marked where the text needs it: read back as
+        // written.
         kestopro::ASDocument again;
         again.Read(file);
         if (again.GetBuffer() != buffer)

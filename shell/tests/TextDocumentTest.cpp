@@ -46,35 +46,89 @@ void Touch(const fs::path& path, const std::string& content)
     fs::last_write_time(path, before + std::chrono::seconds(2));
 }
 
-TEST(TextDocumentTest, MarksAndEncodingsOnReadAndExactlyOneMarkOnWrite)
+TEST(TextDocumentTest, MarksAndEncodingsOnReadAndTheSameMarkOnWrite)
 {
     const auto folder = kestotest::ScratchFolder("text-marks");
     KSPreferences::WriteProfileInt(u"Application", u"Import Encoding", 0);
+    kestotest::ScriptedAlertHandler alerts;
+    const std::string mark = "\xEF\xBB\xBF";
     const struct {
         const char* what;
         std::string bytes;
         std::string buffer;
+        bool whole;
+        std::string written; // what Save leaves in the file
     } cases[] = {
-        {"UTF-8 mark dropped", std::string("\xEF\xBB\xBFvar a = 1;\r\n"), "var a = 1;\r\n"},
-        {"no mark, unchanged", "trace(\"x\");\n", "trace(\"x\");\n"},
-        {"text after a zero byte", std::string("ab\0cd", 5), "ab"},
-        {"UTF-16 mark", std::string("\xFF\xFEh\0i\0\xE9\0", 8), "hi\xC3\xA9"},
-        {"empty", "", ""},
+        {"UTF-8 mark kept", mark + "var a = 1;\r\n", "var a = 1;\r\n", true, mark + "var a = 1;\r\n"},
+        {"no mark, none added", "trace(\"x\");\n", "trace(\"x\");\n", true, "trace(\"x\");\n"},
+        {"UTF-16 mark, written as marked UTF-8", std::string("\xFF\xFEh\0i\0\xE9\0", 8), "hi\xC3\xA9", true,
+         mark + "hi\xC3\xA9"},
+        {"empty", "", "", true, ""},
+        // Text after a zero byte is not shown: the file is never cut short.
+        {"text after a zero byte", std::string("ab\0cd", 5), "ab", false, std::string("ab\0cd", 5)},
+        {"marked, text after a zero byte", mark + std::string("ab\0cd", 5), "ab", false,
+         mark + std::string("ab\0cd", 5)},
+        {"UTF-16 after a zero unit", std::string("\xFF\xFEh\0\0\0i\0", 8), "h", false,
+         std::string("\xFF\xFEh\0\0\0i\0", 8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        alerts.texts.clear();
         const fs::path path = kestotest::MakeFile(folder / "a.as", c.bytes);
         ASDocument document;
         document.SetDirty(true);
         document.Read(FileOf(path));
         EXPECT_EQ(document.GetBuffer(), c.buffer);
+        EXPECT_EQ(document.IsShownWhole(), c.whole);
         EXPECT_FALSE(document.DoIsDirty());
         EXPECT_EQ(document.GetTitle(), u"a.as");
+        ASSERT_EQ(alerts.texts.size(), c.whole ? 0u : 1u);
+        if (!c.whole)
+            EXPECT_EQ(alerts.texts[0], u"The file \"" + FileOf(path).FullPath() +
+                                           u"\" contains zero bytes and cannot be shown whole. The text before the "
+                                           u"first of them is shown, read-only; the file will not be saved over.");
         document.SetDirty(true);
-        ASSERT_TRUE(document.Save());
-        EXPECT_EQ(Bytes(path), "\xEF\xBB\xBF" + c.buffer);
-        EXPECT_FALSE(document.DoIsDirty());
+        EXPECT_EQ(document.Save(), c.whole);
+        EXPECT_EQ(Bytes(path), c.written);
+        EXPECT_EQ(document.DoIsDirty(), !c.whole);
+        if (!c.whole) {
+            ASSERT_EQ(alerts.texts.size(), 2u);
+            EXPECT_EQ(alerts.texts[1], u"The file \"" + FileOf(path).FullPath() +
+                                           u"\" was not saved: it could not be shown whole and saving would cut it "
+                                           u"short.");
+            // Elsewhere the text shown is saved as it stands.
+            EXPECT_TRUE(document.DoWrite(FileOf(folder / "b.as"), false));
+            EXPECT_EQ(Bytes(folder / "b.as"), c.bytes.rfind(mark, 0) == 0 || c.bytes[0] == '\xFF' ? mark + c.buffer
+                                                                                                   : c.buffer);
+        }
     }
+    // A long file whose first zero byte comes early: read-only, kept whole.
+    std::string big(1000000, 'x');
+    for (size_t i = 100; i < big.size(); i += 101)
+        big[i] = '\n';
+    big[310] = '\0';
+    const fs::path path = kestotest::MakeFile(folder / "big.as", big);
+    ASDocument document;
+    document.Read(FileOf(path));
+    EXPECT_FALSE(document.IsShownWhole());
+    EXPECT_EQ(document.GetBuffer().size(), 310u);
+    EXPECT_FALSE(document.Save());
+    EXPECT_EQ(Bytes(path), big);
+    // Read with the system encoding: text the conversion left alone stays
+    // unmarked, converted text is marked as the UTF-8 it became.
+    KSPreferences::WriteProfileInt(u"Application", u"Import Encoding", 1);
+    for (const std::string& bytes : {std::string("plain\n"), std::string("caf\xE9\n")}) {
+        const fs::path script = kestotest::MakeFile(folder / "c.as", bytes);
+        ASDocument converted;
+        converted.Read(FileOf(script));
+        const bool same = converted.GetBuffer() == bytes;
+        EXPECT_EQ(converted.WritesMark(), !same) << bytes;
+        ASSERT_TRUE(converted.Save());
+        ASDocument again;
+        again.Read(FileOf(script));
+        EXPECT_EQ(again.GetBuffer(), converted.GetBuffer());
+    }
+    KSPreferences::WriteProfileInt(u"Application", u"Import Encoding", 0);
 }
 
 TEST(TextDocumentTest, FailedReadsAndWritesKeepTheFiles)
@@ -124,7 +178,7 @@ TEST(TextDocumentTest, FailedReadsAndWritesKeepTheFiles)
         ++entries;
     EXPECT_EQ(entries, 1);
     EXPECT_TRUE(document.Save());
-    EXPECT_EQ(Bytes(locked), "\xEF\xBB\xBF<new/>");
+    EXPECT_EQ(Bytes(locked), "<new/>");
 }
 
 TEST(TextDocumentTest, ReloadAsksOnceForEachOutsideChange)
@@ -186,6 +240,24 @@ TEST(TextDocumentTest, ClassDocumentsComeFromTheirTemplates)
     EXPECT_EQ(shown.GetBuffer(), "package  { interface IShown {} }");
     EXPECT_TRUE(shown.IsActionScriptInterface());
     EXPECT_FALSE(shown.IsActionScriptClass());
+
+    // A template file with a mark: the new class file has none, and the
+    // permissions the user gives new files (not the temporary file's).
+    kestotest::MakeFile(templates / "standardClass_as3.as", "\xEF\xBB\xBFpackage %PACKAGE_NAME% { class %CLASS_NAME% {} }");
+    const auto folder = kestotest::ScratchFolder("text-class");
+    const mode_t mask = ::umask(027);
+    for (const mode_t user : {mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(user);
+        ::umask(user);
+        ASClassDocument created(u"Dot", u"");
+        const fs::path file = folder / ("Dot" + std::to_string(user) + ".as");
+        ASSERT_TRUE(created.DoWrite(FileOf(file), false));
+        EXPECT_EQ(Bytes(file), "package  { class Dot {} }");
+        struct stat info{};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~user);
+    }
+    ::umask(mask);
 }
 
 TEST(TextDocumentTest, FirstSaveAsOfAScriptOffersTheCommandsFolder)
@@ -211,7 +283,7 @@ TEST(TextDocumentTest, FirstSaveAsOfAScriptOffersTheCommandsFolder)
     EXPECT_EQ(requests[0].suggestedName, u"Script-1");
     ASSERT_EQ(requests[0].filters.size(), 1u);
     EXPECT_EQ(requests[0].filters[0].extension, u"jsks");
-    EXPECT_EQ(Bytes(folder / "tool.jsks"), "\xEF\xBB\xBFks.trace(1);");
+    EXPECT_EQ(Bytes(folder / "tool.jsks"), "ks.trace(1);");
     EXPECT_EQ(script.GetTitle(), u"tool.jsks");
     EXPECT_EQ(KSPreferences::GetProfileString(u"Settings", u"lastScriptFileOpenDirectory", u""),
               CString(revozodod::utility::UTF8to16(folder.string())));

@@ -434,6 +434,70 @@ TEST_F(HostedCompiler, AnErrorIsReportedAtItsFrameLineAndColumn) {
   SetAuthASCDozadeFactory(nullptr);
 }
 
+// A frame script that leaves a brace open is reported at its own end,
+// whether the class around it is built or is the document's class file,
+// and the message names the character, not the parser's token.
+TEST_F(HostedCompiler, AScriptLeftOpenIsReportedWhereItEnds) {
+  Start();
+  AuthASCJNIDozade::Install();
+  const std::string message = "1529: Expected } but reached the end of the file instead.";
+  const struct {
+    const char* what;
+    std::string script;
+    std::string location;
+  } cases[] = {
+      {"a function left open", "function f() { trace(\"frame1\"); stop();", "Line 1, Column 40"},
+      {"a block, blank lines after", "var a:int = 1;\nif (a) {\n  trace(a);  \n\n", "Line 3, Column 12"},
+      {"braces in strings and comments", "trace(\"}\"); // }\nfor (;;) { /* } */ trace('}');", "Line 2, Column 31"},
+  };
+  const fs::path folder = fs::temp_directory_path() / ("kesto-open-" + std::to_string(::getpid()));
+  for (const bool classFile : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (classFile ? " in the document class" : ""));
+      heard.messages.clear();
+      AuthASC movie(nullptr, true, true);
+      std::unique_ptr<TimelineInfo> timeline = std::make_unique<TimelineInfo>();
+      auto frame = std::make_unique<FrameFunctionInfo>();
+      frame->name = "frame1";
+      frame->scriptBytes = c.script + "\n";
+      auto record = std::make_unique<LineToNameInfo>();
+      record->startLine = 0;
+      record->endLine = static_cast<int>(std::count(c.script.begin(), c.script.end(), '\n')) + 1;
+      record->location = u"Scene 1, Layer 'Layer 1', Frame 1";
+      frame->lineInfos.push_back(std::move(record));
+      timeline->m_functions.push_back(std::move(frame));
+      auto constructor = std::make_unique<FrameFunctionInfo>();
+      constructor->name = "Main";
+      constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+      timeline->m_functions.push_back(std::move(constructor));
+      const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+      CString location;
+      if (classFile) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(folder / "Main.as", std::ios::binary) << ("package {\n  import kesto.display.MovieClip;\n"
+                                                  "  public class Main extends MovieClip {\n"
+                                                  "    public function Main() {\n      trace(\"made\");\n    }\n"
+                                                  "  }\n}\n");
+        location = CString::FromUtf8((folder / "Main.as").string());
+      }
+      ASSERT_NE(movie.CompileFrames(classFile ? u"Main" : u"", location, CString::FromUtf8(folder.string()), u"Main",
+                                    movieClip, movieClip, u"", timeline.get(), classFile, true, false, false, nullptr,
+                                    false, true, nullptr),
+                nullptr);
+      BytesInfoList blocks;
+      EXPECT_FALSE(movie.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+      std::vector<std::string> errors;
+      for (const auto& heardMessage : heard.messages)
+        if (heardMessage.text.ToUtf8().rfind("Warning", 0) != 0)
+          errors.push_back(heardMessage.location.ToUtf8() + ": " + heardMessage.text.ToUtf8());
+      EXPECT_EQ(errors, std::vector<std::string>{"Scene 1, Layer 'Layer 1', Frame 1, " + c.location + ": " + message});
+    }
+  }
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 TEST_F(HostedCompiler, TopLevelDeclarationsOfAFrameScriptBecomeMembers) {
   Start();
   AuthASCJNIDozade::Install();
@@ -982,6 +1046,65 @@ TEST_F(HostedCompiler, AClassIsDescribedForItsComponentParameters) {
 // driver is shared, so a component's collection item may be described while
 // the movie is gathered; the movie's compile afterwards still compiles the
 // linked class from its file, as a movie, with nothing to report.
+// A document saved in the folder, whose class path is that folder.
+void UseFolderAsClassPath(CSketchDoc& doc, const fs::path& folder) {
+  doc.EnsurePublishProfile();
+  doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
+  doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+}
+
+// Class files saved with a UTF-8 byte order mark compile as their text: a
+// linked class read whole, one merged with its frames, and a class the
+// compiler finds on the class path.
+TEST_F(HostedCompiler, ClassFilesWithAByteOrderMarkCompile) {
+  Start();
+  AuthASCJNIDozade::Install();
+  const fs::path folder = fs::temp_directory_path() / ("kesto-marked-" + std::to_string(::getpid()));
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const bool frames : {false, true}) {
+    SCOPED_TRACE(frames ? "merged with a frame script" : "read whole");
+    fs::remove_all(folder);
+    fs::create_directories(folder / "ui");
+    components::WriteFile(folder / "ui" / "Gauge.as",
+              mark + "package ui {\n  import kesto.display.MovieClip;\n  public class Gauge extends MovieClip {\n"
+                     "    public function Gauge() { trace(new Mark().label); }\n  }\n}\n");
+    components::WriteFile(folder / "ui" / "Mark.as", mark + "package ui {\n  public class Mark {\n    public var label:String;\n  }\n}\n");
+    CSketchDoc doc;
+    UseFolderAsClassPath(doc, folder);
+    AuthASC movie(&doc, true, true);
+    const CString folderText = CString::FromUtf8(folder.string() + "/");
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    TimelineInfo gaugeTimeline;
+    if (frames) {
+      auto frame = std::make_unique<FrameFunctionInfo>();
+      frame->name = "frame1";
+      frame->scriptBytes = "stop();\n";
+      gaugeTimeline.m_functions.push_back(std::move(frame));
+      auto constructor = std::make_unique<FrameFunctionInfo>();
+      constructor->name = "Gauge";
+      constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+      gaugeTimeline.m_functions.push_back(std::move(constructor));
+    }
+    const CString location = CString::FromUtf8((folder / "ui" / "Gauge.as").string());
+    ASSERT_NE(movie.CompileFrames(u"ui.Gauge", location, CString::FromUtf8((folder / "ui").string()), u"ui.Gauge",
+                                  movieClip, movieClip, u"", &gaugeTimeline, true, true, false, false, nullptr, false,
+                                  false, nullptr),
+              nullptr);
+    heard.messages.clear();
+    BytesInfoList blocks;
+    EXPECT_TRUE(movie.CompilePlugs(folderText, blocks, 10, nullptr, 0));
+    for (const auto& message : heard.messages)
+      ADD_FAILURE() << message.location.ToUtf8() << ": " << message.text.ToUtf8();
+    std::vector<std::string> names;
+    for (const auto& block : blocks)
+      names.push_back(block->className);
+    for (const char* name : {"ui.Gauge", "ui.Mark"})
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  fs::remove_all(folder);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
 TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
   using namespace components;
   Start();
@@ -997,9 +1120,7 @@ TEST_F(HostedCompiler, AnInstanceOfAPackagedClassIsDeclaredAndItsClassLinked) {
     WriteFile(folder / "ui" / "Mark.as",
               "package ui {\n  public class Mark {\n    [Inspectable] public var label:String;\n  }\n}\n");
     CSketchDoc doc;
-    doc.EnsurePublishProfile();
-    doc.SetPathName(CString::FromUtf8((folder / "movie.ksa").string()).GetString(), false);
-    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", u".");
+    UseFolderAsClassPath(doc, folder);
     AuthASC movie(&doc, true, true);
     const CString folderText = CString::FromUtf8(folder.string() + "/");
     const CString movieClip = playerclasses::Runtime(u"display.MovieClip");

@@ -27,6 +27,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "ui/documenttabs/TextDocumentTabWidget.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "Utility/MasterHandlers.h"
 
 namespace {
 
@@ -38,13 +39,17 @@ std::string FileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The Qt controls and editor, and the tabs of script files.
+void InstallEditorFront()
+{
+    nubraui::controls::InstallQtControlHosts();
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterTextDocumentTabs();
+}
+
 TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
     fs::create_directories(folder);
@@ -98,7 +103,8 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     save->trigger();
     h.Settle();
     EXPECT_FALSE(document->DoIsDirty());
-    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF// package {\n    public class Main {}\n}\n");
+    // Written as it was read: without a byte order mark.
+    EXPECT_EQ(FileBytes(path), "// package {\n    public class Main {}\n}\n");
     EXPECT_EQ(tabs->tabText(tabs->indexOf(tab)), QStringLiteral("Main.as"));
 
     // A plain text file beside it: a second tab, current, unmodified once
@@ -135,16 +141,81 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     h.Close();
 }
 
+// The message boxes shown, answered OK.
+class ShownAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    ShownAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~ShownAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(text);
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+// A long file with a zero byte early on: the editor shows the text before
+// it, read-only, says so, and File > Save leaves the file whole.
+TEST(TextDocumentTabScreen, AFileThatCannotBeShownWholeIsOnlyLookedAt)
+{
+    ShownAlerts alerts;
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
+    h.Show(QSize(1400, 900));
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    fs::create_directories(folder);
+    const fs::path path = folder / "Zero.as";
+    std::string bytes(1000000, 'a');
+    for (size_t i = 99; i < bytes.size(); i += 100)
+        bytes[i] = '\n';
+    bytes[310] = '\0';
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    kestopro::BaseDocument* document = h.Open(path);
+    ASSERT_TRUE(document);
+    h.Settle();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"cannot be shown whole"), std::u16string::npos);
+    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    ASSERT_TRUE(tab);
+    kestoauth::TextDocumentView* view = tab->GetTab().GetTextDocumentView();
+    ASSERT_TRUE(view && view->GetEditor());
+    EXPECT_TRUE(view->GetEditor()->GetReadOnly());
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*view->GetEditor());
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(editor, &press);
+    h.Settle();
+    EXPECT_EQ(tab->GetTab().GetText(), bytes.substr(0, 310));
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-not-whole.png").string()));
+
+    QAction* save = h.FindMenuItem(QStringLiteral("File"), [](QAction* a) {
+        return a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == QStringLiteral("Save");
+    });
+    ASSERT_TRUE(save);
+    if (save->isEnabled())
+        save->trigger();
+    h.Settle();
+    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_TRUE(h.app.CloseSpecificDocument(document, false));
+    h.Settle();
+    h.Close();
+}
+
 // Two drawings and a script file: the script's target popup lists both
 // and follows the active one until the user picks one; a picked drawing
 // that closes hands the target back to the popup.
 TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsPicked)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     auto* hello = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks"));
     auto* shapes = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Shapes" / "Shapes.xks"));
@@ -226,11 +297,7 @@ TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsP
 // a single tab both are off.
 TEST(TextDocumentTabScreen, NextAndPreviousDocumentStepThroughScriptTabsToo)
 {
-    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
-        nubraui::controls::InstallQtControlHosts();
-        nubratexteditor::InstallQtTextEditor();
-        kestoauth::RegisterTextDocumentTabs();
-    });
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallEditorFront);
     h.Show(QSize(1400, 900));
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-steps";
     fs::create_directories(folder);

@@ -146,7 +146,7 @@ TEST_F(TextDocumentTabTest, SavingWritesTheEditorsTextAndMovesTheSavePoint)
     EXPECT_EQ(document.GetBuffer(), "one");
     EXPECT_TRUE(view->HandleFileSave());
     EXPECT_FALSE(document.DoIsDirty());
-    EXPECT_EQ(FileBytes(folder / "notes.txt"), "\xEF\xBB\xBFtwo one");
+    EXPECT_EQ(FileBytes(folder / "notes.txt"), "two one");
     EXPECT_EQ(tab->GetName(), u"notes.txt");
     EXPECT_FALSE(view->GetEditor()->IsModified());
     // Undoing past the saved text marks the document again.
@@ -164,7 +164,7 @@ TEST_F(TextDocumentTabTest, SavingWritesTheEditorsTextAndMovesTheSavePoint)
     EXPECT_FALSE(view->HandleFileSaveAs());
     EXPECT_TRUE(document.DoIsDirty());
     EXPECT_TRUE(view->GetEditor()->IsModified());
-    EXPECT_EQ(FileBytes(folder / "notes.txt"), "\xEF\xBB\xBFtwo one");
+    EXPECT_EQ(FileBytes(folder / "notes.txt"), "two one");
     // Save As to another file (of the kind's one file type) takes it and its name.
     const std::u16string other = revozodod::utility::UTF8to16((folder / "copy.xml").string());
     nubraui::dialogs::SetFileDialogBackend(
@@ -174,7 +174,7 @@ TEST_F(TextDocumentTabTest, SavingWritesTheEditorsTextAndMovesTheSavePoint)
     EXPECT_TRUE(view->HandleFileSaveAs());
     EXPECT_FALSE(document.DoIsDirty());
     EXPECT_FALSE(view->GetEditor()->IsModified());
-    EXPECT_EQ(FileBytes(folder / "copy.xml"), "\xEF\xBB\xBFthree two one");
+    EXPECT_EQ(FileBytes(folder / "copy.xml"), "three two one");
     EXPECT_EQ(tab->GetName(), u"copy.xml");
 }
 

@@ -364,6 +364,9 @@ CString VideoImportWizardModel::Problem() const
                                      "address, or a path relative to the movie.");
     } else if (m_path.IsEmpty() || !SketchUtilities::FileExists(m_path)) {
         return Localized("$$$/VideoImport/NoFile=Choose a video file that exists.");
+    } else if (m_deployment == kEmbed && CVideoImport::NeedsEncodingToEmbed(m_path)) {
+        // Only FLV video is embedded: the file is encoded first, here.
+        return CString(CVideoImport::EncodeFirstText());
     }
     if (UsesComponent()) {
         if (!IsSkinColor(m_skinColor))

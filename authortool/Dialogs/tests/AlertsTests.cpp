@@ -39,6 +39,8 @@ TEST(AlertsTest, StyleFlagsGiveTheButtonsDefaultAndIconAndEachButtonItsCode)
         {0, u"OK*", UI_MessageBox::kIconCaution, kOK, 1},
         // A note (the About box): no alert icon.
         {0x40, u"OK*", UI_MessageBox::kIconNone, kOK, 1},
+        // Information (a class definition found).
+        {0x50, u"OK*", UI_MessageBox::kIconInformation, kOK, 1},
         // Closed without a button.
         {0x31, u"OK* Cancel", UI_MessageBox::kIconCaution, 0, 0},
     };

@@ -201,7 +201,7 @@ TEST(VideoImportWizardModel, TheEncodersPresetFileIsReadWhenItIsInstalled)
     EXPECT_FALSE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(damaged.string())));
     EXPECT_FALSE(CExtSedrin::StandAloneEncoder());
     EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(),
-              damaged.string() + ", line 3: the size is WIDTHxHEIGHT, even, from 16 to 4096");
+              damaged.string() + ", line 3: the size is WIDTHxHEIGHT, even, from 16 to 4096, or source");
 
     const std::filesystem::path good = folder / "good.txt";
     std::ofstream(good) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\n"

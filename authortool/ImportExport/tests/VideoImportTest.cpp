@@ -457,9 +457,10 @@ TEST_F(VideoImportTest, AFileThatGivesNothingSaysSoAndChangesNothing)
         const char* says;
     };
     const Case cases[] = {
-        // Not FLV at all, and H.264 video, which is deployed, never embedded.
+        // Not FLV at all: the reading message; H.264 video, which is never
+        // embedded as it stands: what it needs, encoding first.
         {"damaged.flv", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, "problems reading them"},
-        {"clip.mp4", mp4test::AvcFile(77), "problems reading them"},
+        {"clip.mp4", mp4test::AvcFile(77), "Encode it into FLV first with the encoder this program carries"},
         // An FLV file the reader takes nothing of: its own message only.
         {"empty.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}, "unsupported audio codec"},
     };

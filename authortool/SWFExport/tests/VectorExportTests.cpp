@@ -269,7 +269,9 @@ TEST(VectorExport, CompressionFollowsTheSettings) {
     ASSERT_TRUE(e.ExportMovie(false, nullptr));
     const Bytes movie = ReadAll(folder.File("c.swf"));
     EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), c.signature);
-    EXPECT_EQ(movie[3], c.version);
+    // The header never names a player before 9: those do not run the
+    // movie's ActionScript 3.
+    EXPECT_EQ(movie[3], std::max(c.version, 9));
     EXPECT_EQ(trace.output.find(u"changes the compression setting to Deflate") != std::u16string::npos,
               c.deflateLine);
     if (movie[0] == 'Z') {
@@ -750,7 +752,9 @@ TEST(VectorExport, PageExportTakesCompressionTypeAsTheKind) {
     ASSERT_TRUE(e.ExportImage(m.scene, 1, false));
     const Bytes movie = ReadAll(folder.File("page.swf"));
     EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), c.signature);
-    EXPECT_EQ(movie[3], c.version);
+    // The header never names a player before 9: those do not run the
+    // movie's ActionScript 3.
+    EXPECT_EQ(movie[3], std::max(c.version, 9));
     const Bytes body = Body(movie);
     EXPECT_EQ(ToHex(Bytes(body.begin(), body.begin() + 13)), ToHex(Hex("78 00 05 5F 00 00 0F A0 00 00 18 01 00")))
         << "the stage, one frame";

@@ -505,6 +505,8 @@ TEST_F(DialogFixture, CheckFindsAClassInAFolderJustAddedAndRefusesAnEmptyOne)
         check->Click();
         ASSERT_EQ(alerts.texts.size(), 2u);
         EXPECT_EQ(alerts.texts[1].rfind("The definition for this class was found at ", 0), 0u) << alerts.texts[1];
+        EXPECT_EQ(alerts.flags[1] & alertstyle::kIconMask, alertstyle::kIconInformation) << "good news";
+        EXPECT_NE(alerts.flags[0] & alertstyle::kIconMask, alertstyle::kIconInformation) << "not found";
         EXPECT_NE(alerts.texts[1].find("Main.as"), std::string::npos) << alerts.texts[1];
         window.RequestCancel();
     });

@@ -18,11 +18,13 @@ public:
     RecordingAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
     ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
     std::vector<std::string> texts;
+    std::vector<unsigned> flags;  // the style of each, as texts
 
 protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned style) override
     {
         texts.push_back(CString(text.c_str()).ToUtf8());
+        flags.push_back(style);
         return 1;
     }
 

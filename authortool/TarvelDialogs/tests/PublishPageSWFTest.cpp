@@ -164,7 +164,17 @@ TEST(PublishPageSWFModel, OldPlayersTurnOffWhatTheyCannotRun)
 
 TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOkAndTheCodeModelHearsOfIt)
 {
-    MoviePage page(10, 2, u"SwfPage10");
+    // A described player is offered ActionScript 3.0 alone, whatever its
+    // description's lowest version: its movie is published as 3.0.
+    {
+        MoviePage described(10, 2, u"SwfPage10");
+        EXPECT_EQ(described.Scripts(), std::vector<std::string>{"ActionScript 3.0"});
+        EXPECT_EQ(described.movie->m_scriptVersion, 3);
+        described.movie->SaveProperties();
+        EXPECT_EQ(described.Stored(u"ActionScriptVersion"), 3);
+    }
+    // A numbered player of an older document keeps its script 2.
+    MoviePage page(9, 2);
     EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
     EXPECT_EQ(page.movie->m_currentScript, 1);
     EXPECT_EQ(page.movie->m_scriptVersion, 2);
@@ -212,7 +222,8 @@ TEST(PublishPageSWFModel, ThePasswordFollowsProtectAndDebuggingBeforeScript3)
     for (const Case c : {Case{3, false, true, false}, Case{2, false, true, true}, Case{3, true, false, true},
                          Case{3, true, true, true}, Case{2, false, false, false}}) {
         SCOPED_TRACE(c.script * 100 + c.protect * 10 + c.debug);
-        MoviePage page(10, c.script, u"SwfPage10");
+        // A numbered player, which still takes script 2.
+        MoviePage page(9, c.script);
         auto& s = *page.movie->GetProperties();
         s.debuggingPassword = CString(u"secret");
         s.protect = c.protect;
@@ -235,7 +246,7 @@ TEST(PublishPageSWCModel, TheScript3PageFollowsTargetAndScript)
     EXPECT_FALSE(info->IsEnabled());
     EXPECT_FALSE(page.formats->IsIncluded(5)) << "a chosen old player switches it off";
 
-    page.Choose(u"Kesto Player 10");
+    page.Choose(u"Kesto Player 9");
     page.movie->CurrentScriptChanged(1);
     EXPECT_FALSE(info->IsEnabled()) << "script 2";
     page.movie->CurrentScriptChanged(2);

@@ -856,6 +856,8 @@ private:
                                                 ? QStyle::SP_MessageBoxCritical
                                             : node->GetIcon() == dialogs::UI_MessageBox::kIconQuestion
                                                 ? QStyle::SP_MessageBoxQuestion
+                                            : node->GetIcon() == dialogs::UI_MessageBox::kIconInformation
+                                                ? QStyle::SP_MessageBoxInformation
                                                 : QStyle::SP_MessageBoxWarning;
         const int side = std::max(1, std::min(width(), height()));
         setPixmap(style()->standardIcon(kind, nullptr, this).pixmap(side, side));

@@ -42,7 +42,7 @@ public:
         kButtonIgnore = 0x400,
         kButtonCancel = 0x800,
     };
-    enum Icon : int { kIconNone = 0, kIconStop = 1, kIconCaution = 2, kIconQuestion = 4 };
+    enum Icon : int { kIconNone = 0, kIconStop = 1, kIconCaution = 2, kIconQuestion = 4, kIconInformation = 8 };
 
     // The parent window is the platform's handle (null: the front's own
     // choice, the active or the main window). Buttons outside the kinds

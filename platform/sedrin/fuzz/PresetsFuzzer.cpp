@@ -50,8 +50,10 @@ KESTO_FUZZ_TARGET(sedrin_presets_fuzzer)(const uint8_t* data, size_t size)
         Check(names.insert(preset.name).second);
         Check(preset.uuid.size() == 36 && !preset.group.empty() && !preset.codec.empty());
         Check(preset.container == "flv" || preset.container == "mp4");
-        Check(preset.width >= 16 && preset.width <= 4096 && preset.width % 2 == 0);
-        Check(preset.height >= 16 && preset.height <= 4096 && preset.height % 2 == 0);
+        // Both sides given, or neither (the source's size).
+        Check((preset.width == 0 && preset.height == 0) ||
+              (preset.width >= 16 && preset.width <= 4096 && preset.width % 2 == 0 && preset.height >= 16 &&
+               preset.height <= 4096 && preset.height % 2 == 0));
         Check(preset.bitRateKbps >= 16 && preset.bitRateKbps <= 100000);
         Check(preset.frameRate >= 1 && preset.frameRate <= 120);
         Check(preset.audioBitRateKbps == 0 || (preset.audioBitRateKbps >= 8 && preset.audioBitRateKbps <= 320));

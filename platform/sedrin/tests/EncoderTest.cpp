@@ -67,11 +67,14 @@ TEST(SedrinEncoder, AVideoEncodedByAPresetHasThePresetsSizeRateAndCodec)
         const char* container;
         const char* codec;
         int frames;        // two seconds at the rate
+        int width, height; // the movie's size
     };
     const Case cases[] = {
-        {MakePreset("flv", "flv", 320, 240, 15), 0, "flv", "flv1", 30},
-        {MakePreset("flv", "flv", 160, 120, 15), 10, "flv", "flv1", 20},
-        {MakePreset("mp4", "mpeg4", 128, 96, 30), 0, "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", 60},
+        {MakePreset("flv", "flv", 320, 240, 15), 0, "flv", "flv1", 30, 320, 240},
+        // No size: the source's own, 176 by 144.
+        {MakePreset("flv", "flv", 0, 0, 15), 0, "flv", "flv1", 30, 176, 144},
+        {MakePreset("flv", "flv", 160, 120, 15), 10, "flv", "flv1", 20, 160, 120},
+        {MakePreset("mp4", "mpeg4", 128, 96, 30), 0, "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", 60, 128, 96},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -92,8 +95,8 @@ TEST(SedrinEncoder, AVideoEncodedByAPresetHasThePresetsSizeRateAndCodec)
         ASSERT_TRUE(facts.read);
         EXPECT_EQ(facts.container, c.container);
         EXPECT_EQ(facts.codec, c.codec);
-        EXPECT_EQ(facts.width, c.preset.width);
-        EXPECT_EQ(facts.height, c.preset.height);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
         EXPECT_NEAR(facts.frameRate, c.rate > 0 ? c.rate : c.preset.frameRate, 0.01);
         EXPECT_NEAR(facts.frames, c.frames, 1);
         EXPECT_EQ(outcome.framesWritten, facts.frames);

@@ -62,6 +62,13 @@ TEST(Presets, AGoodFileGivesEveryPresetWithItsSettings)
         "size = 160x120\nbitrate = 200\nframerate = 15\n");
     ASSERT_EQ(missingEncoder.error, "");
     EXPECT_EQ(sedrin::UsablePresets(missingEncoder.presets, "FLV").size(), 1u);
+    // "source": no size of its own, the source's is kept.
+    const sedrin::PresetFile source = sedrin::ParsePresets("[Same]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A64\n"
+        "group = FLV\ncontainer = flv\ncodec = flv\nsize = source\nbitrate = 500\nframerate = 24\n");
+    ASSERT_EQ(source.error, "");
+    ASSERT_EQ(source.presets.size(), 1u);
+    EXPECT_EQ(source.presets[0].width, 0);
+    EXPECT_EQ(source.presets[0].height, 0);
 }
 
 TEST(Presets, AFileWithAByteOrderMarkAndWindowsLineEndsReads)
@@ -108,8 +115,9 @@ TEST(Presets, ADamagedFileIsRefusedWithItsLineAndFault)
         {"[]\n", "line 1: an empty preset name"},
         {"[a:b]\n", "line 1: a preset name may not hold ':' or control characters"},
         {"[A]\nuuid = 5A3C1E20\n", "line 2: the uuid must be 8-4-4-4-12 hexadecimal digits"},
-        {"[A]\nsize = 161x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096"},
-        {"[A]\nsize = 99999x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096"},
+        {"[A]\nsize = 161x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096, or source"},
+        {"[A]\nsize = sources\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096, or source"},
+        {"[A]\nsize = 99999x120\n", "line 2: the size is WIDTHxHEIGHT, even, from 16 to 4096, or source"},
         {"[A]\nbitrate = -5\n", "line 2: the bit rate is whole kilobits per second from 16 to 100000"},
         {"[A]\naudiobitrate = 4\n", "line 2: the audio bit rate is whole kilobits per second from 8 to 320"},
         {"[A]\naudiobitrate = 96k\n", "line 2: the audio bit rate is whole kilobits per second from 8 to 320"},

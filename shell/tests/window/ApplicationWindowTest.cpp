@@ -707,6 +707,26 @@ TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
          "DOMDocument.xml line "},
         {"no document at all", [&] { return kestotest::MakeFile(folder / "noise.ksa", "no document inside"); },
          "neither a document folder"},
+        {"a package cut short",
+         [&] {
+             // A document package, cut in half.
+             const fs::path package =
+                 fs::path(KESTO_EXAMPLES_DIR) / ".." / "authortool" / "XKS" / "fuzz" / "corpus" / "library-written.ksa";
+             std::string whole;
+             {
+                 std::ifstream in(package, std::ios::binary);
+                 whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             return kestotest::MakeFile(folder / "cut.ksa", whole.substr(0, whole.size() / 2));
+         },
+         "The document is damaged"},
+        {"a binary document cut short",
+         [&] {
+             return kestotest::MakeFile(folder / "short.ksa",
+                                        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0'));
+         },
+         "The document is damaged"},
+        {"a file that is not there", [&] { return folder / "gone.ksa"; }, "The file does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -794,6 +814,92 @@ TEST(ApplicationWindow, ABinaryDocumentOpensAsItsFolderFormDoes)
         EXPECT_EQ(QColor(shot.pixel(corner)).rgb() & 0xFFFFFF, 0xFFFFFFu)
             << QColor(shot.pixel(corner)).name().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Control menu's item texts, each menu shown first.
+QStringList ControlTexts(AppWindowHarness& h)
+{
+    QStringList texts;
+    QMenu* menu = h.Menu(QStringLiteral("Control"));
+    if (!menu)
+        return texts;
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    return texts;
+}
+
+// The Control menu has one Play item, which reads Stop while the stage plays.
+TEST(ApplicationWindow, TheControlMenuHasOnePlayThatTurnsToStop)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks"));
+    h.Settle();
+    const QStringList before = ControlTexts(h);
+    EXPECT_EQ(before.count(QStringLiteral("Play")), 1) << before.join(u'|').toStdString();
+    EXPECT_EQ(before.count(QStringLiteral("Stop")), 0) << before.join(u'|').toStdString();
+    ASSERT_TRUE(h.Choose({"Control", "Play"}));
+    h.Settle();
+    const QStringList playing = ControlTexts(h);
+    EXPECT_EQ(playing.count(QStringLiteral("Stop")), 1) << playing.join(u'|').toStdString();
+    EXPECT_EQ(playing.count(QStringLiteral("Play")), 0) << playing.join(u'|').toStdString();
+    ASSERT_TRUE(h.Choose({"Control", "Stop"}));
+    h.Settle();
+    EXPECT_EQ(ControlTexts(h).count(QStringLiteral("Play")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// File > Open offers script files and all files beside the documents, and
+// opens a script chosen through them; Import to Library offers all files.
+TEST(ApplicationWindow, OpenAndImportOfferScriptsAndAllFiles)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-filters");
+    const fs::path script = kestotest::MakeFile(folder / "tool.jsks", "ks.trace(1);\n");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    std::vector<nubraui::dialogs::FileDialogRequest> requests;
+    const auto answer = [&](int filterIndex, std::vector<std::u16string> paths) {
+        return nubraui::dialogs::SetFileDialogBackend(
+            [&requests, filterIndex, paths](nubraui::dialogs::FileDialogKind,
+                                            const nubraui::dialogs::FileDialogRequest& request) {
+                requests.push_back(request);
+                return nubraui::dialogs::FileDialogResult{!paths.empty(), paths, filterIndex};
+            });
+    };
+    const auto offered = [](const nubraui::dialogs::FileDialogRequest& request) {
+        std::map<std::u16string, std::u16string> rows;
+        for (const auto& filter : request.filters)
+            rows[filter.extension] = filter.description;
+        return rows;
+    };
+    auto previous = answer(4, {kestotest::U16(script)});
+    ASSERT_TRUE(h.Choose({"File", "Open..."}));
+    ASSERT_EQ(requests.size(), 1u);
+    const auto open = offered(requests[0]);
+    EXPECT_EQ(open.count(u"ksa;xks"), 1u) << "all documents, both forms";
+    EXPECT_EQ(open.count(u"as"), 1u);
+    EXPECT_EQ(open.count(u"jsks"), 1u);
+    ASSERT_EQ(open.count(u"*"), 1u);
+    EXPECT_EQ(open.at(u"*"), u"All Files (*.*)");
+    EXPECT_NE(h.app.GetBaseDocumentIfOpen(revozodod::filesupport::File(kestotest::U16(script))), nullptr);
+
+    ASSERT_TRUE(h.NewDrawing());
+    requests.clear();
+    answer(0, {});
+    ASSERT_TRUE(h.Choose({"File", "Import", "Import to Library..."}));
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_FALSE(requests[0].filters.empty());
+    EXPECT_EQ(requests[0].filters.back().extension, u"*");
+    nubraui::dialogs::SetFileDialogBackend(previous);
 }
 
 } // namespace

@@ -79,14 +79,14 @@ void SendFileError(const fs::path& path, CompilerErrorInfo& info)
 
 // What the compiler reports of a syntax error on the first line of the
 // frame's script; `info` stays the message's record.
-void SendFrameError(CSketchDoc* doc, CPicFrame* frame, CompilerErrorInfo& info)
+void SendFrameError(CSketchDoc* doc, CPicFrame* frame, CompilerErrorInfo& info, int line = 0)
 {
     info.object = frame;
     info.page = PagesOf(*doc).GetFirstPage();
-    info.line = 0;
+    info.line = line;
     compiler::CompilerErrorMessage message;
     message.document = doc;
-    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line " + std::u16string(1, u'1' + line));
     message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
     message.data.SetErrorInfo(&info);
     compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
@@ -258,6 +258,62 @@ TEST(ErrorsPanelWindowTest, GoToSourceOpensTheScriptFilesTabAtTheLine)
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Goto.as"));
     EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), editor);
     expectLineTwo();
+}
+
+// A double click on a message of a frame script or of a script file puts
+// the caret on its line at its column (where there is one; without one the
+// line is selected).
+TEST(ErrorsPanelWindowTest, ADoubleClickGoesToTheMessagesLineAndColumn)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    frame->Actions().SetActionText(CString(u"stop();\nvar t:String = \"\u00e9t\u00e9\"; foo(\n"));
+    const fs::path path = WriteScriptWithError("errors-column", "Column.as");
+    CompilerErrorInfo frameInfo, fileInfo, lineOnly;
+    frameInfo.column = 22; // "foo(" after the accented text: bytes and units differ
+    fileInfo.column = 24;  // the "foo(" of "    public class Main { foo( }"
+    SendFrameError(doc, frame, frameInfo, 1);
+    SendFileError(path, fileInfo);
+    SendFileError(path, lineOnly);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 3u);
+    nubraui::controls::QtTreeScrollView* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* area : top->findChildren<QAbstractScrollArea*>())
+            if (auto* shown = dynamic_cast<nubraui::controls::QtTreeScrollView*>(area); shown && shown->Tree() == tree)
+                list = shown;
+    ASSERT_TRUE(list);
+    struct Row {
+        const char* what;
+        int row;
+        int from, to; // the selection afterwards (caret alone: from == to)
+    } rows[] = {
+        {"the frame script's message", 0, 8 + 22 + 2, 8 + 22 + 2},
+        {"the file's message", 1, 10 + 24, 10 + 24},
+        {"a message without a column", 2, 10, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(row.row));
+        ASSERT_TRUE(entry);
+        const auto cell = tree->GetRow(row.row)->GetCellRect(1);
+        const QPoint point(static_cast<int>(cell.x) + 4, static_cast<int>(cell.y) + 4);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+        h.Settle();
+        kestoauth::TextEditorContainer* editor = CScriptSelector::GetActiveTextContainer();
+        ASSERT_TRUE(editor);
+        std::pair<int, int> selection;
+        editor->GetSelection(selection);
+        EXPECT_EQ(std::min(selection.first, selection.second), row.from);
+        EXPECT_EQ(std::max(selection.first, selection.second), row.to);
+    }
 }
 
 // The scene of a message goes with its document: the message's row stays,

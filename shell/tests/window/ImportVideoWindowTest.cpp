@@ -259,22 +259,45 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     EXPECT_EQ(undo.ToUtf8(), "Undo Import to Library");
     EXPECT_TRUE(alerts.texts.empty());
 
-    // The same file chosen for embedding, and a damaged one: the reading
-    // message, and the library as it was.
+    // The same file chosen for embedding: the form stays open on it and
+    // says that it is encoded first, with the program's encoder; a damaged
+    // file: the reading message. The library stays as it was.
     const fs::path damaged = folder / "damaged.flv";
     std::ofstream(damaged, std::ios::binary) << "not a video";
     for (const fs::path& file : {clip, damaged}) {
         SCOPED_TRACE(file.string());
         alerts.texts.clear();
-        auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer([](tarvel::model::VideoImportWizardModel&) { return 1; });
+        std::string problem;
+        auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+            problem = form.Problem().ToUtf8();
+            return 1;
+        });
         const bool imported = h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {file});
         tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
         ASSERT_TRUE(imported);
-        ASSERT_EQ(alerts.texts.size(), 1u);
-        EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("problems reading them"), std::string::npos);
+        if (file == clip) {
+            EXPECT_NE(problem.find("Encode it into FLV first with the encoder this program carries"),
+                      std::string::npos) << problem;
+            EXPECT_TRUE(alerts.texts.empty());
+        } else {
+            EXPECT_EQ(problem, "");
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("problems reading them"), std::string::npos);
+        }
         EXPECT_EQ(MediaDocument::GetFirstMedia(doc), item);
         EXPECT_EQ(item->nextMedia, nullptr);
     }
+    // Embedded without the form (as a script's answers would): the same
+    // words, not the reading message.
+    alerts.texts.clear();
+    CWizardDataCollection answers;
+    answers.ReplaceNumber(CString(CVideoImport::SetStr::deployMethod).ToUtf8(), CVideoImport::kDeployEmbed);
+    answers.AddCollection(CString(CVideoImport::SetStr::clipItem).ToUtf8())
+        .ReplaceString(CString(CVideoImport::SetStr::clipName).ToUtf8(), "clip");
+    EXPECT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*doc, nullptr, CString(clip.u16string()), &answers, nullptr));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("Encode it into FLV first"), std::string::npos);
+    EXPECT_EQ(item->nextMedia, nullptr);
 }
 
 // Deployment as a playback component from Import Video: the script host runs
@@ -584,9 +607,9 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
     // The shipped FLV presets, the document player's default chosen first.
     ASSERT_GE(listed.size(), 3u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), chosen), listed.end());
-    // The configuration's file for the document's player names the 640 by
-    // 480 preset, which is not the first listed.
-    EXPECT_EQ(expectedDefault, "FLV - H.263 640x480, 30 fps (1200 kbit/s)");
+    // The configuration's file for the document's player names the preset
+    // that keeps the source's size.
+    EXPECT_EQ(expectedDefault, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
     EXPECT_EQ(preselected, expectedDefault);
     ASSERT_TRUE(encodeAsked);
     // Encoded beside the source (the document was never saved).
@@ -611,3 +634,50 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
     EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
     EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts.front()).ToUtf8());
 }
+
+namespace {
+
+// An H.264 clip of 160 by 120 encoded with the preset the form chooses
+// first comes in at its own size, not at a preset's.
+TEST(ImportVideoWindow, ThePresetChosenFirstKeepsTheSourcesSize)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-source-size");
+    const fs::path source = folder / "clip.mp4";
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 160, 120, 25, 25));
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    std::string refusal, preselected;
+    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+        form.m_path = CString(source.u16string());
+        refusal = form.Problem().ToUtf8();
+        form.OnLaunchSedrin();
+        for (int i = 0; i < 600 && form.PresetNames().empty(); ++i) {
+            form.TimerFunc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (form.PresetNames().empty() || form.m_presetChoice < 0)
+            return 2;
+        preselected = form.PresetNames().at(static_cast<size_t>(form.m_presetChoice)).ToUtf8();
+        if (!form.StartEncode())
+            return 2;
+        for (int i = 0; i < 600 && form.IsEncoding(); ++i) {
+            form.TimerFunc();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 1;
+    });
+    const bool ran = h.Choose({"File", "Import", "Import Video..."});
+    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    ASSERT_TRUE(ran);
+    EXPECT_NE(refusal.find("Encode it into FLV first"), std::string::npos) << "before encoding: " << refusal;
+    EXPECT_EQ(preselected, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
+    CMediaElem* item = MediaDocument::GetFirstMedia(doc);
+    ASSERT_TRUE(item && item->IsMediaVideoStream());
+    auto* video = static_cast<CMediaVideoStream*>(item);
+    EXPECT_EQ(video->width, 160);
+    EXPECT_EQ(video->height, 120);
+}
+
+}  // namespace

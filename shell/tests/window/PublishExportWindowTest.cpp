@@ -188,3 +188,44 @@ TEST(PublishExportWindow, ExportVideoOfATweenWritesAMovie)
 }
 
 } // namespace
+
+namespace {
+
+// A document set to an older script version and player publishes as
+// ActionScript 3.0, and the window says so once, as opening it would; the
+// movie's header names a player that runs its script.
+TEST(PublishExportWindow, AnOlderScriptVersionIsToldOnceAndPublishedAsScript3)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-old-script");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Open(scratch / "Shapes" / "Shapes.xks"));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    alerts.texts.clear();
+    // What Publish Settings stored: player 8, ActionScript 2.0.
+    doc->EnsurePublishProfile();
+    doc->WritePublishProfileInt(u"Vector", u"Version", 8);
+    doc->SetASVersion(2);
+    const auto told = [&] {
+        int n = 0;
+        for (const std::u16string& text : alerts.texts)
+            n += CString(text.c_str()).ToUtf8().rfind("ActionScript 2.0 is no longer supported in this version of "
+                                                      "Kesto.  The document will now be set to publish as "
+                                                      "ActionScript 3.0.", 0) == 0;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(h.Choose({"File", "Publish"}));
+        EXPECT_EQ(told(), 1) << "once, the first time";
+        EXPECT_EQ(doc->GetASVersion(), 3);
+        std::ifstream movie(scratch / "Shapes.swf", std::ios::binary);
+        char header[4] = {};
+        movie.read(header, 4);
+        ASSERT_TRUE(movie);
+        EXPECT_GE(static_cast<unsigned char>(header[3]), 9) << "the header's player version";
+    }
+}
+
+} // namespace

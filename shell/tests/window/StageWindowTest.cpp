@@ -191,6 +191,54 @@ size_t StillDark(AppWindowHarness& h, const std::vector<QPoint>& pixels)
     return n;
 }
 
+// A new text takes the text colour, not the fill of the shapes drawn before
+// (white at first, which would be white text on the white page); a fill
+// colour picked while the text tool is on becomes the text colour.
+TEST(StageWindow, ANewTextTakesTheTextColourNotTheFill)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
+    theColorManager().GetFillColor(fill);
+    ASSERT_EQ(fill.GetRGB().all, 0xFFFFFFFFu) << "the first fill is white";
+    const struct {
+        const char* what;
+        bool pickRed;
+        uint32_t colour;
+        SPOINT at;
+    } cases[] = {
+        {"the fill left white", false, 0xFF000000u, SPOINT{4000, 1800}},
+        {"red picked with the tool on", true, 0xFFFF0000u, SPOINT{4000, 4000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.ClickStage(SPOINT{200, 200});
+        h.Key(Qt::Key_T);
+        if (c.pickRed)
+            theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+        h.ClickStage(c.at);
+        h.Type("HHHH");
+        h.Key(Qt::Key_Escape);
+        h.Key(Qt::Key_V);
+        h.ClickStage(SPOINT{200, 200});
+        CPicText* text = nullptr;
+        for (CPicObj* o = view->ActiveLayer()->FindFrame(0)->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicText())
+                text = static_cast<CPicText*>(o);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->StyleOf(0).color.all, c.colour);
+        if (!c.pickRed) {
+            CPicBounds bounds;
+            text->GetBounds(&bounds);
+            EXPECT_GT(DarkPixels(h, bounds.m_rect).size(), 20u) << "the text shows on the page";
+        }
+    }
+    h.ActiveStage()->GetScrollView()->viewport()->grab().save(
+        QString::fromStdString((kestotest::ScratchFolder("window-text-colour") / "texts.png").string()));
+}
+
 // Loose drawing lies under the objects of its keyframe: moved, a filled
 // rectangle stays under a text on the stage, in the saved file and in the
 // movie, as the file lists it.

@@ -298,7 +298,7 @@ final class Compilation {
                     continue;
                 String path = FilenameNormalization.normalize(file).getPath();
                 String own = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
-                String text = PlayerNames.toRuntime(own, playerRoot);
+                String text = PlayerNames.toRuntime(SourcePathTexts.withoutMark(own), playerRoot);
                 if (!unit.functions().isEmpty() || declareInstances && unit.instanceNameNames != null) {
                     ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
                     source = ClassSource.merge(unit, path, text, layout, declareInstances, imports);
@@ -535,7 +535,7 @@ final class Compilation {
             if (severity == CompilerProblemSeverity.IGNORE)
                 continue;
             final boolean warning = severity == CompilerProblemSeverity.WARNING;
-            final String message = ProblemFormatter.DEFAULT_FORMATTER.format(problem);
+            final String message = ProblemTexts.readable(ProblemFormatter.DEFAULT_FORMATTER.format(problem));
             final String path = problem.getSourcePath() == null ? "" : problem.getSourcePath();
             if (!seen.add(path + "\u0000" + problem.getLine() + "\u0000" + problem.getColumn() + "\u0000" + message))
                 continue;
@@ -548,6 +548,12 @@ final class Compilation {
             if (source != null && source.source != null) {
                 key = source.unit.getHandlerKey();
                 origin = source.source.locate(problem.getLine(), problem.getColumn(), source.framePath);
+                // The end of the text came inside a script: where that
+                // script ends, not the end of the class built around it.
+                char[] pair = ProblemTexts.unclosedPair(problem);
+                SourceText.Origin open = pair == null ? null : source.source.unclosed(pair[0], pair[1], source.path);
+                if (open != null)
+                    origin = open;
             } else if (source != null) {
                 key = source.unit.getHandlerKey();
                 origin = new SourceText.Origin(path, line(problem), column(problem), true);

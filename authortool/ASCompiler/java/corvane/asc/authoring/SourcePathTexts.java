@@ -84,6 +84,14 @@ final class SourcePathTexts {
         return made;
     }
 
+    /**
+     * The text without the byte order mark a file may begin with, which the
+     * compiler takes for a character of the source.
+     */
+    static String withoutMark(String text) {
+        return text.startsWith("\uFEFF") ? text.substring(1) : text;
+    }
+
     // The file's text in the runtime's spelling, or null when it is the same.
     private static String rewritten(File file, String path, String playerRoot) {
         long length = file.length();
@@ -94,7 +102,7 @@ final class SourcePathTexts {
         String text = null;
         try {
             String own = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
-            String runtime = PlayerNames.toRuntime(own, playerRoot);
+            String runtime = PlayerNames.toRuntime(withoutMark(own), playerRoot);
             text = runtime.equals(own) ? null : runtime;
         } catch (IOException | OutOfMemoryError e) {
             return null;  // the compiler reads it and reports what it finds

@@ -1,7 +1,10 @@
 package corvane.asc.authoring;
 
 import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
  * The text of one compiled source as it is assembled, with where each of
@@ -33,6 +36,7 @@ final class SourceText {
         final int originLine;    // 0-based line in the origin of the region's first line
         final int columnShift;   // what the first line's columns lie to the right of the origin's
         final boolean keepLocation;
+        final StringBuilder text = new StringBuilder();  // every piece of the region
 
         Region(int firstLine, int lineCount, String file, int originLine, int columnShift, boolean keepLocation) {
             this.firstLine = firstLine;
@@ -76,6 +80,8 @@ final class SourceText {
         // piece continues, which then owns it.
         if (file != null || !regions.isEmpty() && regions.get(regions.size() - 1).file != null || regions.isEmpty())
             regions.add(new Region(lines, breaks + 1, file, originLine, columnShift, keepLocation));
+        if (file != null)
+            regions.get(regions.size() - 1).text.append(piece);
         text.append(piece);
         lines += breaks;
     }
@@ -86,6 +92,67 @@ final class SourceText {
 
     int lineCount() {
         return lines;
+    }
+
+    /**
+     * Where a script leaves `open` without its `close`: the end of the last
+     * line of the first origin (other than `except`) whose pieces open more
+     * than they close, strings and comments aside. Null when every origin
+     * closes what it opens.
+     */
+    Origin unclosed(char open, char close, String except) {
+        Map<String, Integer> depth = new LinkedHashMap<>();
+        Map<String, Region> last = new HashMap<>();
+        for (Region region : regions) {
+            if (region.file == null || region.file.equals(except))
+                continue;
+            depth.merge(region.file, balance(region.text, open, close), Integer::sum);
+            Region known = last.get(region.file);
+            if (known == null || region.originLine + region.lineCount >= known.originLine + known.lineCount)
+                last.put(region.file, region);
+        }
+        for (Map.Entry<String, Integer> entry : depth.entrySet()) {
+            if (entry.getValue() <= 0)
+                continue;
+            Region region = last.get(entry.getKey());
+            String[] lines = region.text.toString().split("\n", -1);
+            int index = lines.length - 1;
+            while (index > 0 && lines[index].trim().isEmpty())
+                --index;
+            int column = lines[index].replaceAll("\\s+$", "").length();
+            if (index == 0)
+                column = Math.max(0, column - region.columnShift);
+            return new Origin(region.file, region.originLine + index + 1, column + 1, region.keepLocation);
+        }
+        return null;
+    }
+
+    // What the text opens of `open` less what it closes, outside strings
+    // and comments.
+    static int balance(CharSequence text, char open, char close) {
+        int depth = 0;
+        for (int i = 0; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            char next = i + 1 < text.length() ? text.charAt(i + 1) : 0;
+            if (c == '/' && next == '/') {
+                while (i < text.length() && text.charAt(i) != '\n')
+                    ++i;
+            } else if (c == '/' && next == '*') {
+                i += 2;
+                while (i + 1 < text.length() && !(text.charAt(i) == '*' && text.charAt(i + 1) == '/'))
+                    ++i;
+                ++i;
+            } else if (c == '"' || c == '\'') {
+                for (++i; i < text.length() && text.charAt(i) != c && text.charAt(i) != '\n'; ++i)
+                    if (text.charAt(i) == '\\')
+                        ++i;
+            } else if (c == open) {
+                ++depth;
+            } else if (c == close) {
+                --depth;
+            }
+        }
+        return depth;
     }
 
     /**
