@@ -578,8 +578,8 @@ void GiveProfileClassPathDefaults(CSketchDoc& doc, int index)
 }
 
 // The script 3 class paths of each profile of a document just read, and
-// the known runtime shared libraries missing from its list
-// added; one warning about upgraded libraries follows the last profile.
+// the known runtime shared libraries missing from its list added; one
+// warning about upgraded libraries follows the last profile.
 void FixUpProfileClassPaths(CSketchDoc& doc)
 {
     const int current = doc.GetCurrentIndex();
@@ -612,8 +612,8 @@ void CSketchDoc::Serialize(CArchive& ar)
         // The script 3 library paths travel as texts in the profiles of the
         // version that reads them; older versions keep none of them.
         // A profile lacking some of them is first given what reading the
-        // document gives it, so that the document opened again writes the
-        // same (their consumers already treat the missing ones so).
+        // document gives it, so that the document in hand is the one that
+        // opens again and writes the same.
         if (target == 10) {
             AddAS3ExportSettings();
             const int current = GetCurrentIndex();

@@ -430,6 +430,36 @@ void OpenAndSave(const fs::path& path, bool binary = false)
     doc.FreeTransactions(0);
 }
 
+// Opens the saved form and saves it where it is, `rounds` times, and finds
+// the files, entries or streams of the first save each time.
+void ExpectResavesUnchanged(const SavedForm& form, int rounds)
+{
+    if (form.folder) {
+        const auto first = Snapshot(form.path.parent_path());
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path);
+            ExpectSameFiles(first, Snapshot(form.path.parent_path()));
+        }
+    } else if (form.binary) {
+        const auto first = Streams(form.path);
+        ASSERT_FALSE(first.empty());
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path, true);
+            ExpectSameStreams(first, Streams(form.path));
+        }
+    } else {
+        const auto first = PackageSnapshot(form.path);
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path);
+            ExpectUnzipPasses(form.path);
+            ExpectSamePackage(first, PackageSnapshot(form.path));
+        }
+    }
+}
+
 }  // namespace
 
 class ResaveGenerated : public ::testing::Test
@@ -562,22 +592,12 @@ TEST_F(ResaveGenerated, ANewDocumentsFirstSaveIsWhatItsNextSaveWrites)
             ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(*doc, {form}));
             doc->FreeTransactions(0);
         }
-        if (form.folder) {
-            const auto first = Snapshot(form.path.parent_path());
-            EXPECT_NE(first.at("PublishSettings.xml").find("<kestoFileName>Doc.swf</kestoFileName>"),
+        if (form.folder)
+            EXPECT_NE(Snapshot(form.path.parent_path())
+                          .at("PublishSettings.xml")
+                          .find("<kestoFileName>Doc.swf</kestoFileName>"),
                       std::string::npos);
-            OpenAndSave(form.path);
-            ExpectSameFiles(first, Snapshot(form.path.parent_path()));
-        } else if (form.binary) {
-            const auto first = Streams(form.path);
-            ASSERT_FALSE(first.empty());
-            OpenAndSave(form.path, true);
-            ExpectSameStreams(first, Streams(form.path));
-        } else {
-            const auto first = PackageSnapshot(form.path);
-            OpenAndSave(form.path);
-            ExpectSamePackage(first, PackageSnapshot(form.path));
-        }
+        ExpectResavesUnchanged(form, 1);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -714,23 +734,7 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
                 ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(doc, {form}));
                 doc.FreeTransactions(0);
             }
-            if (form.folder) {
-                const auto first = Snapshot(form.path.parent_path());
-                OpenAndSave(form.path);
-                ExpectSameFiles(first, Snapshot(form.path.parent_path()));
-            } else if (form.binary) {
-                const auto first = Streams(form.path);
-                ASSERT_FALSE(first.empty());
-                for (int round = 0; round < 2; ++round) {
-                    SCOPED_TRACE(round);
-                    OpenAndSave(form.path, true);
-                    ExpectSameStreams(first, Streams(form.path));
-                }
-            } else {
-                const auto first = PackageSnapshot(form.path);
-                OpenAndSave(form.path);
-                ExpectSamePackage(first, PackageSnapshot(form.path));
-            }
+            ExpectResavesUnchanged(form, 2);
         }
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     }
