@@ -538,12 +538,48 @@ const char16_t* const kVectorProfileKeys[] = {
     u"Debugging Permitted", u"Debugging Password", u"Compress Movie", u"DeblockingFilter", u"Compression Type",
 };
 
-// The script 3 class paths of each profile of a document just read: the
-// source path falls back to the user's default, what the profile's version
-// predates gets its default (the external path and the configuration
-// constants), the library path texts become the profile's library path
-// list, and the known runtime shared libraries missing from it are added;
-// one warning about upgraded libraries follows the last profile.
+// Whether the profile lacks any of the script 3 class path settings a
+// binary document of the newest version holds, so that reading gives it
+// their defaults.
+bool LacksClassPathSettings(const CSketchDoc& doc, int index)
+{
+    CString text;
+    for (const char16_t* key : {u"Vector::AS3 Package Paths", u"Vector::AS3 External Library Paths",
+                                u"Vector::AS3 Config Const"})
+        if (!doc.LookupExportSettings(index, CString(key), text))
+            return true;
+    return false;
+}
+
+// The script 3 class paths of one profile as reading a binary document
+// leaves them: the source path falls back to the user's default, what the
+// profile's version predates gets its default (the external path and the
+// configuration constants), and the library path texts become the
+// profile's library path list.
+void GiveProfileClassPathDefaults(CSketchDoc& doc, int index)
+{
+    CExportProfile* profile = doc.GetExportProfile(index);
+    if (!profile)
+        return;
+    CString sourcePath, libPath, extLibPath, configConst;
+    if (!doc.LookupExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath))
+        sourcePath = kestoprocore::KSPreferences::GetProfileString(u"VectorDefault", u"AS3 Package Paths", u"");
+    doc.LookupExportSettings(index, CString(u"Vector::AS3 Library Paths"), libPath);
+    const bool extFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 External Library Paths"), extLibPath);
+    const bool constFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
+    LibraryPathInfo* list =
+        as3paths::SetClasspathsForDocument(&doc, sourcePath, libPath, extLibPath, extFound, configConst, constFound);
+    doc.SetExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath);
+    doc.SetExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
+    if (profile->libraryPath != list) {
+        LibraryPathInfo::DeleteLinkedList(profile->libraryPath);
+        profile->libraryPath = list;
+    }
+}
+
+// The script 3 class paths of each profile of a document just read, and
+// the known runtime shared libraries missing from its list added; one
+// warning about upgraded libraries follows the last profile.
 void FixUpProfileClassPaths(CSketchDoc& doc)
 {
     const int current = doc.GetCurrentIndex();
@@ -553,20 +589,7 @@ void FixUpProfileClassPaths(CSketchDoc& doc)
         CExportProfile* profile = doc.GetExportProfile(index);
         if (!profile)
             continue;
-        CString sourcePath, libPath, extLibPath, configConst;
-        if (!doc.LookupExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath))
-            sourcePath = kestoprocore::KSPreferences::GetProfileString(u"VectorDefault", u"AS3 Package Paths", u"");
-        doc.LookupExportSettings(index, CString(u"Vector::AS3 Library Paths"), libPath);
-        const bool extFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 External Library Paths"), extLibPath);
-        const bool constFound = doc.LookupExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
-        LibraryPathInfo* list =
-            as3paths::SetClasspathsForDocument(&doc, sourcePath, libPath, extLibPath, extFound, configConst, constFound);
-        doc.SetExportSettings(index, CString(u"Vector::AS3 Package Paths"), sourcePath);
-        doc.SetExportSettings(index, CString(u"Vector::AS3 Config Const"), configConst);
-        if (profile->libraryPath != list) {
-            LibraryPathInfo::DeleteLinkedList(profile->libraryPath);
-            profile->libraryPath = list;
-        }
+        GiveProfileClassPathDefaults(doc, index);
         if (known) {
             CString linkage;
             doc.LookupExportSettings(index, CString(u"Vector::DefaultLibraryLinkage"), linkage);
@@ -588,9 +611,23 @@ void CSketchDoc::Serialize(CArchive& ar)
         const int c = s_storeSchemaChar ? s_storeSchemaChar : SchemaCharOfVersion(target);
         // The script 3 library paths travel as texts in the profiles of the
         // version that reads them; older versions keep none of them.
-        if (target == 10)
+        // A profile lacking some of them is first given what reading the
+        // document gives it, so that the document in hand is the one that
+        // opens again and writes the same.
+        if (target == 10) {
             AddAS3ExportSettings();
-        else if (target == 8 || target == 9)
+            const int current = GetCurrentIndex();
+            bool given = false;
+            for (int index = 0; index < GetCount(); ++index) {
+                if (LacksClassPathSettings(*this, index)) {
+                    GiveProfileClassPathDefaults(*this, index);
+                    given = true;
+                }
+            }
+            SetCurrentIndex(current);
+            if (given)
+                AddAS3ExportSettings();
+        } else if (target == 8 || target == 9)
             RemoveAS3ExportSettings();
         // Header.
         ar << static_cast<uint8_t>(c);

@@ -275,7 +275,13 @@ CColorList* CColorList::DefaultSpecialFillList()
                 f.colorArray[f.gradCount].all = 0xff000000 | e.rgb;
                 ++f.gradCount;
             }
-            list.AddColor(&f, CHSL{0, 0, 0});
+            // The colour and its hue, saturation and lightness are those of
+            // the last entry, as the folder reader gives a gradient swatch:
+            // a built-in list reads back the same from every document form.
+            f.color = f.colorArray[f.gradCount - 1];
+            CHSL hsl;
+            CColorDef::CalcHSL(f.color, &hsl);
+            list.AddColor(&f, hsl);
         }
         list.modified = 1;
     }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -614,10 +616,64 @@ uint16_t ShapeRecMapIndex(uint16_t index, const std::vector<uint16_t>& map)
     return static_cast<uint16_t>(map[low - 1] | (index & styleSelectBit));
 }
 
+namespace {
+
+// The rings of the vertices not sorted yet (of three halves or more: a
+// smaller ring has one order), as sorting would order them, by the angle at
+// which each half leaves: a shape read back holds its rings in the order its
+// edges were read, and is walked as the shape it was written from.
+class SortedRings
+{
+public:
+    explicit SortedRings(const std::vector<SHAPE_EDGE*>& edges)
+    {
+        std::unordered_set<const SHAPE_VERTEX*> seen;
+        std::vector<std::pair<SFIXED, SHAPE_EDGE_HALF*>> ring;
+        for (SHAPE_EDGE* e : edges) {
+            for (SHAPE_EDGE_HALF& half : e->half) {
+                const SHAPE_VERTEX* v = half.vertex;
+                if (!v || (v->flags & SHAPE_VERTEX::vertexSorted) || !seen.insert(v).second)
+                    continue;
+                ring.clear();
+                for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
+                    CURVE c;
+                    HalfDirectedCurve(h, &c);
+                    ring.emplace_back(CurveTangentAngle(&c, 0), h);
+                }
+                if (ring.size() < 3)
+                    continue;
+                std::stable_sort(ring.begin(), ring.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    SHAPE_EDGE_HALF* prev = ring[i == 0 ? ring.size() - 1 : i - 1].second;
+                    SHAPE_EDGE_HALF* next = ring[i + 1 == ring.size() ? 0 : i + 1].second;
+                    m_links[ring[i].second] = {prev, next};
+                }
+            }
+        }
+    }
+    SHAPE_EDGE_HALF* Next(SHAPE_EDGE_HALF* h) const
+    {
+        const auto it = m_links.find(h);
+        return it != m_links.end() ? it->second.second : ShapeRecRingNext(h);
+    }
+    SHAPE_EDGE_HALF* Prev(SHAPE_EDGE_HALF* h) const
+    {
+        const auto it = m_links.find(h);
+        return it != m_links.end() ? it->second.first : ShapeEdgeHalfPrev(h);
+    }
+
+private:
+    std::unordered_map<const SHAPE_EDGE_HALF*, std::pair<SHAPE_EDGE_HALF*, SHAPE_EDGE_HALF*>> m_links;
+};
+
+} // namespace
+
 // Chains: D marks written half-edges, D - 1 those passed while looking for
 // the start of a chain.
 void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)(SHAPE_EDGE_HALF*, void*), void* ctx)
 {
+    const SortedRings rings(edges);
     shapeTime += 2;
     const int32_t done = shapeTime, seen = shapeTime - 1;
     for (SHAPE_EDGE* e : edges) {
@@ -629,7 +685,7 @@ void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)
         for (;;) {
             h->visit = seen;
             HalfPartner(h)->visit = seen;
-            SHAPE_EDGE_HALF* g = ShapeEdgeHalfPrev(h);
+            SHAPE_EDGE_HALF* g = rings.Prev(h);
             if (!g)
                 break;
             SHAPE_EDGE_HALF* t = HalfPartner(g);
@@ -650,7 +706,7 @@ void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)
             SHAPE_EDGE_HALF* twin = HalfPartner(h);
             twin->visit = done;
             visit(h, ctx);
-            SHAPE_EDGE_HALF* nx = ShapeRecRingNext(twin);
+            SHAPE_EDGE_HALF* nx = rings.Next(twin);
             if (!nx || nx->visit == done)
                 break;
             h = nx;

@@ -3,7 +3,6 @@
 // placed twice, a bitmap and a text give the same bytes when they are
 // opened and saved again, as folders, packages and binary documents.
 #include "AppFramework/SketchDoc.h"
-#include "ASCompiler/paths/LibraryPathInfo.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,6 +90,24 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return out;
 }
 
+// Bytes as text, with those that are not printable as \xNN.
+std::string Printable(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\n' || (u >= 0x20 && u < 0x7F)) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+        }
+    }
+    return out;
+}
+
 // Where two byte strings first differ, for failure messages.
 std::string FirstDifference(const std::string& a, const std::string& b)
 {
@@ -99,7 +116,7 @@ std::string FirstDifference(const std::string& a, const std::string& b)
         ++i;
     const size_t from = i >= 60 ? i - 60 : 0;
     return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-           std::to_string(i) + ":\n  " + a.substr(from, 160) + "\n  " + b.substr(from, 160);
+           std::to_string(i) + ":\n  " + Printable(a.substr(from, 160)) + "\n  " + Printable(b.substr(from, 160));
 }
 
 void ExpectSameFiles(const std::map<std::string, std::string>& want, const std::map<std::string, std::string>& got)
@@ -318,19 +335,6 @@ std::unique_ptr<CSketchDoc> MakeDocument()
     return doc;
 }
 
-// The script 3 class paths that reading a binary document gives a profile
-// without them, set beforehand.
-void GiveBinaryReadClassPaths(CSketchDoc& doc)
-{
-    doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"."));
-    doc.WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
-    LibraryPathInfo* tail = nullptr;
-    LibraryPathInfo* list =
-        LibraryPathInfo::CreateListFromPathString(CString(u"$(AppConfig)/ActionScript 3.0/libs;."), 0, false, &tail);
-    tail->linkType = 1;
-    doc.SetPublishProfileLibraryPathInfo(list);
-}
-
 // The three forms a document is saved in, under `root`.
 struct SavedForm
 {
@@ -401,6 +405,16 @@ std::map<std::string, std::string> Streams(const fs::path& path)
     return out;
 }
 
+void ExpectSameStreams(const std::map<std::string, std::string>& want, const std::map<std::string, std::string>& got)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [name, bytes] : want) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(got.count(name));
+        EXPECT_TRUE(got.at(name) == bytes) << FirstDifference(bytes, got.at(name));
+    }
+}
+
 // Opens the document and saves it where it is, in the format it has.
 void OpenAndSave(const fs::path& path, bool binary = false)
 {
@@ -414,6 +428,36 @@ void OpenAndSave(const fs::path& path, bool binary = false)
     else
         ASSERT_TRUE(doc.OnSaveDocument(name.GetString())) << (alerts.texts.empty() ? "" : alerts.texts.front());
     doc.FreeTransactions(0);
+}
+
+// Opens the saved form and saves it where it is, `rounds` times, and finds
+// the files, entries or streams of the first save each time.
+void ExpectResavesUnchanged(const SavedForm& form, int rounds)
+{
+    if (form.folder) {
+        const auto first = Snapshot(form.path.parent_path());
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path);
+            ExpectSameFiles(first, Snapshot(form.path.parent_path()));
+        }
+    } else if (form.binary) {
+        const auto first = Streams(form.path);
+        ASSERT_FALSE(first.empty());
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path, true);
+            ExpectSameStreams(first, Streams(form.path));
+        }
+    } else {
+        const auto first = PackageSnapshot(form.path);
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
+            OpenAndSave(form.path);
+            ExpectUnzipPasses(form.path);
+            ExpectSamePackage(first, PackageSnapshot(form.path));
+        }
+    }
 }
 
 }  // namespace
@@ -545,33 +589,15 @@ TEST_F(ResaveGenerated, ANewDocumentsFirstSaveIsWhatItsNextSaveWrites)
         SCOPED_TRACE(form.name);
         {
             auto doc = MakeDocument();
-            if (form.binary)
-                GiveBinaryReadClassPaths(*doc);
             ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(*doc, {form}));
             doc->FreeTransactions(0);
         }
-        if (form.folder) {
-            const auto first = Snapshot(form.path.parent_path());
-            EXPECT_NE(first.at("PublishSettings.xml").find("<kestoFileName>Doc.swf</kestoFileName>"),
+        if (form.folder)
+            EXPECT_NE(Snapshot(form.path.parent_path())
+                          .at("PublishSettings.xml")
+                          .find("<kestoFileName>Doc.swf</kestoFileName>"),
                       std::string::npos);
-            OpenAndSave(form.path);
-            ExpectSameFiles(first, Snapshot(form.path.parent_path()));
-        } else if (form.binary) {
-            const auto first = Streams(form.path);
-            ASSERT_FALSE(first.empty());
-            OpenAndSave(form.path, true);
-            const auto again = Streams(form.path);
-            ASSERT_EQ(again.size(), first.size());
-            for (const auto& [name, bytes] : first) {
-                SCOPED_TRACE(name);
-                ASSERT_TRUE(again.count(name));
-                EXPECT_TRUE(again.at(name) == bytes) << FirstDifference(bytes, again.at(name));
-            }
-        } else {
-            const auto first = PackageSnapshot(form.path);
-            OpenAndSave(form.path);
-            ExpectSamePackage(first, PackageSnapshot(form.path));
-        }
+        ExpectResavesUnchanged(form, 1);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -583,11 +609,8 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
     const fs::path folder = root / "Folder" / "Doc";
     fs::create_directories(folder);
     {
-        // The same document saved as a folder and then as a binary document,
-        // with the script 3 class paths that reading a binary document
-        // gives their defaults already at them.
+        // The same document saved as a folder and then as a binary document.
         auto doc = MakeDocument();
-        GiveBinaryReadClassPaths(*doc);
         doc->SetFolderFormat(true);
         ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((folder / "Doc.xks").string()).GetString()));
         std::srand(20);
@@ -599,13 +622,7 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         OpenAndSave(path, true);
-        const auto again = Streams(path);
-        ASSERT_EQ(again.size(), first.size());
-        for (const auto& [name, bytes] : first) {
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(again.count(name));
-            EXPECT_TRUE(again.at(name) == bytes) << FirstDifference(bytes, again.at(name));
-        }
+        ExpectSameStreams(first, Streams(path));
     }
 
     // Opened from the binary document and saved as a folder, the document
@@ -702,12 +719,13 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
         ExpectUnzipPasses(package);
         ExpectSamePackage(saved, PackageSnapshot(package));
 
-        // Saved under a new name, as a folder and as a package, opened and
-        // saved again: the same files and entries (the output names follow
-        // the new name from the first save on).
+        // Saved under a new name in every form, opened and saved again: the
+        // same files, entries and streams (the output names follow the new
+        // name from the first save on).
         const fs::path renamed = Scratch(name + "-renamed");
         const std::vector<SavedForm> forms = {{"folder", renamed / "Copy" / "Copy.xks", true, false},
-                                              {"package", renamed / "Copy.xks", false, false}};
+                                              {"package", renamed / "Copy.xks", false, false},
+                                              {"binary", renamed / "Copy.ksa", false, true}};
         for (const SavedForm& form : forms) {
             SCOPED_TRACE(form.name);
             {
@@ -716,15 +734,7 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
                 ASSERT_NO_FATAL_FAILURE(SaveInEveryForm(doc, {form}));
                 doc.FreeTransactions(0);
             }
-            if (form.folder) {
-                const auto first = Snapshot(form.path.parent_path());
-                OpenAndSave(form.path);
-                ExpectSameFiles(first, Snapshot(form.path.parent_path()));
-            } else {
-                const auto first = PackageSnapshot(form.path);
-                OpenAndSave(form.path);
-                ExpectSamePackage(first, PackageSnapshot(form.path));
-            }
+            ExpectResavesUnchanged(form, 2);
         }
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     }

@@ -122,6 +122,32 @@ TEST(ColorXKS, SwatchListsReadBackFromTheLibrarysXml)
     }
 }
 
+// The built-in lists come back from the folder form with every field of
+// every record, the colour word and the hue, saturation and lightness of a
+// gradient (its last entry's) among them: a document keeping the built-in
+// lists writes the same records whichever form it was opened from.
+TEST(ColorXKS, BuiltInListsReadBackWithTheSameRecords)
+{
+    for (CColorList* list : {CColorList::DefaultSpecialFillList(), CColorList::DefaultColorList()}) {
+        SwatchReader reader;
+        ASSERT_TRUE(list->WriteXKS(&reader, nullptr, 0));
+        ASSERT_EQ(reader.Count(), list->GetCount());
+        int i = 0;
+        for (const auto& set : reader.sets) {
+            for (int k = 0; k < set->GetOwnCount(); ++k, ++i) {
+                SCOPED_TRACE(i);
+                const CColorDef* want = list->FindColorAt(i);
+                const CColorDef* got = set->OwnAt(k);
+                EXPECT_TRUE(*got == *want);
+                EXPECT_EQ(got->fill.color.all, want->fill.color.all);
+                EXPECT_EQ(got->hue, want->hue);
+                EXPECT_EQ(got->saturation, want->saturation);
+                EXPECT_EQ(got->lightness, want->lightness);
+            }
+        }
+    }
+}
+
 TEST(ColorXKS, GradientEntriesStopAtFifteen)
 {
     CColorDef def;

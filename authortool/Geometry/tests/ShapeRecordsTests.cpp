@@ -969,3 +969,59 @@ TEST(ShapeRecords, MergedShapesComeBackEqualFromBothForms)
         sameAreas(&back.shape);
     }
 }
+
+namespace {
+
+// Three stripes side by side: the shared sides meet the outline at
+// vertices of three edges.
+struct StripeEdge {
+    SPOINT a, b;
+    uint16_t f0, f1;
+};
+
+std::vector<StripeEdge> StripeEdges()
+{
+    std::vector<StripeEdge> out;
+    const SCOORD h = 100 * kTw;
+    for (uint16_t i = 0; i < 3; ++i) {
+        const SCOORD x0 = i * 40 * kTw, x1 = (i + 1) * 40 * kTw;
+        const uint16_t fill = static_cast<uint16_t>(i + 1);
+        out.push_back({{x0, 0}, {x1, 0}, 0, fill});
+        out.push_back({{x1, h}, {x0, h}, 0, fill});
+        out.push_back({{x1, 0}, {x1, h}, static_cast<uint16_t>(i < 2 ? fill + 1 : 0), fill});
+    }
+    out.push_back({{0, h}, {0, 0}, 0, 1});
+    return out;
+}
+
+} // namespace
+
+// The records follow what the shape holds, not the order its edges were
+// made in: the same stripes built in any order, or read back from what was
+// written, are written as the same bytes.
+TEST(ShapeRecords, TheSameEdgesInAnyOrderAreWrittenAlike)
+{
+    const std::vector<StripeEdge> edges = StripeEdges();
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {2, 5, 0, 9, 3, 8, 1, 6, 4, 7},
+        {5, 2, 8, 0, 3, 6, 9, 1, 4, 7}};
+    SHAPE_FILL fills[3] = {SolidFill(0xff3366cc), SolidFill(0xffffcc33), SolidFill(0xff33aa55)};
+    Bytes first;
+    for (size_t o = 0; o < orders.size(); ++o) {
+        SCOPED_TRACE(o);
+        ShapeHolder h;
+        for (SHAPE_FILL& f : fills)
+            ShapeFindFill(&h.shape, &f);
+        for (size_t i : orders[o])
+            AddEdge(&h.shape, edges[i].a, edges[i].b, 0, edges[i].f0, edges[i].f1);
+        ShapeSortVerticies(&h.shape);
+        ASSERT_EQ(h.shape.nEdges, 10);
+        const Bytes bytes = SaveShape(&h.shape, shapeRecordMaxVersion);
+        if (o == 0)
+            first = bytes;
+        EXPECT_EQ(RecToHex(bytes), RecToHex(first));
+        ShapeHolder back;
+        ASSERT_EQ(RestoreShape(&back.shape, bytes, shapeRecordMaxVersion), 0);
+        EXPECT_EQ(RecToHex(SaveShape(&back.shape, shapeRecordMaxVersion)), RecToHex(bytes)) << "read back";
+    }
+}
