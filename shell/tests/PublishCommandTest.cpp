@@ -45,6 +45,7 @@
 #include "SWFExport/SwfTagCache.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
+#include "testing/Sanitizers.h"
 #include "shell/tests/ComponentsMovie.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -414,10 +415,11 @@ TEST(PublishCommand, AVideoClaimingFramesItDoesNotHoldFailsWithAMessageAndNoMemo
         }
         std::fputs(err.str().c_str(), stderr);
         // A frame table refused for want of space is memory asked for all
-        // the same (the reader gives the item up on the failure).
+        // the same (the reader gives the item up on the failure). The
+        // sanitizers' allocator maps regions of its own as it goes.
         const uint64_t grown = MappedBytes("VmPeak:") - mapped;
         std::fprintf(stderr, "mapped %llu MiB more\n", static_cast<unsigned long long>(grown >> 20));
-        std::_Exit(grown < (uint64_t{64} << 20) ? code : 6);
+        std::_Exit(grown < (uint64_t{64} << 20) || kestotest::UnderSanitizer() ? code : 6);
     };
     EXPECT_EXIT(publishInSmallSpace(), testing::ExitedWithCode(0),
                 "Unable to load library item \"Video\"\\.  Please delete and re-create \\(or re-import\\) this "
