@@ -3,7 +3,7 @@
 #   kesto_library(<name> [AREA <label>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #   kesto_test(<name> [AREA <label>] SOURCES ... [DEPENDS ...])
 #   kesto_test_sources(<test> SOURCES ... [DEPENDS ...])
-#   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [INCLUDES <dir>...] [CORPUS <dir>])
+#   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [INCLUDES <dir>...] [CORPUS <dir>] [PROGRAM <replayer>])
 #   kesto_benchmark(<name> SOURCES ... [DEPENDS ...])
 #   kesto_benchmark_sources(<benchmark> SOURCES ... [DEPENDS ...])
 #   kesto_test_support(<name> SOURCES ... [DEPENDS ...])
@@ -425,13 +425,15 @@ endfunction()
 # target's seed corpus through it as <name>.corpus, so every target keeps
 # building and every seed keeps passing. One program compiles the targets in a
 # few batches and links once, where a program each took 93 compiles and 91
-# links. (A fuzz target linking a library that takes Qt's -fPIC would take the
-# whole program off the shared precompiled header; none does.) DOCUMENT marks
+# links. A fuzz target linking a library that takes Qt's -fPIC would take the
+# whole program off the shared precompiled header: PROGRAM <name> compiles it
+# into a replaying program of that name instead (created by the first target
+# naming it), which replays its corpus the same way. DOCUMENT marks
 # targets whose sources include the whole drawing document (SketchDoc.h): the
 # program takes them last, after every other target's sources, so that they
 # share one batch and the other batches go without the document's headers.
 function(kesto_fuzzer name)
-  cmake_parse_arguments(A "DOCUMENT" "CORPUS;AREA" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "DOCUMENT" "CORPUS;AREA;PROGRAM" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
@@ -452,6 +454,9 @@ function(kesto_fuzzer name)
     return()
   endif()
   set(program kesto_fuzz_replay)
+  if(A_PROGRAM)
+    set(program ${A_PROGRAM})
+  endif()
   if(NOT TARGET ${program})
     add_executable(${program})
     _kesto_kind(${program} fuzz)

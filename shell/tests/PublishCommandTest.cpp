@@ -13,17 +13,21 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <regex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -41,6 +45,7 @@
 #include "SWFExport/SwfTagCache.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
+#include "testing/Sanitizers.h"
 #include "shell/tests/ComponentsMovie.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -328,6 +333,98 @@ TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
         for (const auto& entry : fs::directory_iterator(scratch.path))
             EXPECT_TRUE(entry.path() == out || entry.path() == scratch.path / c.example) << entry.path();
     }
+}
+
+// The address space this process has mapped ("VmSize"), or the most it
+// has had mapped ("VmPeak"), in bytes (0 when unknown).
+uint64_t MappedBytes(const char* field = "VmSize:")
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    return 0;
+}
+
+// A document folder whose embedded video claims a node of 2^31 - 16
+// frames over 8 bytes of data: opened and published as `kestopro --publish`
+// does, in a child given 1 GiB of address space beyond what it has mapped.
+// The item is reported damaged and the movie goes without it; nothing asks
+// for memory for the frames (a table of a packet per claimed frame took
+// 32 GiB).
+TEST(PublishCommand, AVideoClaimingFramesItDoesNotHoldFailsWithAMessageAndNoMemoryForThem)
+{
+    Scratch scratch;
+    ObjectStoreClassInit();
+    const fs::path path = scratch.path / "video" / "video.xks";
+    fs::create_directories(path.parent_path());
+    std::string stream;
+    {
+        CSketchDoc doc(4);
+        ASSERT_TRUE(doc.OnNewDocument());
+        auto* item = new CMediaVideoStream(CMediaVideoStream::kSpark);
+        item->SetLabel(u"Video");
+        for (int i = 0; i < 3; ++i) {
+            const uint8_t frame[] = {0x00, 0x00, 0x84, static_cast<uint8_t>(i << 3), 0x05, 0x00, 0x00, 0x10};
+            ASSERT_TRUE(item->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1,
+                                     i == 0 ? CMediaVideoStream::kKeyFrame : CMediaVideoStream::kNoFlags));
+        }
+        item->width = 32;
+        item->height = 24;
+        item->CreateVideoStream(&doc);
+        stream = item->streamName.ToUtf8();
+        // An instance on the stage's first frame, which the movie takes.
+        CPicLayer* layer = doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+        ASSERT_TRUE(layer);
+        layer->FindFrame(0)->AddChild(item->MakePicObj());
+        doc.SetFolderFormat(true);
+        ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+        doc.OnCloseDocument(true);
+    }
+    // The item's content as stored, its first frame's node now standing for
+    // 0x7FFFFFF0 frames.
+    const fs::path content = path.parent_path() / "bin" / (stream + ".dat");
+    ASSERT_TRUE(fs::is_regular_file(content)) << content;
+    static const char kHostile[] =
+        "030400000000000000000000000000000000000000000000000000000020000000180000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000010000000008000000f0ffff7f0100000001080000000800000001"
+        "000000000000000110000000080000000100000000000000001800000000008400050000100000840805000010000084100500"
+        "001001000000000000000000000000fffeff0000000000";
+    {
+        std::ofstream out(content, std::ios::binary | std::ios::trunc);
+        for (const char* at = kHostile; at[0] && at[1]; at += 2)
+            out.put(static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16)));
+    }
+    const fs::path movie = scratch.path / "video.swf";
+    auto publishInSmallSpace = [&] {
+        // One heap for every thread, so that a thread of the publish maps no
+        // heap of its own (64 MiB each) to count against it.
+        ::mallopt(M_ARENA_MAX, 1);
+        const uint64_t mapped = MappedBytes();
+        const uint64_t limit = mapped + (uint64_t{1} << 30);
+        const struct rlimit space = {limit, limit};
+        if (::setrlimit(RLIMIT_AS, &space) != 0)
+            std::_Exit(3);
+        std::ostringstream err;
+        int code = 4;
+        try {
+            code = kestopro::RunPublishCommand({path.string(), movie.string()}, err);
+        } catch (const std::bad_alloc&) {
+            std::fputs("out of memory\n", stderr);
+            std::_Exit(5);
+        }
+        std::fputs(err.str().c_str(), stderr);
+        // A frame table refused for want of space is memory asked for all
+        // the same (the reader gives the item up on the failure). The
+        // sanitizers' allocator maps regions of its own as it goes.
+        const uint64_t grown = MappedBytes("VmPeak:") - mapped;
+        std::fprintf(stderr, "mapped %llu MiB more\n", static_cast<unsigned long long>(grown >> 20));
+        std::_Exit(grown < (uint64_t{64} << 20) || kestotest::UnderSanitizer() ? code : 6);
+    };
+    EXPECT_EXIT(publishInSmallSpace(), testing::ExitedWithCode(0),
+                "Unable to load library item \"Video\"\\.  Please delete and re-create \\(or re-import\\) this "
+                "item\\.\n(.|\n)*kestopro: published ");
+    EXPECT_TRUE(fs::exists(movie));
 }
 
 #ifdef KESTO_PROGRAM

@@ -1,8 +1,8 @@
 // The content of a media item as a document keeps it: the input stands for
 // the media stream of a binary document or for the media file a document
 // folder names (see MediaTemplate_p.h). The first byte chooses the item's
-// kind (its remainder by 3: bitmap, sound, embedded video) and the form
-// (bit 4: the folder), the rest is the content. The document is opened as
+// kind (the remainder by 3 of its low four bits: bitmap, sound, embedded
+// video) and the form (bit 4: the folder), the rest is the content. The document is opened as
 // File > Open does, every media item's content is loaded and let go, and
 // the document closed. Nothing may crash or leak.
 #include <cstddef>
@@ -45,7 +45,7 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_media_content_fuzzer)(const uint8_t* data, 
     namespace fs = std::filesystem;
     if (size == 0 || size > (1u << 20))
         return 0;
-    const int kind = data[0] % fuzzmedia::kKinds;
+    const int kind = (data[0] & 0x0F) % fuzzmedia::kKinds;
     const bool folder = (data[0] & 0x10) != 0;
     const fuzzmedia::Template& t = fuzzmedia::TemplateOf(kind);
     if (t.stream.empty())

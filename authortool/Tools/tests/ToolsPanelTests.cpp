@@ -608,6 +608,9 @@ TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNon
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+
+#include "nubraui/drawbot/Drawbot.h"
 
 namespace {
 
@@ -651,6 +654,70 @@ TEST(ToolsPanelTool, CustomIconsAreRegularImageFilesOfAtMostOneMebibyte)
         EXPECT_EQ(picture->name, c.picture);
         EXPECT_EQ(tool.GetCustomToolImage(0, c.scale), picture) << "kept once loaded";
     }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Reads the pictures whose bytes end in "picture"; anything else is none.
+struct ToolsPanelIconReader : nubraui::drawbot::DrawSupplier {
+    struct Picture : nubraui::drawbot::BufferImage {
+        int32_t Width() const override { return 1; }
+        int32_t Height() const override { return 1; }
+        int32_t RowBytes() const override { return 4; }
+        const uint8_t* Data() const override { return pixel; }
+        uint8_t pixel[4] = {};
+    };
+    nubraui::drawbot::BufferImageP NewBufferImage(int32_t, int32_t, int32_t, int, uint8_t*,
+                                                  nubraui::drawbot::DataDeleter) override
+    {
+        return nullptr;
+    }
+    nubraui::drawbot::BufferImageP DecodeImage(const uint8_t* bytes, size_t size) override
+    {
+        ++reads;
+        const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+        return text.ends_with("picture") ? std::make_shared<Picture>() : nullptr;
+    }
+    int reads = 0;
+};
+
+} // namespace
+
+// An icon file the application cannot read as a picture (cut short, or
+// claiming more pixels than an icon may have) is no icon, though it starts
+// as an image file does: the named icon shows instead. It is read once.
+TEST(ToolsPanelTool, CustomIconsAreFilesTheApplicationReadsAsPictures)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kesto_tools_panel_icon_reads";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+    WriteToolsPanelTestFile(dir / "good.png", png + "picture");
+    WriteToolsPanelTestFile(dir / "cut.png", png + "pic");
+    WriteToolsPanelTestFile(dir / "good.jpg", "\xFF\xD8\xFFpicture");
+    WriteToolsPanelTestFile(dir / "text.png", "a picture");
+    struct Case {
+        const char* file;
+        bool picture;
+        int reads;  // by the application's reader
+    };
+    const Case cases[] = {{"good.png", true, 1}, {"cut.png", false, 1}, {"good.jpg", true, 1}, {"text.png", false, 0}};
+    ToolsPanelIconReader reader;
+    nubraui::drawbot::DrawSupplier* const before = nubraui::drawbot::GetDrawSupplier();
+    nubraui::drawbot::SetDrawSupplier(&reader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reader.reads = 0;
+        Tool tool(-5, u"Script", "Select", 4);
+        tool.SetCustomIconPath(revozodod::utility::UTF8to16((dir / c.file).string()));
+        const nubraui::controls::UI_PictureP picture = tool.GetCustomToolImage(0, 1);
+        EXPECT_EQ(picture != nullptr, c.picture);
+        if (picture)
+            EXPECT_EQ(tool.GetCustomToolImage(0, 1), picture);
+        EXPECT_EQ(reader.reads, c.reads);
+    }
+    nubraui::drawbot::SetDrawSupplier(before);
     std::filesystem::remove_all(dir);
 }
 

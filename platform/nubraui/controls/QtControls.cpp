@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/ColorControls.h"
+#include "nubraui/drawbot/EncodedImage.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Slider.h"
 #include "nubraui/controls/ScreenAccess.h"
@@ -529,7 +530,7 @@ protected:
         QPixmap pixmap;
         if (const std::shared_ptr<UI_PicturePopup>& options = search.GetOptionPopup())
             if (UI_PictureP picture = options->GetCurrentPicture(); picture && picture->bytes)
-                pixmap.loadFromData(picture->bytes->data(), static_cast<unsigned>(picture->bytes->size()));
+                pixmap = QPixmap::fromImage(drawbot::ReadEncodedImage(picture->bytes->data(), picture->bytes->size()));
         if (!pixmap.isNull())
             return QIcon(pixmap);
         const qreal ratio = devicePixelRatioF();
@@ -1332,8 +1333,9 @@ void PresentPictureMenu(UI_PicturePopup& popup)
         QAction* action = menu.addAction(ToQ(items[i]));
         // Each item with its own picture (a popup of icons).
         if (UI_PictureP picture = popup.GetItemPicture(i, ratio); picture && picture->bytes) {
-            QPixmap pixmap;
-            if (pixmap.loadFromData(picture->bytes->data(), static_cast<unsigned>(picture->bytes->size()))) {
+            QPixmap pixmap =
+                QPixmap::fromImage(drawbot::ReadEncodedImage(picture->bytes->data(), picture->bytes->size()));
+            if (!pixmap.isNull()) {
                 pixmap.setDevicePixelRatio(ratio);
                 action->setIcon(QIcon(pixmap));
             }

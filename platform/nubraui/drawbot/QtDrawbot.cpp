@@ -1,4 +1,5 @@
 #include "nubraui/drawbot/QtDrawbot.h"
+#include "nubraui/drawbot/EncodedImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -166,7 +167,7 @@ void QtDrawbot::DrawEncodedImage(const uint8_t* bytes, size_t size, double scale
 {
     if (!m_painter || !bytes || size == 0)
         return;
-    QImage image = QImage::fromData(bytes, static_cast<int>(size));
+    const QImage image = ReadEncodedImage(bytes, size);
     if (image.isNull())
         return;
     const double s = scale > 0 ? scale : 1.0;
@@ -261,9 +262,7 @@ BufferImageP QtDrawSupplier::NewBufferImage(int32_t width, int32_t height, int32
 
 BufferImageP QtDrawSupplier::DecodeImage(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return nullptr;
-    const QImage read = QImage::fromData(bytes, static_cast<int>(size));
+    const QImage read = ReadEncodedImage(bytes, size);
     if (read.isNull())
         return nullptr;
     const QImage pixels = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "nubraui/drawbot/QtDrawbot.h"
+#include "nubraui/drawbot/EncodedImage.h"
 
 namespace {
 
@@ -114,6 +116,79 @@ TEST(QtDrawbot, EncodedPicturesAreReadIntoPremultipliedImages)
     const uint8_t text[] = "not a picture";
     EXPECT_FALSE(supplier.DecodeImage(text, sizeof text));
     EXPECT_FALSE(supplier.DecodeImage(nullptr, 0));
+}
+
+namespace {
+
+QByteArray EncodedPicture(int width, int height, const char* format)
+{
+    QImage drawn(width, height, QImage::Format_RGB32);
+    drawn.fill(QColor(20, 120, 220));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    drawn.save(&buffer, format);
+    return bytes;
+}
+
+// The PNG with its header claiming another size (its checksum mended).
+QByteArray ClaimingSize(QByteArray png, uint32_t width, uint32_t height)
+{
+    auto put = [&](int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<uint8_t>(png[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
+} // namespace
+
+// Only PNG and JPEG files are read, whole, and of at most the side an icon
+// may have: the size a file claims is refused before its pixels are decoded.
+TEST(QtDrawbot, EncodedPicturesAreIconsOfPngOrJpegFiles)
+{
+    const QByteArray png = EncodedPicture(6, 4, "PNG");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int width;  // 0: no picture
+    };
+    const Case cases[] = {
+        {"a PNG file", png, 6},
+        {"a JPEG file", EncodedPicture(6, 4, "JPEG"), 6},
+        {"the widest icon", EncodedPicture(kMaxEncodedImageSide, 1, "PNG"), kMaxEncodedImageSide},
+        {"wider than an icon", EncodedPicture(kMaxEncodedImageSide + 1, 1, "PNG"), 0},
+        {"taller than an icon", EncodedPicture(1, kMaxEncodedImageSide + 1, "PNG"), 0},
+        {"a header claiming 60000 pixels a side", ClaimingSize(png, 60000, 60000), 0},
+        {"a header claiming no pixels", ClaimingSize(png, 0, 4), 0},
+        {"a PNG cut short", png.left(png.size() - 20), 0},
+        {"a PNG signature over text", QByteArray("\x89PNG\r\n\x1a\nrest", 12), 0},
+        {"a BMP file", EncodedPicture(6, 4, "BMP"), 0},
+        {"a GIF file", QByteArray::fromHex("47494638396101000100800000000000ffffff21f904010000000"
+                                           "02c00000000010001000002024401003b"), 0},
+    };
+    QtDrawSupplier supplier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.constData());
+        const auto size = static_cast<size_t>(c.bytes.size());
+        const QImage read = ReadEncodedImage(bytes, size);
+        EXPECT_EQ(read.width(), c.width);
+        BufferImageP image = supplier.DecodeImage(bytes, size);
+        EXPECT_EQ(image != nullptr, c.width != 0);
+        if (image)
+            EXPECT_EQ(image->Width(), c.width);
+    }
 }
 
 TEST(QtDrawbot, ImagesTakeAnOpacityAndEllipsesAreOutlines)

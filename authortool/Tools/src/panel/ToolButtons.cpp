@@ -59,6 +59,11 @@ UI_PictureP ReadIconFile(const std::filesystem::path& path)
         return nullptr;
     if (!LooksLikeImage(*bytes))
         return nullptr;
+    // Decoded once as the application's supplier reads pictures: a file it
+    // cannot read (cut short, or claiming more pixels than it may) is none.
+    if (nubraui::drawbot::DrawSupplier* supplier = nubraui::drawbot::GetDrawSupplier())
+        if (!supplier->DecodeImage(bytes->data(), bytes->size()))
+            return nullptr;
     auto picture = std::make_shared<UI_Picture>();
     picture->name = path.filename().string();
     picture->bytes = std::move(bytes);
