@@ -1,6 +1,7 @@
 // Document methods for scenes: the scene pages of the document's page list
 // (pages in the trash are no scenes). Scene names are told apart with the
 // letters A to Z taken as a to z.
+#include "AppFramework/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
@@ -44,10 +45,20 @@ bool IsScene(CDocumentPage* page)
 // A scene (or, with `trashToo`, any page) already named `name`.
 bool NameTaken(CSketchDoc* doc, const CString& name, bool trashToo)
 {
+    if (!trashToo)
+        return kestoauth::SceneModel::FindDocPage(doc, name) != nullptr;
     for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
-        if ((trashToo || IsScene(page)) && SameSceneName(page->GetName(), name))
+        if (SameSceneName(page->GetName(), name))
             return true;
     return false;
+}
+
+// The scene edits of the Scene panel, on the script's view.
+kestoauth::SceneModel ModelOf(CSketchView* view)
+{
+    kestoauth::SceneModel model;
+    model.SetSketchView(view);
+    return model;
 }
 
 // The document behind the object, when it has scenes; a document of
@@ -95,9 +106,9 @@ CString CopyName(CSketchDoc* doc, const CString& name)
 int HighestScenePosition(CSketchDoc* doc)
 {
     int n = -1;
-    for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
-        if (IsScene(page))
-            ++n;
+    for (CDocumentPage* page = kestoauth::SceneModel::FirstDocPage(doc); page;
+         page = kestoauth::SceneModel::NextDocPage(page))
+        ++n;
     return n;
 }
 
@@ -117,7 +128,7 @@ bool AddNewScene(ScriptCall& call)
     if (!name.IsEmpty() && NameTaken(doc, name, false))
         return Refused(call);
     CDocumentPage* current = view->GetPage();
-    view->OnPageAddpage();
+    ModelOf(view).AddScene();
     CDocumentPage* added = current->GetNextPage();
     if (!added || added == current)
         return Refused(call);
@@ -146,7 +157,7 @@ bool DeleteScene(ScriptCall& call)
         fallback = fallback->GetNextPage();
     if (!fallback)
         return Refused(call);
-    doc->DeletePage(current);
+    ModelOf(view).DeleteScene(current);
     call.args.rval().setBoolean(!IsScene(current));
     return true;
 }
