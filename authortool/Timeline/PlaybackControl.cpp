@@ -1,12 +1,64 @@
 #include "Timeline/PlaybackControl.h"
 
 #include "AppFramework/SketchView.h"
+#include "Timeline/TimelinePanelChildren.h"
 #include "Timeline/TrackControl.h"
+#include "Utility/Localizer.h"
 
 namespace tarvel {
 
 const char* const PlaybackControl::kButtonIDs[kButtonCount] = {"PlaybackStop", "PlaybackFirst", "PlaybackBack",
                                                                "PlaybackPlay", "PlaybackNext",  "PlaybackLast"};
+
+namespace {
+
+constexpr float kToolTipWidth = 400;
+
+} // namespace
+
+PlaybackControl::PlaybackControl()
+{
+    ListenTo(kestopro::messaging::GetViewPlayMessageBroadcaster());
+}
+
+PlaybackControl::~PlaybackControl()
+{
+    StopListeningTo(kestopro::messaging::GetViewPlayMessageBroadcaster());
+}
+
+void PlaybackControl::ListenToMessage(const kestopro::messaging::ViewPlayMessage& message)
+{
+    if (message.state == kestopro::messaging::ViewPlayMessage::kStarted)
+        SetPlayControlToPause();
+    else
+        SetPlayControlToPlay();
+}
+
+void PlaybackControl::SetPlayControlToPause()
+{
+    auto* play = mButtons[kPlay];
+    if (!play)
+        return;
+    if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
+        kesto->SetPictureButtonImage("Pause", kesto->GetIconSize());
+    if (auto* timeline = dynamic_cast<TimelineButton*>(play))
+        timeline->SetSign(TimelineButton::kPause);
+    play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/pause/tooltip=Pause"), kToolTipWidth);
+    play->Redraw();
+}
+
+void PlaybackControl::SetPlayControlToPlay()
+{
+    auto* play = mButtons[kPlay];
+    if (!play)
+        return;
+    if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
+        kesto->SetPictureButtonImage("Play", kesto->GetIconSize());
+    if (auto* timeline = dynamic_cast<TimelineButton*>(play))
+        timeline->SetSign(TimelineButton::kPlay);
+    play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/play/tooltip=Play"), kToolTipWidth);
+    play->Redraw();
+}
 
 void PlaybackControl::InitControls(const TimelineNodes& nodes, TarvelTrackControl* control)
 {

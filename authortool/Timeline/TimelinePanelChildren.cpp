@@ -114,6 +114,10 @@ void TimelineButton::UI_Draw(Drawbot& d)
     case kStop:
         d.FillRect({cx - 4, cy - 4, cx + 4, cy + 4}, ink);
         break;
+    case kPause:
+        d.FillRect({cx - 4, cy - 4, cx - 1, cy + 4}, ink);
+        d.FillRect({cx + 1, cy - 4, cx + 4, cy + 4}, ink);
+        break;
     case kFirst:
     case kBack:
     case kPlay:
