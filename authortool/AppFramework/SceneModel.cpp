@@ -31,7 +31,7 @@ char16_t FoldAsciiLetter(char16_t c)
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-bool SameSceneName(const std::u16string& x, const std::u16string& y)
+bool NamesMatch(const std::u16string& x, const std::u16string& y)
 {
     if (x.size() != y.size())
         return false;
@@ -145,10 +145,15 @@ CDocumentPage* SceneModel::PrevDocPage(CSketchDoc* doc, CDocumentPage* page)
     return page;
 }
 
+bool SceneModel::SameSceneName(const CString& a, const CString& b)
+{
+    return NamesMatch(a.Str(), b.Str());
+}
+
 CDocumentPage* SceneModel::FindDocPage(CSketchDoc* doc, const CString& name)
 {
     for (CDocumentPage* scene = FirstDocPage(doc); scene; scene = NextDocPage(scene))
-        if (SameSceneName(scene->GetName().Str(), name.Str()))
+        if (NamesMatch(scene->GetName().Str(), name.Str()))
             return scene;
     return nullptr;
 }

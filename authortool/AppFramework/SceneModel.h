@@ -35,7 +35,10 @@ public:
     static CDocumentPage* NextDocPage(CDocumentPage* page);
     // The scene before the page; for a null page the last scene.
     static CDocumentPage* PrevDocPage(CSketchDoc* doc, CDocumentPage* page);
-    // The first scene with this name, the letters A to Z matching a to z.
+    // Scene names match with the letters A to Z taken as a to z; every other
+    // code unit matches only itself.
+    static bool SameSceneName(const CString& a, const CString& b);
+    // The first scene with this name (as SameSceneName compares).
     static CDocumentPage* FindDocPage(CSketchDoc* doc, const CString& name);
     // From `start` on (trashed pages too), the first page whose storage name
     // is the text; `start` itself when none is.

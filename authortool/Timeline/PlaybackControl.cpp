@@ -1,7 +1,7 @@
 #include "Timeline/PlaybackControl.h"
 
 #include "AppFramework/SketchView.h"
-#include "Timeline/TimelinePanelChildren.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/Localizer.h"
 
@@ -41,8 +41,6 @@ void PlaybackControl::SetPlayControlToPause()
         return;
     if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
         kesto->SetPictureButtonImage("Pause", kesto->GetIconSize());
-    if (auto* timeline = dynamic_cast<TimelineButton*>(play))
-        timeline->SetSign(TimelineButton::kPause);
     play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/pause/tooltip=Pause"), kToolTipWidth);
     play->Redraw();
 }
@@ -54,8 +52,6 @@ void PlaybackControl::SetPlayControlToPlay()
         return;
     if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
         kesto->SetPictureButtonImage("Play", kesto->GetIconSize());
-    if (auto* timeline = dynamic_cast<TimelineButton*>(play))
-        timeline->SetSign(TimelineButton::kPlay);
     play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/play/tooltip=Play"), kToolTipWidth);
     play->Redraw();
 }

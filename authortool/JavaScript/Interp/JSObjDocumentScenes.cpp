@@ -20,22 +20,7 @@ using JSUtility::ReadArgs;
 // Copies of a scene stop looking for a free name here.
 constexpr int kMaxCopyNumber = 999;
 
-char16_t FoldAsciiLetter(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool SameSceneName(const CString& a, const CString& b)
-{
-    const std::u16string& x = a.Str();
-    const std::u16string& y = b.Str();
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (FoldAsciiLetter(x[i]) != FoldAsciiLetter(y[i]))
-            return false;
-    return true;
-}
+using kestoauth::SceneModel;
 
 bool IsScene(CDocumentPage* page)
 {
@@ -48,7 +33,7 @@ bool NameTaken(CSketchDoc* doc, const CString& name, bool trashToo)
     if (!trashToo)
         return kestoauth::SceneModel::FindDocPage(doc, name) != nullptr;
     for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
-        if (SameSceneName(page->GetName(), name))
+        if (SceneModel::SameSceneName(page->GetName(), name))
             return true;
     return false;
 }
@@ -93,7 +78,7 @@ CString CopyName(CSketchDoc* doc, const CString& name)
     for (int i = 0; i <= kMaxCopyNumber; ++i) {
         bool taken = false;
         for (CDocumentPage* page = doc->GetFirstPage(); page && !taken; page = page->GetNextPage())
-            taken = SameSceneName(page->GetName(), candidate);
+            taken = SceneModel::SameSceneName(page->GetName(), candidate);
         if (!taken)
             break;
         candidate = i == 0 ? base

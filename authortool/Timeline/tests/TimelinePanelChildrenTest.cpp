@@ -950,16 +950,13 @@ TEST_F(TimelineChildrenTest, PlayShowsPauseWhileAnyViewPlaysAndPlayAgainOnceItSt
     auto* play = dynamic_cast<tarvel::TimelineButton*>(playback->GetButton(PlaybackControl::kPlay));
     ASSERT_TRUE(play);
     auto shows = [&] { return play->GetImageBaseName() + "/" + CString(play->GetToolTip().c_str()).ToUtf8(); };
-    EXPECT_EQ(play->GetSign(), tarvel::TimelineButton::kPlay);
 
     // Another stage view than this timeline's starts and stops.
     km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStarted});
     EXPECT_EQ(shows(), "Pause/Pause");
-    EXPECT_EQ(play->GetSign(), tarvel::TimelineButton::kPause);
     EXPECT_EQ(play->GetToolTipWidth(), 400);
     km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStopped});
     EXPECT_EQ(shows(), "Play/Play");
-    EXPECT_EQ(play->GetSign(), tarvel::TimelineButton::kPlay);
 
     // The button itself: Play plays (Pause shown), Play again stops, and a
     // step while playing stops before it steps.
