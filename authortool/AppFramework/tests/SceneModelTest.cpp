@@ -12,6 +12,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "SceneDocument.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PageClipboard.h"
 #include "XKS/XKSClipboardUtilities.h"
@@ -42,43 +43,16 @@ private:
     kestoprocore::alerts::AlertHandler* m_previous;
 };
 
-// The fixture's scene ("Scene 1") and the scenes a test adds, with a model
-// on its view.
-struct SceneDoc {
-    StageDocument d;
-    std::vector<CDocumentPage*> made;
-    TestSketchView view;
+// The scene document with a model on its view.
+struct SceneDoc : SceneDocument {
     SceneModel model;
 
     SceneDoc()
     {
-        d.scene.SetLabel(u"Scene 1");
         view.SetPage(&d.scene);
         model.SetSketchView(&view);
     }
-    ~SceneDoc()
-    {
-        view.SetPage(&d.scene);
-        d.doc.FreeTransactions(0);
-        for (CDocumentPage* page : made) {
-            page->Orphan();
-            delete page;
-        }
-    }
-    CDocumentPage* Add(const char16_t* name, bool trashed = false)
-    {
-        auto* page = new CDocumentPage(&d.doc);
-        page->Create(&d.doc, false);
-        page->SetLabel(name);
-        CDocumentPage* last = d.doc.GetFirstPage();
-        while (last->GetNextPage())
-            last = last->GetNextPage();
-        d.doc.AddPage(page, last);
-        if (trashed)
-            page->SetParentIDDirect(kTrashFolderID);
-        made.push_back(page);
-        return page;
-    }
+    CDocumentPage* Add(const char16_t* name, bool trashed = false) { return AddScene(name, trashed); }
     // The scene names in play order.
     std::string Order() const
     {
