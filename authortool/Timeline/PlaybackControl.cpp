@@ -36,23 +36,22 @@ void PlaybackControl::ListenToMessage(const kestopro::messaging::ViewPlayMessage
 
 void PlaybackControl::SetPlayControlToPause()
 {
-    auto* play = mButtons[kPlay];
-    if (!play)
-        return;
-    if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
-        kesto->SetPictureButtonImage("Pause", kesto->GetIconSize());
-    play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/pause/tooltip=Pause"), kToolTipWidth);
-    play->Redraw();
+    ShowOnPlayButton("Pause", "$$$/VCRPanel/pause/tooltip=Pause");
 }
 
 void PlaybackControl::SetPlayControlToPlay()
+{
+    ShowOnPlayButton("Play", "$$$/VCRPanel/play/tooltip=Play");
+}
+
+void PlaybackControl::ShowOnPlayButton(const char* icon, const char* toolTipKey)
 {
     auto* play = mButtons[kPlay];
     if (!play)
         return;
     if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
-        kesto->SetPictureButtonImage("Play", kesto->GetIconSize());
-    play->SetToolTip(LoadLocalizedText("$$$/VCRPanel/play/tooltip=Play"), kToolTipWidth);
+        kesto->SetPictureButtonImage(icon, kesto->GetIconSize());
+    play->SetToolTip(LoadLocalizedText(toolTipKey), kToolTipWidth);
     play->Redraw();
 }
 

@@ -42,6 +42,9 @@ public:
     void SetPlayControlToPlay();
 
 private:
+    // The Play button's picture and tool tip (nothing without the button).
+    void ShowOnPlayButton(const char* icon, const char* toolTipKey);
+
     nubraui::controls::UI_PictureButton* mButtons[kButtonCount] = {};
     TarvelTrackControl* mControl = nullptr;
 };
