@@ -1,12 +1,59 @@
 #include "Timeline/PlaybackControl.h"
 
 #include "AppFramework/SketchView.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Timeline/TrackControl.h"
+#include "Utility/Localizer.h"
 
 namespace tarvel {
 
 const char* const PlaybackControl::kButtonIDs[kButtonCount] = {"PlaybackStop", "PlaybackFirst", "PlaybackBack",
                                                                "PlaybackPlay", "PlaybackNext",  "PlaybackLast"};
+
+namespace {
+
+constexpr float kToolTipWidth = 400;
+
+} // namespace
+
+PlaybackControl::PlaybackControl()
+{
+    ListenTo(kestopro::messaging::GetViewPlayMessageBroadcaster());
+}
+
+PlaybackControl::~PlaybackControl()
+{
+    StopListeningTo(kestopro::messaging::GetViewPlayMessageBroadcaster());
+}
+
+void PlaybackControl::ListenToMessage(const kestopro::messaging::ViewPlayMessage& message)
+{
+    if (message.state == kestopro::messaging::ViewPlayMessage::kStarted)
+        SetPlayControlToPause();
+    else
+        SetPlayControlToPlay();
+}
+
+void PlaybackControl::SetPlayControlToPause()
+{
+    ShowOnPlayButton("Pause", "$$$/VCRPanel/pause/tooltip=Pause");
+}
+
+void PlaybackControl::SetPlayControlToPlay()
+{
+    ShowOnPlayButton("Play", "$$$/VCRPanel/play/tooltip=Play");
+}
+
+void PlaybackControl::ShowOnPlayButton(const char* icon, const char* toolTipKey)
+{
+    auto* play = mButtons[kPlay];
+    if (!play)
+        return;
+    if (auto* kesto = dynamic_cast<UI_PictureButton_Kesto*>(play))
+        kesto->SetPictureButtonImage(icon, kesto->GetIconSize());
+    play->SetToolTip(LoadLocalizedText(toolTipKey), kToolTipWidth);
+    play->Redraw();
+}
 
 void PlaybackControl::InitControls(const TimelineNodes& nodes, TarvelTrackControl* control)
 {

@@ -40,7 +40,9 @@ void TimelineButton::UI_Draw(Drawbot& d)
     const float cx = std::floor(f.width * 0.5f), cy = std::floor(f.height * 0.5f);
     d.SaveState();
     d.SetAntialias(true);
-    switch (m_sign) {
+    // The play button that has been switched to its Pause picture.
+    const Sign sign = m_sign == kPlay && GetImageBaseName() == "Pause" ? kPause : m_sign;
+    switch (sign) {
     case kNoSign:
         break;
     case kEye: {
@@ -113,6 +115,10 @@ void TimelineButton::UI_Draw(Drawbot& d)
     }
     case kStop:
         d.FillRect({cx - 4, cy - 4, cx + 4, cy + 4}, ink);
+        break;
+    case kPause:
+        d.FillRect({cx - 4, cy - 4, cx - 1, cy + 4}, ink);
+        d.FillRect({cx + 1, cy - 4, cx + 4, cy + 4}, ink);
         break;
     case kFirst:
     case kBack:

@@ -366,6 +366,21 @@ TEST(SketchViewPlayback, LoopingLoopRangesAndAllScenes)
         EXPECT_TRUE(s.view.Playing());
         EXPECT_EQ(clock.events, (std::vector<std::string>{"layerChanged", "frameChanged"}));
         EXPECT_TRUE(s.view.StepBackEnabled());
+        // Going to the first frame stops playback before the scene changes.
+        struct StopWitness : orrin::messaging::Listener<const km::ViewPlayMessage&> {
+            explicit StopWitness(CSketchView& v) : view(v) { ListenTo(km::GetViewPlayMessageBroadcaster()); }
+            void ListenToMessage(const km::ViewPlayMessage& m) override
+            {
+                if (m.state == km::ViewPlayMessage::kStopped)
+                    pageAtStop = view.GetPage();
+            }
+            CSketchView& view;
+            CDocumentPage* pageAtStop = nullptr;
+        } witness(s.view);
+        s.view.OnVCRRewind();
+        EXPECT_FALSE(s.view.Playing());
+        EXPECT_EQ(witness.pageAtStop, &second);
+        EXPECT_EQ(s.view.GetPage(), &s.d.scene);
         s.view.Stop();
         s.view.SetPage(&s.d.scene);
         second.FreeContents();

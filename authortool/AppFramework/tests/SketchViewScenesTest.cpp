@@ -16,6 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Geometry/ShapeSelect.h"
+#include "SceneDocument.h"
 #include "SketchViewFixture.h"
 #include "orrin/Menus.h"
 
@@ -23,37 +24,8 @@ namespace {
 
 using namespace sketchviewtest;
 
-// The fixture's scene ("Scene 1") and the pages a test adds; every page
-// added is taken apart again at the end.
-struct ScenesDoc {
-    StageDocument d;
-    std::vector<CDocumentPage*> made;
-    TestSketchView view;
-
-    ScenesDoc() { d.scene.SetLabel(u"Scene 1"); }
-    ~ScenesDoc()
-    {
-        view.SetPage(&d.scene);
-        d.doc.FreeTransactions(0);
-        for (CDocumentPage* page : made) {
-            page->Orphan();
-            delete page;
-        }
-    }
-    CDocumentPage* AddScene(const char16_t* name, bool trashed = false)
-    {
-        auto* page = new CDocumentPage(&d.doc);
-        page->Create(&d.doc, false);
-        page->SetLabel(name);
-        CDocumentPage* last = d.doc.GetFirstPage();
-        while (last->GetNextPage())
-            last = last->GetNextPage();
-        d.doc.AddPage(page, last);
-        if (trashed)
-            page->SetParentIDDirect(kTrashFolderID);
-        made.push_back(page);
-        return page;
-    }
+// The scene document with the symbols a test adds.
+struct ScenesDoc : SceneDocument {
     CDocumentPage* AddSymbol(const char16_t* name)
     {
         auto* page = new CDocumentPage(&d.doc);

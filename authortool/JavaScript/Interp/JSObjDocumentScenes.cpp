@@ -1,6 +1,7 @@
 // Document methods for scenes: the scene pages of the document's page list
 // (pages in the trash are no scenes). Scene names are told apart with the
 // letters A to Z taken as a to z.
+#include "AppFramework/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
@@ -19,22 +20,7 @@ using JSUtility::ReadArgs;
 // Copies of a scene stop looking for a free name here.
 constexpr int kMaxCopyNumber = 999;
 
-char16_t FoldAsciiLetter(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool SameSceneName(const CString& a, const CString& b)
-{
-    const std::u16string& x = a.Str();
-    const std::u16string& y = b.Str();
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (FoldAsciiLetter(x[i]) != FoldAsciiLetter(y[i]))
-            return false;
-    return true;
-}
+using kestoauth::SceneModel;
 
 bool IsScene(CDocumentPage* page)
 {
@@ -44,10 +30,20 @@ bool IsScene(CDocumentPage* page)
 // A scene (or, with `trashToo`, any page) already named `name`.
 bool NameTaken(CSketchDoc* doc, const CString& name, bool trashToo)
 {
+    if (!trashToo)
+        return kestoauth::SceneModel::FindDocPage(doc, name) != nullptr;
     for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
-        if ((trashToo || IsScene(page)) && SameSceneName(page->GetName(), name))
+        if (SceneModel::SameSceneName(page->GetName(), name))
             return true;
     return false;
+}
+
+// The scene edits of the Scene panel, on the script's view.
+kestoauth::SceneModel ModelOf(CSketchView* view)
+{
+    kestoauth::SceneModel model;
+    model.SetSketchView(view);
+    return model;
 }
 
 // The document behind the object, when it has scenes; a document of
@@ -82,7 +78,7 @@ CString CopyName(CSketchDoc* doc, const CString& name)
     for (int i = 0; i <= kMaxCopyNumber; ++i) {
         bool taken = false;
         for (CDocumentPage* page = doc->GetFirstPage(); page && !taken; page = page->GetNextPage())
-            taken = SameSceneName(page->GetName(), candidate);
+            taken = SceneModel::SameSceneName(page->GetName(), candidate);
         if (!taken)
             break;
         candidate = i == 0 ? base
@@ -95,9 +91,9 @@ CString CopyName(CSketchDoc* doc, const CString& name)
 int HighestScenePosition(CSketchDoc* doc)
 {
     int n = -1;
-    for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
-        if (IsScene(page))
-            ++n;
+    for (CDocumentPage* page = kestoauth::SceneModel::FirstDocPage(doc); page;
+         page = kestoauth::SceneModel::NextDocPage(page))
+        ++n;
     return n;
 }
 
@@ -117,7 +113,7 @@ bool AddNewScene(ScriptCall& call)
     if (!name.IsEmpty() && NameTaken(doc, name, false))
         return Refused(call);
     CDocumentPage* current = view->GetPage();
-    view->OnPageAddpage();
+    ModelOf(view).AddScene();
     CDocumentPage* added = current->GetNextPage();
     if (!added || added == current)
         return Refused(call);
@@ -146,7 +142,7 @@ bool DeleteScene(ScriptCall& call)
         fallback = fallback->GetNextPage();
     if (!fallback)
         return Refused(call);
-    doc->DeletePage(current);
+    ModelOf(view).DeleteScene(current);
     call.args.rval().setBoolean(!IsScene(current));
     return true;
 }

@@ -25,6 +25,7 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/PlaybackControl.h"
+#include "Timeline/TimelinePanelChildren.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/ui/Input.h"
@@ -939,6 +940,39 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
 } // namespace
 
 namespace {
+
+TEST_F(TimelineChildrenTest, PlayShowsPauseWhileAnyViewPlaysAndPlayAgainOnceItStops)
+{
+    using tarvel::PlaybackControl;
+    namespace km = kestopro::messaging;
+    auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
+    ASSERT_TRUE(playback);
+    auto* play = dynamic_cast<tarvel::TimelineButton*>(playback->GetButton(PlaybackControl::kPlay));
+    ASSERT_TRUE(play);
+    auto shows = [&] { return play->GetImageBaseName() + "/" + CString(play->GetToolTip().c_str()).ToUtf8(); };
+
+    // Another stage view than this timeline's starts and stops.
+    km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStarted});
+    EXPECT_EQ(shows(), "Pause/Pause");
+    EXPECT_EQ(play->GetToolTipWidth(), 400);
+    km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStopped});
+    EXPECT_EQ(shows(), "Play/Play");
+
+    // The button itself: Play plays (Pause shown), Play again stops, and a
+    // step while playing stops before it steps.
+    play->Click();
+    ASSERT_TRUE(view.Playing());
+    EXPECT_EQ(shows(), "Pause/Pause");
+    play->Click();
+    EXPECT_FALSE(view.Playing());
+    EXPECT_EQ(shows(), "Play/Play");
+    const int frame = view.ActiveFrame();
+    play->Click();
+    playback->GetButton(PlaybackControl::kNext)->Click();
+    EXPECT_FALSE(view.Playing());
+    EXPECT_EQ(shows(), "Play/Play");
+    EXPECT_EQ(view.ActiveFrame(), frame + 1);
+}
 
 TEST_F(TimelineDragTest, OnionMarkersFollowThePointerAndAnEndMarkerOnFrameZeroLandsOnOne)
 {
