@@ -302,7 +302,13 @@ TEST(FileCompareTest, SymbolCachesCompareByName)
         else
             EXPECT_EQ(failure, "no failure") << row.what;
     }
-    // Two caches that both fail to read do not match.
+    // Two caches that both fail to read do not match: cut inside the
+    // references, a name has no list; damaged alike before the names,
+    // nothing differs but neither was read.
+    const File cut = write("cut", origBytes.substr(0, origBytes.size() - 1));
+    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(cut, write("copy", origBytes.substr(0, origBytes.size() - 1))); })
+                  .rfind("myIter2 != m_map.end() : Diffing ", 0),
+              0u);
     const File bad = write("bad", "damaged");
     EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(bad, write("copy", "damaged")); })
                   .rfind("origRead && copyRead : Diffing ", 0),
