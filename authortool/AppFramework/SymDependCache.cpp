@@ -49,12 +49,12 @@ bool CSymDependCache::CanBeEntry(CLibraryItem* item)
 void CSymDependCache::AddEntry(CLibraryItem* item)
 {
     if (CanBeEntry(item))
-        m_entries.try_emplace(item);
+        m_map.try_emplace(item);
 }
 
 void CSymDependCache::Empty()
 {
-    m_entries.clear();
+    m_map.clear();
     m_rebuildNeeded = true;
 }
 
@@ -71,19 +71,19 @@ void CSymDependCache::AddSymbolReference(CLibraryItem* item)
         m_recorded.push_back(item);
     if (!m_current || !CanBeEntry(item))
         return;
-    std::vector<CLibraryItem*>& list = m_entries[item];
+    std::vector<CLibraryItem*>& list = m_map[item];
     if (std::find(list.begin(), list.end(), m_current) == list.end())
         list.push_back(m_current);
 }
 
 bool CSymDependCache::DirtySymbolReferences(CLibraryItem* item)
 {
-    if (m_entries.empty())
+    if (m_map.empty())
         return true;
     if (!item || (!dynamic_cast<CMediaElem*>(item) && !dynamic_cast<CDocumentPage*>(item)))
         return false;
-    auto it = m_entries.find(item);
-    if (it == m_entries.end())
+    auto it = m_map.find(item);
+    if (it == m_map.end())
         return false;
     for (CLibraryItem* symbol : it->second) {
         auto* page = dynamic_cast<CDocumentPage*>(symbol);
@@ -98,19 +98,19 @@ bool CSymDependCache::DirtySymbolReferences(CLibraryItem* item)
 
 bool CSymDependCache::DeleteSymbol(CLibraryItem* item)
 {
-    if (m_entries.empty())
+    if (m_map.empty())
         return true;
     DirtySymbolReferences(item);
-    m_entries.erase(item);
-    for (auto& [entry, list] : m_entries)
+    m_map.erase(item);
+    for (auto& [entry, list] : m_map)
         list.erase(std::remove(list.begin(), list.end(), item), list.end());
     return false;
 }
 
 const std::vector<CLibraryItem*>* CSymDependCache::GetReferences(CLibraryItem* item) const
 {
-    auto it = m_entries.find(item);
-    return it == m_entries.end() ? nullptr : &it->second;
+    auto it = m_map.find(item);
+    return it == m_map.end() ? nullptr : &it->second;
 }
 
 std::string CSymDependCache::Serialize(const std::vector<std::string>& names,
@@ -140,8 +140,8 @@ bool CSymDependCache::WriteXKS(wadr::CXKSFile* file, CSketchDoc*)
     // ascending order, so that the same document writes the same bytes
     // whatever the order it was built or read in.
     std::vector<std::pair<std::string, CLibraryItem*>> ordered;
-    ordered.reserve(m_entries.size());
-    for (auto& [item, list] : m_entries) {
+    ordered.reserve(m_map.size());
+    for (auto& [item, list] : m_map) {
         CString path;
         item->GetLibraryPath(path);
         ordered.emplace_back(path.ToUtf8(), item);
@@ -165,7 +165,7 @@ bool CSymDependCache::WriteXKS(wadr::CXKSFile* file, CSketchDoc*)
     std::vector<std::vector<int32_t>> references;
     for (auto& [path, item] : ordered) {
         std::vector<int32_t> indices;
-        for (CLibraryItem* symbol : m_entries[item]) {
+        for (CLibraryItem* symbol : m_map[item]) {
             auto found = positions.find(symbol);
             if (found != positions.end())
                 indices.push_back(found->second);
@@ -192,7 +192,7 @@ bool CSymDependCache::ReadXKS(const CString& documentPath, bool folder, wadr::CX
 {
     m_rebuildNeeded = true;
     m_outOfDate = false;
-    m_entries.clear();
+    m_map.clear();
     CXksIoFile in(CXksIoFile::kXksIoDocumentFile);
     if (!in.Open(kFileName, CXksIoFile::kXksIoRead, file, 1, nullptr))
         return false;
@@ -254,9 +254,9 @@ bool CSymDependCache::ReadBytes(const std::string& bytes, const CString& documen
 {
     m_rebuildNeeded = true;
     m_outOfDate = false;
-    m_entries.clear();
+    m_map.clear();
     auto fail = [&] {
-        m_entries.clear();
+        m_map.clear();
         m_rebuildNeeded = true;
         return false;
     };
@@ -318,7 +318,7 @@ bool CSymDependCache::ReadBytes(const std::string& bytes, const CString& documen
                 list.push_back(symbol);
         }
         if (CLibraryItem* item = lookup(n))
-            m_entries[item] = std::move(list);
+            m_map[item] = std::move(list);
     }
     m_rebuildNeeded = false;
     return true;

@@ -71,7 +71,7 @@ public:
     bool MustRebuild() const { return m_rebuildNeeded || m_outOfDate; }
     void SetMustRebuild(bool on) { m_rebuildNeeded = on; }
     bool IsOutOfDate() const { return m_outOfDate; }
-    size_t GetEntryCount() const { return m_entries.size(); }
+    size_t GetEntryCount() const { return m_map.size(); }
     // The symbols that refer to the item (null: not an entry).
     const std::vector<CLibraryItem*>* GetReferences(CLibraryItem* item) const;
     // The items referenced since ClearRecorded, each once, in order.
@@ -82,12 +82,15 @@ public:
     static std::string Serialize(const std::vector<std::string>& names,
                                  const std::vector<std::vector<int32_t>>& references);
 
+protected:
+    // Each symbol and the items it refers to.
+    std::map<CLibraryItem*, std::vector<CLibraryItem*>> m_map;
+
 private:
     static bool CanBeEntry(CLibraryItem* item);
     void AddEntry(CLibraryItem* item);
 
     CLibraryItem* m_current = nullptr;
-    std::map<CLibraryItem*, std::vector<CLibraryItem*>> m_entries;
     std::vector<CLibraryItem*> m_recorded;
     bool m_rebuildNeeded = false;
     bool m_outOfDate = false;

@@ -141,8 +141,8 @@ public:
                                      xqelt::IQELTFileSystem* fileSystem, const char* docName,
                                      xqelt::QELTAllocator* allocator);
     static xqelt::QELTError* OpenXKSCustom(const void* containerId, CWadrel_Container_OpenMode mode, CXKSFile*& out,
-                                           ICustomContainerFactory* factory, const char* docName,
-                                           xqelt::QELTAllocator* allocator);
+                                           ICustomContainerFactory* factory, const char* docName = nullptr,
+                                           xqelt::QELTAllocator* allocator = nullptr);
     static xqelt::QELTError* CloseXKS(CXKSFile* file, const char* savePath, const char* newDocName,
                                       const char* oldDocName);
 

@@ -3,6 +3,8 @@
 #include "selftest/harness/TestMedia.h"
 
 #include "minizip/ZipArchive.h"
+#include "XKS/ExplodedXKSContainer.h"
+#include "XKS/WadrelClient.h"
 
 #include "selftest/harness/HarnessText_p.h"
 
@@ -133,16 +135,6 @@ void CSymDependCacheTester::PreprocessEntries(std::vector<CString>& names)
             m_libItemMap[name] = new CLibraryTestItem(name);
 }
 
-bool CSymDependCacheTester::ReadCacheFile(const File& cacheFile)
-{
-    if (!cacheFile.Exists() || cacheFile.Size() > kReadLimit)
-        return false;
-    UTF8String bytes;
-    ReadTextFileContents(cacheFile, bytes);
-    const Dir documentFolder = cacheFile.Parent().Parent();
-    return ReadBytes(bytes, CString(documentFolder.FullPath().c_str()), true, m_libItemMap);
-}
-
 bool CSymDependCacheTester::SortByName(const CLibraryItem* a, const CLibraryItem* b)
 {
     return static_cast<const CLibraryTestItem*>(a)->GetNameForTest() <
@@ -152,20 +144,24 @@ bool CSymDependCacheTester::SortByName(const CLibraryItem* a, const CLibraryItem
 void CSymDependCacheTester::DoUnitTestCompare(const CSymDependCacheTester& other, const UTF8String& msg) const
 {
     KS_UNITTEST_ASSERT_MSG(m_libItemMap.size() == other.m_libItemMap.size(), msg);
-    KS_UNITTEST_ASSERT_MSG(GetEntryCount() == other.GetEntryCount(), msg);
+    KS_UNITTEST_ASSERT_MSG(m_map.size() == other.m_map.size(), msg);
     std::size_t numCheckedInSymDependMap = 0;
     auto myIter = m_libItemMap.begin();
     auto otherIter = other.m_libItemMap.begin();
     for (; myIter != m_libItemMap.end() && otherIter != other.m_libItemMap.end(); ++myIter, ++otherIter) {
+        ++numCheckedInSymDependMap;
         KS_UNITTEST_ASSERT_MSG(myIter->first == otherIter->first, msg);
         const auto* myItem = static_cast<const CLibraryTestItem*>(myIter->second);
         const auto* otherItem = static_cast<const CLibraryTestItem*>(otherIter->second);
         KS_UNITTEST_ASSERT_MSG(myItem && otherItem, msg);
         KS_UNITTEST_ASSERT_MSG(myItem->GetNameForTest() == otherItem->GetNameForTest(), msg);
-        const std::vector<CLibraryItem*>* myList = GetReferences(myIter->second);
-        const std::vector<CLibraryItem*>* otherList = other.GetReferences(otherIter->second);
+        const auto myIter2 = m_map.find(myIter->second);
+        KS_UNITTEST_ASSERT_MSG(myIter2 != m_map.end(), msg);
+        const auto otherIter2 = other.m_map.find(otherIter->second);
+        KS_UNITTEST_ASSERT_MSG(otherIter2 != other.m_map.end(), msg);
+        const std::vector<CLibraryItem*>* myList = &myIter2->second;
+        const std::vector<CLibraryItem*>* otherList = &otherIter2->second;
         KS_UNITTEST_ASSERT_MSG(myList && otherList, msg);
-        ++numCheckedInSymDependMap;
         KS_UNITTEST_ASSERT_MSG(myList->size() == otherList->size(), msg);
         std::vector<CLibraryItem*> mine = *myList, others = *otherList;
         std::sort(mine.begin(), mine.end(), SortByName);
@@ -176,16 +172,55 @@ void CSymDependCacheTester::DoUnitTestCompare(const CSymDependCacheTester& other
                                        static_cast<const CLibraryTestItem*>(*otherListIter)->GetNameForTest(),
                                    msg);
     }
-    KS_UNITTEST_ASSERT_MSG(GetEntryCount() == numCheckedInSymDependMap, msg);
+    KS_UNITTEST_ASSERT_MSG(m_map.size() == numCheckedInSymDependMap, msg);
 }
+
+namespace {
+
+constexpr wadr::CWadrel_Container_OpenMode wadrel_open_read_only = wadr::kContainerRead;
+
+// The documents opened so far are closed, without writing, whatever ends
+// the reading.
+struct OpenDocuments {
+    wadr::CXKSFile* orig = nullptr;
+    wadr::CXKSFile* copy = nullptr;
+    ~OpenDocuments()
+    {
+        for (wadr::CXKSFile* file : {orig, copy})
+            if (file)
+                wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
+    }
+};
+
+} // namespace
 
 void AssertSymDependCacheFileContentsEqual(const File& origFile, const File& copyFile)
 {
+    using revozodod::utility::UTF16to8;
+    using wadr::CWadrel;
     const UTF8String msg = "Diffing " + U8(origFile.FullPath()) + " and " + U8(copyFile.FullPath());
     CSymDependCacheTester orig, copy;
-    KS_UNITTEST_ASSERT_MSG(orig.ReadCacheFile(origFile), msg);
-    KS_UNITTEST_ASSERT_MSG(copy.ReadCacheFile(copyFile), msg);
+    wadr::ICustomContainerFactory* pXKSFactory = wadr::getExplodedXKSContainerFactory();
+    bool origRead = false, copyRead = false;
+    {
+        OpenDocuments open;
+        wadr::CXKSFile*& origXKSHandle = open.orig;
+        wadr::CXKSFile*& copyXKSHandle = open.copy;
+        // The condition reads as one line: breaks only where it has blanks.
+        KS_UNITTEST_ASSERT_MSG(
+            !CWadrel::OpenXKSCustom(reinterpret_cast<const char*>(UTF16to8(origFile.Parent().Parent().FullPath()).c_str()),
+                                    wadrel_open_read_only, origXKSHandle, pXKSFactory),
+            msg);
+        KS_UNITTEST_ASSERT_MSG(
+            !CWadrel::OpenXKSCustom(reinterpret_cast<const char*>(UTF16to8(copyFile.Parent().Parent().FullPath()).c_str()),
+                                    wadrel_open_read_only, copyXKSHandle, pXKSFactory),
+            msg);
+        origRead = orig.ReadXKS(CString(), true, origXKSHandle, orig.m_libItemMap);
+        copyRead = copy.ReadXKS(CString(), true, copyXKSHandle, copy.m_libItemMap);
+    }
     orig.DoUnitTestCompare(copy, msg);
+    // Two caches that equally fail to read are no match.
+    KS_UNITTEST_ASSERT_MSG(origRead && copyRead, msg);
 }
 
 // ---------------------------------------------------------------------------

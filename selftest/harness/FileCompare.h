@@ -46,8 +46,9 @@ void AssertKSAFileContentsEqual(const nubraunittesting::TestContext& ctx, const 
 std::size_t _FindTag(const UTF8String& text, const char* name, std::size_t from);
 std::size_t _RemoveTag(UTF8String& text, const char* name, std::size_t from);
 
-// The two caches read by the application's reader into items known only by
-// name, compared by name.
+// The two caches read by the application's reader, from their documents
+// opened read-only, into items known only by name, and compared by name.
+// The document folder of each is the parent of the cache file's folder.
 void AssertSymDependCacheFileContentsEqual(const File& origFile, const File& copyFile);
 
 class CSymDependCacheTester : public CSymDependCache {
@@ -66,8 +67,6 @@ public:
     // Every cache is read whole.
     bool CheckCacheOutOfDate(int64_t stampSeconds, const CString& documentPath, bool folder) override;
     void PreprocessEntries(std::vector<CString>& names) override;
-    // Reads the cache file's bytes; false when it cannot be read whole.
-    bool ReadCacheFile(const File& cacheFile);
     void DoUnitTestCompare(const CSymDependCacheTester& other, const UTF8String& msg) const;
     static bool SortByName(const CLibraryItem* a, const CLibraryItem* b);
 

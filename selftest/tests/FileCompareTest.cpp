@@ -265,35 +265,64 @@ TEST(FileCompareTest, PublishSettingsKeepWhatTheReferenceHas)
 TEST(FileCompareTest, SymbolCachesCompareByName)
 {
     const fs::path root = Scratch("cache");
-    auto write = [&](const char* name, const std::vector<std::string>& names,
-                     const std::vector<std::vector<int32_t>>& references) {
-        Write(root / name / "bin" / "SymDepend.cache", CSymDependCache::Serialize(names, references));
+    auto write = [&](const char* name, const std::string& bytes) {
+        Write(root / name / "bin" / "SymDepend.cache", bytes);
         return F(root / name / "bin" / "SymDepend.cache");
     };
-    const File orig = write("orig", {"a", "b", "c"}, {{1, 2}, {0}, {}});
+    const std::string origBytes = CSymDependCache::Serialize({"a", "b", "c"}, {{1, 2}, {0}, {}});
+    const File orig = write("orig", origBytes);
     struct Row {
         const char* what;
-        std::vector<std::string> names;
-        std::vector<std::vector<int32_t>> references;
+        std::string copyBytes;
         const char* failure;
     };
     const Row rows[] = {
-        {"other orders", {"c", "b", "a"}, {{}, {2}, {1, 0}}, nullptr},
-        {"a reference more", {"a", "b", "c"}, {{1, 2}, {0, 2}, {}}, "myList->size() == otherList->size() : Diffing "},
-        {"another reference", {"a", "b", "c"}, {{1, 2}, {1}, {}}, "static_cast<const CLibraryTestItem*>(*myListIter)"},
-        {"another name", {"0", "b", "c"}, {{1, 2}, {0}, {}}, "myIter->first == otherIter->first : Diffing "},
-        {"an item more", {"a", "b", "c", "d"}, {{1, 2}, {0}, {}, {}}, "m_libItemMap.size() == other.m_libItemMap.size()"},
+        {"other orders", CSymDependCache::Serialize({"c", "b", "a"}, {{}, {2}, {1, 0}}), nullptr},
+        {"a reference more", CSymDependCache::Serialize({"a", "b", "c"}, {{1, 2}, {0, 2}, {}}),
+         "myList->size() == otherList->size() : Diffing "},
+        {"another reference", CSymDependCache::Serialize({"a", "b", "c"}, {{1, 2}, {1}, {}}),
+         "static_cast<const CLibraryTestItem*>(*myListIter)->GetNameForTest() == "
+         "static_cast<const CLibraryTestItem*>(*otherListIter)->GetNameForTest() : Diffing "},
+        {"another name", CSymDependCache::Serialize({"0", "b", "c"}, {{1, 2}, {0}, {}}),
+         "myIter->first == otherIter->first : Diffing "},
+        {"an item more", CSymDependCache::Serialize({"a", "b", "c", "d"}, {{1, 2}, {0}, {}, {}}),
+         "m_libItemMap.size() == other.m_libItemMap.size() : Diffing "},
+        // Damaged before the names, and after them, inside the references.
+        {"damaged", "damaged", "m_libItemMap.size() == other.m_libItemMap.size() : Diffing "},
+        {"cut short", origBytes.substr(0, origBytes.size() - 1), "m_map.size() == other.m_map.size() : Diffing "},
+        {"empty", "", "m_libItemMap.size() == other.m_libItemMap.size() : Diffing "},
     };
     for (const Row& row : rows) {
-        const File copy = write("copy", row.names, row.references);
+        const File copy = write("copy", row.copyBytes);
         const std::string failure = FailureOf([&] { AssertSymDependCacheFileContentsEqual(orig, copy); });
         if (row.failure)
-            EXPECT_EQ(failure.rfind(row.failure, 0), 0u) << row.what << ": " << failure;
+            EXPECT_EQ(failure.rfind(row.failure + revozodod::utility::UTF16to8(orig.FullPath()) + " and " +
+                                                   revozodod::utility::UTF16to8(copy.FullPath()), 0), 0u)
+                << row.what << ": " << failure;
         else
             EXPECT_EQ(failure, "no failure") << row.what;
     }
-    Write(root / "bad" / "bin" / "SymDepend.cache", "damaged");
-    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(orig, F(root / "bad" / "bin" / "SymDepend.cache")); })
-                  .rfind("copy.ReadCacheFile(copyFile) : Diffing ", 0),
+    // Two caches that both fail to read do not match: cut inside the
+    // references, a name has no list; damaged alike before the names,
+    // nothing differs but neither was read.
+    const File cut = write("cut", origBytes.substr(0, origBytes.size() - 1));
+    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(cut, write("copy", origBytes.substr(0, origBytes.size() - 1))); })
+                  .rfind("myIter2 != m_map.end() : Diffing ", 0),
+              0u);
+    const File bad = write("bad", "damaged");
+    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(bad, write("copy", "damaged")); })
+                  .rfind("origRead && copyRead : Diffing ", 0),
+              0u);
+    // A document folder that is not there is not opened.
+    const File nowhere = F(root / "nowhere" / "bin" / "SymDepend.cache");
+    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(orig, nowhere); })
+                  .rfind("!CWadrel::OpenXKSCustom(reinterpret_cast<const char*>(UTF16to8(copyFile.Parent().Parent()."
+                         "FullPath()).c_str()), wadrel_open_read_only, copyXKSHandle, pXKSFactory) : Diffing ",
+                         0),
+              0u);
+    EXPECT_EQ(FailureOf([&] { AssertSymDependCacheFileContentsEqual(nowhere, orig); })
+                  .rfind("!CWadrel::OpenXKSCustom(reinterpret_cast<const char*>(UTF16to8(origFile.Parent().Parent()."
+                         "FullPath()).c_str()), wadrel_open_read_only, origXKSHandle, pXKSFactory) : Diffing ",
+                         0),
               0u);
 }
