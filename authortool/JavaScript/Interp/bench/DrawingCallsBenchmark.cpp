@@ -105,6 +105,22 @@ struct Fixture {
     int drawingModel = 0;
 };
 
+// Whether every object's centre stands at its cell's `(i + pass) % 500`
+// pixels, as both forms of the moves leave it.
+bool MovedTo(Fixture& f, int pass)
+{
+    int i = 0;
+    for (CPicObj* obj = f.Frame()->GetFirstChild(); obj; obj = obj->GetNext(), ++i) {
+        SRECT all;
+        obj->GetFrame(&all, kLastFrame);
+        SPOINT centre;
+        RectGetPoint(&all, 8, &centre);
+        if (centre.x != ((i + pass) % 500) * kTwips)
+            return false;
+    }
+    return true;
+}
+
 void BM_DrawAndMoveFromScript(benchmark::State& state)
 {
     Fixture f;
@@ -125,12 +141,36 @@ void BM_DrawAndMoveFromScript(benchmark::State& state)
         state.ResumeTiming();
         result = f.Run(script);
     }
-    if (result.ToUtf8() != std::to_string(state.range(0)) || f.Elements() != state.range(0))
+    if (result.ToUtf8() != std::to_string(state.range(0)) || f.Elements() != state.range(0) || !MovedTo(f, 0))
         state.SkipWithError("the script did not draw the rectangles asked for");
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DrawAndMoveFromScript)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The tools' stroke and fill, as new artwork takes them.
+struct Paint {
+    Paint()
+    {
+        ColorManager& colours = theColorManager();
+        TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
+        TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
+        noStroke = colours.GetStrokeColor(strokeColour);
+        noFill = colours.GetFillColor(fillColour);
+        stroke = colours.GetStrokeStyle();
+        fill = *fillColour.GetShapeFill();
+        fill.matrix = fillColour.GetMatrix();
+    }
+    void Draw(CPicShape* object, SRECT& bounds, PATH& path) const
+    {
+        SHAPE_LINE line = stroke;
+        SHAPE_FILL area = fill;
+        CDocumentPage::CreatePath(&object->shape, bounds, path, noStroke ? nullptr : &line, noFill ? nullptr : &area);
+    }
+    bool noStroke = false, noFill = false;
+    SHAPE_LINE stroke{};
+    SHAPE_FILL fill{};
+};
 
 // What addNewRectangle does once its arguments are read: the destination
 // check, the rounded path, one "Modify Document" step adding a drawing
@@ -143,14 +183,7 @@ bool DrawRectangle(CSketchView& view, SRECT rect)
     PATH path;
     PathInit(&path);
     PathMakeRoundRect(&path, &rect, 0);
-    ColorManager& colours = theColorManager();
-    TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
-    TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
-    const bool noStroke = colours.GetStrokeColor(strokeColour);
-    const bool noFill = colours.GetFillColor(fillColour);
-    SHAPE_LINE stroke = colours.GetStrokeStyle();
-    SHAPE_FILL fill = *fillColour.GetShapeFill();
-    fill.matrix = fillColour.GetMatrix();
+    const Paint paint;
     CDocumentPage* page = view.GetPage();
     TransactionBlock block(page);
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
@@ -161,7 +194,7 @@ bool DrawRectangle(CSketchView& view, SRECT rect)
         auto* object = new CPicShape(true);
         object->SetObjectBits(CPicShape::kDrawingObject);
         SRECT bounds = rect;
-        CDocumentPage::CreatePath(&object->shape, bounds, path, noStroke ? nullptr : &stroke, noFill ? nullptr : &fill);
+        paint.Draw(object, bounds, path);
         view.SelectAll(false, false, true, nullptr, false);
         parent->AddChild(object, CPicObj::kLast, nullptr);
         object->Select(true, false);
@@ -210,11 +243,73 @@ void BM_DrawAndMoveFromCpp(benchmark::State& state)
         for (CPicObj* obj = f.Frame()->GetFirstChild(); obj; obj = obj->GetNext())
             MoveTo(obj, i++ % 500);
     }
-    if (f.Elements() != state.range(0))
+    if (f.Elements() != state.range(0) || !MovedTo(f, 0))
         state.SkipWithError("the calls did not draw the rectangles asked for");
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DrawAndMoveFromCpp)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// N drawing objects put into the frame in one step (their bounds made once
+// at its end), for the moves alone; no undo is kept.
+void AddRectangles(Fixture& f, int n)
+{
+    CPicFrame* frame = f.Frame();
+    const Paint paint;
+    TransactionBlock block(f.doc->GetFirstPage());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyDocument));
+    for (int i = 0; i < n; ++i) {
+        SRECT rect = Cell(i);
+        PATH path;
+        PathInit(&path);
+        PathMakeRoundRect(&path, &rect, 0);
+        auto* object = new CPicShape(true);
+        object->SetObjectBits(CPicShape::kDrawingObject);
+        paint.Draw(object, rect, path);
+        PathFree(&path);
+        frame->AddChild(object, CPicObj::kLast, nullptr);
+    }
+    block.EndTransaction();
+    f.doc->FreeTransactions(0);
+}
+
+// `element.x = ...` alone, over N drawing objects: the moves carry no
+// document-wide update, so the binding's share shows.
+void BM_MoveFromScript(benchmark::State& state)
+{
+    Fixture f;
+    AddRectangles(f, static_cast<int>(state.range(0)));
+    const std::u16string script =
+        u"pass = typeof pass == 'number' ? pass + 1 : 0;"
+        u"var els = document.getTimeline().layers[0].frames[0].elements;"
+        u"for (var i = 0; i < els.length; i++) els[i].x = (i + pass) % 500;"
+        u"els.length";
+    CString result;
+    for (auto _ : state)
+        result = f.Run(script);
+    if (result.ToUtf8() != std::to_string(state.range(0)) || !MovedTo(f, static_cast<int>(state.iterations()) - 1))
+        state.SkipWithError("the script did not move the elements asked for");
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MoveFromScript)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_MoveFromCpp(benchmark::State& state)
+{
+    Fixture f;
+    AddRectangles(f, static_cast<int>(state.range(0)));
+    int pass = 0;
+    for (auto _ : state) {
+        int i = 0;
+        for (CPicObj* obj = f.Frame()->GetFirstChild(); obj; obj = obj->GetNext())
+            MoveTo(obj, (i++ + pass) % 500);
+        ++pass;
+    }
+    if (!MovedTo(f, pass - 1))
+        state.SkipWithError("the calls did not move the elements asked for");
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MoveFromCpp)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
