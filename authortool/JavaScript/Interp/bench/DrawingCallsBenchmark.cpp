@@ -205,6 +205,15 @@ bool DrawRectangle(CSketchView& view, SRECT rect)
     return drawn;
 }
 
+// What reading a frame's `elements` does before it lists them: the stage's
+// selected parts become objects of their own, in a step whose end brings
+// the page's pending updates up to date.
+void ListElements(Fixture& f)
+{
+    if (JSObjDocument::m_doShapeMerge)
+        f.view.ExtractSelection(true, nullptr, false);
+}
+
 // What `element.x = value` does for a drawing object: its bounds and
 // centre, one translation, the document marked modified.
 void MoveTo(CPicObj* obj, double pixels)
@@ -239,6 +248,7 @@ void BM_DrawAndMoveFromCpp(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < state.range(0); ++i)
             DrawRectangle(f.view, Cell(i));
+        ListElements(f);
         int i = 0;
         for (CPicObj* obj = f.Frame()->GetFirstChild(); obj; obj = obj->GetNext())
             MoveTo(obj, i++ % 500);
@@ -300,6 +310,7 @@ void BM_MoveFromCpp(benchmark::State& state)
     AddRectangles(f, static_cast<int>(state.range(0)));
     int pass = 0;
     for (auto _ : state) {
+        ListElements(f);
         int i = 0;
         for (CPicObj* obj = f.Frame()->GetFirstChild(); obj; obj = obj->GetNext())
             MoveTo(obj, (i++ + pass) % 500);
