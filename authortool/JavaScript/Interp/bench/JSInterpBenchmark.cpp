@@ -100,17 +100,20 @@ bool HoldObjects(benchmark::State& state, JsksDoc* scope, Make make)
 }
 
 // A full collection while N host objects (a model object's script object
-// each, with the host's reserved slots) are alive.
+// each, with the host's reserved slots) are alive. "Instance" itself is a
+// parent class only, never made: its placed symbols stand for it.
 void BM_CollectHostObjects(benchmark::State& state)
 {
     JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
     JSInterp::CreateInstance();
-    HoldObjects(state, JSInterp::GetInstance()->GetFirstScope(), [&state](JSContext* cx, JS::HandleObject window) {
-        return scriptclasses::CreateInstance(cx, "Instance", window, &state);
-    });
+    const bool held =
+        HoldObjects(state, JSInterp::GetInstance()->GetFirstScope(), [&state](JSContext* cx, JS::HandleObject window) {
+            return scriptclasses::CreateInstance(cx, "SymbolInstance", window, &state);
+        });
     JSContext* cx = JSInterp::GetJSContext();
-    for (auto _ : state)
-        JS_GC(cx);
+    if (held)
+        for (auto _ : state)
+            JS_GC(cx);
     state.SetComplexityN(state.range(0));
     JSInterp::DestroyInstance();
 }
