@@ -20,6 +20,7 @@
 
 #include <fstream>
 
+#include "ASCompiler/PlayerClasses.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "nubraui/webplayer/tests/TestMovies.h"
@@ -361,7 +362,10 @@ TEST(XmlDialogWindowTest, AMovieWorksItsDialogThroughTheWebPlayerAndAnotherKeyIs
             push += static_cast<char>((n >> (8 * i)) & 0xFF);
         return push;
     };
-    const std::string externalInterface = kestotest::Push("flash") + "\x1c" + kestotest::Push("external") + "\x4e" +
+    // The class stands under the player runtime's package root, which the
+    // build reads from the player's class library.
+    const std::string externalInterface = kestotest::Push(playerclasses::RuntimeRoot().ToUtf8()) + "\x1c" +
+                                          kestotest::Push("external") + "\x4e" +
                                           kestotest::Push("ExternalInterface") + "\x4e";
     auto call = [&](int count) { return number(count) + externalInterface + kestotest::Push("call") + "\x52"; };
     const int frames = 18;
