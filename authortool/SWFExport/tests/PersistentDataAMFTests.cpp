@@ -18,20 +18,23 @@ namespace {
 
 using namespace movietest;
 
+// The bytes as hexadecimal pairs, a blank between two.
+std::string HexOf(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char buffer[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(buffer, sizeof buffer, "%s%02X", text.empty() ? "" : " ", b);
+    text += buffer;
+  }
+  return text;
+}
+
 // Collects what the writer writes.
 class Captured : public NativeAmf::NativeObjectOutput {
  public:
   Captured() : NativeObjectOutput(&context) {}
   void Write(const uint8_t* bytes, unsigned length) override { out.insert(out.end(), bytes, bytes + length); }
-  std::string Hex() const {
-    std::string text;
-    char buffer[4];
-    for (uint8_t b : out) {
-      std::snprintf(buffer, sizeof buffer, "%s%02X", text.empty() ? "" : " ", b);
-      text += buffer;
-    }
-    return text;
-  }
+  std::string Hex() const { return HexOf(out); }
   NativeAmf::NativeAmfContext context;
   std::vector<uint8_t> out;
 };
@@ -95,15 +98,7 @@ class CapturedPlacement : public AuthAMF_Imp {
  public:
   explicit CapturedPlacement(ScriptRecorder* recorder) : AuthAMF_Imp(&context, recorder) {}
   void Write(const uint8_t* bytes, unsigned length) override { out.insert(out.end(), bytes, bytes + length); }
-  std::string Hex() const {
-    std::string text;
-    char buffer[4];
-    for (uint8_t b : out) {
-      std::snprintf(buffer, sizeof buffer, "%s%02X", text.empty() ? "" : " ", b);
-      text += buffer;
-    }
-    return text;
-  }
+  std::string Hex() const { return HexOf(out); }
   NativeAmf::NativeAmfContext context;
   std::vector<uint8_t> out;
 };
