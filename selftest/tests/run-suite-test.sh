@@ -25,5 +25,6 @@ row failed 'echo "PASS suite/a"; echo "FAIL suite/b: x"; echo "FAIL suite/c: y";
 row nocount 'echo "PASS suite/a"; echo "FAIL suite/b: crash"; kill -SEGV $$' 1 "1 passed, 1 failed"
 row noise_last 'echo 0 >&2; echo "late message" >&2' 1 "0 passed, 0 failed"
 row hangs 'echo "PASS suite/a"; sleep 30' 1 "1 passed, 0 failed"
-row arguments '[ "$1 $2 $3" = "UnitTest -path /media" ] && [ "$4" = suite ] && [ "$QT_QPA_PLATFORM" = offscreen ] && echo 0 >&2' 0 "0 passed, 0 failed"
+row arguments '[ "$1 $2 $3" = "UnitTest -path /media" ] && [ "$4" = suite ] && [ "$QT_QPA_PLATFORM" = offscreen ] && echo "PASS suite/a" && echo 0 >&2' 0 "1 passed, 0 failed"
+row empty 'echo 0 >&2' 1 "0 passed, 0 failed"
 exit $((failures > 0))
