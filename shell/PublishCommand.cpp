@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Publish/BaseProperties.h"
 #include "Publish/DetectionSettings.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PubFormatsProperties.h"
@@ -204,10 +205,8 @@ CPubFormatsProperties CompanionNames(CSketchDoc& doc, const std::string& movie)
     }
     formats.fileName[F::kSwf] = CString::FromUtf8(movie);
     for (F::Output output : {F::kHtml, F::kGif, F::kPng, F::kJpeg}) {
-        extension = formats.DefaultExtension(output);
-        if (!extension.IsEmpty() && extension.GetAt(0) != u'.')
-            extension = CString(u".") + extension;
-        formats.fileName[output] = CString::FromUtf8(stem) + extension;
+        formats.fileName[output] = CString::FromUtf8(stem);
+        AddFileExtension(formats.fileName[output], formats.DefaultExtension(output));
     }
     for (F::Output output : {F::kProjectorWin, F::kProjectorMac, F::kRnwk, F::kSwc})
         formats.enabled[output] = false;
