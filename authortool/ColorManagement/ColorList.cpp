@@ -279,9 +279,7 @@ CColorList* CColorList::DefaultSpecialFillList()
             // the last entry, as the folder reader gives a gradient swatch:
             // a built-in list reads back the same from every document form.
             f.color = f.colorArray[f.gradCount - 1];
-            CHSL hsl;
-            CColorDef::CalcHSL(f.color, &hsl);
-            list.AddColor(&f, hsl);
+            list.AddColor(&f);
         }
         list.modified = 1;
     }
