@@ -27,7 +27,7 @@ bool VectorExport::ExportImage(CDocumentPage* page, int frame, bool) {
       // The page export takes Compression Type as the compression kind, whatever
       // Compress Movie says.
       const int rate = document ? document->GetFrameRate() : (12 << 16);
-      recorder.Create(&stageBounds, rate, static_cast<unsigned char>((swfVersion < 9 ? 9 : swfVersion) & 0xFF),
+      recorder.Create(&stageBounds, rate, static_cast<unsigned char>(MovieSwfVersion() & 0xFF),
                       static_cast<SwfCompressionType>(compressionType));
       CString metadata;
       unsigned long unused = 0;

@@ -135,7 +135,7 @@ int VectorExport::CompressionKind(bool warnForSwc) const {
 }
 
 void VectorExport::SetUpContext(CMovieContext& context, bool bodyCompressed) const {
-  context.swfVersion = swfVersion < 9 ? 9 : swfVersion;
+  context.swfVersion = MovieSwfVersion();
   context.actionScriptVersion = actionScriptVersion < 3 ? 3 : actionScriptVersion;
   context.progress = progress;
   context.movieFileName = publishedPath ? *publishedPath : outputPath;
@@ -233,9 +233,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     recorder = std::make_unique<ScriptRecorder>();
     recorder->Attach(file.get());
     const int kind = CompressionKind(true);
-    // The header's version is the movie's: its script is ActionScript 3,
-    // which players before 9 never run.
-    recorder->Create(&exportBounds, rate, static_cast<unsigned char>((swfVersion < 9 ? 9 : swfVersion) & 0xFF),
+    recorder->Create(&exportBounds, rate, static_cast<unsigned char>(MovieSwfVersion() & 0xFF),
                      static_cast<SwfCompressionType>(kind));
     CString metadata;
     unsigned long unused = 0;

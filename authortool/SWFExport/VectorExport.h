@@ -72,6 +72,9 @@ class VectorExport : public CExporter {
   static CString SwcPathFor(const CString& output);
   // The header's compression kind for the settings (0 none, 1 zlib, 2 LZMA).
   int CompressionKind(bool warnForSwc) const;
+  // The version the movie is written as: never below 9, since its script
+  // is ActionScript 3, which players before 9 never run.
+  int MovieSwfVersion() const { return swfVersion < 9 ? 9 : swfVersion; }
   // The ActionScript version a document targets at a SWF version by
   // default: 1 below 7, 2 for 7 and 8, 3 from 9; the smaller of the given
   // version (when above 0) and the document's format version counts.
