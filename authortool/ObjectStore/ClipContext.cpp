@@ -344,7 +344,7 @@ bool CClipContext::ComponentVersionCheck(int minPlayerVersion, int minScriptVers
     if (!m_pDestModel)
         return false;
     // The defaults are those of a document of the current format.
-    const int fallback = CKsaVersion::LookupPlayerVersion(10);
+    const int fallback = CKsaVersion::LookupPlayerVersion(CKsaVersion::kCurrentVersion);
     const int player = ProfilePlayerVersion(m_pDestModel, fallback);
     const int script = m_pDestModel->GetPublishProfileInt(u"Vector", u"ActionScriptVersion",
                                                           DefaultScriptVersion(fallback));
@@ -522,7 +522,9 @@ bool CClipContext::PreFlightPaste(CArchive& archive)
     if (!doc || !m_sourceRefs)
         return false;
     // The defaults are those of the format the document was opened from.
-    const int fallback = CKsaVersion::LookupPlayerVersion(doc->GetKsaVersionOpened());
+    // A format of no known player (a new document) stands for the current one.
+    const int opened = CKsaVersion::LookupPlayerVersion(doc->GetKsaVersionOpened());
+    const int fallback = opened > 0 ? opened : CKsaVersion::LookupPlayerVersion(CKsaVersion::kCurrentVersion);
     const int player = ProfilePlayerVersion(doc, fallback);
     const auto refuseVersion = [](int named) {
         ShowVersionRefusal(named);

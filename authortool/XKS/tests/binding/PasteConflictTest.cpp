@@ -515,6 +515,27 @@ TEST(PasteContext, APlayerDemandIsMetByTheProfilesOwnVersion)
     }
 }
 
+// A profile without a stored version stands for the player of the current
+// document format in the component check: 13, not 10.
+TEST(PasteContext, AComponentDemandWithoutAStoredVersionIsWeighedAgainstTheCurrentFormatsPlayer)
+{
+    const struct
+    {
+        int demand;
+        bool passes;
+    } cases[] = {{11, true}, {13, true}, {14, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "demand " << c.demand);
+        Handlers handlers;
+        TestDoc doc;
+        doc.AddProfile(CString(u"Default"));
+        doc.SetCurrentProfile(CString(u"Default"));
+        ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3));
+        CClipContext context(&doc, nullptr);
+        EXPECT_EQ(context.ComponentVersionCheck(c.demand, 3, false), c.passes);
+    }
+}
+
 TEST(PasteContext, RichTextNeedsPlayerTenAndScriptThree)
 {
     const struct
