@@ -16,6 +16,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/LibraryItemSourceInfo.h"
+#include "Library/LibraryUndo.h"
 #include "ObjectStore/FolderBindingProcs.h"
 #include "Utility/PathUtilities.h"
 
@@ -231,6 +232,8 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
         scene->Create(target, false);
         scene->SetLabel(name.Str().c_str());
         target->AddPage(scene, target == sourceDoc ? source : LastScene(target));
+        // Undoing the step moves the copy to the trash.
+        scene->SaveUndo(CLibraryUndoItem::kAdded);
 
         const char* data = nullptr;
         uint64_t length = 0;

@@ -40,6 +40,7 @@
 #include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ComponentPanel.h"
+#include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -405,6 +406,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Presets the Motion Presets panel.
     kestoauth::RegisterComponentPanel();
     tarvel::RegisterMotionPresetsPanel();
+    // Window > Scene builds the Scene panel.
+    kestoauth::RegisterScenePanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

@@ -248,6 +248,10 @@ TEST(SceneModel, DuplicateAndPromptedDelete)
     ASSERT_NE(copy, two);
     EXPECT_EQ(s.Order(), "Scene 1,Scene 2,Scene 2 copy");
     EXPECT_EQ(s.model.DuplicateScene(nullptr), nullptr);
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.Order(), "Scene 1,Scene 2") << "undo takes the copy away";
+    s.view.HandleEditRedo();
+    EXPECT_EQ(s.Order(), "Scene 1,Scene 2,Scene 2 copy");
 
     AlertLog alerts;
     alerts.answer = 2;
