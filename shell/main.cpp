@@ -8,6 +8,7 @@
 #include "shell/PublishCommand.h"
 #include "shell/window/ApplicationWindow.h"
 #include "selftest/harness/KestoUnitTests.h"
+#include "UnitTests/UnitTestSuites.h"
 #include "Utility/MasterHandlers.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     options.interactive = interactive;
     kestopro::ApplicationWindow window(app, front, options);
     // The built-in tests: registered at every start, run by "UnitTest".
+    KestoUnitTests::InstallBuiltInSuites();
     app.GetInitApplicationHooks().Register("UnitTests", [] { KestoUnitTests::Initialize(); });
     app.GetTerminationHooks().Register("UnitTests", [] { KestoUnitTests::Terminate(); });
     app.SetUnitTestRunner([](const std::vector<std::u16string>& a) { return KestoUnitTests::Execute(a) ? 1 : 0; });

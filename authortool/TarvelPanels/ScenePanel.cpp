@@ -276,7 +276,7 @@ void SceneController::ConnectControls(SceneListController* listController)
     m_duplicate = m_panel->GetDuplicateButton();
     m_add = m_panel->GetAddButton();
     m_delete = m_panel->GetDeleteButton();
-    m_list = m_panel->GetList();
+    m_list = m_panel->GetSceneList();
     if (m_list) {
         m_list->SetModel(&m_model);
         m_list->SetController(listController);

@@ -204,7 +204,7 @@ public:
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 
     SceneController* GetController() const { return m_controller.get(); }
-    SceneList* GetList() const { return m_list.get(); }
+    SceneList* GetSceneList() const { return m_list.get(); }
     const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& GetDuplicateButton() const { return m_duplicate; }
     const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& GetAddButton() const { return m_add; }
     const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& GetDeleteButton() const { return m_delete; }

@@ -3,6 +3,9 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Preferences/KSPreferences.h"
 
+#include <map>
+#include <string>
+
 namespace KestoUnitTests {
 
 namespace {
@@ -27,32 +30,41 @@ KestoUnitTestBase::~KestoUnitTestBase()
 nubraunittesting::Test* PanelSuite::CreateTest()
 {
     auto* suite = new nubraunittesting::TestSuite(kSuiteName);
-    suite->AddTest(ScenePanelTest::CreateTest());
-    suite->AddTest(TimelinePanelTest::CreateTest());
-    suite->AddTest(AlignPanelTest::CreateTest());
+    for (const char* name : {"scene", "timeline", "align"})
+        suite->AddTest(KestoTestSuites::MakeInstalledSuite(name));
     return suite;
-}
-
-// The panels' cases come with the panel suites of their own; until then
-// each suite is there by name, empty.
-nubraunittesting::TestSuite* ScenePanelTest::CreateTest()
-{
-    return new nubraunittesting::TestSuite(kSuiteName);
-}
-
-nubraunittesting::TestSuite* TimelinePanelTest::CreateTest()
-{
-    return new nubraunittesting::TestSuite(kSuiteName);
-}
-
-nubraunittesting::TestSuite* AlignPanelTest::CreateTest()
-{
-    return new nubraunittesting::TestSuite(kSuiteName);
 }
 
 } // namespace KestoUnitTests
 
 namespace KestoTestSuites {
+
+namespace {
+std::map<std::string, SuiteFactory>& InstalledFactories()
+{
+    static std::map<std::string, SuiteFactory> factories;
+    return factories;
+}
+} // namespace
+
+void InstallSuiteFactory(const char* suiteName, SuiteFactory factory)
+{
+    if (!suiteName)
+        return;
+    if (factory)
+        InstalledFactories()[suiteName] = factory;
+    else
+        InstalledFactories().erase(suiteName);
+}
+
+nubraunittesting::TestSuite* MakeInstalledSuite(const char* suiteName)
+{
+    const auto found = InstalledFactories().find(suiteName);
+    if (found != InstalledFactories().end())
+        if (nubraunittesting::TestSuite* suite = found->second())
+            return suite;
+    return new nubraunittesting::TestSuite(suiteName);
+}
 
 void RegisterTestSuites()
 {

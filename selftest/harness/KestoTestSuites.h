@@ -15,6 +15,13 @@ namespace KestoTestSuites {
 // nothing more.
 void RegisterTestSuites();
 
+// Suites whose cases drive the panels and dialogs above the harness: their
+// factories are installed at start-up, before the suites are made. A suite
+// made without one is there by name, empty.
+using SuiteFactory = nubraunittesting::TestSuite* (*)();
+void InstallSuiteFactory(const char* suiteName, SuiteFactory factory);
+nubraunittesting::TestSuite* MakeInstalledSuite(const char* suiteName);
+
 } // namespace KestoTestSuites
 
 namespace KestoUnitTests {
@@ -34,33 +41,13 @@ private:
     int m_savedUseFontMappingDlg = 1;
 };
 
-// The panels' suites, run together as "panel".
+// The panels' suites, run together as "panel": "scene", "timeline" and
+// "align", each through its installed factory.
 class PanelSuite {
 public:
     static constexpr const char* kSuiteName = "panel";
     static inline bool sRegistered = false;
     static nubraunittesting::Test* CreateTest();
-};
-
-class ScenePanelTest : public KestoUnitTestBase {
-public:
-    static constexpr const char* kSuiteName = "scene";
-    static inline bool sRegistered = false;
-    static nubraunittesting::TestSuite* CreateTest();
-};
-
-class TimelinePanelTest : public KestoUnitTestBase {
-public:
-    static constexpr const char* kSuiteName = "timeline";
-    static inline bool sRegistered = false;
-    static nubraunittesting::TestSuite* CreateTest();
-};
-
-class AlignPanelTest : public KestoUnitTestBase {
-public:
-    static constexpr const char* kSuiteName = "align";
-    static inline bool sRegistered = false;
-    static nubraunittesting::TestSuite* CreateTest();
 };
 
 } // namespace KestoUnitTests

@@ -19,6 +19,9 @@ std::int32_t sFailureCount = 0;
 revozodod::filesupport::Dir sUnitTestMediaDir;
 bool sUnitTestMediaDirInitialized = false;
 
+const char16_t FIQAStrings::kLocString_HA[] = u"\u00DF \u0142 \u00FC \u0165 \u016F \u011F \u0436 \u061F \u0626";
+const char16_t FIQAStrings::kLocString_MB[] = u"\u5F13\u77E2\u7406\u8840\U0002000B\u8868\u793A";
+
 const UTF16String PrintAppTestInfo::kName = u"unittest.printapptestinfo";
 const UTF16String PrintAppTestInfo::kDescription =
     u"unittest.printapptestinfo - Prints app version and time for logging info";

@@ -59,6 +59,14 @@ UTF8String FormatDuration(std::chrono::microseconds elapsed);
 // The application's version and the size of its executable.
 void DisplayAppTestInfo(UTF16OutputStream& out);
 
+// Texts that test how names outside ASCII survive: Latin-extended,
+// Cyrillic and Arabic letters with blanks between them, and CJK text
+// with a character outside the basic plane (a surrogate pair).
+namespace FIQAStrings {
+extern const char16_t kLocString_HA[];
+extern const char16_t kLocString_MB[];
+} // namespace FIQAStrings
+
 class PrintAppTestInfo : public revozodod::console::Command {
 public:
     using Command::Command;

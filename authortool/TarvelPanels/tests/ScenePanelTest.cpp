@@ -65,7 +65,7 @@ protected:
         active = &s.view;
         SceneController::SetActiveViewSource([this] { return active; });
         ASSERT_TRUE(panel.BuildControls(ScenePanelLayout()));
-        list = panel.GetList();
+        list = panel.GetSceneList();
         ASSERT_NE(list, nullptr);
         ASSERT_NE(panel.GetController(), nullptr);
         s.d.doc.FreeTransactions(0);
