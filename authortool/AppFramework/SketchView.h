@@ -425,9 +425,6 @@ public:
     }
     int GetPlayOptions() const { return m_playOptions; }
     CDocumentPage* GetRootPage() const { return m_rootPage; }
-    // The page's number among the document's scenes (from 1), or among its
-    // symbol pages; 0 when not found.
-    static int PageNumber(CSketchDoc* doc, CDocumentPage* page);
     // Makes a frame (pulled into the page's frames) the active one:
     // ShowFrame(frame, false, true).
     virtual void SetActiveFrame(int frame);

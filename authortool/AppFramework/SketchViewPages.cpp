@@ -2,6 +2,7 @@
 // remembered zoom and scroll of scenes and symbol pages, and activation of
 // the view with its document tab.
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SceneModel.h"
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchViewMessages.h"
@@ -51,19 +52,6 @@ CDocumentPage* LastOf(CDocumentPage* first)
 }
 
 } // namespace
-
-int CSketchView::PageNumber(CSketchDoc* doc, CDocumentPage* page)
-{
-    if (!doc || !page)
-        return 0;
-    int number = 1;
-    for (CDocumentPage* p = page->IsSymbol() ? doc->GetFirstSymbol() : doc->GetFirstPage(); p; p = p->GetNextPage()) {
-        if (p == page)
-            return number;
-        ++number;
-    }
-    return 0;
-}
 
 void CSketchView::InitialUpdate(CDocumentPage* page)
 {
@@ -290,7 +278,8 @@ void CSketchView::ChangePage(CDocumentPage* page, int pathAction)
         ActivateText(nullptr);
     CDocumentPage* old = m_page;
     TransactionDescriptor descriptor(kChangeSceneEditType);
-    descriptor.SetArguments(1, PageNumber(page->GetSketchDoc(), page));
+    // Its replay shows the scene by its index among the scenes.
+    descriptor.SetArguments(1, kestoauth::SceneModel::GetDocPageNumber(page->GetSketchDoc(), page));
     RunAsUndoStep(old ? old : page, descriptor, [&] {
         SetPage(page, pathAction, 0, -1);
         if (old)

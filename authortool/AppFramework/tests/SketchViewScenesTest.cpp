@@ -82,6 +82,25 @@ TEST(SketchViewScenes, NavigationSkipsTrashedScenesAndItsEnablersAgree)
     EXPECT_EQ(s.Shown(), "Scene 1");
 }
 
+TEST(SketchViewScenes, ChangeSceneRecordsTheSceneIndexItsReplayShows)
+{
+    ScenesDoc s;
+    s.AddScene(u"Gone", true);
+    CDocumentPage* two = s.AddScene(u"Scene 2");
+    s.view.SetPage(&s.d.scene);
+    s.d.doc.FreeTransactions(0);
+    s.view.ChangePage(two, 0);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_FALSE(undo.empty());
+    EXPECT_EQ(undo.back().GetEditType(), 265);
+    int32_t index = -1;
+    ASSERT_EQ(undo.back().GetArguments(1, &index), 1);
+    // The replay is editScene(index): the trashed page before is no scene.
+    EXPECT_EQ(index, 1);
+}
+
 // The library's sorted order: symbol pages keep the document's order
 // (no library item orders itself before another).
 TEST(SketchViewScenes, ASymbolsTimelineWalksTheSymbolsInTheLibrarysOrder)
