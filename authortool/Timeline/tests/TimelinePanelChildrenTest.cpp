@@ -941,6 +941,30 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
 
 namespace {
 
+TEST(PlaybackControl, ALayoutLackingAButtonLeavesItOutAndTheOthersWork)
+{
+    using tarvel::PlaybackControl;
+    namespace km = kestopro::messaging;
+    auto first = std::make_shared<tarvel::TimelineButton>(tarvel::TimelineButton::kFirst);
+    auto play = std::make_shared<tarvel::TimelineButton>(tarvel::TimelineButton::kPlay);
+    PlaybackControl control;
+    control.InitControls({{"PlaybackFirst", first.get()}, {"PlaybackPlay", play.get()}}, nullptr);
+    EXPECT_EQ(control.GetButton(PlaybackControl::kBack), nullptr);
+    EXPECT_EQ(control.GetButton(PlaybackControl::kFirst), first.get());
+    control.EnableControls(true);
+    EXPECT_TRUE(first->IsEnabled());
+    control.EnableControls(false);
+    EXPECT_FALSE(play->IsEnabled());
+    control.EnableControls(true);
+    // Without a view the presses do nothing; the Play button still follows
+    // the views' playback.
+    first->Click();
+    km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStarted});
+    EXPECT_EQ(play->GetImageBaseName(), "Pause");
+    km::GetViewPlayMessageBroadcaster().BroadcastMessage(km::ViewPlayMessage{nullptr, km::ViewPlayMessage::kStopped});
+    EXPECT_EQ(play->GetImageBaseName(), "Play");
+}
+
 TEST_F(TimelineChildrenTest, PlayShowsPauseWhileAnyViewPlaysAndPlayAgainOnceItStops)
 {
     using tarvel::PlaybackControl;
