@@ -344,12 +344,12 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     // Panels with a class of their own open from the Window menu; those that
     // would open empty are disabled (unless one is on screen to be hidden).
     for (const char* shown : {"Timeline", "Tools", "Properties", "Library", "Actions", "Output", "Compiler Errors",
-                              "Components", "Motion Presets"}) {
+                              "Components", "Motion Presets", "Scene"}) {
         QAction* item = h.MenuItem({"Window", shown});
         ASSERT_TRUE(item) << shown;
         EXPECT_TRUE(item->isEnabled()) << shown;
     }
-    for (const char* empty : {"History", "Color", "Swatches", "Align", "Info", "Transform", "Scene"}) {
+    for (const char* empty : {"History", "Color", "Swatches", "Align", "Info", "Transform"}) {
         QAction* item = h.MenuItem({"Window", empty});
         ASSERT_TRUE(item) << empty;
         EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
