@@ -203,6 +203,14 @@ TEST_F(PluginsTest, TheFilesOfAFolderTree)
     EXPECT_EQ(names(), expected);
     ASSERT_EQ(BRAddFiles(nullptr, &spec), 0);
     EXPECT_EQ(files->count, 5);
+    // A file the list holds already, given again by its own path or
+    // through a link, is not listed twice.
+    BRPlatformFileSpecification single{};
+    ASSERT_TRUE(BRMakeFileSpecification((tree / "inner" / "two.so").c_str(), &single));
+    ASSERT_EQ(BRAddFiles(nullptr, &single), 0);
+    ASSERT_TRUE(BRMakeFileSpecification((tree / "inner" / "alias.so").c_str(), &single));
+    ASSERT_EQ(BRAddFiles(nullptr, &single), 0);
+    EXPECT_EQ(names(), expected);
     // The first folder given is the plug-ins folder.
     BRPlatformFileSpecification runtime{};
     BRRuntimeSuiteProcs().GetRuntimePluginsFolder(&runtime);
