@@ -3,6 +3,7 @@
 #include "services/pluginhost/HostPrivate.h"
 
 #include "Utility/ConfigurationFolders.h"
+#include "revozodod/UTF.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -20,39 +21,6 @@ std::string RealPath(const std::string& path)
 {
     char real[PATH_MAX + 1] = {};
     return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
-bool Utf16ToUtf8(const char16_t* text, std::string* out)
-{
-    out->clear();
-    for (const char16_t* p = text; *p; ++p) {
-        std::uint32_t c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            const std::uint32_t low = p[1];
-            if (low < 0xDC00 || low > 0xDFFF)
-                return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            ++p;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        if (c < 0x80) {
-            out->push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return true;
 }
 
 // The shared object a path names: the file itself, or "X/X.so" of a folder X.
@@ -101,7 +69,7 @@ std::vector<std::string> NativeLibraryFolders()
 bool MakeFSRef(const char16_t* path, BRFileReference* out, std::string* utf8)
 {
     std::string text;
-    if (!path || !Utf16ToUtf8(path, &text) || text.empty())
+    if (!path || !revozodod::utility::UTF16to8(std::u16string_view(path), text) || text.empty())
         return false;
     struct stat info {};
     if (::stat(text.c_str(), &info) != 0)
