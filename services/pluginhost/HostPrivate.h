@@ -374,5 +374,6 @@ void brResetResourceChains();
 // True when the path names a regular file owned by the user or the system,
 // writable by no one else, in a folder no one else may change.
 bool brEdgeTrustedCodeFile(const std::string& path, std::string* why);
-// Loads a shared object (RTLD_NOW | RTLD_LOCAL) after the check; null on failure.
-void* brEdgeLoadCode(const std::string& path);
+// Loads a shared object (RTLD_NOW | RTLD_LOCAL) after the check; null on
+// failure. Code loaded to be `kept` stays mapped when it is closed.
+void* brEdgeLoadCode(const std::string& path, bool keep);

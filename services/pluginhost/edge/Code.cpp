@@ -64,14 +64,16 @@ bool brEdgeTrustedCodeFile(const std::string& path, std::string* why)
     return true;
 }
 
-void* brEdgeLoadCode(const std::string& path)
+void* brEdgeLoadCode(const std::string& path, bool keep)
 {
     if (!brEdgeTrustedCodeFile(path, nullptr))
         return nullptr;
     char real[PATH_MAX + 1] = {};
     if (!::realpath(path.c_str(), real))
         return nullptr;
-    return ::dlopen(real, RTLD_NOW | RTLD_LOCAL);
+    // Code that has handed out suites stays mapped after its last close, so
+    // that a table it gave never dangles.
+    return ::dlopen(real, RTLD_NOW | RTLD_LOCAL | (keep ? RTLD_NODELETE : 0));
 }
 
 void brEdgeDestroyFileAccess(BRFileAccess* fileAccess)
@@ -126,7 +128,7 @@ BRErr brEdgeCreateAccess(BRPlugin* plugin, BRAccess* access)
         return brerr::kNotAllowed;
     const BRURL* url = fileAccess->url ? fileAccess->url : plugin->fileURL;
     if (!fileAccess->code && url)
-        fileAccess->code = brEdgeLoadCode(Executable(url->path));
+        fileAccess->code = brEdgeLoadCode(Executable(url->path), true);
     if (!fileAccess->code)
         return brThrow(brerr::kCannotAcquire);
     void* symbol = nullptr;
@@ -157,7 +159,7 @@ BRErr BRReadPluginFileProperties(const char* path, PIPropertyList** out)
     *out = nullptr;
     if (!path)
         return brerr::kParam;
-    void* code = brEdgeLoadCode(Executable(path));
+    void* code = brEdgeLoadCode(Executable(path), false);
     if (!code)
         return brerr::kPluginNotFound;
     void* symbol = ::dlsym(code, kPropertiesSymbol);

@@ -2,6 +2,8 @@
 // and the shut-down passes of the built-in adapter.
 #include "services/pluginhost/tests/HostFixture.h"
 
+#include <dlfcn.h>
+
 namespace {
 
 using hosttest::HostTest;
@@ -247,6 +249,35 @@ TEST_F(MessagesTest, AHostGivenThePluginsFolderServesTheSamplePluginsSuite)
     EXPECT_TRUE(sample->flags & kPluginStartupCompleted);
     ASSERT_EQ(BRTerm(), 0);
     EXPECT_EQ(Log(), "Reload\nStartup\nShutdown\nUnload\n");
+}
+
+// A plug-in unloaded by a flush is loaded again on its next use, and the
+// suite table it handed out stays where it was: its code stays mapped.
+TEST_F(MessagesTest, ASuiteOfAnUnloadedPluginStaysCallable)
+{
+    const fs::path plugins = hosttest::Scratch("plugins");
+    const fs::path file = hosttest::CopyPlugin(KESTO_SAMPLE_PLUGIN, plugins, "Sample-Plugin.so");
+    BRPlatformFileSpecification spec{};
+    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &spec));
+    Start(nullptr, &spec);
+    struct SampleSuite {
+        std::int32_t (*Add)(std::int32_t, std::int32_t);
+    };
+    const void* procs = nullptr;
+    ASSERT_EQ(BRAcquireSuite(nullptr, "Sample Suite", 1, 0, &procs), 0);
+    ASSERT_EQ(BRReleaseSuite(nullptr, "Sample Suite", 1, 0), 0);
+    std::int32_t count = 0;
+    ASSERT_EQ(brFlushAccesses(nullptr, &count, 0), 0);
+    EXPECT_EQ(brGlobals().fileAccessCount, 0);
+    void* mapped = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(mapped, nullptr);
+    if (mapped)
+        ::dlclose(mapped);
+    const void* again = nullptr;
+    ASSERT_EQ(BRAcquireSuite(nullptr, "Sample Suite", 1, 0, &again), 0);
+    EXPECT_EQ(again, procs);
+    EXPECT_EQ(static_cast<const SampleSuite*>(again)->Add(20, 22), 42);
+    EXPECT_EQ(Log(), "Reload\nStartup\nUnload\nReload\n");
 }
 
 TEST_F(MessagesTest, ACachePurgeCountsThePluginsThatPurged)
