@@ -396,11 +396,11 @@ BRErr startupBrambelPlugin(BRPlugin* plugin)
     const BRErr error = BRSendMessage(plugin, g.names.interface_, g.names.startup, nullptr, &reply);
     if (error) {
         struct {
-            BRPlatformFileSpecification spec;
+            BRPlatformFileSpecification item;
             BRErr error;
         } failure{};
         if (plugin->fileURL)
-            BRMakeFileSpecification(plugin->fileURL->path.c_str(), &failure.spec);
+            BRMakeFileSpecification(plugin->fileURL->path.c_str(), &failure.item);
         failure.error = error;
         g.procs->startupNotify(kBREventStartupFailed, &failure, g.procs->hostData);
     }

@@ -88,18 +88,18 @@ struct BRPropertyListIterator {
 
 struct BRFile {
     BRFile* next;
-    BRPlatformFileSpecification spec;  // the path and its reference
+    BRPlatformFileSpecification item;  // the path and its reference
     BRURL* url;                        // bundles (folders) only
     std::int32_t type;
     std::int32_t creator;
-    std::int32_t finderFlags;
+    std::int32_t itemFlags;
     BRPropertyList* properties;
     std::int32_t addNumber;
 };
 
 struct BRSeenFolder {
     BRSeenFolder* next;
-    BRPlatformFileSpecification spec;
+    BRPlatformFileSpecification item;
 };
 
 struct BRFileList {
@@ -321,7 +321,7 @@ BRErr BRAllocateFileList(BRFileList** out);
 BRErr BRFreeFileList(BRFileList* list);
 BRErr BRAddFiles(BRFileList* list, const BRPlatformFileSpecification* folder);
 BRErr brAllocateFile(BRFileList* list, BRFile** out);
-BRErr brEdgeAddFiles(BRFileList* list, const BRPlatformFileSpecification* spec);
+BRErr brEdgeAddFiles(BRFileList* list, const BRPlatformFileSpecification* item);
 BRErr brEdgeGetHostFileSpecification(BRPlatformFileSpecification* out);
 std::uint8_t defaultFilterEvent(std::int32_t event, const BRPlatformFileSpecification* item);
 bool brSameReference(const BRFileReference& a, const BRFileReference& b);

@@ -776,7 +776,7 @@ BRErr BRAddFiles(BRFileList* list, const BRPlatformFileSpecification* folder)
             if (file->addNumber == number)
                 for (BRFile* other = list->head; other && !duplicate; other = other->next)
                     duplicate = other != file && other->addNumber != number &&
-                                brSameReference(other->spec.reference, file->spec.reference);
+                                brSameReference(other->item.reference, file->item.reference);
             if (duplicate) {
                 if (previous)
                     previous->next = next;

@@ -195,7 +195,7 @@ BRErr BRRegisterFilePlugins(BRFileList* files, BRPluginList* plugins, std::int32
         return brerr::kParam;
     BRErr firstBadList = 0;
     for (BRFile* file = files->head; file; file = file->next) {
-        const std::string path = file->url ? file->url->path : std::string(file->spec.path);
+        const std::string path = file->url ? file->url->path : std::string(file->item.path);
         const bool bundle = file->url != nullptr;
         if (!bundle && (path.size() < 3 || path.compare(path.size() - 3, 3, ".so") != 0))
             continue;

@@ -29,12 +29,12 @@ void MakeReference(const struct stat& info, BRFileReference* out)
     std::memcpy(out->bytes, &bytes, sizeof bytes);
 }
 
-bool Skipped(std::int32_t event, const BRPlatformFileSpecification& spec)
+bool Skipped(std::int32_t event, const BRPlatformFileSpecification& item)
 {
-    return brGlobals().procs->filterEvent(event, &spec) != 0;
+    return brGlobals().procs->filterEvent(event, &item) != 0;
 }
 
-bool FillSpec(const std::string& path, const struct stat& info, BRPlatformFileSpecification* out)
+bool FillItem(const std::string& path, const struct stat& info, BRPlatformFileSpecification* out)
 {
     if (path.size() + 1 > sizeof out->path)
         return false;
@@ -47,31 +47,31 @@ bool FillSpec(const std::string& path, const struct stat& info, BRPlatformFileSp
 bool Seen(const BRFileList* list, const BRFileReference& reference)
 {
     for (const BRSeenFolder* seen = list->seen; seen; seen = seen->next)
-        if (brSameReference(seen->spec.reference, reference))
+        if (brSameReference(seen->item.reference, reference))
             return true;
     return false;
 }
 
-BRErr RecordSeen(BRFileList* list, const BRPlatformFileSpecification& spec)
+BRErr RecordSeen(BRFileList* list, const BRPlatformFileSpecification& item)
 {
     BRSeenFolder* seen = nullptr;
     if (const BRErr error = brNew("an BRSeenFolder", &seen))
         return error;
-    seen->spec = spec;
+    seen->item = item;
     seen->next = list->seen;
     list->seen = seen;
     ++list->seenCount;
     return 0;
 }
 
-BRErr AddFileRecord(BRFileList* list, const BRPlatformFileSpecification& spec, bool bundle)
+BRErr AddFileRecord(BRFileList* list, const BRPlatformFileSpecification& item, bool bundle)
 {
     BRFile* file = nullptr;
     if (const BRErr error = brAllocateFile(list, &file))
         return error;
-    file->spec = spec;
+    file->item = item;
     if (bundle)
-        file->url = brMakeURL(spec.path);
+        file->url = brMakeURL(item.path);
     return 0;
 }
 
@@ -93,24 +93,24 @@ BRErr brEdgeAddFolder(BRFileList* list, const std::string& folder)
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0)
             continue;  // a link that leads nowhere
-        BRPlatformFileSpecification spec{};
-        if (!FillSpec(path, info, &spec))
+        BRPlatformFileSpecification item{};
+        if (!FillItem(path, info, &item))
             continue;
-        if (Skipped(kBREventFilterItem, spec))
+        if (Skipped(kBREventFilterItem, item))
             continue;
         if (S_ISREG(info.st_mode)) {
-            if (const BRErr error = AddFileRecord(list, spec, false))
+            if (const BRErr error = AddFileRecord(list, item, false))
                 return error;
         } else if (S_ISDIR(info.st_mode)) {
             struct stat contents {};
             if (::stat((path + "/Contents").c_str(), &contents) == 0) {
-                if (const BRErr error = AddFileRecord(list, spec, true))
+                if (const BRErr error = AddFileRecord(list, item, true))
                     return error;
                 continue;
             }
-            if (Seen(list, spec.reference))
+            if (Seen(list, item.reference))
                 continue;
-            if (const BRErr error = RecordSeen(list, spec))
+            if (const BRErr error = RecordSeen(list, item))
                 return error;
             if (const BRErr error = brEdgeAddFolder(list, path))
                 return error;
@@ -129,7 +129,7 @@ bool brSameReference(const BRFileReference& a, const BRFileReference& b)
 bool BRMakeFileSpecification(const char* path, BRPlatformFileSpecification* out)
 {
     struct stat info {};
-    return path && ::stat(path, &info) == 0 && FillSpec(path, info, out);
+    return path && ::stat(path, &info) == 0 && FillItem(path, info, out);
 }
 
 std::uint8_t defaultFilterEvent(std::int32_t event, const BRPlatformFileSpecification* item)
@@ -150,20 +150,20 @@ std::uint8_t defaultFilterEvent(std::int32_t event, const BRPlatformFileSpecific
     return name.size() >= 2 && name.front() == '(' && name.back() == ')';
 }
 
-BRErr brEdgeAddFiles(BRFileList* list, const BRPlatformFileSpecification* spec)
+BRErr brEdgeAddFiles(BRFileList* list, const BRPlatformFileSpecification* item)
 {
-    if (!std::memchr(spec->path, 0, sizeof spec->path) || spec->path[0] != '/')
+    if (!std::memchr(item->path, 0, sizeof item->path) || item->path[0] != '/')
         return brThrow(brerr::kCannotAdd);  // only an absolute path names a folder to scan
-    if (Skipped(kBREventFilterItem, *spec))
+    if (Skipped(kBREventFilterItem, *item))
         return 0;
     struct stat linkInfo {};
-    if (::lstat(spec->path, &linkInfo) != 0)
+    if (::lstat(item->path, &linkInfo) != 0)
         return brThrow(brerr::kCannotAdd);
     struct stat info {};
-    if (::stat(spec->path, &info) != 0)
+    if (::stat(item->path, &info) != 0)
         return brThrow(brerr::kCannotAdd);
     BRPlatformFileSpecification resolved{};
-    if (!FillSpec(spec->path, info, &resolved))
+    if (!FillItem(item->path, info, &resolved))
         return brThrow(brerr::kCannotAdd);
     if (S_ISLNK(linkInfo.st_mode) && Skipped(kBREventFilterItem, resolved))
         return 0;
@@ -172,7 +172,7 @@ BRErr brEdgeAddFiles(BRFileList* list, const BRPlatformFileSpecification* spec)
             return 0;
         if (const BRErr error = RecordSeen(list, resolved))
             return error;
-        std::string folder = spec->path;
+        std::string folder = item->path;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         return brEdgeAddFolder(list, folder);

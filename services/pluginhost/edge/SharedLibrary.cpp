@@ -74,10 +74,10 @@ bool MakeFSRef(const char16_t* path, BRFileReference* out, std::string* utf8)
     struct stat info {};
     if (::stat(text.c_str(), &info) != 0)
         return false;
-    BRPlatformFileSpecification spec{};
-    if (!BRMakeFileSpecification(text.c_str(), &spec))
+    BRPlatformFileSpecification item{};
+    if (!BRMakeFileSpecification(text.c_str(), &item))
         return false;
-    *out = spec.reference;
+    *out = item.reference;
     if (utf8)
         *utf8 = text;
     return true;

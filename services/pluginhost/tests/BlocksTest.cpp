@@ -168,9 +168,9 @@ TEST_F(BlocksTest, TheHostGivesBackEveryBlockItMade)
     // With a plug-ins folder and a started plug-in too.
     const auto plugins = hosttest::Scratch("plugins");
     hosttest::CopyPlugin(KESTO_SAMPLE_PLUGIN, plugins, "Sample-Plugin.so");
-    BRPlatformFileSpecification spec{};
-    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &spec));
-    Start(nullptr, &spec);
+    BRPlatformFileSpecification item{};
+    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &item));
+    Start(nullptr, &item);
     const void* procs = nullptr;
     ASSERT_EQ(BRAcquireSuite(nullptr, "Sample Suite", 1, 0, &procs), 0);
     ASSERT_EQ(BRTerm(), 0);

@@ -127,10 +127,10 @@ protected:
     // A plug-in of the built-in adapter whose code is the file.
     BRPlugin* AddFilePlugin(const fs::path& file, const Properties& properties)
     {
-        BRPlatformFileSpecification spec{};
-        EXPECT_TRUE(BRMakeFileSpecification(file.c_str(), &spec));
+        BRPlatformFileSpecification item{};
+        EXPECT_TRUE(BRMakeFileSpecification(file.c_str(), &item));
         BRPlugin* plugin = nullptr;
-        EXPECT_EQ(BRPluginsSuiteProcs().AddPlugin(nullptr, &spec, properties.List(), "Brambel 2 Adapter", nullptr,
+        EXPECT_EQ(BRPluginsSuiteProcs().AddPlugin(nullptr, &item, properties.List(), "Brambel 2 Adapter", nullptr,
                                                   &plugin),
                   0);
         return plugin;

@@ -230,9 +230,9 @@ TEST_F(MessagesTest, AHostGivenThePluginsFolderServesTheSamplePluginsSuite)
     hosttest::CopyPlugin(KESTO_SAMPLE_PLUGIN, plugins, "Sample-Plugin.so");
     hosttest::CopyPlugin(KESTO_ENTRYLESS_PLUGIN, plugins, "Entryless-Plugin.so");
     std::ofstream(plugins / "notes.so") << "text";
-    BRPlatformFileSpecification spec{};
-    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &spec));
-    Start(nullptr, &spec);
+    BRPlatformFileSpecification item{};
+    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &item));
+    Start(nullptr, &item);
     BRPlugin* sample = nullptr;
     ASSERT_EQ(BRGetNamedPlugin("Sample Plugin", &sample), 0);
     BRPlugin* entryless = nullptr;
@@ -257,9 +257,9 @@ TEST_F(MessagesTest, ASuiteOfAnUnloadedPluginStaysCallable)
 {
     const fs::path plugins = hosttest::Scratch("plugins");
     const fs::path file = hosttest::CopyPlugin(KESTO_SAMPLE_PLUGIN, plugins, "Sample-Plugin.so");
-    BRPlatformFileSpecification spec{};
-    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &spec));
-    Start(nullptr, &spec);
+    BRPlatformFileSpecification item{};
+    ASSERT_TRUE(BRMakeFileSpecification(plugins.c_str(), &item));
+    Start(nullptr, &item);
     struct SampleSuite {
         std::int32_t (*Add)(std::int32_t, std::int32_t);
     };

@@ -69,15 +69,15 @@ TEST_F(PluginsTest, APluginIsNamedByItsNamePropertyAndNeedsAKnownAdapter)
     EXPECT_EQ(found, nullptr);
     BRPluginList* list = brGlobals().plugins;
     const std::int32_t count = list->count;
-    BRPlatformFileSpecification spec{};
-    ASSERT_TRUE(BRMakeFileSpecification(file.c_str(), &spec));
+    BRPlatformFileSpecification item{};
+    ASSERT_TRUE(BRMakeFileSpecification(file.c_str(), &item));
     BRPlugin* refused = reinterpret_cast<BRPlugin*>(&refused);
-    EXPECT_EQ(BRPluginsSuiteProcs().AddPlugin(nullptr, &spec, nullptr, "No Such Adapter", nullptr, &refused),
+    EXPECT_EQ(BRPluginsSuiteProcs().AddPlugin(nullptr, &item, nullptr, "No Such Adapter", nullptr, &refused),
               brerr::kNoAdapter);
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(list->count, count);
-    // A specification whose item is another one now is not found.
-    BRPlatformFileSpecification stale = spec;
+    // A file whose item changed under its path is not found.
+    BRPlatformFileSpecification stale = item;
     stale.reference.bytes[0] ^= 1;
     EXPECT_EQ(BRPluginsSuiteProcs().AddPlugin(nullptr, &stale, nullptr, "Brambel 2 Adapter", nullptr, &refused),
               brerr::kPluginNotFound);
@@ -187,21 +187,21 @@ TEST_F(PluginsTest, TheFilesOfAFolderTree)
         std::ofstream(file) << "x";
     fs::create_directory_symlink(tree, tree / "inner" / "deeper" / "back");
     fs::create_symlink(tree / "one.so", tree / "inner" / "alias.so");
-    BRPlatformFileSpecification spec{};
-    ASSERT_TRUE(BRMakeFileSpecification(tree.c_str(), &spec));
-    Start(nullptr, &spec);
+    BRPlatformFileSpecification item{};
+    ASSERT_TRUE(BRMakeFileSpecification(tree.c_str(), &item));
+    Start(nullptr, &item);
     BRFileList* files = brGlobals().files;
     auto names = [&] {
         std::vector<std::string> listed;
         for (BRFile* file = files->head; file; file = file->next)
-            listed.push_back(fs::path(file->spec.path).lexically_relative(tree).string() + (file->url ? " (bundle)" : ""));
+            listed.push_back(fs::path(file->item.path).lexically_relative(tree).string() + (file->url ? " (bundle)" : ""));
         std::sort(listed.begin(), listed.end());
         return listed;
     };
     const std::vector<std::string> expected = {"Bundle.plugin (bundle)", "inner/alias.so", "inner/deeper/three.so",
                                                "inner/two.so", "one.so"};
     EXPECT_EQ(names(), expected);
-    ASSERT_EQ(BRAddFiles(nullptr, &spec), 0);
+    ASSERT_EQ(BRAddFiles(nullptr, &item), 0);
     EXPECT_EQ(files->count, 5);
     // A file the list holds already, given again by its own path or
     // through a link, is not listed twice.
