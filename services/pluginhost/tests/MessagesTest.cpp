@@ -280,6 +280,48 @@ TEST_F(MessagesTest, ASuiteOfAnUnloadedPluginStaysCallable)
     EXPECT_EQ(Log(), "Reload\nStartup\nUnload\nReload\n");
 }
 
+// Plug-ins of another adapter: one that speaks the older protocol (its host
+// has no adpt property) takes only "About"; one that speaks the current
+// protocol is loaded and messaged through its adapter's host.
+TEST_F(MessagesTest, PluginsOfOtherAdaptersGoThroughTheAdaptersHost)
+{
+    Start();
+    Sent().clear();
+    BRPlugin* oldHost = AddHost("Old Host");
+    BRPlugin* newHost = AddHost("New Host");
+    ASSERT_EQ(BRAddProperty(newHost->properties, brprop::kVendor, brprop::kAdapterProtocol, 0, nullptr, 0, 0, nullptr),
+              0);
+    BRAdapter* oldAdapter = nullptr;
+    BRAdapter* newAdapter = nullptr;
+    ASSERT_EQ(BRAddAdapter(nullptr, oldHost, "Old Adapter", 1, &oldAdapter), 0);
+    ASSERT_EQ(BRAddAdapter(nullptr, newHost, "New Adapter", 1, &newAdapter), 0);
+    EXPECT_EQ(oldAdapter->flags & 1u, 1u);
+    EXPECT_EQ(newAdapter->flags & 1u, 0u);
+    BRAdapter* again = nullptr;
+    EXPECT_EQ(BRAddAdapter(nullptr, oldHost, "Old Adapter", 1, &again), brerr::kAdapterExists);
+    EXPECT_EQ(again, oldAdapter);
+    const BRPluginsSuite& plugins = BRPluginsSuiteProcs();
+    BRPlugin* older = nullptr;
+    BRPlugin* newer = nullptr;
+    ASSERT_EQ(plugins.AddPlugin(nullptr, nullptr, nullptr, "Old Adapter", nullptr, &older), 0);
+    ASSERT_EQ(plugins.AddPlugin(nullptr, nullptr, nullptr, "New Adapter", nullptr, &newer), 0);
+    Sent().clear();
+    std::int32_t reply = 0;
+    BRAccess* access = nullptr;
+    EXPECT_EQ(BRSendMessage(older, "BR Interface", "Hello", nullptr, &reply), brerr::kNotAllowed);
+    EXPECT_EQ(BRAcquirePlugin(older, &access), brerr::kNotAllowed);
+    EXPECT_EQ(BRSendMessage(older, "BR Interface", "About", nullptr, &reply), brerr::kNotAllowed);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"Old Host About"});
+    Sent().clear();
+    ASSERT_EQ(BRSendMessage(newer, "BR Interface", "Hello", nullptr, &reply), 0);
+    const std::vector<std::string> expected = {"New Host Load plugin", "New Host Send message",
+                                               "New Host Send message"};
+    EXPECT_EQ(Sent(), expected);
+    ASSERT_EQ(BRGetPluginAccess(newer, &access), 0);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->count, 0);
+}
+
 TEST_F(MessagesTest, ACachePurgeCountsThePluginsThatPurged)
 {
     Start();
