@@ -41,6 +41,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/standin/Harrowby.h"
+#include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
 #include "xmlToUI/RuntimeDialog.h"
 
@@ -122,6 +123,9 @@ App::~App()
     // handler is still there.
     m_activeDocumentPanel = nullptr;
     m_workspace.reset();
+    // An application destroyed without quitting (tests) ends the host here.
+    ReleasePlugInHostSuite();
+    EndPlugInHost();
     StopTimers();
     m_activeDocument = nullptr;
     m_activationOrder.clear();
@@ -190,6 +194,7 @@ void App::RegisterOwnHooks()
         // Shared fonts resolve through the font items of the document in front.
         FontaroFontManager::SetActiveDocumentSource([this]() -> CDocumentModel* { return GetActiveSketchDoc(); });
     });
+    m_initAppHooks.Register("PlugInHost", [this] { StartPlugInHost(); });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
@@ -223,6 +228,12 @@ void App::RegisterOwnHooks()
     m_termHooks.Register("WritePreferences", [] {
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");
+    });
+    // The workspace's hold on the host goes first: the workspace of this
+    // program is torn down after the shut-down steps, the host with them.
+    m_termHooks.Register("PlugInHost", [this] {
+        ReleasePlugInHostSuite();
+        EndPlugInHost();
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
     // The script files' breakpoints are kept for the next run.
@@ -291,6 +302,51 @@ void App::Initialize()
     UpdateMenusForActiveDoc();
     if (GetUIFront())
         GetUIFront()->ShowMainWindow(u"Kesto Pro", m_menuBar);
+}
+
+void App::StartPlugInHost()
+{
+    if (m_plugInHostRunning || BRInit(nullptr, nullptr, 0) != 0)
+        return;
+    m_plugInHostRunning = true;
+    const void* basic = nullptr;
+    if (BRSuitesSuiteProcs().AcquireSuite(nullptr, "BR Basic Suite", 4, 0, &basic) == 0)
+        m_plugInBasicSuite = basic;
+    ReportPlugInHost("Basic Suite");
+}
+
+void App::ReleasePlugInHostSuite()
+{
+    if (!m_plugInHostRunning || !m_plugInBasicSuite)
+        return;
+    m_plugInBasicSuite = nullptr;
+    BRSuitesSuiteProcs().ReleaseSuite(nullptr, "BR Basic Suite", 4, 0);
+    ReportPlugInHost("Basic Suite");
+}
+
+void App::EndPlugInHost()
+{
+    if (!m_plugInHostRunning)
+        return;
+    m_plugInHostRunning = false;
+    BRTerm();
+    ReportPlugInHost("BRTerm");
+}
+
+void App::ReportPlugInHost(const std::string& line)
+{
+    if (!m_plugInHostReport)
+        return;
+    if (line != "Basic Suite") {
+        m_plugInHostReport(line);
+        return;
+    }
+    BRSuite* suite = nullptr;
+    std::int32_t count = -1;
+    const BRSuitesSuite& suites = BRSuitesSuiteProcs();
+    if (suites.FindSuite(nullptr, "BR Basic Suite", 4, 0, &suite) == 0 && suite)
+        suites.GetSuiteAcquireCount(suite, &count);
+    m_plugInHostReport(line + " " + std::to_string(count));
 }
 
 void App::InitApplication()

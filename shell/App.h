@@ -100,6 +100,14 @@ public:
     // Stops the timers and runs the termination table; runs once.
     void TerminateApplication();
     bool IsTerminated() const { return m_terminated; }
+    // The plug-in host: started in the step "PlugInHost" of InitApplication
+    // (no host procedures, no plug-ins folder, no options); the application
+    // then holds its "BR Basic Suite" (API 4) until the workspace goes, and
+    // ends it in the shut-down step "PlugInHost".
+    bool IsPlugInHostRunning() const { return m_plugInHostRunning; }
+    // A test seam: told "Basic Suite <acquire count>" after the application
+    // acquired or released its suite and "BRTerm" once the host ended.
+    void SetPlugInHostReport(std::function<void(const std::string&)> report) { m_plugInHostReport = std::move(report); }
     // The launch time (seconds since the epoch) given by main's time stamp.
     double GetLaunchTime() const { return m_launchTime; }
 
@@ -374,6 +382,10 @@ private:
     void SetupScriptCommandHandlers();
     void InstallScriptHost();
     void RemoveScriptHost();
+    void StartPlugInHost();
+    void ReleasePlugInHostSuite();
+    void EndPlugInHost();
+    void ReportPlugInHost(const std::string& line);
     void InstallApplicationScriptServices();
     void LoadMenus();
     void StartFontMenuFill();
@@ -401,6 +413,10 @@ private:
     bool m_terminated = false;
     bool m_endingSession = false;
     bool m_firstIdle = true;
+
+    const void* m_plugInBasicSuite = nullptr;
+    bool m_plugInHostRunning = false;
+    std::function<void(const std::string&)> m_plugInHostReport;
 
     int m_launchMode = kLaunchModeNormal;
     int m_testRunMode = 0;

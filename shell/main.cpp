@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -113,6 +114,12 @@ int main(int argc, char** argv)
     app.GetInitApplicationHooks().Register("UnitTests", [] { KestoUnitTests::Initialize(); });
     app.GetTerminationHooks().Register("UnitTests", [] { KestoUnitTests::Terminate(); });
     app.SetUnitTestRunner([](const std::vector<std::u16string>& a) { return KestoUnitTests::Execute(a) ? 1 : 0; });
+    // A test seam: with KESTO_REPORT_PLUGIN_HOST set, the plug-in host's
+    // start and end and the debugger's shut-down step go to standard error.
+    if (const char* report = std::getenv("KESTO_REPORT_PLUGIN_HOST"); report && *report) {
+        app.SetPlugInHostReport([](const std::string& line) { std::cerr << "plug-in host: " << line << "\n"; });
+        app.GetTerminationHooks().Register("Debugger", [] { std::cerr << "plug-in host: Debugger step\n"; });
+    }
 
     try {
         app.Initialize();

@@ -1,7 +1,5 @@
 #include "JavaScript/Interp/JSExtensions.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,6 +33,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "Utility/standin/Harrowby.h"
+#include "services/pluginhost/edge/SharedLibrary.h"
 
 static_assert(sizeof(HVCallbacks) == kHVTableSize && kHVTableSize == 416);
 static_assert(sizeof(JS_ClassSpec) == 104 && offsetof(JS_ClassSpec, staticMethods) == 96);
@@ -50,7 +49,7 @@ const JSClass kExtensionClass = {"Extension", 0, nullptr};
 
 struct Library {
     CString path;
-    void* handle = nullptr;
+    MSharedLibrary* handle = nullptr;
 };
 
 struct Extension {
@@ -980,19 +979,17 @@ void LoadExtension(JSContext* cx, Extension& extension, const CString& folder, J
         Output(u"Native extension refused (it leads outside its folder): " + extension.path.Str());
         return;
     }
-    void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+    MSharedLibrary* handle = LoadLibrary(real.u16string().c_str());
     if (!handle) {
-        const char* why = ::dlerror();
-        Output(u"Native extension could not be loaded: " + extension.path.Str() + u" (" +
-               CString::FromUtf8(why ? why : "").Str() + u")");
+        Output(u"Native extension could not be loaded: " + extension.path.Str());
         return;
     }
     TheState().libraries.push_back({extension.path, handle});
     Output(u"Native extension loaded: " + extension.path.Str());
     using Init = void (*)(HVCallbacks*, uint32_t);
     using Register = void (*)(HVContext*, HVObject*, HVObject*);
-    auto init = reinterpret_cast<Init>(::dlsym(handle, "HV_InitWrapper"));
-    auto registerClasses = reinterpret_cast<Register>(::dlsym(handle, "HV_RegisterClasses"));
+    auto init = reinterpret_cast<Init>(GetProcAddress(handle, "HV_InitWrapper"));
+    auto registerClasses = reinterpret_cast<Register>(GetProcAddress(handle, "HV_RegisterClasses"));
     if (!init && !registerClasses)
         return;
     extension.table = std::make_unique<HVCallbacks>(MakeTable());
@@ -1185,7 +1182,7 @@ void PreGCShutdown()
     if (cx && jsinterp::HostGlobal())
         realm.emplace(cx, jsinterp::HostGlobal());
     for (const Library& library : state.libraries)
-        if (auto terminate = reinterpret_cast<void (*)()>(::dlsym(library.handle, "HV_Terminate")))
+        if (auto terminate = reinterpret_cast<void (*)()>(GetProcAddress(library.handle, "HV_Terminate")))
             terminate();
     realm.reset();
     // What the libraries made goes before the context does.
@@ -1197,7 +1194,7 @@ void PostGCShutdown()
 {
     State& state = TheState();
     for (const Library& library : state.libraries)
-        ::dlclose(library.handle);
+        FreeLibrary(library.handle);
     state.libraries.clear();
 }
 
