@@ -318,6 +318,9 @@ bool Specifier::isRunning() const
     }
     if (*this == own)
         return true;
+    // An instance of this process's own context runs with it.
+    if (context && context->findInstance(*this))
+        return true;
     if (suffix().isEmpty()) {
         HarrowbyConnector* connector = HarrowbyConnector::get();
         if (context && connector) {

@@ -34,7 +34,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 
 static_assert(sizeof(HVCallbacks) == kHVTableSize && kHVTableSize == 416);
 static_assert(sizeof(JS_ClassSpec) == 104 && offsetof(JS_ClassSpec, staticMethods) == 96);
