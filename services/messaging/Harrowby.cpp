@@ -615,7 +615,9 @@ bool Harrowby::processIncomingMessage(unsigned long serial, bool process)
         if (stream->isEmpty() && !stream->messagePending())
             return false;
     }
-    if (stream) {
+    // While the queue is full, what arrives waits in the endpoint (whose
+    // own bound then drops the oldest).
+    if (stream && queue.count() < kMaxIncoming) {
         stream->messagePending();
         while (stream->receive()) {
         }
@@ -645,7 +647,7 @@ bool Harrowby::processIncomingMessage(unsigned long serial, bool process)
                 ack.receivedRef = m->serialNumber;
                 HarrowbyData::sendResponse(this, *m, "Received", &ack);
                 HarrowbyUtils::logMessage("RECEIVE", *m, true);
-                if (!queue.append(m))
+                if (queue.count() >= kMaxIncoming || !queue.append(m))
                     delete m;
             }
         }

@@ -24,6 +24,9 @@ public:
     class MsgHandler;
 
     enum EnabledOperations { kIncoming = 1, kOutgoing = 2, kBoth = 3 };
+    // The messages an incoming queue takes from outside before it is
+    // dispatched.
+    static constexpr long kMaxIncoming = 256;
 
     struct InitTerm {
         // Starts the library for the application named `appName`; false when

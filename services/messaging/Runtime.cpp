@@ -530,7 +530,8 @@ void Thread::start()
 
 bool Thread::waitForRunExit()
 {
-    if (m_created && !m_joined) {
+    // A thread never started never runs: nothing to wait for.
+    if (m_created && m_started && !m_joined) {
         pthread_join(m_thread, nullptr);
         m_joined = true;
     }

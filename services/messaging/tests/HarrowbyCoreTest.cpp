@@ -270,3 +270,20 @@ TEST_F(MessagingCore, AScriptSentToAnotherProcessIsAnsweredWithItsResult)
     EXPECT_EQ(body, "got it");
     EXPECT_EQ(child.stop(), 0);
 }
+
+TEST_F(MessagingCore, AnIncomingQueueTakesABoundedNumberFromOutside)
+{
+    Harrowby* main = Start("coreapp-1.0");
+    ASSERT_NE(main, nullptr);
+    InterAppStream outside(SoString("outside-1.0"), true);
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "Target:coreapp-1.0\nSender:outside-1.0\nSerial-Number:" + std::to_string(i + 1) +
+                "\nContent-Length:1\n\nx\n";
+    ASSERT_TRUE(outside.send(SoString("coreapp-1.0"), SoString(text.c_str())));
+    // The message thread receives without dispatching.
+    for (int i = 0; i < 100 && main->incoming().count() < Harrowby::kMaxIncoming; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(main->incoming().count(), Harrowby::kMaxIncoming);
+}
