@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/messaging/Harrowby.h"
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/Specifier.h"
@@ -71,4 +72,31 @@ TEST(MessagingSpecifier, WithoutARegistryCompletionOnlyLowerCases)
     EXPECT_EQ(Str(s), "otherapp_2#x");
     EXPECT_FALSE(s.setVersion(SoString("7.0")));
     EXPECT_EQ(Str(s), "otherapp_2#x");
+}
+
+TEST(MessagingSpecifier, CompletionFindsTheRunningApplicationsOwnRecord)
+{
+    messaging_test::ShortRuntimeDir dir;
+    ASSERT_TRUE(Harrowby::InitTerm::init(SoString("coreapp-1.0"), true));
+    struct Case {
+        const char* text;
+        const char* completed;
+    };
+    const Case cases[] = {
+        {"CoreApp", "coreapp-1.0"},
+        {"coreapp_2#x", "coreapp_2-1.0#x"},
+        {"coreapp-1", "coreapp-1.0"},
+        {"coreapp-1.0-fr_fr", "coreapp-1.0-fr_fr"},
+        {"other", "other"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Str(Specifier(c.text, true)), c.completed) << c.text;
+    // The application itself runs and is installed, without a message.
+    EXPECT_TRUE(Specifier("coreapp-1.0", true).isRunning());
+    EXPECT_TRUE(Specifier("coreapp-1.0", true).isInstalled());
+    EXPECT_FALSE(Specifier("other-1.0", true).isInstalled());
+    Specifier versioned("coreapp", false);
+    EXPECT_TRUE(versioned.setVersion(SoString("-4")));
+    EXPECT_EQ(Str(versioned), "coreapp-1.0");
+    Harrowby::InitTerm::term();
 }
