@@ -447,6 +447,8 @@ InterAppStream* InterAppStream::get()
 
 void InterAppStream::InitTerm::init(const SoString& appSpecifier)
 {
+    // The endpoint it replaces goes first, so that its name is free again.
+    term();
     Harrowby::Specifier name(appSpecifier.c_str(), false);
     name.setSuffix(SoString("ping"));
     InterAppStream* stream = HarrowbyUtils::createNextAvailableInterAppStream(name);
@@ -461,6 +463,7 @@ void InterAppStream::InitTerm::init(const SoString& appSpecifier)
     pthread_mutex_unlock(&gPingMutex);
     delete old;
 }
+
 
 void InterAppStream::InitTerm::term()
 {

@@ -189,3 +189,15 @@ TEST_F(MessagingStream, TheOldestTransmissionsGoWhenTooMuchWaits)
     ASSERT_EQ(all.size(), 4u << 20);
     EXPECT_EQ(all[0], 'b');
 }
+
+TEST_F(MessagingStream, ThePingEndpointIsReplacedUnderItsOwnName)
+{
+    InterAppStream::InitTerm::init(SoString("pinger-1.0"));
+    ASSERT_NE(InterAppStream::get(), nullptr);
+    EXPECT_EQ(Str(InterAppStream::get()->name()), "pinger-1.0#ping");
+    InterAppStream::InitTerm::init(SoString("pinger-1.0"));
+    ASSERT_NE(InterAppStream::get(), nullptr);
+    EXPECT_EQ(Str(InterAppStream::get()->name()), "pinger-1.0#ping");
+    InterAppStream::InitTerm::term();
+    EXPECT_NE(access(m_dir.endpoint("pinger-1.0#ping").c_str(), F_OK), 0);
+}
