@@ -40,7 +40,7 @@
 #include "shell/ResourceManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
 #include "xmlToUI/RuntimeDialog.h"
@@ -127,6 +127,7 @@ App::~App()
     ReleasePlugInHostSuite();
     EndPlugInHost();
     StopTimers();
+    CHarrowbyIdler::Get().Stop();
     m_activeDocument = nullptr;
     m_activationOrder.clear();
     m_announcedView = nullptr;
@@ -195,7 +196,17 @@ void App::RegisterOwnHooks()
         FontaroFontManager::SetActiveDocumentSource([this]() -> CDocumentModel* { return GetActiveSketchDoc(); });
     });
     m_initAppHooks.Register("PlugInHost", [this] { StartPlugInHost(); });
-    m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
+    // The inter-application messaging starts under the application's
+    // specifier; its pump runs each second and at idle time.
+    m_initAppHooks.Register("InterAppMessageTimer", [this] {
+        CStringZ specifier;
+        specifier.LoadString("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
+        if (!CHarrowbyIdler::Get().Start(specifier.Str()))
+            std::cerr << "kestopro: the inter-application messaging did not start\n";
+        if (!m_messagePump)
+            m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
+        StartTimers();
+    });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
@@ -212,7 +223,11 @@ void App::RegisterOwnHooks()
                 LoadActiveAutoRecoverFilenames();
         });
     });
-    m_termHooks.Register("StopTimers", [this] { StopTimers(); });
+    m_termHooks.Register("StopTimers", [this] {
+        StopTimers();
+        // Its endpoints go with it.
+        CHarrowbyIdler::Get().Stop();
+    });
     // Saves the missing-font map.
     m_termHooks.Register("FontManager", [] {
         tarvel::utils::PrefsUtils::SetFontEngine(nullptr);

@@ -13,7 +13,8 @@
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Specifier.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool CSketchView::InBezierCurveMode()
 namespace {
 
 constexpr char16_t kHandOffBuilderTarget[] = u"kestobuilder-4.5";
+constexpr char kHandOffBuilderSpecifier[] = "kestobuilder-4.5";
 constexpr char16_t kHandOffBuilderScriptName[] = u"kestoBuilderEditClass.jsks";
 constexpr char16_t kHandOffConfigMarker[] = u"zb.setAppConfig";
 
@@ -87,9 +89,13 @@ HandOffScriptQueue& HandOffQueue()
     return queue;
 }
 
-// The pump runs the queue after each of its steps.
+// The pump runs the queue after each of its steps; the scripts other
+// applications send wait in it.
 [[maybe_unused]] const bool kHandOffPumpHooked = [] {
     CHarrowbyIdler::Get().SetAfterStep(&CSketchView::ExecuteQueuedHarrowbyScripts);
+    CHarrowbyIdler::Get().SetIncomingScriptSink([](const std::u16string& script, const std::u16string& fileName) {
+        CSketchView::ExecuteHarrowbyScript(CString(script), CString(fileName), true, false);
+    });
     return true;
 }();
 
@@ -98,9 +104,10 @@ void HandOffTrace(const std::u16string& what, const CString& fileName)
     kestoprocore::trace::TraceHost::Get().AppendLine(what + u" \"" + fileName.Str() + u"\".");
 }
 
-bool HandOffIsAbsent(const std::u16string& status)
+// Without an answer (no messaging running) the editor counts as absent.
+bool HandOffIsAbsent(const QvObjects::SoString& status)
 {
-    return status == u"ISNOTINSTALLED" || status == u"ISNOTRUNNING";
+    return status.isEmpty() || status == "ISNOTINSTALLED" || status == "ISNOTRUNNING";
 }
 
 // A text for a single-quoted string of the script the other application
@@ -199,7 +206,7 @@ void CSketchView::HarrowbyEditClassInBuilder(const CString& first, const CString
     if (!IsKestoBuilderInstalled())
         return;
     bool launched = false;
-    if (QvObjects::Harrowby::Specifier(kHandOffBuilderTarget, true).status() == u"ISNOTRUNNING") {
+    if (QvObjects::Harrowby::Specifier(kHandOffBuilderSpecifier, true).status() == "ISNOTRUNNING") {
         HandOffQueue().setAppConfigCalled = false;
         ExecuteHarrowbyScript(CString(u"KSLindqvar.launch(\"kestobuilder\");\n"), CString(kHandOffBuilderScriptName),
                               true, false);
@@ -211,7 +218,7 @@ void CSketchView::HarrowbyEditClassInBuilder(const CString& first, const CString
 
 bool CSketchView::IsKestoBuilderInstalled()
 {
-    const QvObjects::Harrowby::Specifier builder(kHandOffBuilderTarget, true);
+    const QvObjects::Harrowby::Specifier builder(kHandOffBuilderSpecifier, true);
     return builder.isInstalled() || !HandOffIsAbsent(builder.status());
 }
 

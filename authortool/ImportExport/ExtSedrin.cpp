@@ -5,12 +5,42 @@
 
 #include "History/TransactionDescriptor.h"
 #include "Utility/Localizer.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/Specifier.h"
 #include "revozodod/NumberText.h"
 
 struct SExtSedrinHarrowbySpecifier : QvObjects::Harrowby::Specifier {
     using Specifier::Specifier;
 };
+
+namespace {
+
+constexpr const char* kSedrinTarget = "sedrin";
+
+// The encoder this program carries, as an instance of the application's
+// messaging context under the encoder's specifier (null while it does not
+// run).
+QvObjects::Harrowby* gCarriedInstance = nullptr;
+
+void DropCarriedInstance()
+{
+    if (!gCarriedInstance)
+        return;
+    if (QvObjects::HarrowbyContext* context = QvObjects::Harrowby::getSharedContext())
+        if (context->removeInstance(gCarriedInstance))
+            delete gCarriedInstance;
+    gCarriedInstance = nullptr;
+}
+
+// The encoder's answer, a script for the application: delivered into the
+// main instance's incoming queue, which the pump's next step runs.
+void Reply(const CString& script)
+{
+    harrowby::PostToSelf(CExtSedrin::kSedrinSpecifier, script.Str(), CExtSedrin::kScriptName);
+}
+
+} // namespace
 
 long CExtSedrin::m_refCount = 0;
 SExtSedrinHarrowbySpecifier* CExtSedrin::m_dozadeSpecifier = nullptr;
@@ -75,7 +105,7 @@ void ReplyAndEncoder(std::u16string& body, const CString& appSpec, const std::u1
 long CExtSedrin::InitDozade(const CString&)
 {
     delete m_dozadeSpecifier;
-    m_dozadeSpecifier = new SExtSedrinHarrowbySpecifier(kSedrinSpecifier, true);
+    m_dozadeSpecifier = new SExtSedrinHarrowbySpecifier(kSedrinTarget, true);
     static_cast<void>(m_dozadeSpecifier->isInstalled());
     ++m_refCount;
     return 0;
@@ -97,8 +127,20 @@ long CExtSedrin::LaunchStandAlone(const CString&)
     // usable while it is there.
     if (m_refCount == 0 || !m_dozadeSpecifier)
         return -1;
-    const int launched = QvObjects::Harrowby::launchTarget(kSedrinSpecifier, std::u16string(), 0, nullptr);
-    QvObjects::Harrowby::bringToFront(kSedrinSpecifier, nullptr);
+    int launched = 0;
+    if (s_standAlone) {
+        // The carried encoder runs inside this program: launched, it is an
+        // instance of the application's own messaging context.
+        QvObjects::HarrowbyContext* context = QvObjects::Harrowby::getSharedContext();
+        if (context && s_standAlone->Launch()) {
+            if (!gCarriedInstance || !context->findInstance(gCarriedInstance))
+                gCarriedInstance = QvObjects::Harrowby::createInstance(QvObjects::SoString(kSedrinTarget), false, context);
+            launched = gCarriedInstance ? 1 : 0;
+        }
+    } else {
+        launched = QvObjects::Harrowby::launchTarget(kSedrinTarget, "", 0, nullptr);
+    }
+    QvObjects::Harrowby::bringToFront(kSedrinTarget, nullptr);
     return launched;
 }
 
@@ -106,7 +148,7 @@ bool CExtSedrin::IsSedrinLaunched(const CString&)
 {
     if (m_refCount == 0 || !m_dozadeSpecifier)
         return false;
-    return QvObjects::Harrowby::targetIsRunning(kSedrinSpecifier);
+    return QvObjects::Harrowby::targetIsRunning(kSedrinTarget);
 }
 
 void CExtSedrin::ResetGetPresetCallFlag()
@@ -133,15 +175,9 @@ CString CExtSedrin::PresetRequestScript(const CString& appSpec, const CString& f
 
 void CExtSedrin::InstallStandAlone(std::shared_ptr<sedrin::StandAlone> encoder)
 {
+    DropCarriedInstance();
     s_standAlone = std::move(encoder);
     s_lastJob = 0;
-    if (!s_standAlone) {
-        QvObjects::Harrowby::Specifier::SetLocalTarget(kSedrinSpecifier, {}, {});
-        return;
-    }
-    sedrin::StandAlone* installed = s_standAlone.get();
-    QvObjects::Harrowby::Specifier::SetLocalTarget(
-        kSedrinSpecifier, [installed] { return installed->Launch(); }, [installed] { return installed->IsRunning(); });
 }
 
 sedrin::Job CExtSedrin::EncodeJob(int job)
@@ -185,11 +221,11 @@ long CExtSedrin::GetPresetList(const CString& appSpec, const CString& format)
     if (s_standAlone) {
         // Sent; an encoder that does not run answers nothing.
         m_bGetPresetCalled = true;
-        if (s_standAlone->IsRunning()) {
+        if (gCarriedInstance && s_standAlone->IsRunning()) {
             const std::vector<sedrin::Preset> presets = s_standAlone->PresetList(
                 (format.IsEmpty() ? CString(TargetFormat()) : format).ToUtf8());
             if (!presets.empty())
-                harrowby::PostIncoming(PresetListReply(presets).Str(), kScriptName);
+                Reply(PresetListReply(presets));
         }
         return 0;
     }
@@ -234,12 +270,12 @@ long CExtSedrin::StartEncodePreset(const CString& appSpec, const CString& preset
             CString(TargetFormat()).ToUtf8(), preset.ToUtf8(), source.ToUtf8(), destination.ToUtf8(),
             setFrameRate ? frameRate : 0, [source](const sedrin::Job& ended) {
                 if (ended.state != sedrin::Job::kCancelled)
-                    harrowby::PostIncoming(EncodeReply(source, ended.error).Str(), kScriptName);
+                    Reply(EncodeReply(source, ended.error));
             });
         if (job > 0)
             s_lastJob = job;
-        else if (s_standAlone->IsRunning())
-            harrowby::PostIncoming(EncodeReply(source, sedrin::kEncodeFailed).Str(), kScriptName);
+        else if (gCarriedInstance && s_standAlone->IsRunning())
+            Reply(EncodeReply(source, sedrin::kEncodeFailed));
         return 0;
     }
     return SendExecuteScript(EncodeRequestScript(appSpec, preset, source, destination, setFrameRate, frameRate), 0);

@@ -9,10 +9,12 @@
 // for each of the two string levels it sits in, so a path, preset or
 // specifier can only ever be text in either script.
 //
-// This program carries an encoder of its own (InstallStandAlone): the
-// messaging layer launches it and tells whether it runs, and the two
-// requests go to it as requests, since it runs no scripts; its answers come
-// back as the reply scripts the pump runs, as any encoder's would.
+// This program carries an encoder of its own (InstallStandAlone): launched,
+// it is an instance of the application's messaging context under the
+// encoder's specifier (so it runs as far as the messaging can tell), and
+// the two requests go to it as requests, since it runs no scripts; its
+// answers come back as reply scripts delivered into the application's own
+// incoming queue, which the pump runs as any encoder's.
 #pragma once
 
 #include <memory>
@@ -20,10 +22,6 @@
 
 #include "mivrel/String.h"
 #include "sedrin/StandAlone.h"
-
-namespace QvObjects::Harrowby {
-class Specifier;
-}
 
 // The encoder's messaging target; allocated and freed by the link only.
 struct SExtSedrinHarrowbySpecifier;

@@ -8,7 +8,7 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/MasterHandlers.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 
 namespace kestopro {
 

@@ -34,7 +34,10 @@
 #include "MotionPathStage.h"
 #include "SketchViewFixture.h"
 #include "Utility/TraceHost.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/InterAppStream.h"
 
 namespace {
 
@@ -291,7 +294,6 @@ struct HandOffScripts : kestoprocore::trace::TraceHandler {
         harrowby::SetScriptRunner(previous);
         CHarrowbyIdler::Get().SetIncomingHandler(nullptr);
         CHarrowbyIdler::Get().Reset();
-        QvObjects::Harrowby::Specifier::SetTargetStatus(u"kestobuilder-4.5", u"");
         CSketchView::ResetHarrowbyScripts();
     }
     void HandleAppendString(const std::u16string& text) override { traced.push_back(text); }
@@ -351,25 +353,55 @@ TEST(SketchViewHarrowby, AScriptSentInsideThePumpStepRunsRightAfterIt)
     EXPECT_TRUE(s.Queued().empty());
 }
 
+// The outside editor as the messaging tells it: without the library
+// nothing answers (not installed); this process runs the library as the
+// editor itself (running), or as the editor whose message thread found its
+// endpoint's name taken by a file that is no endpoint (installed, not
+// running). Endpoints go to a short folder of their own.
+struct OutsideEditor {
+    std::string folder;
+    explicit OutsideEditor(const std::string& state)
+    {
+        if (state == "not installed")
+            return;
+        char templ[] = "/tmp/khb.XXXXXX";
+        if (mkdtemp(templ))
+            folder = templ;
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        if (state == "not running")
+            std::ofstream(QvObjects::InterAppStream::folder().c_str() + std::string("/kestobuilder-4.5#thread"));
+        EXPECT_TRUE(QvObjects::Harrowby::InitTerm::init(QvObjects::SoString("kestobuilder-4.5"), true));
+        QvObjects::HarrowbyThread* thread = QvObjects::HarrowbyThread::getMainThread();
+        for (int i = 0; thread && i < 400 && thread->getSpecifier().isEmpty(); ++i)
+            usleep(5000);
+    }
+    ~OutsideEditor()
+    {
+        QvObjects::Harrowby::InitTerm::term();
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
+};
+
 TEST(SketchViewHarrowby, EditingAClassFollowsTheOutsideEditorsState)
 {
     const CString launch(u"KSLindqvar.launch(\"kestobuilder\");\n");
     const CString message = CSketchView::HarrowbyEditClassScript(CString(u"doc"), CString(u"Ball"), CString(u"a.Ball"), true);
     struct Case {
         const char* name;
-        const char16_t* status;
         bool installed;
         Texts runAtOnce;
         Texts queued;
     } cases[] = {
-        {"not installed", u"", false, {}, {}},
-        {"running", u"ISRUNNING", true, {message.Str()}, {}},
-        {"not running", u"ISNOTRUNNING", true, {}, {launch.Str(), message.Str()}},
+        {"not installed", false, {}, {}},
+        {"running", true, {message.Str()}, {}},
+        {"not running", true, {}, {launch.Str(), message.Str()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HandOffScripts s;
-        QvObjects::Harrowby::Specifier::SetTargetStatus(u"kestobuilder-4.5", c.status);
+        OutsideEditor editor(c.name);
         EXPECT_EQ(c.installed, CSketchView::IsKestoBuilderInstalled());
         CSketchView::HarrowbyEditClassInBuilder(CString(u"doc"), CString(u"Ball"), CString(u"a.Ball"), true);
         EXPECT_EQ(c.runAtOnce, s.ran);
@@ -383,7 +415,7 @@ TEST(SketchViewHarrowby, AfterALaunchTheClassMessageWaitsForTheConfigurationScri
 {
     const CString message = CSketchView::HarrowbyEditClassScript(CString(u"doc"), CString(u"Ball"), CString(u"a.Ball"), false);
     HandOffScripts s;
-    QvObjects::Harrowby::Specifier::SetTargetStatus(u"kestobuilder-4.5", u"ISNOTRUNNING");
+    OutsideEditor editor("not running");
     CSketchView::HarrowbyEditClassInBuilder(CString(u"doc"), CString(u"Ball"), CString(u"a.Ball"), false);
     s.Pass();
     ASSERT_EQ(1u, s.ran.size());

@@ -26,7 +26,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/URI.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 #include "orrin/AppBase.h"
 
 namespace {

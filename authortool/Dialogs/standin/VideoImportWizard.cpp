@@ -10,7 +10,7 @@
 #include "ImportExport/VideoImport.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/XmlReader.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 #include "orrin/Timers.h"
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/standin/WizardDataCollection.h"

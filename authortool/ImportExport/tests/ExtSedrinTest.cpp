@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "ObjectStore/GorvikFile.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/MessageQueue.h"
 #include "mp4/MP4File.h"
 #include "mp4/MP4FileIO.h"
 #include "sedrin/Encoder.h"
@@ -36,6 +38,8 @@ protected:
     {
         CHarrowbyIdler::Get().Reset();
         CHarrowbyIdler::Get().SetInitialized();
+        // Replies come back through the application's own messaging.
+        ASSERT_TRUE(CHarrowbyIdler::Get().Start(u"kesto-13.0"));
         m_previous = harrowby::SetScriptRunner([this](const std::u16string& script, const std::u16string& name) {
             sent.push_back({CString(script).ToUtf8(), CString(name).ToUtf8()});
         });
@@ -46,8 +50,8 @@ protected:
         while (CExtSedrin::ReleaseDozade() == 0) {
         }
         CExtSedrin::ResetGetPresetCallFlag();
-        QvObjects::Harrowby::Specifier::SetTargetStatus(u"sedrin", u"");
         CHarrowbyIdler::Get().Reset();
+        CHarrowbyIdler::Get().Stop();
     }
     std::vector<Sent> sent;
 
@@ -222,13 +226,9 @@ TEST_F(ExtSedrinTest, TheLinkCountsItsUsersAndLaunchesOnlyWhileInitialised)
     EXPECT_EQ(CExtSedrin::InitDozade(app), 0);
     EXPECT_EQ(CExtSedrin::InitDozade(app), 0);
     EXPECT_EQ(CExtSedrin::RefCount(), 2);
-    // Not installed: nothing launches.
+    // No encoder registered and none carried: nothing launches.
     EXPECT_EQ(CExtSedrin::LaunchStandAlone(app), 0);
     EXPECT_FALSE(CExtSedrin::IsSedrinLaunched(app));
-    QvObjects::Harrowby::Specifier::SetTargetStatus(u"sedrin", u"ISNOTRUNNING");
-    EXPECT_FALSE(CExtSedrin::IsSedrinLaunched(app));
-    EXPECT_EQ(CExtSedrin::LaunchStandAlone(app), 1);
-    EXPECT_TRUE(CExtSedrin::IsSedrinLaunched(app));
     // The first release frees the shared target; the second only counts.
     EXPECT_EQ(CExtSedrin::ReleaseDozade(), 0);
     EXPECT_FALSE(CExtSedrin::HasSpecifier());
@@ -307,7 +307,8 @@ TEST_F(ExtSedrinStandAloneTest, TheCarriedEncoderLaunchesListsItsPresetsAndAnswe
     CExtSedrin::ResetGetPresetCallFlag();
     EXPECT_EQ(CExtSedrin::GetPresetList(app, CString()), 0);
     EXPECT_EQ(CExtSedrin::GetPresetList(app, CString()), 0);
-    EXPECT_EQ(harrowby::PendingIncoming(), 1u);
+    // The reply waits in the application's own incoming queue.
+    EXPECT_EQ(QvObjects::Harrowby::get(nullptr)->incoming().count(), 1);
     EXPECT_TRUE(sent.empty()) << "the reply runs in the pump's step";
     CHarrowbyIdler::Get().CheckHarrowbyMessages();
     ASSERT_EQ(sent.size(), 1u);

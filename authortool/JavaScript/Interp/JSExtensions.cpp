@@ -32,7 +32,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/edge/SharedLibrary.h"
 
 static_assert(sizeof(HVCallbacks) == kHVTableSize && kHVTableSize == 416);

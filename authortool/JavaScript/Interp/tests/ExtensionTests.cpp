@@ -13,7 +13,7 @@
 #include "JavaScript/Interp/JSExtensions.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "Utility/ConfigurationFolders.h"
-#include "Utility/standin/Harrowby.h"
+#include "Utility/HarrowbyIdler.h"
 
 namespace jstest {
 namespace extensiontest {

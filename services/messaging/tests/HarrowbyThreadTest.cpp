@@ -1,0 +1,222 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/HarrowbyUtils.h"
+#include "services/messaging/InterAppStream.h"
+#include "services/messaging/Message.h"
+#include "services/messaging/Specifier.h"
+#include "services/messaging/tests/MessagingTestSupport.h"
+
+using namespace QvObjects;
+using messaging_test::Str;
+using Message = Harrowby::Message;
+
+namespace {
+
+double gPumpMs = 0;
+double PumpMs()
+{
+    return gPumpMs;
+}
+
+class MessagingThread : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Harrowby::InitTerm::term();
+        HarrowbyThread::setPumpClock(nullptr);
+    }
+    HarrowbyThread* Start(const char* name)
+    {
+        if (!Harrowby::InitTerm::init(SoString(name), true))
+            return nullptr;
+        HarrowbyThread* thread = HarrowbyThread::getMainThread();
+        for (int i = 0; thread && i < 200 && thread->getSpecifier().isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return thread;
+    }
+    static std::string Ask(const char* target, const char* question, long timeout = 2)
+    {
+        static unsigned long serial = 1000;
+        return Str(
+            HarrowbyUtils::ping(SoString(target), true, SoString(question), ++serial, timeout, nullptr, nullptr));
+    }
+    static std::string Run(const std::string& command)
+    {
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+    messaging_test::ShortRuntimeDir m_dir;
+};
+
+} // namespace
+
+TEST_F(MessagingThread, QuestionsGetTheirAnswers)
+{
+    HarrowbyThread* thread = Start("pingapp-1.0");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(Str(thread->getSpecifier()), "pingapp-1.0#thread");
+    struct Case {
+        const char* target;
+        const char* question;
+        long timeout;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"pingapp-1.0", "STATUS", 2, "IDLE"},
+        {"pingapp-1.0", "", 2, "ECHO_RESPONSE"},
+        {"pingapp-1.0", "no such key", 2, "UNDEFINED"},
+        {"pingapp-1.0", "MAIN", 2, "MAIN"},
+        {"pingapp-1.0", "STATUS", 0, "NOERROR"},
+        {"pingapp-1.0", "FWDMESSAGES=watcher-1.0", 2, "watcher-1.0"},
+        {"pingapp-1.0", "FWDMESSAGES", 2, "watcher-1.0"},
+        {"pingapp-1.0", "LAUNCHED", 2, "LAUNCHED"},
+        {"pingapp-1.0", "OTHER=x", 1, "Timeout"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ask(c.target, c.question, c.timeout), c.answer) << c.question;
+    // A forwarding target is a handler of the main instance until removed.
+    EXPECT_NE(Harrowby::get(nullptr)->findHandler(SoString("FWDMESSAGES"), ~0UL), nullptr);
+    EXPECT_EQ(Ask("pingapp-1.0", "FWDMESSAGES=", 1), "Timeout");
+    EXPECT_EQ(Harrowby::get(nullptr)->findHandler(SoString("FWDMESSAGES"), ~0UL), nullptr);
+    // The diagnostics come back as the body.
+    EXPECT_NE(Ask("pingapp-1.0", "INFO").find("/pingapp-1.0/thread;1;Thread;pingapp-1.0#thread;"), std::string::npos);
+}
+
+TEST_F(MessagingThread, ATargetWithoutAnEndpointIsAnsweredWithoutWaiting)
+{
+    ASSERT_NE(Start("pingapp-1.0"), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask("absent-1.0", "STATUS", 10), "ISNOTINSTALLED");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Str(Harrowby::Specifier("absent-1.0", true).status()), "ISNOTINSTALLED");
+    EXPECT_EQ(Str(Harrowby::Specifier("pingapp-1.0", true).status()), "IDLE");
+}
+
+TEST_F(MessagingThread, AnApplicationThatStoppedPumpingIsBusy)
+{
+    gPumpMs = 1000;
+    HarrowbyThread::setPumpClock(&PumpMs);
+    HarrowbyThread* thread = Start("pingapp-1.0");
+    ASSERT_NE(thread, nullptr);
+    const SoString status(HarrowbyThread::HB_STATUS);
+    // Never busy while the pump's pace is unknown.
+    gPumpMs = 100000;
+    EXPECT_EQ(Str(thread->getValueForKey(status)), "IDLE");
+    gPumpMs = 2000;
+    thread->setKeyValuePair(status, SoString("PUMPING"));
+    thread->setKeyValuePair(status, SoString("IDLE"));
+    EXPECT_EQ(thread->averagePumpInterval(), 1000);
+    gPumpMs = 3000;
+    thread->setKeyValuePair(status, SoString("PUMPING"));
+    thread->setKeyValuePair(status, SoString("IDLE"));
+    // A long pause leaves the average as it was.
+    gPumpMs = 23000;
+    thread->setKeyValuePair(status, SoString("PUMPING"));
+    EXPECT_EQ(thread->averagePumpInterval(), 1000);
+    thread->setKeyValuePair(status, SoString("IDLE"));
+    gPumpMs = 33001;
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS"), "BUSY");
+    EXPECT_FALSE(thread->isIdle());
+    gPumpMs = 33002;
+    thread->setKeyValuePair(status, SoString("PUMPING"));
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS"), "PUMPING");
+    thread->setKeyValuePair(status, SoString("IDLE"));
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS"), "IDLE");
+}
+
+TEST_F(MessagingThread, TheStoreSetsExpiresAndRefusesOnceStopped)
+{
+    HarrowbyThread* thread = Start("pingapp-1.0");
+    ASSERT_NE(thread, nullptr);
+    const SoString key("LAUNCHPARAMS:x-1.0");
+    EXPECT_TRUE(thread->setKeyValuePair(SoString("missing"), SoString()));
+    EXPECT_EQ(thread->locateKey(SoString("missing")), -1);
+    EXPECT_TRUE(thread->setKeyValuePair(key, SoString("-a")));
+    EXPECT_FALSE(thread->setTimeout(SoString("missing"), 5));
+    EXPECT_TRUE(thread->setTimeout(key, -1));
+    thread->removeExpiredPingData();
+    EXPECT_EQ(thread->locateKey(key), -1);
+    EXPECT_TRUE(thread->setKeyValuePair(key, SoString("-a")));
+    EXPECT_TRUE(thread->setTimeout(key, 0));
+    thread->removeExpiredPingData();
+    EXPECT_EQ(Str(thread->getValueForKey(key)), "-a");
+    EXPECT_TRUE(thread->stop());
+    EXPECT_FALSE(thread->setKeyValuePair(SoString("new"), SoString("v")));
+}
+
+TEST_F(MessagingThread, ConcurrentQuestionsEachGetTheirOwnAnswer)
+{
+    HarrowbyThread* thread = Start("pingapp-1.0");
+    ASSERT_NE(thread, nullptr);
+    thread->setKeyValuePair(SoString("A"), SoString("answer a"));
+    thread->setKeyValuePair(SoString("B"), SoString("answer b"));
+    std::atomic<int> wrong{0};
+    const auto asker = [&](const char* key, const char* answer) {
+        for (int i = 0; i < 30; ++i)
+            if (Str(thread->ping(SoString("pingapp-1.0"), SoString(key), 5, nullptr)) != answer)
+                ++wrong;
+    };
+    std::thread a(asker, "A", "answer a");
+    std::thread b(asker, "B", "answer b");
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(MessagingThread, AnEndpointOfAnotherUserIsNotAsked)
+{
+    ASSERT_NE(Start("pingapp-1.0"), nullptr);
+    InterAppStream::setExpectedPeerUid(geteuid() + 1);
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS", 1), "UNDEFINED");
+    InterAppStream::setExpectedPeerUid(geteuid());
+    EXPECT_EQ(Ask("pingapp-1.0", "STATUS", 2), "IDLE");
+}
+
+TEST_F(MessagingThread, ThePeerProgramPingsAndSendsFromAnotherProcess)
+{
+    ASSERT_NE(Start("peerapp-1.0"), nullptr);
+    Harrowby* main = Harrowby::get(nullptr);
+    struct Echo : Harrowby::MsgHandler {
+        std::string seen;
+        int handleMessage(int, Message& message, SoString* result) override
+        {
+            seen = Str(message.body);
+            result->assign("ran");
+            return 0;
+        }
+    };
+    Echo* echo = new Echo;
+    delete main->changeHandler(echo);
+    const std::string peer = HARROWBY_PEER_PATH;
+    EXPECT_EQ(Run(peer + " ping peerapp-1.0 STATUS"), "IDLE\n");
+    EXPECT_EQ(Run(peer + " ping nobody-1.0 STATUS"), "ISNOTINSTALLED\n");
+    std::string sent;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        sent = Run(peer + " send peerapp-1.0 'say(\"hi\");' 5");
+        done = true;
+    });
+    while (!done) {
+        Harrowby::pump(Harrowby::kBoth, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.join();
+    EXPECT_EQ(sent, "ran\n");
+    EXPECT_EQ(echo->seen, "say(\"hi\");");
+}
