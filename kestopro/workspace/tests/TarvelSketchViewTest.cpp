@@ -346,9 +346,10 @@ TEST_F(StageNodeTest, ChangePageIsOneChangeSceneStepWithTheSceneNumber)
     TransactionDescriptor step;
     ASSERT_TRUE(HistoryOf(*Doc()).GetNextUndoDescriptor(step));
     EXPECT_EQ(step.GetEditType(), 265);
-    int number = 0;
+    int number = -1;
     step.GetArguments(1, &number);
-    EXPECT_EQ(number, 2);
+    // The scene's index among the scenes, as its replay editScene(index) takes it.
+    EXPECT_EQ(number, 1);
     view->ChangePage(nullptr, 0);   // nothing
     EXPECT_EQ(view->GetPage(), second);
 }
