@@ -17,6 +17,11 @@ constexpr int kSelectedRowFill = 234;
 constexpr int kHoverRowFill = 235;
 constexpr int kSeparatorLine = 324;
 
+nubraui::drawbot::RectT<float> Edges(const RectF& r)
+{
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 ColorRGBA Grey(int level)
 {
     const float v = static_cast<float>(level) / 255.0f;
@@ -76,13 +81,13 @@ void PrefsItemTree::DrawRow(nubraui::drawbot::Drawbot& drawbot, Row& row, const 
     const float width = UI_GetLocalRectF().width;
     const RectF band{GetViewedContentRectF().x, rowRect.y, width, rowRect.height};
     if (row.IsSelected()) {
-        drawbot.FillRect(band, nubraui::ui::GetColor(kSelectedRowFill));
+        drawbot.FillRect(Edges(band), nubraui::ui::GetColor(kSelectedRowFill));
         const float left = band.x + 0.5f, right = band.x + band.width - 0.5f;
         drawbot.StrokeLine(left, band.y + 0.5f, right, band.y + 0.5f, Grey(125), 1);
         drawbot.StrokeLine(left, band.y + band.height - 0.5f, right, band.y + band.height - 0.5f, Grey(232), 1);
-        drawbot.StrokeRect({band.x + 0.5f, band.y + 1.5f, band.width - 2, band.height - 3}, Grey(165), 1);
+        drawbot.StrokeRect(Edges({band.x + 0.5f, band.y + 1.5f, band.width - 2, band.height - 3}), Grey(165), 1);
     } else if (&row == m_hover) {
-        drawbot.FillRect(band, nubraui::ui::GetColor(kHoverRowFill));
+        drawbot.FillRect(Edges(band), nubraui::ui::GetColor(kHoverRowFill));
     }
     DrawCellString(drawbot, {cell.x + 5, cell.y, cell.width, cell.height}, item->GetLabel(0));
 }

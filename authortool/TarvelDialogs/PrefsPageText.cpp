@@ -174,9 +174,11 @@ void PrefsPageTextView::OnDefaultMapFontChanged(int phase)
     model::PrefsPageTextModel& m = *Model();
     const int index = m_family->GetValue();
     m.m_familyIndex = index;
+    // Asked before the entry is selected again, which ends the interaction.
+    const bool taken = index != -1 && m_family->PreviewChangedInteractively(phase);
     m_family->SetValue(index);
     m_family->RefreshCollapsedItem(false);
-    if (index == -1 || !m_family->PreviewChangedInteractively(phase))
+    if (!taken)
         return;
     const std::u16string style = m_style->GetValueString();
     fontpopups::AddStyleNames(*fonts, *m_family, *m_style, true);
