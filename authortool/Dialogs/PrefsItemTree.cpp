@@ -89,7 +89,10 @@ void PrefsItemTree::DrawRow(nubraui::drawbot::Drawbot& drawbot, Row& row, const 
     } else if (&row == m_hover) {
         drawbot.FillRect(Edges(band), nubraui::ui::GetColor(kHoverRowFill));
     }
-    DrawCellString(drawbot, {cell.x + 5, cell.y, cell.width, cell.height}, item->GetLabel(0));
+    // The label 5 in from the row's left edge (a flat list: no room for
+    // disclosure triangles).
+    const float left = band.x + 5;
+    DrawCellString(drawbot, {left, cell.y, cell.x + cell.width - left, cell.height}, item->GetLabel(0));
 }
 
 } // namespace tarvel::dialogs

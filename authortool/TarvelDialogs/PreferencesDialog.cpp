@@ -248,7 +248,7 @@ void InstallPreferencesDialog(kestopro::App& app)
     };
     bind();
     app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
-    app.GetTerminationHooks().Register("Preferences", [] { PreferencesManager::Terminate(); });
+    app.GetTerminationHooks().Register("PreferencesManager", [] { PreferencesManager::Terminate(); });
 }
 
 } // namespace tarvel::dialogs
