@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Dialogs/OptionalDialog.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/ToolManager.h"
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/tests/DialogTestSupport.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
@@ -241,6 +243,26 @@ TEST_F(PrefsDialogFixture, TheHoverFollowsThePointerAndAClickEndsIt)
         window.RequestCancel();
     });
     tarvel::dialogs::DoPreferencesDialog(nullptr, tarvel::model::kPrefPageGeneral);
+}
+
+// After the stored preferences were replaced, one apply without the dialog
+// has every page read them and push them into the application.
+TEST_F(PrefsDialogFixture, WithoutTheDialogOneApplyPushesTheStoredValuesIntoTheApplication)
+{
+    KSPreferences::WriteProfileInt(u"Application", u"AssistantCurve", 1);
+    KSPreferences::WriteProfileInt(u"Application", u"Contact Sensitive Selection", 0);
+    KSPreferences::WriteProfileInt(u"Application", u"Undo Items", 77);
+    gAssistant.curve = 3;
+    CKestoToolManager::GetInstance()->SetUseContactSensitiveSelection(1);
+    UsageEventRecorder events;
+    {
+        tarvel::model::PreferencesDialogModel apply(nullptr, tarvel::model::kPrefPageGeneral);
+        EXPECT_TRUE(apply.ValidateAndApply());
+    }
+    EXPECT_EQ(gAssistant.curve, 1);
+    EXPECT_FALSE(CKestoToolManager::GetInstance()->useContactSensitiveSelection);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Application", u"Undo Items", 0), 77);
+    EXPECT_TRUE(events.Names().empty()) << "nothing changed against what the pages read";
 }
 
 } // namespace

@@ -32,7 +32,9 @@
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Theme.h"
+#include "shell/App.h"
 #include "shell/Messages.h"
+#include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 
 namespace {
@@ -192,6 +194,16 @@ TEST(PrefsCodeEditorPage, StoredValuesAreReadAndWrittenBackAsTheTableSays)
         const bool number = std::u16string(c.readKey) == u"Code Hints Delay";
         EXPECT_EQ(number ? std::to_string(AppInt(c.readKey)) : AppText(c.readKey), c.written);
     }
+    // An editor font the font engine cannot name is kept as stored.
+    ForgetApplicationPreferences();
+    KSPreferences::WriteProfileString(u"ActionsInspector", u"Editor Font", u"Courier Prime");
+    {
+        tarvel::model::PrefsPageActionScriptInfo info;
+        PrefsPageActionScriptModel page(&info);
+        page.InitPrefsSettings();
+        page.SavePrefsSettings();
+    }
+    EXPECT_EQ(KSPreferences::GetProfileString(u"ActionsInspector", u"Editor Font", u"").ToUtf8(), "Courier Prime");
     // A colour text that does not read: every channel from there on is 0,
     // alpha stays.
     SRGB colour{};
@@ -321,6 +333,46 @@ TEST(PrefsGeneralPage, AnUntouchedSaveWritesTheSameValuesAndLogsNothing)
     page.m_undoLevels = 50;
     page.SavePrefsSettings();
     EXPECT_EQ(events.Names(), (std::vector<std::string>{"Pref Changed Application::Undo Items"}));
+}
+
+TEST_F(PrefsDialogFixture, SwitchingAutoRecoveryOnRestartsItsTimerAndTheMinutesAloneDoNot)
+{
+    struct Case {
+        const char* what;
+        int storedOn;
+        bool on;
+        int minutes;
+        int phaseBefore;
+        bool restarted;  // a new phase for the open document
+        bool paused;
+    } cases[] = {
+        {"switched on", 0, true, 10, -1, true, false},
+        {"minutes only", 1, true, 20, 7, false, false},
+        {"switched off", 1, false, 10, 7, false, true},
+    };
+    kestopro::App& application = app.Get();
+    auto* document = static_cast<kestopro::BaseDocument*>(
+        application.AddDocument(std::make_unique<kestotest::FakeDocument>(std::nullopt, u"d")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetApplicationPreferences();
+        KSPreferences::WriteProfileInt(u"Application", u"EnableAutoRecoverDocument", c.storedOn);
+        tarvel::model::PrefsPageGeneralInfo info;
+        PrefsPageGeneralModel page(&info);
+        page.InitPrefsSettings();
+        page.m_autoRecovery = c.on;
+        page.m_autoRecoveryMinutes = c.minutes;
+        document->SetAutoRecoverPhase(c.phaseBefore);
+        page.SavePrefsSettings();
+        const int phase = document->GetAutoRecoverPhase();
+        if (c.restarted)
+            EXPECT_GE(phase, 0);
+        else if (c.paused)
+            EXPECT_EQ(phase, -1);
+        else
+            EXPECT_EQ(phase, c.phaseBefore);
+        EXPECT_EQ(AppInt(u"AutoRecoverIntervalMinutes"), c.minutes);
+    }
 }
 
 TEST(PrefsGeneralPage, CancelAfterALiveBrightnessChangeRestoresTheThemeAsItWas)
