@@ -266,14 +266,6 @@ using Model_t = model::PrefsPageActionScriptModel;
 
 namespace {
 
-// A number field's value held to its range before it becomes a whole number.
-int HeldNumber(const UI_HotTextNumber& field, double value)
-{
-    if (!std::isfinite(value))
-        value = field.GetMinimum();
-    return static_cast<int>(std::trunc(std::clamp(value, field.GetMinimum(), field.GetMaximum())));
-}
-
 uint32_t SwatchColor(const SRGB& colour)
 {
     return colour.all;
@@ -512,7 +504,7 @@ void PrefsPageActionScriptView::ConnectControls()
         if (control)
             control->NotifyWhenChanged([this, c = control.get(), field](UI_ControlChangedMessage*) {
                 if (Model())
-                    Model()->*field = HeldNumber(*c, c->GetNumber());
+                    Model()->*field = HeldNumberValue(*c);
             });
     };
     number(m_tabSize, &Model_t::m_tabSize);

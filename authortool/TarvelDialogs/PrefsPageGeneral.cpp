@@ -252,14 +252,6 @@ constexpr const char* kLabelNames[] = {"UI_SWATCH_LABEL_OBJ", "UI_SWATCH_LABEL_P
 SRGB Model_t::* const kSwatchColors[] = {&Model_t::m_drawingObjectColor, &Model_t::m_primitiveColor,
                                          &Model_t::m_groupColor, &Model_t::m_symbolColor, &Model_t::m_otherColor};
 
-int Held(const UI_HotTextNumber& field)
-{
-    double value = field.GetNumber();
-    if (!std::isfinite(value))
-        value = field.GetMinimum();
-    return static_cast<int>(std::trunc(std::clamp(value, field.GetMinimum(), field.GetMaximum())));
-}
-
 void Limit(UI_HotTextNumber& field, double minimum, double maximum, const char* unitKey)
 {
     field.SetMinimum(minimum);
@@ -363,7 +355,7 @@ void PrefsPageGeneralView::ConnectControls()
     });
     on(m_undoLevels, [this] {
         if (Model())
-            Model()->m_undoLevels = Held(*m_undoLevels);
+            Model()->m_undoLevels = HeldNumberValue(*m_undoLevels);
     });
     on(m_autoRecovery, [this] {
         if (!Model())
@@ -374,7 +366,7 @@ void PrefsPageGeneralView::ConnectControls()
     });
     on(m_saveMinutes, [this] {
         if (Model())
-            Model()->m_autoRecoveryMinutes = Held(*m_saveMinutes);
+            Model()->m_autoRecoveryMinutes = HeldNumberValue(*m_saveMinutes);
     });
     on(m_autoCollapse, [this] {
         if (Model())

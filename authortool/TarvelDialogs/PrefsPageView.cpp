@@ -1,9 +1,13 @@
 #include "TarvelDialogs/PrefsPageView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Dialogs/OptionalDialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "Utility/CStringZ.h"
+#include "nubraui/controls/ColorControls.h"
 
 namespace tarvel::model {
 
@@ -98,6 +102,14 @@ void PrefsPageModel::CheckAndLogWarningState(const char* warningKey, bool state)
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
+
+int HeldNumberValue(const nubraui::controls::UI_HotTextNumber& field)
+{
+    double value = field.GetNumber();
+    if (!std::isfinite(value))
+        value = field.GetMinimum();
+    return static_cast<int>(std::trunc(std::clamp(value, field.GetMinimum(), field.GetMaximum())));
+}
 
 void PrefsPageView::Initialize(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container)
 {

@@ -95,7 +95,15 @@ private:
 
 } // namespace tarvel::model
 
+namespace nubraui::controls {
+class UI_HotTextNumber;
+}
+
 namespace tarvel::dialogs {
+
+// A number field's value held to the field's range (its minimum when it is
+// no number), then truncated toward zero.
+int HeldNumberValue(const nubraui::controls::UI_HotTextNumber& field);
 
 class PrefsPageView : public SubViewPage {
 public:
