@@ -44,6 +44,7 @@ PreferencesManager::~PreferencesManager()
 
 void PreferencesManager::RegisterBuiltins()
 {
+    // The models run in this order; the dialog lists the pages by label.
     RegisterPage<model::PrefsPageGeneralInfo, model::PrefsPageGeneralModel, dialogs::PrefsPageGeneralView>();
     RegisterPage<model::PrefsPageActionScriptInfo, model::PrefsPageActionScriptModel,
                  dialogs::PrefsPageActionScriptView>();
