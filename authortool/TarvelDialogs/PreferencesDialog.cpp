@@ -224,8 +224,9 @@ bool DoPreferencesDialog(CSketchView* view, model::PrefPageType page)
     dialog->Launch(u"Preferences", u"", nullptr);
     if (dialog->GetResponse() != 1)
         dialogModel->ExecuteCancel();
-    dialogModel.reset();
+    // The dialog's page list shows the model's page items: it goes first.
     dialog.reset();
+    dialogModel.reset();
     return true;
 }
 
