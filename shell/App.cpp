@@ -737,6 +737,22 @@ void App::StopAutoRecover(BaseDocument* document)
         document->SetAutoRecoverPhase(-1);
 }
 
+void App::RestartAutoRecover()
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents)
+        StartAutoRecover(document);
+}
+
+void App::PauseAutoRecover()
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents)
+        StopAutoRecover(document);
+}
+
 // ---------------------------------------------------------------------------
 // Auto-recovery copies
 

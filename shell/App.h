@@ -151,6 +151,10 @@ public:
     // minute (again: a new phase); StopAutoRecover removes it.
     void StartAutoRecover(BaseDocument* document);
     void StopAutoRecover(BaseDocument* document);
+    // Every open document starts a new auto-recovery phase now, or leaves
+    // the timer (auto-recovery switched on or off in the preferences).
+    void RestartAutoRecover();
+    void PauseAutoRecover();
 
     // ---- auto-recovery copies
     // The paths of the recovery copies that exist (no repeats, compared

@@ -27,6 +27,12 @@ orrin::messaging::Broadcaster<EditorPrefrencesChangedMessage const&>& GetEditorP
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<GlobalPathPrefrencesChangedMessage const&>& GetGlobalPathPrefrencesChangedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<GlobalPathPrefrencesChangedMessage const&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster()
 {
     static orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&> broadcaster;

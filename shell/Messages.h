@@ -44,6 +44,13 @@ struct EditorPrefrencesChangedMessage {
 
 orrin::messaging::Broadcaster<EditorPrefrencesChangedMessage const&>& GetEditorPrefrencesChangedMessageBroadcaster();
 
+// The application-wide ActionScript 3.0 class paths or the component SDK
+// path were saved; their users read them again. The message carries nothing.
+struct GlobalPathPrefrencesChangedMessage {
+};
+
+orrin::messaging::Broadcaster<GlobalPathPrefrencesChangedMessage const&>& GetGlobalPathPrefrencesChangedMessageBroadcaster();
+
 // A document file was opened only as a library: the first external Library
 // panel waiting for one takes the document (and says so in `taken`).
 struct SetKsDocForExternalLibrary {

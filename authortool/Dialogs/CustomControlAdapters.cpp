@@ -9,6 +9,7 @@
 #include "Dialogs/ItemTree.h"
 #include "Library/LibraryItem.h"
 #include "Dialogs/TarvelWizardDialog.h"
+#include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/standin/AdapterControls.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "JavaScript/Interp/JSObjKesto.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "Utility/CStringZ.h"
@@ -13,7 +12,6 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "shell/App.h"
 #include "revozodod/FileSupport.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -437,100 +435,6 @@ void DoPackagesSettingsAS3PrefsIlskDialog(CString& sourcePaths, CString& library
     dialog->Launch(u"AS3SettingsPrefs", u"", nullptr);
     dialog.reset();
     model.reset();
-}
-
-// ---------------------------------------------------------------------------
-// The Code Editor preferences stand-in
-
-namespace {
-constexpr char16_t kSourcePathsKey[] = u"AS3 Package Paths";
-constexpr char16_t kLibraryPathsKey[] = u"AS3 Library Paths";
-constexpr char16_t kExternalLibraryPathsKey[] = u"AS3 External Library Paths";
-constexpr char16_t kSdkPathKey[] = u"Plyx SDK Path";
-
-void WriteChanged(const char16_t* key, const CString& value)
-{
-    using kestoprocore::KSPreferences;
-    if (KSPreferences::GetProfileString(kSection, key, u"") == value)
-        return;
-    KSPreferences::WriteProfileString(kSection, key, value.GetString());
-    CString name = u"Pref Changed ";
-    name += kSection;
-    name += u"::";
-    name += key;
-    JSObjKesto::LogUsageEvent(CString(u"Sketch Command"), CString(), name);
-}
-} // namespace
-
-CodeEditorPrefsModel::CodeEditorPrefsModel() : DialogModel(nullptr)
-{
-    using kestoprocore::KSPreferences;
-    m_sourcePaths = KSPreferences::GetProfileString(kSection, kSourcePathsKey, u"");
-    m_libraryPaths = KSPreferences::GetProfileString(kSection, kLibraryPathsKey, u"");
-    m_externalLibraryPaths = KSPreferences::GetProfileString(kSection, kExternalLibraryPathsKey, u"");
-    m_sdkPath = KSPreferences::GetProfileString(kSection, kSdkPathKey, u"");
-}
-
-bool CodeEditorPrefsModel::ValidateAndApply()
-{
-    WriteChanged(kSourcePathsKey, m_sourcePaths);
-    WriteChanged(kLibraryPathsKey, m_libraryPaths);
-    WriteChanged(kExternalLibraryPathsKey, m_externalLibraryPaths);
-    WriteChanged(kSdkPathKey, m_sdkPath);
-    return true;
-}
-
-void CodeEditorPrefsDialog::InitControls()
-{
-    m_as3Settings = GetNode<UI_TextButton>("UI_AS3_SETTINGS");
-    if (m_as3Settings)
-        m_as3Settings->SetWantsKeyboardFocus(true);
-}
-
-void CodeEditorPrefsDialog::ConnectControls()
-{
-    if (m_as3Settings)
-        m_as3Settings->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnAS3SettingsButton(); });
-}
-
-void CodeEditorPrefsDialog::OnAS3SettingsButton()
-{
-    DoPackagesSettingsAS3PrefsIlskDialog(m_model->m_sourcePaths, m_model->m_libraryPaths,
-                                         m_model->m_externalLibraryPaths, m_model->m_sdkPath);
-    if (m_as3Settings)
-        m_as3Settings->UI_GainKeyboardFocus(kFocusReason);
-}
-
-int DoCodeEditorPrefsDialog()
-{
-    auto model = std::make_unique<CodeEditorPrefsModel>();
-    auto dialog = std::make_unique<CodeEditorPrefsDialog>(model.get());
-    dialog->Launch(u"PrefsCodeEditorStandIn", u"", nullptr);
-    const int response = dialog->GetResponse();
-    dialog.reset();
-    model.reset();
-    return response;
-}
-
-void InstallCodeEditorPrefsStandIn(kestopro::App& app)
-{
-    auto bind = [&app] {
-        const std::int32_t id = app.CommandID("Edit.Preferences");
-        if (!id || app.GetCommandHandler().HasCommandHandler(id))
-            return;
-        app.GetCommandHandler().RegisterCommandFunctions(
-            id,
-            [](std::int32_t) {
-                DoCodeEditorPrefsDialog();
-                return true;
-            },
-            [](orrin::uisupport::EnablementParms& parms) {
-                parms.enabled = true;
-                return true;
-            });
-    };
-    bind();
-    app.GetInitializationHooks().Register("RegisterApplicationCommands", bind);
 }
 
 } // namespace tarvel::dialogs

@@ -11,10 +11,6 @@
 #include "Dialogs/TarvelIlskDialog.h"
 #include "mivrel/String.h"
 
-namespace kestopro {
-class App;
-}
-
 namespace nubraui::controls {
 class UI_PictureButton;
 class UI_TextButton;
@@ -125,33 +121,5 @@ private:
 // Runs the dialog on the four strings; OK writes them back.
 void DoPackagesSettingsAS3PrefsIlskDialog(CString& sourcePaths, CString& libraryPaths, CString& externalLibraryPaths,
                                           CString& sdkPath);
-
-// The Code Editor preferences while the Preferences dialog is not built:
-// the four "ActionsInspector" preferences of ActionScript 3 compilation,
-// read when it opens, edited through "ActionScript 3.0 Settings..." and
-// written only on OK (layout "PrefsCodeEditorStandIn").
-class CodeEditorPrefsModel : public model::DialogModel {
-public:
-    CodeEditorPrefsModel();
-    bool ValidateAndApply() override;
-    CString m_sourcePaths, m_libraryPaths, m_externalLibraryPaths, m_sdkPath;
-};
-
-class CodeEditorPrefsDialog : public TarvelIlskDialog {
-public:
-    explicit CodeEditorPrefsDialog(CodeEditorPrefsModel* model) : TarvelIlskDialog(model), m_model(model) {}
-    void InitControls() override;
-    void ConnectControls() override;
-    void OnAS3SettingsButton();
-
-private:
-    CodeEditorPrefsModel* m_model;
-    std::shared_ptr<nubraui::controls::UI_TextButton> m_as3Settings;
-};
-
-// 1 after OK.
-int DoCodeEditorPrefsDialog();
-// Edit > Preferences... opens it until the Preferences dialog is built.
-void InstallCodeEditorPrefsStandIn(kestopro::App& app);
 
 } // namespace tarvel::dialogs

@@ -19,7 +19,6 @@
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/ExportVideoDialog.h"
 #include "Dialogs/standin/VideoImportWizard.h"
-#include "ui/pellow/standin/PreferencesDialog.h"
 #include "ui/pellow/SwfExtensionPanels.h"
 #include "Utility/ConfigurationFolders.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -33,7 +32,7 @@
 #include "TarvelDialogs/ExportPngIlskDialog.h"
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
-#include "TarvelDialogs/PackagesSettingsAS3PrefsIlsk.h"
+#include "TarvelDialogs/PreferencesDialog.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -355,14 +354,14 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // the Publish Settings dialog; its pages go at shut-down.
     tarvel::dialogs::InstallPublishSettingsDialog(app);
     // File > ActionScript Settings... opens the document's ActionScript 3.0
-    // Settings; until the Preferences dialog is built, Edit > Preferences
-    // shows the Code Editor preferences with the application-wide ones.
+    // Settings.
     tarvel::dialogs::InstallActionScriptSettingsDialogs(app);
     // File > New... runs the New Document dialog, File > Save as Template...
     // its warning and dialog.
     tarvel::dialogs::InstallNewDocumentDialogs(app, options.newDocumentDialog);
-    tarvel::dialogs::InstallCodeEditorPrefsStandIn(app);
-    tarvel::dialogs::SetPreferencesDialogRunner([](CSketchView*, int) { tarvel::dialogs::DoCodeEditorPrefsDialog(); });
+    // Edit > Preferences... (and the workspace's request) opens the
+    // Preferences dialog on General; its pages go at shut-down.
+    tarvel::dialogs::InstallPreferencesDialog(app);
     // File > Import > Import Video and video files given to the imports run
     // the video import wizard.
     tarvel::dialogs::InstallVideoImportWizard();

@@ -7,7 +7,6 @@
 #include "shell/Icons.h"
 #include "shell/ResourceManager.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
-#include "ui/pellow/standin/PreferencesDialog.h"
 #include "nubraui/controls/Dialog.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
@@ -323,7 +322,10 @@ std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* u
                     return kPellowHandled;
             return kPellowNotHandled;
         case PellowFourCC("shui"):
-            tarvel::dialogs::DoPreferencesDialog(self->m_app ? self->m_app->GetActiveSketchView() : nullptr, 0);
+            // The panels ask for the Preferences: Edit > Preferences... runs.
+            if (self->m_app)
+                if (const std::int32_t id = self->m_app->CommandID("Edit.Preferences"))
+                    self->m_app->GetCommandHandler().CallCommandChain(id);
             return kPellowHandled;
         default: return kPellowNotHandled;
         }

@@ -13,6 +13,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/TarvelWizardDialog.h"
+#include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/standin/AdapterControls.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
@@ -402,7 +403,7 @@ TEST(ControlAdapters, TreeAndContainerSizesAndTheTreesFocus)
     auto prefs = Make(TreeAdapterFactory, "UI_PREFS_TREE");
     EXPECT_TRUE(prefs->GetView()->UI_WantsKeyboardFocus());
     EXPECT_FALSE(prefs->GetView()->UI_WantsKeyboardFocusFromAdvance());
-    EXPECT_EQ(dynamic_cast<dialogs::PrefsItemTree*>(prefs->GetView().get())->GetDialog(), nullptr);
+    EXPECT_NE(dynamic_cast<dialogs::PrefsItemTree*>(prefs->GetView().get()), nullptr);
     auto parameters = Make(TreeAdapterFactory, "UI_UPP_ITEM_TREE");
     EXPECT_EQ(dynamic_cast<controls::UserPropertyParameterTree*>(parameters->GetView().get())->GetEditor(), nullptr);
 }

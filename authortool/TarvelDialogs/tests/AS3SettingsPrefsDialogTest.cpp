@@ -1,6 +1,6 @@
 // The application-wide ActionScript 3.0 settings: reading and writing the
-// path lists, the three lists' buttons and choosers, the remembered SWC
-// folder, and the Code Editor preferences that open the dialog.
+// path lists, the three lists' buttons and choosers and the remembered SWC
+// folder.
 #include "TarvelDialogs/PackagesSettingsAS3PrefsIlsk.h"
 
 #include <gtest/gtest.h>
@@ -217,41 +217,6 @@ TEST_F(PrefsFixture, AnLZMASWCIsRefusedAndTheRememberedFolderStartsTheChooser)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(alerts.texts[0], "The selected SWC is LZMA-compressed, which is not allowed.");
     EXPECT_TRUE(external.IsEmpty());
-}
-
-TEST_F(PrefsFixture, TheCodeEditorPreferencesWriteTheFourSettingsOnlyOnOK)
-{
-    using kestoprocore::KSPreferences;
-    KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u".;src");
-    KSPreferences::WriteProfileString(u"ActionsInspector", u"Plyx SDK Path", u"/sdk");
-    int pass = 0;
-    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-        const int mine = ++pass;
-        if (mine == 1 || mine == 3) {
-            // The Code Editor page: its button opens the settings.
-            Control<UI_TextButton>(window, "UI_AS3_SETTINGS")->Click();
-            if (mine == 1)
-                window.RequestCancel();
-            else
-                window.RequestDefault();
-            return;
-        }
-        // The settings: one source path entry added.
-        Control<UI_PictureButton>(window, "UI_SRC_ADD")->Click();
-        auto* tree = Control<ItemTree>(window, "UI_ITEM_TREE");
-        auto* editor = dynamic_cast<UI_TreeCellTextEdit*>(tree->GetCellEditor());
-        ASSERT_NE(editor, nullptr);
-        editor->UI_UserEditedText(u"lib");
-        editor->FinishInteractiveChange();
-        window.RequestDefault();
-    });
-    EXPECT_EQ(tarvel::dialogs::DoCodeEditorPrefsDialog(), 0);
-    EXPECT_EQ(KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"").ToUtf8(), ".;src")
-        << "the preferences wait for the page's OK";
-    EXPECT_EQ(tarvel::dialogs::DoCodeEditorPrefsDialog(), 1);
-    EXPECT_EQ(pass, 4);
-    EXPECT_EQ(KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"").ToUtf8(), ".;src;lib");
-    EXPECT_EQ(KSPreferences::GetProfileString(u"ActionsInspector", u"Plyx SDK Path", u"").ToUtf8(), "/sdk");
 }
 
 } // namespace

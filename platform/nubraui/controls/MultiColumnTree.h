@@ -159,6 +159,12 @@ public:
 
     uint32_t GetFlags() const { return m_flags; }
     float GetRowHeight() const { return m_rowHeight; }
+    // The height of every row from the next layout on.
+    void SetRowHeight(float height)
+    {
+        m_rowHeight = height > 0 ? height : 1;
+        LayoutRows();
+    }
     bool GetAllowChildren() const { return (m_flags & kAllowChildren) != 0; }
     bool GetSwallowsCharacters() const { return (m_flags & kSwallowCharacters) != 0; }
 

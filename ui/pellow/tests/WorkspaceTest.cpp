@@ -10,7 +10,6 @@
 #include "orrin/Commands.h"
 #include "orrin/KeyCommands.h"
 #include "ui/pellow/PellowTopLevelWindow.h"
-#include "ui/pellow/standin/PreferencesDialog.h"
 
 namespace pellowhost::testing {
 namespace {
@@ -149,21 +148,6 @@ TEST_F(WorkspaceTest, ScreenModesAndTouchesAndFocusMessages)
 
 namespace pellowhost::testing {
 namespace {
-
-TEST_F(WorkspaceTest, ThePreferencesRequestOpensThePreferencesForTheStageOnItsFirstPage)
-{
-    std::vector<std::pair<CSketchView*, int>> asked;
-    tarvel::dialogs::SetPreferencesDialogRunner([&](CSketchView* view, int page) { asked.emplace_back(view, page); });
-    EXPECT_EQ(PellowWorkspace::HostEventHandler(PellowFourCC("shui"), nullptr, workspace.get(), nullptr),
-              kPellowHandled);
-    tarvel::dialogs::SetPreferencesDialogRunner(nullptr);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, nullptr) << "no application, no stage view";
-    EXPECT_EQ(asked[0].second, 0);
-    // Without the dialog nothing happens and the request is still answered.
-    EXPECT_EQ(PellowWorkspace::HostEventHandler(PellowFourCC("shui"), nullptr, workspace.get(), nullptr),
-              kPellowHandled);
-}
 
 TEST_F(WorkspaceTest, ThemePreferencesReachTheFrameworkAndTheToolkit)
 {
