@@ -73,6 +73,19 @@ void RunAt(CPicText& text, int from, int& start, int& end)
         ++end;
 }
 
+// The paragraph and column of a raw index; the end of the text (after its
+// closing return) counts as one column past its last character.
+bool PositionOf(ITextBehavior& text, int raw, int& line, int& column)
+{
+    if (text.GetLineAndIndexForRawIndex(raw, line, column))
+        return true;
+    if (raw > 0 && raw == text.GetLength() && text.GetLineAndIndexForRawIndex(raw - 1, line, column)) {
+        ++column;
+        return true;
+    }
+    return false;
+}
+
 CString StyleName(const CTextStyle& style)
 {
     if (style.bold && style.italic)
@@ -296,8 +309,8 @@ bool FindReplaceManager::FindNextText()
     if (!match(rest, 0, start, end))
         return false;
     int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0;
-    if (!behavior->GetLineAndIndexForRawIndex(raw + start, startLine, startIndex) ||
-        !behavior->GetLineAndIndexForRawIndex(raw + end, endLine, endIndex))
+    if (!PositionOf(*behavior, raw + start, startLine, startIndex) ||
+        !PositionOf(*behavior, raw + end, endLine, endIndex))
         return false;
     const CString matched = rest.Mid(start, end - start);
     AddToLog(FindReplaceNavPoint::kTextField, object, strings::RowText(matched, 20), matched,
@@ -416,9 +429,8 @@ bool FindReplaceManager::FindNextFont()
         if (first == last || !qualifies(text->StyleOf(start)))
             continue;
         int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0, nextLine = 0, nextIndex = 0;
-        if (!text->GetLineAndIndexForRawIndex(first, startLine, startIndex) ||
-            !text->GetLineAndIndexForRawIndex(last, endLine, endIndex) ||
-            !text->GetLineAndIndexForRawIndex(end, nextLine, nextIndex))
+        if (!PositionOf(*text, first, startLine, startIndex) || !PositionOf(*text, last, endLine, endIndex) ||
+            !PositionOf(*text, end, nextLine, nextIndex))
             return false;
         AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, first), Characters(*text, first, last),
                  Text("$$$/IDS_FINDREPLACE_TYPETEXT=Text"), startLine, startIndex, endLine, endIndex, nullptr, nullptr,
@@ -486,8 +498,7 @@ bool FindReplaceManager::FindNextColor()
             if (first == last || text->StyleOf(start).color.all != wanted.all)
                 continue;
             int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0;
-            if (!text->GetLineAndIndexForRawIndex(start, startLine, startIndex) ||
-                !text->GetLineAndIndexForRawIndex(end, endLine, endIndex))
+            if (!PositionOf(*text, start, startLine, startIndex) || !PositionOf(*text, end, endLine, endIndex))
                 return false;
             AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, start),
                      Characters(*text, first, last), Text("$$$/IDS_FINDREPLACE_TYPETEXTCOLOR=Text Color"), startLine,
