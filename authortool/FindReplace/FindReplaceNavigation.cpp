@@ -9,6 +9,10 @@
 #include "FindReplace/FindReplaceStringUtils.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/PicLayer.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Utility/Localizer.h"
@@ -163,8 +167,39 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
         }
         return;
     }
-    if (object->IsPicShape() || object->IsPicFrame())
+    if (object->IsPicFrame())
         return;
+    if (object->IsPicShape()) {
+        // The shape's parts of the match: contours of the fill colour or of
+        // the bitmap, edges of the stroke colour.
+        SHAPE* shape = &static_cast<CPicShape*>(object)->shape;
+        ShapeSelectAll(shape, 0);
+        SHAPE_CONTOUR_ITER walk;
+        ShapeContourIterInit(&walk, shape);
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&walk)) {
+            SHAPE_FILL fill{};
+            ShapeGetFill(shape, contour->fill, &fill);
+            if (!(contour->fill & styleIndexMask))
+                continue;
+            if ((entry.m_hasFillColor && fill.style == SHAPE_FILL::fillSolid &&
+                 fill.color.all == entry.m_fillColor.all) ||
+                (entry.m_mediaBits && (fill.style & SHAPE_FILL::fillBitmapBit) && fill.media == entry.m_mediaBits))
+                ShapeContourSelect(contour, 1);
+        }
+        if (entry.m_hasStrokeColor) {
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+            while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+                SHAPE_LINE line{};
+                ShapeGetLine(shape, edge->line, &line);
+                if ((edge->line & styleIndexMask) && line.fill.color.all == entry.m_strokeColor.all)
+                    ShapeEdgeSelectLine(shape, edge, 1);
+            }
+        }
+        ShapeDropSelectionAnswer(shape);
+        object->Invalidate(CPicObj::kInvalidateSelf);
+        return;
+    }
     object->Select(true, false);
 }
 

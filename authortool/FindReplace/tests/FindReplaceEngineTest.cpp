@@ -15,10 +15,12 @@
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"
+#include "FindReplace/tests/FindReplaceTestSupport.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -31,6 +33,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "Components/UserProps.h"
 #include "orrin/AppBase.h"
 #include "shell/Documents.h"
 
@@ -40,68 +43,8 @@ using kestoauth::FindReplaceManager;
 using kestoauth::FindReplaceNavPoint;
 using kestoauth::FindReplaceSectionContainer;
 using kestopro::BaseDocument;
-
-// A document of the application with nothing of its own.
-class NamedDocument : public BaseDocument
-{
-public:
-    explicit NamedDocument(const char16_t* title, bool drawing)
-        : BaseDocument(std::nullopt, title), m_drawing(drawing)
-    {
-    }
-    bool IsKsDocument() const override { return m_drawing; }
-    bool IsASDocument() const override { return !m_drawing; }
-
-private:
-    bool m_drawing;
-};
-
-// The application as the engine sees it: documents, the active one, a
-// stage view per drawing, script texts and the messages shown.
-class TestEnvironment : public kestoauth::FindReplaceEnvironment
-{
-public:
-    void GetOpenDocuments(std::vector<BaseDocument*>& out) override { out = documents; }
-    BaseDocument* GetActiveDocument() override { return active; }
-    CSketchDoc* GetDrawing(BaseDocument* document) override
-    {
-        const auto it = drawings.find(document);
-        return it == drawings.end() ? nullptr : it->second;
-    }
-    CSketchView* GetActiveStageView() override
-    {
-        const auto it = views.find(active);
-        return it == views.end() ? nullptr : it->second;
-    }
-    bool GetScriptText(BaseDocument* document, CString& text) override
-    {
-        const auto it = scripts.find(document);
-        if (it == scripts.end())
-            return false;
-        text = it->second;
-        return true;
-    }
-    bool ReplaceScriptText(BaseDocument* document, int start, int end, const CString& text) override
-    {
-        CString& script = scripts[document];
-        script = script.Left(start) + text + script.Mid(end);
-        return true;
-    }
-    void BringToFront(BaseDocument* document) override
-    {
-        active = document;
-        fronted.push_back(document);
-    }
-    void ShowMessage(const CString& text) override { messages.push_back(text.ToUtf8()); }
-
-    std::vector<BaseDocument*> documents;
-    BaseDocument* active = nullptr;
-    std::map<BaseDocument*, CSketchDoc*> drawings;
-    std::map<BaseDocument*, CSketchView*> views;
-    std::map<BaseDocument*, CString> scripts;
-    std::vector<BaseDocument*> fronted;
-    std::vector<std::string> messages;
-};
+using findreplacetest::NamedDocument;
+using findreplacetest::TestEnvironment;
 
 // A new drawing document with its stage view on the first scene.
 struct Drawing {
@@ -378,8 +321,65 @@ TEST_F(FindReplaceEngineTest, ReplaceFindsThenReplacesTheSelectedRow)
     EXPECT_EQ(d.Steps(), 2);
 }
 
+// A component's values are searched each from its start, also the value
+// after one whose match ended further on.
+TEST_F(FindReplaceEngineTest, EveryComponentValueIsSearched)
+{
+    Drawing d(u"Movie");
+    CPicSymbol* instance = d.Place(d.AddSymbol(u"Gauge"));
+    for (const char16_t* text : {u"xxxxab", u"ab"}) {
+        NameValueInfo parameter;
+        parameter.m_name = CString(u"label");
+        parameter.m_value.SetType(ValueInfo::kValueTypeString);
+        parameter.m_value.SetValue(CString(text));
+        instance->GetPropertyInstance().m_instanceProps.Push(&parameter);
+    }
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(1), (Strings{"xxxxab", "ab"}));
+    EXPECT_EQ(Column(2), (Strings{"Component Data", "Component Data"}));
+    // Their values are found, not replaced.
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(instance->GetPropertyInstance().m_instanceProps[1].m_value.GetValue(), CString(u"ab"));
+}
+
 // ---------------------------------------------------------------------------
 // The engine
+
+// The current frame and the current scene: what the stage view shows.
+TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* lonely = d.AddSymbol(u"Lonely");
+    d.AddText(u"ab in star", d.Frame(star));
+    d.AddText(u"ab in lonely", d.Frame(lonely));
+    CPicFrame* second = d.Layer()->Create();
+    d.AddText(u"ab on frame 2", second);
+    d.AddText(u"ab on frame 1");
+    d.Place(star);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    const auto found = [&] {
+        engine->DoFindAll();
+        Strings texts;
+        for (const FindReplaceNavPoint& e : engine->GetLog())
+            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
+        return texts;
+    };
+    engine->SetSearchContext(FindReplaceManager::kContextScene);
+    EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r", "ab on frame 2\r"}));
+    engine->SetSearchContext(FindReplaceManager::kContextFrame);
+    EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r"}));
+    d.view->SetActiveFrame(1);
+    EXPECT_EQ(found(), (Strings{"ab on frame 2\r"}));
+    engine->SetSearchContext(FindReplaceManager::kContextDocument);
+    EXPECT_EQ(found().size(), 4u);
+}
 
 TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
 {
@@ -498,6 +498,11 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     sections.colorHeader.SetReplaceColor(kBlue);
     engine->DoFindAll();
     EXPECT_EQ(Column(2), (Strings{"Shape Fill Color", "Shape Stroke Color", "Shape Fill Color"}));
+    // The stroke row selects exactly the shape's edges of that colour.
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationClick();
+    EXPECT_EQ(picshapetest::SelectedStrokes(&both->shape), 4);
+    EXPECT_EQ(picshapetest::SelectedStrokes(&three->shape), 0);
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "Found and replaced 3 items.");
     EXPECT_EQ(FillColors(both), std::vector<uint32_t>{kBlue});
