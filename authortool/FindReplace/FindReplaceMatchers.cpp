@@ -751,17 +751,25 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
     CLibraryItem* item = ReplacementItem();
     if (!object || !item)
         return false;
+    // The step is named by the new item's library path.
     CString path;
     item->GetLibraryPath(path);
+    TransactionDescriptor swap(static_cast<EDIT_TYPE>(kEditSwapSymbol));
+    swap.SetArguments(1, path);
     bool changed = false;
     switch (m_searchType) {
     case kSearchSymbol:
         if (entry.m_kind == FindReplaceNavPoint::kSymbol && object->IsPicSymbol()) {
             auto* page = dynamic_cast<CDocumentPage*>(item);
             auto* instance = static_cast<CPicSymbol*>(object);
-            if (page && page != instance->GetLibraryPage())
-                changed = EditPage(object, kEditSwapSymbol, [&] {
-                    instance->SaveUndo(CPicObj::kUndoStateChange);
+            // A symbol never takes the place of an instance on its own
+            // timeline or inside it.
+            CDocumentPage* owner = PageOf(object);
+            CPicPage* content = page ? page->GetContent() : nullptr;
+            const bool safe = page && owner && page != owner && !(content && content->CheckCycle(owner));
+            if (safe && page != instance->GetLibraryPage())
+                changed = EditPage(object, swap, [&] {
+                    instance->Detach();
                     instance->Attach(page);
                 });
             if (changed)
@@ -783,11 +791,11 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
         if (entry.m_kind == FindReplaceNavPoint::kVideo && object->IsPicVideoStream()) {
             auto* video = static_cast<CPicVideoStream*>(object);
             auto* stream = dynamic_cast<CMediaVideoStream*>(item);
-            if (stream && stream != video->MediaVideoStream())
-                changed = EditPage(object, kEditSwapSymbol, [&] {
-                    video->SaveUndo(CPicObj::kUndoStateChange);
-                    video->SetVideoStream(stream);
-                });
+            if (stream && stream != video->MediaVideoStream()) {
+                changed = EditPage(object, swap, [&] { video->SetVideoStream(stream); });
+                if (changed)
+                    video->PostInit(true);
+            }
         }
         break;
     default:
@@ -795,7 +803,7 @@ bool FindReplaceManager::ReplaceCurrentLibraryItem(FindReplaceNavPoint& entry)
             auto* bitmap = static_cast<CPicBitmap*>(object);
             auto* bits = dynamic_cast<CMediaBits*>(item);
             if (bits && bits != bitmap->GetBits())
-                changed = EditPage(object, kEditSwapSymbol, [&] { bitmap->SetBits(bits); });
+                changed = EditPage(object, swap, [&] { bitmap->SetBits(bits); });
         }
         break;
     }

@@ -6,6 +6,7 @@
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
@@ -64,21 +65,15 @@ inline CPicFrame* FrameOf(CPicObj* object)
 // changed) when the object is on no page or the change failed, which rolls
 // it back.
 template <class Change>
+bool EditPage(CPicObj* object, const TransactionDescriptor& descriptor, Change change)
+{
+    return TryAsUndoStep(PageOf(object), descriptor, change);
+}
+
+template <class Change>
 bool EditPage(CPicObj* object, int editType, Change change)
 {
-    CDocumentPage* page = PageOf(object);
-    if (!page)
-        return false;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(static_cast<EDIT_TYPE>(editType)));
-    try {
-        change();
-        block.EndTransaction();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        return false;
-    }
-    return true;
+    return EditPage(object, TransactionDescriptor(static_cast<EDIT_TYPE>(editType)), change);
 }
 
 }  // namespace kestoauth::findreplace

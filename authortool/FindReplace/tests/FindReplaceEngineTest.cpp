@@ -296,6 +296,23 @@ TEST_F(FindReplaceEngineTest, TextFieldsLayersAndTheScopeOptions)
     EXPECT_EQ(engine->GetLog()[2].m_startIndex, 4);
 }
 
+// The first Find Next while a field is edited starts at its text cursor.
+TEST_F(FindReplaceEngineTest, TheFirstFindNextStartsAtTheTextCursor)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"ab first");
+    CPicText* edited = d.AddText(u"ab ab");
+    d.doc->FreeTransactions(0);
+    d.view->ActivateText(edited);
+    edited->SetSelection(1, 1);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, edited);
+    EXPECT_EQ(engine->GetLog()[0].m_startIndex, 3);
+}
+
 // Replace: a press with no row finds, selects and replaces one match; a
 // press on a selected match replaces it and selects the next one.
 TEST_F(FindReplaceEngineTest, ReplaceFindsThenReplacesTheSelectedRow)
@@ -563,6 +580,16 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     EXPECT_EQ(a->GetLibraryPage(), moon);
     EXPECT_EQ(b->GetLibraryPage(), moon);
     EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    // A double click on an instance's row enters it in place.
+    engine->DoFindAll();
+    sections.results.SetSelectedRowIndex(0);
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    engine->OnLocationDoubleClick();
+    EXPECT_TRUE(d.view->InSymbolInPlace());
+    EXPECT_EQ(d.view->GetPage(), star);
     // A bitmap replacement never takes a symbol of the name.
     engine->SetSearchType(FindReplaceManager::kSearchBitmap);
     sections.libraryHeader.SelectSearchName(CString(u"Moon"));
