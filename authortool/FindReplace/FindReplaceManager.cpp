@@ -1,6 +1,7 @@
 #include "FindReplace/FindReplaceManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -549,10 +550,10 @@ void FindReplaceManager::ShowNewRow()
         m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
 }
 
-void FindReplaceManager::DoFindNext()
+bool FindReplaceManager::BeginStep()
 {
     if (!m_initialised)
-        return;
+        return false;
     m_patternStopped = false;
     if (m_resetPending) {
         ResetIterator();
@@ -560,6 +561,50 @@ void FindReplaceManager::DoFindNext()
     }
     PopulateCurrentList();
     SetStatus(Text(kSearching));
+    return true;
+}
+
+void FindReplaceManager::EndStep(bool replaced)
+{
+    ResetStatusBar();
+    if (m_patternStopped)
+        SetStatus(Text(kPatternStopped));
+    if (m_searchType == kSearchCode && m_codeHeaderModel) {
+        m_codeHeaderModel->UpdateFindHistory();
+        if (replaced)
+            m_codeHeaderModel->UpdateReplaceHistory();
+    }
+}
+
+void FindReplaceManager::NothingFound()
+{
+    Message(kNothingFound);
+    ResetIterator();
+    InitialFocus();
+}
+
+void FindReplaceManager::EveryDocument(const std::function<void()>& search)
+{
+    if (m_searchContext != kContextAllDocuments || m_documents.size() < 2) {
+        search();
+        return;
+    }
+    // From the current document on, and back to it at the end.
+    kestopro::BaseDocument* first = m_currentDocument;
+    const size_t start = DocumentPosition(first) % m_documents.size();
+    const std::vector<kestopro::BaseDocument*> documents = m_documents;
+    for (size_t k = 0; k < documents.size(); ++k) {
+        ActivateDoc(documents[(start + k) % documents.size()]);
+        ResetIterator();
+        search();
+    }
+    ActivateDoc(first);
+}
+
+void FindReplaceManager::DoFindNext()
+{
+    if (!BeginStep())
+        return;
     if (m_firstSearch) {
         m_firstSearch = false;
         SeekToStageObjectIfPossible();
@@ -573,19 +618,13 @@ void FindReplaceManager::DoFindNext()
             break;
         }
         if (atStart || round == 1) {
-            Message(kNothingFound);
-            ResetIterator();
-            InitialFocus();
+            NothingFound();
             break;
         }
         Message(kEndOfDocument);
         ResetIterator();
     }
-    ResetStatusBar();
-    if (m_patternStopped)
-        SetStatus(Text(kPatternStopped));
-    if (m_searchType == kSearchCode && m_codeHeaderModel)
-        m_codeHeaderModel->UpdateFindHistory();
+    EndStep(false);
 }
 
 void FindReplaceManager::DoFindAll()
@@ -601,21 +640,10 @@ void FindReplaceManager::DoFindAll()
     m_batchRunning = true;
     ResetIterator();
     int count = 0;
-    if (m_searchContext == kContextAllDocuments && m_documents.size() >= 2) {
-        kestopro::BaseDocument* first = m_currentDocument;
-        const size_t start = DocumentPosition(first) % m_documents.size();
-        const std::vector<kestopro::BaseDocument*> documents = m_documents;
-        for (size_t k = 0; k < documents.size(); ++k) {
-            ActivateDoc(documents[(start + k) % documents.size()]);
-            ResetIterator();
-            while (FindNextItem())
-                ++count;
-        }
-        ActivateDoc(first);
-    } else {
+    EveryDocument([&] {
         while (FindNextItem())
             ++count;
-    }
+    });
     if (m_result) {
         m_result->ForceLayout();
         if (m_result->GetRowCount() > 0) {
@@ -628,20 +656,26 @@ void FindReplaceManager::DoFindAll()
             }
         }
     }
+    FinishBatch(count > 0, kFound, count, false);
+}
+
+void FindReplaceManager::FinishBatch(bool found, const char* key, int count, bool replaced)
+{
     m_batchRunning = false;
     m_resetPending = true;
-    if (count == 0) {
-        Message(kNothingFound);
-        ResetIterator();
-        InitialFocus();
+    if (!found) {
+        NothingFound();
         SetStatus(m_patternStopped ? Text(kPatternStopped) : Text(kNothingFound));
     } else {
-        SetStatus(Counted(kFound, count));
+        SetStatus(Counted(key, count));
         if (m_sections)
             m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
     }
-    if (m_searchType == kSearchCode && m_codeHeaderModel)
+    if (m_searchType == kSearchCode && m_codeHeaderModel) {
         m_codeHeaderModel->UpdateFindHistory();
+        if (replaced)
+            m_codeHeaderModel->UpdateReplaceHistory();
+    }
 }
 
 bool FindReplaceManager::FindInNextDocument()
@@ -666,23 +700,14 @@ bool FindReplaceManager::FindInNextDocument()
             return true;
         }
     }
-    Message(kNothingFound);
-    ResetIterator();
-    InitialFocus();
+    NothingFound();
     return false;
 }
 
 void FindReplaceManager::DoReplace()
 {
-    if (!m_initialised)
+    if (!BeginStep())
         return;
-    m_patternStopped = false;
-    if (m_resetPending) {
-        ResetIterator();
-        m_resetPending = false;
-    }
-    PopulateCurrentList();
-    SetStatus(Text(kSearching));
     LogUsage(CString(u"Find and Replace Replace Called"));
     const size_t cursor = m_cursor;
     const bool replaced = ReplaceCurrentItem();
@@ -696,11 +721,8 @@ void FindReplaceManager::DoReplace()
     } else if (atStart) {
         if (all)
             FindInNextDocument();
-        else {
-            Message(kNothingFound);
-            ResetIterator();
-            InitialFocus();
-        }
+        else
+            NothingFound();
         if (!replaced)
             ReplaceCurrentItem();
     } else if (all) {
@@ -714,21 +736,12 @@ void FindReplaceManager::DoReplace()
         if (!replaced) {
             if (FindNextItem())
                 ShowNewRow();
-            else {
-                Message(kNothingFound);
-                ResetIterator();
-                InitialFocus();
-            }
+            else
+                NothingFound();
             ReplaceCurrentItem();
         }
     }
-    ResetStatusBar();
-    if (m_patternStopped)
-        SetStatus(Text(kPatternStopped));
-    if (m_searchType == kSearchCode && m_codeHeaderModel) {
-        m_codeHeaderModel->UpdateFindHistory();
-        m_codeHeaderModel->UpdateReplaceHistory();
-    }
+    EndStep(true);
 }
 
 bool FindReplaceManager::ReplaceCurrentItem()
@@ -774,37 +787,10 @@ void FindReplaceManager::DoReplaceAll()
         }
     };
     if (m_result) {
-        if (m_searchContext == kContextAllDocuments && m_documents.size() >= 2) {
-            kestopro::BaseDocument* first = m_currentDocument;
-            const size_t start = DocumentPosition(first) % m_documents.size();
-            const std::vector<kestopro::BaseDocument*> documents = m_documents;
-            for (size_t k = 0; k < documents.size(); ++k) {
-                ActivateDoc(documents[(start + k) % documents.size()]);
-                ResetIterator();
-                replaceAllHere();
-            }
-            ActivateDoc(first);
-        } else {
-            replaceAllHere();
-        }
+        EveryDocument(replaceAllHere);
         m_result->ForceLayout();
     }
-    m_batchRunning = false;
-    m_resetPending = true;
-    if (m_log.empty()) {
-        Message(kNothingFound);
-        ResetIterator();
-        InitialFocus();
-        SetStatus(m_patternStopped ? Text(kPatternStopped) : Text(kNothingFound));
-    } else {
-        SetStatus(Counted(kFoundReplaced, replaced));
-        if (m_sections)
-            m_sections->OpenSection(FindReplaceSectionContainer::kResults, true);
-    }
-    if (m_searchType == kSearchCode && m_codeHeaderModel) {
-        m_codeHeaderModel->UpdateFindHistory();
-        m_codeHeaderModel->UpdateReplaceHistory();
-    }
+    FinishBatch(!m_log.empty(), kFoundReplaced, replaced, true);
 }
 
 // ---------------------------------------------------------------------------

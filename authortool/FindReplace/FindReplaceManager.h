@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -215,6 +216,16 @@ private:
     bool AtSearchStart() const;
 
     // The search.
+    // What every command does first (nothing unless initialised: false) and
+    // last; the message and restart of a search that found nothing; a
+    // search run in every document of the context, the current one first.
+    bool BeginStep();
+    void EndStep(bool replaced);
+    void NothingFound();
+    void EveryDocument(const std::function<void()>& search);
+    // The end of Find All and Replace All: the count (of `key`) or "No
+    // items found." in the status text.
+    void FinishBatch(bool found, const char* key, int count, bool replaced);
     bool FindNextItem();
     bool FindInNextDocument();
     bool ReplaceCurrentItem();

@@ -73,6 +73,34 @@ void RunAt(CPicText& text, int from, int& start, int& end)
         ++end;
 }
 
+// A style run [start, end) and, within it, its characters without the
+// leading and trailing control characters [first, last).
+struct StyleRun {
+    int start = 0, end = 0, first = 0, last = 0;
+};
+
+// The first style run at or after `from` that holds a character other than
+// a control character and whose style `wanted` accepts.
+template <class Wanted>
+bool NextRun(CPicText& text, int from, Wanted wanted, StyleRun& run)
+{
+    while (from >= 0 && from < text.nGlyphs) {
+        RunAt(text, from, run.start, run.end);
+        if (run.end <= run.start)
+            return false;
+        from = run.end;
+        run.first = run.start;
+        run.last = run.end;
+        while (run.first < run.last && IsControl(text.glyphs[static_cast<size_t>(run.first)].ch))
+            ++run.first;
+        while (run.last > run.first && IsControl(text.glyphs[static_cast<size_t>(run.last - 1)].ch))
+            --run.last;
+        if (run.first < run.last && wanted(text.StyleOf(run.start)))
+            return true;
+    }
+    return false;
+}
+
 // The paragraph and column of a raw index; the end of the text (after its
 // closing return) counts as one column past its last character.
 bool PositionOf(ITextBehavior& text, int raw, int& line, int& column)
@@ -414,32 +442,19 @@ bool FindReplaceManager::FindNextFont()
             return false;
         return true;
     };
-    int from = text->GetRawIndex(m_line, m_index);
-    while (from >= 0 && from < text->nGlyphs) {
-        int start = 0, end = 0;
-        RunAt(*text, from, start, end);
-        if (end <= start)
-            break;
-        from = end;
-        int first = start, last = end;
-        while (first < last && IsControl(text->glyphs[static_cast<size_t>(first)].ch))
-            ++first;
-        while (last > first && IsControl(text->glyphs[static_cast<size_t>(last - 1)].ch))
-            --last;
-        if (first == last || !qualifies(text->StyleOf(start)))
-            continue;
-        int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0, nextLine = 0, nextIndex = 0;
-        if (!PositionOf(*text, first, startLine, startIndex) || !PositionOf(*text, last, endLine, endIndex) ||
-            !PositionOf(*text, end, nextLine, nextIndex))
-            return false;
-        AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, first), Characters(*text, first, last),
-                 Text("$$$/IDS_FINDREPLACE_TYPETEXT=Text"), startLine, startIndex, endLine, endIndex, nullptr, nullptr,
-                 nullptr);
-        m_line = nextLine;
-        m_index = nextIndex;
-        return true;
-    }
-    return false;
+    StyleRun run;
+    if (!NextRun(*text, text->GetRawIndex(m_line, m_index), qualifies, run))
+        return false;
+    int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0, nextLine = 0, nextIndex = 0;
+    if (!PositionOf(*text, run.first, startLine, startIndex) || !PositionOf(*text, run.last, endLine, endIndex) ||
+        !PositionOf(*text, run.end, nextLine, nextIndex))
+        return false;
+    AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, run.first),
+             Characters(*text, run.first, run.last), Text("$$$/IDS_FINDREPLACE_TYPETEXT=Text"), startLine, startIndex,
+             endLine, endIndex, nullptr, nullptr, nullptr);
+    m_line = nextLine;
+    m_index = nextIndex;
+    return true;
 }
 
 bool FindReplaceManager::ReplaceCurrentFont(FindReplaceNavPoint& entry)
@@ -483,31 +498,19 @@ bool FindReplaceManager::FindNextColor()
     const FindReplaceColorOptionsModel& options = *m_colorOptionsModel;
     if (options.m_searchText && object->GetTextBehavior()) {
         CPicText* text = ClassicText(object);
-        int from = text ? text->GetRawIndex(m_line, m_index) : -1;
-        while (text && from >= 0 && from < text->nGlyphs) {
-            int start = 0, end = 0;
-            RunAt(*text, from, start, end);
-            if (end <= start)
-                break;
-            from = end;
-            int first = start, last = end;
-            while (first < last && IsControl(text->glyphs[static_cast<size_t>(first)].ch))
-                ++first;
-            while (last > first && IsControl(text->glyphs[static_cast<size_t>(last - 1)].ch))
-                --last;
-            if (first == last || text->StyleOf(start).color.all != wanted.all)
-                continue;
-            int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0;
-            if (!PositionOf(*text, start, startLine, startIndex) || !PositionOf(*text, end, endLine, endIndex))
-                return false;
-            AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, start),
-                     Characters(*text, first, last), Text("$$$/IDS_FINDREPLACE_TYPETEXTCOLOR=Text Color"), startLine,
-                     startIndex, endLine, endIndex, nullptr, nullptr, nullptr);
-            m_line = endLine;
-            m_index = endIndex;
-            return true;
-        }
-        return false;
+        StyleRun run;
+        if (!text || !NextRun(*text, text->GetRawIndex(m_line, m_index),
+                              [&](const CTextStyle& style) { return style.color.all == wanted.all; }, run))
+            return false;
+        int startLine = 0, startIndex = 0, endLine = 0, endIndex = 0;
+        if (!PositionOf(*text, run.start, startLine, startIndex) || !PositionOf(*text, run.end, endLine, endIndex))
+            return false;
+        AddToLog(FindReplaceNavPoint::kTextField, text, ParagraphText(*text, run.start),
+                 Characters(*text, run.first, run.last), Text("$$$/IDS_FINDREPLACE_TYPETEXTCOLOR=Text Color"),
+                 startLine, startIndex, endLine, endIndex, nullptr, nullptr, nullptr);
+        m_line = endLine;
+        m_index = endIndex;
+        return true;
     }
     if (!object->IsPicShape())
         return false;

@@ -530,6 +530,35 @@ TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
     EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
 }
 
+// A text run of the colour: its row names the whole run, replacing it
+// recolours the run and nothing else.
+TEST_F(FindReplaceEngineTest, TextRunsOfTheColour)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    CPicText* text = d.AddText(u"plain red plain");
+    CTextStyle red;
+    red.color.all = kRed;
+    text->DoApplyStyle(&red, CTextStyle::kColor, 6, 9);
+    const uint32_t plain = text->StyleOf(0).color.all;
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    sections.colorHeader.SetReplaceColor(kBlue);
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"red"));
+    EXPECT_EQ(Column(1), (Strings{"plain red plain"}));
+    EXPECT_EQ(Column(2), (Strings{"Text Color"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(text->StyleOf(5).color.all, plain);
+    EXPECT_EQ(text->StyleOf(6).color.all, kBlue);
+    EXPECT_EQ(text->StyleOf(8).color.all, kBlue);
+    EXPECT_EQ(text->StyleOf(9).color.all, plain);
+    EXPECT_EQ(d.Steps(), 1);
+}
+
 TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
 {
     Drawing d(u"Movie");
