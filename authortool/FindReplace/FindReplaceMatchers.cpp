@@ -278,28 +278,27 @@ bool FindReplaceManager::FindNextText()
         end = from;
         return MatchText(text, find, options.m_matchCase, options.m_wholeWord, options.m_useWildcard, start, end);
     };
+    // A label or a layer name: one line searched from the resume column.
+    const auto inName = [&](int kind, const CString& name, const char* type) {
+        int start = 0, end = 0;
+        if (!match(name, m_index, start, end))
+            return false;
+        AddToLog(kind, object, name, name.Mid(start, end - start), Text(type), 0, start, 0, end, nullptr, nullptr,
+                 nullptr);
+        m_line = 0;
+        m_index = end;
+        return true;
+    };
     if (m_stage == 0 && options.m_framesLayersParameters) {
         int start = 0, end = 0;
         if (object->IsPicFrame() && static_cast<CPicFrame*>(object)->HasLabel()) {
-            const CString label = static_cast<CPicFrame*>(object)->GetLabel();
-            if (match(label, m_index, start, end)) {
-                AddToLog(FindReplaceNavPoint::kFrameLabel, object, label, label.Mid(start, end - start),
-                         Text("$$$/IDS_FINDREPLACE_TYPEFRAMELABEL=Frame Label"), 0, start, 0, end, nullptr, nullptr,
-                         nullptr);
-                m_line = 0;
-                m_index = end;
+            if (inName(FindReplaceNavPoint::kFrameLabel, static_cast<CPicFrame*>(object)->GetLabel(),
+                       "$$$/IDS_FINDREPLACE_TYPEFRAMELABEL=Frame Label"))
                 return true;
-            }
         } else if (object->IsPicLayer() && !static_cast<CPicLayer*>(object)->GetName().IsEmpty()) {
-            const CString name = static_cast<CPicLayer*>(object)->GetName();
-            if (match(name, m_index, start, end)) {
-                AddToLog(FindReplaceNavPoint::kLayerName, object, name, name.Mid(start, end - start),
-                         Text("$$$/IDS_FINDREPLACE_TYPELAYERLABEL=Layer Label"), 0, start, 0, end, nullptr, nullptr,
-                         nullptr);
-                m_line = 0;
-                m_index = end;
+            if (inName(FindReplaceNavPoint::kLayerName, static_cast<CPicLayer*>(object)->GetName(),
+                       "$$$/IDS_FINDREPLACE_TYPELAYERLABEL=Layer Label"))
                 return true;
-            }
         } else if (object->IsPicSymbol()) {
             const CUserProps& props = static_cast<CPicSymbol*>(object)->GetPropertyInstance().m_instanceProps;
             for (int p = m_paramIndex; p < props.GetCount(); ++p) {
