@@ -8,6 +8,7 @@
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "FindReplace/FindReplaceStringUtils.h"
 #include "Library/LibraryController.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -142,9 +143,14 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
     if (page && page != view->GetPage())
         view->SetPage(page);
     if (CPicFrame* frame = FrameOf(object)) {
-        if (CPicLayer* layer = frame->Layer())
+        CPicLayer* layer = frame->Layer();
+        if (layer)
             layer->SetCurrent();
         view->SetActiveFrame(frame->FrameNum());
+        // The frame's span in the timeline.
+        view->ClearTimelineSelection();
+        if (layer)
+            view->SetSelection(CFrameSelection(layer, frame->FrameNum(), frame->GetDuration()));
     }
     view->DeselectAll();
     if (object->IsPicSymbol()) {
@@ -156,7 +162,13 @@ void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
         }
         return;
     }
-    if (entry.m_kind == FindReplaceNavPoint::kLayerName || entry.m_kind == FindReplaceNavPoint::kFrameLabel)
+    if (entry.m_kind == FindReplaceNavPoint::kLayerName && object->IsPicLayer()) {
+        // The whole layer, as a click on its name selects it.
+        view->ClearTimelineSelection();
+        view->SetSelection(CFrameSelection(static_cast<CPicLayer*>(object)));
+        return;
+    }
+    if (entry.m_kind == FindReplaceNavPoint::kFrameLabel)
         return;
     if (ITextBehavior* text = object->GetTextBehavior()) {
         object->Select(true, false);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/SketchDocMessages.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
@@ -26,6 +28,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -45,6 +48,25 @@ using kestoauth::FindReplaceSectionContainer;
 using kestopro::BaseDocument;
 using findreplacetest::NamedDocument;
 using findreplacetest::TestEnvironment;
+using Strings = std::vector<std::string>;
+
+// A stage view with a timeline selection of its own.
+class TimelineView : public sketchviewtest::TestSketchView
+{
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    // The selected spans as "first+count", a whole layer as "layer".
+    Strings Spans()
+    {
+        Strings out;
+        CFrameSelection span;
+        for (int i = 0; frames.GetItem(i, &span); ++i)
+            out.push_back(span.wholeLayer ? "layer"
+                                          : std::to_string(span.firstFrame) + "+" + std::to_string(span.frameCount));
+        return out;
+    }
+    CFrameSelectionList frames;
+};
 
 // A new drawing document with its stage view on the first scene.
 struct Drawing {
@@ -53,7 +75,7 @@ struct Drawing {
         ObjectStoreClassInit();
         doc = std::make_unique<CSketchDoc>(0);
         EXPECT_TRUE(doc->OnNewDocument());
-        view = std::make_unique<sketchviewtest::TestSketchView>();
+        view = std::make_unique<TimelineView>();
         view->SetPage(doc->GetFirstPage());
     }
     ~Drawing()
@@ -90,6 +112,8 @@ struct Drawing {
         instance->Attach(symbol);
         return instance;
     }
+    // Tells the document's listeners of a change made outside an edit.
+    void Changed() { BroadcastersOf(*doc).GetModifiedBroadcaster().BroadcastMessage(DocumentModifiedMessage{doc.get()}); }
     // Undoable steps of the document, newest first.
     int Steps()
     {
@@ -101,7 +125,7 @@ struct Drawing {
 
     NamedDocument document;
     std::unique_ptr<CSketchDoc> doc;
-    std::unique_ptr<sketchviewtest::TestSketchView> view;
+    std::unique_ptr<TimelineView> view;
 };
 
 // A shape object with rectangles (twips) filled by `fill` and stroked by
@@ -228,8 +252,6 @@ protected:
     std::unique_ptr<FindReplaceManager> engine;
 };
 
-using Strings = std::vector<std::string>;
-
 // ---------------------------------------------------------------------------
 // Text
 
@@ -252,6 +274,27 @@ TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
                                   "Movie -> Scene 'Scene 1' -> Layer 'Layer 1'"}));
     EXPECT_EQ(Column(2), (Strings{"Frame Label", "Frame Label"}));
     EXPECT_EQ(Status(), "Found 2 items.");
+
+    // A label row selects its frame's span; a layer name row the layer.
+    d.Layer()->Create()->SetDuration(3);
+    d.Layer()->FindFrame(1)->SetLabel(CString(u"ab"), CPicFrame::kLabelName);
+    d.Changed();
+    engine->DoFindAll();
+    ASSERT_EQ(sections.results.GetRowCount(), 3);
+    sections.results.SetSelectedRowIndex(2);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->Spans(), Strings{"1+3"});
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    d.Layer()->FindFrame(1)->SetLabel(CString(), CPicFrame::kLabelName);
+    d.Layer()->SetName(CString(u"ab layer"), false);
+    d.Changed();
+    engine->DoFindAll();
+    ASSERT_EQ(Column(2), (Strings{"Layer Label", "Frame Label", "Frame Label"}));
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->Spans(), Strings{"layer"});
+    d.Layer()->SetName(CString(u"Layer 1"), false);
+    d.Changed();
 
     engine->DoReplaceAll();
     EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
