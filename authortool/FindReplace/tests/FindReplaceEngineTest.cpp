@@ -27,6 +27,8 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -667,6 +669,45 @@ TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
     sections.libraryHeader.SelectSearchName(CString(u"Moon"));
     engine->DoReplaceAll();
     EXPECT_EQ(Status(), "No items found.");
+}
+
+// Two symbols of one name in two folders: the uses of both match, and a
+// replacement takes the first of the name in the library's order.
+TEST_F(FindReplaceEngineTest, ItemsOfOneNameInTwoFolders)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* rootStar = d.AddSymbol(u"Star");
+    CDocumentPage* folderStar = d.AddSymbol(u"Star");
+    CLibraryFolder* folder = d.doc->GetLibraryController()->BuildFolders(CString(u"Shapes"), false);
+    ASSERT_NE(folder, nullptr);
+    folderStar->SetParentID(folder->GetID());
+    CDocumentPage* moon = d.AddSymbol(u"Moon");
+    CPicSymbol* a = d.Place(rootStar);
+    CPicSymbol* b = d.Place(folderStar);
+    CPicSymbol* c = d.Place(moon);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Moon"), CString(u"Star")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, a);
+    EXPECT_EQ(engine->GetLog()[1].m_object, b);
+    CDocumentPage* first = nullptr;
+    for (CLibraryItem* item : d.doc->GetLibraryController()->GetItems()) {
+        CString name;
+        item->GetNameForLibrary(name);
+        if (name == CString(u"Star")) {
+            first = dynamic_cast<CDocumentPage*>(item);
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    sections.libraryHeader.SelectSearchName(CString(u"Moon"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Star"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(c->GetLibraryPage(), first);
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
