@@ -30,6 +30,8 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -80,8 +82,12 @@ struct Drawing {
         view = std::make_unique<TimelineView>();
         view->SetPage(doc->GetFirstPage());
     }
+    // The document closes as the application closes it: its listeners hear
+    // of it first.
     ~Drawing()
     {
+        orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+            orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &document));
         view.reset();
         doc->FreeTransactions(0);
     }
@@ -708,6 +714,52 @@ TEST_F(FindReplaceEngineTest, ItemsOfOneNameInTwoFolders)
     sections.libraryHeader.SelectReplaceName(CString(u"Star"));
     engine->DoReplaceAll();
     EXPECT_EQ(c->GetLibraryPage(), first);
+}
+
+CMediaBits* AddBitmap(CSketchDoc& doc, const char16_t* name)
+{
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 4, 4, nullptr);
+    auto* item = new CMediaBits;
+    item->CreateBits(&doc, &pixels, true);
+    item->SetLibraryItemName(CString(name));
+    return item;
+}
+
+// Bitmaps: an instance and a shape filled by the bitmap (one row however
+// many fills); only instances take the replacement, and never a symbol of
+// the bitmap's name.
+TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
+{
+    Drawing d(u"Movie");
+    d.AddSymbol(u"Photo");
+    CMediaBits* photo = AddBitmap(*d.doc, u"Photo");
+    CMediaBits* other = AddBitmap(*d.doc, u"Other");
+    auto* picture = static_cast<CPicBitmap*>(photo->MakePicObj());
+    d.Frame()->AddChild(picture, CPicObj::kLast);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.media = photo;
+    MatrixIdentity(&fill.matrix);
+    AddShape(d.Frame(), {SRECT{0, 400, 0, 400}, SRECT{1000, 1400, 0, 400}}, fill, 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchBitmap);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Other"), CString(u"Photo")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Photo"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Other"));
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Bitmap", "Bitmap"}));
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_mediaBits, nullptr);
+    EXPECT_EQ(engine->GetLog()[1].m_mediaBits, photo);
+    engine->DoReplaceAll();
+    EXPECT_EQ(picture->GetBits(), other);
+    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "the fill is found, not replaced";
+    sections.libraryHeader.SelectSearchName(CString(u"Other"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(picture->GetBits(), photo) << "the bitmap of the name, not the symbol";
 }
 
 TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
