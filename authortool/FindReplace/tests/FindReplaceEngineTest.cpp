@@ -502,6 +502,52 @@ TEST_F(FindReplaceEngineTest, AllOpenDocumentsStartWithTheCurrentOne)
     EXPECT_FALSE(sections.fontHeader.m_replaceEnabled);
 }
 
+// Replace in all open documents goes on in the next document, and says so
+// when the last one is done.
+TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
+{
+    Drawing one(u"One"), two(u"Two");
+    CPicText* first = one.AddText(u"ab");
+    CPicText* second = two.AddText(u"ab");
+    one.doc->FreeTransactions(0);
+    two.doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(first), CString(u"x\r"));
+    EXPECT_EQ(TextOf(second), CString(u"ab\r"));
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(second), CString(u"x\r"));
+    EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    EXPECT_TRUE(env->messages.empty());
+    engine->DoReplace();
+    EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
+                                      "continue from the beginning.",
+                                      "No items found."}));
+}
+
+// A regular expression stopped by the runaway check finds nothing and the
+// status text says why.
+TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    JSInterp* host = JSInterp::GetInstance();
+    host->SetQuietMode(true);
+    host->SetQuietHardLimit(200);
+    JSInterp::SetWatchdogPeriod(20);
+    sections.textOptions.SetOptions(false, true, true);
+    Search(FindReplaceManager::kSearchText, u"(a+)+$");
+    engine->DoFindAll();
+    host->SetQuietHardLimit(std::nullopt);
+    host->SetQuietMode(false);
+    EXPECT_EQ(env->messages, Strings{"No items found."});
+    EXPECT_EQ(Status(), "The search was stopped: the expression ran too long.");
+}
+
 // A row whose document closed, or whose object went, neither navigates nor
 // replaces.
 TEST_F(FindReplaceEngineTest, RowsOfAClosedDocumentOrADeletedObjectDoNothing)
