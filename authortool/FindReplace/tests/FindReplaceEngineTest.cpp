@@ -43,6 +43,7 @@
 #include "Components/UserProps.h"
 #include "orrin/AppBase.h"
 #include "shell/Documents.h"
+#include "shell/TextDocument.h"
 
 namespace {
 
@@ -874,6 +875,35 @@ TEST_F(FindReplaceEngineTest, AScriptDocumentIsSearchedInItsCurrentText)
     EXPECT_EQ(Column(2), (Strings{"AS Document", "AS Document"}));
     engine->DoReplaceAll();
     EXPECT_EQ(env->scripts[&script], CString(u"var x = 1;\nx++;"));
+}
+
+// The application's environment reads a script document after its open
+// editor wrote its unsaved text into it, and changes nothing behind the
+// editor's back.
+TEST_F(FindReplaceEngineTest, TheUnsavedTextOfAnEditorIsSearched)
+{
+    kestopro::ASDocument script;
+    script.SetBuffer("var saved = 1;");
+    struct Editor : orrin::messaging::Listener<const kestopro::RefreshBufferMessage&> {
+        void ListenToMessage(const kestopro::RefreshBufferMessage& message) override
+        {
+            message.document->SetBuffer("var unsaved = 1;\nunsaved++;");
+        }
+    } editor;
+    editor.ListenTo(script.GetRefreshBufferBroadcaster());
+    const auto application = FindReplaceManager::MakeApplicationEnvironment();
+    CString text;
+    ASSERT_TRUE(application->GetScriptText(&script, text));
+    env->documents.push_back(&script);
+    env->scripts[&script] = text;
+    env->active = &script;
+    engine->Initialize();
+    Search(FindReplaceManager::kSearchCode, u"unsaved");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(1), (Strings{"var unsaved = 1;", "unsaved++;"}));
+    EXPECT_FALSE(application->ReplaceScriptText(&script, 4, 11, CString(u"x")));
+    EXPECT_EQ(script.GetBuffer(), "var unsaved = 1;\nunsaved++;");
+    EXPECT_EQ(application->GetDrawing(&script), nullptr);
 }
 
 // ---------------------------------------------------------------------------
