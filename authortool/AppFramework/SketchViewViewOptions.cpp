@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/FindReplaceManager.h"
+#include "FindReplace/FindReplaceManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -119,6 +119,6 @@ void CSketchView::OnScrollingMode()
 
 void CSketchView::OnEditGlobalFindNext()
 {
-    if (FindReplaceManager* find = FindReplaceManager::sInstance)
+    if (kestoauth::FindReplaceManager* find = kestoauth::FindReplaceManager::sInstance)
         find->DoFindNext();
 }

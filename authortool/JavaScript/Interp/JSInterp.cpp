@@ -29,6 +29,7 @@
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/ScriptClasses.h"
+#include "JavaScript/Utility/JSScriptUtilities.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/StageClipboard.h"
@@ -1055,6 +1056,27 @@ const JSInterp::RunRefresh& JSInterp::GetRunRefresh()
 void JSInterp::SetMessageEcho(MessageEcho echo)
 {
     EchoSlot() = std::move(echo);
+}
+
+int JSInterp::SearchRegExp(const CString& text, const CString& source, const CString& flags, int start,
+                           unsigned long& matchLength, bool& stopped, int& emptyAt)
+{
+    stopped = false;
+    emptyAt = -1;
+    JSContext* cx = GetInstance() ? GetJSContext() : nullptr;
+    if (!cx || !HostGlobal())
+        return -2;
+    const bool outermost = Run().depth == 0;
+    RunDepth depth;
+    if (outermost)
+        RestartRunawayClock();
+    JS::RootedObject global(cx, HostGlobal());
+    JSAutoRealm realm(cx, global);
+    const CString literal(u"/" + source.Str() + u"/" + flags.Str());
+    const int found = JSUtility::DoRegExp(cx, text, literal, start, matchLength, &stopped, &emptyAt);
+    if (stopped && outermost)
+        ClearErrors(cx);
+    return found;
 }
 
 bool JSInterp::LastRunFailed()

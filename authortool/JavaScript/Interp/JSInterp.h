@@ -441,6 +441,16 @@ public:
     // line's standard error); empty: nowhere.
     using MessageEcho = std::function<void(const std::u16string&)>;
     static void SetMessageEcho(MessageEcho echo);
+    // The regular-expression search of find and replace: the expression
+    // made from `source` and `flags` (never script text) searched in
+    // `text` from `start`, as a run of its own so that the runaway check
+    // watches it (JSUtility::DoRegExp gives the answers). `stopped` tells
+    // that the search was stopped (by the user or the time limit) and found
+    // nothing for that reason, `emptyAt` the index of an empty match that
+    // made the answer -1 (else -1). -2 without a host or an engine.
+    static int SearchRegExp(const CString& text, const CString& source, const CString& flags, int start,
+                            unsigned long& matchLength, bool& stopped, int& emptyAt);
+
     // Whether the last outermost run failed.
     static bool LastRunFailed();
     static void ClearLastRunFailed();

@@ -56,8 +56,13 @@ uint32_t PositiveLength(JSContext* cx, JS::HandleObject array)
 
 }  // namespace
 
-int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int start, unsigned long& matchLength)
+int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int start, unsigned long& matchLength,
+             bool* stopped, int* emptyAt)
 {
+    if (stopped)
+        *stopped = false;
+    if (emptyAt)
+        *emptyAt = -1;
     const std::u16string literal = pattern.Str();
     const size_t slash = literal.rfind(u'/');
     if (literal.size() < 2 || slash == 0 || slash == std::u16string::npos)
@@ -80,6 +85,8 @@ int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int sta
     // nothing.
     if (!JS::ExecuteRegExpNoStatics(cx, expression, searched.data(), searched.size(), &index, false, &match)) {
         JS_ClearPendingException(cx);
+        if (stopped)
+            *stopped = true;
         return -1;
     }
     if (!match.isObject())
@@ -90,8 +97,11 @@ int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int sta
         !at.isNumber())
         return -1;
     const size_t length = JS_GetStringLength(whole.toString());
-    if (length == 0)
+    if (length == 0) {
+        if (emptyAt)
+            *emptyAt = static_cast<int>(at.toNumber());
         return -1;
+    }
     matchLength = static_cast<unsigned long>(length);
     return static_cast<int>(at.toNumber());
 }

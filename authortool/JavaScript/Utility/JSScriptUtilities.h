@@ -22,8 +22,12 @@ namespace JSUtility {
 // `text` at or after `start` (-1: from 0): its start, with its length in
 // `matchLength`; -1 when there is none (an empty match counts as none, as
 // does a search the runaway check stops), -2 when the pattern does not
-// compile or names an unknown flag.
-int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int start, unsigned long& matchLength);
+// compile or names an unknown flag. `stopped` (when given) tells whether
+// the search itself failed (the runaway check stopped it, or the engine ran
+// out of room) rather than finding nothing; `emptyAt` (when given) is the
+// index of the empty match that made the answer -1, else -1.
+int DoRegExp(JSContext* cx, const CString& text, const CString& pattern, int start, unsigned long& matchLength,
+             bool* stopped = nullptr, int* emptyAt = nullptr);
 
 // Letter-encoded text: four letters "A".."P" a UTF-16 unit, highest nibble
 // first, after an optional leading apostrophe; an incomplete group at the

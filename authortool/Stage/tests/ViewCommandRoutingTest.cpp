@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/standin/FindReplaceManager.h"
+#include "FindReplace/FindReplaceManager.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
@@ -206,7 +206,7 @@ TEST(ViewCommandVideoPath, ProposedFolders)
 }
 
 // Counts the searches run again.
-class CountingFind : public FindReplaceManager
+class CountingFind : public kestoauth::FindReplaceManager
 {
 public:
     void DoFindNext() override { ++searches; }
@@ -241,7 +241,7 @@ TEST_F(ViewCommandRoutingTest, FindRowsWithoutACodeEditorGoToTheStage)
         EXPECT_TRUE(Run(u"Edit.FindPrev"));
         EXPECT_EQ(find.searches, 1);
     }
-    EXPECT_EQ(FindReplaceManager::sInstance, nullptr);
+    EXPECT_EQ(kestoauth::FindReplaceManager::sInstance, nullptr);
 
     // Find and Replace shows and hides the panel, and is off where there is
     // no panel to show (or no panel host).

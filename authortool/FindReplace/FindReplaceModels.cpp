@@ -1,0 +1,230 @@
+#include "FindReplace/FindReplaceModels.h"
+
+#include <algorithm>
+
+#include "FindReplace/FindReplaceManager.h"
+
+namespace kestoauth {
+
+namespace {
+
+// The history keeps each text once, the most recent first, at most 10.
+void Remember(std::vector<CString>& history, const CString& text)
+{
+    if (text.IsEmpty())
+        return;
+    history.erase(std::remove(history.begin(), history.end(), text), history.end());
+    history.insert(history.begin(), text);
+    if (history.size() > 10)
+        history.resize(10);
+}
+
+}  // namespace
+
+void FindReplaceModel::Changed()
+{
+    ++m_changes;
+    if (FindReplaceManager* engine = FindReplaceManager::sInstance)
+        engine->OnFindOptionsChanged();
+}
+
+void FindReplaceCodeHeaderModel::SetFindString(const CString& text)
+{
+    m_findString = text;
+    Changed();
+}
+
+void FindReplaceCodeHeaderModel::SetReplaceString(const CString& text)
+{
+    m_replaceString = text;
+    Changed();
+}
+
+void FindReplaceCodeHeaderModel::UpdateFindHistory()
+{
+    Remember(m_findHistory, m_findString);
+}
+
+void FindReplaceCodeHeaderModel::UpdateReplaceHistory()
+{
+    Remember(m_replaceHistory, m_replaceString);
+}
+
+void FindReplaceTextHeaderModel::SetFindString(const CString& text)
+{
+    m_findString = text;
+    Changed();
+}
+
+void FindReplaceTextHeaderModel::SetReplaceText(const CString& text)
+{
+    m_replaceText = text;
+    Changed();
+}
+
+void FindReplaceFontHeaderModel::SetSearchFont(uint32_t key, const CString& family, const CString& style)
+{
+    m_searchFontKey = key;
+    m_searchFontName = family;
+    m_searchFontStyle = style;
+    Changed();
+}
+
+void FindReplaceFontHeaderModel::SetReplaceFontKey(uint32_t key)
+{
+    m_replaceFontKey = key;
+    Changed();
+}
+
+void FindReplaceFontHeaderModel::SetSizes(double findMin, double findMax, double replace)
+{
+    m_findMinSize = findMin;
+    m_findMaxSize = findMax;
+    m_replaceSize = replace;
+    Changed();
+}
+
+void FindReplaceFontHeaderModel::SetFlags(bool findFont, bool findStyle, bool findSize, bool replaceFont,
+                                          bool replaceSize)
+{
+    m_findFontOn = findFont;
+    m_findStyleOn = findStyle;
+    m_findSizeOn = findSize;
+    m_replaceFontOn = replaceFont;
+    m_replaceSizeOn = replaceSize;
+    Changed();
+}
+
+void FindReplaceColorHeaderModel::SetFindColor(uint32_t argb)
+{
+    m_findColor.all = argb;
+    Changed();
+}
+
+void FindReplaceColorHeaderModel::SetReplaceColor(uint32_t argb)
+{
+    m_replaceColor.all = argb;
+    Changed();
+}
+
+void FindReplaceSymbolHeaderModel::RefreshList(const std::vector<CString>& names)
+{
+    m_names.clear();
+    for (const CString& name : names)
+        if (std::find(m_names.begin(), m_names.end(), name) == m_names.end())
+            m_names.push_back(name);
+}
+
+void FindReplaceSymbolHeaderModel::SelectSearchName(const CString& name)
+{
+    m_search = name;
+    Changed();
+}
+
+void FindReplaceSymbolHeaderModel::SelectReplaceName(const CString& name)
+{
+    m_replace = name;
+    Changed();
+}
+
+void FindReplaceCodeOptionsModel::SetOptions(bool wholeWord, bool matchCase, bool useWildcard)
+{
+    m_wholeWord = wholeWord;
+    m_matchCase = matchCase;
+    m_useWildcard = useWildcard;
+    Changed();
+}
+
+void FindReplaceTextOptionsModel::SetOptions(bool wholeWord, bool matchCase, bool useWildcard)
+{
+    m_wholeWord = wholeWord;
+    m_matchCase = matchCase;
+    m_useWildcard = useWildcard;
+    Changed();
+}
+
+void FindReplaceTextOptionsModel::SetScope(bool textFieldContents, bool framesLayersParameters)
+{
+    m_textFieldContents = textFieldContents;
+    m_framesLayersParameters = framesLayersParameters;
+    Changed();
+}
+
+void FindReplaceColorOptionsModel::SetScope(bool text, bool strokes, bool fills)
+{
+    m_searchText = text;
+    m_searchStrokes = strokes;
+    m_searchFills = fills;
+    Changed();
+}
+
+void FindReplaceSearchResult::AddResult(const CString& location, const CString& context, const CString& type,
+                                        bool deferLayout)
+{
+    m_rows.push_back(Row{location, context, type});
+    if (!deferLayout)
+        ++m_layouts;
+}
+
+void FindReplaceSearchResult::ClearRows()
+{
+    m_rows.clear();
+    m_selected = -1;
+    m_visibleRow = -1;
+}
+
+void FindReplaceSearchResult::SetSelectedRowIndex(int index)
+{
+    m_selected = index >= 0 && index < GetRowCount() ? index : -1;
+}
+
+FindReplaceModel* FindReplaceSectionContainer::GetModel(int index)
+{
+    switch (index) {
+    case kCodeHeader: return &codeHeader;
+    case kTextHeader: return &textHeader;
+    case kFontHeader: return &fontHeader;
+    case kColorHeader: return &colorHeader;
+    case kLibraryHeader: return &libraryHeader;
+    case kCodeOptions: return &codeOptions;
+    case kTextOptions: return &textOptions;
+    case kColorOptions: return &colorOptions;
+    default: return nullptr;
+    }
+}
+
+void FindReplaceSectionContainer::OpenSection(int index, bool open)
+{
+    if (index >= 0 && index < kSectionCount)
+        m_open[index] = open;
+}
+
+bool FindReplaceSectionContainer::IsSectionOpen(int index) const
+{
+    return index >= 0 && index < kSectionCount && m_open[index];
+}
+
+void FindReplaceSectionContainer::UpdateCurrentSubSections(int searchType)
+{
+    static constexpr int kHeaders[] = {kCodeHeader, kTextHeader, kFontHeader, kColorHeader,
+                                       kLibraryHeader, kLibraryHeader, kLibraryHeader, kLibraryHeader};
+    static constexpr int kOptions[] = {kCodeOptions, kTextOptions, -1, kColorOptions, -1, -1, -1, -1};
+    if (searchType < 0 || searchType > 7)
+        return;
+    m_shownHeader = kHeaders[searchType];
+    m_shownOptions = kOptions[searchType];
+}
+
+void FindReplaceSectionContainer::SetExtraInfo(int index, const CString& text)
+{
+    if (index >= 0 && index < kSectionCount)
+        m_extraInfo[index] = text;
+}
+
+const CString& FindReplaceSectionContainer::GetExtraInfo(int index) const
+{
+    static const CString none;
+    return index >= 0 && index < kSectionCount ? m_extraInfo[index] : none;
+}
+
+}  // namespace kestoauth

@@ -1,0 +1,218 @@
+// The location texts of the results list and the navigation to a match.
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/FindReplaceModels.h"
+#include "FindReplace/FindReplaceObjects_p.h"
+#include "FindReplace/FindReplaceStringUtils.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicLayer.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/TextBehavior.h"
+#include "Utility/Localizer.h"
+#include "shell/Documents.h"
+
+namespace kestoauth {
+
+using findreplace::FrameOf;
+using findreplace::PageOf;
+
+namespace {
+
+CString Quoted(const char* key, const CString& name)
+{
+    return CString(LoadLocalizedText(key)) + name + CString(u"'");
+}
+
+}  // namespace
+
+CString FindReplaceManager::GetLocationString(CPicObj* object)
+{
+    CPicObj* parent = object ? object->GetParent() : nullptr;
+    if (!parent)
+        return CString();
+    if (const auto cached = m_locationCache.find(parent); cached != m_locationCache.end())
+        return cached->second;
+    CString text = GetLocationString(parent);
+    const auto append = [&](const CString& element) {
+        text = text.IsEmpty() ? element : text + CString(u" -> ") + element;
+    };
+    if (parent->IsPicPage()) {
+        CDocumentPage* page = static_cast<CPicPage*>(parent)->GetOwner();
+        text = CString();
+        if (page && !page->IsSymbol()) {
+            text = Quoted("$$$/IDS_FINDREPLACE_LOCATIONSCENE=Scene '", page->GetName());
+        } else if (page) {
+            CString name;
+            page->GetNameForLibrary(name);
+            text = Quoted("$$$/IDS_FINDREPLACE_LOCATIONSYMBOL=Symbol '", name);
+        }
+    } else if (parent->IsPicSymbol()) {
+        CString name;
+        if (CDocumentPage* symbol = static_cast<CPicSymbol*>(parent)->GetLibraryPage())
+            symbol->GetNameForLibrary(name);
+        append(Quoted("$$$/IDS_FINDREPLACE_LOCATIONSYMBOL=Symbol '", name));
+    } else if (parent->IsPicLayer()) {
+        append(Quoted("$$$/IDS_FINDREPLACE_LOCATIONLAYER=Layer '", static_cast<CPicLayer*>(parent)->GetName()));
+    } else if (parent->IsPicFrame()) {
+        append(Quoted("$$$/IDS_FINDREPLACE_LOCATIONFRAME=Frame '",
+                      CString::FromUtf8(std::to_string(static_cast<CPicFrame*>(parent)->FrameNum() + 1))));
+    }
+    m_locationCache[parent] = text;
+    return text;
+}
+
+bool FindReplaceManager::ValidateNavPoint(FindReplaceNavPoint& entry)
+{
+    if (!entry.m_document)
+        return false;
+    if (m_searchType == kSearchCode && entry.m_kind == FindReplaceNavPoint::kCode && !Drawing(entry.m_document))
+        return true;
+    if (!entry.m_object)
+        return false;
+    // An object logged in another document, or deleted since, is refused
+    // like a replaced one: its pointer is only compared until it is found
+    // among the document's objects.
+    if (entry.m_document != m_currentDocument || !IsLive(entry.m_object))
+        return false;
+    if (m_searchType != kSearchText || entry.m_kind != FindReplaceNavPoint::kTextField)
+        return true;
+    ITextBehavior* text = entry.m_object->GetTextBehavior();
+    if (!text || entry.m_startLine < 0)
+        return false;
+    CString rest;
+    if (text->GetTextAfterParagraphPosition(entry.m_startLine, entry.m_startIndex, rest) &&
+        rest.Left(entry.m_matchText.GetLength()) == entry.m_matchText)
+        return true;
+    // The text moved: look for the match again within its line.
+    CString line;
+    if (!text->GetTextAfterParagraphPosition(entry.m_startLine, 0, line))
+        return false;
+    const int lineStart = text->GetRawIndex(entry.m_startLine, 0);
+    int nextStart = text->GetRawIndex(entry.m_startLine + 1, 0);
+    int nextLine = 0, nextColumn = 0;
+    // The last line has no next one: its end is the text's.
+    if (!text->GetLineAndIndexForRawIndex(nextStart, nextLine, nextColumn) || nextLine != entry.m_startLine + 1)
+        nextStart = text->GetLength();
+    const int found = line.Find(entry.m_matchText.GetString());
+    if (found < 0 || found >= nextStart - lineStart)
+        return false;
+    const int length = entry.m_matchText.GetLength();
+    int endLine = 0, endIndex = 0;
+    if (!text->GetLineAndIndexForRawIndex(lineStart + found + length, endLine, endIndex))
+        return false;
+    entry.m_startIndex = found;
+    entry.m_endLine = endLine;
+    entry.m_endIndex = endIndex;
+    return true;
+}
+
+void FindReplaceManager::NavigateTo(FindReplaceNavPoint& entry, bool edit)
+{
+    kestopro::BaseDocument* document = entry.m_document;
+    if (!document)
+        return;
+    if (m_environment->GetActiveDocument() != document)
+        m_environment->BringToFront(document);
+    if (document != m_currentDocument) {
+        ActivateDoc(document);
+        if (document != m_currentDocument)
+            return;
+    }
+    CSketchDoc* drawing = Drawing(document);
+    if (!drawing)
+        return;
+    CSketchView* view = m_environment->GetActiveStageView();
+    if (!view || view->GetDocument() != drawing || !ValidateNavPoint(entry))
+        return;
+    CPicObj* object = entry.m_object;
+    if (view->ActiveText())
+        view->ActivateText(nullptr);
+    view->DeselectAll();
+    for (int i = 0; i < 100 && view->InSymbolInPlace(); ++i)
+        if (!view->ExitSymbolInPlace())
+            break;
+    CDocumentPage* page = PageOf(object);
+    if (page && page != view->GetPage())
+        view->SetPage(page);
+    if (CPicFrame* frame = FrameOf(object)) {
+        CPicLayer* layer = frame->Layer();
+        if (layer)
+            layer->SetCurrent();
+        view->SetActiveFrame(frame->FrameNum());
+        // The frame's span in the timeline.
+        view->ClearTimelineSelection();
+        if (layer)
+            view->SetSelection(CFrameSelection(layer, frame->FrameNum(), frame->GetDuration()));
+    }
+    view->DeselectAll();
+    if (object->IsPicSymbol()) {
+        if (edit) {
+            view->EditSymbolInPlace(static_cast<CPicSymbol*>(object));
+            view->SelectAll(true, false, false, nullptr, false);
+        } else {
+            object->Select(true, false);
+        }
+        return;
+    }
+    if (entry.m_kind == FindReplaceNavPoint::kLayerName && object->IsPicLayer()) {
+        // The whole layer, as a click on its name selects it.
+        view->ClearTimelineSelection();
+        view->SetSelection(CFrameSelection(static_cast<CPicLayer*>(object)));
+        return;
+    }
+    if (entry.m_kind == FindReplaceNavPoint::kFrameLabel)
+        return;
+    if (ITextBehavior* text = object->GetTextBehavior()) {
+        object->Select(true, false);
+        if (edit) {
+            view->ActivateText(object);
+            if (entry.m_startLine >= 0 && entry.m_endLine >= entry.m_startLine)
+                text->SetSelection(entry.m_startLine, entry.m_startIndex, entry.m_endLine, entry.m_endIndex, false);
+        }
+        return;
+    }
+    if (object->IsPicFrame())
+        return;
+    if (object->IsPicShape()) {
+        // The shape's parts of the match: contours of the fill colour or of
+        // the bitmap, edges of the stroke colour.
+        SHAPE* shape = &static_cast<CPicShape*>(object)->shape;
+        ShapeSelectAll(shape, 0);
+        SHAPE_CONTOUR_ITER walk;
+        ShapeContourIterInit(&walk, shape);
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&walk)) {
+            SHAPE_FILL fill{};
+            ShapeGetFill(shape, contour->fill, &fill);
+            if (!(contour->fill & styleIndexMask))
+                continue;
+            if ((entry.m_hasFillColor && fill.style == SHAPE_FILL::fillSolid &&
+                 fill.color.all == entry.m_fillColor.all) ||
+                (entry.m_mediaBits && (fill.style & SHAPE_FILL::fillBitmapBit) && fill.media == entry.m_mediaBits))
+                ShapeContourSelect(contour, 1);
+        }
+        if (entry.m_hasStrokeColor) {
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+            while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+                SHAPE_LINE line{};
+                ShapeGetLine(shape, edge->line, &line);
+                if ((edge->line & styleIndexMask) && line.fill.color.all == entry.m_strokeColor.all)
+                    ShapeEdgeSelectLine(shape, edge, 1);
+            }
+        }
+        ShapeDropSelectionAnswer(shape);
+        object->Invalidate(CPicObj::kInvalidateSelf);
+        return;
+    }
+    object->Select(true, false);
+}
+
+}  // namespace kestoauth

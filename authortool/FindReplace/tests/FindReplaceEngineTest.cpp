@@ -1,0 +1,960 @@
+// The find and replace engine driven as the panel drives it: its section
+// models set, its commands run, its results list and status text read,
+// over real drawing documents with a stage view each and a recording
+// environment in place of the application.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/SketchDocMessages.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/FindReplaceModels.h"
+#include "FindReplace/FindReplaceMovieBrowser.h"
+#include "FindReplace/tests/FindReplaceTestSupport.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "Components/UserProps.h"
+#include "orrin/AppBase.h"
+#include "shell/Documents.h"
+#include "shell/TextDocument.h"
+
+namespace {
+
+using kestoauth::FindReplaceManager;
+using kestoauth::FindReplaceNavPoint;
+using kestoauth::FindReplaceSectionContainer;
+using kestopro::BaseDocument;
+using findreplacetest::NamedDocument;
+using findreplacetest::TestEnvironment;
+using Strings = std::vector<std::string>;
+
+// A stage view with a timeline selection of its own.
+class TimelineView : public sketchviewtest::TestSketchView
+{
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    // The selected spans as "first+count", a whole layer as "layer".
+    Strings Spans()
+    {
+        Strings out;
+        CFrameSelection span;
+        for (int i = 0; frames.GetItem(i, &span); ++i)
+            out.push_back(span.wholeLayer ? "layer"
+                                          : std::to_string(span.firstFrame) + "+" + std::to_string(span.frameCount));
+        return out;
+    }
+    CFrameSelectionList frames;
+};
+
+// A new drawing document with its stage view on the first scene.
+struct Drawing {
+    explicit Drawing(const char16_t* title) : document(title, true)
+    {
+        ObjectStoreClassInit();
+        doc = std::make_unique<CSketchDoc>(0);
+        EXPECT_TRUE(doc->OnNewDocument());
+        view = std::make_unique<TimelineView>();
+        view->SetPage(doc->GetFirstPage());
+    }
+    // The document closes as the application closes it: its listeners hear
+    // of it first.
+    ~Drawing()
+    {
+        orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+            orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &document));
+        view.reset();
+        doc->FreeTransactions(0);
+    }
+    CDocumentPage* Scene() { return doc->GetFirstPage(); }
+    CPicLayer* Layer(CDocumentPage* page = nullptr)
+    {
+        return (page ? page : Scene())->GetContent()->GetLayerFromIndex(0);
+    }
+    CPicFrame* Frame(CDocumentPage* page = nullptr) { return Layer(page)->FindFrame(0); }
+    CPicText* AddText(const char16_t* text, CPicFrame* frame = nullptr)
+    {
+        auto* field = new CPicText(false);
+        (frame ? frame : Frame())->AddChild(field, CPicObj::kLast);
+        field->SetText(CString(text));
+        return field;
+    }
+    CDocumentPage* AddSymbol(const char16_t* name)
+    {
+        auto* page = new CDocumentPage(doc.get());
+        page->Create(doc.get(), true);
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+        page->SetLabel(name);
+        doc->AddSymbol(page, doc->GetFirstSymbol(), false);
+        return page;
+    }
+    CPicSymbol* Place(CDocumentPage* symbol, CPicFrame* frame = nullptr)
+    {
+        auto* instance = new CPicSymbol(false);
+        (frame ? frame : Frame())->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        return instance;
+    }
+    // Tells the document's listeners of a change made outside an edit.
+    void Changed() { BroadcastersOf(*doc).GetModifiedBroadcaster().BroadcastMessage(DocumentModifiedMessage{doc.get()}); }
+    // Undoable steps of the document, newest first.
+    int Steps()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        doc->GetUndoDescriptors(undo, redo, out);
+        return static_cast<int>(undo.size());
+    }
+
+    NamedDocument document;
+    std::unique_ptr<CSketchDoc> doc;
+    std::unique_ptr<TimelineView> view;
+};
+
+// A shape object with rectangles (twips) filled by `fill` and stroked by
+// `stroke` (no stroke when its alpha is 0).
+CPicShape* AddShape(CPicFrame* frame, const std::vector<SRECT>& rects, const SHAPE_FILL& fill, uint32_t stroke)
+{
+    auto* object = new CPicShape(false);
+    frame->AddChild(object, CPicObj::kLast);
+    SHAPE* shape = &object->shape;
+    uint16_t line = 0;
+    if (stroke >> 24) {
+        SHAPE_LINE style;
+        ShapeEmptyLine(&style);
+        style.thickness = 20;
+        style.fill.color.all = stroke;
+        line = ShapeFindLine(shape, &style);
+    }
+    const uint16_t fillIndex = ShapeFindFill(shape, &fill);
+    for (const SRECT& r : rects) {
+        PATH path;
+        PathInit(&path);
+        PathMakeRect(&path, &r);
+        EXPECT_EQ(0, ShapeAddPath(shape, &path, line, 0, 0));
+        PathFree(&path);
+        SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+        SHAPE_CONTOUR* contour = ShapeFindContour(shape, &inside);
+        EXPECT_NE(contour, nullptr);
+        if (contour)
+            EXPECT_EQ(0, ShapeContourSetFill(shape, contour, fillIndex));
+    }
+    return object;
+}
+
+CString TextOf(CPicText* text)
+{
+    CString all;
+    text->GetTextAfterParagraphPosition(0, 0, all);
+    return all;
+}
+
+SHAPE_FILL Solid(uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = argb;
+    return fill;
+}
+
+// The colours of the shape's solid fills and of its strokes, each once.
+std::vector<uint32_t> FillColors(CPicShape* object)
+{
+    std::vector<uint32_t> colors;
+    SHAPE_CONTOUR_ITER walk;
+    ShapeContourIterInit(&walk, &object->shape);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&walk)) {
+        SHAPE_FILL fill{};
+        ShapeGetFill(&object->shape, c->fill, &fill);
+        if (c->fill & styleIndexMask)
+            colors.push_back(fill.color.all);
+    }
+    return colors;
+}
+
+std::vector<uint32_t> StrokeColors(CPicShape* object)
+{
+    std::vector<uint32_t> colors;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &object->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        SHAPE_LINE line{};
+        ShapeGetLine(&object->shape, e->line, &line);
+        if (e->line & styleIndexMask)
+            colors.push_back(line.fill.color.all);
+    }
+    return colors;
+}
+
+class FindReplaceEngineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { JSInterp::CreateInstance(); }
+
+    void SetUp() override
+    {
+        auto environment = std::make_unique<TestEnvironment>();
+        env = environment.get();
+        engine = std::make_unique<FindReplaceManager>(nullptr, std::move(environment));
+        engine->ConstructSectionContainer(&sections);
+    }
+    void TearDown() override { engine.reset(); }
+
+    // Opens the drawings (the first one active) and shows the panel.
+    void Open(std::initializer_list<Drawing*> drawings)
+    {
+        for (Drawing* d : drawings) {
+            env->documents.push_back(&d->document);
+            env->drawings[&d->document] = d->doc.get();
+            env->views[&d->document] = d->view.get();
+        }
+        env->active = env->documents.front();
+        engine->Initialize();
+    }
+    void Search(int type, const char16_t* find, const char16_t* replace = u"")
+    {
+        engine->SetSearchType(type);
+        sections.textHeader.SetFindString(CString(find));
+        sections.textHeader.SetReplaceText(CString(replace));
+        sections.codeHeader.SetFindString(CString(find));
+        sections.codeHeader.SetReplaceString(CString(replace));
+    }
+    std::vector<std::string> Column(int column) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < sections.results.GetRowCount(); ++i) {
+            const auto& row = sections.results.GetRow(i);
+            out.push_back((column == 0 ? row.location : column == 1 ? row.context : row.type).ToUtf8());
+        }
+        return out;
+    }
+    std::string Status() const { return sections.GetExtraInfo(FindReplaceSectionContainer::kResults).ToUtf8(); }
+
+    FindReplaceSectionContainer sections;
+    TestEnvironment* env = nullptr;
+    std::unique_ptr<FindReplaceManager> engine;
+};
+
+// ---------------------------------------------------------------------------
+// Text
+
+TEST_F(FindReplaceEngineTest, ALabelGivesTwoMatchesAndReplaceAllMakesEachAStep)
+{
+    Drawing d(u"Movie");
+    d.Frame()->SetLabel(CString(u"ab ab"), CPicFrame::kLabelName);
+    d.Layer()->SetName(CString(u"Layer 1"), false);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_kind, FindReplaceNavPoint::kFrameLabel);
+    EXPECT_EQ(engine->GetLog()[0].m_startIndex, 0);
+    EXPECT_EQ(engine->GetLog()[0].m_endIndex, 2);
+    EXPECT_EQ(engine->GetLog()[1].m_startIndex, 3);
+    EXPECT_EQ(engine->GetLog()[1].m_endIndex, 5);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1'",
+                                  "Movie -> Scene 'Scene 1' -> Layer 'Layer 1'"}));
+    EXPECT_EQ(Column(2), (Strings{"Frame Label", "Frame Label"}));
+    EXPECT_EQ(Status(), "Found 2 items.");
+
+    // A label row selects its frame's span; a layer name row the layer.
+    d.Layer()->Create()->SetDuration(3);
+    d.Layer()->FindFrame(1)->SetLabel(CString(u"ab"), CPicFrame::kLabelName);
+    d.Changed();
+    engine->DoFindAll();
+    ASSERT_EQ(sections.results.GetRowCount(), 3);
+    sections.results.SetSelectedRowIndex(2);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->Spans(), Strings{"1+3"});
+    EXPECT_EQ(d.view->ActiveFrame(), 1);
+    d.Layer()->FindFrame(1)->SetLabel(CString(), CPicFrame::kLabelName);
+    d.Layer()->SetName(CString(u"ab layer"), false);
+    d.Changed();
+    engine->DoFindAll();
+    ASSERT_EQ(Column(2), (Strings{"Layer Label", "Frame Label", "Frame Label"}));
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(d.view->Spans(), Strings{"layer"});
+    d.Layer()->SetName(CString(u"Layer 1"), false);
+    d.Changed();
+
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x x"));
+    EXPECT_EQ(Status(), "Found and replaced 2 items.");
+    EXPECT_EQ(d.Steps(), 2);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Frame()->GetLabel(), CString(u"x ab"));
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Frame()->GetLabel(), CString(u"ab ab"));
+}
+
+TEST_F(FindReplaceEngineTest, TextFieldsLayersAndTheScopeOptions)
+{
+    Drawing d(u"Movie");
+    d.Layer()->SetName(CString(u"cab"), false);
+    CPicText* longText = d.AddText(u"start abcdefghijklmnopqrstuvwxy end");
+    d.AddText(u"one ab\rtwo ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Layer Label", "Text", "Text", "Text"}));
+    // A wildcard match of 25 characters shows its first 20.
+    sections.textOptions.SetOptions(false, false, true);
+    Search(FindReplaceManager::kSearchText, u"abc.*y");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, longText);
+    EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"abcdefghijklmnopqrstuvwxy"));
+    EXPECT_EQ(Column(1), (Strings{"abcdefghijklmnopqrst"}));
+    // Text field contents off: only the layer.
+    sections.textOptions.SetOptions(false, false, false);
+    sections.textOptions.SetScope(false, true);
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Layer Label"}));
+    // The second paragraph's match is logged by paragraph and column.
+    sections.textOptions.SetScope(true, false);
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 3u);
+    EXPECT_EQ(engine->GetLog()[2].m_startLine, 1);
+    EXPECT_EQ(engine->GetLog()[2].m_startIndex, 4);
+}
+
+// The first Find Next while a field is edited starts at its text cursor.
+TEST_F(FindReplaceEngineTest, TheFirstFindNextStartsAtTheTextCursor)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"ab first");
+    CPicText* edited = d.AddText(u"ab ab");
+    d.doc->FreeTransactions(0);
+    d.view->ActivateText(edited);
+    edited->SetSelection(1, 1);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindNext();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, edited);
+    EXPECT_EQ(engine->GetLog()[0].m_startIndex, 3);
+}
+
+// Replace: a press with no row finds, selects and replaces one match; a
+// press on a selected match replaces it and selects the next one.
+TEST_F(FindReplaceEngineTest, ReplaceFindsThenReplacesTheSelectedRow)
+{
+    Drawing d(u"Movie");
+    CPicText* first = d.AddText(u"ab");
+    CPicText* second = d.AddText(u"ab ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"xyz");
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(first), CString(u"xyz\r"));
+    EXPECT_EQ(TextOf(second), CString(u"ab ab\r"));
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 0);
+    engine->DoFindNext();
+    EXPECT_EQ(TextOf(second), CString(u"ab ab\r"));
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(second), CString(u"xyz ab\r"));
+    ASSERT_EQ(engine->GetLog().size(), 3u);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 2);
+    EXPECT_EQ(engine->GetLog()[2].m_startIndex, 4) << "the next match, after the longer replacement";
+    EXPECT_FALSE(engine->GetLog()[2].m_replaced);
+    EXPECT_EQ(d.Steps(), 2);
+}
+
+// A component's values are searched each from its start, also the value
+// after one whose match ended further on.
+TEST_F(FindReplaceEngineTest, EveryComponentValueIsSearched)
+{
+    Drawing d(u"Movie");
+    CPicSymbol* instance = d.Place(d.AddSymbol(u"Gauge"));
+    for (const char16_t* text : {u"xxxxab", u"ab"}) {
+        NameValueInfo parameter;
+        parameter.m_name = CString(u"label");
+        parameter.m_value.SetType(ValueInfo::kValueTypeString);
+        parameter.m_value.SetValue(CString(text));
+        instance->GetPropertyInstance().m_instanceProps.Push(&parameter);
+    }
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(1), (Strings{"xxxxab", "ab"}));
+    EXPECT_EQ(Column(2), (Strings{"Component Data", "Component Data"}));
+    // Their values are found, not replaced.
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 0 items.");
+    EXPECT_EQ(instance->GetPropertyInstance().m_instanceProps[1].m_value.GetValue(), CString(u"ab"));
+}
+
+// ---------------------------------------------------------------------------
+// The engine
+
+// The current frame and the current scene: what the stage view shows.
+TEST_F(FindReplaceEngineTest, TheFrameAndSceneContextsFollowTheView)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* lonely = d.AddSymbol(u"Lonely");
+    d.AddText(u"ab in star", d.Frame(star));
+    d.AddText(u"ab in lonely", d.Frame(lonely));
+    CPicFrame* second = d.Layer()->Create();
+    d.AddText(u"ab on frame 2", second);
+    d.AddText(u"ab on frame 1");
+    d.Place(star);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    const auto found = [&] {
+        engine->DoFindAll();
+        Strings texts;
+        for (const FindReplaceNavPoint& e : engine->GetLog())
+            texts.push_back(TextOf(static_cast<CPicText*>(e.m_object)).ToUtf8());
+        return texts;
+    };
+    engine->SetSearchContext(FindReplaceManager::kContextScene);
+    EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r", "ab on frame 2\r"}));
+    engine->SetSearchContext(FindReplaceManager::kContextFrame);
+    EXPECT_EQ(found(), (Strings{"ab on frame 1\r", "ab in star\r"}));
+    d.view->SetActiveFrame(1);
+    EXPECT_EQ(found(), (Strings{"ab on frame 2\r"}));
+    engine->SetSearchContext(FindReplaceManager::kContextDocument);
+    EXPECT_EQ(found().size(), 4u);
+}
+
+TEST_F(FindReplaceEngineTest, FindNextWithNothingThenAtTheEnd)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"ab");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"zz");
+    engine->DoFindNext();
+    EXPECT_EQ(env->messages, (Strings{"No items found."}));
+    EXPECT_EQ(sections.results.GetRowCount(), 0);
+
+    env->messages.clear();
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindNext();
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_TRUE(env->messages.empty());
+    engine->DoFindNext();
+    // The end: the message, and the search starts over at the first match.
+    EXPECT_EQ(env->messages, (Strings{"The end of of the document was reached.\nThe search will continue from the start."}));
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(sections.results.GetSelectedRowIndex(), 0);
+    // A changed find text restarts the search and the results.
+    engine->DoFindNext();
+    sections.textHeader.SetFindString(CString(u"b"));
+    engine->DoFindNext();
+    EXPECT_EQ(sections.results.GetRowCount(), 1);
+    EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"b"));
+}
+
+TEST_F(FindReplaceEngineTest, AllOpenDocumentsStartWithTheCurrentOne)
+{
+    Drawing one(u"One"), two(u"Two");
+    one.AddText(u"ab");
+    two.AddText(u"ab");
+    Open({&two, &one});
+    env->active = &one.document;
+    engine->UnInitialize();
+    engine->Initialize();
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    EXPECT_FALSE(sections.buttons.find);
+    EXPECT_TRUE(sections.buttons.replaceAll);
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_document, &one.document);
+    EXPECT_EQ(engine->GetLog()[1].m_document, &two.document);
+    EXPECT_EQ(engine->GetCurrentDocument(), &one.document);
+    // Fonts are found everywhere but not replaced there.
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    EXPECT_FALSE(sections.buttons.replace);
+    EXPECT_FALSE(sections.fontHeader.m_replaceEnabled);
+}
+
+// Replace in all open documents goes on in the next document, and says so
+// when the last one is done.
+TEST_F(FindReplaceEngineTest, ReplaceGoesOnInTheNextDocument)
+{
+    Drawing one(u"One"), two(u"Two");
+    CPicText* first = one.AddText(u"ab");
+    CPicText* second = two.AddText(u"ab");
+    one.doc->FreeTransactions(0);
+    two.doc->FreeTransactions(0);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(first), CString(u"x\r"));
+    EXPECT_EQ(TextOf(second), CString(u"ab\r"));
+    engine->DoReplace();
+    EXPECT_EQ(TextOf(second), CString(u"x\r"));
+    EXPECT_EQ(engine->GetCurrentDocument(), &two.document);
+    EXPECT_TRUE(env->messages.empty());
+    engine->DoReplace();
+    EXPECT_EQ(env->messages, (Strings{"The end of of the selected search context was reached.\nThe search will "
+                                      "continue from the beginning.",
+                                      "No items found."}));
+}
+
+// A regular expression stopped by the runaway check finds nothing and the
+// status text says why.
+TEST_F(FindReplaceEngineTest, AStoppedExpressionSaysSo)
+{
+    Drawing d(u"Movie");
+    d.AddText(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    JSInterp* host = JSInterp::GetInstance();
+    host->SetQuietMode(true);
+    host->SetQuietHardLimit(200);
+    JSInterp::SetWatchdogPeriod(20);
+    sections.textOptions.SetOptions(false, true, true);
+    Search(FindReplaceManager::kSearchText, u"(a+)+$");
+    engine->DoFindAll();
+    host->SetQuietHardLimit(std::nullopt);
+    host->SetQuietMode(false);
+    EXPECT_EQ(env->messages, Strings{"No items found."});
+    EXPECT_EQ(Status(), "The search was stopped: the expression ran too long.");
+}
+
+// A row whose document closed, or whose object went, neither navigates nor
+// replaces.
+TEST_F(FindReplaceEngineTest, RowsOfAClosedDocumentOrADeletedObjectDoNothing)
+{
+    auto closing = std::make_unique<Drawing>(u"Closing");
+    Drawing kept(u"Kept");
+    closing->AddText(u"ab");
+    CPicText* gone = kept.AddText(u"ab");
+    kept.AddText(u"ab");
+    kept.doc->FreeTransactions(0);
+    Open({&kept, closing.get()});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab", u"x");
+    engine->DoFindAll();
+    ASSERT_EQ(sections.results.GetRowCount(), 3);
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &closing->document));
+    env->documents.pop_back();
+    env->drawings.erase(&closing->document);
+    env->views.erase(&closing->document);
+    closing.reset();
+    EXPECT_EQ(sections.results.GetRowCount(), 3);
+    EXPECT_EQ(engine->GetLog()[2].m_document, nullptr);
+    sections.results.SetSelectedRowIndex(2);
+    engine->OnLocationDoubleClick();
+    EXPECT_TRUE(env->fronted.empty());
+
+    // The first field is deleted (as an edit) after the search.
+    ASSERT_EQ(engine->GetLog()[0].m_object, gone);
+    kept.view->DeselectAll();
+    gone->Select(true, true);
+    kept.view->HandleEditClear();
+    ASSERT_EQ(gone->GetParent(), nullptr);
+    FindReplaceNavPoint entry = engine->GetLog()[0];
+    EXPECT_FALSE(engine->ValidateNavPoint(entry));
+    FindReplaceNavPoint live = engine->GetLog()[1];
+    EXPECT_TRUE(engine->ValidateNavPoint(live));
+}
+
+// ---------------------------------------------------------------------------
+// Colours and fonts
+
+TEST_F(FindReplaceEngineTest, ShapeColoursGiveAFillRowThenAStrokeRow)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    CPicShape* both = AddShape(d.Frame(), {SRECT{0, 400, 0, 400}}, Solid(kRed), kRed);
+    CPicShape* three = AddShape(d.Frame(), {SRECT{0, 400, 1000, 1400}, SRECT{1000, 1400, 1000, 1400},
+                                            SRECT{2000, 2400, 1000, 1400}},
+                                Solid(kRed), 0);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = kRed;
+    gradient.colorArray[1].all = kBlue;
+    gradient.posArray[1] = 255;
+    AddShape(d.Frame(), {SRECT{0, 400, 3000, 3400}}, gradient, 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    sections.colorHeader.SetReplaceColor(kBlue);
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Shape Fill Color", "Shape Stroke Color", "Shape Fill Color"}));
+    // The stroke row selects exactly the shape's edges of that colour.
+    sections.results.SetSelectedRowIndex(1);
+    engine->OnLocationClick();
+    EXPECT_EQ(picshapetest::SelectedStrokes(&both->shape), 4);
+    EXPECT_EQ(picshapetest::SelectedStrokes(&three->shape), 0);
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "Found and replaced 3 items.");
+    EXPECT_EQ(FillColors(both), std::vector<uint32_t>{kBlue});
+    EXPECT_EQ(StrokeColors(both), std::vector<uint32_t>(4, kBlue));
+    EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kBlue));
+    EXPECT_EQ(d.Steps(), 3);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(FillColors(three), std::vector<uint32_t>(3, kRed));
+}
+
+// A text run of the colour: its row names the whole run, replacing it
+// recolours the run and nothing else.
+TEST_F(FindReplaceEngineTest, TextRunsOfTheColour)
+{
+    Drawing d(u"Movie");
+    constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+    CPicText* text = d.AddText(u"plain red plain");
+    CTextStyle red;
+    red.color.all = kRed;
+    text->DoApplyStyle(&red, CTextStyle::kColor, 6, 9);
+    const uint32_t plain = text->StyleOf(0).color.all;
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchColor);
+    sections.colorHeader.SetFindColor(kRed);
+    sections.colorHeader.SetReplaceColor(kBlue);
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"red"));
+    EXPECT_EQ(Column(1), (Strings{"plain red plain"}));
+    EXPECT_EQ(Column(2), (Strings{"Text Color"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(text->StyleOf(5).color.all, plain);
+    EXPECT_EQ(text->StyleOf(6).color.all, kBlue);
+    EXPECT_EQ(text->StyleOf(8).color.all, kBlue);
+    EXPECT_EQ(text->StyleOf(9).color.all, plain);
+    EXPECT_EQ(d.Steps(), 1);
+}
+
+TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
+{
+    Drawing d(u"Movie");
+    CPicText* twelve = d.AddText(u"twelve");
+    CPicText* ten = d.AddText(u"ten");
+    CTextStyle size12, size10;
+    size12.size = 240;
+    size10.size = 200;
+    twelve->DoApplyStyle(&size12, CTextStyle::kSize, 0, twelve->nGlyphs);
+    ten->DoApplyStyle(&size10, CTextStyle::kSize, 0, ten->nGlyphs);
+    const uint32_t font = twelve->StyleOf(0).fontKey;
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchFont);
+    sections.fontHeader.SetFlags(false, false, true, false, true);
+    sections.fontHeader.SetSizes(12, 12, 30);
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, twelve);
+    EXPECT_EQ(engine->GetLog()[0].m_matchText, CString(u"twelve"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(twelve->StyleOf(0).size, 600);
+    EXPECT_EQ(twelve->StyleOf(0).fontKey, font) << "the font is kept";
+    EXPECT_EQ(ten->StyleOf(0).size, 200);
+}
+
+// ---------------------------------------------------------------------------
+// Library items
+
+TEST_F(FindReplaceEngineTest, SymbolsOfOneNameAreFoundAndSwapped)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* star = d.AddSymbol(u"Star");
+    CDocumentPage* moon = d.AddSymbol(u"Moon");
+    CPicSymbol* a = d.Place(star);
+    CPicSymbol* b = d.Place(moon);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    EXPECT_EQ(engine->GetLibraryNames(), (std::vector<CString>{CString(u"Moon"), CString(u"Star")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Moon"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, a);
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(a->GetLibraryPage(), moon);
+    EXPECT_EQ(b->GetLibraryPage(), moon);
+    EXPECT_EQ(Status(), "Found and replaced 1 items.");
+    EXPECT_EQ(d.Steps(), 1);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(a->GetLibraryPage(), star);
+    // A double click on an instance's row enters it in place.
+    engine->DoFindAll();
+    sections.results.SetSelectedRowIndex(0);
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    engine->OnLocationDoubleClick();
+    EXPECT_TRUE(d.view->InSymbolInPlace());
+    EXPECT_EQ(d.view->GetPage(), star);
+    // A bitmap replacement never takes a symbol of the name.
+    engine->SetSearchType(FindReplaceManager::kSearchBitmap);
+    sections.libraryHeader.SelectSearchName(CString(u"Moon"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(Status(), "No items found.");
+}
+
+// Two symbols of one name in two folders: the uses of both match, and a
+// replacement takes the first of the name in the library's order.
+TEST_F(FindReplaceEngineTest, ItemsOfOneNameInTwoFolders)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* rootStar = d.AddSymbol(u"Star");
+    CDocumentPage* folderStar = d.AddSymbol(u"Star");
+    CLibraryFolder* folder = d.doc->GetLibraryController()->BuildFolders(CString(u"Shapes"), false);
+    ASSERT_NE(folder, nullptr);
+    folderStar->SetParentID(folder->GetID());
+    CDocumentPage* moon = d.AddSymbol(u"Moon");
+    CPicSymbol* a = d.Place(rootStar);
+    CPicSymbol* b = d.Place(folderStar);
+    CPicSymbol* c = d.Place(moon);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchSymbol);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Moon"), CString(u"Star")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Star"));
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_object, a);
+    EXPECT_EQ(engine->GetLog()[1].m_object, b);
+    CDocumentPage* first = nullptr;
+    for (CLibraryItem* item : d.doc->GetLibraryController()->GetItems()) {
+        CString name;
+        item->GetNameForLibrary(name);
+        if (name == CString(u"Star")) {
+            first = dynamic_cast<CDocumentPage*>(item);
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    sections.libraryHeader.SelectSearchName(CString(u"Moon"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Star"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(c->GetLibraryPage(), first);
+}
+
+CMediaBits* AddBitmap(CSketchDoc& doc, const char16_t* name)
+{
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 4, 4, nullptr);
+    auto* item = new CMediaBits;
+    item->CreateBits(&doc, &pixels, true);
+    item->SetLibraryItemName(CString(name));
+    return item;
+}
+
+// Bitmaps: an instance and a shape filled by the bitmap (one row however
+// many fills); only instances take the replacement, and never a symbol of
+// the bitmap's name.
+TEST_F(FindReplaceEngineTest, BitmapInstancesAndFills)
+{
+    Drawing d(u"Movie");
+    d.AddSymbol(u"Photo");
+    CMediaBits* photo = AddBitmap(*d.doc, u"Photo");
+    CMediaBits* other = AddBitmap(*d.doc, u"Other");
+    auto* picture = static_cast<CPicBitmap*>(photo->MakePicObj());
+    d.Frame()->AddChild(picture, CPicObj::kLast);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.media = photo;
+    MatrixIdentity(&fill.matrix);
+    AddShape(d.Frame(), {SRECT{0, 400, 0, 400}, SRECT{1000, 1400, 0, 400}}, fill, 0);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    engine->SetSearchType(FindReplaceManager::kSearchBitmap);
+    EXPECT_EQ(sections.libraryHeader.GetNames(), (std::vector<CString>{CString(u"Other"), CString(u"Photo")}));
+    sections.libraryHeader.SelectSearchName(CString(u"Photo"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Other"));
+    engine->DoFindAll();
+    EXPECT_EQ(Column(2), (Strings{"Bitmap", "Bitmap"}));
+    ASSERT_EQ(engine->GetLog().size(), 2u);
+    EXPECT_EQ(engine->GetLog()[0].m_mediaBits, nullptr);
+    EXPECT_EQ(engine->GetLog()[1].m_mediaBits, photo);
+    engine->DoReplaceAll();
+    EXPECT_EQ(picture->GetBits(), other);
+    EXPECT_EQ(Status(), "Found and replaced 1 items.") << "the fill is found, not replaced";
+    sections.libraryHeader.SelectSearchName(CString(u"Other"));
+    sections.libraryHeader.SelectReplaceName(CString(u"Photo"));
+    engine->DoReplaceAll();
+    EXPECT_EQ(picture->GetBits(), photo) << "the bitmap of the name, not the symbol";
+}
+
+TEST_F(FindReplaceEngineTest, TheSymbolListLeavesOutTheTrash)
+{
+    Drawing d(u"Movie");
+    CDocumentPage* kept = d.AddSymbol(u"Kept");
+    CDocumentPage* trashed = d.AddSymbol(u"Trashed");
+    trashed->SetParentID(kTrashFolderID);
+    TVectorOfLibraryItems items;
+    kestoauth::FindReplaceMovieBrowser::BuildLibrarySymbolList(*d.doc, items);
+    kestoauth::FindReplaceMovieBrowser::BuildLibrarySymbolList(*d.doc, items);
+    EXPECT_EQ(std::vector<CLibraryItem*>(items.begin(), items.end()), (std::vector<CLibraryItem*>{kept, kept}));
+    std::vector<CString> names;
+    kestoauth::FindReplaceMovieBrowser::GetLibraryNames(items, names);
+    EXPECT_EQ(names, (std::vector<CString>{CString(u"Kept"), CString(u"Kept")}));
+    items.clear();
+    kestoauth::FindReplaceMovieBrowser::BuildLibrarySoundList(*d.doc, items);
+    EXPECT_TRUE(items.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Code
+
+TEST_F(FindReplaceEngineTest, FrameScriptsAreSearchedAndReplaced)
+{
+    Drawing d(u"Movie");
+    d.Frame()->Actions().SetActionText(CString(u"trace(\"hello\");\nvar a = 1;\nhello();"), true);
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchCode, u"hello", u"bye");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(0), (Strings{"Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'",
+                                  "Movie -> Scene 'Scene 1' -> Layer 'Layer 1' -> Frame '1'"}));
+    EXPECT_EQ(Column(1), (Strings{"trace(\"hello\");", "hello();"}));
+    // An expression over a line break logs its first line.
+    sections.codeOptions.SetOptions(false, false, true);
+    Search(FindReplaceManager::kSearchCode, u";\\nvar");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(engine->GetLog()[0].m_startLine, 0);
+    EXPECT_EQ(engine->GetLog()[0].m_startIndex, 14);
+    EXPECT_EQ(engine->GetLog()[0].m_endIndex, 19);
+    sections.codeOptions.SetOptions(false, false, false);
+    Search(FindReplaceManager::kSearchCode, u"hello", u"bye");
+    engine->DoReplaceAll();
+    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nbye();"));
+    EXPECT_EQ(d.Steps(), 2);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(d.Frame()->Actions().GetActionText(), CString(u"trace(\"bye\");\nvar a = 1;\nhello();"));
+}
+
+TEST_F(FindReplaceEngineTest, AScriptDocumentIsSearchedInItsCurrentText)
+{
+    Drawing d(u"Movie");
+    NamedDocument script(u"Main.as", false);
+    env->documents.push_back(&script);
+    env->scripts[&script] = CString(u"var ab = 1;\nab++;");
+    Open({&d});
+    env->active = &script;
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, &script));
+    EXPECT_EQ(engine->GetSearchType(), FindReplaceManager::kSearchCode) << "only code in a script document";
+    Search(FindReplaceManager::kSearchCode, u"ab", u"x");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(0), (Strings{"Main.as", "Main.as"}));
+    EXPECT_EQ(Column(2), (Strings{"AS Document", "AS Document"}));
+    engine->DoReplaceAll();
+    EXPECT_EQ(env->scripts[&script], CString(u"var x = 1;\nx++;"));
+}
+
+// The application's environment reads a script document after its open
+// editor wrote its unsaved text into it, and changes nothing behind the
+// editor's back.
+TEST_F(FindReplaceEngineTest, TheUnsavedTextOfAnEditorIsSearched)
+{
+    kestopro::ASDocument script;
+    script.SetBuffer("var saved = 1;");
+    struct Editor : orrin::messaging::Listener<const kestopro::RefreshBufferMessage&> {
+        void ListenToMessage(const kestopro::RefreshBufferMessage& message) override
+        {
+            message.document->SetBuffer("var unsaved = 1;\nunsaved++;");
+        }
+    } editor;
+    editor.ListenTo(script.GetRefreshBufferBroadcaster());
+    const auto application = FindReplaceManager::MakeApplicationEnvironment();
+    CString text;
+    ASSERT_TRUE(application->GetScriptText(&script, text));
+    env->documents.push_back(&script);
+    env->scripts[&script] = text;
+    env->active = &script;
+    engine->Initialize();
+    Search(FindReplaceManager::kSearchCode, u"unsaved");
+    engine->DoFindAll();
+    EXPECT_EQ(Column(1), (Strings{"var unsaved = 1;", "unsaved++;"}));
+    EXPECT_FALSE(application->ReplaceScriptText(&script, 4, 11, CString(u"x")));
+    EXPECT_EQ(script.GetBuffer(), "var unsaved = 1;\nunsaved++;");
+    EXPECT_EQ(application->GetDrawing(&script), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+TEST_F(FindReplaceEngineTest, NavigationOpensTheSymbolAndBringsTheTabForward)
+{
+    Drawing one(u"One"), two(u"Two");
+    CDocumentPage* star = two.AddSymbol(u"Star");
+    CDocumentPage* moon = two.AddSymbol(u"Moon");
+    CPicText* inStar = two.AddText(u"ab", two.Frame(star));
+    two.Place(star);
+    two.Place(moon);
+    Open({&one, &two});
+    engine->SetSearchContext(FindReplaceManager::kContextAllDocuments);
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    EXPECT_EQ(Column(0), (Strings{"Two -> Symbol 'Star' -> Layer 'Layer 1' -> Frame '1'"}));
+    // Another symbol is edited in place in the other document.
+    env->active = &two.document;
+    two.view->SetPage(two.Scene());
+    CPicSymbol* moonInstance = static_cast<CPicSymbol*>(two.Frame()->GetLastChild());
+    two.view->EditSymbolInPlace(moonInstance);
+    env->active = &one.document;
+    env->fronted.clear();
+    sections.results.SetSelectedRowIndex(0);
+    engine->OnLocationClick();
+    EXPECT_EQ(env->fronted, std::vector<BaseDocument*>{&two.document});
+    EXPECT_FALSE(two.view->InSymbolInPlace());
+    EXPECT_EQ(two.view->GetPage(), star);
+    EXPECT_TRUE(inStar->IsSelected());
+}
+
+TEST_F(FindReplaceEngineTest, AMovedTextMatchIsFoundAgainInItsLine)
+{
+    Drawing d(u"Movie");
+    CPicText* field = d.AddText(u"one ab\rtwo");
+    d.doc->FreeTransactions(0);
+    Open({&d});
+    Search(FindReplaceManager::kSearchText, u"ab");
+    engine->DoFindAll();
+    ASSERT_EQ(engine->GetLog().size(), 1u);
+    FindReplaceNavPoint entry = engine->GetLog()[0];
+    field->SetText(CString(u"one, ab\rtwo"));
+    EXPECT_TRUE(engine->ValidateNavPoint(entry));
+    EXPECT_EQ(entry.m_startIndex, 5);
+    EXPECT_EQ(entry.m_endIndex, 7);
+    field->SetText(CString(u"one\rtwo ab"));
+    entry = engine->GetLog()[0];
+    EXPECT_FALSE(engine->ValidateNavPoint(entry)) << "the match left its line";
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The string utilities of find and replace: matching with the three
+// options, regular expressions through the script host (its runaway check
+// included), lines and columns.
+#include <gtest/gtest.h>
+
+#include "FindReplace/FindReplaceStringUtils.h"
+#include "JavaScript/Interp/JSInterp.h"
+
+namespace {
+
+namespace strings = kestoauth::FindReplaceStringUtils;
+
+class StringUtilsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { JSInterp::CreateInstance(); }
+};
+
+struct Match {
+    bool found;
+    int start;
+    int end;
+    bool operator==(const Match& o) const { return found == o.found && (!found || (start == o.start && end == o.end)); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Match& m)
+{
+    return m.found ? out << "[" << m.start << "," << m.end << ")" : out << "none";
+}
+
+Match Find(const char16_t* text, const char16_t* pattern, bool matchCase, bool wholeWord, bool wildcard, int from = 0)
+{
+    int start = from, end = -7;
+    const bool found = strings::MatchString(CString(text), CString(pattern), matchCase, wholeWord, wildcard, start, end);
+    if (!found) {
+        EXPECT_EQ(start, from) << "a failed search leaves its position";
+        EXPECT_EQ(end, -7);
+    }
+    return Match{found, start, end};
+}
+
+TEST_F(StringUtilsTest, MatchStringWithItsOptions)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* pattern;
+        bool matchCase, wholeWord, wildcard;
+        int from;
+        Match expected;
+    } cases[] = {
+        {u"a+b", u"b", true, true, false, 0, {true, 2, 3}},
+        {u"ab", u"b", true, true, false, 0, {false, 0, 0}},
+        {u"ab b", u"b", true, true, false, 0, {true, 3, 4}},
+        {u"xfOo", u"Foo", false, false, false, 0, {true, 1, 4}},
+        {u"xfOo", u"Foo", true, false, false, 0, {false, 0, 0}},
+        {u"abc", u"a.c", true, false, true, 0, {true, 0, 3}},
+        {u"abc", u"A.C", false, false, true, 0, {true, 0, 3}},
+        {u"abc", u"A.C", true, false, true, 0, {false, 0, 0}},
+        // A CR LF of the pattern finds a lone CR.
+        {u"one\rtwo", u"e\r\nt", true, false, false, 0, {true, 2, 5}},
+        // An expression that can match nothing ends; one that matches
+        // nothing first still finds what follows.
+        {u"abc", u"x*", true, false, true, 0, {false, 0, 0}},
+        {u"abc", u"b*", true, false, true, 0, {true, 1, 2}},
+        // The pattern is the expression's source: no script runs.
+        {u"xa/g;1;/y", u"a/g;1;/", true, false, true, 0, {true, 1, 8}},
+        {u"abc", u"(", true, false, true, 0, {false, 0, 0}},
+        // From a start; at or past the end nothing is found.
+        {u"ab ab", u"ab", true, false, false, 1, {true, 3, 5}},
+        {u"ab", u"ab", true, false, false, 2, {false, 0, 0}},
+        {u"", u"a", true, false, false, 0, {false, 0, 0}},
+        {u"abc", u"", true, false, false, 0, {false, 0, 0}},
+        // Whole words with a regular expression go on one further.
+        {u"ab b", u"b", true, true, true, 0, {true, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8() + " / " + CString(c.pattern).ToUtf8());
+        EXPECT_EQ(Find(c.text, c.pattern, c.matchCase, c.wholeWord, c.wildcard, c.from), c.expected);
+    }
+}
+
+// A pattern that backtracks for ever is stopped by the runaway check (no
+// one asked: the time limit of a quiet run) and reported as stopped.
+TEST_F(StringUtilsTest, ARunawayExpressionIsStopped)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    host->SetQuietMode(true);
+    host->SetQuietHardLimit(200);
+    JSInterp::SetWatchdogPeriod(20);
+    int start = 0, end = 0;
+    strings::PatternOutcome outcome = strings::PatternOutcome::kSearched;
+    const CString text(u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+    EXPECT_FALSE(strings::MatchString(text, CString(u"(a+)+$"), true, false, true, start, end, &outcome));
+    EXPECT_EQ(outcome, strings::PatternOutcome::kStopped);
+    // The next search runs normally.
+    EXPECT_TRUE(strings::MatchString(text, CString(u"a+!"), true, false, true, start, end, &outcome));
+    EXPECT_EQ(outcome, strings::PatternOutcome::kSearched);
+    host->SetQuietHardLimit(std::nullopt);
+    host->SetQuietMode(false);
+}
+
+TEST_F(StringUtilsTest, LinesAndColumns)
+{
+    const CString text(u"a\nbc\r\nd");
+    const struct {
+        int index;
+        bool ok;
+        int line, column;
+    } cases[] = {{0, true, 0, 0}, {1, true, 0, 1}, {2, true, 1, 0}, {4, true, 1, 2},
+                 {6, true, 2, 0}, {7, true, 2, 1}, {8, false, 0, 0}, {-1, false, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        int line = -1, column = -1;
+        EXPECT_EQ(strings::GetLineAndIndexForRawIndex(text, c.index, &line, &column), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(line, c.line);
+            EXPECT_EQ(column, c.column);
+            EXPECT_EQ(strings::GetRawIndexForLineAndIndex(text, line, column), c.index);
+        }
+    }
+    // Past the last line the start of the last line is used.
+    EXPECT_EQ(strings::GetRawIndexForLineAndIndex(text, 9, 1), 7);
+    EXPECT_EQ(strings::GetLine(CString(u"a\nb"), 1), CString(u"b"));
+    EXPECT_EQ(strings::GetLine(CString(u"a\nb"), 2), CString());
+    EXPECT_EQ(strings::GetLine(text, 1), CString(u"bc"));
+    CString row(u"a\tb\r\nc");
+    strings::ReplaceControlCharacter(row);
+    EXPECT_EQ(row, CString(u"a b  c"));
+    EXPECT_EQ(strings::RowText(CString(u"0123456789\n0123456789abcde"), 20), CString(u"0123456789 012345678"));
+}
+
+}  // namespace
