@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"
 #include "ObjectStore/DocumentPage.h"

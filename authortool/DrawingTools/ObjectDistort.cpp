@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeJoin.h"
 #include "History/TransactionDescriptor.h"

@@ -9,7 +9,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/standin/FindReplaceManager.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
