@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"

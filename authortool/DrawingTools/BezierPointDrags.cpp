@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/BezierPointDrags.h"
 #include "DrawingTools/FillTransformTool.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BrushStrokeGesture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "SketchView/SketchView.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"

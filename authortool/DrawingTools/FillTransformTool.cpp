@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/DragGesture.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"

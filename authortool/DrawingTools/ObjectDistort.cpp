@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeJoin.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"

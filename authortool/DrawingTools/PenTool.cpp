@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"

@@ -2,7 +2,7 @@
 
 #include <jsapi.h>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SNAP.h"

@@ -1,6 +1,6 @@
 #include "DrawingTools/ShapeHintDrag.h"
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"

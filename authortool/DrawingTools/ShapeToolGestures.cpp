@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "DrawingTools/Assistant.h"

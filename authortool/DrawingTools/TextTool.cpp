@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocVersions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"

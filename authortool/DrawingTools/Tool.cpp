@@ -1,7 +1,7 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"

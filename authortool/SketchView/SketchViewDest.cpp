@@ -3,7 +3,7 @@
 // be applied to an object.
 #include "SketchView/SketchView.h"
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/standin/StageAlerts.h"
 #include "Stage/InPlaceObj.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"

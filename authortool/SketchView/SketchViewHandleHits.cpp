@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeStyle.h"

@@ -3,7 +3,7 @@
 // the view with its document tab.
 #include "SketchView/SketchView.h"
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchViewMessages.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "AppFramework/SketchDoc.h"
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"

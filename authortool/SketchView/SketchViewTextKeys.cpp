@@ -8,7 +8,7 @@
 // was typed.
 #include "SketchView/SketchView.h"
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

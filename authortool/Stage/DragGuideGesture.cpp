@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"

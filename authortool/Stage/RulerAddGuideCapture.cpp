@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"

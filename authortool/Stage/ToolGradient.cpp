@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocStage.h"

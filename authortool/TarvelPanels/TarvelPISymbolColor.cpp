@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"

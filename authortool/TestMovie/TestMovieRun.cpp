@@ -12,7 +12,7 @@
 #include <new>
 #include <string>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"

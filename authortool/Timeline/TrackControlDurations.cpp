@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"

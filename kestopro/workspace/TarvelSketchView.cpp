@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "SketchView/FocusManager.h"
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchViewMessages.h"
 #include "DrawingTools/BuiltinTools.h"

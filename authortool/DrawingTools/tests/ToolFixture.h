@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"

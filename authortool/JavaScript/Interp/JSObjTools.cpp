@@ -10,7 +10,7 @@
 #include <js/PropertyAndElement.h>
 #include <jsfriendapi.h>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/Assistant.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchViewMessages.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchDocMessages.h"

@@ -56,7 +56,7 @@
 #include <vector>
 
 #include "../../../shell/tests/ShellTestSupport.h"
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "TestMovie/TestMovieRun.h"
 #include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "ColorManagement/standin/ColorManager.h"

@@ -2,7 +2,7 @@
 // suppression.
 #include <gtest/gtest.h>
 
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "nubraui/ui/Input.h"
 
 namespace {

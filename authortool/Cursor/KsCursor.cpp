@@ -1,4 +1,4 @@
-#include "SketchView/KsCursor.h"
+#include "Cursor/KsCursor.h"
 
 #include <map>
 #include <set>
