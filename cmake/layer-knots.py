@@ -22,6 +22,7 @@ This is a report, not a check: it always exits 0.
 usage: layer-knots.py [root] [--folders] [--layer FOLDER] [--list]
 """
 import os
+import signal
 import sys
 
 import importlib.util
@@ -172,4 +173,6 @@ def main(argv):
 
 
 if __name__ == '__main__':
+    # A reader that stops early (head) ends the report quietly.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sys.exit(main(sys.argv))
