@@ -1,4 +1,4 @@
-#include "PublishProfiles/PublishProfiles.h"
+#include "AppFramework/PublishProfiles.h"
 
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ObjectStore/MediaSound.h"

@@ -1,6 +1,6 @@
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ObjectStore/MediaSound.h"
-#include "PublishProfiles/PublishProfiles.h"
+#include "AppFramework/PublishProfiles.h"
 #include "Utility/KestoMaps.h"
 
 #include <gtest/gtest.h>
