@@ -1,4 +1,4 @@
-# The layer order of the document model (cmake/layers.txt) held at two
+# The layer order of the program (cmake/layers.txt) held at two
 # levels: a configure-time check that no library of a layer links a library
 # of a layer above it, and a test (kesto_layer_check) that walks the
 # includes of the non-test sources. Upward links and includes the tree still

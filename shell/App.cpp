@@ -5,7 +5,7 @@
 #include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
 #include "AppFramework/SketchDocKinds.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "DrawingTools/ToolManager.h"

@@ -11,7 +11,7 @@
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
-#include "AppFramework/PublishDriver.h"
+#include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"

@@ -7,7 +7,7 @@
 #include "ActionscriptEditor/ActionscriptNavigator.h"
 #include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicFrame.h"

@@ -24,9 +24,9 @@
 // Actionscript."; without a view, disabled and silent.
 #pragma once
 
-#include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SelectionManager.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"

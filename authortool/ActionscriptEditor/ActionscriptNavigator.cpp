@@ -5,7 +5,7 @@
 #include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "ObjectStore/DocumentPage.h"

@@ -6,7 +6,7 @@
 #include "ActionscriptEditor/ActionscriptNavigator.h"
 #include "ActionscriptEditor/FrameSelectionUtil.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"

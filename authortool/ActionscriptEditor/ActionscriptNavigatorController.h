@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDocMessages.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
 #include "orrin/AppBase.h"

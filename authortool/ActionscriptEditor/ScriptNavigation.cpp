@@ -3,7 +3,7 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 
 #include "ActionscriptEditor/TextEditorContainer.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"

@@ -51,7 +51,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicObjVector.h"
-#include "PublishProfiles/PublishProfiles.h"
+#include "AppFramework/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ksadocmodel/src/Visitor.h"

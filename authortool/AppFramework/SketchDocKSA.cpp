@@ -37,7 +37,6 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
-#include "TestMovie/PlayerManager.h"
 #include "Utility/Colors.h"
 #include "Utility/CStringZ.h"
 #include "Utility/FileOperations.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ObjectStore/SketchDocVersions.h"
-#include "PublishProfiles/PublishProfiles.h"
+#include "AppFramework/PublishProfiles.h"
 
 class CSketchDoc;
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Utility/PlayerDisableWarning.h"
 #include "ObjectStore/DocumentPage.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/PreviewSteps.h"
 #include "nubraui/controls/Dialog.h"
 #include "Preferences/KSPreferences.h"

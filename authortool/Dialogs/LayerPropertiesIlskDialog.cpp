@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/Undo.h"
 
 namespace tarvel::dialogs {

@@ -1,6 +1,6 @@
 #include "Dialogs/ScalePercentDialog.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/NumberFieldFactories.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"

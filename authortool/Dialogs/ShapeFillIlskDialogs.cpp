@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/NumberFieldFactories.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/SketchControllerValidators.h"

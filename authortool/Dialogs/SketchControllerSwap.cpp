@@ -1,6 +1,6 @@
 #include "Dialogs/SketchControllerSwap.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemModels.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"

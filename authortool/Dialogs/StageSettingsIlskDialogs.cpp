@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/CustomControlAdapters.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/GenericPromptIlskDialog.h"

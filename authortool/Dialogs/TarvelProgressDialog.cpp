@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "shell/ResourceManager.h"

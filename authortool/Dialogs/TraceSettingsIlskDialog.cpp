@@ -5,7 +5,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/PreviewSteps.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "History/Undo.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"

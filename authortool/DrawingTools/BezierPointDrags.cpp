@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/PenTool.h"

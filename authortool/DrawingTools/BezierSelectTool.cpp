@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BezierPointDrags.h"
 #include "DrawingTools/FillTransformTool.h"
 #include "DrawingTools/FreeXformTool.h"

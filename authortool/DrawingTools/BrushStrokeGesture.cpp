@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/CurveFitShape.h"

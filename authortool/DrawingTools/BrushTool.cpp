@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BrushStrokeGesture.h"
 #include "DrawingTools/PaintBucketGesture.h"

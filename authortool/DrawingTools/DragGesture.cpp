@@ -1,7 +1,7 @@
 #include "DrawingTools/DragGesture.h"
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocSwatches.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/TarvelColorDef.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocPlayers.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ObjectDistort.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/FreeXformTool.h"

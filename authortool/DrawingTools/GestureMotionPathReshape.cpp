@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 
 using namespace nubraui::ui;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeJoin.h"
 #include "History/TransactionDescriptor.h"

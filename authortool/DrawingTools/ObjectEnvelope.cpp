@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Envelope.h"

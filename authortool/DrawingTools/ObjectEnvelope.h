@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/SNAP.h"

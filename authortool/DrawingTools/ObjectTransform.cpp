@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/ObjectDistort.h"

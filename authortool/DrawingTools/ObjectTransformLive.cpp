@@ -3,7 +3,7 @@
 // the saving of 3D placements at the start of a drag.
 #include <algorithm>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Shape.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BuiltinTools.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"

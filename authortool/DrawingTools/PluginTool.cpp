@@ -2,8 +2,8 @@
 
 #include <jsapi.h>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SNAP.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ChangeClock.h"

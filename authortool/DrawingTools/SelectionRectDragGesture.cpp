@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolManager.h"

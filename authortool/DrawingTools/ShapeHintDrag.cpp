@@ -1,8 +1,8 @@
 #include "DrawingTools/ShapeHintDrag.h"
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "History/TransactionDescriptor.h"

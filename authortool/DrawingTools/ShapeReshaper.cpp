@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "DrawingTools/Assistant.h"

@@ -14,7 +14,7 @@
 // the transaction, an abort rolls it back.
 #pragma once
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "playerengine/Geometry.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"

@@ -1,10 +1,10 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocSwatches.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
 #include "Tools/src/ToolCapture.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "AppFramework/standin/StageAlerts.h"
+#include "SketchView/standin/StageAlerts.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"

@@ -7,7 +7,7 @@
 // leaves the current group or in-place symbol.
 #pragma once
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 
 class ToolDoubleClickHandler
 {

@@ -1,6 +1,6 @@
 #include "DrawingTools/ToolMachine.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "nubraui/ui/Input.h"

@@ -1,5 +1,5 @@
 // The engine's environment in the running application.
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "Utility/MasterHandlers.h"
 #include "shell/App.h"

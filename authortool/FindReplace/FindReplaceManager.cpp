@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FindReplace/FindReplaceModels.h"
 #include "FindReplace/FindReplaceObjects_p.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/UserProps.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"

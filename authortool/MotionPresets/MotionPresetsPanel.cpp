@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/standin/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"

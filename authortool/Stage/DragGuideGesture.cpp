@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/DrawingAssistant.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "Stage/ShapePaint.h"

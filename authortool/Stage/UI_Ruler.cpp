@@ -5,7 +5,7 @@
 #include <string>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/GuideLine.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Stage/RulerTicks.h"

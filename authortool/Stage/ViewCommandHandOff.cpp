@@ -2,7 +2,7 @@
 // menu and Document Settings of the Modify menu.
 #include "Stage/ViewCommandHandler.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 
 using orrin::uisupport::EnablementParms;

@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/CurveIlskDialogs.h"
 #include "Dialogs/ScalePercentDialog.h"

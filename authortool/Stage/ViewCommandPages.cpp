@@ -3,7 +3,7 @@
 // previous document tab.
 #include "Stage/ViewCommandHandler.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include <memory>
 
 #include "orrin/Menus.h"

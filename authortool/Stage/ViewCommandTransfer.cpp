@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
 #include "ActionscriptEditor/TextEditorContainer.h"

@@ -7,7 +7,7 @@
 #include "ASCompiler/ActionScriptScan.h"
 #include "ASCompiler/AuthASC.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"

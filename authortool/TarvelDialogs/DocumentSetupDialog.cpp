@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/SwatchColors.h"
 #include "History/TransactionDescriptor.h"

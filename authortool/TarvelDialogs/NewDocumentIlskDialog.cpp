@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/SwatchColors.h"
 #include "Dialogs/OwnControlAdapter.h"

@@ -5,7 +5,7 @@
 #include "ASCompiler/ActionScriptScan.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/SketchControllerValidators.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

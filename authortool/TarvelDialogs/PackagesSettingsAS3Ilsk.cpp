@@ -9,7 +9,7 @@
 #include "ASCompiler/paths/LibraryPathInfo.h"
 #include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/OwnControlAdapter.h"
 #include "Publish/PubSwfProperties.h"

@@ -1,7 +1,7 @@
 #include "TarvelDialogs/PlayerWarning.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/OptionalDialog.h"
 #include "TestMovie/PlayerManager.h"

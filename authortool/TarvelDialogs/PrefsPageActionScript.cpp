@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PrefsUtils.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"

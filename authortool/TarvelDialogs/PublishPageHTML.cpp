@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PubImageProperties.h"

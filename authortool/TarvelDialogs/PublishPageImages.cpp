@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/ColorControls.h"

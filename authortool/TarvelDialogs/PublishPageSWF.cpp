@@ -8,7 +8,7 @@
 
 #include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "ImportExport/SoundSettings.h"
 #include "Library/panel/standin/SoundDialogs.h"

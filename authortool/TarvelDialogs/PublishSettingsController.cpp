@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "Publish/PubFormatsProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"

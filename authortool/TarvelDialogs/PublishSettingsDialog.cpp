@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OwnControlAdapter.h"
 #include "nubraui/controls/ColorControls.h"
 #include "PublishProfiles/PublishProfileXML.h"

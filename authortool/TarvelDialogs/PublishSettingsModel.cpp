@@ -1,7 +1,7 @@
 #include "TarvelDialogs/PublishSettingsModel.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Preferences/KestoHelp.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishSettingsController.h"

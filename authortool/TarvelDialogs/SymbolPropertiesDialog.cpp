@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SymbolDialogs.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Utility/CStringZ.h"

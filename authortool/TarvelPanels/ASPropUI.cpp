@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/FontManager.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"

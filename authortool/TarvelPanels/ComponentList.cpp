@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/StageClipboard.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/StageClipboard.h"
 #include "Components/ComponentDefinition.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"

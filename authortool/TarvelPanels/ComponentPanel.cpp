@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "Components/manager/ComponentVersionReq.h"
 #include "Library/LibraryItem.h"

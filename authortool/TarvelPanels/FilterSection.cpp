@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/PresetDialogs.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/GraphicEffectInstance.h"

@@ -7,7 +7,7 @@
 #include "AnimationCore/src/properties/PropertyContainer.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
 #include "History/TransactionDescriptor.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "TarvelDialogs/CreateClassDialog.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelPanels/PIPositionSection.h"

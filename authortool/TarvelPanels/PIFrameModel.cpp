@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "mivrel/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/FrameDialogs.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FrameSelection.h"

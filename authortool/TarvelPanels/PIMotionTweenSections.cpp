@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "AppFramework/MotionPathsShown.h"
+#include "SketchView/MotionPathsShown.h"
 #include "AppFramework/SketchDocPlayers.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

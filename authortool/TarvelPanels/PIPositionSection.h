@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "playerengine/Geometry.h"
 #include "shell/Messages.h"

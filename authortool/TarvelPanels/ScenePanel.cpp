@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SketchViewMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/SceneModel.h"
+#include "SketchView/SceneModel.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

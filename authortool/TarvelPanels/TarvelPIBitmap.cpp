@@ -1,6 +1,6 @@
 #include "TarvelPanels/TarvelPIBitmap.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Messaging.h"

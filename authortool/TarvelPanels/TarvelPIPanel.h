@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"

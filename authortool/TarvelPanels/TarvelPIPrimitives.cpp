@@ -1,6 +1,6 @@
 #include "TarvelPanels/TarvelPIPrimitives.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"

@@ -1,6 +1,6 @@
 #include "TarvelPanels/TarvelPISWF.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryItem.h"

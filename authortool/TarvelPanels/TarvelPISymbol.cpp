@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "History/TransactionDescriptor.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "TarvelPanels/TarvelPI.h"
 
 class CPicObj;

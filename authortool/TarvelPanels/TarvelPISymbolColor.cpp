@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Geometry/ShapeStyle.h"

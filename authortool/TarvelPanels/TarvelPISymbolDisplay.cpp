@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Geometry/GraphicEffectList.h"
 #include "History/TransactionDescriptor.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "ObjectStore/ColorEffect.h"
 #include "TarvelPanels/TarvelPI.h"
 

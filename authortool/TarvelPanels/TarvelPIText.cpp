@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/CustAASettingIlskDialog.h"
 #include "Dodidov/VArovezu.h"

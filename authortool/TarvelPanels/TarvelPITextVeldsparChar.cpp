@@ -1,7 +1,7 @@
 // The character and advanced character sections of rich text.
 #include "TarvelPanels/TarvelPITextVeldsparChar.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "DrawingTools/Tool.h"
 #include "FontManagement/FontManagerBase.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -12,10 +12,10 @@
 #include <new>
 #include <string>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/PublishDriver.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "ObjectStore/DocumentPage.h"

@@ -1,6 +1,6 @@
 #include "Timeline/PlaybackControl.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/Localizer.h"

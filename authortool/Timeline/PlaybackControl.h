@@ -4,7 +4,7 @@
 // Pause.
 #pragma once
 
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "Timeline/TimelineChildren.h"
 #include "orrin/Messaging.h"
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicLayer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicPage.h"
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TrackControl.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "Timeline/TimelineStep_p.h"

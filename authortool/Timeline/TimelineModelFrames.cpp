@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicPage.h"

@@ -1,7 +1,7 @@
 #include "Timeline/TimelinePanel.h"
 
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ksadocmodel/messaging/src/Messages.h"

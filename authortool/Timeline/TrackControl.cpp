@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SelectionManager.h"
+#include "SketchView/SketchView.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"

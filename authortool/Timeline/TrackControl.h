@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "Timeline/TimelineChildren.h"
 #include "nubraui/drawbot/ColorRGBA.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchView.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "AppFramework/DocumentBase.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

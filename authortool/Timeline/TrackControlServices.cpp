@@ -2,7 +2,7 @@
 // selection manager's focus listener and the icons of its resources.
 #include <cstdint>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/Icons.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "AppFramework/SceneModel.h"
+#include "SketchView/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "orrin/Commands.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AppFramework/FocusManager.h"
-#include "AppFramework/KsCursor.h"
+#include "SketchView/FocusManager.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
@@ -31,7 +31,7 @@
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
-#include "AppFramework/StageClipboard.h"
+#include "SketchView/StageClipboard.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "nubraui/clipboard/Clipboard.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDocMessages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/SubView.h"

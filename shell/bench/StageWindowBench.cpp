@@ -98,9 +98,9 @@
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/LayersDocument.h"
 
-#include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SnapAlignKeptDrawings.h"
+#include "SketchView/SelectionManager.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SnapAlignKeptDrawings.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/PicFrame.h"

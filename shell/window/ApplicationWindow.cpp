@@ -88,7 +88,7 @@
 #include "ObjectStore/PicPage.h"
 #include "shell/KsDocument.h"
 #include "TestMovie/TestMovieRun.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "revozodod/Errors.h"
 
 namespace tarvel {

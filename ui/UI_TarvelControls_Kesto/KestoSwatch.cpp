@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocSwatches.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"

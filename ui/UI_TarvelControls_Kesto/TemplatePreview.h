@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "AppFramework/DocumentPagePreview.h"
+#include "SketchView/DocumentPagePreview.h"
 #include "mivrel/String.h"
 #include "nubraui/controls/Controls.h"
 

@@ -19,7 +19,7 @@
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/standin/StageAlerts.h"
+#include "SketchView/standin/StageAlerts.h"
 #include "History/EditType.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryItem.h"

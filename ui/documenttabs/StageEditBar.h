@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "orrin/Messaging.h"
 
 class QComboBox;

@@ -8,9 +8,9 @@
 #include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 

@@ -16,7 +16,7 @@
 #include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicSymbol.h"

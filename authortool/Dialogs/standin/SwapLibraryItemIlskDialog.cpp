@@ -2,7 +2,7 @@
 #include "Dialogs/SketchControllerSwap.h"
 
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/DocPageReference.h"
 #include "Library/LibraryFolder.h"

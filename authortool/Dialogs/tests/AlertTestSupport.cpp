@@ -1,6 +1,6 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "nubraui/ui/SubView.h"
 
 namespace alerttest {

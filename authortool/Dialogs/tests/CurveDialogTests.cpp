@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "History/Undo.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/CurveIlskDialogs.h"

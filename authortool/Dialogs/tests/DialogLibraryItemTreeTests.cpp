@@ -9,7 +9,7 @@
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/DocPageReference.h"
 #include "Library/LibraryController.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "ObjectStore/PicLayer.h"

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/tests/DialogTestSupport.h"

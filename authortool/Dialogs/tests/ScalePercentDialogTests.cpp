@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "History/Undo.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/tests/RecordedMessages.h"
 #include "Dialogs/ScalePercentDialog.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/tests/RecordedMessages.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/SketchControllerApply.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"

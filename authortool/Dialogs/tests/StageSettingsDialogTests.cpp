@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/StageSettingsIlskDialogs.h"
 #include "Dialogs/SwatchColors.h"

@@ -10,7 +10,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/standin/SwapLibraryItemModels.h"

@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/TargetModel.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "ObjectStore/ActionContainer.h"

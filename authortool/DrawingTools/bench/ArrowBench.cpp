@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/Tool.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BrushStrokeGesture.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/PaintBucketGesture.h"

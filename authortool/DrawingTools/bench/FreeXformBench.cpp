@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/Tool.h"

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"

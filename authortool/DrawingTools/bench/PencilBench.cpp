@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PencilStrokeGesture.h"
 #include "DrawingTools/ToolManager.h"
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"

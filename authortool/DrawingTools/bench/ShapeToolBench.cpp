@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/Tool.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/Tool.h"

@@ -2,7 +2,7 @@
 // view for the stage's lifetime.
 #pragma once
 
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/bench/BenchStage.h"
 #include "DrawingTools/Tool.h"
 
 namespace benchstage {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"

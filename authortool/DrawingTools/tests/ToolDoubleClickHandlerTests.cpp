@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/standin/StageAlerts.h"
+#include "SketchView/standin/StageAlerts.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
 #include "Geometry/ShapeHitTest.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"

@@ -13,7 +13,7 @@
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/SketchDocMessages.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
 #include "FindReplace/FindReplaceMovieBrowser.h"

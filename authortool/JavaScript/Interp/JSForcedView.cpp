@@ -1,7 +1,7 @@
 // The forced active view: for the length of a script class's operation the
 // stage view of one document counts as the active view and gets the
 // application's commands, though another document's tab is in front.
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 
 namespace {

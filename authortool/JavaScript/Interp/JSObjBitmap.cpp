@@ -16,7 +16,7 @@
 #include <js/String.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjInstance.h"
 #include "JavaScript/Utility/JSArgs.h"

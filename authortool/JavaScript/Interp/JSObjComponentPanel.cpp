@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "DrawingTools/SNAP.h"
 #include "JavaScript/Utility/JSArgs.h"

@@ -2,7 +2,7 @@
 // selection: a value name becomes an align command, run on the Document's
 // own stage view with the script's to-stage flag (the application's
 // setting is left alone).
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocumentDrawing.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"

@@ -9,7 +9,7 @@
 
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ASCompiler/AuthASC.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ImportExport/ExternalImportManager.h"

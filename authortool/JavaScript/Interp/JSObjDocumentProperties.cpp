@@ -9,7 +9,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/ShapeSelect.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjDocument.h"

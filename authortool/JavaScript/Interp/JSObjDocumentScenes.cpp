@@ -1,9 +1,9 @@
 // Document methods for scenes: the scene pages of the document's page list
 // (pages in the trash are no scenes). Scene names are told apart with the
 // letters A to Z taken as a to z.
-#include "AppFramework/SceneModel.h"
+#include "SketchView/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSObjDocumentEdits.h"
 #include "JavaScript/Utility/JSArgs.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -9,7 +9,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SNAP.h"

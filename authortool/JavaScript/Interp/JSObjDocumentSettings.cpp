@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "History/EditType.h"

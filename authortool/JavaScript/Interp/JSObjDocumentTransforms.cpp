@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Quadrangle.h"
 #include "History/TransactionDescriptor.h"

@@ -9,8 +9,8 @@
 #include <js/Conversions.h>
 #include <js/Object.h>
 
-#include "AppFramework/PersistentDisplay.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/PersistentDisplay.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"

@@ -13,7 +13,7 @@
 #include <js/Array.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"

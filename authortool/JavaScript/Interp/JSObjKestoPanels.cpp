@@ -3,7 +3,7 @@
 // another application: a short script that sends a body to the named
 // application through the inter-application messaging, run at once or
 // queued until the messaging is ready.
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"

@@ -10,10 +10,10 @@
 #include <js/Array.h>
 
 #include "AppFramework/FileKinds.h"
-#include "AppFramework/PublishDriver.h"
+#include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocViewWrapper.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCPackageManager.h"

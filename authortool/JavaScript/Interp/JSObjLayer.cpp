@@ -9,7 +9,7 @@
 #include <js/Object.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/JSObjTimeline.h"
 #include "JavaScript/Utility/JSUtilities.h"

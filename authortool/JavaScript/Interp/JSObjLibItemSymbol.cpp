@@ -12,7 +12,7 @@
 
 #include <js/Conversions.h>
 #include "AppFramework/SketchDocViewWrapper.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSEngine_p.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/LibraryItemMoves.h"
 #include "Components/manager/ComponentManager.h"
 #include "History/TransactionDescriptor.h"

@@ -13,7 +13,7 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"

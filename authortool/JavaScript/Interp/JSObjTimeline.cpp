@@ -17,8 +17,8 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SketchViewMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"

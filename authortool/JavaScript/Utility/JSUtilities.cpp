@@ -12,7 +12,7 @@
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"

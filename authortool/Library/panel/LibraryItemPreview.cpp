@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/DocumentPagePreview.h"
+#include "SketchView/DocumentPagePreview.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"

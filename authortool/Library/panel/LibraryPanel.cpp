@@ -3,7 +3,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemDrop.h"
 #include "Library/panel/LibraryItemDragImage.h"
@@ -31,7 +31,7 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
-#include "AppFramework/StageClipboard.h"
+#include "SketchView/StageClipboard.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "shell/Messages.h"

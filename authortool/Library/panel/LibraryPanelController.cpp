@@ -1,7 +1,7 @@
 #include "Library/panel/LibraryPanelController.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -3,7 +3,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"

@@ -3,7 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 
 #include <algorithm>
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/DocumentPage.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Geometry/ShapeSelect.h"
 #include "Preferences/KSPreferences.h"
 
@@ -182,7 +182,7 @@ TEST_F(AlignObjectsTest, TheToggleFlipsTheSettingAndTellsItsListeners)
 
 }  // namespace
 
-#include "AppFramework/tests/MotionPathStage.h"
+#include "SketchView/tests/MotionPathStage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentModel.h"

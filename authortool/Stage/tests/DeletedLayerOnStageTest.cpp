@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

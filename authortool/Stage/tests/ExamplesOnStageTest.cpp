@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"

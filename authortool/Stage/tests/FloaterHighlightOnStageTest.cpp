@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/tests/MergeTestSupport.h"

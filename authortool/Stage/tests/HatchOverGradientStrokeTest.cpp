@@ -11,7 +11,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"

@@ -14,7 +14,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"

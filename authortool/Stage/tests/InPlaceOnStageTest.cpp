@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/MotionPathsShown.h"
+#include "SketchView/MotionPathsShown.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/TextTool.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "History/TransactionDescriptor.h"

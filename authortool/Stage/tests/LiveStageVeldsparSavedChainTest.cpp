@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"

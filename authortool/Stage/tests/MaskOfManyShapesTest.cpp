@@ -19,7 +19,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"

@@ -16,7 +16,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/PicFrame.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/BetweenInfo.h"

@@ -13,7 +13,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"

@@ -14,7 +14,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

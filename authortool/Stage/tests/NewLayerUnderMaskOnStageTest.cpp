@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicPage.h"
 #include "Stage/LiveStage.h"
 #include "Stage/tests/LiveStageTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -2,7 +2,7 @@
 // tests that reuse an example's clip.
 #pragma once
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicSymbol.h"
 
 namespace placedin3dinstancetest {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicObj.h"
 #include "Stage/LiveStage.h"
 #include "Stage/tests/SelectionPixelsTestSupport.h"

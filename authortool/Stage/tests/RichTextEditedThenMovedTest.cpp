@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/ObjectStoreInit.h"

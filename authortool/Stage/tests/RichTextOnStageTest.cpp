@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocPages.h"

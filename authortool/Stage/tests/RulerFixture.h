@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Stage/UI_Ruler.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/Theme.h"

@@ -5,7 +5,7 @@
 // place a guide snaps to the root's grid.
 #include <gtest/gtest.h>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"

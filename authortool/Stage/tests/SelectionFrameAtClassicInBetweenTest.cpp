@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "ObjectStore/DocumentModel.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"

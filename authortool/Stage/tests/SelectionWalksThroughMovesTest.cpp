@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/ChangeClock.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

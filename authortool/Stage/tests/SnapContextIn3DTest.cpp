@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"

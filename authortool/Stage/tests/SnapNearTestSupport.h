@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SNAP.h"
 
 namespace snapneartest {

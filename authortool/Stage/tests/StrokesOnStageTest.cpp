@@ -15,7 +15,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MorphShape.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

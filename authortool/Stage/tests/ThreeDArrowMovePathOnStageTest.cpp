@@ -16,7 +16,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicFrame.h"

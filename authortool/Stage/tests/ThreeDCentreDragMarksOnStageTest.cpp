@@ -12,7 +12,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"

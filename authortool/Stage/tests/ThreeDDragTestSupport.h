@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"

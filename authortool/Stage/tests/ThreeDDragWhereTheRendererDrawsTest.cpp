@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"

@@ -11,7 +11,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/tests/FontTestSupport.h"

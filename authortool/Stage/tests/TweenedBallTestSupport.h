@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "Stage/tests/LiveStageTestSupport.h"

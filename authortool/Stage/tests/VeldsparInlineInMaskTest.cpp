@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"

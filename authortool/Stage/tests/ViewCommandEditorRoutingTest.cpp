@@ -12,7 +12,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/tests/QtEditorEnvironment.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"

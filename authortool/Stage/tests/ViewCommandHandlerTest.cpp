@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDocPlayers.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "AppFramework/SketchDocStage.h"
 #include "FindReplace/FindReplaceManager.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
 #include "ActionscriptEditor/TextEditorContainer.h"

@@ -13,7 +13,7 @@
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "FontManagement/FontManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "shell/App.h"

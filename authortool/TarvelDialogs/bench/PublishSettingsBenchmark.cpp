@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "shell/App.h"

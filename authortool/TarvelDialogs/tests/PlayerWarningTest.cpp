@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Publish/HtmlTemplates.h"

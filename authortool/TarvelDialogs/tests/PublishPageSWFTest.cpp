@@ -9,8 +9,8 @@
 
 #include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/Alerts.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFrame.h"

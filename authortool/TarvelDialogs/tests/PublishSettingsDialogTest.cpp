@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/PubSwfProperties.h"

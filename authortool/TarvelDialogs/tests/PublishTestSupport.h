@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"

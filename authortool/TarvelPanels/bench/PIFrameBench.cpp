@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -5,7 +5,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/PIMotionTweenModel.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/bench/BenchStage.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"

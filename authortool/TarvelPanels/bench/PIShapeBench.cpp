@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/bench/BenchStage.h"
 #include "ObjectStore/PicRect.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "TarvelPanels/TarvelPIShape.h"

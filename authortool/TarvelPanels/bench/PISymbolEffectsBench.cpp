@@ -6,7 +6,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPISymbolEffects.h"
 

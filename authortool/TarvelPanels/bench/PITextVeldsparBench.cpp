@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicVeldsparText.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPITextVeldspar.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "AppFramework/SceneModel.h"
-#include "AppFramework/tests/SceneDocument.h"
+#include "SketchView/SceneModel.h"
+#include "SketchView/tests/SceneDocument.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "shell/ResourceManager.h"
 

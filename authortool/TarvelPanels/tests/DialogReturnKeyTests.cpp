@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/tests/SketchViewFixture.h"
+#include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/CurveIlskDialogs.h"
 #include "Dialogs/LineStyleIlskDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Geometry/GradientEffect.h"

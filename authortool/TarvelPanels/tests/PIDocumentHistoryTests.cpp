@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"

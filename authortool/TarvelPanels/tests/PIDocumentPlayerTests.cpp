@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/CreateClassDialog.h"

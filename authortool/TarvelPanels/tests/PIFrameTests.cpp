@@ -11,7 +11,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/FrameDialogs.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"

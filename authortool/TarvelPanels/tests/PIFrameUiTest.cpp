@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"

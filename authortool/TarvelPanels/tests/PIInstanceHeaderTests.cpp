@@ -5,7 +5,7 @@
 
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"

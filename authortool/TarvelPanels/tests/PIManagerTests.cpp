@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicBitmap.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AppFramework/bench/BenchStage.h"
+#include "SketchView/bench/BenchStage.h"
 #include "Geometry/Curve.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"

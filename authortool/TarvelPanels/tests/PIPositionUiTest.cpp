@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"

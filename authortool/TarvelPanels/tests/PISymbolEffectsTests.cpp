@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/EditType.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/GraphicEffectInstance.h"

@@ -16,7 +16,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/standin/CustAASettingIlskDialog.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicText.h"

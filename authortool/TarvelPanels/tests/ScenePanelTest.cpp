@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SceneModel.h"
+#include "SketchView/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/tests/SceneDocument.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/tests/SceneDocument.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelPanels/ScenePanel.h"

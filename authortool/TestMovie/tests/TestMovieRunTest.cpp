@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/MasterHandlers.h"
 #include "Debugger/standin/VrexDebugManager.h"

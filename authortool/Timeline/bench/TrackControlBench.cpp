@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

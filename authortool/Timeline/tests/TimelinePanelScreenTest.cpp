@@ -19,7 +19,7 @@
 #include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"

@@ -2,7 +2,7 @@
 // and the messages it takes from the stage view.
 #include <gtest/gtest.h>
 
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

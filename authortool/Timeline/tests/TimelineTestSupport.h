@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TrackControl.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/StagePlayer.h"
 

@@ -3,9 +3,9 @@
 // the primitive handles, cursors, stroke keys and the temporary arrow.
 #include <gtest/gtest.h>
 
-#include "AppFramework/SelectionManager.h"
+#include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SymbolDialogs.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"

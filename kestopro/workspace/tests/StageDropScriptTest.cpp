@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchView.h"
-#include "AppFramework/StageClipboard.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/StageClipboard.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "kestopro/workspace/TarvelSketchView.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchViewMessages.h"
 
 #include <cmath>
 #include <memory>
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchDocMessages.h"

@@ -26,7 +26,7 @@
 
 #include <QDockWidget>
 
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SymbolDialogs.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"

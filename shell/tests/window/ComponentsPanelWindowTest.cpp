@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicFrame.h"

@@ -6,7 +6,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
 #include "Utility/ConfigurationFolders.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "shell/tests/ShellTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"

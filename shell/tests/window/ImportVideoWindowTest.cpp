@@ -10,7 +10,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Components/ComponentDefinition.h"
 #include "Components/UserProps.h"
 #include "Components/manager/ComponentManager.h"

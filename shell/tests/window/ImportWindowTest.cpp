@@ -8,7 +8,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "shell/AlertHandlers.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"

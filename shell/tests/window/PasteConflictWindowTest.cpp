@@ -8,7 +8,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Library/LibraryItem.h"

@@ -4,7 +4,7 @@
 // again, against what it shows asking the document each time.
 #include "shell/tests/window/AppWindowHarness.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"

@@ -16,7 +16,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/standin/ExportVideoDialog.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

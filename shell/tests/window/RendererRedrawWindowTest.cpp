@@ -4,7 +4,7 @@
 // view shows what the whole view drawn again shows.
 #include "shell/tests/window/AppWindowHarness.h"
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

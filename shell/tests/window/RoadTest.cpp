@@ -9,9 +9,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SelectionManager.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SymbolDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SceneModel.h"
+#include "SketchView/SceneModel.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/PubFormatsProperties.h"

@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/SelectionGestures.h"

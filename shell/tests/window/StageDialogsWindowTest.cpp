@@ -15,7 +15,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicPage.h"

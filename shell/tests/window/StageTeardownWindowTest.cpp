@@ -4,7 +4,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Stage/LiveStage.h"
 #include "Stage/LiveStageDocument.h"
 #include "kestopro/workspace/TarvelSketchView.h"

@@ -5,7 +5,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/BetweenInfo.h"
@@ -15,7 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SymbolDialogs.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "TarvelPanels/TarvelPI.h"

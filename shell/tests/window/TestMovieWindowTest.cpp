@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ASCompiler/paths/GlobalRSLPathInfo.h"
 #include "ImportExport/SwcImporter.h"
 #include "Library/LibraryController.h"

@@ -6,7 +6,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

@@ -8,7 +8,7 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicFrame.h"

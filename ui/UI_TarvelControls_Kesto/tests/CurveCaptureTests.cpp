@@ -3,7 +3,7 @@
 // end of a drag, keys left alone and the curve editor's cursors.
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
 
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "playerengine/Bitmap.h"
 #include "nubraui/controls/Dialog.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/UndoStep.h"
 #include "Stage/tests/StageFixture.h"
 #include "orrin/AppBase.h"

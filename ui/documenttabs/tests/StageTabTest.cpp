@@ -56,14 +56,14 @@
 #include <vector>
 
 #include "../../../shell/tests/ShellTestSupport.h"
-#include "AppFramework/KsCursor.h"
+#include "Cursor/KsCursor.h"
 #include "TestMovie/TestMovieRun.h"
 #include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
-#include "AppFramework/SymbolDialogs.h"
+#include "SketchView/SymbolDialogs.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/LibraryController.h"
 #include "Library/panel/BitmapPreviewInstall.h"
 #include "Library/panel/BitmapPreviewMovie.h"

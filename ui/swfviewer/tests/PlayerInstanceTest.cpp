@@ -508,7 +508,7 @@ TEST_F(PlayerInstanceTest, ADialogMovieSetsItsPlayerUpAndItsViewTakesTheLargerSi
 } // namespace kestopro::swfviewer
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Preferences/KSPreferences.h"

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/DocumentPage.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/PersistentDisplay.h"
+#include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/ToolSettings.h"
 #include "JavaScript/Interp/JSInterp.h"

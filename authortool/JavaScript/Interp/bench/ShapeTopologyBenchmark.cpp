@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
 #include "JavaScript/Interp/JSInterp.h"

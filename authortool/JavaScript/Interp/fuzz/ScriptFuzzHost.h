@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "ObjectStore/ObjectStoreInit.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/fuzz/ScriptFuzzHost.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -14,7 +14,7 @@
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocSwatches.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Debugger/standin/VrexDebugManager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"

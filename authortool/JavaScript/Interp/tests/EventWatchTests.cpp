@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/SketchViewMessages.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/SketchViewMessages.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "JavaScript/Interp/PanelMessages.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSObjSymbolInstance.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"

@@ -3,7 +3,7 @@
 // recorded, and a clock the scripts advance.
 #pragma once
 
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 
 #include <filesystem>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSObjElementFindAndSelect.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"

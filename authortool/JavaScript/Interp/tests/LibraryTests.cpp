@@ -7,7 +7,7 @@
 
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "Library/LibraryController.h"

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "AppFramework/KsCursor.h"
-#include "AppFramework/PersistentDisplay.h"
+#include "Cursor/KsCursor.h"
+#include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/PluginTool.h"

@@ -6,8 +6,8 @@
 #include <js/PropertyAndElement.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
-#include "AppFramework/StageClipboard.h"
+#include "SketchView/SketchView.h"
+#include "SketchView/StageClipboard.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

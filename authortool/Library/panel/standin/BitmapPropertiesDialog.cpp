@@ -5,7 +5,7 @@
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "Library/panel/BitmapPreviewMovie.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/dialogs/FileDialogs.h"

@@ -6,7 +6,7 @@
 
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocLibrary.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontMenu/FontMenuEntries.h"

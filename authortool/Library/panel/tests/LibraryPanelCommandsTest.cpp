@@ -24,7 +24,7 @@
 
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/ItemTree.h"

@@ -29,7 +29,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocPages.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchView.h"
+#include "SketchView/SelectionManager.h"
+#include "SketchView/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "Tools/src/panel/ToolOptions.h"
 #include "nubraui/drawbot/Drawbot.h"

@@ -1,0 +1,579 @@
+#include "SketchView/SelectionManager.h"
+
+#include "SketchView/SketchView.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "orrin/Commands.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
+#include "shell/KsDocument.h"
+#include "shell/Messages.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowWorkspace.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kAllFramesBounds = 16000;
+
+SRECT EmptyRect()
+{
+    SRECT r;
+    RectSetEmpty(&r);
+    return r;
+}
+
+// Puts an object's placement, 3D matrix, self-changed bit and the open
+// undo transaction back when the measuring ends, however it ends.
+class MeasureRestorer
+{
+public:
+    explicit MeasureRestorer(CPicObj* object) : m_object(object)
+    {
+        m_has3D = object->HasMatrix3D();
+        if (m_has3D) {
+            object->GetMatrix3D(&m_matrix3D);
+            object->SetMatrix3D(Matrix3D(), false);
+        }
+    }
+    // The 2D part: the transaction is detached, the matrix and centre saved.
+    void Detach()
+    {
+        m_detached = true;
+        m_undo = CUndoTransaction::theUndo;
+        CUndoTransaction::theUndo = nullptr;
+        m_stateBits = m_object->GetStateBits();
+        m_object->GetMatrix(&m_matrix);
+        m_hasCenter = m_object->HasCenter();
+        if (m_hasCenter)
+            m_center = m_object->GetStoredCenter();
+    }
+    ~MeasureRestorer()
+    {
+        if (m_detached) {
+            if (m_hasCenter)
+                m_object->SetCenter(&m_center);
+            m_object->SetMatrix(&m_matrix);
+            m_object->RestoreStateBits(CPicObj::kSelfChanged, m_stateBits);
+            CUndoTransaction::theUndo = m_undo;
+        }
+        if (m_has3D)
+            m_object->SetMatrix3D(m_matrix3D, false);
+    }
+    MeasureRestorer(const MeasureRestorer&) = delete;
+    MeasureRestorer& operator=(const MeasureRestorer&) = delete;
+
+private:
+    CPicObj* m_object;
+    bool m_has3D = false;
+    Matrix3D m_matrix3D;
+    bool m_detached = false;
+    CUndoTransaction* m_undo = nullptr;
+    uint8_t m_stateBits = 0;
+    MATRIX m_matrix{fixed1, 0, 0, fixed1, 0, 0};
+    bool m_hasCenter = false;
+    SPOINT m_center{0, 0};
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ManagedSelection
+
+ManagedSelection::ManagedSelection() : bounds(EmptyRect())
+{
+    MatrixIdentity(&matrix);
+}
+
+bool ManagedSelection::operator==(const ManagedSelection& other) const
+{
+    return selected == other.selected && view == other.view && document == other.document &&
+           transformCount == other.transformCount && RectEqual(&bounds, &other.bounds) &&
+           shapeSelection == other.shapeSelection && transformObject == other.transformObject &&
+           focusKind == other.focusKind && frame == other.frame && frameSelection == other.frameSelection &&
+           MatrixEqual(&matrix, &other.matrix);
+}
+
+namespace {
+
+bool remeasuresOnlySelectedFrames = true;
+
+} // namespace
+
+void ManagedSelection::SetRemeasuresOnlySelectedFrames(bool on)
+{
+    remeasuresOnlySelectedFrames = on;
+}
+
+bool ManagedSelection::RemeasuresOnlySelectedFrames()
+{
+    return remeasuresOnlySelectedFrames;
+}
+
+void ManagedSelection::UpdateStageSelection(bool useMatrix)
+{
+    selected.clear();
+    transformCount = 0;
+    shapeSelection = false;
+    transformObject = nullptr;
+    bounds = EmptyRect();
+    frame = nullptr;
+    document = nullptr;
+    frameSelection.Clear();
+    selectedFrames.clear();
+    walkedFrames = false;
+    walkedKeyed = false;
+    if (!view)
+        return;
+    document = view->GetDocument();
+    selected = view->GetSelectedStageObjects();
+    int count = 0;
+    transformObject = GetXFormObj(&bounds, &count, &shapeSelection, useMatrix ? &matrix : nullptr);
+    FinishStageSelection(count);
+}
+
+bool ManagedSelection::UpdateMovedSelection()
+{
+    if (!remeasuresOnlySelectedFrames || !view || !walkedFrames || walkedView != view ||
+        walkedFrame != view->ActiveFrame() || document != view->GetDocument() || view->ActiveText())
+        return false;
+    // The measuring moves the objects there and back, which the change
+    // clock counts: the frames found go on holding the selection after it
+    // when nothing else moved the clock since the walk.
+    const bool keyStands = walkedKeyed && walkedKey == view->CurrentSelectionWalkKey();
+    transformCount = 0;
+    shapeSelection = false;
+    transformObject = nullptr;
+    bounds = EmptyRect();
+    frame = nullptr;
+    frameSelection.Clear();
+    SRECT unionRect = EmptyRect();
+    int count = 0;
+    CPicObj* result = nullptr;
+    for (CPicShape* frameShape : selectedFrames)
+        MeasureFrame(frameShape, &matrix, &unionRect, &count, &shapeSelection, &result);
+    bounds = unionRect;
+    transformObject = result;
+    FinishStageSelection(count);
+    walkedKeyed = keyStands;
+    if (keyStands)
+        walkedKey = view->CurrentSelectionWalkKey();
+    return true;
+}
+
+void ManagedSelection::ViewSelectionBounds(CSketchView* onView, SRECT* out) const
+{
+    if (!onView) {
+        *out = EmptyRect();
+        return;
+    }
+    if (walkedFrames && walkedKeyed && walkedView == onView)
+        onView->SelectionBounds(out, selectedFrames, walkedKey);
+    else
+        onView->SelectionBounds(out, false);
+}
+
+void ManagedSelection::FinishStageSelection(int count)
+{
+    transformCount = count;
+    if (transformCount == 0) {
+        if (!transformObject && view->ActiveText())
+            transformObject = view->ActiveText();
+        if (transformObject) {
+            transformObject->GetFrame(&bounds, kAllFramesBounds);
+            if (RectIsEmpty(&bounds))
+                bounds = SRECT{0, 0, 0, 0};
+        }
+        transformCount = 1;
+    }
+    if (!transformObject && !selected.empty())
+        transformObject = selected.front();
+}
+
+CPicObj* ManagedSelection::GetXFormObj(SRECT* outBounds, int* count, bool* outShapeSelection, const MATRIX* m)
+{
+    *outBounds = EmptyRect();
+    if (!view)
+        return nullptr;
+    if (view->ActiveText()) {
+        *count = 0;
+        return nullptr;
+    }
+    SRECT unionRect = EmptyRect();
+    int counted = 0;
+    CPicObj* result = nullptr;
+    selectedFrames.clear();
+    walkedFrames = false;
+    walkedKeyed = false;
+    CViewParentIter frames(view, 0);
+    while (CPicShape* frameShape = frames.NextFrame()) {
+        if (MeasureFrame(frameShape, m, &unionRect, &counted, outShapeSelection, &result))
+            selectedFrames.push_back(frameShape);
+    }
+    walkedFrames = true;
+    walkedView = view;
+    walkedFrame = view->ActiveFrame();
+    // Read after the walk: measuring moved objects (with `m`) moves the
+    // clock but selects nothing.
+    walkedKey = view->CurrentSelectionWalkKey();
+    walkedKeyed = true;
+    *outBounds = unionRect;
+    *count = counted;
+    return result;
+}
+
+bool ManagedSelection::MeasureFrame(CPicShape* frameShape, const MATRIX* m, SRECT* unionRect, int* counted,
+                                    bool* outShapeSelection, CPicObj** result)
+{
+    bool any = false;
+    SHAPE* shape = &frameShape->shape;
+    if (ShapeHasSelection(shape)) {
+        any = true;
+        SRECT tight = EmptyRect();
+        SRECT withStrokes = EmptyRect();
+        ShapeBounds(shape, 1, &tight, &withStrokes);
+        if (!RectIsEmpty(&withStrokes)) {
+            // Shape units to twips, then 8 twips of room round the parts.
+            RectShift(&withStrokes, -shapeUnitShift);
+            RectInset(-8, &withStrokes);
+            RectUnion(unionRect, &withStrokes, unionRect);
+            *outShapeSelection = true;
+            ++*counted;
+        }
+    }
+    // A selected motion path of the frame, over all its frames.
+    if (CPicFrame* key = frameShape->GetCPicFramePtr())
+        if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+            any = true;
+            SRECT r = EmptyRect();
+            path->GetFrame(&r, kAllFramesBounds);
+            RectUnion(unionRect, &r, unionRect);
+            ++*counted;
+            *result = path;
+        }
+    for (CPicObj* child = frameShape->GetFirstChild(); child; child = child->GetNext()) {
+        if (!child->IsSelected())
+            continue;
+        any = true;
+        SRECT r = EmptyRect();
+        GetMoviedObjFrame(child, m, &r);
+        RectUnion(unionRect, &r, unionRect);
+        ++*counted;
+        *result = child;
+    }
+    return any;
+}
+
+void ManagedSelection::GetMoviedObjFrame(CPicObj* object, const MATRIX* m, SRECT* out)
+{
+    *out = EmptyRect();
+    if (!object || !view)
+        return;
+    const int active = view->ActiveFrame();
+    MeasureRestorer restore(object);
+    if (!m) {
+        object->GetFrame(out, active);
+        return;
+    }
+    MATRIX inverse;
+    MatrixInvert(m, &inverse);
+    if (object->Has3DInside(true, false)) {
+        SRECT r = EmptyRect();
+        object->GetFrame(&r, active);
+        MatrixTransformRect(m, &r, out);
+        return;
+    }
+    restore.Detach();
+    MATRIX forward = *m;
+    object->Transform(&forward, view->EditMultiple(), view->GetStagePlayer(false) != nullptr);
+    object->GetFrame(out, active);
+    object->Transform(&inverse, view->EditMultiple(), view->GetStagePlayer(false) != nullptr);
+}
+
+void ManagedSelection::UpdateFrameSelection()
+{
+    if (!view) {
+        frame = nullptr;
+        return;
+    }
+    frame = nullptr;
+    CFrameSelection rect;
+    if (!view->GetRectSelection(&rect))
+        return;
+    frameSelection = rect;
+    if (!rect.layer || rect.layerCount != 1)
+        return;
+    CPicFrame* first = rect.layer->FindFrame(rect.firstFrame);
+    CPicFrame* last = rect.layer->FindFrame(rect.firstFrame + rect.frameCount - 1);
+    if (first && first == last)
+        frame = first;
+}
+
+// ---------------------------------------------------------------------------
+// SelectionManager
+
+SelectionManager* SelectionManager::GetInstance()
+{
+    static std::unique_ptr<SelectionManager> instance(new SelectionManager);
+    instance->AttachToSources();
+    return instance.get();
+}
+
+SelectionManager::SelectionManager()
+{
+    using namespace kestopro::messaging;
+    AttachToSources();
+    GetToolModifyingObjectBroadcaster().AddListener(*this);
+    GetUnlinkKsDocumentMessageBroadcaster().AddListener(*this);
+    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+    GetNewActivePageBroadcaster().AddListener(*this);
+    ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().AddListener(*this);
+    GetSetTimelineHasFocusBroadcaster().AddListener(*this);
+}
+
+// The application, its panel workspace and the tool manager are made anew
+// by a second start in one process (each test of a window program), the
+// tool manager also by a reload: the manager listens to the ones there are
+// now, those that went took its registration with them.
+void SelectionManager::AttachToSources()
+{
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this)) {
+            app->RegisterForDocumentViewActivationChangedMessage(*this);
+            m_registeredWithApp = true;
+            // Attached after a drawing was shown (its panel opened later),
+            // the selection starts from the stage view already active: that
+            // view's announcement came before this listener. The first
+            // update (the panel's request for the recent selection) reads
+            // its selection.
+            CSketchView* view = app->GetActiveSketchView();
+            m_selection.view = view;
+            m_currentPage = view ? view->GetPage() : nullptr;
+        }
+    }
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>& focus = *this;
+        if (!focus.IsListeningTo(workspace->GetFocusBroadcaster())) {
+            workspace->GetFocusBroadcaster().AddListener(*this);
+            m_registeredWithWorkspace = true;
+        }
+    }
+    if (CToolManager* tools = CToolManager::Get()) {
+        orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
+        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
+            tools->GetActiveToolBroadcaster().AddListener(*this);
+            m_registeredWithTools = true;
+        }
+    }
+}
+
+SelectionManager::~SelectionManager()
+{
+    using namespace kestopro::messaging;
+    if (m_registeredWithApp) {
+        if (kestopro::App* app = kestopro::App::GetApp())
+            app->UnregisterForDocumentViewActivationChangedMessage(*this);
+    }
+    if (m_registeredWithWorkspace) {
+        if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get())
+            workspace->GetFocusBroadcaster().RemoveListener(*this);
+    }
+    if (m_registeredWithTools) {
+        if (CToolManager* tools = CToolManager::Get())
+            tools->GetActiveToolBroadcaster().RemoveListener(*this);
+    }
+    GetToolModifyingObjectBroadcaster().RemoveListener(*this);
+    GetUnlinkKsDocumentMessageBroadcaster().RemoveListener(*this);
+    GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
+    GetNewActivePageBroadcaster().RemoveListener(*this);
+    ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().RemoveListener(*this);
+    GetSetTimelineHasFocusBroadcaster().RemoveListener(*this);
+}
+
+void SelectionManager::Update(bool force)
+{
+    // The panels that follow the selection ask it many questions: as one
+    // pass they share one walk of the view's frames while nothing changes
+    // (on a page of thousands of layers each walk is felt).
+    orrin::uisupport::EnablementPass pass;
+    ManagedSelection fresh;
+    fresh.view = m_selection.view;
+    fresh.focusKind = m_selection.focusKind;
+    fresh.UpdateStageSelection(false);
+    fresh.UpdateFrameSelection();
+    // The focus kind is stored before the update that tells it, so it is
+    // compared with the one last broadcast.
+    const bool same = fresh == m_selection && fresh.focusKind == m_broadcastFocusKind;
+    if (!same) {
+        m_selection = fresh;
+    } else {
+        // The frames of this walk, which a move measures again.
+        m_selection.selectedFrames.swap(fresh.selectedFrames);
+        m_selection.walkedView = fresh.walkedView;
+        m_selection.walkedFrame = fresh.walkedFrame;
+        m_selection.walkedFrames = fresh.walkedFrames;
+        m_selection.walkedKey = fresh.walkedKey;
+        m_selection.walkedKeyed = fresh.walkedKeyed;
+        if (!force)
+            return;
+    }
+    Broadcast(same);
+}
+
+void SelectionManager::Broadcast(bool unchanged)
+{
+    SelectionOrFocusChangedMessage message;
+    message.view = m_selection.view;
+    message.selected = m_selection.selected;
+    message.transformObject = m_selection.transformObject;
+    message.frame = m_selection.frame;
+    message.frameSelection = m_selection.frameSelection;
+    message.focusKind = m_selection.focusKind;
+    message.bounds = m_selection.bounds;
+    message.unchanged = unchanged;
+    m_broadcastFocusKind = m_selection.focusKind;
+    m_selectionOrFocus.BroadcastMessage(message);
+}
+
+void SelectionManager::SetActiveView(CSketchView* view)
+{
+    // The tool manager may come after this manager (or be made anew): a
+    // stage view's activation is where the active tool's changes are
+    // followed from on.
+    if (CToolManager* tools = CToolManager::Get()) {
+        orrin::messaging::Listener<const ActiveToolChangedMessage&>& toolListener = *this;
+        if (!toolListener.IsListeningTo(tools->GetActiveToolBroadcaster())) {
+            tools->GetActiveToolBroadcaster().AddListener(*this);
+            m_registeredWithTools = true;
+        }
+    }
+    m_selection.view = view;
+    m_currentPage = view ? view->GetPage() : nullptr;
+    Update(false);
+}
+
+void SelectionManager::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    SetActiveView(message.GetSketchView());
+}
+
+void SelectionManager::ListenToMessage(const kestopro::messaging::NewActivePageMessage& message)
+{
+    if (message.view != m_selection.view)
+        return;
+    m_currentPage = message.page;
+    Update(false);
+}
+
+void SelectionManager::ListenToMessage(const ksadocmodel::messaging::SelectionChangedMessage& message)
+{
+    if (message.page != m_currentPage)
+        return;
+    Update(false);
+    m_actionscriptContainer.BroadcastMessage(ActionscriptContainerSelectionChangedMessage{});
+}
+
+void SelectionManager::ListenToMessage(const pellowhost::PellowTabPanelFocusChangedMessage& message)
+{
+    if (!message.panel)
+        return;
+    const int32_t old = m_selection.focusKind;
+    int32_t kind = kFocusOther;
+    switch (message.panel->GetTabType()) {
+    case pellowhost::kTimelinePanel:
+        kind = kFocusTimeline;
+        break;
+    case pellowhost::kPropertiesPanel:
+        kind = old;
+        break;
+    case pellowhost::kToolsPanel:
+        kind = kFocusTools;
+        break;
+    case pellowhost::kActionsPanel:
+        kind = old == kFocusTimeline ? kFocusTimeline : kFocusOther;
+        break;
+    case pellowhost::kStageViewTab:
+        kind = kFocusStage;
+        break;
+    default:
+        kind = kFocusOther;
+        break;
+    }
+    m_selection.focusKind = kind;
+    if (kind != kFocusOther && kind != old)
+        Update(false);
+}
+
+void SelectionManager::ListenToMessage(const TimelineFocusChangedMessage& message)
+{
+    if (!message.gained)
+        return;
+    const bool was = m_selection.focusKind == kFocusTimeline;
+    m_selection.focusKind = kFocusTimeline;
+    if (!was)
+        Update(true);
+    m_selection.UpdateFrameSelection();
+    m_actionscriptContainer.BroadcastMessage(ActionscriptContainerSelectionChangedMessage{});
+}
+
+void SelectionManager::ListenToMessage(const SetTimelineHasFocusMessage& message)
+{
+    if (!message.focus && m_selection.focusKind == kFocusTimeline)
+        m_selection.focusKind = kFocusOther;
+}
+
+void SelectionManager::ListenToMessage(const RequestRecentSelectionChangeMessage&)
+{
+    Update(true);
+}
+
+void SelectionManager::ListenToMessage(const ActiveToolChangedMessage&)
+{
+    Update(true);
+}
+
+void SelectionManager::ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& message)
+{
+    if (message.ignore)
+        return;
+    m_selection.matrix = message.matrix;
+    // A move in a document untouched since the last one measures again
+    // only the frames found holding the selection.
+    if (!message.documentUntouched || !m_selection.UpdateMovedSelection())
+        m_selection.UpdateStageSelection(true);
+    m_bounds.BroadcastMessage(SelectionBoundsChangedMessage{m_selection.bounds, message.matrix});
+}
+
+void SelectionManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    if (!m_selection.document || !message.document || !message.document->IsKsDocument())
+        return;
+    if (static_cast<kestopro::KsDocument*>(message.document)->GetSketchDoc() != m_selection.document)
+        return;
+    m_currentPage = nullptr;
+    m_selection.view = nullptr;
+    Update(false);
+}
+
+void SelectionManager::ListenToMessage(const UnlinkSketchViewMessage& message)
+{
+    if (message.view != m_selection.view)
+        return;
+    m_currentPage = nullptr;
+    m_selection.view = nullptr;
+    Update(false);
+}
+
+} // namespace tarvel
