@@ -13,7 +13,7 @@
 #include "AppFramework/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolSettings.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "ColorManagement/manager/ColorManager.h"
+
+TEST(ColorManagerPlaceholder, Builds) { SUCCEED(); }
