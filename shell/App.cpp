@@ -1,5 +1,6 @@
 #include "shell/App.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchProvider.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
 #include "Java/JavaVMSupport.h"
@@ -173,6 +174,8 @@ void App::RegisterOwnHooks()
     // selection of each document view that becomes active (not a movie's).
     m_initAppHooks.Register("ReadPreferences", [this] {
         CColorManager::InitializeSettings();
+        // The colour picker controls show the active document's swatches.
+        KestoColorSwatchProvider::Instance();
         CColorManager::SetActiveDocumentIsMovieQuery([this] {
             pellowhost::PellowPanel* panel = GetActiveDocumentPanel();
             return panel && panel->GetTabType() == pellowhost::kTestMovieTab;

@@ -12,6 +12,7 @@
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchGridControl.h"
+#include "ColorManagement/manager/SwatchProvider.h"
 #include "DrawingTools/Tool.h"
 #include "nubraui/ui/Input.h"
 
@@ -140,4 +141,41 @@ TEST(SwatchGrid, AModifierClickDeletesAndNeverTheLastSwatch)
         def.SetRGB(white);
         return def;
     }(), true);
+}
+
+TEST(SwatchProvider, TheDocumentsOwnSolidColoursAndNoGradientPastTheLast)
+{
+    GridScene s;
+    s.Add(0xFF336699);
+    SHAPE_FILL ramp{};
+    ramp.style = SHAPE_FILL::fillLinearGradient;
+    ramp.gradCount = 2;
+    ramp.posArray[1] = 255;
+    CColorDef* gradient = new CColorDef(ramp);
+    s.Solid().AddColor(gradient);
+    CColorList set;
+    SRGB c;
+    c.all = 0xFF000001;
+    set.AddColor(c, CHSL{});
+    s.Solid().AddColorList(&set);
+    std::vector<nubraui::drawbot::ColorRGBA> swatches{{9, 9, 9, 9}};
+    KestoColorSwatchProvider::Instance().GetCurrentDocSwatchList(swatches);
+    ASSERT_EQ(swatches.size(), 2u) << "the vector is not cleared; the gradient and the set's entry are left out";
+    EXPECT_FLOAT_EQ(swatches[1].green, 0x66 / 255.0f);
+    EXPECT_EQ(KestoColorSwatchProvider::Instance().GetGradientCount(), 0);
+    struct Counting : nubraui::drawbot::Drawbot {
+        int drawn = 0;
+        void DrawPixels(const uint8_t*, int32_t, int32_t, int32_t, const nubraui::drawbot::PixelRect&, int32_t,
+                        int32_t) override
+        {
+            ++drawn;
+        }
+        void DrawImage(const nubraui::drawbot::BufferImage&, int32_t, int32_t) override { ++drawn; }
+        void FillRect(const nubraui::drawbot::RectT<float>&, const nubraui::drawbot::ColorRGBA&) override { ++drawn; }
+    } drawbot;
+    KestoColorSwatchProvider::Instance().DrawGradientList(&drawbot, 0, {0, 0, 10, 10});
+    EXPECT_EQ(drawbot.drawn, 0) << "an index equal to the count draws nothing";
+    SwatchesOf(s.d.doc).GetSpecialFillList()->AddColor(&ramp);
+    KestoColorSwatchProvider::Instance().DrawGradientList(&drawbot, 0, {0, 0, 10, 10});
+    EXPECT_GT(drawbot.drawn, 0);
 }
