@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "AppFramework/SketchView.h"
@@ -143,6 +144,37 @@ void ForEachStrokeShape(CSketchView* view, const std::function<bool(SHAPE*, bool
     }
 }
 
+// The walk of the first fill and the first stroke: a frame's selected parts
+// end it; else every child of a kind the query looks at counts and decides
+// the answer (a later one over an earlier), and the next frame is walked
+// only while nothing was found. `child` answers nothing for a child the
+// query does not look at.
+template <typename T, typename FrameShape, typename Child>
+bool FirstOfSelection(CSketchView* view, T& out, int& count, FrameShape frameShape, Child child)
+{
+    bool found = false;
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (frameShape(&frame->shape, out)) {
+            ++count;
+            return true;
+        }
+        for (CPicObj* c = frame->GetFirstChild(); c; c = c->GetNext()) {
+            T value;
+            const std::optional<bool> yielded = child(c, value);
+            if (!yielded)
+                continue;
+            ++count;
+            found = *yielded;
+            if (found)
+                out = value;
+        }
+        if (found)
+            break;
+    }
+    return found;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -262,42 +294,25 @@ bool CColorManager::GetSelectedFill(CSketchView* view, SHAPE_FILL& out, int& cou
             out = SolidOf(style.color);
         return uniform;
     }
-    bool found = false;
-    CViewParentIter iter(view, 0);
-    while (CPicShape* frame = iter.NextFrame()) {
-        if (GetShapeSelectedFill(&frame->shape, out, false)) {
-            ++count;
-            return true;
-        }
-        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-            SHAPE_FILL fill;
+    return FirstOfSelection(
+        view, out, count, [&](SHAPE* shape, SHAPE_FILL& fill) { return GetShapeSelectedFill(shape, fill, false); },
+        [&](CPicObj* child, SHAPE_FILL& fill) -> std::optional<bool> {
             switch (KindOf(child)) {
             case Kind::Floater:
-            case Kind::Drawing:
-                found = GetShapeSelectedFill(&child->GetCPicShapePtr()->shape, fill, true);
-                break;
-            case Kind::ShapeSymbol:
-                found = static_cast<CPicShapeObj*>(child)->GetFill(&fill);
-                break;
+            case Kind::Drawing: return GetShapeSelectedFill(&child->GetCPicShapePtr()->shape, fill, true);
+            case Kind::ShapeSymbol: return static_cast<CPicShapeObj*>(child)->GetFill(&fill);
             case Kind::Text: {
                 CTextStyle style;
                 ITextBehavior* text = child->GetTextBehavior();
-                found = text && (view->GetFastSelectionTextStyle(text, style) & CTextStyle::kColor) != 0;
-                if (found)
+                const bool uniform = text && (view->GetFastSelectionTextStyle(text, style) & CTextStyle::kColor) != 0;
+                if (uniform)
                     fill = SolidOf(style.color);
-                break;
+                return uniform;
             }
-            case Kind::Other:
-                continue;
+            case Kind::Other: break;
             }
-            ++count;
-            if (found)
-                out = fill;
-        }
-        if (found)
-            break;
-    }
-    return found;
+            return std::nullopt;
+        });
 }
 
 bool CColorManager::GetSelectedFill(CSketchView* view, SHAPE_FILL& out)
@@ -312,35 +327,17 @@ bool CColorManager::GetSelectedStroke(CSketchView* view, SHAPE_LINE& out, int& c
     count = 0;
     if (!view)
         return false;
-    bool found = false;
-    CViewParentIter iter(view, 0);
-    while (CPicShape* frame = iter.NextFrame()) {
-        if (GetShapeSelectedStroke(&frame->shape, out, false)) {
-            ++count;
-            return true;
-        }
-        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-            SHAPE_LINE line;
+    return FirstOfSelection(
+        view, out, count, [&](SHAPE* shape, SHAPE_LINE& line) { return GetShapeSelectedStroke(shape, line, false); },
+        [&](CPicObj* child, SHAPE_LINE& line) -> std::optional<bool> {
             switch (KindOf(child)) {
             case Kind::Floater:
-            case Kind::Drawing:
-                found = GetShapeSelectedStroke(&child->GetCPicShapePtr()->shape, line, true);
-                break;
-            case Kind::ShapeSymbol:
-                found = static_cast<CPicShapeObj*>(child)->GetStroke(&line);
-                break;
-            case Kind::Text:
-            case Kind::Other:
-                continue;
+            case Kind::Drawing: return GetShapeSelectedStroke(&child->GetCPicShapePtr()->shape, line, true);
+            case Kind::ShapeSymbol: return static_cast<CPicShapeObj*>(child)->GetStroke(&line);
+            default: break;
             }
-            ++count;
-            if (found)
-                out = line;
-        }
-        if (found)
-            break;
-    }
-    return found;
+            return std::nullopt;
+        });
 }
 
 bool CColorManager::GetSelectedStroke(CSketchView* view, SHAPE_LINE& out)

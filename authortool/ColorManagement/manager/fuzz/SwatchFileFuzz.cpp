@@ -9,8 +9,9 @@
 
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/SwatchFiles.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ColorManager_swatchfile_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
