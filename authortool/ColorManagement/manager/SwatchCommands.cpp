@@ -27,9 +27,7 @@ using nubraui::dialogs::FileDialogResult;
 using nubraui::dialogs::FileFilter;
 
 constexpr const char16_t* kImport = u"Import";
-constexpr unsigned kButtonsOK = 0;
-constexpr unsigned kButtonsYesNo = 4;
-constexpr int kAnswerYes = 6;
+constexpr unsigned kButtonsOK = alertstyle::kOk;
 
 enum class Format { ColorSet, ColorTable, Gif };
 
@@ -229,7 +227,7 @@ void SaveColorSwatch(CSketchView* view, bool asDefault)
     if (asDefault) {
         if (SketchUtilities::DisplayMessageBox("$$$/IDS_CONFIRM_COLOR_SAVE_DEFAULT=Are you sure you want to save the "
                                                "current color set as the default used for creating new documents?",
-                                               kButtonsYesNo, false) != kAnswerYes)
+                                               alertstyle::kYesNo, false) != alertstyle::kAnswerYes)
             return;
         path = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig);
         path += u"Default Swatch Colors.clr";

@@ -330,3 +330,29 @@ TEST(ColorManagerSwatches, AddingToTheActiveDocumentsLists)
     black.thickness = 20;
     theColorManager.m_strokeLine = black;
 }
+
+namespace {
+
+struct RefusesNoneStroke : TOOL {
+    bool IsNoneValidStrokeColor() override { return false; }
+};
+
+} // namespace
+
+TEST(ColorManagerTools, AToolThatRefusesANoneStrokeTurnsItIntoTheColourWhenActivated)
+{
+    Scene s;
+    // Outlives the tool manager, which keeps a pointer to its active tool.
+    static RefusesNoneStroke refusing;
+    CKestoToolManager::GetInstance()->DoSetTool(&refusing);
+    ASSERT_EQ(CKestoToolManager::GetInstance()->GetActiveTool(), &refusing);
+    theColorManager.SetStrokeColor(false, Solid(0xFF00FF00), true);
+    theColorManager.SetNoneStroke(true);
+    theColorManager.SetNoneFill(true);
+    refusing.Activate(true, false, false, 0);
+    EXPECT_FALSE(theColorManager.m_noneStroke);
+    EXPECT_TRUE(theColorManager.m_noneFill) << "the tool takes a none fill";
+    EXPECT_TRUE(theColorManager.m_applyToSelection);
+    theColorManager.SetNoneFill(false);
+    CKestoToolManager::DeleteInstance();
+}
