@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -12,6 +15,10 @@
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchCommands.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/MasterHandlers.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -355,4 +362,103 @@ TEST(ColorManagerTools, AToolThatRefusesANoneStrokeTurnsItIntoTheColourWhenActiv
     EXPECT_TRUE(theColorManager.m_applyToSelection);
     theColorManager.SetNoneFill(false);
     CKestoToolManager::DeleteInstance();
+}
+
+TEST(SwatchCommands, ClearColorsAndWeb216AndTheChosenSaveFormat)
+{
+    Scene s;
+    CSketchDocSwatches& swatches = SwatchesOf(s.d.doc);
+    CColorList* bitmaps = swatches.GetBitmapFillList();
+    const int bitmapCount = bitmaps ? bitmaps->GetCount() : 0;
+    s.d.doc.SetModifiedFlag(false);
+    UpdateColorSwatch(&s.view, kSwatchClearColors);
+    ASSERT_TRUE(swatches.GetColorList() && swatches.GetSpecialFillList());
+    ASSERT_EQ(swatches.GetColorList()->GetCount(), 2);
+    EXPECT_EQ(swatches.GetColorList()->OwnAt(0)->GetRGB().all, 0xFF000000u);
+    EXPECT_EQ(swatches.GetColorList()->OwnAt(1)->GetRGB().all, 0xFFFFFFFFu);
+    ASSERT_EQ(swatches.GetSpecialFillList()->GetCount(), 1);
+    const SHAPE_FILL& ramp = *swatches.GetSpecialFillList()->OwnAt(0)->GetShapeFill();
+    EXPECT_EQ(ramp.style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_EQ(ramp.colorArray[0].all, 0xFFFFFFFFu);
+    EXPECT_EQ(ramp.colorArray[1].all, 0xFF000000u);
+    EXPECT_EQ(swatches.GetColorList()->modified, 1);
+    EXPECT_EQ(swatches.GetSpecialFillList()->modified, 1);
+    EXPECT_EQ(swatches.GetBitmapFillList(), bitmaps) << "the bitmap fills stay";
+    EXPECT_EQ(bitmaps ? bitmaps->GetCount() : 0, bitmapCount);
+    EXPECT_TRUE(s.d.doc.IsModified());
+
+    UpdateColorSwatch(&s.view, kSwatchWeb216);
+    EXPECT_EQ(swatches.GetColorList()->GetCount(), CColorList::DefaultColorList()->GetCount());
+    EXPECT_EQ(swatches.GetColorList()->modified, 0);
+    EXPECT_EQ(swatches.GetSpecialFillList()->modified, 0);
+
+    // Saved under a name without extension with the colour table filter:
+    // a colour table of that name with ".act".
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kesto-swatchcommands-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    int asked = 0;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest& request) {
+            ++asked;
+            nubraui::dialogs::FileDialogResult result;
+            if (kind == nubraui::dialogs::FileDialogKind::kOpen) {
+                EXPECT_EQ(request.filters.size(), 4u);
+                return result;   // cancelled
+            }
+            result.chosen = true;
+            result.paths.push_back((folder / "colors").u16string());
+            result.filterIndex = 1;
+            return result;
+        });
+    SaveColorSwatch(&s.view, false);
+    EXPECT_EQ(std::filesystem::file_size(folder / "colors.act"), 768u);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Import", u"Color Set Dir", u"").Str(),
+              folder.u16string());
+
+    // A cancelled import still marks the document modified and keeps the lists.
+    CColorList* solid = swatches.GetColorList();
+    s.d.doc.SetModifiedFlag(false);
+    UpdateColorSwatch(&s.view, kSwatchAddColors);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(s.d.doc.IsModified());
+    EXPECT_EQ(swatches.GetColorList(), solid);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SwatchCommands, AFileOfNoChosenFormatGivesOneMessageNamingItAndChangesNothing)
+{
+    Scene s;
+    struct Alerts : kestoprocore::alerts::AlertHandler {
+        std::vector<std::u16string> texts;
+        int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+        {
+            texts.push_back(text);
+            return 0;
+        }
+    } alerts;
+    kestoprocore::alerts::AlertHandler* before = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    const std::filesystem::path notes =
+        std::filesystem::temp_directory_path() / ("kesto-notes-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(notes) << "not a palette";
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(notes.u16string());
+            result.filterIndex = 3;   // Gif
+            return result;
+        });
+    CSketchDocSwatches& swatches = SwatchesOf(s.d.doc);
+    CColorList* solid = swatches.GetColorList();
+    const int count = solid ? solid->GetCount() : 0;
+    UpdateColorSwatch(&s.view, kSwatchReplaceColors);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    kestoprocore::alerts::InstallMasterAlertHandler(before);
+    std::filesystem::remove(notes);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(notes.filename().u16string()), std::u16string::npos);
+    EXPECT_EQ(swatches.GetColorList(), solid);
+    EXPECT_EQ(solid ? solid->GetCount() : 0, count);
 }
