@@ -222,6 +222,16 @@ TEST(ColorManagerStroke, EachSetterTakesItsPartAndAnnouncesIt)
 
 TEST(ColorManagerStroke, APatternTakesTheWidthOnlyToOrFromTheHairline)
 {
+    SHAPE_LINE init;
+    std::memset(&init, 0x5A, sizeof init);
+    InitLine(&init);
+    EXPECT_EQ(init.thickness, 40) << "the default line";
+    EXPECT_EQ(init.style, SHAPE_LINE::lineSolid);
+    EXPECT_EQ(init.capType, 1);
+    EXPECT_EQ(init.joinType, 1);
+    EXPECT_EQ(init.miterLimit, 0x300);
+    EXPECT_EQ(init.fill.color.all, 0xFF000000u);
+    EXPECT_EQ(init.fill.style, SHAPE_FILL::fillSolid);
     struct Case {
         int16_t before;
         uint8_t kind;
