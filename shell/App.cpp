@@ -1,4 +1,7 @@
 #include "shell/App.h"
+#include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchProvider.h"
+#include "ui/pellow/PellowPanel.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
 #include "Java/JavaVMSupport.h"
 
@@ -171,6 +174,19 @@ void App::RegisterOwnHooks()
         kestoprocore::InitPreferences();
         kestoprocore::CKestoHelp::Initialize();
         ReadRecentFiles();
+    });
+    // The current fill and stroke come from the preferences, and follow the
+    // selection of each document view that becomes active (not a movie's).
+    m_initAppHooks.Register("ReadPreferences", [this] {
+        CColorManager::InitializeSettings();
+        // The colour picker controls show the active document's swatches.
+        KestoColorSwatchProvider::Instance();
+        CColorManager::SetActiveDocumentIsMovieQuery([this] {
+            pellowhost::PellowPanel* panel = GetActiveDocumentPanel();
+            return panel && panel->GetTabType() == pellowhost::kTestMovieTab;
+        });
+        if (!IsRegisteredForDocumentViewActivationChangedMessage(theColorManager))
+            RegisterForDocumentViewActivationChangedMessage(theColorManager);
     });
     // The shipped configuration (the HTML templates with their player check)
     // goes to the user's folder when it is new; the player versions go to

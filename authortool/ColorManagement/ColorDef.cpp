@@ -36,38 +36,52 @@ CHSL ColorDefHSLOf(SRGB c)
 
 } // namespace
 
+void RGB_TO_HSL_240(uint16_t red, uint16_t green, uint16_t blue, uint16_t* hue, uint16_t* saturation,
+                    uint16_t* lightness)
+{
+    // Unsigned 16-bit arithmetic throughout, each division truncating.
+    auto scale = [](uint16_t c) { return static_cast<unsigned>(static_cast<uint16_t>(c * 240u + 127u)) / 255u; };
+    const unsigned r = scale(red), g = scale(green), b = scale(blue);
+    const unsigned cMax = std::max({r, g, b}), cMin = std::min({r, g, b});
+    const unsigned sum = cMax + cMin;
+    unsigned l = (sum + 1) / 2;
+    unsigned h = 0, s = 0;
+    const unsigned diff = cMax - cMin;
+    if (l != 0 && diff != 0) {
+        if (l <= 120) {
+            s = (diff * 240 + sum / 2) / sum;
+        } else {
+            const unsigned d = 480 - sum;
+            s = (diff * 240 + d / 2) / d;
+        }
+        const unsigned rd = ((cMax - r) * 240 + diff / 2) / diff;
+        const unsigned gd = ((cMax - g) * 240 + diff / 2) / diff;
+        const unsigned bd = ((cMax - b) * 240 + diff / 2) / diff;
+        unsigned wide;
+        if (r == cMax)
+            wide = g == cMin ? 1200 + bd : 240 - gd;
+        else if (g == cMax)
+            wide = b == cMin ? 240 + rd : 720 - bd;
+        else
+            wide = r == cMin ? 720 + gd : 1200 - rd;
+        h = (wide + 3) / 6;
+        if (h == 240)
+            h = 0;
+        if (s == 240)
+            s = 239;
+        if (l == 240)
+            l = 239;
+    }
+    *hue = static_cast<uint16_t>(h);
+    *saturation = static_cast<uint16_t>(s);
+    *lightness = static_cast<uint16_t>(l);
+}
+
 CHSL RGB_TO_HSL_240(int red, int green, int blue)
 {
-    constexpr int hlsMax = 240, rgbMax = 255;
-    const int cMax = std::max({red, green, blue});
-    const int cMin = std::min({red, green, blue});
     CHSL out;
-    out.lightness = static_cast<uint16_t>(((cMax + cMin) * hlsMax + rgbMax) / (2 * rgbMax));
-    if (cMax == cMin) {
-        out.saturation = 0;
-        out.hue = 0;
-        return out;
-    }
-    const int d = cMax - cMin;
-    if (out.lightness <= hlsMax / 2)
-        out.saturation = static_cast<uint16_t>((d * hlsMax + (cMax + cMin) / 2) / (cMax + cMin));
-    else
-        out.saturation = static_cast<uint16_t>((d * hlsMax + (2 * rgbMax - cMax - cMin) / 2) / (2 * rgbMax - cMax - cMin));
-    const int rDelta = ((cMax - red) * (hlsMax / 6) + d / 2) / d;
-    const int gDelta = ((cMax - green) * (hlsMax / 6) + d / 2) / d;
-    const int bDelta = ((cMax - blue) * (hlsMax / 6) + d / 2) / d;
-    int h;
-    if (red == cMax)
-        h = bDelta - gDelta;
-    else if (green == cMax)
-        h = hlsMax / 3 + rDelta - bDelta;
-    else
-        h = 2 * hlsMax / 3 + gDelta - rDelta;
-    if (h < 0)
-        h += hlsMax;
-    if (h >= hlsMax)
-        h -= hlsMax;
-    out.hue = static_cast<uint16_t>(h);
+    RGB_TO_HSL_240(static_cast<uint16_t>(red), static_cast<uint16_t>(green), static_cast<uint16_t>(blue), &out.hue,
+                   &out.saturation, &out.lightness);
     return out;
 }
 

@@ -33,7 +33,11 @@ struct CHSL {
     uint16_t lightness = 0;
 };
 
-// Hue, saturation and lightness on the 0 to 240 scale.
+// Hue, saturation and lightness on the 0 to 240 scale of a colour whose
+// components run from 0 to 255. Chromatic colours never reach 240 in
+// saturation or lightness (239 at most); white is lightness 240.
+void RGB_TO_HSL_240(uint16_t red, uint16_t green, uint16_t blue, uint16_t* hue, uint16_t* saturation,
+                    uint16_t* lightness);
 CHSL RGB_TO_HSL_240(int red, int green, int blue);
 
 // The document save-as version a record is written for; the document

@@ -309,9 +309,28 @@ void CColorList::WriteOwnList(CArchive& ar, bool withDirectSets) const
     }
 }
 
+namespace {
+
+thread_local const CColorList::ReadLimits* tReadLimits = nullptr;
+
+} // namespace
+
+CColorList::ReadLimits::ReadLimits(int entries, int depth)
+    : maxEntries(entries), maxDepth(depth), m_previous(tReadLimits)
+{
+    tReadLimits = this;
+}
+
+CColorList::ReadLimits::~ReadLimits()
+{
+    tReadLimits = m_previous;
+}
+
 void CColorList::ReadOwnList(CArchive& ar)
 {
     size_t count = ar.ReadCount();
+    if (tReadLimits && count > static_cast<size_t>(tReadLimits->maxEntries))
+        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
     while (count-- > 0) {
         CObject* object = ar.ReadObject(RUNTIME_CLASS(CColorDef));
         if (!object)
@@ -365,7 +384,7 @@ void CColorList::WriteRecord(CArchive& ar, uint8_t schema, int depth) const
 
 void CColorList::ReadRecord(CArchive& ar, int depth)
 {
-    if (depth > maxSetDepth)
+    if (depth > maxSetDepth || (tReadLimits && depth > tReadLimits->maxDepth))
         AfxThrowArchiveException(CArchiveException::tooDeep, nullptr);
     ReadOwnList(ar);
     uint8_t s;

@@ -58,6 +58,22 @@ public:
 
     CColorDef* OwnAt(int i) const;
 
+    // While one lives, the lists read hold at most maxEntries own entries
+    // each and colour sets at most maxDepth deep (the reading fails with an
+    // archive exception otherwise): the limits of files from outside.
+    class ReadLimits {
+    public:
+        ReadLimits(int maxEntries, int maxDepth);
+        ~ReadLimits();
+        ReadLimits(const ReadLimits&) = delete;
+        ReadLimits& operator=(const ReadLimits&) = delete;
+        const int maxEntries;
+        const int maxDepth;
+
+    private:
+        const ReadLimits* m_previous;
+    };
+
     std::vector<CColorList*> sets;
     uint8_t modified = 0;
 

@@ -5,7 +5,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BrushStrokeGesture.h"
 #include "DrawingTools/PaintBucketGesture.h"
 #include "DrawingTools/ToolManager.h"
@@ -192,7 +192,7 @@ void RegionDraw(nubraui::drawbot::Drawbot* drawbot, REGION* region, uint32_t col
 // BRUSH
 
 struct BRUSH::FillFollower : orrin::messaging::Listener<const FillChangedMessage&> {
-    explicit FillFollower(BRUSH& b) : brush(b) { ListenTo(theColorManager().GetFillBroadcaster()); }
+    explicit FillFollower(BRUSH& b) : brush(b) { ListenTo(theColorManager.m_fillChangedBroadcaster); }
     void ListenToMessage(const FillChangedMessage&) override { brush.LoadFill(); }
     BRUSH& brush;
 };
@@ -221,7 +221,7 @@ BRUSH::~BRUSH()
 void BRUSH::LoadFill()
 {
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
-    theColorManager().GetFillColor(colour);
+    theColorManager.GetFillColor(&colour);
     fill = *colour.GetShapeFill();
 }
 

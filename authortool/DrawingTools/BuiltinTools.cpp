@@ -5,7 +5,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/PencilStrokeGesture.h"
 #include "DrawingTools/SNAP.h"
@@ -254,15 +254,15 @@ struct PENCIL::ColourFollower : orrin::messaging::Listener<const FillChangedMess
                                 orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
     explicit ColourFollower(PENCIL& p) : pencil(p)
     {
-        ColorManager& colours = theColorManager();
-        orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(colours.GetFillBroadcaster());
-        orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(colours.GetStrokeBroadcaster());
-        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.GetStrokeSizeBroadcaster());
-        orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(colours.GetStrokeStyleBroadcaster());
+        CColorManager& colours = theColorManager;
+        orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(colours.m_fillChangedBroadcaster);
+        orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(colours.m_strokeColorChangedBroadcaster);
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.m_strokeSizeChangedBroadcaster);
+        orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(colours.m_strokeStyleChangedBroadcaster);
         orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
-            colours.GetStrokePatternBroadcaster());
+            colours.m_strokePatternChangedBroadcaster);
         orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
-            colours.GetStrokeParameterBroadcaster());
+            colours.m_strokeParameterChangedBroadcaster);
     }
     void ListenToMessage(const FillChangedMessage&) override { pencil.LoadFill(); }
     void ListenToMessage(const StrokeColorChangedMessage&) override { pencil.LoadStroke(); }
@@ -282,23 +282,23 @@ void PENCIL::LoadColours()
 void PENCIL::LoadFill()
 {
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
-    fillIsNone = theColorManager().GetFillColor(colour);
+    fillIsNone = theColorManager.GetFillColor(&colour);
     fillStyle = *colour.GetShapeFill();
 }
 
 void PENCIL::LoadStroke()
 {
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
-    strokeIsNone = colours.GetStrokeColor(colour);
-    strokeStyle = colours.GetStrokeStyle();
+    strokeIsNone = colours.GetStrokeColor(&colour);
+    strokeStyle = colours.m_strokeLine;
     strokeStyle.fill = *colour.GetShapeFill();
 }
 
 void PENCIL::LoadStrokeSettings()
 {
     const SRGB colour = strokeStyle.fill.color;
-    strokeStyle = theColorManager().GetStrokeStyle();
+    strokeStyle = theColorManager.m_strokeLine;
     strokeStyle.fill.color = colour;
     strokeIsNone = false;
 }

@@ -8,7 +8,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/TextTool.h"
@@ -50,8 +50,8 @@ TarvelColorDef ColourDefOf(SRGB rgb)
 class PickOnly
 {
 public:
-    PickOnly() : m_was(theColorManager().ApplyToSelection()) { theColorManager().SetApplyToSelection(false); }
-    ~PickOnly() { theColorManager().SetApplyToSelection(m_was); }
+    PickOnly() : m_was(theColorManager.m_applyToSelection) { theColorManager.m_applyToSelection = (false); }
+    ~PickOnly() { theColorManager.m_applyToSelection = (m_was); }
     PickOnly(const PickOnly&) = delete;
     PickOnly& operator=(const PickOnly&) = delete;
 
@@ -218,7 +218,7 @@ bool CEyeDropperTool::AddFillToDocument(CSketchView* view, const SHAPE_FILL& fil
     TransactionBlock block(page);
     block.BeginTransaction(256, TransactionDescriptor(kDropperEditModifyDocument));
     try {
-        const int index = theColorManager().AddColorToList(list, fill);
+        const int index = list->AddColor(&copy);
         if (index >= 0) {
             if (CUndoTransaction::theUndo)
                 CUndoTransaction::theUndo->AddItem(new SwatchAddedUndoItem(list, index, fill, true));
@@ -241,8 +241,8 @@ void CEyeDropperTool::ApplyEverywhere(SRGB colour)
     const SHAPE_FILL brushFill = brush ? brush->fill : SHAPE_FILL{};
     {
         PickOnly only;
-        theColorManager().SetFillColor(false, ColourDefOf(colour));
-        theColorManager().SetStrokeColor(false, ColourDefOf(colour));
+        theColorManager.SetFillColor(false, ColourDefOf(colour), false);
+        theColorManager.SetStrokeColor(false, ColourDefOf(colour), false);
     }
     if (!tools)
         return;
@@ -268,7 +268,7 @@ void CEyeDropperTool::PickFill(CSketchView* view, const SHAPE_FILL& fill, bool a
     CKestoToolManager* tools = Tools();
     {
         PickOnly only;
-        theColorManager().SetFillColor(false, ColourDefOf(CColorDef(fill).GetRGB()));
+        theColorManager.SetFillColor(false, ColourDefOf(CColorDef(fill).GetRGB()), false);
     }
     if (!tools)
         return;
@@ -291,10 +291,10 @@ void CEyeDropperTool::PickStroke(const SHAPE_LINE& line)
     CKestoToolManager* tools = Tools();
     {
         PickOnly only;
-        theColorManager().SetStrokeColor(false, ColourDefOf(line.fill.color));
+        theColorManager.SetStrokeColor(false, ColourDefOf(line.fill.color), false);
         // The whole line becomes the current stroke; announced as read
         // from the selection, so that no selected stroke takes it.
-        theColorManager().SetStrokeStyle(line, true, false);
+        theColorManager.SetStrokeStyle(line, true, false);
     }
     PENCIL* pencil = tools ? tools->Pencil() : nullptr;
     if (!pencil)
@@ -332,7 +332,7 @@ void CEyeDropperTool::Tap(CSketchView* view, SPOINT point, signed char, signed c
         bool uniform = true;
         if (drawing->GetFillColor(&colour, &uniform) && uniform) {
             PickOnly only;
-            theColorManager().SetFillColor(false, ColourDefOf(colour.GetRGB()));
+            theColorManager.SetFillColor(false, ColourDefOf(colour.GetRGB()), false);
         }
         return;
     }
@@ -354,7 +354,7 @@ void CEyeDropperTool::Tap(CSketchView* view, SPOINT point, signed char, signed c
                 // Before the text tool is made current: its activation
                 // takes the fill colour as the text colour.
                 PickOnly only;
-                theColorManager().SetFillColor(false, ColourDefOf(style.color));
+                theColorManager.SetFillColor(false, ColourDefOf(style.color), false);
             }
             MakeCurrent(textTool, kKindText);
             return;

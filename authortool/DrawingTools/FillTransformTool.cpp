@@ -7,7 +7,7 @@
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/Curve.h"
@@ -87,8 +87,8 @@ MATRIX EditToView(CSketchView* view, CPicShape* object)
 class ColourChoiceOnly
 {
 public:
-    ColourChoiceOnly() : m_was(theColorManager().ApplyToSelection()) { theColorManager().SetApplyToSelection(false); }
-    ~ColourChoiceOnly() { theColorManager().SetApplyToSelection(m_was); }
+    ColourChoiceOnly() : m_was(theColorManager.m_applyToSelection) { theColorManager.m_applyToSelection = (false); }
+    ~ColourChoiceOnly() { theColorManager.m_applyToSelection = (m_was); }
     ColourChoiceOnly(const ColourChoiceOnly&) = delete;
     ColourChoiceOnly& operator=(const ColourChoiceOnly&) = delete;
 
@@ -107,15 +107,15 @@ TarvelColorDef ColourOf(const SHAPE_FILL& fill)
 void FillColourBecomes(const SHAPE_FILL& fill)
 {
     ColourChoiceOnly quiet;
-    theColorManager().SetFillColor(false, ColourOf(fill));
-    theColorManager().SetFillFocus();
+    theColorManager.SetFillColor(false, ColourOf(fill), false);
+    theColorManager.SetFillFocus();
 }
 
 void StrokeColourBecomes(const SHAPE_FILL& fill)
 {
     ColourChoiceOnly quiet;
-    theColorManager().SetStrokeColor(false, ColourOf(fill));
-    theColorManager().SetStrokeFocus();
+    theColorManager.SetStrokeColor(false, ColourOf(fill), false);
+    theColorManager.SetStrokeFocus();
 }
 
 bool EditsFillOrStroke(CSketchView* view)

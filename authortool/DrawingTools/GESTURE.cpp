@@ -5,7 +5,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SNAP.h"
@@ -659,8 +659,8 @@ void GESTURE::StepStrokeWidth(bool increase)
 {
     // Published as a committed width change: the tools follow it and the
     // stage view gives it to the selected strokes.
-    ColorManager& colours = theColorManager();
-    SHAPE_LINE stroke = colours.GetStrokeStyle();
+    CColorManager& colours = theColorManager;
+    SHAPE_LINE stroke = colours.m_strokeLine;
     const int width = stroke.thickness;
     if (increase)
         stroke.thickness = static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth));

@@ -7,7 +7,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
@@ -534,9 +534,9 @@ bool DragGestureBezierPenStroke::CommitSegment(bool& joined)
     try {
         // The drawing object's own stroke when it has one, else the
         // current stroke; a gradient is fitted to the segment.
-        SHAPE_LINE line = theColorManager().GetStrokeStyle();
-        if (!objectMode || !theColorManager().GetShapeSelectedStroke(&penShape->shape, &line, true)) {
-            line = theColorManager().GetStrokeStyle();
+        SHAPE_LINE line = theColorManager.m_strokeLine;
+        if (!objectMode || !theColorManager.GetShapeSelectedStroke(&penShape->shape, line, true)) {
+            line = theColorManager.m_strokeLine;
             if (!(line.fill.style & kPenStrokeGradientBit))
                 line.fill.style = SHAPE_FILL::fillSolid;
         }

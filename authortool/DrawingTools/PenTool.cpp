@@ -5,7 +5,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/GESTURE.h"
@@ -144,14 +144,14 @@ void CBezierPenTool::Listen(bool on)
     using StrokeColour = orrin::messaging::Listener<const StrokeColorChangedMessage&>;
     using StrokeStyle = orrin::messaging::Listener<const StrokeStyleChangedMessage&>;
     using Layer = orrin::messaging::Listener<const ksadocmodel::messaging::LayerChangedMessage&>;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     auto& layers = ksadocmodel::messaging::GetLayerChangedMessageBroadcaster();
-    StrokeColour::StopListeningTo(colours.GetStrokeBroadcaster());
-    StrokeStyle::StopListeningTo(colours.GetStrokeStyleBroadcaster());
+    StrokeColour::StopListeningTo(colours.m_strokeColorChangedBroadcaster);
+    StrokeStyle::StopListeningTo(colours.m_strokeStyleChangedBroadcaster);
     Layer::StopListeningTo(layers);
     if (on) {
-        StrokeColour::ListenTo(colours.GetStrokeBroadcaster());
-        StrokeStyle::ListenTo(colours.GetStrokeStyleBroadcaster());
+        StrokeColour::ListenTo(colours.m_strokeColorChangedBroadcaster);
+        StrokeStyle::ListenTo(colours.m_strokeStyleChangedBroadcaster);
         Layer::ListenTo(layers);
     }
 }
@@ -193,8 +193,8 @@ CPicShape* CBezierPenTool::PenShape()
 
 void CBezierPenTool::LoadStroke()
 {
-    ColorManager& colours = theColorManager();
-    const SHAPE_LINE current = colours.GetStrokeStyle();
+    CColorManager& colours = theColorManager;
+    const SHAPE_LINE current = colours.m_strokeLine;
     strokeStyle.fill = current.fill;
     strokeStyle.thickness = current.thickness;
     strokeStyle.style = current.style;
@@ -877,7 +877,7 @@ void CBezierPenTool::ListenToMessage(const StrokeColorChangedMessage&)
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     if (tools && tools->TheBezierPenToolIsActive(false))
-        strokeStyle.fill = theColorManager().GetStrokeStyle().fill;
+        strokeStyle.fill = theColorManager.m_strokeLine.fill;
 }
 
 void CBezierPenTool::ListenToMessage(const StrokeStyleChangedMessage&)

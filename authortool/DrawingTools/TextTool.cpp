@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolMessages.h"
@@ -126,7 +126,7 @@ TextHit CheckHitText(CSketchView* view, SPOINT point)
 // CTextTool
 
 struct CTextTool::FillFollower : orrin::messaging::Listener<const FillChangedMessage&> {
-    explicit FillFollower(CTextTool& t) : tool(t) { ListenTo(theColorManager().GetFillBroadcaster()); }
+    explicit FillFollower(CTextTool& t) : tool(t) { ListenTo(theColorManager.m_fillChangedBroadcaster); }
     void ListenToMessage(const FillChangedMessage&) override { tool.FillChanged(); }
     CTextTool& tool;
 };
@@ -240,7 +240,7 @@ void CTextTool::ApplyTextStyle(const CTextStyle* style, uint32_t properties, boo
 void CTextTool::ApplyTextColorFromColorManager()
 {
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
-    theColorManager().GetFillColor(colour);
+    theColorManager.GetFillColor(&colour);
     CTextStyle style;
     style.SetDefault(true);
     SRGB rgb = colour.GetRGB();

@@ -7,6 +7,7 @@
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Tools/src/ToolCapture.h"
 #include "DrawingTools/ToolMachine.h"
 #include "DrawingTools/TextTool.h"
@@ -106,6 +107,11 @@ void TOOL::Activate(signed char activate, signed char, signed char, int)
         DeactivateActiveText();
     if (!activate)
         return;
+    // A none state the tool refuses turns into the colour; the selection
+    // keeps its own.
+    theColorManager.m_applyToSelection = false;
+    theColorManager.UpdateStateColorControls();
+    theColorManager.m_applyToSelection = true;
     UpdateControlsFromToolEZ(0);
     // The colour controls have no panel of their own yet; the stage's
     // cursor follows the tool.

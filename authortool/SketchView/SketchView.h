@@ -1780,6 +1780,20 @@ public:
     // colour update of a tool's activation.
     void HandleFillChanged(bool skipApply);
     void HandleStrokeChanged(bool skipApply);
+    // What a change of paint reads of the application's current colours
+    // (the colour manager, which stands above the view, installs the
+    // source; without one nothing reaches the selection).
+    struct PaintState {
+        const CColorDef* fill = nullptr;
+        const CColorDef* stroke = nullptr;
+        bool fillNone = false;
+        bool strokeNone = false;
+        bool swapping = false;
+        bool applyToSelection = false;
+        bool keepFocalPoint = false;
+        bool live = false;
+    };
+    static void SetPaintStateSource(std::function<PaintState()> source);
     // A live change (the colour manager's live flag) makes or reuses one
     // "Color Preview" step; the next change that is not live names that
     // step after the fill ("Fill Color", "Fill Gradient", "Fill Bitmap").

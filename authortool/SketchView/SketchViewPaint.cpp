@@ -9,7 +9,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/Tool.h"
@@ -183,27 +182,51 @@ CUndoTransaction* PreviewStep(CSketchDoc* doc)
     return head && head->m_descriptor.GetEditType() == kEditPreviewColor ? head : nullptr;
 }
 
+std::function<CSketchView::PaintState()>& PaintStateSource()
+{
+    static std::function<CSketchView::PaintState()> source;
+    return source;
+}
+
+CSketchView::PaintState CurrentPaintState()
+{
+    return PaintStateSource() ? PaintStateSource()() : CSketchView::PaintState{};
+}
+
 // The current fill and stroke colours, as a colour change reads them.
 struct ColourChange {
-    TarvelColorDef fill{{0, 0, 0, 1}, true};
-    TarvelColorDef stroke{{0, 0, 0, 1}, true};
+    CColorDef fill;
+    CColorDef stroke;
     bool fillNone = false;
     bool strokeNone = false;
+    bool keepFocalPoint = false;
 };
 
 // Reads both colours; false when the change must not reach the selection
 // (a swap involving "no colour", or applying to the selection is off).
 bool ReadColourChange(ColourChange& change, bool skipApply)
 {
-    ColorManager& colours = theColorManager();
-    change.fillNone = colours.GetFillColor(change.fill);
-    change.strokeNone = colours.GetStrokeColor(change.stroke);
-    if (colours.IsSwapping() && (change.fillNone || change.strokeNone))
+    const CSketchView::PaintState state = CurrentPaintState();
+    if (!state.fill || !state.stroke)
         return false;
-    return !skipApply && colours.ApplyToSelection();
+    change.fill = *state.fill;
+    change.fill.SetMatrix(state.fill->GetMatrix());
+    change.stroke = *state.stroke;
+    change.stroke.SetMatrix(state.stroke->GetMatrix());
+    change.fillNone = state.fillNone;
+    change.strokeNone = state.strokeNone;
+    change.keepFocalPoint = state.keepFocalPoint;
+    if (state.swapping && (change.fillNone || change.strokeNone))
+        return false;
+    return !skipApply && state.applyToSelection;
 }
 
 } // namespace
+
+void CSketchView::SetPaintStateSource(std::function<PaintState()> source)
+{
+    PaintStateSource() = std::move(source);
+}
 
 void CSketchView::HandleFillChanged(bool skipApply)
 {
@@ -211,7 +234,7 @@ void CSketchView::HandleFillChanged(bool skipApply)
     if (!ReadColourChange(change, skipApply))
         return;
     SHAPE_FILL fill = *change.fill.GetShapeFill();
-    if (theColorManager().FocalMarker())
+    if (change.keepFocalPoint)
         fill.focalPoint = -1000;
     ApplyNewFillColor(fill, change.fillNone);
 }
@@ -222,7 +245,7 @@ void CSketchView::HandleStrokeChanged(bool skipApply)
     if (!ReadColourChange(change, skipApply))
         return;
     CColorDef def(*change.stroke.GetShapeFill());
-    if (theColorManager().FocalMarker()) {
+    if (change.keepFocalPoint) {
         SHAPE_FILL marked = *change.stroke.GetShapeFill();
         marked.focalPoint = -1000;
         def.SetShapeFill(marked);
@@ -245,7 +268,7 @@ void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
     CUndoTransaction* preview = PreviewStep(doc);
     int kind = kTransNewStep;
     TransactionDescriptor descriptor(kEditPreviewColor);
-    if (theColorManager().IsLiveColorChange()) {
+    if (CurrentPaintState().live) {
         if (preview)
             kind = CDocumentPage::kTransNothing;
     } else {
@@ -315,7 +338,7 @@ void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
     CUndoTransaction* preview = PreviewStep(m_page->GetSketchDoc());
     int kind = kTransNewStep;
     TransactionDescriptor descriptor(kEditPreviewColor);
-    if (theColorManager().IsLiveColorChange()) {
+    if (CurrentPaintState().live) {
         if (preview)
             kind = CDocumentPage::kTransNothing;
     } else {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -213,7 +213,7 @@ int64_t AspectRatio(int64_t w, int64_t h)
 // has none.
 SHAPE_LINE CurrentStroke()
 {
-    return theColorManager().GetStrokeStyle();
+    return theColorManager.m_strokeLine;
 }
 
 // The edges a stroke setting changes: with `all` every stroked edge (every
@@ -495,7 +495,7 @@ void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool all, bool fillBare,
             if (next.style == old.style && next.bits == old.bits) {
                 if (!useGivenMatrix)
                     next.matrix = old.matrix;
-            } else if (!theColorManager().IsSwapping()) {
+            } else if (!theColorManager.m_swapping) {
                 FitBitmap(&next, edgesOf(c), false);
             }
         }

@@ -35,6 +35,7 @@
 #include "Components/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/AlignObjects.h"
+#include "ColorManagement/manager/SwatchCommands.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -171,6 +172,13 @@ const ViewCommandRow kViewCommandRows[] = {
     KESTO_VIEW_ROW("Symbol.DuplicateSymbol", OnSymbolDuplicate, OnUpdateSymbolDuplicate),
     KESTO_VIEW_ROW("Symbol.GenerateSpriteSheet", OnGenerateSpriteSheet, OnUpdateGenerateSpriteSheet),
     KESTO_VIEW_ROW("Symbol.ExportPNGSequence", OnSymbolExportPNGSequence, OnUpdateSymbolExportPNGSequence),
+    KESTO_VIEW_ROW("Swatches.AddColors", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.ReplaceColors", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.LoadDefaultColors", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.SaveColors", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.SaveAsDefault", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.ClearColors", OnSwatchCommand, OnUpdateSwatchCommand),
+    KESTO_VIEW_ROW("Swatches.Web216", OnSwatchCommand, OnUpdateSwatchCommand),
     KESTO_VIEW_ROW("Shape.Smooth", OnShapeSmooth, OnUpdateShapeSmooth),
     KESTO_VIEW_ROW("Shape.Straighten", OnShapeStraighten, OnUpdateShapeStraighten),
     KESTO_VIEW_ROW("Shape.AdvancedSmooth", OnShapeAdvancedSmooth, OnUpdateShapeAdvancedSmooth),
@@ -2014,6 +2022,42 @@ bool ViewCommandHandler::OnUpdateBitmapTraceBitmap(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = SingleSelectedBitmapObject(m_view) != nullptr;
+    return true;
+}
+
+// ----- Modify > Swatches: the document's swatch lists from and to files,
+// the default swatch file, the built-in colours and the cleared lists.
+
+bool ViewCommandHandler::OnSwatchCommand(int32_t id)
+{
+    if (!m_view || !m_view->GetDocument())
+        return false;
+    CommandRegistry& registry = CommandRegistry::Get();
+    struct Mode {
+        const char16_t* name;
+        int mode;   // -1: save, -2: save as the default
+    } const modes[] = {
+        {u"Swatches.AddColors", kSwatchAddColors},     {u"Swatches.ReplaceColors", kSwatchReplaceColors},
+        {u"Swatches.LoadDefaultColors", kSwatchLoadDefault}, {u"Swatches.ClearColors", kSwatchClearColors},
+        {u"Swatches.Web216", kSwatchWeb216},          {u"Swatches.SaveColors", -1},
+        {u"Swatches.SaveAsDefault", -2},
+    };
+    for (const Mode& m : modes) {
+        if (registry.CommandIDForName(m.name) != id)
+            continue;
+        if (m.mode >= 0)
+            UpdateColorSwatch(m_view, m.mode);
+        else
+            SaveColorSwatch(m_view, m.mode == -2);
+        return true;
+    }
+    return false;
+}
+
+bool ViewCommandHandler::OnUpdateSwatchCommand(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->GetDocument();
     return true;
 }
 

@@ -252,6 +252,7 @@ public:
     bool OnModifyUngroup(int32_t id);
     bool OnBitmapSwapBitmap(int32_t id);
     bool OnBitmapTraceBitmap(int32_t id);
+    bool OnSwatchCommand(int32_t id);
     bool OnSymbolSwap(int32_t id);
     bool OnSymbolDuplicate(int32_t id);
     bool OnGenerateSpriteSheet(int32_t id);
@@ -453,6 +454,7 @@ public:
     bool OnUpdateModifyUngroup(orrin::uisupport::EnablementParms& parms);
     bool OnUpdateBitmapSwapBitmap(orrin::uisupport::EnablementParms& parms);
     bool OnUpdateBitmapTraceBitmap(orrin::uisupport::EnablementParms& parms);
+    bool OnUpdateSwatchCommand(orrin::uisupport::EnablementParms& parms);
     bool OnUpdateSymbolSwap(orrin::uisupport::EnablementParms& parms);
     bool OnUpdateSymbolDuplicate(orrin::uisupport::EnablementParms& parms);
     bool OnUpdateGenerateSpriteSheet(orrin::uisupport::EnablementParms& parms);

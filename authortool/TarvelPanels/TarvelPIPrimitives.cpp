@@ -1,7 +1,7 @@
 #include "TarvelPanels/TarvelPIPrimitives.h"
 
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -78,7 +78,7 @@ void PIRectanglePrimitivesController::Apply(int change)
     double* r = m_model->radius;
     if (m_model->lock)
         r[1] = r[2] = r[3] = r[0];
-    theColorManager().SetSelectedRectangle(view, m_model->lock, r[0], r[1], r[2], r[3], change, true, false);
+    theColorManager.SetSelectedRectangle(view, m_model->lock, r[0], r[1], r[2], r[3], change, true, false);
 }
 
 void PIRectanglePrimitivesController::RadiusAllSliderControlChanged(int phase)
@@ -118,7 +118,7 @@ void PIRectanglePrimitivesController::ResetControlChanged()
     for (double& r : m_model->radius)
         r = 0;
     if (CSketchView* view = m_model->GetManager() ? m_model->GetSketchView() : nullptr)
-        theColorManager().SetSelectedRectangle(view, true, 0, 0, 0, 0, 10, true, false);
+        theColorManager.SetSelectedRectangle(view, true, 0, 0, 0, 0, 10, true, false);
     if (m_slider)
         m_slider->SetSliderValue(0);
 }
@@ -151,8 +151,8 @@ void PIRectanglePrimitivesController::SetRectangleFromSelection()
     bool lock = true;
     double r[4] = {0, 0, 0, 0};
     bool same[4] = {true, true, true, true};
-    if (!theColorManager().GetSelectedRectangle(m_model->GetSketchView(), &lock, &r[0], &r[1], &r[2], &r[3],
-                                                &same[0], &same[1], &same[2], &same[3]))
+    if (!theColorManager.GetSelectedRectangle(m_model->GetSketchView(), lock, r[0], r[1], r[2], r[3], same[0], same[1],
+                                               same[2], same[3]))
         return;
     SetRectangleControl(lock, r[0], r[1], r[2], r[3]);
     if (lock) {
@@ -232,7 +232,7 @@ void PIOvalPrimitivesController::Apply(int change, bool permanent, bool noRedraw
     CSketchView* view = m_model->GetSketchView();
     if (!view)
         return;
-    theColorManager().SetSelectedOval(view, m_model->closePath, m_model->startAngle, m_model->endAngle,
+    theColorManager.SetSelectedOval(view, m_model->closePath, m_model->startAngle, m_model->endAngle,
                                       m_model->innerRadius, change, permanent, noRedraw);
 }
 
@@ -315,8 +315,8 @@ void PIOvalPrimitivesController::SetOvalFromSelection()
     bool close = true;
     double start = 0, end = 0, inner = 0;
     bool sameClose = true, sameStart = true, sameEnd = true, sameInner = true;
-    if (!theColorManager().GetSelectedOval(m_model->GetSketchView(), &close, &start, &end, &inner, &sameClose,
-                                           &sameStart, &sameEnd, &sameInner))
+    if (!theColorManager.GetSelectedOval(m_model->GetSketchView(), close, start, end, inner, sameClose, sameStart,
+                                          sameEnd, sameInner))
         return;
     m_model->closePath = close;
     SetOvalControl(close, start, end, inner);

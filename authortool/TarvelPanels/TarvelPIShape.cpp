@@ -139,12 +139,12 @@ void PIShapeModel::UpdateModel()
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
     if (!view)
         return;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     paint = colours.GetSelectedPaint(view);
     paintRefresh = PropertyInspector::RefreshUnderway();
     paintView = view;
     paintClock = changeclock::Now();
-    const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.GetStrokeStyle();
+    const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.m_strokeLine;
     currentStroke = line;
     strokeColor = line.fill;
     if (currentStroke.strokeHinting > 1)
@@ -158,7 +158,7 @@ void PIShapeModel::UpdateModel()
     strokeSize = currentStroke.thickness / double{kTwipsPerPixel};
 }
 
-const ColorManager::SelectionPaint* PIShapeModel::KeptPaint(CSketchView* view) const
+const CColorManager::SelectionPaint* PIShapeModel::KeptPaint(CSketchView* view) const
 {
     if (PropertyInspector::SectionsShareModelReads() && paintRefresh != 0 &&
         paintRefresh == PropertyInspector::RefreshUnderway() && paintView == view && paintClock == changeclock::Now())
@@ -166,11 +166,11 @@ const ColorManager::SelectionPaint* PIShapeModel::KeptPaint(CSketchView* view) c
     return nullptr;
 }
 
-ColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
+CColorManager::SelectionPaint PIShapeModel::SelectedPaint(CSketchView* view) const
 {
-    if (const ColorManager::SelectionPaint* kept = KeptPaint(view))
+    if (const CColorManager::SelectionPaint* kept = KeptPaint(view))
         return *kept;
-    return theColorManager().GetSelectedPaint(view);
+    return theColorManager.GetSelectedPaint(view);
 }
 
 void PIShapeModel::OnSelChangeStrokeStyle(SHAPE_LINE line)
@@ -178,7 +178,7 @@ void PIShapeModel::OnSelChangeStrokeStyle(SHAPE_LINE line)
     if (line.thickness != currentStroke.thickness)
         strokeSize = std::max(kMinStrokeSize, line.thickness / double{kTwipsPerPixel});
     currentStroke = line;
-    theColorManager().SetStrokePattern(GetModelStroke(), false);
+    theColorManager.SetStrokePattern(GetModelStroke(), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,19 +259,19 @@ void PIShapeDrawingController::SetActivated(bool on)
     if (on == m_activated)
         return;
     m_activated = on;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     if (on) {
-        Listener<const FillChangedMessage&>::ListenTo(colours.GetFillBroadcaster());
-        Listener<const StrokeColorChangedMessage&>::ListenTo(colours.GetStrokeBroadcaster());
-        Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.GetStrokeSizeBroadcaster());
-        Listener<const StrokeStyleChangedMessage&>::ListenTo(colours.GetStrokeStyleBroadcaster());
-        Listener<const StrokePatternChangedMessage&>::ListenTo(colours.GetStrokePatternBroadcaster());
+        Listener<const FillChangedMessage&>::ListenTo(colours.m_fillChangedBroadcaster);
+        Listener<const StrokeColorChangedMessage&>::ListenTo(colours.m_strokeColorChangedBroadcaster);
+        Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.m_strokeSizeChangedBroadcaster);
+        Listener<const StrokeStyleChangedMessage&>::ListenTo(colours.m_strokeStyleChangedBroadcaster);
+        Listener<const StrokePatternChangedMessage&>::ListenTo(colours.m_strokePatternChangedBroadcaster);
     } else {
-        Listener<const FillChangedMessage&>::StopListeningTo(colours.GetFillBroadcaster());
-        Listener<const StrokeColorChangedMessage&>::StopListeningTo(colours.GetStrokeBroadcaster());
-        Listener<const StrokeSizeChangedMessage&>::StopListeningTo(colours.GetStrokeSizeBroadcaster());
-        Listener<const StrokeStyleChangedMessage&>::StopListeningTo(colours.GetStrokeStyleBroadcaster());
-        Listener<const StrokePatternChangedMessage&>::StopListeningTo(colours.GetStrokePatternBroadcaster());
+        Listener<const FillChangedMessage&>::StopListeningTo(colours.m_fillChangedBroadcaster);
+        Listener<const StrokeColorChangedMessage&>::StopListeningTo(colours.m_strokeColorChangedBroadcaster);
+        Listener<const StrokeSizeChangedMessage&>::StopListeningTo(colours.m_strokeSizeChangedBroadcaster);
+        Listener<const StrokeStyleChangedMessage&>::StopListeningTo(colours.m_strokeStyleChangedBroadcaster);
+        Listener<const StrokePatternChangedMessage&>::StopListeningTo(colours.m_strokePatternChangedBroadcaster);
     }
 }
 
@@ -305,7 +305,7 @@ void PIShapeDrawingController::SetColorsFromSelection()
 
     // The fill and stroke queries of the selection, answered by one walk
     // (or by the model's, made in the same refresh).
-    const ColorManager::SelectionPaint paint = view ? model.SelectedPaint(view) : ColorManager::SelectionPaint{};
+    const CColorManager::SelectionPaint paint = view ? model.SelectedPaint(view) : CColorManager::SelectionPaint{};
     const bool hasFill = paint.hasFill;
     CColorDef fillColour;
     if (paint.hasFill)
@@ -469,8 +469,8 @@ bool PIShapeDrawingController::ShouldEnableStrokeItems()
     if (!view)
         return false;
     // A selected stroke is what the paint read in this refresh has one of.
-    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
-    return (kept ? kept->hasStroke : theColorManager().GetSelectedStroke(view, nullptr)) ||
+    const CColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasStroke : [&] { SHAPE_LINE line; return theColorManager.GetSelectedStroke(view, line); }()) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 
@@ -479,8 +479,8 @@ bool PIShapeDrawingController::ShouldEnableFillItems()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
-    const ColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
-    return (kept ? kept->hasFill : theColorManager().GetSelectedFill(view, nullptr)) ||
+    const CColorManager::SelectionPaint* kept = m_model->KeptPaint(view);
+    return (kept ? kept->hasFill : [&] { SHAPE_FILL fill; return theColorManager.GetSelectedFill(view, fill); }()) ||
            view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
 }
 
@@ -547,7 +547,7 @@ void PIShapeDrawingController::SetStrokeFromControl(double pixels, bool final, b
         return;
     }
     const SHAPE_LINE line = (!final && ending && model.dragStart) ? *model.dragStart : model.GetModelStroke();
-    theColorManager().SetStrokeWidth(line, false, final, ending);
+    theColorManager.SetStrokeWidth(line, false, final, ending);
     if (final)
         model.dragStart.reset();
 }
@@ -576,7 +576,7 @@ void PIShapeDrawingController::StrokeSliderControlChanged(int phase)
             m_model->dragStart.reset();
             m_model->SetStrokeSize(start.thickness / 20.0);
             m_model->currentStroke.thickness = start.thickness;
-            theColorManager().SetStrokeWidth(start, false, false, false);
+            theColorManager.SetStrokeWidth(start, false, false, false);
             PutSettingsToUI();
         }
         return;
@@ -637,19 +637,19 @@ void PIShapeDrawingController::ApplyLineStyle(const SHAPE_LINE& edited)
     if (edited.thickness != before.thickness) {
         const double size = std::max(PIShapeModel::kMinStrokeSize, edited.thickness / 20.0);
         model.SetStrokeSize(size);
-        theColorManager().SetStrokeWidth(model.GetModelStroke(), false, true, false);
+        theColorManager.SetStrokeWidth(model.GetModelStroke(), false, true, false);
     }
     model.currentStroke = edited;
     model.cap = edited.capType;
     model.join = edited.joinType;
     SHAPE_LINE record = model.GetModelStroke();
-    theColorManager().SetStrokePattern(record, false);
+    theColorManager.SetStrokePattern(record, false);
     // The cap and join the dialog edits reach the selection too (the
     // pattern's message has put the manager's record in the model).
     if (edited.capType != before.capType)
-        theColorManager().SetStrokeParameters(record, 2, false);
+        theColorManager.SetStrokeParameters(record, 2, false);
     if (edited.joinType != before.joinType)
-        theColorManager().SetStrokeParameters(record, 3, false);
+        theColorManager.SetStrokeParameters(record, 3, false);
     model.currentStroke = edited;
     SetColorsFromSelection();
 }
@@ -661,7 +661,7 @@ void PIShapeDrawingController::HintingControlChanged()
     if (!m_hinting || !m_model)
         return;
     m_model->SetPixelHint(m_hinting->GetValue() == 1 ? 1 : 0);
-    theColorManager().SetStrokeParameters(m_model->GetModelStroke(), 0, false);
+    theColorManager.SetStrokeParameters(m_model->GetModelStroke(), 0, false);
 }
 
 void PIShapeDrawingController::ScaleControlChanged()
@@ -673,7 +673,7 @@ void PIShapeDrawingController::ScaleControlChanged()
         return;
     m_scale->SetValueKnown();
     m_model->SetScaleType(value);
-    theColorManager().SetStrokeParameters(m_model->GetModelStroke(), 1, false);
+    theColorManager.SetStrokeParameters(m_model->GetModelStroke(), 1, false);
 }
 
 void PIShapeDrawingController::CapControlChanged()
@@ -684,7 +684,7 @@ void PIShapeDrawingController::CapControlChanged()
     if (value == m_model->currentStroke.capType || value < 0 || value > 2)
         return;
     m_model->SetCapType(value);
-    theColorManager().SetStrokeParameters(m_model->GetModelStroke(), 2, false);
+    theColorManager.SetStrokeParameters(m_model->GetModelStroke(), 2, false);
 }
 
 void PIShapeDrawingController::JoinControlChanged()
@@ -695,7 +695,7 @@ void PIShapeDrawingController::JoinControlChanged()
     if (value != m_model->currentStroke.joinType && value >= 0 && value <= 2) {
         m_model->SetJoinType(value);
         m_joinMixed = false;
-        theColorManager().SetStrokeParameters(m_model->GetModelStroke(), 3, false);
+        theColorManager.SetStrokeParameters(m_model->GetModelStroke(), 3, false);
     }
     EnableStrokeItems(ShouldEnableStrokeItems());
 }
@@ -721,7 +721,7 @@ void PIShapeDrawingController::MiterEditChanged()
     if (a == (m_model->currentStroke.miterLimit & SHAPE_LINE::miterLimitMask))
         return;
     m_model->SetMiterLimit(a / 256.0);
-    theColorManager().SetStrokeParameters(m_model->GetModelStroke(), 4, false);
+    theColorManager.SetStrokeParameters(m_model->GetModelStroke(), 4, false);
 }
 
 // ----- colours
@@ -736,7 +736,7 @@ void PIShapeDrawingController::FillColorControlChanged()
     m_fillColor->GetColor(&fill);
     if (fill.style == SHAPE_FILL::fillSolid || (fill.style & SHAPE_FILL::fillGradientBit))
         SetColor(none, colour, false);
-    theColorManager().SetFillColor(none, colour);
+    theColorManager.SetFillColor(none, colour, false);
     m_fillColor->Redraw();
 }
 
@@ -750,25 +750,25 @@ void PIShapeDrawingController::StrokeColorControlChanged()
     m_strokeColor->GetColor(&fill);
     if (fill.style == SHAPE_FILL::fillSolid || (fill.style & SHAPE_FILL::fillGradientBit))
         SetColor(none, colour, true);
-    theColorManager().SetStrokeColor(none, colour);
+    theColorManager.SetStrokeColor(none, colour, false);
 }
 
 void PIShapeDrawingController::LiveFillColorControlChanged()
 {
     if (!m_fillColor)
         return;
-    theColorManager().SetLiveColorChange(true);
+    theColorManager.m_liveColorChange = (true);
     FillColorControlChanged();
-    theColorManager().SetLiveColorChange(false);
+    theColorManager.m_liveColorChange = (false);
 }
 
 void PIShapeDrawingController::LiveStrokeColorControlChanged()
 {
     if (!m_strokeColor)
         return;
-    theColorManager().SetLiveColorChange(true);
+    theColorManager.m_liveColorChange = (true);
     StrokeColorControlChanged();
-    theColorManager().SetLiveColorChange(false);
+    theColorManager.m_liveColorChange = (false);
 }
 
 // ----- the colour manager's messages
@@ -776,14 +776,14 @@ void PIShapeDrawingController::LiveStrokeColorControlChanged()
 void PIShapeDrawingController::ListenToMessage(const FillChangedMessage&)
 {
     TarvelColorDef colour({0, 0, 0, 1}, true);
-    const bool none = theColorManager().GetFillColor(colour);
+    const bool none = theColorManager.GetFillColor(&colour);
     SetColor(none, colour, false);
 }
 
 void PIShapeDrawingController::ListenToMessage(const StrokeColorChangedMessage&)
 {
     TarvelColorDef colour({0, 0, 0, 1}, true);
-    const bool none = theColorManager().GetStrokeColor(colour);
+    const bool none = theColorManager.GetStrokeColor(&colour);
     SetColor(none, colour, true);
 }
 
@@ -791,20 +791,21 @@ void PIShapeDrawingController::ListenToMessage(const StrokeSizeChangedMessage&)
 {
     if (!m_model)
         return;
-    m_model->SetStrokeSize(std::max(PIShapeModel::kMinStrokeSize, theColorManager().GetStrokeWidth() / 20.0));
-    SetSizeEditControl(theColorManager().IsHairline(), m_model->strokeSize);
+    m_model->SetStrokeSize(std::max(PIShapeModel::kMinStrokeSize, theColorManager.m_strokeLine.thickness / 20.0));
+    const SHAPE_LINE& line = theColorManager.m_strokeLine;
+    SetSizeEditControl(line.style == SHAPE_LINE::lineSolid && line.thickness == 1, m_model->strokeSize);
 }
 
 void PIShapeDrawingController::ListenToMessage(const StrokeStyleChangedMessage&)
 {
-    SetStrokeControls(theColorManager().GetStrokeStyle());
+    SetStrokeControls(theColorManager.m_strokeLine);
 }
 
 void PIShapeDrawingController::ListenToMessage(const StrokePatternChangedMessage&)
 {
     if (!m_model)
         return;
-    m_model->currentStroke = theColorManager().GetStrokeStyle();
+    m_model->currentStroke = theColorManager.m_strokeLine;
     if (m_style)
         m_style->SetLineStyle(PopupPattern(m_model->currentStroke));
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/ShapeStyle.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "orrin/Messaging.h"
@@ -80,15 +80,15 @@ public:
     SHAPE_FILL strokeColor{};
     // The paint of the selection UpdateModel read, with the inspector
     // refresh it read it in (0: none), the view and the change count then.
-    ColorManager::SelectionPaint paint{};
+    CColorManager::SelectionPaint paint{};
     std::uint64_t paintRefresh = 0;
     CSketchView* paintView = nullptr;
     std::uint64_t paintClock = 0;
     // The paint of the selection of `view` read in the refresh under way,
     // while nothing changed since (null: none).
-    const ColorManager::SelectionPaint* KeptPaint(CSketchView* view) const;
+    const CColorManager::SelectionPaint* KeptPaint(CSketchView* view) const;
     // That paint, else the one read now.
-    ColorManager::SelectionPaint SelectedPaint(CSketchView* view) const;
+    CColorManager::SelectionPaint SelectedPaint(CSketchView* view) const;
 };
 
 class PIShapeDrawingSection;

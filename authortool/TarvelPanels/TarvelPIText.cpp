@@ -13,7 +13,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Dialogs/standin/CustAASettingIlskDialog.h"
 #include "Dodidov/VArovezu.h"
 #include "DrawingTools/TextTool.h"
@@ -633,7 +633,7 @@ void PITextModel::InitSettingsFromCurrentSelection()
         fillColor = tool->GetTextStyle().color.all;
     } else {
         TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, false);
-        theColorManager().GetFillColor(fill);
+        theColorManager.GetFillColor(&fill);
         fillColor = fill.GetRGB().all;
     }
 }

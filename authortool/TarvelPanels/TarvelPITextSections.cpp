@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Dialogs/Alerts.h"
 #include "History/Undo.h"
 #include "Dialogs/OptionalDialog.h"
@@ -712,7 +712,7 @@ void PITextFontController::ColorControlChanged(bool live)
     if (!m_model || !swatch)
         return;
     const TarvelColorDef colour = swatch->GetColorDef();
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     // The colour becomes the fill colour; a stage view in a window applies
     // it to the selected text at once, as a step (or its colour preview)
     // of its own. Only when none did is the colour applied here, so that a
@@ -724,10 +724,10 @@ void PITextFontController::ColorControlChanged(bool live)
         return std::pair<CUndoTransaction*, int>(step, step ? step->m_descriptor.GetEditType() : -1);
     };
     const auto before = head();
-    const bool wasLive = colours.IsLiveColorChange();
-    colours.SetLiveColorChange(live);
+    const bool wasLive = colours.m_liveColorChange;
+    colours.m_liveColorChange = (live);
     colours.SetFillColor(false, colour, false);
-    colours.SetLiveColorChange(wasLive);
+    colours.m_liveColorChange = (wasLive);
     const auto after = head();
     const bool applied =
         after != before || (live && after.first && after.second == PIDocumentModel::kEditPreviewColor);

@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
@@ -914,7 +914,7 @@ void PIVeldsparSectionController::SetPropertyValueFromUIImpl(const std::string& 
     colour.all = (unsigned(alpha * 255) << 24) | (rgb & 0xFFFFFF);
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, true);
     fill.SetRGB(colour);
-    theColorManager().SetFillColor(false, fill, false);
+    theColorManager.SetFillColor(false, fill, false);
 }
 
 PIVeldsparSection::~PIVeldsparSection() { m_controller.reset(); }

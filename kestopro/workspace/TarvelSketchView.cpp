@@ -128,14 +128,14 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
         ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>::ListenTo(
         ksadocmodel::messaging::GetFramePerSecondChangedMessageBroadcaster());
-    orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
-    orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager().GetStrokeBroadcaster());
-    orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(theColorManager().GetStrokeStyleBroadcaster());
-    orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(theColorManager().GetStrokeSizeBroadcaster());
+    orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
+    orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager.m_strokeColorChangedBroadcaster);
+    orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(theColorManager.m_strokeStyleChangedBroadcaster);
+    orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(theColorManager.m_strokeSizeChangedBroadcaster);
     orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
-        theColorManager().GetStrokePatternBroadcaster());
+        theColorManager.m_strokePatternChangedBroadcaster);
     orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
-        theColorManager().GetStrokeParameterBroadcaster());
+        theColorManager.m_strokeParameterChangedBroadcaster);
     nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
     mPlaybackTimerID = nodes->GetUniqueTimerID();
     mCaretTimerID = nodes->GetUniqueTimerID();
@@ -1032,26 +1032,26 @@ bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data
 void TarvelSketchView::ListenToMessage(const StrokeStyleChangedMessage& message)
 {
     if (!message.fromSelection)
-        ApplyNewStrokeStyle(theColorManager().GetStrokeStyle(), false);
+        ApplyNewStrokeStyle(theColorManager.m_strokeLine, false);
 }
 
 void TarvelSketchView::ListenToMessage(const StrokeSizeChangedMessage& message)
 {
     if (!message.fromSelection)
-        ApplyNewStrokeSize(theColorManager().GetStrokeStyle(), false, message.commit, message.noRefresh);
+        ApplyNewStrokeSize(theColorManager.m_strokeLine, false, message.commit, message.noRefresh);
 }
 
 void TarvelSketchView::ListenToMessage(const StrokePatternChangedMessage& message)
 {
     if (!message.fromSelection)
-        ApplyNewStrokePattern(theColorManager().GetStrokeStyle(), false);
+        ApplyNewStrokePattern(theColorManager.m_strokeLine, false);
 }
 
 void TarvelSketchView::ListenToMessage(const StrokeParameterChangedMessage& message)
 {
     if (message.fromSelection)
         return;
-    ApplyNewStrokeParameters(theColorManager().GetStrokeStyle(), message.parameter, false);
+    ApplyNewStrokeParameters(theColorManager.m_strokeLine, message.parameter, false);
     if (message.parameter == 1)
         InvalidateDocRect(nullptr, false, false);
 }

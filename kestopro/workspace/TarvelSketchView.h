@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDocMessages.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
@@ -202,8 +202,8 @@ private:
     void ListenToMessage(const ksadocmodel::messaging::FramePerSecondChangedMessage& message) override;
     // The colour manager's fill and stroke go to the selection (the view
     // answers only while it is the active one).
-    void ListenToMessage(const FillChangedMessage&) override { HandleFillChanged(false); }
-    void ListenToMessage(const StrokeColorChangedMessage&) override { HandleStrokeChanged(false); }
+    void ListenToMessage(const FillChangedMessage& message) override { HandleFillChanged(message.fromSelection); }
+    void ListenToMessage(const StrokeColorChangedMessage& message) override { HandleStrokeChanged(message.fromSelection); }
     // The current stroke's settings go to the selected strokes, unless the
     // change came from the selection.
     void ListenToMessage(const StrokeStyleChangedMessage& message) override;

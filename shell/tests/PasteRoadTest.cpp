@@ -43,6 +43,8 @@ TEST(PasteRoad, APasteWithoutAUserReplacesTheSymbolItMeetsAndTheDocumentKeepsIt)
     std::ofstream(folder / "paste.jsks")
         << kMeasure
         << "var a = ks.createDocument();"
+           // A first start draws without a stroke: a black one of a pixel.
+           " a.setCustomStroke({style:'solid', thickness:1, color:'#000000'});"
            " a.addNewRectangle({left:0, top:0, right:100, bottom:50}, 0);"
            " a.selectAll(); a.convertToSymbol('movie clip', 'Box', 'top left');"
            // Symbols made within one second are the same to a paste.

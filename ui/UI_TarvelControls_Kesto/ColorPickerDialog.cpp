@@ -1,7 +1,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -183,12 +183,12 @@ bool ColorPickerCommand::DoHandleCommand(std::int32_t id)
     // OK gives the colour to the fill or the stroke, whichever the tools
     // have chosen, as the swatches do: new drawing and the selection take it.
     if (RunColorPickerDialog(m_color)) {
-        ColorManager& colours = theColorManager();
+        CColorManager& colours = theColorManager;
         const TarvelColorDef colour(m_color, true);
         if (colours.TargetIsStroke())
-            colours.SetStrokeColor(false, colour);
+            colours.SetStrokeColor(false, colour, false);
         else
-            colours.SetFillColor(false, colour);
+            colours.SetFillColor(false, colour, false);
     }
     return true;
 }

@@ -148,7 +148,7 @@ TEST(ColorDef, StoredHSLAbove256IsRecomputedAndNewerSchemasAreRefused)
     CColorDef def;
     Load(def, ColorHex("04 ff0000ff 00 00 ffff ffff ffff"));   // opaque red: red in the low byte
     EXPECT_EQ(def.hue, 0);
-    EXPECT_EQ(def.saturation, 240);
+    EXPECT_EQ(def.saturation, 239) << "a chromatic colour stays below the top of the scale";
     EXPECT_EQ(def.lightness, 120);
     for (const char* hex : {"05 0000ffff 00 00 0000 0000 0000", "05 0000ffff 10 00"}) {
         CColorDef d;

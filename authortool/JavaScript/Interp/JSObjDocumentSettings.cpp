@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -209,7 +209,7 @@ bool SetSwatchTavrinTheme(ScriptCall& call)
         if (doc && SwatchesOf(*doc).GetColorList()) {
             doc->SetModifiedFlag(true, true);
             SwatchesOf(*doc).GetColorList()->AddColorList(&set);
-            theColorManager().GetColorListBroadcaster().BroadcastMessage(ColorListChangedMessage{false});
+            theColorManager.m_colorListChangedBroadcaster.BroadcastMessage(ColorListChangedMessage{false});
         }
     } catch (...) {
     }

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
@@ -140,12 +140,12 @@ bool DrawArtwork(CSketchView* view, Artwork kind, PATH& path, SRECT rect, SCOORD
     CDocumentPage* page = view->GetPage();
     if (!page)
         return false;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
     TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
-    const bool noStroke = colours.GetStrokeColor(strokeColour) || suppressStroke;
-    const bool noFill = colours.GetFillColor(fillColour) || suppressFill || kind == Artwork::Line;
-    SHAPE_LINE stroke = colours.GetStrokeStyle();
+    const bool noStroke = colours.GetStrokeColor(&strokeColour) || suppressStroke;
+    const bool noFill = colours.GetFillColor(&fillColour) || suppressFill || kind == Artwork::Line;
+    SHAPE_LINE stroke = colours.m_strokeLine;
     SHAPE_FILL fill = *fillColour.GetShapeFill();
     fill.matrix = fillColour.GetMatrix();
     bool drawn = false;
@@ -302,7 +302,7 @@ bool SetPrimitiveProperty(ScriptCall& call, const PrimitiveProperty (&table)[N],
     if (!found->boolean && !oval)
         v[found->number - 2] = number;
     const bool lockOrClose = found->boolean ? flag : true;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     if (oval) {
         // Start, end and inner radius in that order of the parameters.
         const double start = found->number == 6 ? number : 0;
@@ -498,7 +498,7 @@ bool ResetOvalObject(ScriptCall& call)
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
-    theColorManager().SetSelectedOval(view, true, 0, 0, 0, 10, true, false);
+    theColorManager.SetSelectedOval(view, true, 0, 0, 0, 10, true, false);
     return true;
 }
 
@@ -507,7 +507,7 @@ bool ResetRectangleObject(ScriptCall& call)
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
-    theColorManager().SetSelectedRectangle(view, true, 0, 0, 0, 0, 10, true, false);
+    theColorManager.SetSelectedRectangle(view, true, 0, 0, 0, 0, 10, true, false);
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/GraphicEffectList.h"
@@ -27,7 +27,6 @@ using JSUtility::opt;
 using JSUtility::ReadArgs;
 
 constexpr int kEditStroke = 159;
-constexpr int kEditSwapStrokeAndFill = 173;
 // The colour manager's no-colour word: red, green and blue 1, alpha 0.
 constexpr uint32_t kNoColour = 0x010101;
 
@@ -39,7 +38,7 @@ constexpr int kCapNames = 45, kJoinNames = 48, kScaleNames = 51;
 void KeepToolColoursAtActivation(ScriptCall& call)
 {
     if (!JSUtility::GetActiveSketchView(call.cx, call.obj))
-        theColorManager().SetSkipNextColorReload();
+        theColorManager.m_skipActivationUpdate = true;
 }
 
 // A colour argument that may be a single null.
@@ -188,7 +187,7 @@ bool SetStrokeStyle(ScriptCall& call)
         return false;
     JSInterp::stForceActiveSketchView forced(view);
     SHAPE_LINE line;
-    ColorManager::InitStrokeStyle(TransactionDescriptor::ConvertStringToStrokeType(name), line);
+    CColorManager::InitStrokeStyle(TransactionDescriptor::ConvertStringToStrokeType(name), line);
     view->ApplyNewStrokePattern(line, false);
     return true;
 }
@@ -202,7 +201,7 @@ bool SetStroke(ScriptCall& call)
         return false;
     KeepToolColoursAtActivation(call);
     SHAPE_LINE line;
-    ColorManager::InitStrokeStyle(TransactionDescriptor::ConvertStringToStrokeType(name), line);
+    CColorManager::InitStrokeStyle(TransactionDescriptor::ConvertStringToStrokeType(name), line);
     if (!WidthOf(size, line.thickness))
         return ReportInvalid(call, 2);
     CSketchView* view = ViewOf(call);
@@ -237,16 +236,16 @@ bool GetCustomStroke(ScriptCall& call)
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     SHAPE_LINE line = FreshLine();
     bool none = true;
     if (toolbar) {
         JSInterp::stForceActiveSketchView forced(view);
         TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
-        none = colours.GetStrokeColor(def);
-        line = colours.GetStrokeStyle();
+        none = colours.GetStrokeColor(&def);
+        line = colours.m_strokeLine;
     } else {
-        none = !colours.GetSelectedStroke(view, &line);
+        none = !colours.GetSelectedStroke(view, line);
     }
     JS::RootedObject out(call.cx);
     if (!JSUtility::LineStyleToJSObj(call.cx, line, none ? 1 : 0, &out))
@@ -263,15 +262,15 @@ bool GetCustomFill(ScriptCall& call)
     CSketchView* view = ViewOf(call);
     if (!view)
         return false;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
     bool none = true;
     if (toolbar) {
         JSInterp::stForceActiveSketchView forced(view);
-        none = colours.GetFillColor(def);
+        none = colours.GetFillColor(&def);
     } else {
         SHAPE_FILL fill{};
-        if (colours.GetSelectedFill(view, &fill)) {
+        if (colours.GetSelectedFill(view, fill)) {
             def.SetShapeFill(fill);
             def.SetMatrix(fill.matrix);
             none = false;
@@ -296,7 +295,7 @@ bool SetCustomStroke(ScriptCall& call)
         return true;
     CSketchView* view = ViewOf(call);
     JSInterp::stForceActiveSketchView forced(view);
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     const SHAPE_FILL paint = line.fill;
     line.fill.style = SHAPE_FILL::fillSolid;
     colours.SetStrokeStyle(line, false, false);
@@ -315,9 +314,9 @@ bool SetCustomFill(ScriptCall& call)
         return false;
     CSketchView* view = ViewOf(call);
     JSInterp::stForceActiveSketchView forced(view);
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
-    colours.GetFillColor(def);
+    colours.GetFillColor(&def);
     SHAPE_FILL fill = *def.GetShapeFill();
     signed char none = 0;
     JSUtility::JSObjToFill(call.cx, fillObj, fill, &none);
@@ -337,16 +336,8 @@ bool SwapStrokeAndFill(ScriptCall& call)
     CDocumentPage* page = view ? view->GetPage() : nullptr;
     if (!page)
         return true;
-    TransactionBlock block(page);
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(EDIT_TYPE(kEditSwapStrokeAndFill)));
-    try {
-        theColorManager().SwapStrokeAndFill();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-    } catch (CException& e) {
-        block.AbortTransaction(&e);
-    }
-    block.EndTransaction();
+    // The manager's swap is one step of the view's page.
+    theColorManager.SwapStrokeAndFill(view);
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 #include "SketchView/PersistentDisplay.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -460,12 +460,12 @@ bool AddPathsToParent(std::vector<PATH*>& contours, CPicShape* parent, CDocument
     if (!parent || !page)
         return true;
     view->SelectAll(false, false, true, nullptr, false);
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
     TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
-    const bool noStroke = colours.GetStrokeColor(strokeColour) || suppressStroke;
-    const bool noFill = colours.GetFillColor(fillColour) || suppressFill;
-    SHAPE_LINE stroke = colours.GetStrokeStyle();
+    const bool noStroke = colours.GetStrokeColor(&strokeColour) || suppressStroke;
+    const bool noFill = colours.GetFillColor(&fillColour) || suppressFill;
+    SHAPE_LINE stroke = colours.m_strokeLine;
     SHAPE_FILL fill = *fillColour.GetShapeFill();
     fill.matrix = fillColour.GetMatrix();
 

@@ -16,7 +16,7 @@
 #include "SketchView/SketchView.h"
 #include "ASCompiler/AuthASC.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeStyle.h"
 #include "JavaScript/Interp/JSDeferClose.h"
@@ -839,8 +839,8 @@ CString DynamicSWFURL()
 // The manager's fill or stroke: false when it holds no colour.
 bool CurrentColour(bool fill, TarvelColorDef& colour)
 {
-    ColorManager& colours = theColorManager();
-    return !(fill ? colours.GetFillColor(colour) : colours.GetStrokeColor(colour));
+    CColorManager& colours = theColorManager;
+    return !(fill ? colours.GetFillColor(&colour) : colours.GetStrokeColor(&colour));
 }
 
 bool ColourProperty(ScriptCall& call, bool fill, JS::MutableHandleValue value)
@@ -1122,17 +1122,17 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         const bool isColour = JSUtility::JSValToSRGB(call.cx, value, rgb);
         JS_ClearPendingException(call.cx);
         TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
-        ColorManager& colours = theColorManager();
+        CColorManager& colours = theColorManager;
         if (tinyid == kFillColor)
-            colours.GetFillColor(colour);
+            colours.GetFillColor(&colour);
         else
-            colours.GetStrokeColor(colour);
+            colours.GetStrokeColor(&colour);
         if (isColour)
             colour.SetRGB(rgb);
         if (tinyid == kFillColor)
-            colours.SetFillColor(!isColour, colour);
+            colours.SetFillColor(!isColour, colour, false);
         else
-            colours.SetStrokeColor(!isColour, colour);
+            colours.SetStrokeColor(!isColour, colour, false);
         return true;
     }
     case kPublishCacheEnabled:

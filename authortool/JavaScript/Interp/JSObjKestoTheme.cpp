@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
@@ -157,7 +157,7 @@ bool setActiveColor(ScriptCall& call)
     JS_ClearPendingException(call.cx);
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, false);
     colour.SetRGB(rgb);
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     if (colours.TargetIsStroke()) {
         colours.SetStrokeColor(!isColour, colour, false);
     } else {

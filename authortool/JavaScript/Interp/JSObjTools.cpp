@@ -12,7 +12,7 @@
 
 #include "Cursor/KsCursor.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PluginTool.h"
@@ -467,8 +467,8 @@ bool snapPoint(ScriptCall& call)
         }
         if (DoPixelSnapping(view)) {
             TarvelColorDef stroke(nubraui::drawbot::ColorRGBA{}, true);
-            const bool none = theColorManager().GetStrokeColor(stroke);
-            const int thickness = theColorManager().GetStrokeStyle().thickness;
+            const bool none = theColorManager.GetStrokeColor(&stroke);
+            const int thickness = theColorManager.m_strokeLine.thickness;
             const signed char half = none ? 0 : static_cast<signed char>((thickness / 20) % 2);
             SPOINT in = p;
             SnapToPixel(half, 20, &in, &p);

@@ -9,7 +9,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
@@ -57,9 +57,9 @@ struct PaintScene {
         layer->SetCurrent();
         view.SetPage(&d.scene);
         view.Zoom(3277, nullptr);
-        theColorManager().SetLiveColorChange(false);
+        theColorManager.m_liveColorChange = (false);
     }
-    ~PaintScene() { theColorManager().SetLiveColorChange(false); }
+    ~PaintScene() { theColorManager.m_liveColorChange = (false); }
     std::string UndoText() { return sketchviewtest::UndoText(view); }
     int Steps()
     {
@@ -126,14 +126,14 @@ TEST(SketchViewPaint, AColourDragIsOneStepNamedAfterTheFinalFill)
     s.Settle();
     const int before = s.Steps();
 
-    theColorManager().SetLiveColorChange(true);
+    theColorManager.m_liveColorChange = (true);
     s.view.ApplyNewFillColor(PaintSolid(kPaintGreen), false);
     s.view.ApplyNewFillColor(PaintSolid(kPaintBlue), false);
     EXPECT_EQ(before + 1, s.Steps());
     EXPECT_EQ("on Undo Color Preview", s.UndoText());
     EXPECT_EQ(kPaintBlue, PaintFillAt(box, {500, 500}));
 
-    theColorManager().SetLiveColorChange(false);
+    theColorManager.m_liveColorChange = (false);
     s.view.ApplyNewFillColor(PaintSolid(kPaintGreen), false);
     EXPECT_EQ(before + 1, s.Steps());
     EXPECT_EQ("on Undo Fill Color", s.UndoText());
@@ -274,9 +274,9 @@ TEST(SketchViewPaint, AnUnstrokedPrimitiveRecolouredTakesTheCurrentStroke)
     rect->UpdatePrimitiveShape();
     s.frame->AddChild(rect);
     rect->Select(true, true);
-    theColorManager().SetStrokeWidth(80);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(80); return width; }(), true, false, false);
     s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
-    theColorManager().SetStrokeWidth(20);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     rect->GetPrimitiveLine(&line);
@@ -421,7 +421,7 @@ TEST(SketchViewPaint, AGradientSpansEachObjectAndABareDrawingTakesTheCurrentStro
         EXPECT_TRUE(MatrixEqual(&fill.matrix, &c.placed)) << fill.matrix.a << " " << fill.matrix.tx;
     }
 
-    theColorManager().SetStrokeWidth(60);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(60); return width; }(), true, false, false);
     s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
     SHAPE_LINE line;
     ASSERT_TRUE(GetShapeSelectedStroke(&drawing->shape, &line, true)) << "the bare drawing got a stroke";
@@ -429,7 +429,7 @@ TEST(SketchViewPaint, AGradientSpansEachObjectAndABareDrawingTakesTheCurrentStro
     EXPECT_EQ(line.fill.color.all, kPaintGreen);
     ASSERT_TRUE(GetShapeSelectedStroke(&floater->shape, &line, true));
     EXPECT_EQ(line.thickness, 40) << "a stroked object keeps its width";
-    theColorManager().SetStrokeWidth(20);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
 }
 
 TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)
@@ -445,9 +445,9 @@ TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)
     EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
 
     s.view.active = true;
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     colours.SetNoneStroke(true);
-    colours.SetFillColor(false, TarvelColorDef({0, 1, 0, 1}, true));
+    colours.SetFillColor(false, TarvelColorDef({0, 1, 0, 1}, true), false);
     // The view hears the swap's messages as the stage node passes them on.
     struct SwapHearer : orrin::messaging::Listener<const FillChangedMessage&>,
                         orrin::messaging::Listener<const StrokeColorChangedMessage&> {
@@ -455,9 +455,9 @@ TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)
         int heard = 0;
         explicit SwapHearer(CSketchView* v) : view(v)
         {
-            orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
+            orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
             orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(
-                theColorManager().GetStrokeBroadcaster());
+                theColorManager.m_strokeColorChangedBroadcaster);
         }
         void ListenToMessage(const FillChangedMessage&) override
         {
@@ -472,20 +472,25 @@ TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)
     };
     {
         SwapHearer hearer(&s.view);
+        // The swap is a step of the active view's page.
+        SetActiveSketchView(&s.view);
         colours.SwapStrokeAndFill();
+        SetActiveSketchView(nullptr);
         EXPECT_EQ(2, hearer.heard);
     }
     EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
-    EXPECT_FALSE(colours.IsSwapping());
+    EXPECT_FALSE(colours.m_swapping);
 
-    colours.SetApplyToSelection(false);
-    colours.SetFillColor(false, TarvelColorDef({0, 0, 1, 1}, true));
+    colours.m_applyToSelection = (false);
+    colours.SetFillColor(false, TarvelColorDef({0, 0, 1, 1}, true), false);
     s.view.HandleFillChanged(false);
     EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
-    colours.SetApplyToSelection(true);
+    colours.m_applyToSelection = (true);
     s.view.HandleFillChanged(false);
     EXPECT_EQ(kPaintBlue, PaintFillAt(box, {500, 500}));
+    SetActiveSketchView(&s.view);
     colours.BlackWhiteStrokeFill();
+    SetActiveSketchView(nullptr);
 }
 
 TEST(SketchViewPaint, TheTextToolKeepsTextsSelected)

@@ -21,7 +21,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -1764,7 +1764,7 @@ TEST(SelectionOnStage, AnUnstrokedOvalOpenedByThePropertiesGoesFromTheStageWithI
     ASSERT_TRUE(view.DrawsOnStage());
     CPicFrame* key = oval->GetParent() ? dynamic_cast<CPicFrame*>(oval->GetParent()) : nullptr;
     ASSERT_TRUE(key);
-    theColorManager().SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
+    theColorManager.SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
                                       false);
     bool kept = false;
     for (CPicObj* o = key->GetFirstChild(); o; o = o->GetNext())
@@ -1834,10 +1834,10 @@ TEST(SelectionOnStage, AnOvalsHandlesFollowItsPropertiesStepsUndoneAndRedoneOnTh
     DrawBothWays(view, selected);
     compare("as drawn");
     CPicOval* oval = theOval();
-    theColorManager().SetSelectedOval(&view, true, oval->startAngle, oval->endAngle, 80, 9, true, false);
+    theColorManager.SetSelectedOval(&view, true, oval->startAngle, oval->endAngle, 80, 9, true, false);
     compare("inner radius");
     oval = theOval();
-    theColorManager().SetSelectedOval(&view, true, oval->startAngle, 150, oval->innerRadius, 7, true, false);
+    theColorManager.SetSelectedOval(&view, true, oval->startAngle, 150, oval->innerRadius, 7, true, false);
     compare("end angle");
     inView.example.doc.Undo();
     compare("one undone");
@@ -3569,7 +3569,7 @@ TEST(SelectionOnStage, AWholeUnstrokedOvalOpenedByThePropertiesStaysFramedOnTheS
     compare("unstroked", false, true);
     CPicOval* oval = theOval();
     ASSERT_TRUE(oval);
-    theColorManager().SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
+    theColorManager.SetSelectedOval(&view, false, oval->startAngle, oval->endAngle, oval->innerRadius, 8, true,
                                       false);
     compare("opened", false, false);
     inView.example.doc.Undo();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ColorManagement/ColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -419,12 +419,12 @@ struct SpStrokeSettings {
         SHAPE_LINE dashed = SpLine(60, 0xFF000000u);
         dashed.style = SHAPE_LINE::lineDashed;
         dashed.capType = 2;
-        theColorManager().SetStrokeStyle(dashed, 1, true);
+        theColorManager.SetStrokeStyle(dashed, 1, true);
     }
     ~SpStrokeSettings()
     {
         SHAPE_LINE plain = SpLine(20, 0xFF000000u);
-        theColorManager().SetStrokeStyle(plain, 1, true);
+        theColorManager.SetStrokeStyle(plain, 1, true);
     }
 };
 

@@ -201,6 +201,13 @@ const std::map<std::string, std::pair<std::string, std::string>>& TableOwnNames(
         {"Window.DuplicateWindow", {"OnWindowDuplicate", "OnUpdateWindowDuplicate"}},
         {"ViewCommand.ShowInLibrary", {"OnFindInLibrary", "OnUpdateFindInLibrary"}},
         {"ViewCommand.SwapVideo", {"OnVideoSwap", "OnUpdateVideoSwap"}},
+        {"Swatches.AddColors", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.ReplaceColors", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.LoadDefaultColors", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.SaveColors", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.SaveAsDefault", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.ClearColors", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
+        {"Swatches.Web216", {"OnSwatchCommand", "OnUpdateSwatchCommand"}},
     };
     return names;
 }
@@ -209,7 +216,7 @@ TEST_F(ViewCommandTableTest, EveryNamedCommandIsBoundToItsHandlerAndEnabler)
 {
     int count = 0;
     const ViewCommandRow* rows = ViewCommandHandler::CommandTable(&count);
-    ASSERT_EQ(count, 216);
+    ASSERT_EQ(count, 223);
     const auto& own = TableOwnNames();
     int byRule = 0, withCommand = 0, ownNames = 0;
     for (int i = 0; i < count; ++i) {
@@ -248,7 +255,7 @@ TEST_F(ViewCommandTableTest, EveryNamedCommandIsBoundToItsHandlerAndEnabler)
     // "Command", and by names of their own (the 13 text sizes included).
     EXPECT_EQ(byRule, 116);
     EXPECT_EQ(withCommand, 9);
-    EXPECT_EQ(ownNames, 91);
+    EXPECT_EQ(ownNames, 98);
 }
 
 TEST_F(ViewCommandTableTest, TheFirstRegistrationOfAnIdStaysInForce)

@@ -664,7 +664,11 @@ void WriteNestedFilters(const fs::path& folder, const std::string& name, bool ou
     std::string box = read(folder / "LIBRARY" / "Box.xml");
     std::string outer = box;
     replace(outer, "name=\"Box\"", "name=\"Outer\"");
-    replace(outer, "itemID=\"6b3470be-00000008\"", "itemID=\"6b3470be-00000009\"");
+    // The outer symbol takes an item id of its own, beside the example's.
+    const std::size_t idAt = outer.find("itemID=\"") + 8;
+    const std::string boxId = outer.substr(idAt, outer.find('"', idAt) - idAt);
+    const std::string outerId = boxId.substr(0, boxId.find('-')) + "-00000099";
+    replace(outer, "itemID=\"" + boxId + "\"", "itemID=\"" + outerId + "\"");
     replace(outer, "DOMTimeline name=\"Box\"", "DOMTimeline name=\"Outer\"");
     const std::size_t shapeAt = outer.find("<DOMShape"), shapeEnd = outer.find("</DOMShape>");
     ASSERT_TRUE(shapeAt != std::string::npos && shapeEnd != std::string::npos);
@@ -682,8 +686,8 @@ void WriteNestedFilters(const fs::path& folder, const std::string& name, bool ou
                              : "");
     document.replace(begin, end + 20 - begin, scene);
     replace(document, "<Include href=\"Box.xml\"",
-            "<Include href=\"Outer.xml\" itemType=\"2\" loadImmediate=\"false\" itemID=\"6b3470be-00000009\" "
-            "lastModified=\"1798598846\"/><Include href=\"Box.xml\"");
+            "<Include href=\"Outer.xml\" itemType=\"2\" loadImmediate=\"false\" itemID=\"" + outerId +
+                "\" lastModified=\"1798598846\"/><Include href=\"Box.xml\"");
     write(folder / "DOMDocument.xml", document);
     fs::rename(folder / "Filters.xks", folder / (name + ".xks"));
 }

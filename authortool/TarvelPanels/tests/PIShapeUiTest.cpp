@@ -23,7 +23,7 @@
 
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
@@ -79,7 +79,7 @@ protected:
         tarvel::PropertyInspector::ClearAddedClasses();
         for (const char16_t* key : {u"InspectorSectionpiShapeDrawing", u"InspectorSectionpiSymbolPosition"})
             kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", key, 1);
-        theColorManager().BlackWhiteStrokeFill();
+        theColorManager.BlackWhiteStrokeFill();
         h = std::make_unique<kestotest::MainWindowHarness>("kesto_TarvelPanels_shape_ui_tests");
         tarvel::RegisterPropertiesPanel();
         h->Show();
@@ -109,8 +109,8 @@ protected:
             h->Close();
         pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
         tarvel::PropertyInspector::ClearAddedClasses();
-        theColorManager().BlackWhiteStrokeFill();
-        theColorManager().SetStrokeWidth(20);
+        theColorManager.BlackWhiteStrokeFill();
+        theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
         ::unsetenv("KESTO_RESOURCES_DIR");
     }
 
@@ -178,14 +178,14 @@ protected:
     {
         int16_t t = 0;
         bool same = true;
-        if (!theColorManager().GetSelectedStrokeThickness(view, &t, &same))
+        if (!theColorManager.GetSelectedStrokeThickness(view, t, same))
             return 0;
         return same ? t : -1;
     }
     SHAPE_LINE SelectedLine()
     {
         SHAPE_LINE line{};
-        theColorManager().GetSelectedStroke(view, &line);
+        theColorManager.GetSelectedStroke(view, line);
         return line;
     }
     QColor StagePixel(int px, int py)
@@ -639,7 +639,7 @@ TEST_F(PIShapeUi, RectangleRadiiAreTwipsLockedTogetherMergedAndReset)
     EXPECT_EQ(b->bottomRightRadius, 0);
     EXPECT_EQ(section->radiusAll->GetSliderValue(), 0);
     // A radius that is no number changes nothing.
-    theColorManager().SetSelectedRectangle(view, true, std::nan(""), 0, 0, 0, 2, true, false);
+    theColorManager.SetSelectedRectangle(view, true, std::nan(""), 0, 0, 0, 2, true, false);
     EXPECT_EQ(UndoCount(), beforeReset + 1);
     EXPECT_EQ(a->topLeftRadius, 0);
 }

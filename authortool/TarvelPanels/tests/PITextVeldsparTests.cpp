@@ -15,7 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -550,7 +550,7 @@ TEST_F(RichSectionFixture, UnitsModelsAndTheFillColour)
 
     controller.SetPropertyValueFromUI(veldspar::COMBINED_TEXT_COLOR_PROP, "#FF0000|0.5", 1);
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, true);
-    theColorManager().GetFillColor(fill);
+    theColorManager.GetFillColor(&fill);
     EXPECT_EQ(fill.GetRGB().rgb.alpha, 127);
     EXPECT_EQ(fill.GetRGB().all & 0xFFFFFF, 0xFF0000u);
 }

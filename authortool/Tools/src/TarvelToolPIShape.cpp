@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Tools/src/TarvelToolPI.h"
@@ -20,13 +20,13 @@ double ToolMiterLimit(unsigned miter)
 
 void ToolPIShapeModel::UpdateModel()
 {
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     if (GetManager() && GetSketchView()) {
         TarvelColorDef stroke(nubraui::drawbot::ColorRGBA{}, true);
-        colours.GetStrokeColor(stroke);
+        colours.GetStrokeColor(&stroke);
         strokeColor = *stroke.GetShapeFill();
     }
-    currentStroke = colours.GetStrokeStyle();
+    currentStroke = colours.m_strokeLine;
     if (currentStroke.strokeHinting >= 2)
         currentStroke.strokeHinting = 0;
     hinting = currentStroke.strokeHinting;
@@ -77,14 +77,14 @@ bool ToolPIShapeController::ShouldEnableFillItems()
 
 void ToolPIShapeController::SetColorsFromSelection()
 {
-    ColorManager& colours = theColorManager();
-    SetStrokeControls(colours.GetStrokeStyle());
+    CColorManager& colours = theColorManager;
+    SetStrokeControls(colours.m_strokeLine);
     const int type = ToolPIManager::Instance()->GetCurrentToolSelectionType();
     TarvelColorDef stroke(nubraui::drawbot::ColorRGBA{}, true);
-    const bool noStroke = colours.GetStrokeColor(stroke);
+    const bool noStroke = colours.GetStrokeColor(&stroke);
     SetColor(noStroke || !IsStrokeEnabled(type), stroke, true);
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{}, true);
-    const bool noFill = colours.GetFillColor(fill);
+    const bool noFill = colours.GetFillColor(&fill);
     SetColor(noFill || !IsFillEnabled(type), fill, false);
 }
 

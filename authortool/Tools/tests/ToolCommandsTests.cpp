@@ -2,7 +2,7 @@
 // the stroke size commands, enabling, and the tool-to-command lookup.
 #include <gtest/gtest.h>
 
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCommands.h"
 
@@ -102,13 +102,13 @@ TEST(ToolCommands, TogglesStrokeSizesAndNoView)
     // The commands reach the active tool: the pencil's stroke goes one
     // pixel thicker and back.
     m->ActivateTool(33512);
-    ColorManager& colours = theColorManager();
-    colours.SetStrokeWidth(40);
+    CColorManager& colours = theColorManager;
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(40); return width; }(), true, false, false);
     EXPECT_TRUE(f.Run(u"Tool.IncreaseStrokeSize"));
-    EXPECT_EQ(colours.GetStrokeWidth(), 60);
+    EXPECT_EQ(colours.m_strokeLine.thickness, 60);
     EXPECT_TRUE(f.Run(u"Tool.DecreaseStrokeSize"));
-    EXPECT_EQ(colours.GetStrokeWidth(), 40);
-    colours.SetStrokeWidth(20);
+    EXPECT_EQ(colours.m_strokeLine.thickness, 40);
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
 
     bool enabled = false, checked = false;
     std::u16string text;

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/FrameSelection.h"

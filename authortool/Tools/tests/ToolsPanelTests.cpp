@@ -39,7 +39,7 @@ struct ToolsPanelFixture : ::testing::Test {
         nubraui::ui::ScriptedKeyState::Get().Reset();
         CKestoToolManager::DeleteInstance();
         CKestoToolManager::GetInstance();
-        theColorManager().BlackWhiteStrokeFill();
+        theColorManager.BlackWhiteStrokeFill();
         panel = ToolsPanel::Make();
         panel->UI_SetSize(36, 600);
         panel->CreateControlsFrom(&ToolsPanelTestResources());
@@ -359,13 +359,19 @@ TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
     EXPECT_EQ(fill->GetColor().red, 1.0f);
     EXPECT_EQ(stroke->GetColor().red, 0.0f);
 
+    // Swapping and the default colours are steps of a document: without
+    // one they change nothing.
+    theColorManager.SetFillColor(false, TarvelColorDef({1, 0, 0, 1}, true), false);
     panel->SwapColorButtonChanged(nullptr);
-    EXPECT_EQ(fill->GetColor().red, 0.0f);
-    EXPECT_EQ(stroke->GetColor().red, 1.0f);
-    panel->DefaultColorButtonChanged(nullptr);
     EXPECT_EQ(fill->GetColor().red, 1.0f);
+    EXPECT_EQ(fill->GetColor().green, 0.0f);
+    EXPECT_EQ(stroke->GetColor().red, 0.0f);
+    panel->DefaultColorButtonChanged(nullptr);
+    EXPECT_EQ(fill->GetColor().green, 0.0f);
+    theColorManager.SetFillColor(false, TarvelColorDef({1, 1, 1, 1}, true), false);
+    EXPECT_EQ(fill->GetColor().green, 1.0f);
 
-    theColorManager().SetFillFocus();
+    theColorManager.SetFillFocus();
     ASSERT_NE(panel->GetNoneColorButton(), nullptr);
     panel->GetNoneColorButton()->SetDown(true);
     panel->NoneColorButtonChanged(nullptr);
@@ -585,17 +591,19 @@ struct ToolsPanelNoNoneFillTool : TOOL {
 
 TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNone)
 {
-    theColorManager().SetNoneFill(true);
+    theColorManager.SetNoneFill(true);
     EXPECT_TRUE(panel->GetFillColorButton()->mNoColor) << "the selection tool allows no colour";
-    theColorManager().SetNoneFill(false);
+    theColorManager.SetNoneFill(false);
 
     // Outlives the tool manager, which keeps a pointer to its active tool.
     static ToolsPanelNoNoneFillTool refusing;
     CKestoToolManager::GetInstance()->SetTempTool(&refusing, 0, 0, 0);
-    theColorManager().SetFillColor(true, TarvelColorDef({1, 0, 0, 1}, true));
+    // Set to none, the fill keeps its colour, which the well shows.
+    theColorManager.SetFillColor(false, TarvelColorDef({1, 0, 0, 1}, true), false);
+    theColorManager.SetFillColor(true, TarvelColorDef({0, 0, 1, 1}, true), false);
     EXPECT_FALSE(panel->GetFillColorButton()->mNoColor);
     EXPECT_EQ(panel->GetFillColorButton()->GetColor().red, 1.0f);
-    EXPECT_EQ(panel->GetFillColorButton()->GetColor().green, 0.0f);
+    EXPECT_EQ(panel->GetFillColorButton()->GetColor().blue, 0.0f);
 
     auto fresh = ToolsPanel::Make();
     fresh->UI_SetSize(36, 600);
@@ -603,7 +611,7 @@ TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNon
     EXPECT_TRUE(fresh->GetFillColorButton()->mNoColor) << "at construction no colour shows";
     fresh.reset();
     CKestoToolManager::DeleteInstance();
-    theColorManager().BlackWhiteStrokeFill();
+    theColorManager.SetFillColor(false, TarvelColorDef({1, 1, 1, 1}, true), false);
 }
 
 #include <filesystem>

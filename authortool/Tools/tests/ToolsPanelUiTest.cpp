@@ -88,8 +88,12 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
             const QPoint at(static_cast<int>(root.x + f.x + f.width / 2), static_cast<int>(root.y + f.y + f.height / 2));
             return grab.pixelColor(at * grab.devicePixelRatio());
         };
-        EXPECT_LT(pixelAt(*panel->GetStrokeColorButton()).lightnessF(), 0.1) << "black stroke";
-        EXPECT_GT(pixelAt(*panel->GetFillColorButton()).lightnessF(), 0.9) << "white fill";
+        // A first start: the blue fill (0, 102, 204) and no stroke.
+        const QColor fillShown = pixelAt(*panel->GetFillColorButton());
+        EXPECT_EQ(fillShown.red(), 0) << "the first start's fill";
+        EXPECT_EQ(fillShown.green(), 102);
+        EXPECT_EQ(fillShown.blue(), 204);
+        EXPECT_TRUE(panel->GetStrokeColorButton()->mNoColor) << "a first start has no stroke";
         int buttons = 0;
         for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
             auto* button = dynamic_cast<kestoauth::ToolPictureButton*>(child.get());

@@ -6,7 +6,7 @@
 #include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SymbolDialogs.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
@@ -557,7 +557,7 @@ TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
 TEST_F(ArrowScript, StrokeKeysStopAtTheirLimitsAndCommandSpringsTheArrow)
 {
     GESTURE* arrow = CKestoToolManager::GetInstance()->Gesture();
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     struct Case {
         int16_t from;
         bool increase;
@@ -565,11 +565,11 @@ TEST_F(ArrowScript, StrokeKeysStopAtTheirLimitsAndCommandSpringsTheArrow)
     } cases[] = {{20, false, 20}, {25, false, 5}, {21, false, 1}, {4000, true, 4000}, {3990, true, 4000},
                  {20, true, 40}};
     for (const Case& c : cases) {
-        colours.SetStrokeWidth(c.from);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(c.from); return width; }(), true, false, false);
         c.increase ? arrow->IncreaseStrokeSize() : arrow->DecreaseStrokeSize();
-        EXPECT_EQ(colours.GetStrokeWidth(), c.to) << c.from;
+        EXPECT_EQ(colours.m_strokeLine.thickness, c.to) << c.from;
     }
-    colours.SetStrokeWidth(20);
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
     s.Run("tool rect");
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BrushStrokeGesture.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -87,10 +87,10 @@ class BrushToolScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-        colours.SetStrokeWidth(20);
+        CColorManager& colours = theColorManager;
+        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         tools->useObjectDrawingModel = false;
         brush = tools->Brush();
@@ -193,7 +193,7 @@ TEST_F(BrushToolScript, TheBucketClosesGapsFromLevelTwoWithAnUnstrokedPlugAsOneF
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(0, 20, 20), 0);
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(-4, 20, 20), 0);
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(1 << 30, 20, 20), 0x3fffffff);
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     struct Case {
         int gap;
         bool fills;
@@ -238,7 +238,7 @@ TEST_F(BrushToolScript, TheBucketClosesGapsFromLevelTwoWithAnUnstrokedPlugAsOneF
 TEST_F(BrushToolScript, ABucketDragUndoesToTheExactShapeAndACancelRemovesTheFill)
 {
     DrawRectangle();
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     const std::string before = s.Shapes();
     s.Run("tool bucket; down 50,25; move 60,30; move 70,30; move 80,40; up 80,40");
     EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushGreen);
@@ -274,7 +274,7 @@ TEST_F(BrushToolScript, TheInkBottleOutlinesAFillAndItsHolesOrRestylesTheSelecte
     SRECT changed;
     ShapeCalcUpdate(shape, &changed);
     ASSERT_EQ(BrushAreasOf(shape).size(), 1u) << s.Shapes();
-    theColorManager().SetStrokeWidth(60);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(60); return width; }(), true, false, false);
     s.Run("tool inkBottle");
     CKestoToolManager::GetInstance()->Pencil()->strokeStyle.style = SHAPE_LINE::lineDashed;
     s.Run("click 25,25");
@@ -487,9 +487,9 @@ TEST_F(BrushToolScript, PaintModesOnAStrokedFilledRectangle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+        theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
         DrawRectangle();
-        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+        theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
         const int strokedBefore = BrushEdgesOf(FrameShape()).stroked;
         brush->SetToolProperty(BRUSH::kPropPaintMode, c.modeIndex);
         s.Run("tool brush; down 50,10; move 50,30; move 50,55; up 50,70");
@@ -539,7 +539,7 @@ TEST_F(BrushToolScript, ObjectDrawingMakesOneObjectPerStrokeAndNoEmptyObject)
 TEST_F(BrushToolScript, PaintInsideFromOutsideTheShapesKeepsToTheEmptyOutside)
 {
     DrawRectangle();
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     brush->SetToolProperty(BRUSH::kPropPaintMode, 4);
     s.Run("tool brush; down 50,70; move 50,30; move 50,10; up 50,-10");
     EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushRed) << s.Shapes();
@@ -599,13 +599,13 @@ TEST_F(BrushToolScript, TheInkBottleRestylesTheClickedRunOrEverySelectedStroke)
     // A second rectangle apart from the first, its outline not touching.
     s.Run("tool rect; down 0,100; move 50,125; up 100,150");
     s.Doc()->FreeTransactions(0);
-    theColorManager().SetStrokeWidth(60);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(60); return width; }(), true, false, false);
     s.Run("tool inkBottle; click 50,0");
     EXPECT_EQ(BrushStrokeWidthsOf(FrameShape()), (std::vector<int>{20, 20, 20, 20, 60, 60, 60, 60}));
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{159});
     s.Doc()->Undo();
     // Both fills selected: a click on one restyles the strokes of both.
-    theColorManager().SetStrokeWidth(80);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(80); return width; }(), true, false, false);
     s.Run("tool arrow; dbl 50,25; dbl 50,125 shift");
     EXPECT_EQ(BrushStrokeWidthsOf(FrameShape()), std::vector<int>(8, 20));
     s.Run("tool inkBottle; click 50,25");
@@ -633,7 +633,7 @@ TEST_F(BrushToolScript, TheBucketOnASelectedAreaFillsEverySelectedAreaAndKeepsIt
     DrawRectangle();
     s.Run("tool rect; down 0,100; move 50,125; up 100,150");
     s.Doc()->FreeTransactions(0);
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     s.Run("tool arrow; click 50,25; click 50,125 shift");
     EXPECT_EQ(s.FillAt(SPOINT{1000, 2500}), kBrushRed);
     s.Run("tool bucket; click 50,25");
@@ -649,7 +649,7 @@ TEST_F(BrushToolScript, TheBucketOnASelectedAreaFillsEverySelectedAreaAndKeepsIt
 TEST_F(BrushToolScript, PaintSelectionKeepsToTheSelectedFill)
 {
     DrawRectangle();
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     s.Run("tool arrow; click 50,25");
     brush->SetToolProperty(BRUSH::kPropPaintMode, 3);
     EXPECT_FALSE(brush->AllowFillChangeOnSelection());
@@ -715,7 +715,7 @@ void BrushSetManagerFill(const SHAPE_FILL& fill)
     TarvelColorDef def(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true);
     def.SetShapeFill(fill);
     def.SetMatrix(fill.matrix);
-    theColorManager().SetFillColor(false, def);
+    theColorManager.SetFillColor(false, def, false);
 }
 
 // The fill of the area under a document point (twips) of a shape.

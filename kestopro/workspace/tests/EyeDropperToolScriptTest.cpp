@@ -9,7 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/EyeDropperTool.h"
 #include "DrawingTools/TextTool.h"
@@ -58,7 +58,7 @@ protected:
     {
         previous = nubraui::controls::SetScreenSampler(&screen);
         SetFill(0xFF123456u);
-        theColorManager().SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        theColorManager.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
         s.Run("snap off; tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
     }
     void TearDown() override
@@ -70,22 +70,22 @@ protected:
     {
         SRGB c;
         c.all = word;
-        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{c.rgb.red / 255.f,
+        theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{c.rgb.red / 255.f,
                                                                                           c.rgb.green / 255.f,
                                                                                           c.rgb.blue / 255.f, 1},
-                                                             true));
+                                                             true), false);
     }
     static CKestoToolManager* Tools() { return CKestoToolManager::GetInstance(); }
     static uint32_t FillWord()
     {
         TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
-        theColorManager().GetFillColor(def);
+        theColorManager.GetFillColor(&def);
         return EdColourWord(def);
     }
     static uint32_t StrokeWord()
     {
         TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
-        theColorManager().GetStrokeColor(def);
+        theColorManager.GetStrokeColor(&def);
         return EdColourWord(def);
     }
     // The rectangle's fill becomes `fill`.
@@ -142,7 +142,7 @@ TEST_F(EyeDropperScript, AStrokePickCarriesTheWholeLineStyle)
     }
     const SHAPE_LINE picked = shape->lines[0];
     s.Run("tool arrow; click 2000,1500tw; tool eyeDropper; click 2000,1000tw");
-    const SHAPE_LINE current = theColorManager().GetStrokeStyle();
+    const SHAPE_LINE current = theColorManager.m_strokeLine;
     EXPECT_EQ(current.thickness, 60);
     EXPECT_EQ(current.style, SHAPE_LINE::lineDashed);
     EXPECT_EQ(current.param1, 12);

@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/FillTransformTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
@@ -45,9 +45,9 @@ class FillTransformScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        CColorManager& colours = theColorManager;
+        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
         // At 200 % a device pixel is 10 twips.
         s.Run("zoom 200; snap off; tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
     }
@@ -325,7 +325,7 @@ TEST_F(FillTransformScript, ADoubleClickOnAGradientStrokesCentreFitsItToTheStrok
     s.Run("tool fillXform; click 2000,1000tw");
     ASSERT_EQ(s.View()->GetEditFillShape(), s.Frame());
     EXPECT_NE(s.View()->GetEditLineIndex(), 0);
-    EXPECT_TRUE(theColorManager().TargetIsStroke());
+    EXPECT_TRUE(theColorManager.TargetIsStroke());
     s.View()->UpdateHandles();
     const SPOINT centre = BoxPoint(8);
     const size_t steps = Steps();
@@ -370,7 +370,7 @@ TEST_F(FillTransformScript, ChosenWithAGradientSelectedTheToolEditsIt)
     EXPECT_EQ(s.View()->GetEditFillShape(), s.Frame());
     EXPECT_EQ(s.View()->GetMode(), 3);
     EXPECT_EQ(Edited().style, SHAPE_FILL::fillRadialGradient);
-    EXPECT_TRUE(theColorManager().TargetIsFill());
+    EXPECT_TRUE(theColorManager.TargetIsFill());
     // Nothing with a gradient selected: nothing is edited and nothing stays
     // selected.
     s.Run("tool arrow; click 6000,5000tw; tool fillXform");
@@ -474,7 +474,7 @@ TEST_F(FillTransformScript, ADoubleClickOnTheCentreFitsTheFillToTheShapeAgain)
         s.Doc()->FreeTransactions(0);
     }
     // The edited fill became the current fill; the bitmap goes with the test.
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
 }
 
 } // namespace

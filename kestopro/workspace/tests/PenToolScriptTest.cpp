@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
@@ -62,10 +62,10 @@ class PenScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-        colours.SetStrokeWidth(20);
+        CColorManager& colours = theColorManager;
+        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
         tools = CKestoToolManager::GetInstance();
         tools->useObjectDrawingModel = false;
         pen = tools->Pen();
@@ -354,15 +354,15 @@ TEST_F(PenScript, TheStrokeSizeKeysStepByAPixelWithinBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        theColorManager().SetStrokeWidth(c.width);
+        theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(c.width); return width; }(), true, false, false);
         if (c.increase)
             pen->IncreaseStrokeSize();
         else
             pen->DecreaseStrokeSize();
-        EXPECT_EQ(theColorManager().GetStrokeWidth(), c.expected);
+        EXPECT_EQ(theColorManager.m_strokeLine.thickness, c.expected);
         EXPECT_EQ(pen->strokeStyle.thickness, c.expected);
     }
-    theColorManager().SetStrokeWidth(20);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
 }
 
 TEST_F(PenScript, InObjectDrawingModeTheFirstSegmentPutsOneDrawingObjectOnStage)

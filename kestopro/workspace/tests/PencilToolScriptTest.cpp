@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
@@ -83,9 +83,9 @@ class PencilScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-        colours.SetStrokeWidth(20);
+        CColorManager& colours = theColorManager;
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
         tools = CKestoToolManager::GetInstance();
         tools->useObjectDrawingModel = false;
         pencil = tools->Pencil();
@@ -269,7 +269,7 @@ TEST_F(PencilScript, ShiftKeepsTheStrokeOnTheDirectionItStartedIn)
 // every mode: all its edges share one gradient line style, centred on it.
 TEST_F(PencilScript, AGradientStrokeIsFittedToTheWholeStrokeInEveryMode)
 {
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     TarvelColorDef gradient(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true);
     SHAPE_FILL ramp = *gradient.GetShapeFill();
     ramp.style = SHAPE_FILL::fillLinearGradient;
@@ -278,7 +278,7 @@ TEST_F(PencilScript, AGradientStrokeIsFittedToTheWholeStrokeInEveryMode)
     ramp.colorArray[1].all = 0xff0000ffu;
     ramp.posArray[1] = 255;
     gradient.SetShapeFill(ramp);
-    colours.SetStrokeColor(false, gradient);
+    colours.SetStrokeColor(false, gradient, false);
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         ToolScriptStage stage;
@@ -304,7 +304,7 @@ TEST_F(PencilScript, AGradientStrokeIsFittedToTheWholeStrokeInEveryMode)
         EXPECT_NEAR(line.fill.matrix.ty, 0, 40);
         EXPECT_EQ(stage.UndoTypes(), std::vector<int>{156}) << stage.History();
     }
-    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
 }
 
 } // namespace

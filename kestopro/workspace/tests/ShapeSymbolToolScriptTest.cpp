@@ -12,7 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
@@ -96,9 +96,9 @@ class ShapeSymbolScript : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        CColorManager& colours = theColorManager;
+        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         tools->useObjectDrawingModel = false;
         brush = tools->Brush();
@@ -143,7 +143,7 @@ protected:
     static uint32_t FillWord()
     {
         TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
-        theColorManager().GetFillColor(def);
+        theColorManager.GetFillColor(&def);
         return def.GetRGB().all;
     }
 
@@ -283,13 +283,15 @@ TEST_F(ShapeSymbolScript, ThePaintCommandsOfTheSelectionChangeTheWholeDrawing)
     // The selection's paint is read from the artwork: its fill and stroke
     // and their colours, not its widths.
     SHAPE_FILL read{};
-    EXPECT_TRUE(theColorManager().GetSelectedFill(s.View(), &read));
+    EXPECT_TRUE(theColorManager.GetSelectedFill(s.View(), read));
     EXPECT_EQ(read.color.all, kSymRed);
     CColorDef stroke;
-    EXPECT_TRUE(theColorManager().GetSelectedStrokeColor(s.View(), &stroke));
+    EXPECT_TRUE(theColorManager.GetSelectedStrokeColor(s.View(), stroke));
     EXPECT_EQ(stroke.GetShapeFill()->color.all, 0xff000000u);
     int16_t thickness = 0;
-    EXPECT_FALSE(theColorManager().GetSelectedStrokeThickness(s.View(), &thickness, nullptr));
+    bool sameThickness = true;
+    // The thickness is that of the first stroke found, the drawing's.
+    EXPECT_TRUE(theColorManager.GetSelectedStrokeThickness(s.View(), thickness, sameThickness));
     s.View()->ApplyNewFillColor(SymSolid(kSymBlue), false);
     EXPECT_EQ(ArtColour(), kSymBlue);
     SHAPE_LINE wide;

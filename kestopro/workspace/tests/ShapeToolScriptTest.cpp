@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
@@ -78,10 +78,10 @@ class ShapeToolScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColorManager& colours = theColorManager();
-        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-        colours.SetStrokeWidth(20);
+        CColorManager& colours = theColorManager;
+        colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
         pencil = CKestoToolManager::GetInstance()->Pencil();
         pencil->plainSettings = PENCIL::ShapeToolSettings{};
         pencil->primitiveSettings = PENCIL::ShapeToolSettings{};
@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         CKestoToolManager::GetInstance()->useObjectDrawingModel = false;
-        theColorManager().SetStrokeWidth(20);
+        theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
     }
     SHAPE* FrameShape() { return &s.Frame()->shape; }
     std::vector<ShapeToolEdge> FrameEdges() { return ShapeToolEdgesOf(FrameShape()); }
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(ShapeToolScript, TheToolsDrawWithTheColourManagersStrokeRecord)
 {
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     SHAPE_LINE dashed;
     InitLine(&dashed);
     dashed.style = SHAPE_LINE::lineDashed;
@@ -192,7 +192,7 @@ TEST_F(ShapeToolScript, ShiftSquaresAltCentresAndTheStrokeFitsTheRectangle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theColorManager().SetStrokeWidth(c.stroke);
+        theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(c.stroke); return width; }(), true, false, false);
         s.Run(std::string("tool rect; ") + c.script);
         const std::vector<ShapeToolEdge> edges = FrameEdges();
         const SRECT b = ShapeToolBounds(edges);
@@ -356,24 +356,24 @@ TEST_F(ShapeToolScript, CursorsFollowTheModeAndStrokeKeysStopAtTheirLimits)
     s.Run("tool rect; down 0,0; move 50,25");
     EXPECT_EQ(s.Cursor(), ShapeToolDragGesture::kCursorPrecise);
     s.Run("up 50,25");
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     struct KeyCase {
         int16_t from;
         bool increase;
         int16_t to;
     } keys[] = {{20, false, 20}, {25, false, 5}, {20, true, 40}, {3990, true, 4000}};
     for (const KeyCase& k : keys) {
-        colours.SetStrokeWidth(k.from);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(k.from); return width; }(), true, false, false);
         k.increase ? pencil->IncreaseStrokeSize() : pencil->DecreaseStrokeSize();
-        EXPECT_EQ(colours.GetStrokeWidth(), k.to) << k.from;
+        EXPECT_EQ(colours.m_strokeLine.thickness, k.to) << k.from;
     }
 }
 
 TEST_F(ShapeToolScript, TheToolFollowsColourChangesAndKeepsASpecialFill)
 {
     s.Run("tool rect");
-    ColorManager& colours = theColorManager();
-    colours.SetStrokeWidth(60);
+    CColorManager& colours = theColorManager;
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(60); return width; }(), true, false, false);
     colours.SetNoneFill(true);
     EXPECT_EQ(pencil->strokeStyle.thickness, 60);
     EXPECT_TRUE(pencil->fillIsNone);
@@ -419,9 +419,9 @@ TarvelColorDef ShapeToolGradient(uint8_t kind)
 
 TEST_F(ShapeToolScript, AGradientFillAndStrokeAreFittedToTheDrawnShape)
 {
-    ColorManager& colours = theColorManager();
-    colours.SetFillColor(false, ShapeToolGradient(SHAPE_FILL::fillLinearGradient));
-    colours.SetStrokeColor(false, ShapeToolGradient(SHAPE_FILL::fillRadialGradient));
+    CColorManager& colours = theColorManager;
+    colours.SetFillColor(false, ShapeToolGradient(SHAPE_FILL::fillLinearGradient), false);
+    colours.SetStrokeColor(false, ShapeToolGradient(SHAPE_FILL::fillRadialGradient), false);
     struct Case {
         const char* tool;
         MATRIX fill;     // over (0, 0)-(2000, 1000)
@@ -458,14 +458,14 @@ TEST_F(ShapeToolScript, AGradientFillAndStrokeAreFittedToTheDrawnShape)
         s.Doc()->Undo();
         s.Doc()->FreeTransactions(0);
     }
-    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
 }
 
 TEST_F(ShapeToolScript, StrokeSettingsReachTheToolAndKeepItsColour)
 {
     s.Run("tool rect");
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     colours.SetNoneStroke(true);
     pencil->SetColor(SRGB{{0x40, 0x30, 0x20, 0xff}}, 0);
     SHAPE_LINE dashed;
@@ -509,7 +509,7 @@ TEST_F(ShapeToolScript, StrokeSettingsReachTheToolAndKeepItsColour)
 TEST_F(ShapeToolScript, StrokeSettingsOfTheColourManagerReachTheSelectedStrokes)
 {
     s.Run("tool rect; down 0,0; move 50,25; up 100,50");
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     auto strokes = [&] {
         std::set<std::tuple<int, int, int>> out;   // width, kind, cap
         QTREE_ITER iter;
@@ -522,7 +522,7 @@ TEST_F(ShapeToolScript, StrokeSettingsOfTheColourManagerReachTheSelectedStrokes)
         return out;
     };
     using Set = std::set<std::tuple<int, int, int>>;
-    SHAPE_LINE given = colours.GetStrokeStyle();
+    SHAPE_LINE given = colours.m_strokeLine;
     given.thickness = 100;
     // Nothing selected: nothing changes.
     colours.SetStrokeWidth(given, 0, true, false);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BezierPointDrags.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/ObjectTransform.h"
@@ -692,8 +692,8 @@ namespace {
 // widens the gradient in one fill transform step.
 TEST_F(SubselectScript, APressOnAFillHandleOffTheCurvesTransformsTheFill)
 {
-    ColorManager& colours = theColorManager();
-    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    CColorManager& colours = theColorManager;
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
     s.Run("tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
     SHAPE* shape = Shape();
     SHAPE_FILL gradient{};

@@ -28,7 +28,7 @@
 
 #include "SketchView/SymbolDialogs.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/panel/LibraryItemTree.h"
@@ -57,16 +57,16 @@ class ToolColoursBack {
 public:
     ToolColoursBack()
     {
-        m_fillNone = theColorManager().GetFillColor(m_fill);
-        m_strokeNone = theColorManager().GetStrokeColor(m_stroke);
-        m_width = theColorManager().GetStrokeWidth();
+        m_fillNone = theColorManager.GetFillColor(&m_fill);
+        m_strokeNone = theColorManager.GetStrokeColor(&m_stroke);
+        m_width = theColorManager.m_strokeLine.thickness;
     }
     ~ToolColoursBack()
     {
-        ColorManager& colours = theColorManager();
+        CColorManager& colours = theColorManager;
         colours.SetFillColor(m_fillNone, m_fill, true);
         colours.SetStrokeColor(m_strokeNone, m_stroke, true);
-        colours.SetStrokeWidth(m_width);
+        colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(m_width); return width; }(), true, false, false);
     }
     ToolColoursBack(const ToolColoursBack&) = delete;
     ToolColoursBack& operator=(const ToolColoursBack&) = delete;
@@ -93,6 +93,9 @@ public:
         options.newDocumentDialog = false;
         window = std::make_unique<kestopro::ApplicationWindow>(app, front, options);
         app.Initialize();
+        // A first start draws without a stroke; the cases draw with the
+        // black stroke of one pixel the start-up keeps.
+        theColorManager.SetNoneStroke(false);
         window->Open();
         Window()->resize(1600, 1000);
         Window()->show();

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Stage/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -366,7 +366,7 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
 
     // The Color Picker's OK gives its colour to the fill.
     // (The dialog is driven as a script, off screen.)
-    theColorManager().SetFillFocus();
+    theColorManager.SetFillFocus();
     auto* presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
         dialog.RequestDefault();
@@ -375,7 +375,7 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     nubraui::controls::UI_Dialog::SetPresenter(presenter);
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
-    EXPECT_FALSE(theColorManager().GetFillColor(fill));
+    EXPECT_FALSE(theColorManager.GetFillColor(&fill));
     EXPECT_EQ(fill.GetShapeFill()->color.all & 0xFFFFFFu, 0xFF0000u) << std::hex << fill.GetShapeFill()->color.all;
 }
 

@@ -291,6 +291,8 @@ TEST(LiveStageViewWindow, AGroupEnteredShowsItsShapesWholeAndUndimmed)
 
     const int box[4] = {230, 220, 330, 280};
     const SPOINT boxCentre = Twips((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    // The rectangles drawn here are white inside.
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 1, 1, 1}, true), false);
     h.Draw(Qt::Key_R, Twips(box[0], box[1]), Twips(box[2], box[3]));
     ASSERT_EQ(h.UndoText().toStdString(), "Undo Rectangle");
 

@@ -32,7 +32,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicVeldsparText.h"
@@ -443,7 +443,7 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
     EXPECT_EQ(snap.bestPoint.y, top);
 
     // The paint bucket with a blue fill: one step, which Undo takes back.
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 1, 1}, true), false);
     h.Key(Qt::Key_K);
     h.ClickStage(middle);
     EXPECT_EQ(ArtworkColourAt(drawing, SPOINT{1000, 500}), kBlue);
@@ -458,13 +458,13 @@ void AShapeSymbolShowsItsArtworkTakesTheBucketAndComesBack(bool onStage)
 
     // The eyedropper on the drawing takes its fill colour as the current
     // one and stays the tool; the drawing is not changed.
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true), false);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->DoSetTool(tools->EyeDropper());
     const QString beforePick = h.UndoText();
     h.ClickStage(middle);
     TarvelColorDef picked(nubraui::drawbot::ColorRGBA{1, 1, 1, 1}, true);
-    EXPECT_FALSE(theColorManager().GetFillColor(picked)) << "a colour, not none";
+    EXPECT_FALSE(theColorManager.GetFillColor(&picked)) << "a colour, not none";
     const nubraui::drawbot::ColorRGBA rgba = picked.ToColorRGBA();
     EXPECT_NEAR(rgba.red, 0.0, 0.01);
     EXPECT_NEAR(rgba.green, 0.0, 0.01);

@@ -23,7 +23,7 @@
 #include "ColorManagement/TarvelColorDef.h"
 #include "Stage/UI_Ruler.h"
 #include "nubraui/ui/Theme.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -201,15 +201,15 @@ TEST(StageWindow, ANewTextTakesTheTextColourNotTheFill)
     CSketchView* view = h.NewDrawing();
     ASSERT_TRUE(view);
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
-    theColorManager().GetFillColor(fill);
-    ASSERT_EQ(fill.GetRGB().all, 0xFFFFFFFFu) << "the first fill is white";
+    theColorManager.GetFillColor(&fill);
+    ASSERT_EQ(fill.GetRGB().all, 0xFF0066CCu) << "the first start's fill";
     const struct {
         const char* what;
         bool pickRed;
         uint32_t colour;
         SPOINT at;
     } cases[] = {
-        {"the fill left white", false, 0xFF000000u, SPOINT{4000, 1800}},
+        {"the fill left as it starts", false, 0xFF000000u, SPOINT{4000, 1800}},
         {"red picked with the tool on", true, 0xFFFF0000u, SPOINT{4000, 4000}},
     };
     for (const auto& c : cases) {
@@ -217,7 +217,7 @@ TEST(StageWindow, ANewTextTakesTheTextColourNotTheFill)
         h.ClickStage(SPOINT{200, 200});
         h.Key(Qt::Key_T);
         if (c.pickRed)
-            theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+            theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
         h.ClickStage(c.at);
         h.Type("HHHH");
         h.Key(Qt::Key_Escape);
@@ -254,7 +254,7 @@ TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
     h.ClickStage(SPOINT{200, 200});
     h.Key(Qt::Key_R);
     h.DragStage(SPOINT{1000, 1000}, SPOINT{3000, 3000});
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
     h.Key(Qt::Key_T);
     h.ClickStage(SPOINT{4000, 1800});
     h.Type("HHHH");
@@ -397,7 +397,7 @@ TEST(StageWindow, AClickOnALargeGlyphSelectsItsTextAndOneInItsHoleDoesNot)
     AppWindowHarness h("kesto_shell_window_tests");
     CSketchView* view = h.NewDrawing();
     ASSERT_TRUE(view);
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
     TypeText(h, SPOINT{5000, 3000}, "o");
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
     ASSERT_TRUE(h.Choose({"Text", "Size", "72"}));
@@ -840,7 +840,7 @@ TEST(StageWindow, ASecondStartDrawsTypedTextAndItsPropertiesFollowItsTools)
         AppWindowHarness h("kesto_shell_window_tests");
         CSketchView* view = h.NewDrawing();
         ASSERT_TRUE(view);
-        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
         TypeText(h, SPOINT{4000, 1800}, "HHHH");
         h.ClickStage(SPOINT{200, 200});
         CPicFrame* key = view->ActiveLayer()->FindFrame(0);

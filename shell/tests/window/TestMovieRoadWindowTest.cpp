@@ -18,7 +18,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Stage/ViewCommandHandler.h"
@@ -83,7 +83,7 @@ kestopro::BaseDocument* NewTracingDrawing(AppWindowHarness& h, const nubraui::dr
     CSketchView* view = h.NewDrawing();
     if (!view)
         return nullptr;
-    theColorManager().SetFillColor(false, TarvelColorDef(fill, true), true);
+    theColorManager.SetFillColor(false, TarvelColorDef(fill, true), true);
     h.Draw(Qt::Key_R, SPOINT{2000, 1500}, SPOINT{9000, 6500});
     view->ActiveLayer()->FindFrame(0)->Actions().SetActionText(CString(u"trace(\"" + line + u"\");"));
     return h.app.GetActiveDocument();

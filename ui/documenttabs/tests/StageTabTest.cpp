@@ -60,7 +60,7 @@
 #include "TestMovie/TestMovieRun.h"
 #include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "SketchView/SymbolDialogs.h"
@@ -1536,10 +1536,10 @@ TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIs
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    ColorManager& colours = theColorManager();
-    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-    colours.SetStrokeWidth(20);
+    CColorManager& colours = theColorManager;
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33325);   // the Tools panel's rectangle button
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
@@ -1685,9 +1685,9 @@ TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    ColorManager& colours = theColorManager();
-    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    CColorManager& colours = theColorManager;
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
     kestoprocore::KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle width", 100);
     kestoprocore::KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle center", 1);
     tarvel::dialogs::InstallPresetShapeDialogs();
@@ -1909,7 +1909,7 @@ TEST_F(StageTabTest, TheBrushPaintsABandAndAPenAtLowPressureSweepsANarrowerOne)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33503);   // the Tools panel's brush button ("Tool.Brush")
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Brush()));
@@ -1982,8 +1982,8 @@ TEST_F(StageTabTest, ThePencilStraightensAWobblyDragAndTheArrowBowsAnEdge)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    theColorManager().SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-    theColorManager().SetStrokeWidth(40);
+    theColorManager.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(40); return width; }(), true, false, false);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33512);   // the Tools panel's pencil button
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
@@ -2056,8 +2056,8 @@ TEST_F(StageTabTest, ThePencilStraightensAWobblyDragAndTheArrowBowsAnEdge)
     Settle();
     const QImage undone = Grab(panel, "reshape_undone");
     EXPECT_EQ(undone.pixel(above), 0xFFFFFFFFu);
-    theColorManager().SetStrokeWidth(20);
-    theColorManager().BlackWhiteStrokeFill();
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
+    theColorManager.BlackWhiteStrokeFill();
 }
 
 TEST_F(StageTabTest, TheZoomToolDoublesTheRectangleAroundAClick)
@@ -2193,7 +2193,7 @@ TEST_F(StageTabTest, TheBucketPoursThePickedBlueAndFitsAGradientAcrossTheRectang
     fill.colorArray[1].all = 0xFFFFFFFFu;
     fill.posArray[1] = 255;
     gradient.SetShapeFill(fill);
-    theColorManager().SetFillColor(false, gradient);
+    theColorManager.SetFillColor(false, gradient, false);
     tools->Brush()->lockFill = false;   // the eyedropper locked it
     bucketClick((r[0] + r[2]) * 10, midY);
     image = Grab(panel, "bucket_gradient");
@@ -2202,7 +2202,7 @@ TEST_F(StageTabTest, TheBucketPoursThePickedBlueAndFitsAGradientAcrossTheRectang
     const QRgb right = image.pixel(Device(view, r[2] * 20 - width / 10, midY));
     EXPECT_LT(qGray(left), 70) << std::hex << left;
     EXPECT_GT(qGray(right), 185) << std::hex << right;
-    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    theColorManager.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
 }
 
 // Typing on the stage in the real window: the text tool's click makes a
@@ -2619,10 +2619,10 @@ TEST_F(StageTabTest, ThePenDrawsATriangleWhoseCurvesAreSaved)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    ColorManager& colours = theColorManager();
-    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
-    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
-    colours.SetStrokeWidth(20);
+    CColorManager& colours = theColorManager;
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true), false);
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true), false);
+    colours.SetStrokeWidth([&] { SHAPE_LINE width = colours.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
     // The tool commands as the shell attaches them.
     struct PenToolCommands {
         kestopro::App* app;

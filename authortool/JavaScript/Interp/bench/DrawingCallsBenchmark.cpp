@@ -10,7 +10,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "History/EditType.h"
@@ -54,7 +54,7 @@ struct Fixture {
         JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
         JSInterp::CreateInstance();
         ObjectStoreClassInit();
-        theColorManager().BlackWhiteStrokeFill();
+        theColorManager.BlackWhiteStrokeFill();
         drawingModel = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Object Drawing Model", 0);
         kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Object Drawing Model", 1);
         JSUtility::SetViewSources({[this] { return &view; }, [this](CSketchDoc*) -> CSketchView* { return &view; }});
@@ -152,12 +152,12 @@ BENCHMARK(BM_DrawAndMoveFromScript)->Arg(1000)->Arg(10000)->Complexity()->Unit(b
 struct Paint {
     Paint()
     {
-        ColorManager& colours = theColorManager();
+        CColorManager& colours = theColorManager;
         TarvelColorDef strokeColour(nubraui::drawbot::ColorRGBA{}, true);
         TarvelColorDef fillColour(nubraui::drawbot::ColorRGBA{}, true);
-        noStroke = colours.GetStrokeColor(strokeColour);
-        noFill = colours.GetFillColor(fillColour);
-        stroke = colours.GetStrokeStyle();
+        noStroke = colours.GetStrokeColor(&strokeColour);
+        noFill = colours.GetFillColor(&fillColour);
+        stroke = colours.m_strokeLine;
         fill = *fillColour.GetShapeFill();
         fill.matrix = fillColour.GetMatrix();
     }

@@ -13,7 +13,7 @@
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolSettings.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Utility/JSUtilities.h"

@@ -16,7 +16,7 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
@@ -438,7 +438,7 @@ TEST_F(DocumentFileTest, MetadataMobileSettingsPlayerVersionAndThemes)
         u"<theme><c><hexColor>FF0000</hexColor></c><hexColor></hexColor><hexColor>00ff80</hexColor></theme>");
     // What shows the swatches hears of each set added, and only of those.
     struct Heard : orrin::messaging::Listener<const ColorListChangedMessage&> {
-        Heard() { theColorManager().GetColorListBroadcaster().AddListener(*this); }
+        Heard() { theColorManager.m_colorListChangedBroadcaster.AddListener(*this); }
         void ListenToMessage(const ColorListChangedMessage& m) override { gradients.push_back(m.gradientList); }
         std::vector<bool> gradients;
     } heard;

@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSInterp.h"
@@ -38,7 +38,7 @@ protected:
     {
         HostTest::SetUp();
         ObjectStoreClassInit();
-        ColorManager& colours = theColorManager();
+        CColorManager& colours = theColorManager;
         colours.BlackWhiteStrokeFill();
         colours.SetStrokeStyle(ColorManagerLine(), false, true);
         NewDocument();
@@ -50,7 +50,7 @@ protected:
     {
         JSUtility::SetViewSources({});
         DropDocument();
-        theColorManager().BlackWhiteStrokeFill();
+        theColorManager.BlackWhiteStrokeFill();
         HostTest::TearDown();
     }
     static SHAPE_LINE ColorManagerLine()
@@ -265,40 +265,40 @@ TEST_F(DrawingTest, StrokeAndFillOfTheSelection)
     NewDocument();
     Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); document.selectAll();");
     doc->FreeTransactions(0);
-    ColorManager& colours = theColorManager();
+    CColorManager& colours = theColorManager;
     SHAPE_FILL fill{};
     SHAPE_LINE line{};
     EXPECT_EQ(Try(u"document.setFillColor('#FF0000')"), CString(u"undefined"));
-    ASSERT_TRUE(colours.GetSelectedFill(&view, &fill));
+    ASSERT_TRUE(colours.GetSelectedFill(&view, fill));
     EXPECT_EQ(fill.color.all, 0xFFFF0000u);
     EXPECT_EQ(NewestStep(), 170);
     // Null and the no-colour word both take the fill away.
     EXPECT_EQ(Try(u"document.setFillColor(null)"), CString(u"undefined"));
-    EXPECT_FALSE(colours.GetSelectedFill(&view, &fill));
+    EXPECT_FALSE(colours.GetSelectedFill(&view, fill));
     Run(u"document.setFillColor('#00FF00');");
     EXPECT_EQ(Try(u"document.setFillColor('#01010100')"), CString(u"undefined"));
-    EXPECT_FALSE(colours.GetSelectedFill(&view, &fill));
+    EXPECT_FALSE(colours.GetSelectedFill(&view, fill));
     // Style names keep their case; cap, join and scale names do not.
     EXPECT_EQ(Try(u"document.setStrokeStyle('Dashed')"), CString(u"undefined"));
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(line.style, SHAPE_LINE::lineSolid);
     Run(u"document.setStrokeStyle('dashed');");
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(line.style, SHAPE_LINE::lineDashed);
     EXPECT_EQ(line.param1, 120);
     EXPECT_EQ(Try(u"document.setStrokeCapType('ROUND'); document.setStrokeCapType('square')"), CString(u"undefined"));
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(line.capType, 2);
     EXPECT_EQ(Try(u"document.setStrokeJoinType('BEVEL'); document.setStrokeScaleType('Vertical');"
                   u" document.setStrokeMiterLimit(3.5); document.setStrokePixelHint(true)"),
               CString(u"undefined"));
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(line.joinType, 2);
     EXPECT_EQ(line.scaleType, 2);
     EXPECT_EQ(line.miterLimit & SHAPE_LINE::miterLimitMask, 0x380);
     EXPECT_EQ(line.strokeHinting, 1);
     EXPECT_EQ(Try(u"document.setStroke('#0000FF', 3, 'dotted')"), CString(u"undefined"));
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(line.style, SHAPE_LINE::lineDotted);
     EXPECT_EQ(line.thickness, 60);
     EXPECT_EQ(line.fill.color.all, 0xFF0000FFu);
@@ -332,10 +332,10 @@ TEST_F(DrawingTest, StrokeAndFillOfTheSelection)
     // A null stroke colour takes the strokes away too.
     NewDocument();
     Run(u"document.addNewRectangle({left:0,top:0,right:100,bottom:50}, 0); document.selectAll();");
-    ASSERT_TRUE(colours.GetSelectedStroke(&view, &line));
+    ASSERT_TRUE(colours.GetSelectedStroke(&view, line));
     EXPECT_EQ(Try(u"document.setStrokeColor(null)"), CString(u"undefined"));
-    EXPECT_FALSE(colours.GetSelectedStroke(&view, &line));
-    EXPECT_TRUE(colours.GetSelectedFill(&view, &fill));
+    EXPECT_FALSE(colours.GetSelectedStroke(&view, line));
+    EXPECT_TRUE(colours.GetSelectedFill(&view, fill));
 }
 
 TEST_F(DrawingTest, TheToolsStrokeAndFill)
@@ -344,7 +344,7 @@ TEST_F(DrawingTest, TheToolsStrokeAndFill)
     EXPECT_EQ(Try(u"document.setCustomStroke({style:'dashed', thickness:2, color:'#FF0000', breakAtCorners:false,"
                   u" dash1:5, dash2:4, strokeHinting:false, miterLimit:3})"),
               CString(u"undefined"));
-    const SHAPE_LINE line = theColorManager().GetStrokeStyle();
+    const SHAPE_LINE line = theColorManager.m_strokeLine;
     EXPECT_EQ(line.style, SHAPE_LINE::lineDashed);
     EXPECT_EQ(line.param2, 80);
     EXPECT_EQ(line.thickness, 40);

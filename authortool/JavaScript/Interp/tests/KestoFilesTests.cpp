@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "ColorManagement/TarvelColorDef.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
 #include "JavaScript/Interp/tests/KestoScriptCases.h"
@@ -328,9 +328,9 @@ TEST_F(KestoFilesTest, ThemeColoursFontsAndTheActiveColour)
     nubraui::ui::InstallThemeColor(29, {0, 0, 0, 1}, {0, 0, 0, 1});
     nubraui::ui::InstallThemeColor(30, {1, 1, 1, 1}, {1, 1, 1, 1});
     TarvelColorDef fill{ColorRGBA{}, true}, stroke{ColorRGBA{}, true};
-    const bool fillWasNone = theColorManager().GetFillColor(fill);
-    const bool strokeWasNone = theColorManager().GetStrokeColor(stroke);
-    theColorManager().SetStrokeFocus();
+    const bool fillWasNone = theColorManager.GetFillColor(&fill);
+    const bool strokeWasNone = theColorManager.GetStrokeColor(&stroke);
+    theColorManager.SetStrokeFocus();
     ExpectCases({
         {u"var p = ks.getThemeColorParameters(); [p.length, p[0], p[10], p[30], p[38]].join()",
          u"39,themeAppBackgroundColor,themeEnableShading,themeControlFillNormal,themeFontSizeSmall"},
@@ -346,10 +346,10 @@ TEST_F(KestoFilesTest, ThemeColoursFontsAndTheActiveColour)
         {u"ks.setActiveColor('red'); '[' + ks.strokeColor + ']'", u"[]"},
     });
     TarvelColorDef fillNow{ColorRGBA{}, true};
-    EXPECT_EQ(theColorManager().GetFillColor(fillNow), fillWasNone);
-    theColorManager().SetFillFocus();
-    theColorManager().SetFillColor(fillWasNone, fill);
-    theColorManager().SetStrokeColor(strokeWasNone, stroke);
+    EXPECT_EQ(theColorManager.GetFillColor(&fillNow), fillWasNone);
+    theColorManager.SetFillFocus();
+    theColorManager.SetFillColor(fillWasNone, fill, false);
+    theColorManager.SetStrokeColor(strokeWasNone, stroke, false);
     nubraui::ui::InstallThemeColor(277, was277, was277);
     nubraui::ui::InstallThemeColor(29, was29, was29);
     nubraui::ui::InstallThemeColor(30, was30, was30);

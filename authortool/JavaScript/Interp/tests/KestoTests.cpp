@@ -7,7 +7,7 @@
 
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "AppFramework/SketchDoc.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "History/Undo.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjKesto.h"
@@ -31,8 +31,8 @@ protected:
         ObjectStoreClassInit();
         // The application's colours go back as they were after each test:
         // later tests draw with them.
-        fillWasNone = theColorManager().GetFillColor(fill);
-        strokeWasNone = theColorManager().GetStrokeColor(stroke);
+        fillWasNone = theColorManager.GetFillColor(&fill);
+        strokeWasNone = theColorManager.GetStrokeColor(&stroke);
         std::unique_ptr<ksadocmodel::DeferCloseFactory> factory = std::make_unique<JSDeferCloseFactory>();
         ksadocmodel::SetDeferCloseFactory(factory);
         JSDeferClose::Actions actions;
@@ -76,8 +76,8 @@ protected:
     }
     void TearDown() override
     {
-        theColorManager().SetFillColor(fillWasNone, fill);
-        theColorManager().SetStrokeColor(strokeWasNone, stroke);
+        theColorManager.SetFillColor(fillWasNone, fill, false);
+        theColorManager.SetStrokeColor(strokeWasNone, stroke, false);
         JSObjKesto::SetAppServices({});
         JSDeferClose::SetActions({});
         std::unique_ptr<ksadocmodel::DeferCloseFactory> none;

@@ -14,7 +14,7 @@
 #include "Cursor/KsCursor.h"
 #include "SketchView/PersistentDisplay.h"
 #include "AppFramework/SketchDocHistory.h"
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/PluginTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -370,7 +370,7 @@ TEST_F(ScriptToolTest, PathsPointsAndMath)
 TEST_F(ScriptToolTest, MakeShapeAddsOneStepAndNarrowsTheStrokeOfAClosedPath)
 {
     auto tool = MakeTool("");
-    theColorManager().SetStrokeWidth(100);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(100); return width; }(), true, false, false);
     Eval(*tool, u"var p = ks.drawingLayer.newPath(); p.addPoint(0, 0); p.addPoint(10, 0); p.addPoint(5, 2); p.close();");
     CPicShape* frame = dynamic_cast<CPicShape*>(view.DestParent(false, false));
     ASSERT_TRUE(frame);
@@ -388,7 +388,7 @@ TEST_F(ScriptToolTest, MakeShapeAddsOneStepAndNarrowsTheStrokeOfAClosedPath)
     // A 200 by 40 twip triangle: its 100-twip stroke is drawn 40 wide.
     ASSERT_GE(frame->shape.nLines, 1);
     EXPECT_EQ(frame->shape.lines[frame->shape.nLines - 1].thickness, 40);
-    theColorManager().SetStrokeWidth(20);
+    theColorManager.SetStrokeWidth([&] { SHAPE_LINE width = theColorManager.m_strokeLine; width.thickness = static_cast<int16_t>(20); return width; }(), true, false, false);
 }
 
 TEST_F(ScriptToolTest, MakeShapeInObjectDrawingModeAddsOneSelectedDrawingObject)

@@ -70,8 +70,8 @@ ToolsPanel::ToolsPanel(pellowhost::ITabType type, std::u16string name) : PellowP
     orrin::messaging::Listener<const ActiveToolChangedMessage&>::ListenTo(manager->GetActiveToolBroadcaster());
     orrin::messaging::Listener<const ToolsReloadedMessage&>::ListenTo(manager->GetReloadBroadcaster());
     orrin::messaging::Listener<const ToolPropertyChangedMessage&>::ListenTo(manager->GetPropertyBroadcaster());
-    orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
-    orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager().GetStrokeBroadcaster());
+    orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager.m_fillChangedBroadcaster);
+    orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager.m_strokeColorChangedBroadcaster);
     if (tarvel::SelectionManager* selection = tarvel::SelectionManager::GetInstance())
         orrin::messaging::Listener<const tarvel::SelectionOrFocusChangedMessage&>::ListenTo(
             selection->GetSelectionOrFocusBroadcaster());
@@ -537,7 +537,7 @@ void ToolsPanel::ShowFill(bool askTool)
     if (!m_fillColorButton)
         return;
     TarvelColorDef colour({1, 1, 1, 1}, true);
-    bool none = theColorManager().GetFillColor(colour);
+    bool none = theColorManager.GetFillColor(&colour);
     if (askTool && none)
         if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool())
             if (!tool->IsNoneValidFillColor())
@@ -554,7 +554,7 @@ void ToolsPanel::ShowStroke(bool askTool)
     if (!m_strokeColorButton)
         return;
     TarvelColorDef colour({0, 0, 0, 1}, true);
-    bool none = theColorManager().GetStrokeColor(colour);
+    bool none = theColorManager.GetStrokeColor(&colour);
     if (askTool && none)
         if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool())
             if (!tool->IsNoneValidStrokeColor())
@@ -570,53 +570,53 @@ void ToolsPanel::StrokeColorChanged(nubraui::controls::UI_ControlChangedMessage*
 {
     if (!m_strokeColorButton)
         return;
-    theColorManager().SetStrokeColor(m_strokeColorButton->mNoneSelected, m_strokeColorButton->GetColorDef(), false);
-    theColorManager().SetStrokeFocus();
+    theColorManager.SetStrokeColor(m_strokeColorButton->mNoneSelected, m_strokeColorButton->GetColorDef(), false);
+    theColorManager.SetStrokeFocus();
 }
 
 void ToolsPanel::FillColorChanged(nubraui::controls::UI_ControlChangedMessage*)
 {
     if (!m_fillColorButton)
         return;
-    theColorManager().SetFillColor(m_fillColorButton->mNoneSelected, m_fillColorButton->GetColorDef(), false);
-    theColorManager().SetFillFocus();
+    theColorManager.SetFillColor(m_fillColorButton->mNoneSelected, m_fillColorButton->GetColorDef(), false);
+    theColorManager.SetFillFocus();
 }
 
 void ToolsPanel::LiveStrokeColorControlChanged()
 {
     if (!m_strokeColorButton)
         return;
-    theColorManager().SetLiveColorChange(true);
+    theColorManager.m_liveColorChange = (true);
     StrokeColorChanged(nullptr);
-    theColorManager().SetLiveColorChange(false);
+    theColorManager.m_liveColorChange = (false);
 }
 
 void ToolsPanel::LiveFillColorControlChanged()
 {
     if (!m_fillColorButton)
         return;
-    theColorManager().SetLiveColorChange(true);
+    theColorManager.m_liveColorChange = (true);
     FillColorChanged(nullptr);
-    theColorManager().SetLiveColorChange(false);
+    theColorManager.m_liveColorChange = (false);
 }
 
 void ToolsPanel::NoneColorButtonChanged(nubraui::controls::UI_ControlChangedMessage*)
 {
     const bool down = m_noneColorButton && m_noneColorButton->IsDown();
-    if (theColorManager().TargetIsFill())
-        theColorManager().SetNoneFill(down);
-    else if (theColorManager().TargetIsStroke())
-        theColorManager().SetNoneStroke(down);
+    if (theColorManager.TargetIsFill())
+        theColorManager.SetNoneFill(down);
+    else if (theColorManager.TargetIsStroke())
+        theColorManager.SetNoneStroke(down);
 }
 
 void ToolsPanel::DefaultColorButtonChanged(nubraui::controls::UI_ControlChangedMessage*)
 {
-    theColorManager().BlackWhiteStrokeFill();
+    theColorManager.BlackWhiteStrokeFill();
 }
 
 void ToolsPanel::SwapColorButtonChanged(nubraui::controls::UI_ControlChangedMessage*)
 {
-    theColorManager().SwapStrokeAndFill();
+    theColorManager.SwapStrokeAndFill();
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ColorManagement/standin/ColorManager.h"
+#include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "Tools/src/panel/ToolButtons.h"

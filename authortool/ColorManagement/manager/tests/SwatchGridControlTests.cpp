@@ -1,0 +1,181 @@
+// The swatch grid: its cell size from the view width, the cells of the
+// active document's lists, a panel-mode click beside the swatches that
+// adds the current colour, a modifier click that deletes one (never the
+// last), and deletions that reach into colour sets.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocSwatches.h"
+#include "SketchView/tests/SketchViewFixture.h"
+#include "ColorManagement/ColorList.h"
+#include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchGridControl.h"
+#include "ColorManagement/manager/SwatchProvider.h"
+#include "DrawingTools/Tool.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+struct GridScene {
+    stagetest::StageDocument d;
+    sketchviewtest::TestSketchView view;
+    SwatchGridControl grid;
+    GridScene()
+    {
+        view.SetPage(&d.scene);
+        SetActiveSketchView(&view);
+        CSketchDocSwatches& swatches = SwatchesOf(d.doc);
+        delete swatches.GetColorList();
+        swatches.SetColorList(new CColorList);
+        delete swatches.GetSpecialFillList();
+        swatches.SetSpecialFillList(new CColorList);
+    }
+    ~GridScene()
+    {
+        SetActiveSketchView(nullptr);
+        nubraui::ui::ScriptedKeyState::Get().Reset();
+    }
+    CColorList& Solid() { return *SwatchesOf(d.doc).GetColorList(); }
+    void Add(uint32_t value)
+    {
+        SRGB c;
+        c.all = value;
+        Solid().AddColor(c, CHSL{});
+    }
+};
+
+} // namespace
+
+TEST(SwatchGrid, TheCellSizeFollowsTheViewWidth)
+{
+    struct Case {
+        int width, cell;
+    } const cases[] = {{300, 14}, {461, 21}, {462, 11}, {692, 16}, {693, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto owned = std::make_shared<SwatchGridControl>();
+        SwatchGridControl& grid = *owned;
+        grid.SetFrame({0, 0, static_cast<float>(c.width), 200});
+        ASSERT_EQ(grid.GetViewWidth(), c.width);
+        grid.RecalSwatchSize();
+        EXPECT_EQ(grid.GetCellRect(1).width, 0) << "no cells yet";
+        grid.AddItem(&grid);
+        EXPECT_EQ(grid.GetCellRect(1).width, c.cell);
+        EXPECT_EQ(grid.GetCellRect(1).height, c.cell);
+    }
+}
+
+TEST(SwatchGrid, APanelClickBesideTheSwatchesAddsTheCurrentColour)
+{
+    GridScene s;
+    s.Add(0xFF112233);
+    s.Add(0xFF445566);
+    s.grid.m_panelMode = true;
+    s.grid.PopulateSwatches();
+    ASSERT_EQ(s.grid.GetNumItems(), 2);
+    theColorManager.SetFillFocus();
+    theColorManager.SetFillColor(false, [] {
+        CColorDef def;
+        SRGB c;
+        c.all = 0xFF778899;
+        def.SetRGB(c);
+        return def;
+    }(), true);
+    s.grid.OnLButtonDown(0, nubraui::controls::PointF{400, 400});
+    ASSERT_EQ(s.grid.GetNumItems(), 3);
+    EXPECT_EQ(static_cast<CColorDef*>(s.grid.GetCellData(3))->GetRGB().all, 0xFF778899u);
+
+    // Outside panel mode the click only moves the active swatch.
+    s.grid.m_panelMode = false;
+    s.grid.OnLButtonDown(2, nubraui::controls::PointF{});
+    EXPECT_EQ(s.grid.GetActiveSwatch(), 2);
+    CColorDef fill;
+    theColorManager.GetFillColor(&fill);
+    EXPECT_EQ(fill.GetRGB().all, 0xFF445566u) << "the cell's colour goes to the focus";
+    s.grid.OnLButtonDown(0, nubraui::controls::PointF{400, 400});
+    EXPECT_EQ(s.grid.GetNumItems(), 3);
+    theColorManager.SetFillColor(false, [] {
+        CColorDef def;
+        SRGB c;
+        c.all = 0xFFFFFFFF;
+        def.SetRGB(c);
+        return def;
+    }(), true);
+}
+
+TEST(SwatchGrid, AModifierClickDeletesAndNeverTheLastSwatch)
+{
+    GridScene s;
+    s.Add(0xFF010101);
+    s.grid.m_panelMode = true;
+    s.grid.PopulateSwatches();
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(SwatchGridControl::kDeleteModifier);
+    s.grid.OnLButtonDown(1, nubraui::controls::PointF{});
+    EXPECT_EQ(s.Solid().GetCount(), 1) << "the only swatch stays";
+    CColorDef fill;
+    theColorManager.GetFillColor(&fill);
+    EXPECT_EQ(fill.GetRGB().all, 0xFF010101u) << "and gives its colour";
+
+    s.Add(0xFF020202);
+    CColorList set;
+    SRGB c;
+    c.all = 0xFF030303;
+    set.AddColor(c, CHSL{});
+    s.Solid().AddColorList(&set);
+    s.grid.PopulateSwatches();
+    ASSERT_EQ(s.grid.GetNumItems(), 3);
+    s.grid.OnLButtonDown(3, nubraui::controls::PointF{});
+    EXPECT_EQ(s.Solid().GetCount(), 2) << "the colour set's entry went";
+    EXPECT_EQ(s.grid.GetNumItems(), 2);
+    EXPECT_EQ(s.grid.GetActiveSwatch(), 2);
+    int none = 5;
+    s.grid.DeleteSwatches(&none);
+    EXPECT_EQ(s.Solid().GetCount(), 2) << "a cell past every list deletes nothing";
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(0);
+    theColorManager.SetFillColor(false, [] {
+        CColorDef def;
+        SRGB white;
+        white.all = 0xFFFFFFFF;
+        def.SetRGB(white);
+        return def;
+    }(), true);
+}
+
+TEST(SwatchProvider, TheDocumentsOwnSolidColoursAndNoGradientPastTheLast)
+{
+    GridScene s;
+    s.Add(0xFF336699);
+    SHAPE_FILL ramp{};
+    ramp.style = SHAPE_FILL::fillLinearGradient;
+    ramp.gradCount = 2;
+    ramp.posArray[1] = 255;
+    CColorDef* gradient = new CColorDef(ramp);
+    s.Solid().AddColor(gradient);
+    CColorList set;
+    SRGB c;
+    c.all = 0xFF000001;
+    set.AddColor(c, CHSL{});
+    s.Solid().AddColorList(&set);
+    std::vector<nubraui::drawbot::ColorRGBA> swatches{{9, 9, 9, 9}};
+    KestoColorSwatchProvider::Instance().GetCurrentDocSwatchList(swatches);
+    ASSERT_EQ(swatches.size(), 2u) << "the vector is not cleared; the gradient and the set's entry are left out";
+    EXPECT_FLOAT_EQ(swatches[1].green, 0x66 / 255.0f);
+    EXPECT_EQ(KestoColorSwatchProvider::Instance().GetGradientCount(), 0);
+    struct Counting : nubraui::drawbot::Drawbot {
+        int drawn = 0;
+        void DrawPixels(const uint8_t*, int32_t, int32_t, int32_t, const nubraui::drawbot::PixelRect&, int32_t,
+                        int32_t) override
+        {
+            ++drawn;
+        }
+        void DrawImage(const nubraui::drawbot::BufferImage&, int32_t, int32_t) override { ++drawn; }
+        void FillRect(const nubraui::drawbot::RectT<float>&, const nubraui::drawbot::ColorRGBA&) override { ++drawn; }
+    } drawbot;
+    KestoColorSwatchProvider::Instance().DrawGradientList(&drawbot, 0, {0, 0, 10, 10});
+    EXPECT_EQ(drawbot.drawn, 0) << "an index equal to the count draws nothing";
+    SwatchesOf(s.d.doc).GetSpecialFillList()->AddColor(&ramp);
+    KestoColorSwatchProvider::Instance().DrawGradientList(&drawbot, 0, {0, 0, 10, 10});
+    EXPECT_GT(drawbot.drawn, 0);
+}
