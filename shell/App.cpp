@@ -42,6 +42,7 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/standin/Harrowby.h"
 #include "revozodod/UTF.h"
+#include "services/importersdk/modules/ModuleSupport.h"
 #include "xmlToUI/RuntimeDialog.h"
 
 #include <algorithm>
@@ -191,6 +192,8 @@ void App::RegisterOwnHooks()
         FontaroFontManager::SetActiveDocumentSource([this]() -> CDocumentModel* { return GetActiveSketchDoc(); });
     });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
+    // The modules importer plug-ins acquire.
+    m_initAppHooks.Register("ImporterModules", [] { importersdk::InstallModules(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
