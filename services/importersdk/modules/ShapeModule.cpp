@@ -24,6 +24,28 @@ namespace {
 using LineStyle = ZNXShapeModule::ZNXLineStyle;
 using FillStyle = ZNXShapeModule::ZNXFillStyle;
 
+// Shapes hold twips shifted left by 8 bits in 32-bit numbers: coordinates
+// beyond coordHuge twips cannot be held.
+bool InShapeRange(const ZNXPoint& p)
+{
+    const int32_t x = Low32(p.x);
+    const int32_t y = Low32(p.y);
+    return x >= -coordHuge && x <= coordHuge && y >= -coordHuge && y <= coordHuge;
+}
+
+int32_t Clamped(long value)
+{
+    const int32_t v = Low32(value);
+    return v < -coordHuge ? -coordHuge : (v > coordHuge ? coordHuge : v);
+}
+
+// A path point: the low 32 bits, kept within what a shape can hold.
+void ShapePoint(SPOINT& out, const ZNXPoint& in)
+{
+    out.x = Clamped(in.x);
+    out.y = Clamped(in.y);
+}
+
 // Gradients from a rectangle: the gradient square mapped onto it, a linear
 // one turned by `angle` about its centre.
 void GradientFromRect(SHAPE_FILL& fill, uint8_t kind, const ZNXGradientColorRamp15& ramp, const ZNXRect& rect,
@@ -217,7 +239,10 @@ public:
     static constexpr int kKind = kDescriptionRecord;
     void SetRectangle() override { kind = 0; }
     void SetOval() override { kind = 1; }
-    void SetBounds(const ZNXRect& rect) override { CopyRect(bounds, rect); }
+    void SetBounds(const ZNXRect& rect) override
+    {
+        bounds = SRECT{Clamped(rect.left), Clamped(rect.right), Clamped(rect.top), Clamped(rect.bottom)};
+    }
 
     SRECT bounds{0, 0, 0, 0};
     int32_t kind = 0;
@@ -238,7 +263,7 @@ int CubicCurves(const ZNXPoint* points, CURVE* curves)
 {
     SPOINT pts[4];
     for (int i = 0; i < 4; ++i)
-        CopyPoint(pts[i], points[i]);
+        ShapePoint(pts[i], points[i]);
     const int count = BCubicToQuadratic(pts, curves, 16);
     return count < 0 ? 0 : (count > 16 ? 16 : count);
 }
@@ -253,7 +278,7 @@ public:
         if (path.nPoints > 0 || !cubics.empty())
             Clear();
         SPOINT pt;
-        CopyPoint(pt, p);
+        ShapePoint(pt, p);
         PathAddPoint(&path, &pt, 0, 0, 0);
     }
     void LineTo(const ZNXPoint& p) override
@@ -261,7 +286,7 @@ public:
         const unsigned long count = GetNumberOfPoints();
         if (count == 0) {
             SPOINT pt;
-            CopyPoint(pt, p);
+            ShapePoint(pt, p);
             PathAddPoint(&path, &pt, 0, 0, 0);
             return;
         }
@@ -274,9 +299,9 @@ public:
     void AddCurve(const ZNXPoint& anchor1, const ZNXPoint& anchor2, const ZNXPoint& control, bool) override
     {
         SPOINT a, b, c;
-        CopyPoint(a, anchor1);
-        CopyPoint(b, anchor2);
-        CopyPoint(c, control);
+        ShapePoint(a, anchor1);
+        ShapePoint(b, anchor2);
+        ShapePoint(c, control);
         CURVE curve;
         CurveSet(&a, &c, &b, &curve);
         PathAddCurve(&path, &curve, 0);
@@ -351,6 +376,8 @@ public:
         int status = kZNXOk;
         if (!Styles(line, fill0, fill1, status))
             return status;
+        if (!InShapeRange(anchor1) || !InShapeRange(anchor2) || (!isLine && !InShapeRange(control)))
+            return int{kZNXNotCreated};
         return Guarded([&] {
             SPOINT a, b, c;
             CopyPoint(a, anchor1);
@@ -373,6 +400,9 @@ public:
             return kZNXNullArgument;
         if (!Styles(line, fill0, fill1, status))
             return status;
+        for (int i = 0; i < 4; ++i)
+            if (!InShapeRange(points[i]))
+                return int{kZNXNotCreated};
         return Guarded([&] {
             CURVE curves[16];
             const int count = CubicCurves(points, curves);
@@ -612,9 +642,14 @@ public:
             return kZNXWrongKind;
         if (!shapePath->cubics.empty()) {
             ZNXShapeEdgePath* edges = InitShapeEdgePath();
+            // A cubic whose edges were not made fails the shape rather
+            // than leaving it with a piece missing.
+            int status = kZNXOk;
             for (const ZNXCubic& cubic : shapePath->cubics)
-                edges->AddCubic(cubic.points, line, fill, fill);
-            const int status = CreateShape(out, parentHandle, position, edges);
+                if (status == kZNXOk)
+                    status = edges->AddCubic(cubic.points, line, fill, fill);
+            if (status == kZNXOk)
+                status = CreateShape(out, parentHandle, position, edges);
             DestroyShapeEdgePath(edges);
             return status;
         }

@@ -317,7 +317,31 @@ TEST(ShapeModule, PathsAndEdgePathsMakeShapes)
     EXPECT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, edges), 9)
         << "the shape went to the document";
     EXPECT_EQ(edges->AddCubic(cubic, styles.line, styles.fill, styles.fill), 0) << "a new shape begins";
+    // Coordinates no shape can hold make no edge, and a path with such a
+    // segment no shape.
+    const ZNXPoint far[4] = {{0, 0}, {1, 1}, {2, 2}, {0x7FFFFFFF, 0}};
+    EXPECT_EQ(edges->AddCubic(far, styles.line, styles.fill, styles.fill), 6);
+    EXPECT_EQ(edges->AddCurve(ZNXPoint{0, 0}, ZNXPoint{-0x40000000L, 0}, ZNXPoint{}, true, styles.line, styles.fill,
+                              styles.fill),
+              6);
     doc.shapes->DestroyShapeEdgePath(edges);
+    ZNXShapeModule::ZNXShapePath* farPath = doc.shapes->InitShapePath();
+    farPath->MoveTo(ZNXPoint{0, 0});
+    farPath->LineTo(ZNXPoint{100, 0});
+    farPath->LineTo(ZNXPoint{0x7FFFFFFF, 0});
+    const CPicObj* last = doc.frame->GetLastChild();
+    EXPECT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, farPath, styles.line,
+                                      styles.fill),
+              6);
+    EXPECT_EQ(doc.frame->GetLastChild(), last) << "nothing added";
+    doc.shapes->DestroyShapePath(farPath);
+    ZNXShapeModule::ZNXShapePath* back = doc.shapes->InitShapePath();
+    back->MoveTo(ZNXPoint{0, 0});
+    back->LineTo(ZNXPoint{100, 0});
+    back->LineTo(ZNXPoint{-1, 0});
+    EXPECT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, back, styles.line, styles.fill),
+              0);
+    doc.shapes->DestroyShapePath(back);
 }
 
 } // namespace
