@@ -128,9 +128,10 @@ public:
         line.miterLimit = 0x300;
     }
     void SetSolid() override { line.style = 0; }
-    void SetPattern(unsigned short pattern, unsigned short* params) override
+    // The model's stroke record keeps the six parameters of its kind and no
+    // pattern word of its own.
+    void SetPattern(unsigned short, unsigned short* params) override
     {
-        line.highlight = pattern;
         if (!params)
             return;
         int16_t* fields[] = {&line.param1, &line.param2, &line.param3, &line.param4, &line.param5, &line.param6};
