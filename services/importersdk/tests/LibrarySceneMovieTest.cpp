@@ -7,7 +7,12 @@
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "AppFramework/MediaDocument.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicShape.h"
 #include "services/importersdk/tests/SdkFixture.h"
 
 namespace {
@@ -96,6 +101,46 @@ TEST(LibraryModule, RemovingTheLastItemTakesItsEmptyFoldersAway)
     ASSERT_EQ(lib->RemoveItem(item), 0);
     EXPECT_EQ(FolderNames(doc.s.d.doc), std::vector<std::string>{"Keep"});
     EXPECT_EQ(lib->RemoveItem(item), 5) << "its record stands for nothing now";
+}
+
+// A bitmap item at the top of the library.
+CMediaBits* AddBitmapItem(CSketchDoc& doc, const char16_t* name)
+{
+    auto* item = new CMediaBits;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    doc.GetLibraryController()->Add(item);
+    return item;
+}
+
+TEST(LibraryModule, BitmapItemsAreNoSymbolsAndTheirRecordsStandForNothingToMove)
+{
+    SdkDocument doc;
+    CMediaBits* photo = AddBitmapItem(doc.s.d.doc, u"Photo");
+    void* item = Stranger();
+    EXPECT_EQ(doc.library->SelectItem(item, "Photo"), 8);
+    ASSERT_EQ(doc.library->SelectItemInFolder(item, nullptr, "photo"), 0);
+    EXPECT_EQ(Record(item)->page, nullptr);
+    EXPECT_EQ(Record(item)->folder, nullptr);
+    EXPECT_EQ(doc.library->MoveItemToFolder(item, nullptr), 5);
+    EXPECT_EQ(doc.library->RemoveItem(item), 5);
+    // The item itself fills shapes; without smoothing it is a bitmap fill
+    // of the kind that draws without it.
+    ZNXShapeModule::ZNXFillStyle* fill = doc.shapes->InitFillStyle();
+    photo->allowSmoothing = false;
+    EXPECT_EQ(fill->SetBitmapFill(photo, ZNXRect{0, 0, 100, 100}, true), 0);
+    ZNXShapeModule::ZNXShapeDescription* d = doc.shapes->InitShapeDescription();
+    ZNXShapeModule::ZNXLineStyle* line = doc.shapes->InitLineStyle();
+    d->SetBounds(ZNXRect{0, 0, 100, 100});
+    void* shape = nullptr;
+    ASSERT_EQ(doc.shapes->CreateShape(shape, doc.frame, ZNXShapeModule::kZNXAfterLast, d, line, fill), 0);
+    ASSERT_EQ(static_cast<CPicShape*>(shape)->shape.nFills, 1);
+    EXPECT_EQ(static_cast<CPicShape*>(shape)->shape.fills[0].style, 0x42);
+    EXPECT_EQ(static_cast<CPicShape*>(shape)->shape.fills[0].media, photo);
+    doc.shapes->DestroyShapeDescription(d);
+    doc.shapes->DestroyLineStyle(line);
+    doc.shapes->DestroyFillStyle(fill);
 }
 
 TEST(LibraryModule, NineSliceScalingTakesSymbolsOnly)
