@@ -88,6 +88,10 @@ void DeleteParentIfEmpty(TLibraryItemID folderId)
         if (!folder || holdsSomething(folderId))
             return;
         folderId = folder->GetParentID();
+        CObArray& ids = ZNXLibraryIDs();
+        for (int i = 0; i < ids.GetSize(); ++i)
+            if (auto* record = static_cast<ZNXLibraryItemId*>(ids[i]); record->folder == folder)
+                record->folder = nullptr;
         folder->Delete();
     }
 }

@@ -99,16 +99,17 @@ CObject* Resolve(const void* handle)
             return const_cast<CObject*>(record);
     ZNXKestoApplication* context = ZNXKestoApplication::GetInstance();
     CSketchView* view = context->GetView();
+    // The import's own page first (most handles are of it), then the pages
+    // it reaches that may stand in no page list, then the documents.
+    for (CDocumentPage* page : {context->GetDocPage(), context->GetFinalDocPage(), view ? view->GetPage() : nullptr})
+        if (CObject* found = FindInPage(page, handle))
+            return found;
     CSketchDoc* viewDoc = ViewDocument();
     CSketchDoc* pageDoc = PageDocument();
     if (CObject* found = FindInDocument(viewDoc, handle))
         return found;
     if (pageDoc != viewDoc)
         if (CObject* found = FindInDocument(pageDoc, handle))
-            return found;
-    // Pages the import reaches that no page list holds.
-    for (CDocumentPage* page : {context->GetDocPage(), context->GetFinalDocPage(), view ? view->GetPage() : nullptr})
-        if (CObject* found = FindInPage(page, handle))
             return found;
     return nullptr;
 }

@@ -101,6 +101,7 @@ TEST(LibraryModule, RemovingTheLastItemTakesItsEmptyFoldersAway)
     ASSERT_EQ(lib->RemoveItem(item), 0);
     EXPECT_EQ(FolderNames(doc.s.d.doc), std::vector<std::string>{"Keep"});
     EXPECT_EQ(lib->RemoveItem(item), 5) << "its record stands for nothing now";
+    EXPECT_EQ(lib->CreateFolder(folder, "C", b), 5) << "nor do the records of the folders that went";
 }
 
 // A bitmap item at the top of the library.
