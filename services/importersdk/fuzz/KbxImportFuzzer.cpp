@@ -5,9 +5,32 @@
 
 #include "AppFramework/tests/SceneDocument.h"
 #include "BoxReader.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "services/importersdk/modules/Modules.h"
+
+namespace {
+
+// What the import added to the library, which the test document does not
+// free itself.
+void FreeLibrary(CSketchDoc& doc)
+{
+    std::vector<CDocumentPage*> symbols;
+    for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage())
+        symbols.push_back(page);
+    for (CDocumentPage* page : symbols) {
+        if (CLibraryController* library = doc.GetLibraryController())
+            library->Remove(page);
+        page->Orphan();
+        delete page;
+    }
+    if (CLibraryController* library = doc.GetLibraryController())
+        library->DeleteAllFolders();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_bImporting = false;
     }
     ZNXCleanupLibraryIDs();
+    s.d.doc.FreeTransactions(0);
+    FreeLibrary(s.d.doc);
     context->SetView(nullptr);
     context->SetDocPage(nullptr);
     context->SetLayer(nullptr);

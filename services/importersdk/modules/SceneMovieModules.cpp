@@ -137,8 +137,12 @@ public:
         CSketchDoc* doc = nullptr;
         if (const int status = MovieDocument(doc))
             return status;
+        // Only the stage sizes Document Settings offers, 1 to 8192 pixels.
+        constexpr unsigned long kLeast = 20, kMost = 8192 * 20;
+        if (width < kLeast || width > kMost || height < kLeast || height > kMost)
+            return kZNXNullArgument;
         return Guarded([&] {
-            const SRECT bounds{0, Low32(static_cast<long>(width)), 0, Low32(static_cast<long>(height))};
+            const SRECT bounds{0, static_cast<int32_t>(width), 0, static_cast<int32_t>(height)};
             doc->SetPaperBounds(bounds);
             return int{kZNXOk};
         });
@@ -167,8 +171,11 @@ public:
         CSketchDoc* doc = nullptr;
         if (const int status = MovieDocument(doc))
             return status;
+        // Only the whole rates Document Settings offers, up to 120 a second.
+        if (rate < 1 || rate > 120)
+            return kZNXNullArgument;
         return Guarded([&] {
-            doc->SetFrameRate(static_cast<int32_t>(static_cast<uint32_t>(rate) << 16));
+            doc->SetFrameRate(static_cast<int32_t>(rate << 16));
             return int{kZNXOk};
         });
     }

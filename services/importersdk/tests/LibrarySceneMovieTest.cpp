@@ -210,6 +210,12 @@ TEST(MovieModule, StageSettingsAndTheTarget)
     }
     ASSERT_EQ(doc.movie->SetFrameRate(24), 0);
     EXPECT_EQ(doc.s.d.doc.GetFrameRate(), 0x180000);
+    for (unsigned long bad : {0ul, 19ul, 163841ul, 0x100000014ul})
+        EXPECT_EQ(doc.movie->SetMovieSize(bad, 8000), 9) << bad;
+    EXPECT_EQ(doc.movie->SetMovieSize(11000, 0), 9);
+    for (unsigned long bad : {0ul, 121ul, 0x10018ul})
+        EXPECT_EQ(doc.movie->SetFrameRate(bad), 9) << bad;
+    EXPECT_EQ(doc.s.d.doc.GetFrameRate(), 0x180000) << "unchanged";
     ASSERT_EQ(doc.movie->SetMovieSize(11000, 8000), 0);
     unsigned long width = 0, height = 0;
     ASSERT_EQ(doc.movie->GetMovieSize(width, height), 0);
