@@ -10,8 +10,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "services/importersdk/modules/Modules.h"
+#include "testing/FuzzTarget.h"
 
-namespace {
+namespace kbxfuzz {
 
 // What the import added to the library, which the test document does not
 // free itself.
@@ -30,9 +31,9 @@ void FreeLibrary(CSketchDoc& doc)
         library->DeleteAllFolders();
 }
 
-} // namespace
+} // namespace kbxfuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ImporterSDK_kbx_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ZNXCleanupLibraryIDs();
     s.d.doc.FreeTransactions(0);
-    FreeLibrary(s.d.doc);
+    kbxfuzz::FreeLibrary(s.d.doc);
     context->SetView(nullptr);
     context->SetDocPage(nullptr);
     context->SetLayer(nullptr);

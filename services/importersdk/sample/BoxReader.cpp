@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+namespace boxreader {
 namespace {
 
 constexpr long kMostPixels = 1000000;
@@ -164,9 +165,11 @@ private:
 };
 
 } // namespace
+} // namespace boxreader
 
 bool AcquireBoxModules(ZNXMAC* access, BoxModules& modules)
 {
+    using boxreader::Acquire;
     return access && Acquire(access, "ZNXShapeModule", modules.shape) &&
            Acquire(access, "ZNXLibraryModule", modules.library) && Acquire(access, "ZNXMovieModule", modules.movie) &&
            Acquire(access, "ZNXLayerModule", modules.layer) && Acquire(access, "ZNXFrameModule", modules.frame);
@@ -174,7 +177,7 @@ bool AcquireBoxModules(ZNXMAC* access, BoxModules& modules)
 
 int ImportBoxText(const BoxModules& modules, const char* text, unsigned long length)
 {
-    Reader reader(modules);
+    boxreader::Reader reader(modules);
     if (!reader.Start())
         return 1;
     std::string all(text ? text : "", text ? length : 0);
