@@ -7,6 +7,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
+#include "Geometry/PathFit.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
@@ -360,7 +361,26 @@ public:
         PathBounds(&path, &bounds);
         CopyRect(out, bounds);
     }
-    int MakeSmooth() override { return 0; }
+    // A path of at least 8 points, none of them on a curve, becomes the
+    // model's smoothed stroke through them; the cubics stay as they are.
+    int MakeSmooth() override
+    {
+        if (path.nPoints < 8)
+            return 0;
+        for (int32_t i = 0; i < path.nPoints; ++i)
+            if (path.points[i].isControl != 0 || path.points[i].joinPoint != 0)
+                return 0;
+        POLYGON polygon;
+        PolyInit(&polygon);
+        if (PathToPolygon(&path, &polygon) == 0) {
+            PolyShift(&polygon, 8);
+            const PATH_SMOOTH_INFO smoothing{0x0010FF00, 0x0040FF00, 0x0010FF00, 0x001E0000, 0xAA00FF00, 0x0000A000};
+            PathSmooth(&path, &smoothing, 320, 320, &polygon);
+            PathShift(&path, -8);
+        }
+        PolyFree(&polygon);
+        return 0;
+    }
 
     PATH path;
     std::vector<ZNXCubic> cubics;

@@ -114,6 +114,32 @@ TEST(ShapeModule, PathsHoldOneFigureWithStraightSegmentsAsCubics)
     doc.shapes->DestroyShapePath(path);
 }
 
+// The paths a plug-in can make hold curve points as soon as they hold more
+// than their first point, and smoothing leaves such paths as they are.
+TEST(ShapeModule, APathWithCurvePointsIsNotSmoothed)
+{
+    SdkDocument doc;
+    ZNXShapeModule::ZNXShapePath* path = doc.shapes->InitShapePath();
+    path->MoveTo(ZNXPoint{0, 0});
+    for (long i = 1; i <= 12; ++i) {
+        const ZNXPoint from{(i - 1) * 400, (i - 1) % 2 * 400};
+        const ZNXPoint to{i * 400, i % 2 * 400};
+        path->AddCurve(from, to, ZNXPoint{(from.x + to.x) / 2, (from.y + to.y) / 2}, false);
+    }
+    auto points = [&] {
+        std::vector<long> all;
+        ZNXPoint p{};
+        for (unsigned long i = 0; path->GetPointAt(i, p); ++i)
+            all.insert(all.end(), {p.x, p.y});
+        return all;
+    };
+    const std::vector<long> before = points();
+    ASSERT_GE(before.size(), 16u);
+    EXPECT_EQ(path->MakeSmooth(), 0);
+    EXPECT_EQ(points(), before);
+    doc.shapes->DestroyShapePath(path);
+}
+
 TEST(ShapeModule, BitmapFillsRefuseWhatIsNoBitmapWithoutUsingIt)
 {
     SdkDocument doc;
