@@ -11,7 +11,6 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "playerengine/Raster.h"
 
 namespace importersdk {
 
@@ -194,15 +193,6 @@ void CopyColor(SRGB& out, const ZNXColor& in)
     out.rgb.green = in.green;
     out.rgb.blue = in.blue;
     out.rgb.alpha = in.alpha;
-}
-
-void CopyGradientRamp15(GradColorRamp& out, const ZNXGradientColorRamp15& in)
-{
-    out.count = in.count;
-    for (int i = 0; i < 15; ++i) {
-        out.ratio[i] = in.ratios[i];
-        CopyColor(out.color[i], in.colors[i]);
-    }
 }
 
 CString TextOf(const char16_t* text)

@@ -20,7 +20,6 @@ class CSketchDoc;
 class CSketchView;
 class CPicObj;
 class TransactionBlock;
-struct GradColorRamp;
 union SRGB;
 
 namespace importersdk {
@@ -81,7 +80,6 @@ void CopyRect(SRECT& out, const ZNXRect& in);
 void CopyRect(ZNXRect& out, const SRECT& in);
 void CopyPoint(SPOINT& out, const ZNXPoint& in);
 void CopyColor(SRGB& out, const ZNXColor& in);
-void CopyGradientRamp15(GradColorRamp& out, const ZNXGradientColorRamp15& in);
 inline int32_t Low32(long value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));

@@ -47,17 +47,24 @@ void ShapePoint(SPOINT& out, const ZNXPoint& in)
     out.y = Clamped(in.y);
 }
 
+// The ramp's count, fifteen ratios and fifteen colours into the fill's
+// gradient (the model's fill record holds them itself).
+void CopyRamp(SHAPE_FILL& fill, const ZNXGradientColorRamp15& ramp)
+{
+    fill.gradCount = ramp.count > 15 ? 15 : ramp.count;
+    for (int i = 0; i < 15; ++i) {
+        fill.posArray[i] = ramp.ratios[i];
+        CopyColor(fill.colorArray[i], ramp.colors[i]);
+    }
+}
+
 // Gradients from a rectangle: the gradient square mapped onto it, a linear
 // one turned by `angle` about its centre.
 void GradientFromRect(SHAPE_FILL& fill, uint8_t kind, const ZNXGradientColorRamp15& ramp, const ZNXRect& rect,
                       long angle)
 {
     fill.style = kind;
-    fill.gradCount = ramp.count > 15 ? 15 : ramp.count;
-    for (int i = 0; i < 15; ++i) {
-        fill.posArray[i] = ramp.ratios[i];
-        CopyColor(fill.colorArray[i], ramp.colors[i]);
-    }
+    CopyRamp(fill, ramp);
     SRECT to;
     CopyRect(to, rect);
     SRECT square{-16384, 16384, -16384, 16384};
@@ -80,11 +87,7 @@ void GradientFromRect(SHAPE_FILL& fill, uint8_t kind, const ZNXGradientColorRamp
 void GradientFromMatrix(SHAPE_FILL& fill, uint8_t kind, const ZNXGradientColorRamp15& ramp, const ZNXMatrix& m)
 {
     fill.style = kind;
-    fill.gradCount = ramp.count > 15 ? 15 : ramp.count;
-    for (int i = 0; i < 15; ++i) {
-        fill.posArray[i] = ramp.ratios[i];
-        CopyColor(fill.colorArray[i], ramp.colors[i]);
-    }
+    CopyRamp(fill, ramp);
     CopyMatrix(fill.matrix, m);
 }
 

@@ -4,6 +4,9 @@
 // an import.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeMerge.h"
@@ -138,6 +141,65 @@ TEST(ShapeModule, APathWithCurvePointsIsNotSmoothed)
     EXPECT_EQ(path->MakeSmooth(), 0);
     EXPECT_EQ(points(), before);
     doc.shapes->DestroyShapePath(path);
+}
+
+TEST(ShapeModule, GradientsMapTheirSquareOntoTheRectangle)
+{
+    SdkDocument doc;
+    ZNXGradientColorRamp15 ramp{};
+    ramp.count = 2;
+    ramp.ratios[1] = 255;
+    ramp.colors[0] = ZNXColor{10, 20, 30, 255};
+    ramp.colors[1] = ZNXColor{200, 0, 0, 255};
+    ramp.colors[14] = ZNXColor{1, 2, 3, 4}; // beyond the count, copied all the same
+    auto fillOf = [&](const std::function<void(ZNXShapeModule::ZNXFillStyle*, ZNXShapeModule::ZNXLineStyle*)>& set) {
+        Styles styles(doc.shapes);
+        styles.line->SetColor(ZNXColor{0, 0, 0, 255});
+        styles.line->SetThickness(20);
+        set(styles.fill, styles.line);
+        ZNXShapeModule::ZNXShapeDescription* d = doc.shapes->InitShapeDescription();
+        d->SetBounds(ZNXRect{0, 0, 200, 100});
+        void* out = nullptr;
+        EXPECT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, d, styles.line, styles.fill),
+                  0);
+        doc.shapes->DestroyShapeDescription(d);
+        auto* shape = static_cast<CPicShape*>(out);
+        EXPECT_EQ(shape->shape.nFills, 1);
+        EXPECT_EQ(shape->shape.nLines, 1);
+        SHAPE_FILL fill{};
+        SHAPE_LINE line{};
+        if (shape->shape.nFills == 1 && shape->shape.nLines == 1) {
+            fill = shape->shape.fills[0];
+            line = shape->shape.lines[0];
+        }
+        return std::make_pair(fill, line);
+    };
+    const auto [linear, stroke] = fillOf([&](auto* fill, auto* line) {
+        fill->SetLinearFill(ramp, ZNXRect{0, 0, 200, 100}, 0);
+        line->SetLinearFill(ramp, ZNXRect{0, 0, 200, 100}, 0);
+    });
+    EXPECT_EQ(linear.style, 0x10);
+    EXPECT_EQ(linear.gradCount, 2);
+    EXPECT_EQ(linear.colorArray[14].rgb.alpha, 4);
+    EXPECT_EQ((std::vector<int>{linear.matrix.a, linear.matrix.b, linear.matrix.c, linear.matrix.d, linear.matrix.tx,
+                                linear.matrix.ty}),
+              (std::vector<int>{400, 0, 0, 200, 100, 50}));
+    EXPECT_EQ(stroke.fill.color.rgb.red, 10) << "a gradient stroke's plain colour is its first";
+    const auto [turned, unused] = fillOf([&](auto* fill, auto*) {
+        fill->SetLinearFill(ramp, ZNXRect{0, 0, 200, 100}, 0x5A0000);
+    });
+    (void)unused;
+    EXPECT_EQ(turned.matrix.tx, 100) << "turned about the rectangle's centre";
+    EXPECT_EQ(turned.matrix.ty, 50);
+    EXPECT_EQ(turned.matrix.a, 0);
+    EXPECT_EQ(std::abs(turned.matrix.b), 400);
+    const auto [radial, unused2] = fillOf([&](auto* fill, auto*) {
+        fill->SetRadialFill(ramp, ZNXRect{0, 0, 200, 100}, -128);
+    });
+    (void)unused2;
+    EXPECT_EQ(radial.style, 0x12);
+    EXPECT_EQ(radial.focalPoint, -128);
+    EXPECT_EQ(radial.matrix.b, 0);
 }
 
 TEST(ShapeModule, BitmapFillsRefuseWhatIsNoBitmapWithoutUsingIt)
