@@ -210,3 +210,72 @@ TEST(FrameModule, ScriptsAreKeptCheckedOrMadeCanonical)
 }
 
 } // namespace
+
+namespace {
+
+// Every operation that takes a handle refuses one that no module handed out
+// and no document of the import holds, without using it; a frame of
+// another document is such a handle too.
+TEST(ModuleHandles, EveryOperationRefusesAStranger)
+{
+    SdkDocument doc;
+    sketchviewtest::SceneDocument other;
+    CPicLayer* otherLayer = other.d.AddLayer({1});
+    for (void* h : {Stranger(), static_cast<void*>(otherLayer), static_cast<void*>(otherLayer->FindFrame(0)),
+                    static_cast<void*>(&other.d.scene)}) {
+        void* out = nullptr;
+        unsigned short count = 0;
+        unsigned long objects = 0;
+        char16_t name[8];
+        char bytes[8];
+        ZNXLayerModule* l = doc.layers;
+        EXPECT_EQ(l->GetNumberOfLayers(count, h), 5);
+        EXPECT_EQ(l->GetLayer(out, h, 0), 5);
+        EXPECT_EQ(l->GetParent(out, h), 5);
+        EXPECT_EQ(l->CreateLayer(out, h, true, 1), 5);
+        EXPECT_EQ(l->CreateLayer(out, h, doc.layer, true, 1), 5);
+        EXPECT_EQ(l->CreateLayer(out, &doc.s.d.scene, h, true, 1), 5);
+        EXPECT_EQ(l->CreateLayerGroup(out, h, true), 5);
+        EXPECT_EQ(l->GetObjectCount(h, &objects), 5);
+        EXPECT_EQ(l->GetLayerNameUC(h, name, 8), 5);
+        EXPECT_EQ(l->GetLayerName(h, bytes, 8), 5);
+        EXPECT_EQ(l->SetLayerName(h, "x"), 5);
+        EXPECT_EQ(l->SetLayerColor(h, ZNXColor{}), 5);
+        EXPECT_EQ(l->SetLayerAttributes(h, ZNXLayerModule::ZNXLayerAttributes{}), 5);
+        EXPECT_EQ(l->AddLayerToMaskLayer(h, doc.layer), 5);
+        EXPECT_EQ(l->AddLayerToMaskLayer(doc.layer, h), 5);
+        EXPECT_EQ(l->DeleteLayer(h), 5);
+        EXPECT_EQ(l->MoveLayer(h, &doc.s.d.scene), 5);
+        EXPECT_EQ(l->MoveLayer(doc.layer, h), 5);
+        ZNXFrameModule* f = doc.frames;
+        EXPECT_EQ(f->GetNumberOfFrames(count, h), 5);
+        EXPECT_EQ(f->GetFrame(out, h, 0), 5);
+        EXPECT_EQ(f->GetParent(out, h), 5);
+        EXPECT_EQ(f->CreateFrame(out, h, 0, 1), 5);
+        EXPECT_EQ(f->AssignFrameLabel(h, "x", true), 5);
+        EXPECT_EQ(f->SetBookmark(h, true), 5);
+        EXPECT_EQ(f->CreateMotionTween(h), 5);
+        EXPECT_EQ(f->SetFrameRotation(h, true, 1), 5);
+        EXPECT_EQ(f->SetActionScript(h, "stop();", ZNXFrameModule::kZNXKeepText), 5);
+        EXPECT_EQ(f->HasActions(h), 5);
+        ZNXLibraryModule* lib = doc.library;
+        EXPECT_EQ(lib->CreateFolder(out, "x", h), 5);
+        EXPECT_EQ(lib->CreateItem(out, "x", ZNXLibraryModule::kZNXMovieClip, h), 5);
+        ZNXRect rect{};
+        EXPECT_EQ(lib->SetScale9(h, true, rect), 8);
+        EXPECT_EQ(lib->MoveItemToFolder(h, nullptr), 5);
+        EXPECT_EQ(lib->SelectItemInFolder(out, h, "x"), 5);
+        EXPECT_EQ(lib->RemoveItem(h), 5);
+        EXPECT_EQ(doc.scenes->SetSceneName(h, "x"), 5);
+        EXPECT_EQ(doc.scenes->SetCurrentScene(h), 5);
+        EXPECT_EQ(doc.shapes->CreateGroup(out, h), 5);
+        EXPECT_EQ(doc.shapes->BeginCreateContourShape(out, h, ZNXShapeModule::kZNXAfterLast), 5);
+        void* shape = h;
+        EXPECT_EQ(doc.shapes->SetDrawingObject(shape, true), 5);
+    }
+    EXPECT_EQ(other.d.scene.GetContent()->GetFirstChild(), otherLayer) << "the other document is untouched";
+    EXPECT_EQ(otherLayer->GetNext(), nullptr);
+    EXPECT_EQ(other.d.doc.GetFirstSymbol(), nullptr);
+}
+
+} // namespace
