@@ -46,6 +46,7 @@
 #include "Utility/HarrowbyIdler.h"
 #include "services/pluginhost/PluginHost.h"
 #include "revozodod/UTF.h"
+#include "services/importersdk/modules/ModuleSupport.h"
 #include "xmlToUI/RuntimeDialog.h"
 
 #include <algorithm>
@@ -223,6 +224,8 @@ void App::RegisterOwnHooks()
             m_messagePump = [] { CHarrowbyIdler::Get().CheckHarrowbyMessages(); };
         StartTimers();
     });
+    // The modules importer plug-ins acquire.
+    m_initAppHooks.Register("ImporterModules", [] { importersdk::InstallModules(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
     m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });

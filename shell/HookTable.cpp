@@ -85,6 +85,7 @@ const std::vector<std::string>& InitApplicationSteps()
         "UnitTests",
         "SelectionSettings",
         "PlugInHost",
+        "ImporterModules",
         "CommandHandlers",
         "ClipboardFormats",
         "CommandAttachments",

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ImportExport/ExternalImporterInterface.h"
-#include "ImportExport/standin/ImporterSDK.h"
+#include "services/importersdk/context/ImportContext.h"
 #include "mivrel/String.h"
 
 class AddFormatInterface;
