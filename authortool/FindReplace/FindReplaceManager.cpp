@@ -77,14 +77,17 @@ FindReplaceManager::FindReplaceManager(FindReplacePanelHost* panel, std::unique_
     : m_panel(panel), m_environment(environment ? std::move(environment) : MakeApplicationEnvironment())
 {
     sInstance = this;
+    CSketchView::SetGlobalFindNextHandler([this] { DoFindNext(); });
     orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
         orrin::app::DocumentApplication::GetDocStatusNotifier());
 }
 
 FindReplaceManager::~FindReplaceManager()
 {
-    if (sInstance == this)
+    if (sInstance == this) {
         sInstance = nullptr;
+        CSketchView::SetGlobalFindNextHandler({});
+    }
     StopListeningToCurrent();
     ReleasePages();
     orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::StopListening();

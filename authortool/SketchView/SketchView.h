@@ -2622,6 +2622,9 @@ public:
     // ----- Find: Edit > Find Next on the stage runs the Find and Replace
     // panel's search again; nothing while no panel has set one up.
     void OnEditGlobalFindNext();
+    // What Edit > Find Next runs: the find and replace engine, which stands
+    // above the view, installs it while it lives (empty: nothing to run).
+    static void SetGlobalFindNextHandler(std::function<void()> handler);
 
 private:
     // ----- What the selection queries look at (SketchViewSelection.cpp).

@@ -5,7 +5,6 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "FindReplace/FindReplaceManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -117,8 +116,21 @@ void CSketchView::OnScrollingMode()
     });
 }
 
+namespace {
+std::function<void()>& GlobalFindNextHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void CSketchView::SetGlobalFindNextHandler(std::function<void()> handler)
+{
+    GlobalFindNextHandler() = std::move(handler);
+}
+
 void CSketchView::OnEditGlobalFindNext()
 {
-    if (kestoauth::FindReplaceManager* find = kestoauth::FindReplaceManager::sInstance)
-        find->DoFindNext();
+    if (GlobalFindNextHandler())
+        GlobalFindNextHandler()();
 }
