@@ -22,7 +22,7 @@
 #include "JavaScript/Interp/JSObjTexturePacker.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Language.h"
 

@@ -34,7 +34,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/tests/UsageEventRecorder.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace jstest {
@@ -660,7 +660,7 @@ TEST_F(SpriteSheetTest, ASheetOfASymbolWithItsDataFile)
     EXPECT_EQ(Head(m_folder / "sheet.txt", 3), "\xEF\xBB\xBF");
     EXPECT_NE(data.Find(u"sheet sheet.png "), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"RGBA8888|Invalid JavaScript object."), -1) << data.ToUtf8();
-    EXPECT_NE(data.Find(u"Box0000,Box,0,true,0,0,103,53,103,53,0,false,1,1,Box,SymbolItem"), -1) << data.ToUtf8();
+    EXPECT_NE(data.Find(u"Box0000,Box,0,true,0,0,103,53,103,53,0,false,0.5,0.5,Box,SymbolItem"), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"Box0001,Box,1,"), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"end lines Invalid JavaScript object."), -1) << data.ToUtf8();
     // A frame kept after its call reads as invalid.

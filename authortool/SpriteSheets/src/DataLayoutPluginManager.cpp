@@ -1,0 +1,65 @@
+#include "SpriteSheets/src/DataLayoutPluginManager.h"
+
+#include <utility>
+
+namespace SpriteSheet {
+
+const char16_t* const c_str_UTF16Encoding = u"utf16";
+const char16_t* const c_str_UTF8Encoding = u"utf8";
+
+namespace {
+
+DataLayoutPluginManager::Loader& TheLoader()
+{
+    static DataLayoutPluginManager::Loader loader;
+    return loader;
+}
+
+}  // namespace
+
+DataLayoutPluginManager& DataLayoutPluginManager::GetInstance()
+{
+    static DataLayoutPluginManager manager;
+    return manager;
+}
+
+void DataLayoutPluginManager::SetLoader(Loader loader)
+{
+    TheLoader() = std::move(loader);
+    GetInstance().Reset();
+}
+
+void DataLayoutPluginManager::Reset()
+{
+    m_formats.clear();
+    m_loaded = false;
+}
+
+void DataLayoutPluginManager::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    std::vector<IExport*> formats;
+    if (TheLoader())
+        TheLoader()(formats);
+    for (IExport* format : formats)
+        if (format)
+            m_formats[format->identifier.Str()] = format;
+}
+
+IExport* DataLayoutPluginManager::GetPluginType(const CString& id)
+{
+    Load();
+    const auto found = m_formats.find(id.Str());
+    return found == m_formats.end() ? nullptr : found->second;
+}
+
+void DataLayoutPluginManager::GetPluginVector(std::vector<IExport*>& out)
+{
+    Load();
+    for (const auto& [id, format] : m_formats)
+        out.push_back(format);
+}
+
+}  // namespace SpriteSheet
