@@ -358,6 +358,12 @@ void TexturePacker::AddBitmap(CPicBitmap* instance, const CString& name)
     StoreSource(instance, SpriteSheetSpriteData::Create(instance, name));
 }
 
+void TexturePacker::AddSpriteData(std::shared_ptr<SpriteSheetSpriteData> source)
+{
+    const void* key = source ? source->GetDatavisitor() : nullptr;
+    StoreSource(key, std::move(source));
+}
+
 void TexturePacker::UpdateRange(const void* key, int beginFrame, int endFrame)
 {
     const auto found = sources.find(key);
@@ -735,8 +741,11 @@ MATRIX Moved(MATRIX matrix, int tx, int ty)
 
 void TexturePacker::DrawWithDrawBits()
 {
+    // The context fills with straight colour and keeps it premultiplied, as
+    // the sheet holds it.
     SRGB background;
-    background.all = Background(true);
+    background.all = Background(false);
+    const uint32_t premultiplied = Background(true);
     const auto drawFrames = [&](CBitBuffer& target, int tx, int ty, bool onlyTouching) {
         CDrawBits draw(&target, true, true);
         draw.viewOptions.fullQuality = true;
@@ -767,7 +776,7 @@ void TexturePacker::DrawWithDrawBits()
         drawFrames(*sheet, 0, 0, false);
         return;
     }
-    FillBuffer(*sheet, background.all);
+    FillBuffer(*sheet, premultiplied);
     CBitBuffer tile;
     if (!tile.CreateBits(kTileSide, kTileSide))
         return;

@@ -162,6 +162,10 @@ public:
     void RemoveSymbol(CPicSymbol* instance);
     void RemoveBitmap(CMediaBits* item);
     void RemoveBitmap(CPicBitmap* instance);
+    // A source made elsewhere, under the object it stands for (the object
+    // of its GetDatavisitor); a source already under that object is
+    // replaced. Null is refused (error 5).
+    void AddSpriteData(std::shared_ptr<SpriteSheetSpriteData> source);
     size_t SourceCount() const { return sources.size(); }
 
     // ----- Results.
