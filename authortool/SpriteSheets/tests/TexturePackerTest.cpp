@@ -446,7 +446,7 @@ TEST(TexturePacker, ExportWritesTheImageThenTheDataFile)
 // An 8-bit PNG sheet is a palette image to an independent reader.
 TEST(TexturePacker, AnEightBitPngSheetIsAPaletteImage)
 {
-    if (std::system("python3 -c 'import PIL' 2>/dev/null") != 0)
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3 with PIL is not installed";
     const fs::path folder = fs::temp_directory_path() / ("kesto-sheet-png-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -457,7 +457,7 @@ TEST(TexturePacker, AnEightBitPngSheetIsAPaletteImage)
     packer.AddSpriteData(Sprite("a", 30, 20, {0xFFFF0000u, 0xFF00FF00u}));
     packer.AddSpriteData(Sprite("b", 20, 30, {0xFF0000FFu}));
     ASSERT_TRUE(packer.ExportSpriteSheet(CString::FromUtf8((folder / "sheet").string()), nullptr, true));
-    const std::string command = "python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+    const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
                                 "print(im.mode, im.size[0], im.size[1], len(set(im.getdata())))\" '" +
                                 (folder / "sheet.png").string() + "' > '" + (folder / "out").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
