@@ -2,6 +2,7 @@
 
 #include "JavaScript/Interp/JSInterp.h"
 #include "Preferences/KSPreferences.h"
+#include "UnitTests/SpriteSheetUnitTest.h"
 
 namespace KestoUnitTests {
 
@@ -58,6 +59,8 @@ void RegisterTestSuites()
 {
     // One registrar per suite, in this order, made on the first call.
     static nubraunittesting::TestRegistrar<KestoUnitTests::PanelSuite> panel;
+    // Registered by itself under its name.
+    static nubraunittesting::TestRegistrar<KestoUnitTests::SpriteSheetTest> spritesheet;
 }
 
 } // namespace KestoTestSuites

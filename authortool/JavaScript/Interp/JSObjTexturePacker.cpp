@@ -30,12 +30,6 @@
 #include "Utility/URI.h"
 #include "playerengine/BitBuffer.h"
 
-namespace jsspritesheets {
-// The loader of the plug-ins of the folder "Sprite Sheet Plugins"
-// (JSObjTexturePackerPlugins.cpp).
-void InstallPluginLoader();
-}  // namespace jsspritesheets
-
 namespace JSObjTexturePacker {
 
 namespace {

@@ -1,6 +1,9 @@
 #include "SpriteSheets/src/DataLayoutPluginManager.h"
 
+#include <fstream>
 #include <utility>
+
+#include "ImportExport/Exporter.h"
 
 namespace SpriteSheet {
 
@@ -16,6 +19,28 @@ DataLayoutPluginManager::Loader& TheLoader()
 }
 
 }  // namespace
+
+bool WriteDataText(const CString& path, const CString& text, const CString& encoding)
+{
+    CString lower = encoding;
+    lower.MakeLower();
+    return exporterfiles::WriteReplacing(path, [&](const CString& partial) {
+        std::ofstream out(partial.ToUtf8(), std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        if (lower == CString(c_str_UTF8Encoding)) {
+            out << "\xEF\xBB\xBF" << text.ToUtf8();
+        } else {
+            if (lower == CString(c_str_UTF16Encoding))
+                out << "\xFF\xFE";
+            for (char16_t unit : text.Str()) {
+                out.put(static_cast<char>(unit & 0xFF));
+                out.put(static_cast<char>(unit >> 8));
+            }
+        }
+        return static_cast<bool>(out.flush());
+    });
+}
 
 DataLayoutPluginManager& DataLayoutPluginManager::GetInstance()
 {

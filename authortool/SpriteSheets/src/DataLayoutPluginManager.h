@@ -34,6 +34,11 @@ public:
     virtual void Cleanup() = 0;
 };
 
+// Writes a data file's text in the format's encoding: UTF-8 and UTF-16
+// with their byte order marks, anything else as UTF-16 without one. The
+// file is replaced only when it was written whole.
+bool WriteDataText(const CString& path, const CString& text, const CString& encoding);
+
 // The data formats by id (ascending), loaded on first use by the installed
 // loader.
 class DataLayoutPluginManager {

@@ -64,30 +64,6 @@ int64_t Inner(uint64_t side, uint64_t border)
     return side >= 2 * border ? static_cast<int64_t>(side - 2 * border) : 0;
 }
 
-// Writes the data file's text in the format's encoding (UTF-8 and UTF-16
-// with their byte order marks; anything else as UTF-16 without one).
-bool WriteText(const CString& path, const CString& text, const CString& encoding)
-{
-    CString lower = encoding;
-    lower.MakeLower();
-    return exporterfiles::WriteReplacing(path, [&](const CString& partial) {
-        std::ofstream out(partial.ToUtf8(), std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        if (lower == CString(SpriteSheet::c_str_UTF8Encoding)) {
-            out << "\xEF\xBB\xBF" << text.ToUtf8();
-        } else {
-            if (lower == CString(SpriteSheet::c_str_UTF16Encoding))
-                out << "\xFF\xFE";
-            for (char16_t unit : text.Str()) {
-                out.put(static_cast<char>(unit & 0xFF));
-                out.put(static_cast<char>(unit >> 8));
-            }
-        }
-        return static_cast<bool>(out.flush());
-    });
-}
-
 }  // namespace
 
 TexturePacker::TexturePacker(CDocumentModel* document) : document(document), sheet(std::make_unique<CBitBuffer>()) {}
@@ -959,7 +935,7 @@ bool TexturePacker::GenerateMetaDataFile(const CString& basePath, CString* text,
     }
     if (text)
         *text = made;
-    const bool written = WriteText(path, made, plugin->encoding);
+    const bool written = SpriteSheet::WriteDataText(path, made, plugin->encoding);
     if (!keepDataFile) {
         std::error_code error;
         std::filesystem::remove(path.ToUtf8(), error);
