@@ -66,10 +66,14 @@ int64_t Inner(uint64_t side, uint64_t border)
 
 }  // namespace
 
-TexturePacker::TexturePacker(CDocumentModel* document) : document(document), sheet(std::make_unique<CBitBuffer>()) {}
+TexturePacker::TexturePacker(CDocumentModel* document) : document(document), sheet(std::make_unique<CBitBuffer>())
+{
+    ListenTo(GetDocumentModelEndingBroadcaster());
+}
 
 TexturePacker::~TexturePacker()
 {
+    StopListening();
     Cleanup();
 }
 

@@ -21,7 +21,9 @@
 
 #include "SpriteSheets/src/DataLayoutPluginManager.h"
 #include "SpriteSheets/src/PackedFrame.h"
+#include "ObjectStore/DocumentModel.h"
 #include "mivrel/String.h"
+#include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 
 class CBitBuffer;
@@ -39,7 +41,7 @@ class BufferImage;
 class DrawSupplier;
 }
 
-class TexturePacker {
+class TexturePacker : private orrin::messaging::Listener<const DocumentModelEndingMessage&> {
 public:
     enum packingAlgorithm : int { kBasic = 0, kMaxRects = 1 };
 
@@ -92,15 +94,16 @@ public:
     };
 
     explicit TexturePacker(CDocumentModel* document);
-    ~TexturePacker();
+    ~TexturePacker() override;
     TexturePacker(const TexturePacker&) = delete;
     TexturePacker& operator=(const TexturePacker&) = delete;
 
     // Empties the sources and both frame lists and deletes the preview file;
     // settings, dirty bits and the sheet stay.
     void Cleanup();
-    // The packer's document is closing: the sources go and the next source
-    // added adopts its own document.
+    // The packer's document is going away: the sources go (before the
+    // document's pages and items do) and the next source added adopts its
+    // own document. The packer hears of every document that goes.
     void DocumentClosing(CDocumentModel* document);
 
     // ----- Settings (each change marks what it affects).
@@ -212,6 +215,7 @@ public:
                                   int& usedHeight, bool& failed) const;
 
 private:
+    void ListenToMessage(const DocumentModelEndingMessage& message) override { DocumentClosing(message.document); }
     SpriteSheet::IExport* Plugin() const { return layoutPlugin; }
     bool Adopt(CDocumentModel* of);
     void StoreSource(const void* key, std::shared_ptr<SpriteSheetSpriteData> made);
