@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,35 @@ struct ColorData {
 };
 
 uint8_t Channel(uint32_t value, int shift) { return static_cast<uint8_t>((value >> shift) & 0xFF); }
+
+// The last column a row of the interleaved dither has finished (its width
+// once it has ended), which the row below waits on, blocking.
+class RowProgress {
+public:
+    void Publish(int column)
+    {
+        m_value.store(column, std::memory_order_seq_cst);
+        if (m_waiting.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_changed.notify_all();
+        }
+    }
+    void WaitBeyond(int column)
+    {
+        if (m_value.load(std::memory_order_acquire) > column)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_waiting.store(true, std::memory_order_seq_cst);
+        m_changed.wait(lock, [&] { return m_value.load(std::memory_order_seq_cst) > column; });
+        m_waiting.store(false, std::memory_order_seq_cst);
+    }
+
+private:
+    std::atomic<int> m_value{0};
+    std::atomic<bool> m_waiting{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
 
 unsigned ProcessorCount(unsigned given)
 {
@@ -393,10 +424,8 @@ public:
         }
         if (height == 1)
             return;
-        std::vector<std::atomic<int>> progress(static_cast<size_t>(height));
-        progress[0].store(width + 1, std::memory_order_relaxed);
-        for (int y = 1; y < height; ++y)
-            progress[static_cast<size_t>(y)].store(0, std::memory_order_relaxed);
+        std::unique_ptr<RowProgress[]> progress(new RowProgress[static_cast<size_t>(height)]);
+        progress[0].Publish(width + 1);
         const auto aboveError = [&](int x, int y, int k) {
             const uint8_t index = indexes[static_cast<size_t>(y) * indexRowBytes + static_cast<size_t>(x)];
             return Channel(source(x, y), 24 - 8 * k) - Channel(m_palette.colors[index].all, 24 - 8 * k);
@@ -410,15 +439,13 @@ public:
             for (int y = 1; y < height; ++y) {
                 if (std::find(mine.begin(), mine.end(), (y - 1) % step) == mine.end())
                     continue;
-                std::atomic<int>& above = progress[static_cast<size_t>(y - 1)];
-                std::atomic<int>& mine = progress[static_cast<size_t>(y)];
+                RowProgress& above = progress[static_cast<size_t>(y - 1)];
+                RowProgress& done = progress[static_cast<size_t>(y)];
                 uint8_t* out = indexes + static_cast<size_t>(y) * indexRowBytes;
                 int left[4] = {0, 0, 0, 0};
                 for (int x = 0; x < width; ++x) {
-                    // Wait, blocking, until the row above has done column x + 1.
-                    for (int seen = above.load(std::memory_order_acquire); seen <= x;
-                         seen = above.load(std::memory_order_acquire))
-                        above.wait(seen, std::memory_order_acquire);
+                    // Until the row above has done column x + 1.
+                    above.WaitBeyond(x);
                     int adjusted[4], error[4];
                     for (int k = 0; k < 4; ++k) {
                         int16_t sum = static_cast<int16_t>(7 * left[k]);
@@ -432,8 +459,7 @@ public:
                     out[x] = Choose(adjusted, error);
                     for (int k = 0; k < 4; ++k)
                         left[k] = error[k];
-                    mine.store(x + (x + 1 == width ? 1 : 0), std::memory_order_release);
-                    mine.notify_all();
+                    done.Publish(x + (x + 1 == width ? 1 : 0));
                 }
             }
         };
