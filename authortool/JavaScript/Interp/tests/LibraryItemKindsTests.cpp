@@ -679,6 +679,27 @@ TEST_F(SpriteSheetTest, ASheetOfASymbolWithItsDataFile)
     EXPECT_FALSE(fs::exists(m_folder / "second.txt")) << "writeDataFile false leaves no data file";
 }
 
+// The frame range of a symbol of two frames: the begin is clipped to 0, an
+// end past the last frame or below 0 reaches the last frame, and the end is
+// not included.
+TEST_F(SpriteSheetTest, TheFramesOfASymbolByItsRange)
+{
+    ASSERT_NE(Box(), nullptr);
+    Run(std::u16string(kSym) + u"var ss = new SpriteSheetExporter(); ss.layoutFormat = 'lines'; ss.addSymbol(sym);"
+                               u"function ids(range) { ss.changeSymbol(sym, range[0], range[1]);"
+                               u" var d = ss.exportSpriteSheet(" + Uri("range") + u", 'png', false);"
+                               u" return d === undefined ? 'none' : d.split('\\n').filter(l => l.indexOf('Box0') == 0)"
+                               u".map(l => l.split(',')[0]).join(' '); }");
+    RunCases({
+        {u"ids([-5, 0])", u"none"},
+        {u"ids([-5, -1])", u"Box0000 Box0001"},
+        {u"ids([0, 25])", u"Box0000 Box0001"},
+        {u"ids([1, 2])", u"Box0001"},
+        {u"ids([0, 1])", u"Box0000"},
+    });
+    EXPECT_FALSE(fs::exists(m_folder / "range.txt"));
+}
+
 TEST_F(SpriteSheetTest, FramesOfABitmapAndAFixedSheetThatOverflows)
 {
     Run(u"document.library.addNewItem('bitmap'); var bmp = document.library.items[0];"
