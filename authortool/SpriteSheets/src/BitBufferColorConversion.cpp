@@ -492,21 +492,10 @@ public:
                 int adjusted[4];
                 for (int k = 0; k < 4; ++k)
                     adjusted[k] = std::clamp(Channel(row[x], 24 - 8 * k) + thisRow[at + k], 0, 255);
-                const uint32_t colour = static_cast<uint32_t>(adjusted[0]) << 24 |
-                                        static_cast<uint32_t>(adjusted[1]) << 16 |
-                                        static_cast<uint32_t>(adjusted[2]) << 8 | static_cast<uint32_t>(adjusted[3]);
-                uint8_t index;
-                uint32_t from = colour;
-                if (auto found = m_map.find(colour); found != m_map.end()) {
-                    index = found->second->paletteIndex;
-                    from = found->second->Value();
-                } else {
-                    index = Nearest(colour);
-                }
-                out[x] = index;
-                const uint32_t entry = m_palette.colors[index].all;
+                int errors[4];
+                out[x] = Choose(adjusted, errors);
                 for (int k = 0; k < 4; ++k) {
-                    const double error = Channel(from, 24 - 8 * k) - Channel(entry, 24 - 8 * k);
+                    const double error = errors[k];
                     auto share = [error](int weight) { return static_cast<int16_t>(error * weight * 0.0625); };
                     thisRow[at + 4 + k] = static_cast<int16_t>(thisRow[at + 4 + k] + share(7));
                     nextRow[at - 4 + k] = static_cast<int16_t>(nextRow[at - 4 + k] + share(3));

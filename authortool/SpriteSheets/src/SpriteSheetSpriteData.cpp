@@ -1,6 +1,7 @@
 #include "SpriteSheets/src/SpriteSheetSpriteData.h"
 
 #include "History/Undo.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -88,42 +89,46 @@ std::shared_ptr<SpriteSheetSpriteData> SpriteSheetSpriteData::Create(CPicBitmap*
     return std::make_shared<PicBitmapData>(instance, name);
 }
 
+// ----- The timeline kinds.
+
+int TimelineSpriteData::ClippedBeginFrame() const
+{
+    return beginFrame >= 0 ? beginFrame : 0;
+}
+
+int TimelineSpriteData::ClippedEndFrame() const
+{
+    CPicPage* timeline = Timeline();
+    if (!timeline)
+        return EndWithoutTimeline();
+    const int count = timeline->GetNumFrames(true);
+    return endFrame < 0 || endFrame > count ? count : endFrame;
+}
+
+int TimelineSpriteData::NextChange(int frame) const
+{
+    CPicPage* timeline = Timeline();
+    return timeline ? timeline->NextChange(frame) : kNoChange;
+}
+
 // ----- A symbol page.
 
 DocumentPageData::DocumentPageData(CDocumentPage* page, int beginFrame, int endFrame)
-    : page(page), beginFrame(beginFrame), endFrame(endFrame)
+    : TimelineSpriteData(beginFrame, endFrame), page(page), document(page->GetDocModel())
 {
     page->AddRef();
 }
 
 DocumentPageData::~DocumentPageData()
 {
-    page->Release();
+    // A page of a document that has gone is gone with it.
+    if (!document || IsLiveDocumentModel(document))
+        page->Release();
 }
 
 CPicPage* DocumentPageData::Timeline() const
 {
     return page->GetContent();
-}
-
-int DocumentPageData::ClippedBeginFrame() const
-{
-    return beginFrame >= 0 ? beginFrame : 0;
-}
-
-int DocumentPageData::ClippedEndFrame() const
-{
-    CPicPage* timeline = Timeline();
-    if (!timeline)
-        return -1;
-    const int count = timeline->GetNumFrames(true);
-    return endFrame < 0 || endFrame > count ? count : endFrame;
-}
-
-int DocumentPageData::NextChange(int frame) const
-{
-    CPicPage* timeline = Timeline();
-    return timeline ? timeline->NextChange(frame) : kNoChange;
 }
 
 void DocumentPageData::GetBounds(SRECT& bounds, int first, int last) const
@@ -171,28 +176,13 @@ void DocumentPageData::Draw(IStagePlayer* player, int frame, const MATRIX& matri
 // ----- A symbol instance.
 
 PicSymbolData::PicSymbolData(CPicSymbol* instance, int beginFrame, int endFrame, const CString& name)
-    : instance(instance), beginFrame(beginFrame), endFrame(endFrame), name(name)
+    : TimelineSpriteData(beginFrame, endFrame), instance(instance), name(name)
 {
 }
 
-int PicSymbolData::ClippedBeginFrame() const
+CPicPage* PicSymbolData::Timeline() const
 {
-    return beginFrame >= 0 ? beginFrame : 0;
-}
-
-int PicSymbolData::ClippedEndFrame() const
-{
-    CPicPage* symbol = instance->Symbol();
-    if (!symbol)
-        return endFrame;
-    const int count = symbol->GetNumFrames(true);
-    return endFrame < 0 || endFrame > count ? count : endFrame;
-}
-
-int PicSymbolData::NextChange(int frame) const
-{
-    CPicPage* symbol = instance->Symbol();
-    return symbol ? symbol->NextChange(frame) : kNoChange;
+    return instance->Symbol();
 }
 
 void PicSymbolData::GetBounds(SRECT& bounds, int first, int last) const

@@ -74,21 +74,40 @@ public:
     static std::shared_ptr<SpriteSheetSpriteData> Create(CPicBitmap* instance, const CString& name);
 };
 
+// The two kinds that show a timeline over a range of its frames.
+class TimelineSpriteData : public SpriteSheetSpriteData {
+public:
+    TimelineSpriteData(int beginFrame, int endFrame) : beginFrame(beginFrame), endFrame(endFrame) {}
+
+    int BeginFrame() const override { return beginFrame; }
+    void BeginFrame(int frame) override { beginFrame = frame; }
+    int EndFrame() const override { return endFrame; }
+    void EndFrame(int frame) override { endFrame = frame; }
+    // The begin below 0 is 0; an end below 0 or past the timeline is the
+    // timeline's frame count.
+    int ClippedBeginFrame() const override;
+    int ClippedEndFrame() const override;
+    // The timeline's next change (16000 without a timeline).
+    int NextChange(int frame) const override;
+
+protected:
+    // The timeline shown, or null.
+    virtual CPicPage* Timeline() const = 0;
+    // The clipped end when there is no timeline.
+    virtual int EndWithoutTimeline() const = 0;
+
+    int beginFrame;
+    int endFrame;
+};
+
 // A symbol page of the library, its own timeline.
-class DocumentPageData : public SpriteSheetSpriteData {
+class DocumentPageData : public TimelineSpriteData {
 public:
     DocumentPageData(CDocumentPage* page, int beginFrame, int endFrame);
     ~DocumentPageData() override;
     DocumentPageData(const DocumentPageData&) = delete;
     DocumentPageData& operator=(const DocumentPageData&) = delete;
 
-    int BeginFrame() const override { return beginFrame; }
-    void BeginFrame(int frame) override { beginFrame = frame; }
-    int EndFrame() const override { return endFrame; }
-    void EndFrame(int frame) override { endFrame = frame; }
-    int ClippedBeginFrame() const override;
-    int ClippedEndFrame() const override;
-    int NextChange(int frame) const override;
     void GetBounds(SRECT& bounds, int first, int last) const override;
     bool RequiresZuzorArodPreview(int frame) const override;
     CString GetSortingName() const override;
@@ -101,26 +120,19 @@ public:
     CDocumentPage* Page() const { return page; }
 
 private:
-    CPicPage* Timeline() const;
+    CPicPage* Timeline() const override;
+    int EndWithoutTimeline() const override { return -1; }
 
     CDocumentPage* page;
-    int beginFrame;
-    int endFrame;
+    CDocumentModel* document;
 };
 
 // A symbol instance on the stage: the timeline of the symbol it shows,
 // placed by its matrix, colour effect, blend mode and filters.
-class PicSymbolData : public SpriteSheetSpriteData {
+class PicSymbolData : public TimelineSpriteData {
 public:
     PicSymbolData(CPicSymbol* instance, int beginFrame, int endFrame, const CString& name);
 
-    int BeginFrame() const override { return beginFrame; }
-    void BeginFrame(int frame) override { beginFrame = frame; }
-    int EndFrame() const override { return endFrame; }
-    void EndFrame(int frame) override { endFrame = frame; }
-    int ClippedBeginFrame() const override;
-    int ClippedEndFrame() const override;
-    int NextChange(int frame) const override;
     void GetBounds(SRECT& bounds, int first, int last) const override;
     bool RequiresZuzorArodPreview(int frame) const override;
     CString GetSortingName() const override { return name; }
@@ -133,9 +145,10 @@ public:
     CPicSymbol* Instance() const { return instance; }
 
 private:
+    CPicPage* Timeline() const override;
+    int EndWithoutTimeline() const override { return endFrame; }
+
     CPicSymbol* instance;
-    int beginFrame;
-    int endFrame;
     CString name;
 };
 
