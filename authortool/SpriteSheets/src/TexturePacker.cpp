@@ -52,6 +52,16 @@ CDocumentModel* DocumentOf(CPicObj* instance)
     return instance ? instance->OwnerModel() : nullptr;
 }
 
+// An instance not placed in a document yet belongs to its symbol's.
+CDocumentModel* DocumentOf(CPicSymbol* instance)
+{
+    if (!instance)
+        return nullptr;
+    if (CDocumentModel* owner = instance->OwnerModel())
+        return owner;
+    return instance->GetLibraryPage() ? instance->GetLibraryPage()->GetDocModel() : nullptr;
+}
+
 CDocumentModel* DocumentOf(CMediaBits* item)
 {
     return item ? item->GetDocModel() : nullptr;
