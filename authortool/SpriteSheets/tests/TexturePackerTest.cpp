@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ImportExport/PNGExport.h"
+#include "Preferences/tests/UsageEventRecorder.h"
 #include "SpriteSheets/tests/FakeSprites.h"
 #include "playerengine/BitBuffer.h"
 
@@ -424,7 +425,13 @@ TEST(TexturePacker, ExportWritesTheImageThenTheDataFile)
     packer.AddSpriteData(Sprite("B", 10, 10, {0xFF000004u}));
     CString text;
     const CString base = CString::FromUtf8((folder / "sheet").string());
+    kestotest::UsageEventRecorder events;
     ASSERT_TRUE(packer.ExportSpriteSheet(base, &text, true));
+    const auto published = [&] {
+        const std::vector<std::string> names = events.Names();
+        return std::count(names.begin(), names.end(), "Publish Sprite Sheet");
+    };
+    EXPECT_EQ(published(), 1);
     ASSERT_FALSE(exporter->paths.empty());
     EXPECT_EQ(exporter->paths.front(), base + CString(u".img"));
     std::istringstream lines(text.ToUtf8());
@@ -439,6 +446,7 @@ TEST(TexturePacker, ExportWritesTheImageThenTheDataFile)
     exporter->fail = true;
     EXPECT_FALSE(packer.ExportSpriteSheet(CString::FromUtf8((folder / "failed").string()), &text, true));
     EXPECT_FALSE(fs::exists(folder / "failed.txt")) << "no data file names an image that is not there";
+    EXPECT_EQ(published(), 1) << "a failed export is not logged";
     fs::remove_all(folder);
     SpriteSheet::DataLayoutPluginManager::SetLoader(nullptr);
 }
@@ -469,6 +477,8 @@ TEST(TexturePacker, AnEightBitPngSheetIsAPaletteImage)
     EXPECT_EQ(w, static_cast<int>(packer.GetSheetWidth()));
     EXPECT_EQ(h, static_cast<int>(packer.GetSheetHeight()));
     EXPECT_GE(colours, 4) << "three frames and the background";
+    // The size estimate is the size of the sheet as the format encodes it.
+    EXPECT_EQ(packer.GetExportedImageSize(), fs::file_size(folder / "sheet.png"));
     fs::remove_all(folder);
 }
 
