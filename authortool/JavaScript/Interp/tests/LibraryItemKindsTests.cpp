@@ -619,6 +619,10 @@ protected:
         fs::create_directories(plugins);
         std::ofstream(plugins / "lines.jsks") << kPlugin;
         std::ofstream(plugins / "broken.jsks") << "function getPluginInfo( {";
+        // A plug-in's script under another extension is no plug-in.
+        std::string other = kPlugin;
+        other.replace(other.find("id: \"lines\""), 11, "id: \"other\"");
+        std::ofstream(plugins / "other.txt") << other;
         SpriteSheet::DataLayoutPluginManager::GetInstance().Reset();
     }
     void TearDown() override
@@ -640,6 +644,7 @@ TEST_F(SpriteSheetTest, ANewExporterItsSettingsAndItsMethods)
         {u"ss.algorithm = 1; var a = ss.algorithm; ss.algorithm = 0; [a, ss.algorithm].join()", u"maxRects,basic"},
         {u"ss.layoutFormat = 'lines'; [ss.layoutFormat, ss.canRotate, ss.canTrim].join()", u"lines,false,true"},
         {u"ss.layoutFormat = 'none'; ss.layoutFormat", u""},
+        {u"ss.layoutFormat = 'other'; ss.layoutFormat", u""},
         {u"typeof ss.exportSpriteSheet(" + std::u16string(Uri("empty")) + u", 'png')", u"undefined"},
         {u"ss.exportSpriteSheet(" + std::u16string(Uri("empty")) + u", 'gif')", u"error: exportSpriteSheet: Argument number 2 is invalid."},
         {u"ss.exportSpriteSheet('http://example.com/x', 'png')", u"error: exportSpriteSheet: Argument number 1 is invalid."},
