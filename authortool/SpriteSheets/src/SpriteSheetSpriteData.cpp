@@ -10,6 +10,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/StagePlayer.h"
 #include "ObjectStore/StagePreview.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -191,6 +192,14 @@ void PicSymbolData::GetBounds(SRECT& bounds, int first, int last) const
     instance->GetMatrix(&record.m_matrix);
     if (CPicPage* symbol = instance->Symbol())
         symbol->GetBounds(&record, false, false);
+    // Placed in 3D: the rectangle as the stage projects it.
+    if (instance->HasMatrix3D() && !record.IsEmpty()) {
+        Matrix3D placed;
+        instance->GetMatrix3D(&placed);
+        SRECT projected;
+        ThreeDInstance::Project2DBounds(instance->GetStagePlayer(), &placed, &record.m_rect, &projected, nullptr);
+        record.m_rect = projected;
+    }
     // What the filters draw beyond the content.
     if (instance->GetFilters() && !record.IsEmpty())
         instance->AddGraphicEffectBbox(&record, nullptr);
