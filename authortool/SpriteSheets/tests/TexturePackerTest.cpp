@@ -8,7 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "AppFramework/SketchDoc.h"
 #include "ImportExport/PNGExport.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Preferences/tests/UsageEventRecorder.h"
 #include "SpriteSheets/tests/FakeSprites.h"
 #include "playerengine/BitBuffer.h"
@@ -480,6 +482,32 @@ TEST(TexturePacker, AnEightBitPngSheetIsAPaletteImage)
     // The size estimate is the size of the sheet as the format encodes it.
     EXPECT_EQ(packer.GetExportedImageSize(), fs::file_size(folder / "sheet.png"));
     fs::remove_all(folder);
+}
+
+// When the packer's document goes, the packer lets go of the document's
+// pages first; a source of another document is then taken.
+TEST(TexturePacker, ADocumentThatGoesTakesItsSourcesAlong)
+{
+    auto doc = std::make_unique<CSketchDoc>();
+    auto* symbol = new CDocumentPage;
+    symbol->Create(doc.get(), true);
+    symbol->SetLabel(u"S");
+    TexturePacker packer(nullptr);
+    packer.AddSymbol(symbol, 0, -1);
+    ASSERT_EQ(packer.SourceCount(), 1u);
+    EXPECT_EQ(packer.TotalNumberOfFrames(), 1);
+    CSketchDoc other;
+    auto* elsewhere = new CDocumentPage;
+    elsewhere->Create(&other, true);
+    packer.AddSymbol(elsewhere, 0, -1);
+    EXPECT_EQ(packer.SourceCount(), 1u) << "a source of another document is ignored";
+    doc.reset();
+    EXPECT_EQ(packer.SourceCount(), 0u);
+    EXPECT_TRUE(packer.Frames().empty());
+    EXPECT_TRUE(packer.PackedFrames().empty());
+    packer.AddSymbol(elsewhere, 0, -1);
+    EXPECT_EQ(packer.SourceCount(), 1u) << "the next source adopts its own document";
+    EXPECT_EQ(packer.TotalNumberOfFrames(), 1);
 }
 
 }  // namespace
