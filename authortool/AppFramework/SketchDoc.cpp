@@ -284,6 +284,7 @@ CSketchDoc::CSketchDoc(int type)
 
 CSketchDoc::~CSketchDoc()
 {
+    GetDocumentModelEndingBroadcaster().BroadcastMessage(DocumentModelEndingMessage{this});
     kestopro::ForgetPublishConfirmations(this);
     orrin::messaging::Listener<const dm::FontsChangedMessage&>::StopListeningTo(dm::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::StopListeningTo(dm::GetDocPageDeletedMessageBroadcaster());

@@ -36,6 +36,12 @@ bool IsLiveDocumentModel(const CDocumentModel* doc)
     return doc && LiveModels().count(doc) != 0;
 }
 
+orrin::messaging::Broadcaster<const DocumentModelEndingMessage&>& GetDocumentModelEndingBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const DocumentModelEndingMessage&> broadcaster;
+    return broadcaster;
+}
+
 namespace {
 
 CDocumentModel* (*s_modelOfDocument)(CSketchDoc* doc) = nullptr;

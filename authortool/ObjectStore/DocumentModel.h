@@ -260,6 +260,13 @@ void SetModelOfDocumentProc(CDocumentModel* (*proc)(CSketchDoc* doc));
 // outlive their document (linkage of items held by tests) ask before using it.
 bool IsLiveDocumentModel(const CDocumentModel* doc);
 
+// Sent when a document begins to go away, before its contents are deleted:
+// whoever holds its pages or items lets go of them then.
+struct DocumentModelEndingMessage {
+    CDocumentModel* document;
+};
+orrin::messaging::Broadcaster<const DocumentModelEndingMessage&>& GetDocumentModelEndingBroadcaster();
+
 // The model of the document an archive reads into or writes from: null when
 // the archive has none or its document holds no model. The application
 // installs the conversion (SetArchiveModelProc) when it makes its first

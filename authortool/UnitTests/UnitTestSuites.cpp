@@ -1,12 +1,15 @@
 #include "UnitTests/UnitTestSuites.h"
 
 #include "UnitTests/ScenePanelTest.h"
+#include "UnitTests/SpriteSheetUnitTest.h"
 
 namespace KestoUnitTests {
 
 void InstallBuiltInSuites()
 {
-    KestoTestSuites::InstallSuiteFactory(ScenePanelTest::kSuiteName, &ScenePanelTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ScenePanelTest::kSuiteName,
+                                         []() -> nubraunittesting::Test* { return ScenePanelTest::CreateTest(); });
+    KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

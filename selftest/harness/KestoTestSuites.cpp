@@ -57,11 +57,11 @@ void InstallSuiteFactory(const char* suiteName, SuiteFactory factory)
         InstalledFactories().erase(suiteName);
 }
 
-nubraunittesting::TestSuite* MakeInstalledSuite(const char* suiteName)
+nubraunittesting::Test* MakeInstalledSuite(const char* suiteName)
 {
     const auto found = InstalledFactories().find(suiteName);
     if (found != InstalledFactories().end())
-        if (nubraunittesting::TestSuite* suite = found->second())
+        if (nubraunittesting::Test* suite = found->second())
             return suite;
     return new nubraunittesting::TestSuite(suiteName);
 }
@@ -70,6 +70,11 @@ void RegisterTestSuites()
 {
     // One registrar per suite, in this order, made on the first call.
     static nubraunittesting::TestRegistrar<KestoUnitTests::PanelSuite> panel;
+    // Registered by itself under its name, its cases through the installed
+    // factory.
+    static const bool spritesheet = nubraunittesting::TestRegistry::RegisterTest(
+        u"spritesheet", []() -> nubraunittesting::Test* { return MakeInstalledSuite("spritesheet"); });
+    (void)spritesheet;
 }
 
 } // namespace KestoTestSuites

@@ -18,9 +18,9 @@ void RegisterTestSuites();
 // Suites whose cases drive the panels and dialogs above the harness: their
 // factories are installed at start-up, before the suites are made. A suite
 // made without one is there by name, empty.
-using SuiteFactory = nubraunittesting::TestSuite* (*)();
+using SuiteFactory = nubraunittesting::Test* (*)();
 void InstallSuiteFactory(const char* suiteName, SuiteFactory factory);
-nubraunittesting::TestSuite* MakeInstalledSuite(const char* suiteName);
+nubraunittesting::Test* MakeInstalledSuite(const char* suiteName);
 
 } // namespace KestoTestSuites
 

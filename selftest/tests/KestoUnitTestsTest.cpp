@@ -252,5 +252,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     EXPECT_TRUE(Run({u"k", u"UnitTest", u"panel/tools"}));
     // Registering again makes nothing new.
     KestoTestSuites::RegisterTestSuites();
-    EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(), (std::vector<UTF16String>{u"document", u"panel"}));
+    EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
+              (std::vector<UTF16String>{u"document", u"panel", u"spritesheet"}));
 }

@@ -17,7 +17,8 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicSymbol.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/SpriteSheetSpriteData.h"
+#include "SpriteSheets/src/TexturePacker.h"
 
 namespace JSObjPackedFrame {
 
@@ -92,21 +93,39 @@ bool Wrapped(JSContext* cx, JSObject* made, JS::MutableHandleValue value)
     return JS_WrapValue(cx, value);
 }
 
+// The symbol page a frame shows: the library symbol itself, or the symbol
+// of an instance; null for bitmaps.
+CDocumentPage* SymbolPageOf(const SpriteSheetSpriteData& data)
+{
+    if (const auto* page = dynamic_cast<const DocumentPageData*>(&data))
+        return page->Page();
+    if (const auto* instance = dynamic_cast<const PicSymbolData*>(&data))
+        return instance->Instance()->GetLibraryPage();
+    return nullptr;
+}
+
 CSketchDoc* DocumentOf(const SpriteSheetSpriteData& data)
 {
-    CDocumentModel* model = data.page ? data.page->GetDocModel() : data.bits ? data.bits->GetDocModel() : nullptr;
+    CDocumentModel* model = nullptr;
+    if (CDocumentPage* page = SymbolPageOf(data))
+        model = page->GetDocModel();
+    else if (const auto* item = dynamic_cast<const MediaBitsData*>(&data))
+        model = item->Item()->GetDocModel();
+    else if (const auto* bitmap = dynamic_cast<const PicBitmapData*>(&data))
+        model = bitmap->Instance()->OwnerModel();
     return dynamic_cast<CSketchDoc*>(model);
 }
 
 bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
 {
     const Record* record = LiveRecord(call.obj);
-    if (!record || !record->frame->data) {
+    if (!record || !record->frame->Source()) {
         JSUtility::ReportInvalidObject(call.cx);
         return false;
     }
     const SpriteSheetFrame& frame = *record->frame;
-    const SpriteSheetSpriteData& data = *frame.data;
+    const SpriteSheetSpriteData& data = *frame.Source();
+    const PackedFrame* packed = frame.Packed();
     const bool trimming = record->trimming;
     JSContext* cx = call.cx;
     switch (tinyid) {
@@ -114,17 +133,20 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         CString id = frame.GetSpriteName();
         if (data.FramesAreMeaningful()) {
             char digits[16];
-            std::snprintf(digits, sizeof digits, "%04d", frame.frameNumber);
+            std::snprintf(digits, sizeof digits, "%04lu", frame.FrameNumber());
             id += CString(digits);
         }
         return SetString(cx, id, value);
     }
     case kSymbol:
-        return Wrapped(cx, data.page ? JSInterp::LibItemToJSObject(data.page, DocumentOf(data)) : nullptr, value);
+        {
+        CDocumentPage* page = SymbolPageOf(data);
+        return Wrapped(cx, page ? JSInterp::LibItemToJSObject(page, DocumentOf(data)) : nullptr, value);
+    }
     case kSymbolName:
         return SetString(cx, frame.GetSpriteName(), value);
     case kFrameNumber:
-        value.setInt32(frame.frameNumber);
+        value.setInt32(static_cast<int32_t>(frame.FrameNumber()));
         return true;
     case kFrame:
         return SubObject(cx, call.obj, u"frameRectPrivate", value, [&](JS::HandleObject sub) {
@@ -142,39 +164,34 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kSourceSize:
         return SubObject(cx, call.obj, u"sourceSizePrivate", value, [&](JS::HandleObject sub) {
             int w = 0, h = 0;
-            frame.packed.GetRectForPacking(false, w, h);
+            if (packed)
+                packed->GetRectForPacking(false, w, h);
             return JSUtility::JSSetIntProperty(cx, sub, CString(u"w"), w) && JSUtility::JSSetIntProperty(cx, sub, CString(u"h"), h);
         });
     case kRotated:
-        value.setBoolean(frame.packed.IsRotated(trimming));
+        value.setBoolean(packed && packed->IsRotated(trimming));
         return true;
     case kTrimmed:
-        value.setBoolean(trimming && frame.packed.FrameAndPageBoundsDifferent());
+        value.setBoolean(trimming && packed && packed->FrameAndPageBoundsDifferent());
         return true;
     case kRegistrationPoint:
         return SubObject(cx, call.obj, u"registrationPointPrivate", value, [&](JS::HandleObject sub) {
             double x = 0, y = 0;
-            data.GetRegistrationPoint(frame.packed.full, x, y);
+            data.GetRegistrationPoint(frame.PageBounds(), x, y);
             return JSUtility::JSSetDoubleProperty(cx, sub, CString(u"x"), x) &&
                    JSUtility::JSSetDoubleProperty(cx, sub, CString(u"y"), y);
         });
     case kFrameSource: {
         CSketchDoc* doc = DocumentOf(data);
         JSObject* made = nullptr;
-        switch (data.kind) {
-        case SpriteSheetSpriteData::kLibrarySymbol:
-            made = JSInterp::LibItemToJSObject(data.page, doc);
-            break;
-        case SpriteSheetSpriteData::kLibraryBitmap:
-            made = JSInterp::LibItemToJSObject(data.bits, doc);
-            break;
-        case SpriteSheetSpriteData::kSymbolInstance:
-            made = JSInterp::PicObjToJSObject(data.instance, doc);
-            break;
-        case SpriteSheetSpriteData::kBitmapInstance:
-            made = JSInterp::PicObjToJSObject(data.bitmapInstance, doc);
-            break;
-        }
+        if (const auto* page = dynamic_cast<const DocumentPageData*>(&data))
+            made = JSInterp::LibItemToJSObject(page->Page(), doc);
+        else if (const auto* item = dynamic_cast<const MediaBitsData*>(&data))
+            made = JSInterp::LibItemToJSObject(item->Item(), doc);
+        else if (const auto* instance = dynamic_cast<const PicSymbolData*>(&data))
+            made = JSInterp::PicObjToJSObject(instance->Instance(), doc);
+        else if (const auto* bitmap = dynamic_cast<const PicBitmapData*>(&data))
+            made = JSInterp::PicObjToJSObject(bitmap->Instance(), doc);
         return Wrapped(cx, made, value);
     }
     default:

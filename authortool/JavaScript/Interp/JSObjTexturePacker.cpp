@@ -24,17 +24,11 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/PemblyHelper.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/FileOperations.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
 #include "playerengine/BitBuffer.h"
-
-namespace jsspritesheets {
-// The loader of the plug-ins of the folder "Sprite Sheet Plugins"
-// (JSObjTexturePackerPlugins.cpp).
-void InstallPluginLoader();
-}  // namespace jsspritesheets
 
 namespace JSObjTexturePacker {
 
@@ -115,15 +109,15 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
     case kSheetHeight:
         if (packer->GetAutosize() && packer->IsOutOfDate())
             packer->GetPackedSpriteSheet();
-        value.setInt32(tinyid == kSheetWidth ? packer->GetSheetWidth() : packer->GetSheetHeight());
+        value.setInt32(static_cast<int32_t>(tinyid == kSheetWidth ? packer->GetSheetWidth() : packer->GetSheetHeight()));
         return true;
     case kAlgorithm:
         return JSUtility::GetStringFromStringArray(call.cx, packingAlgorithmStringArray, packer->GetPackingAlgorithm(), value);
     case kShapePadding:
-        value.setInt32(packer->GetShapePadding());
+        value.setInt32(static_cast<int32_t>(packer->GetShapePadding()));
         return true;
     case kBorderPadding:
-        value.setInt32(packer->GetBorderPadding());
+        value.setInt32(static_cast<int32_t>(packer->GetBorderPadding()));
         return true;
     case kAllowRotate:
         value.setBoolean(packer->GetAllowRotate());
@@ -153,7 +147,7 @@ bool GetProperty(ScriptCall& call, int tinyid, JS::MutableHandleValue value)
         return true;
     case kOverflowed:
         packer->TotalNumberOfFrames();
-        value.setBoolean(TexturePacker::sErrorState == TexturePacker::kErrorOverflow);
+        value.setBoolean(packer->ErrorState() == TexturePacker::kErrorDoesNotFit);
         return true;
     case kApp:
         return SetString(call.cx, JSUtility::FormatText("$$$/private/IDS_KESTO_NAME_FULL=Corvane Kesto Professional"), value);
@@ -193,8 +187,10 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         return true;
     case kSheetWidth:
     case kSheetHeight:
-        if (isInt)
-            (tinyid == kSheetWidth ? packer->SetSheetWidth(number) : packer->SetSheetHeight(number));
+        // A negative size is no size.
+        if (isInt && number > 0)
+            (tinyid == kSheetWidth ? packer->SetSheetWidth(static_cast<unsigned long>(number))
+                                   : packer->SetSheetHeight(static_cast<unsigned long>(number)));
         return true;
     case kAlgorithm: {
         int code = 0;
@@ -205,16 +201,16 @@ bool SetProperty(ScriptCall& call, int tinyid, JS::HandleValue value)
         } else {
             code = value.isNumber() && value.toNumber() == 0 ? 0 : 1;
         }
-        packer->SetPackingAlgorithm(code);
+        packer->SetPackingAlgorithm(code == 1 ? TexturePacker::kMaxRects : TexturePacker::kBasic);
         return true;
     }
     case kShapePadding:
-        if (isInt)
-            packer->SetShapePadding(number);
+        if (isInt && number >= 0)
+            packer->SetShapePadding(static_cast<unsigned long>(number));
         return true;
     case kBorderPadding:
-        if (isInt)
-            packer->SetBorderPadding(number);
+        if (isInt && number >= 0)
+            packer->SetBorderPadding(static_cast<unsigned long>(number));
         return true;
     case kAllowRotate:
         packer->SetAllowRotate(on);
@@ -499,7 +495,7 @@ bool ExportSpriteSheet(ScriptCall& call)
     packer->SetImageExporter(exporter);
     if (packer->TotalNumberOfFrames() > 0) {
         CString data;
-        packer->ExportSpriteSheet(base, data, writeData);
+        packer->ExportSpriteSheet(base, &data, writeData);
         return SetString(call.cx, data, call.args.rval());
     }
     return true;

@@ -23,3 +23,11 @@ JSObject* CreateInstance(JSContext* cx, JS::HandleObject window, TexturePacker* 
 void EndLending();
 
 }  // namespace JSObjTexturePacker
+
+namespace jsspritesheets {
+
+// Makes the script plug-ins of the application's folders the sprite sheet
+// data formats (once; the formats load on first use).
+void InstallPluginLoader();
+
+}  // namespace jsspritesheets

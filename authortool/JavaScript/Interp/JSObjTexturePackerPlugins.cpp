@@ -22,7 +22,7 @@
 #include "JavaScript/Interp/JSObjTexturePacker.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "JavaScript/Utility/JSUtilities.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Language.h"
 
@@ -199,8 +199,9 @@ void LoadPlugins(std::vector<SpriteSheet::IExport*>& formats)
     if (!std::filesystem::is_directory(folder, error))
         return;
     std::vector<std::filesystem::path> files;
+    // Only script files are plug-ins.
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.is_regular_file(error))
+        if (entry.is_regular_file(error) && entry.path().extension() == ".jsks")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {

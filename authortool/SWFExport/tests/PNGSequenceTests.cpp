@@ -22,7 +22,7 @@
 #include "Preferences/KSPreferences.h"
 #include "ImportExport/PNGExport.h"
 #include "SWFExport/SymbolExport.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -438,22 +438,23 @@ TEST(PngSequence, AnInstanceTurnedOrSkewedGivesImagesAsLargeAsItsDrawingsTurned)
             EXPECT_GE(red[3], h - 1) << boxes;
             fs::remove_all(folder);
 
-            // The sprite sheet's frame of the instance: its full rectangle
-            // is the drawings' frame rounded out to pixels, and trimming
-            // finds the drawings at its edges.
+            // The sprite sheet's frame of the instance: its untrimmed and
+            // its own rectangle are the drawings' frame.
             TexturePacker packer(symbol->GetDocModel());
             packer.SetAllowTrimming(true);
-            packer.AddSymbol(made.get(), CString(u"walk"), c.frame, c.frame);
+            packer.AddSymbol(made.get(), CString(u"walk"), c.frame, c.frame + 1);
             ASSERT_EQ(packer.TotalNumberOfFrames(), 1);
             const SpriteSheetFrame& sprite = packer.Frames().front();
-            EXPECT_NEAR(sprite.packed.full.xmin, expected.xmin, 20);
-            EXPECT_NEAR(sprite.packed.full.xmax, expected.xmax, 20);
-            EXPECT_NEAR(sprite.packed.full.ymin, expected.ymin, 20);
-            EXPECT_NEAR(sprite.packed.full.ymax, expected.ymax, 20);
-            EXPECT_LE(sprite.trimLeft, 1);
-            EXPECT_LE(sprite.trimTop, 1);
-            EXPECT_GE(sprite.trimLeft + sprite.trimWidth, sprite.pixelWidth - 1);
-            EXPECT_GE(sprite.trimTop + sprite.trimHeight, sprite.pixelHeight - 1);
+            for (const SRECT& r : {sprite.PageBounds(), sprite.FrameBounds()}) {
+                EXPECT_NEAR(r.xmin, expected.xmin, 20);
+                EXPECT_NEAR(r.xmax, expected.xmax, 20);
+                EXPECT_NEAR(r.ymin, expected.ymin, 20);
+                EXPECT_NEAR(r.ymax, expected.ymax, 20);
+            }
+            int ox = -1, oy = -1;
+            sprite.GetSourceOffset(true, ox, oy);
+            EXPECT_EQ(ox, 0);
+            EXPECT_EQ(oy, 0);
         }
     }
 }

@@ -1,6 +1,11 @@
 #include "SpriteSheets/src/BitBufferColorConversion.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,6 +31,73 @@ struct ColorData {
 };
 
 uint8_t Channel(uint32_t value, int shift) { return static_cast<uint8_t>((value >> shift) & 0xFF); }
+
+// The last column a row of the interleaved dither has finished (its width
+// once it has ended), which the row below waits on, blocking.
+class RowProgress {
+public:
+    void Publish(int column)
+    {
+        m_value.store(column, std::memory_order_seq_cst);
+        if (m_waiting.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_changed.notify_all();
+        }
+    }
+    void WaitBeyond(int column)
+    {
+        if (m_value.load(std::memory_order_acquire) > column)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_waiting.store(true, std::memory_order_seq_cst);
+        m_changed.wait(lock, [&] { return m_value.load(std::memory_order_seq_cst) > column; });
+        m_waiting.store(false, std::memory_order_seq_cst);
+    }
+
+private:
+    std::atomic<int> m_value{0};
+    std::atomic<bool> m_waiting{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+unsigned ProcessorCount(unsigned given)
+{
+    if (given)
+        return given;
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine ? machine : 1;
+}
+
+// Runs `band(begin, end)` over the rows: fewer than 2 processors, all on
+// the caller; 2 to 4, the upper half on a worker and the lower half here;
+// 5 or more, the first three quarters on three workers and the last here.
+// Every worker has ended when it returns. A worker that cannot be started
+// has its band run here.
+void RunBands(int height, unsigned processors, const std::function<void(int, int)>& band)
+{
+    std::vector<int> cuts;
+    if (processors < 2)
+        cuts = {0, height};
+    else if (processors <= 4)
+        cuts = {0, height / 2, height};
+    else
+        cuts = {0, height / 4, height / 2, height * 3 / 4, height};
+    std::vector<std::thread> workers;
+    std::vector<std::pair<int, int>> here;
+    for (size_t i = 0; i + 2 < cuts.size(); ++i) {
+        try {
+            workers.emplace_back(band, cuts[i], cuts[i + 1]);
+        } catch (const std::system_error&) {
+            here.emplace_back(cuts[i], cuts[i + 1]);
+        }
+    }
+    band(cuts[cuts.size() - 2], cuts.back());
+    for (const auto& [begin, end] : here)
+        band(begin, end);
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 // A box of colours of the median cut: the range [begin, end) of the
 // converter's colour vector.
@@ -75,7 +147,9 @@ public:
         };
         auto first = m_colours->begin() + static_cast<std::ptrdiff_t>(m_begin);
         auto last = m_colours->begin() + static_cast<std::ptrdiff_t>(m_end);
-        std::sort(first, last, [&](const ColorData* a, const ColorData* b) { return key(a) < key(b); });
+        // A stable sort: equal keys keep their order, so the palette does not
+        // depend on the library.
+        std::stable_sort(first, last, [&](const ColorData* a, const ColorData* b) { return key(a) < key(b); });
         const uint64_t half = m_total / 2;
         uint64_t sum = 0;
         size_t split = m_begin;
@@ -141,9 +215,14 @@ public:
     }
     const SColorTable& Palette() const { return m_palette; }
 
-    static void MakeStraightAlpha(uint8_t* pixels, int width, int height, int rowBytes)
+    static void MakeStraightAlpha(uint8_t* pixels, int width, int height, int rowBytes, unsigned processors)
     {
-        for (int y = 0; y < height; ++y) {
+        RunBands(height, processors, [&](int begin, int end) { MakeStraightAlphaProc(pixels, width, rowBytes, begin, end); });
+    }
+
+    static void MakeStraightAlphaProc(uint8_t* pixels, int width, int rowBytes, int begin, int end)
+    {
+        for (int y = begin; y < end; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes);
             for (int x = 0; x < width; ++x) {
                 const uint32_t p = row[x];
@@ -269,9 +348,17 @@ public:
     }
 
     void ConvertColors(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes, int width,
-                       int height) const
+                       int height, unsigned processors) const
     {
-        for (int y = 0; y < height; ++y) {
+        RunBands(height, processors, [&](int begin, int end) {
+            ConvertColorsProc(pixels, rowBytes, indexes, indexRowBytes, width, begin, end);
+        });
+    }
+
+    void ConvertColorsProc(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes, int width,
+                           int begin, int end) const
+    {
+        for (int y = begin; y < end; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes);
             uint8_t* out = indexes + static_cast<size_t>(y) * indexRowBytes;
             for (int x = 0; x < width; ++x)
@@ -279,8 +366,119 @@ public:
         }
     }
 
-    // Classic error diffusion over rows top to bottom, left to right.
     void ConvertColorsFloydDither(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes,
+                                  int width, int height, unsigned processors) const
+    {
+        if (processors < 2)
+            ConvertColorsFloydDitherClassic(pixels, rowBytes, indexes, indexRowBytes, width, height);
+        else
+            ConvertColorsFloydDitherRows(pixels, rowBytes, indexes, indexRowBytes, width, height, processors);
+    }
+
+    // The index of an adjusted colour, and the error it leaves: the
+    // adjusted colour (a map hit: the record's colour) less the entry's.
+    uint8_t Choose(const int adjusted[4], int error[4]) const
+    {
+        const uint32_t colour = static_cast<uint32_t>(adjusted[0]) << 24 | static_cast<uint32_t>(adjusted[1]) << 16 |
+                                static_cast<uint32_t>(adjusted[2]) << 8 | static_cast<uint32_t>(adjusted[3]);
+        uint8_t index;
+        uint32_t from = colour;
+        if (auto found = m_map.find(colour); found != m_map.end()) {
+            index = found->second->paletteIndex;
+            from = found->second->Value();
+        } else {
+            index = Nearest(colour);
+        }
+        const uint32_t entry = m_palette.colors[index].all;
+        for (int k = 0; k < 4; ++k)
+            error[k] = Channel(from, 24 - 8 * k) - Channel(entry, 24 - 8 * k);
+        return index;
+    }
+
+    // Row-interleaved error diffusion: row 0 first (each pixel takes 7/16
+    // of its left neighbour's error), then the rows in turns of 2 (up to 4
+    // processors) or 4 (more), each pixel taking 7, 3, 5 and 1 sixteenths
+    // of its left neighbour's error and of the source less the chosen
+    // colour of the three pixels above. A row waits for the row above to
+    // have finished the column to the right of its own.
+    void ConvertColorsFloydDitherRows(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes,
+                                      int width, int height, unsigned processors) const
+    {
+        if (height <= 0 || width <= 0)
+            return;
+        const auto source = [&](int x, int y) {
+            return reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * rowBytes)[x];
+        };
+        // Row 0.
+        {
+            int left[4] = {0, 0, 0, 0};
+            uint8_t* out = indexes;
+            for (int x = 0; x < width; ++x) {
+                int adjusted[4], error[4];
+                for (int k = 0; k < 4; ++k)
+                    adjusted[k] = std::clamp(Channel(source(x, 0), 24 - 8 * k) + static_cast<int16_t>(left[k] * 7 / 16), 0, 255);
+                out[x] = Choose(adjusted, error);
+                for (int k = 0; k < 4; ++k)
+                    left[k] = static_cast<int16_t>(error[k]);
+            }
+        }
+        if (height == 1)
+            return;
+        std::unique_ptr<RowProgress[]> progress(new RowProgress[static_cast<size_t>(height)]);
+        progress[0].Publish(width + 1);
+        const auto aboveError = [&](int x, int y, int k) {
+            const uint8_t index = indexes[static_cast<size_t>(y) * indexRowBytes + static_cast<size_t>(x)];
+            return Channel(source(x, y), 24 - 8 * k) - Channel(m_palette.colors[index].all, 24 - 8 * k);
+        };
+        const int workers = processors >= 5 ? 3 : 1;
+        const int step = workers + 1;
+        // The rows of the turns in `mine` (row y is of turn (y - 1) % step),
+        // ascending: every row waits only for the one above it, so the
+        // lowest unfinished row can always go on.
+        const auto rows = [&](std::vector<int> mine) {
+            for (int y = 1; y < height; ++y) {
+                if (std::find(mine.begin(), mine.end(), (y - 1) % step) == mine.end())
+                    continue;
+                RowProgress& above = progress[static_cast<size_t>(y - 1)];
+                RowProgress& done = progress[static_cast<size_t>(y)];
+                uint8_t* out = indexes + static_cast<size_t>(y) * indexRowBytes;
+                int left[4] = {0, 0, 0, 0};
+                for (int x = 0; x < width; ++x) {
+                    // Until the row above has done column x + 1.
+                    above.WaitBeyond(x);
+                    int adjusted[4], error[4];
+                    for (int k = 0; k < 4; ++k) {
+                        int16_t sum = static_cast<int16_t>(7 * left[k]);
+                        if (x > 0)
+                            sum = static_cast<int16_t>(sum + 3 * aboveError(x - 1, y - 1, k));
+                        sum = static_cast<int16_t>(sum + 5 * aboveError(x, y - 1, k));
+                        if (x + 1 < width)
+                            sum = static_cast<int16_t>(sum + aboveError(x + 1, y - 1, k));
+                        adjusted[k] = std::clamp(Channel(source(x, y), 24 - 8 * k) + sum / 16, 0, 255);
+                    }
+                    out[x] = Choose(adjusted, error);
+                    for (int k = 0; k < 4; ++k)
+                        left[k] = error[k];
+                    done.Publish(x + (x + 1 == width ? 1 : 0));
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        std::vector<int> here{workers};
+        for (int turn = 0; turn < workers; ++turn) {
+            try {
+                threads.emplace_back(rows, std::vector<int>{turn});
+            } catch (const std::system_error&) {
+                here.push_back(turn);
+            }
+        }
+        rows(here);
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    // Classic error diffusion over rows top to bottom, left to right.
+    void ConvertColorsFloydDitherClassic(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes,
                                   int width, int height) const
     {
         const size_t span = static_cast<size_t>(width) + 2;
@@ -294,21 +492,10 @@ public:
                 int adjusted[4];
                 for (int k = 0; k < 4; ++k)
                     adjusted[k] = std::clamp(Channel(row[x], 24 - 8 * k) + thisRow[at + k], 0, 255);
-                const uint32_t colour = static_cast<uint32_t>(adjusted[0]) << 24 |
-                                        static_cast<uint32_t>(adjusted[1]) << 16 |
-                                        static_cast<uint32_t>(adjusted[2]) << 8 | static_cast<uint32_t>(adjusted[3]);
-                uint8_t index;
-                uint32_t from = colour;
-                if (auto found = m_map.find(colour); found != m_map.end()) {
-                    index = found->second->paletteIndex;
-                    from = found->second->Value();
-                } else {
-                    index = Nearest(colour);
-                }
-                out[x] = index;
-                const uint32_t entry = m_palette.colors[index].all;
+                int errors[4];
+                out[x] = Choose(adjusted, errors);
                 for (int k = 0; k < 4; ++k) {
-                    const double error = Channel(from, 24 - 8 * k) - Channel(entry, 24 - 8 * k);
+                    const double error = errors[k];
                     auto share = [error](int weight) { return static_cast<int16_t>(error * weight * 0.0625); };
                     thisRow[at + 4 + k] = static_cast<int16_t>(thisRow[at + 4 + k] + share(7));
                     nextRow[at - 4 + k] = static_cast<int16_t>(nextRow[at - 4 + k] + share(3));
@@ -321,7 +508,7 @@ public:
     }
 
     // Serpentine error diffusion damped by a small ordered pattern.
-    void ConvertColorsDampedDither(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes,
+    void ConvertColorsBexleyDither(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes,
                                    int width, int height) const
     {
         static constexpr int kPattern[4][4] = {{6, 0, -6, 0}, {0, 0, 0, 0}, {-6, 0, 6, 0}, {0, 0, 0, 0}};
@@ -360,14 +547,14 @@ public:
     }
 
     void Convert(const uint8_t* pixels, int rowBytes, uint8_t* indexes, int indexRowBytes, int width, int height,
-                 int dither) const
+                 int dither, unsigned processors) const
     {
         if (dither == kDitherFloydSteinberg)
-            ConvertColorsFloydDither(pixels, rowBytes, indexes, indexRowBytes, width, height);
-        else if (dither == kDitherDamped)
-            ConvertColorsDampedDither(pixels, rowBytes, indexes, indexRowBytes, width, height);
+            ConvertColorsFloydDither(pixels, rowBytes, indexes, indexRowBytes, width, height, processors);
+        else if (dither == kDitherBexley)
+            ConvertColorsBexleyDither(pixels, rowBytes, indexes, indexRowBytes, width, height);
         else
-            ConvertColors(pixels, rowBytes, indexes, indexRowBytes, width, height);
+            ConvertColors(pixels, rowBytes, indexes, indexRowBytes, width, height, processors);
     }
 
 private:
@@ -391,11 +578,18 @@ uint8_t* NewIndexes(int width, int height, int& rowBytes)
     return static_cast<uint8_t*>(memory);
 }
 
-bool ConvertInPlace(CBitBuffer& buffer, int depth, const SRGB& key, int dither, bool precise)
+bool ConvertInPlace(CBitBuffer& buffer, int depth, const SRGB& key, int dither, bool precise, unsigned processors)
 {
-    if (!buffer.BitsValid() || buffer.depth() != 32 || depth != 8)
+    if (!buffer.BitsValid() || buffer.depth() != 32 || depth != 8 || buffer.width() <= 0 || buffer.height() <= 0)
         return false;
+    processors = ProcessorCount(processors);
     const int width = buffer.width(), height = buffer.height();
+    // The index memory first: when it cannot be had the pixels stay as
+    // they were.
+    int indexRowBytes = 0;
+    uint8_t* indexes = NewIndexes(width, height, indexRowBytes);
+    if (!indexes)
+        return false;
     Converter converter(precise);
     uint8_t* pixels = buffer.LockBits();
     if (precise) {
@@ -404,20 +598,11 @@ bool ConvertInPlace(CBitBuffer& buffer, int depth, const SRGB& key, int dither, 
         else
             converter.SetPalette(SColorTable{});
     } else {
-        Converter::MakeStraightAlpha(pixels, width, height, buffer.rowBytes());
-        if (converter.AddColors(pixels, width, height, buffer.rowBytes()) == 0) {
-            buffer.UnlockBits();
-            return false;
-        }
+        Converter::MakeStraightAlpha(pixels, width, height, buffer.rowBytes(), processors);
+        converter.AddColors(pixels, width, height, buffer.rowBytes());
         converter.DeterminePalette(255, key);
     }
-    int indexRowBytes = 0;
-    uint8_t* indexes = NewIndexes(width, height, indexRowBytes);
-    if (!indexes) {
-        buffer.UnlockBits();
-        return false;
-    }
-    converter.Convert(pixels, buffer.rowBytes(), indexes, indexRowBytes, width, height, dither);
+    converter.Convert(pixels, buffer.rowBytes(), indexes, indexRowBytes, width, height, dither, processors);
     buffer.UnlockBits();
     if (!buffer.AdoptBits(indexes, indexRowBytes, 8, &converter.Palette())) {
         std::free(indexes);
@@ -428,18 +613,19 @@ bool ConvertInPlace(CBitBuffer& buffer, int depth, const SRGB& key, int dither, 
 
 }  // namespace
 
-bool ConvertBitBuffer(CBitBuffer& buffer, int depth, const SRGB& key, int dither)
+bool ConvertBitBuffer(CBitBuffer& buffer, int depth, const SRGB& key, int dither, unsigned processors)
 {
-    return ConvertInPlace(buffer, depth, key, dither, false);
+    return ConvertInPlace(buffer, depth, key, dither, false, processors);
 }
 
-bool ConvertBitBufferForPreciseColor(CBitBuffer& buffer, int depth, const SRGB& key, int dither)
+bool ConvertBitBufferForPreciseColor(CBitBuffer& buffer, int depth, const SRGB& key, int dither, unsigned processors)
 {
-    return ConvertInPlace(buffer, depth, key, dither, true);
+    return ConvertInPlace(buffer, depth, key, dither, true, processors);
 }
 
-bool ConvertBitBuffer(CBitBuffer& source, CBitBuffer& target, int dither)
+bool ConvertBitBuffer(CBitBuffer& source, CBitBuffer& target, int dither, unsigned processors)
 {
+    processors = ProcessorCount(processors);
     if (!source.BitsValid() || !target.BitsValid() || source.width() != target.width() ||
         source.height() != target.height() || source.depth() != 32 || target.depth() != 8)
         return false;
@@ -447,7 +633,8 @@ bool ConvertBitBuffer(CBitBuffer& source, CBitBuffer& target, int dither)
     converter.SetPalette(target.ColorTable() ? *target.ColorTable() : SColorTable{});
     const uint8_t* pixels = source.LockBits();
     uint8_t* indexes = target.LockBits();
-    converter.Convert(pixels, source.rowBytes(), indexes, target.rowBytes(), source.width(), source.height(), dither);
+    converter.Convert(pixels, source.rowBytes(), indexes, target.rowBytes(), source.width(), source.height(), dither,
+                      processors);
     target.UnlockBits();
     source.UnlockBits();
     return true;

@@ -17,22 +17,29 @@ union SRGB;
 namespace BitBufferColorConversion {
 
 // Dither modes.
-enum : int { kDitherNone = 0, kDitherFloydSteinberg = 1, kDitherDamped = 2 };
+enum : int { kDitherNone = 0, kDitherFloydSteinberg = 1, kDitherBexley = 2 };
+
+// Large images are cut into bands of rows that run on worker threads beside
+// the caller, by the processor count (0: the machine's). Floyd-Steinberg
+// runs as classic error diffusion on one processor and row-interleaved on
+// more (each row waits for the one above it); its result does not depend
+// on how many processors take part beyond one.
 
 // Reduces a 32-bit buffer with pixels to `depth` bits (only 8 is taken),
 // in place: the buffer becomes 8-bit with a palette computed from its
 // pixels, in which `key` keeps an exact entry when the image holds it.
-// False (the buffer keeps its format) for another depth, another format,
-// no pixels or no memory; the pixels are straight colour by then.
-bool ConvertBitBuffer(CBitBuffer& buffer, int depth, const SRGB& key, int dither);
+// False, the buffer left as it was, for another depth, another format, no
+// pixels or no memory.
+bool ConvertBitBuffer(CBitBuffer& buffer, int depth, const SRGB& key, int dither, unsigned processors = 0);
 
 // The same against the colour table the buffer already carries (set with
 // SetColorTable before), without gathering colours: a pixel takes the entry
 // nearest to its colour with the low four bits of each channel cleared.
-bool ConvertBitBufferForPreciseColor(CBitBuffer& buffer, int depth, const SRGB& key, int dither);
+bool ConvertBitBufferForPreciseColor(CBitBuffer& buffer, int depth, const SRGB& key, int dither,
+                                     unsigned processors = 0);
 
 // Writes the indexes of a 32-bit `source` into an 8-bit `target` of the
 // same size with the target's colour table; the source is not changed.
-bool ConvertBitBuffer(CBitBuffer& source, CBitBuffer& target, int dither);
+bool ConvertBitBuffer(CBitBuffer& source, CBitBuffer& target, int dither, unsigned processors = 0);
 
 }  // namespace BitBufferColorConversion

@@ -91,7 +91,7 @@ TEST(BitBufferColorConversion, DitheringKeepsTheAverageOfAGradient)
 {
     // 400 distinct greys in a ramp: each dither mode gives indexed pixels
     // whose mean over a row stays near the source's.
-    for (int dither : {kDitherNone, kDitherFloydSteinberg, kDitherDamped}) {
+    for (int dither : {kDitherNone, kDitherFloydSteinberg, kDitherBexley}) {
         SCOPED_TRACE(dither);
         CBitBuffer buffer;
         ASSERT_TRUE(buffer.CreateBits(400, 8));
@@ -150,6 +150,91 @@ TEST(BitBufferColorConversion, RefusesWhatItCannotConvert)
     EXPECT_EQ(target.Row8(0)[0], 1);
     EXPECT_EQ(target.Row8(0)[1], 0);
     EXPECT_EQ(source.depth(), 32);
+}
+
+// The indexes and palette of a converted copy of `pixels`.
+std::vector<uint8_t> Converted(int width, int height, const std::vector<uint32_t>& pixels, int dither,
+                               unsigned processors)
+{
+    CBitBuffer buffer;
+    EXPECT_TRUE(buffer.CreateBits(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            buffer.Row(y)[x] = pixels[static_cast<size_t>(y) * width + x];
+    EXPECT_TRUE(ConvertBitBuffer(buffer, 8, Colour(0xFF000000u), dither, processors));
+    std::vector<uint8_t> out;
+    for (int y = 0; y < height; ++y)
+        out.insert(out.end(), buffer.Row8(y), buffer.Row8(y) + width);
+    const SColorTable* table = buffer.ColorTable();
+    for (int i = 0; i < 256; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<uint8_t>(table->colors[i].all >> shift));
+    return out;
+}
+
+// Random opaque and half-transparent pixels of many more than 255 colours:
+// the bands and the row-interleaved dither give the same bytes for every
+// processor count above one, and every count gives the same bytes each
+// run; the plain mapping is the same for every count.
+TEST(BitBufferColorConversion, TheResultDoesNotDependOnTheProcessorCount)
+{
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const auto& [width, height] : {std::pair{61, 37}, {1, 9}, {40, 1}, {7, 200}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        for (uint32_t& p : pixels) {
+            const uint32_t alpha = next() % 3 == 0 ? 0x80u : 0xFFu;
+            const uint32_t rgb = next() & 0xFFFFFF;
+            // Premultiplied: no channel above alpha.
+            const auto c = [&](int shift) { return (((rgb >> shift) & 0xFF) * alpha / 255) << shift; };
+            p = alpha << 24 | c(16) | c(8) | c(0);
+        }
+        for (int dither : {kDitherNone, kDitherFloydSteinberg}) {
+            SCOPED_TRACE(dither);
+            const std::vector<uint8_t> two = Converted(width, height, pixels, dither, 2);
+            for (unsigned processors : {1u, 2u, 3u, 4u, 5u, 8u, 16u}) {
+                SCOPED_TRACE(processors);
+                const std::vector<uint8_t> first = Converted(width, height, pixels, dither, processors);
+                EXPECT_EQ(first, Converted(width, height, pixels, dither, processors)) << "run to run";
+                if (processors > 1 || dither == kDitherNone)
+                    EXPECT_EQ(first, two);
+            }
+        }
+    }
+}
+
+// One processor diffuses the classic way; the interleaved rows give a
+// picture of the same average.
+TEST(BitBufferColorConversion, BothDitherFormsKeepTheAverage)
+{
+    const int width = 64, height = 16;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // 256 greys plus a few colours to force the median cut.
+            const uint32_t grey = static_cast<uint32_t>((x * 4 + y) & 0xFF);
+            pixels.push_back(0xFF000000u | grey << 16 | grey << 8 | ((grey + static_cast<uint32_t>(y)) & 0xFF));
+        }
+    for (unsigned processors : {1u, 4u}) {
+        SCOPED_TRACE(processors);
+        CBitBuffer buffer;
+        ASSERT_TRUE(buffer.CreateBits(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                buffer.Row(y)[x] = pixels[static_cast<size_t>(y) * width + x];
+        ASSERT_TRUE(ConvertBitBuffer(buffer, 8, Colour(0), kDitherFloydSteinberg, processors));
+        double before = 0, after = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                before += (pixels[static_cast<size_t>(y) * width + x] >> 16) & 0xFF;
+                after += (IndexedColour(buffer, x, y) >> 16) & 0xFF;
+            }
+        EXPECT_NEAR(after / (width * height), before / (width * height), 1.0);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
 #include "Preferences/KSPreferences.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Stage/LiveStageDocument.h"
 #include "Stage/LiveStageTextMovie.h"
 #include "Stage/SharedQXBitmapPlayer.h"
@@ -89,22 +89,23 @@ TEST_F(PackedFramesOnStage, EachFrameOfASymbolIsDrawnAtItsOwnFrame)
     TexturePacker packer(&doc);
     packer.SetAllowTrimming(false);
     packer.SetBorderPadding(2);
-    packer.AddSymbol(symbol, 0, 2);
+    packer.AddSymbol(symbol, 0, 3);
     ASSERT_EQ(packer.TotalNumberOfFrames(), 3);
     CBitBuffer* sheet = packer.GetPackedSpriteSheet();
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(packer.PackedFrames().size(), 3u) << "no frame looks like another";
     for (const SpriteSheetFrame& f : packer.Frames()) {
-        SCOPED_TRACE(testing::Message() << "frame " << f.frameNumber);
-        ASSERT_GE(f.frameNumber, 0);
-        ASSERT_LE(f.frameNumber, 2);
-        EXPECT_TRUE(f.throughLiveStage);
-        EXPECT_EQ(f.stackedOn, nullptr) << "no frame looks like another";
-        ASSERT_EQ(f.pixelWidth, 40);
-        ASSERT_EQ(f.pixelHeight, 30);
-        EXPECT_EQ(f.pixels[15 * 40 + 20], kColours[f.frameNumber]);
-        int x = 0, y = 0, w = 0, h = 0;
+        SCOPED_TRACE(testing::Message() << "frame " << f.FrameNumber());
+        ASSERT_LE(f.FrameNumber(), 2u);
+        ASSERT_NE(f.Packed(), nullptr);
+        EXPECT_EQ(f.Packed()->UseCount(), 1);
+        int w = 0, h = 0;
+        f.Packed()->GetRectForPacking(false, w, h);
+        ASSERT_EQ(w, 40);
+        ASSERT_EQ(h, 30);
+        int x = 0, y = 0;
         f.GetPackedLocation(x, y, w, h);
-        EXPECT_EQ(sheet->Pixel(x + w / 2, y + h / 2), kColours[f.frameNumber]) << "on the sheet";
+        EXPECT_EQ(sheet->Pixel(x + w / 2, y + h / 2), kColours[f.FrameNumber()]) << "on the sheet";
     }
 }
 

@@ -34,7 +34,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/TextStyle.h"
 #include "Preferences/tests/UsageEventRecorder.h"
-#include "SpriteSheets/standin/TexturePacker.h"
+#include "SpriteSheets/src/TexturePacker.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace jstest {
@@ -619,6 +619,10 @@ protected:
         fs::create_directories(plugins);
         std::ofstream(plugins / "lines.jsks") << kPlugin;
         std::ofstream(plugins / "broken.jsks") << "function getPluginInfo( {";
+        // A plug-in's script under another extension is no plug-in.
+        std::string other = kPlugin;
+        other.replace(other.find("id: \"lines\""), 11, "id: \"other\"");
+        std::ofstream(plugins / "other.txt") << other;
         SpriteSheet::DataLayoutPluginManager::GetInstance().Reset();
     }
     void TearDown() override
@@ -640,6 +644,7 @@ TEST_F(SpriteSheetTest, ANewExporterItsSettingsAndItsMethods)
         {u"ss.algorithm = 1; var a = ss.algorithm; ss.algorithm = 0; [a, ss.algorithm].join()", u"maxRects,basic"},
         {u"ss.layoutFormat = 'lines'; [ss.layoutFormat, ss.canRotate, ss.canTrim].join()", u"lines,false,true"},
         {u"ss.layoutFormat = 'none'; ss.layoutFormat", u""},
+        {u"ss.layoutFormat = 'other'; ss.layoutFormat", u""},
         {u"typeof ss.exportSpriteSheet(" + std::u16string(Uri("empty")) + u", 'png')", u"undefined"},
         {u"ss.exportSpriteSheet(" + std::u16string(Uri("empty")) + u", 'gif')", u"error: exportSpriteSheet: Argument number 2 is invalid."},
         {u"ss.exportSpriteSheet('http://example.com/x', 'png')", u"error: exportSpriteSheet: Argument number 1 is invalid."},
@@ -660,7 +665,7 @@ TEST_F(SpriteSheetTest, ASheetOfASymbolWithItsDataFile)
     EXPECT_EQ(Head(m_folder / "sheet.txt", 3), "\xEF\xBB\xBF");
     EXPECT_NE(data.Find(u"sheet sheet.png "), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"RGBA8888|Invalid JavaScript object."), -1) << data.ToUtf8();
-    EXPECT_NE(data.Find(u"Box0000,Box,0,true,0,0,103,53,103,53,0,false,1,1,Box,SymbolItem"), -1) << data.ToUtf8();
+    EXPECT_NE(data.Find(u"Box0000,Box,0,true,0,0,103,53,103,53,0,false,0.5,0.5,Box,SymbolItem"), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"Box0001,Box,1,"), -1) << data.ToUtf8();
     EXPECT_NE(data.Find(u"end lines Invalid JavaScript object."), -1) << data.ToUtf8();
     // A frame kept after its call reads as invalid.
@@ -677,6 +682,27 @@ TEST_F(SpriteSheetTest, ASheetOfASymbolWithItsDataFile)
         EXPECT_EQ(std::system(quality.c_str()), 0);
     }
     EXPECT_FALSE(fs::exists(m_folder / "second.txt")) << "writeDataFile false leaves no data file";
+}
+
+// The frame range of a symbol of two frames: the begin is clipped to 0, an
+// end past the last frame or below 0 reaches the last frame, and the end is
+// not included.
+TEST_F(SpriteSheetTest, TheFramesOfASymbolByItsRange)
+{
+    ASSERT_NE(Box(), nullptr);
+    Run(std::u16string(kSym) + u"var ss = new SpriteSheetExporter(); ss.layoutFormat = 'lines'; ss.addSymbol(sym);"
+                               u"function ids(range) { ss.changeSymbol(sym, range[0], range[1]);"
+                               u" var d = ss.exportSpriteSheet(" + Uri("range") + u", 'png', false);"
+                               u" return d === undefined ? 'none' : d.split('\\n').filter(l => l.indexOf('Box0') == 0)"
+                               u".map(l => l.split(',')[0]).join(' '); }");
+    RunCases({
+        {u"ids([-5, 0])", u"none"},
+        {u"ids([-5, -1])", u"Box0000 Box0001"},
+        {u"ids([0, 25])", u"Box0000 Box0001"},
+        {u"ids([1, 2])", u"Box0001"},
+        {u"ids([0, 1])", u"Box0000"},
+    });
+    EXPECT_FALSE(fs::exists(m_folder / "range.txt"));
 }
 
 TEST_F(SpriteSheetTest, FramesOfABitmapAndAFixedSheetThatOverflows)
