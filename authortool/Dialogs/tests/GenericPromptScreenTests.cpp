@@ -64,6 +64,9 @@ TEST_P(GenericPromptScreenTest, ShowsThePromptAndAnswersTheTypedText)
         EXPECT_GE(prompt->height(), 3 * prompt->fontMetrics().height()) << "several lines";
         EXPECT_EQ(field->text(), QStringLiteral("Layer 1"));
         EXPECT_EQ(field->selectedText(), QStringLiteral("Layer 1"));
+        // The focus arrives with the window's activation, later on a busy machine.
+        for (int i = 0; i < 200 && !field->hasFocus(); ++i)
+            QTest::qWait(10);
         EXPECT_TRUE(field->hasFocus());
         QStringList buttons;
         for (auto* button : dialog.findChildren<QPushButton*>())
