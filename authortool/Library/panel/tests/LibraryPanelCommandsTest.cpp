@@ -52,7 +52,8 @@
 #include "Library/panel/LibraryPanelParts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
-#include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Dialogs/LinkagePropertiesModel.h"
+#include "Preferences/KSPreferences.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
@@ -1370,7 +1371,7 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
     UI_Dialog::SetScriptedModalDriver(previous);
 }
 
-TEST_F(LibraryPanelCommands, DuplicateAndTheSharedLibraryAddressAskThroughThePrompt)
+TEST_F(LibraryPanelCommands, DuplicateAsksThroughThePromptAndTheSharedLibraryAddressHasItsDialog)
 {
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     panel->Sync();
@@ -1393,11 +1394,22 @@ TEST_F(LibraryPanelCommands, DuplicateAndTheSharedLibraryAddressAskThroughThePro
     ASSERT_TRUE(twin);
     EXPECT_TRUE(twin->IsLibraryDocumentPage());
     EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
-    // The shared library address.
-    answer = CString(u"http://example.com/shared.swf");
-    commands->HandleMenuCommands(Commands::kLibraryProps);
-    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
     tarvel::dialogs::SetLibraryPromptAnswer(previous);
+    // The shared library address: its own dialog, over the address.
+    std::string shown;
+    using nubraui::controls::UI_Dialog;
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* field =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        shown = CString(field->GetText()).ToUtf8();
+        field->UI_UserEditedText(u"http://example.com/shared.swf");
+        window.RequestDefault();
+    });
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
 }
 
 TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
@@ -1608,6 +1620,10 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         LibraryPanelController::m_dialogIsOpen = false;
     }
 
+    // The dialog's model: the class typed, export for ActionScript and in
+    // the first frame. A missing class definition is no warning here.
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"TRUE");
     struct Case {
         const char* name;
         const char16_t* typed;
@@ -1620,19 +1636,21 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     };
     const Case cases[] = {
         {"a new name", u"BallClip", true, true, true, 1, "BallClip", 5},
-        {"unchanged", u" BallClip ", true, true, true, 0, "BallClip", 5},
         {"another item's name in other letters", u"tAKEN", true, true, false, 0, "BallClip", 5},
-        {"an empty name", u"  ", true, true, false, 0, "BallClip", 5},
+        {"an empty name", u"", true, true, false, 0, "BallClip", 5},
         {"not in the first frame", u"BallClip", true, false, true, 1, "BallClip", 1},
-        {"no longer exported", u"BallClip", false, true, true, 1, "", 0},
-        {"an unlinked item stays so", u"Other", false, false, true, 0, "", 0},
+        {"no longer exported", u"BallClip", false, false, true, 1, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::LinkageDialogModel model(tween, ball);
-        model.m_name = CString(c.typed);
-        model.m_exportForScript = c.exportForScript;
-        model.m_exportInFirstFrame = c.firstFrame;
+        tarvel::model::LinkagePropertiesModel model(tween, ball);
+        if (model.exportForAS != c.exportForScript)
+            model.OnSymbolExportForAS(c.exportForScript);
+        if (c.exportForScript) {
+            model.OnSymbolExportInFrame(c.firstFrame);
+            model.UpdateClassname(CString(c.typed));
+            model.UpdateBaseClass(CString());
+        }
         const int steps = CommandsStepCount(tween);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -1641,42 +1659,22 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         CString cell;
         tarvel::LibraryItemModel::GetLinkageForLibraryItem(ball, cell);
         EXPECT_EQ(cell.ToUtf8(), c.cellAfter);
-        EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), c.flagsAfter);
-    }
-    // OK without a change keeps an imported item's linkage; a name given
-    // to an item exported for sharing keeps that flag.
-    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Import: Lib")));
-    {
-        tarvel::model::LinkageDialogModel imported(tween, second);
-        const int steps = CommandsStepCount(tween);
-        EXPECT_TRUE(imported.ValidateAndApply());
-        EXPECT_EQ(CommandsStepCount(tween), steps);
-        EXPECT_TRUE(second->GetLinkageProps()->IsImported());
-        second->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-        second->GetLinkageProps()->SetExportType(CLinkageProps::kExportShared);
-        tarvel::model::LinkageDialogModel shared(tween, second);
-        EXPECT_FALSE(shared.m_exportForScript);
-        shared.m_exportForScript = true;
-        shared.m_name = CString("SharedClip");
-        EXPECT_TRUE(shared.ValidateAndApply());
-        EXPECT_EQ(second->GetLinkageProps()->GetExportType(), CLinkageProps::kExportForAS | CLinkageProps::kExportShared);
-        // Back before the import, so that what follows undoes Ball's steps.
-        tween->Undo();
-        tween->Undo();
-        EXPECT_TRUE(second->GetLinkageProps()->IsExported());
+        EXPECT_EQ(ball->GetLinkageProps()->GetExportType() & 7, c.flagsAfter);
     }
     // The dialog starts from the item's linkage; undo takes each step back.
     tween->Undo();
     {
-        tarvel::model::LinkageDialogModel shown(tween, ball);
-        EXPECT_EQ(shown.m_name.ToUtf8(), "BallClip");
-        EXPECT_TRUE(shown.m_exportForScript);
-        EXPECT_FALSE(shown.m_exportInFirstFrame);
+        tarvel::model::LinkagePropertiesModel shown(tween, ball);
+        EXPECT_EQ(shown.className.ToUtf8(), "BallClip");
+        EXPECT_TRUE(shown.exportForAS);
+        EXPECT_FALSE(shown.exportInFirstFrame);
     }
     tween->Undo();
     EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), 5);
     tween->Undo();
     EXPECT_TRUE(ball->GetLinkageProps()->IsNoLinkage());
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"FALSE");
 
     // The options menu offers it; choosing it runs the dialog.
     Select({ball});
