@@ -73,9 +73,11 @@ LinkagePropertiesDialog::~LinkagePropertiesDialog()
 
 void LinkagePropertiesDialog::InitCustomControlMap(CustomControlMap& map)
 {
+    // The layout names the application's check boxes and text fields
+    // apart from the engine's own.
     map.try_emplace("picture_button", custom_controls::PictureButtonEnablerAdapterFactory);
-    map.try_emplace("checkbox", custom_controls::UI_Checkbox_KestoAdapterFactory);
-    map.try_emplace("edit_text", custom_controls::UI_TextEdit_KestoAdapterFactory);
+    map.try_emplace("kesto_checkbox", custom_controls::UI_Checkbox_KestoAdapterFactory);
+    map.try_emplace("kesto_edit_text", custom_controls::UI_TextEdit_KestoAdapterFactory);
 }
 
 void LinkagePropertiesDialog::InitControls()

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,7 +20,15 @@
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/PicPage.h"
 #include "Dialogs/LinkagePropertiesHelper.h"
+#include "Dialogs/LinkagePropertiesDialog.h"
 #include "Dialogs/LinkagePropertiesModel.h"
+#include "Dialogs/SharedLibraryURLDialog.h"
+#include "Dialogs/tests/LayoutRuns.h"
+#include "AppFramework/DocumentBase.h"
+#include "TarvelDialogs/CreateClassDialog.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/PictureControls.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/SketchControllerLinkage.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -561,6 +570,201 @@ TEST(LinkageModel, TheExpandedStateIsAPreference)
     LinkagePropertiesModel next(static_cast<CSketchDoc*>(nullptr));
     EXPECT_TRUE(next.m_expanded);
     next.UpdateExpandState(false);
+}
+
+// ---- The dialog -------------------------------------------------------------
+
+template <class T>
+T* Node(nubraui::controls::UI_Dialog& window, const char* name)
+{
+    return dynamic_cast<T*>(nubraui::controls::FindViewByID(window, name));
+}
+
+// Runs the Linkage Properties dialog over `model`; `drive` acts in the
+// window (and closes it, or the run ends with Cancel).
+int RunDialog(LinkagePropertiesModel& model, const std::function<void(nubraui::controls::UI_Dialog&)>& drive)
+{
+    int runs = 0;
+    dialogtest::LayoutRuns run([&](nubraui::controls::UI_Dialog& window) {
+        if (++runs > 1) {
+            // A nested dialog (Create Class): cancelled.
+            window.RequestCancel();
+            return;
+        }
+        drive(window);
+        if (!window.IsClosed())
+            window.RequestCancel();
+    });
+    {
+        tarvel::dialogs::LinkagePropertiesDialog dialog(&model);
+        dialog.Launch(u"LinkageProperties", u"", nullptr);
+        EXPECT_TRUE(dialog.GetLaunchError().empty()) << dialog.GetLaunchError();
+    }
+    return runs;
+}
+
+TEST(LinkageDialog, OldPlayersAndScriptsDisableTheClassButtonsAndTheBaseClass)
+{
+    struct Case {
+        int player;
+        int script;
+        bool classTools;
+    };
+    const Case cases[] = {{10, 3, true}, {8, 3, false}, {10, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script));
+        LinkageDocument d;
+        d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
+        d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        LinkagePropertiesModel model(&d.doc, d.edited);
+        model.OnSymbolExportForAS(true);
+        ASSERT_TRUE(model.classCheckEnabled && model.baseClassEnabled);
+        std::vector<std::string> enabled;
+        RunDialog(model, [&](nubraui::controls::UI_Dialog& window) {
+            for (const char* name : {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT", "UI_BTN_BASE_CHECK",
+                                     "UI_BTN_BASE_EDIT", "UI_BASECLASS", "UI_CLASS", "UI_CB_EXPORT_ACTIONSCRIPT"}) {
+                auto* view = Node<nubraui::controls::UI_View>(window, name);
+                ASSERT_NE(view, nullptr) << name;
+                if (view->IsEnabled())
+                    enabled.push_back(name);
+            }
+        });
+        const std::vector<std::string> all = {"UI_BTN_CLASS_CHECK", "UI_BTN_CLASS_EDIT", "UI_BTN_BASE_CHECK",
+                                              "UI_BTN_BASE_EDIT", "UI_BASECLASS", "UI_CLASS",
+                                              "UI_CB_EXPORT_ACTIONSCRIPT"};
+        const std::vector<std::string> some = {"UI_CLASS", "UI_CB_EXPORT_ACTIONSCRIPT"};
+        EXPECT_EQ(enabled, c.classTools ? all : some);
+    }
+}
+
+TEST(LinkageDialog, TypingReachesTheModelWhenTheFieldCommitsAndOKValidatesIt)
+{
+    LinkageDocument d;
+    LinkagePropertiesModel model(&d.doc, d.edited);
+    std::string whileTyping;
+    std::string focused;
+    Boxes boxes;
+    RunDialog(model, [&](nubraui::controls::UI_Dialog& window) {
+        auto* exportAS = Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_ACTIONSCRIPT");
+        auto* frame = Node<nubraui::controls::UI_Checkbox>(window, "UI_CB_EXPORT_FRAME_1");
+        auto* name = Node<nubraui::controls::UI_TextEdit>(window, "UI_CLASS");
+        ASSERT_TRUE(exportAS && frame && name);
+        EXPECT_FALSE(frame->IsEnabled());
+        exportAS->Toggle();
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_EQ(frame->GetValue(), 1);
+        EXPECT_EQ(U8(name->GetText()), "Edited");
+        name->UI_UserEditedText(u"Ball");
+        whileTyping = model.className.ToUtf8();
+        name->UI_UserCommitted();
+        // OK is refused (another item's class) and the class field has the
+        // focus with its text selected.
+        window.RequestDefault();
+        EXPECT_FALSE(window.IsClosed());
+        focused = name->UI_HasKeyboardFocus() && name->GetSelectionStart() == 0 && name->GetSelectionEnd() != 0 ? "class" : "elsewhere";
+        name->UI_UserEditedText(u"shapes.Round");
+        name->UI_UserCommitted();
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    EXPECT_EQ(whileTyping, "Edited");
+    EXPECT_EQ(focused, "class");
+    EXPECT_TRUE(Starts(boxes.Texts(), "Please enter a unique class name"));
+    EXPECT_EQ(d.edited->GetLinkageProps()->GetClassname().ToUtf8(), "shapes.Round");
+    EXPECT_TRUE(d.edited->GetLinkageProps()->IsExportedForAS());
+}
+
+TEST(LinkageDialog, TheEditButtons)
+{
+    LinkageDocument d;
+    // The base class Edit button with an empty base class does nothing.
+    {
+        LinkagePropertiesModel model(&d.doc, d.edited);
+        model.OnSymbolExportForAS(true);
+        model.UpdateBaseClass(CString());
+        const int runs = RunDialog(model, [&](nubraui::controls::UI_Dialog& window) {
+            Node<nubraui::controls::UI_PictureButton>(window, "UI_BTN_BASE_EDIT")->Click();
+            EXPECT_FALSE(window.IsClosed());
+        });
+        EXPECT_EQ(runs, 1) << "no Create Class dialog";
+        EXPECT_TRUE(d.edited->GetLinkageProps()->IsNoLinkage());
+    }
+    // The class Edit button of a class with its own file: the dialog
+    // closes, the linkage is written and the class file is opened.
+    tarvel::dialogs::sSDC = {};
+    LinkagePropertiesModel model(&d.doc, d.edited);
+    model.OnSymbolExportForAS(true);
+    model.UpdateClassname(CString(u"shapes.Round"));
+    model.UpdateBaseClass(CString());
+    bool closed = false;
+    RunDialog(model, [&](nubraui::controls::UI_Dialog& window) {
+        Node<nubraui::controls::UI_PictureButton>(window, "UI_BTN_CLASS_EDIT")->Click();
+        closed = window.IsClosed();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(d.edited->GetLinkageProps()->GetClassname().ToUtf8(), "shapes.Round");
+    EXPECT_FALSE(tarvel::dialogs::sSDC.pending) << "the class file request was carried out";
+    kestopro::BaseDocument* opened = d.app.GetActiveDocument();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsASDocument());
+}
+
+// ---- The shared library address ------------------------------------------------
+
+TEST(SharedLibraryURL, OKWithoutAChangeWritesNothingAndAClearedAddressEmptiesTheSharedItems)
+{
+    LinkageDocument d;
+    LibraryOf(d.doc).SetSharedLibURL(CString(u"lib.swf"));
+    // One item exported for sharing, one imported, one exported for
+    // ActionScript only, each with its own address.
+    CLinkageProps* shared = d.edited->GetLinkageProps();
+    shared->SetLinkageType(CLinkageProps::kExported);
+    shared->SetExportType(CLinkageProps::kExportShared | CLinkageProps::kExportForAS);
+    shared->SetURL(CString(u"lib.swf"), false);
+    CDocumentPage* imported = d.AddSymbol(u"Imported", CDocumentPage::kMovieClip);
+    imported->GetLinkageProps()->SetLinkageType(CLinkageProps::kImported);
+    imported->GetLinkageProps()->SetURL(CString(u"other.swf"), false);
+    CLinkageProps* scriptOnly = d.other->GetLinkageProps();
+    scriptOnly->SetURL(CString(u"own.swf"), false);
+    DocumentOf(d.doc).SetModifiedFlag(false);
+
+    struct Case {
+        const char16_t* typed;  // null: OK without typing
+        const char* exportURL;
+        const char* sharedURL;
+        bool modified;
+    };
+    const Case cases[] = {
+        {nullptr, "lib.swf", "lib.swf", false},
+        {u"", "", "", true},
+        {u"http://example.com/lib.swf", "http://example.com/lib.swf", "http://example.com/lib.swf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? U8(c.typed) : "unedited");
+        std::string shown;
+        dialogtest::LayoutRuns run([&](nubraui::controls::UI_Dialog& window) {
+            auto* field = Node<nubraui::controls::UI_TextEdit>(window, "UI_INPUT_TEXT");
+            ASSERT_NE(field, nullptr);
+            shown = U8(field->GetText());
+            if (c.typed)
+                field->UI_UserEditedText(c.typed);
+            window.RequestDefault();
+        });
+        tarvel::dialogs::DoSharedLibraryURLDialog(&d.doc);
+        EXPECT_EQ(run.runs, 1);
+        EXPECT_EQ(LibraryOf(d.doc).GetExportURL().ToUtf8(), c.exportURL);
+        EXPECT_EQ(shared->GetURL().ToUtf8(), c.sharedURL);
+        EXPECT_EQ(imported->GetLinkageProps()->GetURL().ToUtf8(), "other.swf");
+        EXPECT_EQ(scriptOnly->GetURL().ToUtf8(), "own.swf");
+        EXPECT_EQ(DocumentOf(d.doc).IsModified(), c.modified);
+    }
+    // An address with a control character is refused and nothing changes.
+    tarvel::model::SharedLibraryURLModel model(&d.doc);
+    model.m_text = CString(u"lib\r.swf");
+    Boxes boxes;
+    EXPECT_FALSE(model.ValidateAndApply());
+    EXPECT_TRUE(Starts(boxes.Texts(), "You must specify the URL to export for run-time sharing."));
+    EXPECT_EQ(LibraryOf(d.doc).GetExportURL().ToUtf8(), "http://example.com/lib.swf");
 }
 
 } // namespace
