@@ -57,6 +57,9 @@ LinkagePropertiesModel::LinkagePropertiesModel(CSketchDoc* document, CLibraryIte
 {
     libraryItem = item;
     linkageProps = item ? item->GetLinkageProps() : nullptr;
+    // The item's kind names the default base class, which the base class
+    // field falls back to and the not-found message names.
+    defaultBaseClass = DefaultBaseClassOf(ItemKindOf(item));
     LinkagePropertiesModel::Initialize();
 }
 
