@@ -3945,3 +3945,135 @@ TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules
 }
 
 } // namespace
+
+namespace {
+
+// Linkage... on a movie clip of the HelloAS3 example: the class typed in
+// the dialog is one step that undo takes back, a second symbol cannot take
+// the same class in other letters, the Runtime Shared Library URL... sets
+// the address of the items exported for sharing, and the linkage is saved
+// in both forms and published (SymbolClass).
+TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePublished)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_linkage_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch / "HelloAS3", fs::copy_options::recursive);
+    h->Open(scratch / "HelloAS3" / "HelloAS3.xks");
+    CSketchDoc* hello = h->app.GetActiveSketchView() ? h->app.GetActiveSketchView()->GetDocument() : nullptr;
+    ASSERT_TRUE(hello);
+    const auto symbol = [&](const char16_t* name) {
+        auto* page = new CDocumentPage(hello);
+        page->Create(hello, true);
+        page->SetLabel(name);
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+        hello->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* box = symbol(u"Box shape");
+    CDocumentPage* other = symbol(u"Other shape");
+    panel->ShowDocument(hello);
+    panel->Sync();
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"TRUE");
+    using nubraui::controls::UI_Dialog;
+    // Checks export for ActionScript, types the class and presses OK (then
+    // Cancel, when OK was refused).
+    const auto linkage = [&](CLibraryItem* item, const char16_t* className, bool sharing) {
+        Select({item});
+        std::string proposed;
+        auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            using namespace nubraui::controls;
+            auto* exportAS = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_EXPORT_ACTIONSCRIPT"));
+            auto* share = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_EXPORT_SHARING"));
+            auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_CLASS"));
+            ASSERT_TRUE(exportAS && share && field);
+            exportAS->Toggle();
+            if (sharing)
+                share->Toggle();
+            proposed = CString(field->GetText()).ToUtf8();
+            field->UI_UserEditedText(className);
+            field->UI_UserCommitted();
+            if (auto* url = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_URL")); url && sharing) {
+                url->UI_UserEditedText(u"lib.swf");
+                url->UI_UserCommitted();
+            }
+            window.RequestDefault();
+            if (!window.IsClosed())
+                window.RequestCancel();
+        });
+        EXPECT_TRUE(commands->IsCommandEnabled(Commands::kLinkage));
+        panel->DoFlyoutMenuCommand(Commands::kLinkage);
+        UI_Dialog::SetScriptedModalDriver(driver);
+        EXPECT_EQ(tree->GetSingleSelectedItem(), item);
+        return proposed;
+    };
+    const int steps = CommandsStepCount(hello);
+    EXPECT_EQ(linkage(box, u"Box", false), "Boxshape");
+    EXPECT_EQ(CommandsStepCount(hello), steps + 1);
+    EXPECT_EQ(box->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+    hello->Undo();
+    EXPECT_TRUE(box->GetLinkageProps()->IsNoLinkage()) << "undo restores";
+    hello->Redo();
+    EXPECT_EQ(box->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+    {
+        CommandsAlertRecorder boxes;
+        linkage(other, u"box", false);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(CString(boxes.shown[0].c_str()).ToUtf8().rfind("Please enter a unique class name", 0), 0u);
+        EXPECT_TRUE(other->GetLinkageProps()->IsNoLinkage());
+    }
+    // The second symbol exported for sharing; then the library's address.
+    linkage(other, u"Shared", true);
+    EXPECT_TRUE(other->GetLinkageProps()->IsExportedAndShared());
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* field =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        field->UI_UserEditedText(u"lib.swf");
+        window.RequestDefault();
+    });
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(hello->GetExportURL().ToUtf8(), "lib.swf");
+    EXPECT_EQ(other->GetLinkageProps()->GetURL().ToUtf8(), "lib.swf");
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"FALSE");
+
+    // Saved as a folder and as a binary document and opened again.
+    const fs::path folder = scratch / "HelloAS3" / "HelloAS3.xks";
+    const fs::path binary = scratch / "hello.ksa";
+    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
+    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        CLibraryItem* read = CommandsItemNamed(&opened, "Box shape");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+        EXPECT_TRUE(read->GetLinkageProps()->IsExportedForAS());
+        EXPECT_EQ(opened.GetExportURL().ToUtf8(), "lib.swf");
+        opened.FreeTransactions(0);
+    }
+    // Published from the command line: the class bound to its sprite.
+    const fs::path movie = scratch / "hello.swf";
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
+                                movie.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string published;
+    {
+        std::ifstream in(movie, std::ios::binary);
+        published.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool bound = false;
+    for (const auto& [code, body] : ComponentMovieTags(published))
+        bound = bound || (code == 76 && body.find(std::string("Box\0", 4)) != std::string::npos);
+    EXPECT_TRUE(bound) << "SymbolClass names Box";
+    if (const char* keep = std::getenv("KESTO_LINKAGE_MOVIE"); keep && *keep)
+        fs::copy_file(movie, keep, fs::copy_options::overwrite_existing);
+    else
+        fs::remove_all(scratch);
+}
+
+} // namespace
