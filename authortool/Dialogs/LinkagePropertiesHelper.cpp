@@ -279,6 +279,11 @@ void LinkagePropertiesHelper::RefreshCache()
 {
     LinkagePropertiesModel& m = *m_model;
     const CString path = ClassPathOf(m.GetDocument());
+    if (!m.classPathKnown) {
+        m.classPathKnown = true;
+        m.checkedClassPath = path;
+        return;
+    }
     if (path.Str() == m.checkedClassPath.Str())
         return;
     m.checkedClassPath = path;

@@ -365,6 +365,8 @@ void LinkagePropertiesModel::Initialize()
         SetEnabled(importEnabled, kImportEnable, false);
         SetEnabled(urlEnabled, kURLEnable, false);
     }
+    // The class the item comes with is never warned about on OK.
+    warnedClassName = className;
     UpdateAndEnableAll();
 }
 
@@ -817,6 +819,22 @@ bool LinkagePropertiesModel::SomethingChanged() const
     return false;
 }
 
+bool LinkagePropertiesModel::IsStorableURL(const CString& text)
+{
+    for (char16_t c : text.Str())
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+const char* LinkagePropertiesModel::NoURLMessage(bool import)
+{
+    return import ? "$$$/IDS_LINKAGE_NO_URL2=You must specify the URL to import for run-time sharing.^n^nThe URL "
+                    "should be the http:// path to the SWF file that contains the symbol to import."
+                  : "$$$/IDS_LINKAGE_NO_URL=You must specify the URL to export for run-time sharing.^n^nThe URL "
+                    "should be the http:// path to this movie's SWF file.";
+}
+
 bool LinkagePropertiesModel::ValidateAndApply()
 {
     LinkagePropertiesHelper::ConvertToUnicodeChars(className);
@@ -831,34 +849,14 @@ bool LinkagePropertiesModel::ValidateAndApply()
         focusRequests |= kFocusIdentifier;
         return false;
     }
-    if (url.IsEmpty()) {
-        const char* key = nullptr;
-        if (exportForRuntimeSharing)
-            key = "$$$/IDS_LINKAGE_NO_URL=You must specify the URL to export for run-time sharing.^n^nThe URL "
-                  "should be the http:// path to this movie's SWF file.";
-        else if (linkageType == kImport)
-            key = "$$$/IDS_LINKAGE_NO_URL2=You must specify the URL to import for run-time sharing.^n^nThe URL "
-                  "should be the http:// path to the SWF file that contains the symbol to import.";
-        if (key) {
-            SketchUtilities::DisplayMessageBox(key, 0, false);
-            focusRequests |= kFocusURL;
-            return false;
-        }
+    // An address with control characters would be written so into the
+    // movie and the profile: refused like a missing one.
+    const bool sharing = exportForRuntimeSharing || linkageType == kImport;
+    if (sharing && (url.IsEmpty() || !IsStorableURL(url))) {
+        SketchUtilities::DisplayMessageBox(NoURLMessage(!exportForRuntimeSharing), 0, false);
+        focusRequests |= kFocusURL;
+        return false;
     }
-    // The address is written into the movie and the profile: no control
-    // characters.
-    for (char16_t c : exportForRuntimeSharing || linkageType == kImport ? url.Str() : std::u16string())
-        if (c < 0x20 || c == 0x7f) {
-            SketchUtilities::DisplayMessageBox(
-                exportForRuntimeSharing
-                    ? "$$$/IDS_LINKAGE_NO_URL=You must specify the URL to export for run-time sharing.^n^nThe URL "
-                      "should be the http:// path to this movie's SWF file."
-                    : "$$$/IDS_LINKAGE_NO_URL2=You must specify the URL to import for run-time sharing.^n^nThe URL "
-                      "should be the http:// path to the SWF file that contains the symbol to import.",
-                0, false);
-            focusRequests |= kFocusURL;
-            return false;
-        }
     if (GetLibraryItem() && applyOnValidate)
         sketch_controller::ApplyLinkageChanges(this);
     return true;

@@ -106,6 +106,10 @@ public:
     unsigned char GetSymbolExportFlags() const;
     static unsigned char ExportFlagsOf(bool forScript, bool forRuntimeSharing, bool inFirstFrame);
     bool IsIdentifierEnabledForVersions() const;
+    // Whether a sharing address may be written into the movie and the
+    // profile (no control characters), and the message of a missing one.
+    static bool IsStorableURL(const CString& text);
+    static const char* NoURLMessage(bool import);
     // The document's script version (1 without one) and target player
     // version (130 without one), as the linkage rules read them.
     static int ScriptVersionOf(CSketchDoc* document);
@@ -164,6 +168,7 @@ public:
     // The document's class path the answers above hold for; a change of it
     // empties them.
     CString checkedClassPath;
+    bool classPathKnown = false;
 
     bool exportForASEnabled = false;
     bool exportFrameEnabled = false;

@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocLibrary.h"
+#include "Dialogs/LinkagePropertiesModel.h"
 #include "Utility/MasterHandlers.h"
 
 namespace tarvel::model {
@@ -31,14 +32,10 @@ bool SharedLibraryURLModel::ValidateAndApply()
     if (m_text.Str() == m_initialURL.Str())
         return true;
     // The address is written into the movie and the profile.
-    for (char16_t c : m_text.Str())
-        if (c < 0x20 || c == 0x7f) {
-            SketchUtilities::DisplayMessageBox(
-                "$$$/IDS_LINKAGE_NO_URL=You must specify the URL to export for run-time sharing.^n^nThe URL "
-                "should be the http:// path to this movie's SWF file.",
-                0, false);
-            return false;
-        }
+    if (!LinkagePropertiesModel::IsStorableURL(m_text)) {
+        SketchUtilities::DisplayMessageBox(LinkagePropertiesModel::NoURLMessage(false), 0, false);
+        return false;
+    }
     LibraryOf(*m_document).SetSharedLibURL(m_text);
     // Not an undoable step; the document still has changes to save.
     DocumentOf(*m_document).SetModifiedFlag(true);

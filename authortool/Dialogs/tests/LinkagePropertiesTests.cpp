@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -52,10 +53,14 @@ using Helper = LinkagePropertiesHelper;
 
 std::string U8(const std::u16string& text) { return CString(text.c_str()).ToUtf8(); }
 
+// A folder of the running test's own (tests run side by side).
 fs::path TempFolder(const char* name)
 {
     const char* root = std::getenv("TEST_TMPDIR");
-    const fs::path folder = fs::path(root ? root : ::testing::TempDir().c_str()) / name;
+    const std::string own = std::string(name) + "_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                            std::to_string(::getpid());
+    const fs::path folder = fs::path(root ? root : ::testing::TempDir().c_str()) / own;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -103,6 +108,7 @@ struct LinkageDocument {
         kestoprocore::KSPreferences::WriteProfileString(kWarningDialogSection, u"ActionScript Class Warning",
                                                         u"FALSE");
     }
+    ~LinkageDocument() { fs::remove_all(sources); }
     CDocumentPage* AddSymbol(const char16_t* name, int type)
     {
         auto* page = new CDocumentPage(&doc);
@@ -388,6 +394,23 @@ TEST(LinkageModel, TheNotFoundWarningShowsOnceAndNeverAfterDontShowAgain)
         EXPECT_TRUE(model->ValidateAndApply());
         EXPECT_TRUE(boxes.Texts().empty());
     }
+    // A class the item had before is not warned about on OK.
+    {
+        CLinkageProps* stored = d.edited->GetLinkageProps();
+        stored->SetDocument(&d.doc);
+        stored->SetLinkageType(CLinkageProps::kExported);
+        stored->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+        stored->SetClassname(u"Kept");
+        LinkagePropertiesModel kept(&d.doc, d.edited);
+        kept.applyOnValidate = false;
+        kestoprocore::KSPreferences::WriteProfileString(kWarningDialogSection, u"ActionScript Class Warning",
+                                                        u"FALSE");
+        Boxes boxes;
+        EXPECT_TRUE(kept.ValidateAndApply());
+        EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+        stored->SetLinkageType(CLinkageProps::kNoLinkage);
+        stored->SetClassname(u"");
+    }
     // Cancelling the warning keeps the dialog open.
     kestoprocore::KSPreferences::WriteProfileString(kWarningDialogSection, u"ActionScript Class Warning", u"FALSE");
     model->UpdateClassname(CString(u"Thing4"));
@@ -410,6 +433,10 @@ TEST(LinkageModel, TheClassAnswersAreForgottenWhenTheClassPathChanges)
     // The class file appears on another source folder: the check finds it.
     const fs::path more = TempFolder("linkagemore");
     std::ofstream(more / "Later.as") << "package { public class Later {} }\n";
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } removeMore{more};
     d.doc.WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString::FromUtf8(more.string()));
     EXPECT_TRUE(helper.CheckClassname(location, inSWC, inClip, true));
     EXPECT_EQ(boxes.Texts().size(), 1u);
