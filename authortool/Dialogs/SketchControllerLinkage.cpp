@@ -23,8 +23,8 @@ void WriteLinkage(const model::LinkagePropertiesModel& model, CLinkageProps& lin
     linkage.SetLinkageType(model.linkageType);
     linkage.SetIdentifier(model.identifier);
     linkage.SetClassname(model.className);
-    linkage.SetBaseClassname(model.baseClassName);
-    linkage.SetExportType(model.exportFlags);
+    linkage.SetBaseClassname(model.baseClass);
+    linkage.SetExportType(model.GetSymbolExportFlags());
     linkage.SetURL(model.url, true);
 }
 
@@ -52,7 +52,7 @@ bool ApplyLinkageChanges(model::LinkagePropertiesModel* model)
     CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
     if (!linkage || !doc)
         return false;
-    const bool changed = model->LinkageChanged();
+    const bool changed = model->SomethingChanged();
     const bool done = TryAsUndoStep(
         HistoryOf(*doc).GetUndoContext(), TransactionDescriptor(kEditLinkageProperties),
         [&] {
@@ -65,8 +65,8 @@ bool ApplyLinkageChanges(model::LinkagePropertiesModel* model)
         CDocumentPage::kTransEdit);
     if (!done)
         return false;
-    if (changed && model->itemKind != model::LinkagePropertiesModel::kBitmapKind &&
-        model->itemKind != model::LinkagePropertiesModel::kSoundKind)
+    if (changed && model->symbolType != model::LinkagePropertiesModel::kBitmapKind &&
+        model->symbolType != model::LinkagePropertiesModel::kSoundKind)
         item->SetModDateForLibrary(CTime::GetCurrentTime());
     // The step can be repeated and written as script with the item's
     // linkage.

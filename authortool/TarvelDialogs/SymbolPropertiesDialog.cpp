@@ -64,7 +64,8 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage
         // The copy's settings start as the original's; the copy is made on
         // OK.
         duplicateOf = edited;
-        m_item = nullptr;
+        libraryItem = nullptr;
+        linkageProps = nullptr;
     } else {
         page = edited;
     }
@@ -127,7 +128,7 @@ bool SymbolPropertiesModel::SomethingChanged() const
     CString current;
     page->GetNameForLibrary(current);
     if (!(pendingName == current) || GetSymbolType() != page->GetSymbolType() || scale9 != page->GetScale9() ||
-        LinkageChanged())
+        LinkagePropertiesModel::SomethingChanged())
         return true;
     // The link to a source symbol is part of the linkage.
     const CLinkageProps* linkage = page->GetLinkageProps();

@@ -53,7 +53,7 @@ public:
     // linkage or 9-slice scaling).
     bool SomethingChanged() const;
     // The symbol created, or edited; null while none was made.
-    CDocumentPage* GetPage() const { return page; }
+    CDocumentPage* GetPage() const override { return page; }
     // The page kind of the type index: movie clip 2, button 1, the index 3
     // kind 3, anything else graphic (0).
     int GetSymbolType() const;
@@ -69,7 +69,6 @@ public:
     int mode = kCreate;
     int typeIndex = -1;
     int registrationPoint = -1;
-    CString pendingName;
     CString initialName;
     bool showRegistration = false;
     // 9-slice scaling wanted (guides are made for movie clips only).

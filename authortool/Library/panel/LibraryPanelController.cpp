@@ -3,6 +3,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/LinkagePropertiesDialog.h"
+#include "Dialogs/SharedLibraryURLDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -15,7 +17,6 @@
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
-#include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
@@ -941,8 +942,8 @@ void LibraryPanelController::EditLinkage()
     if (!EditLinkageEnabled())
         return;
     CLibraryItem* item = GetSingleSelectedItem();
-    if (dialogs::DoLinkagePropertiesDialog(Document(), item) == 1)
-        m_panel->Sync();
+    dialogs::DoLinkagePropertiesDialog(Document(), item);
+    m_panel->Sync();
     SetFocusToLibraryItemTree();
 }
 

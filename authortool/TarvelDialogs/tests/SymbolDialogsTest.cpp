@@ -765,16 +765,18 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.item->SetModDateForLibrary(old);
-        tarvel::model::LinkagePropertiesModel model(&s.d.doc, nullptr, c.item);
-        EXPECT_EQ(model.itemKind, c.item == clip ? tarvel::model::LinkagePropertiesModel::kClipKind
+        tarvel::model::LinkagePropertiesModel model(&s.d.doc, c.item);
+        EXPECT_EQ(model.symbolType, c.item == clip ? tarvel::model::LinkagePropertiesModel::kClipKind
                                                  : tarvel::model::LinkagePropertiesModel::kBitmapKind);
         if (c.change) {
             model.linkageType = tarvel::model::LinkagePropertiesModel::kExport;
             model.className = c.item == clip ? u"Ball" : u"Photo";
-            model.baseClassName = u"com.example.BaseClip";
-            model.exportFlags = tarvel::model::LinkagePropertiesModel::GetSymbolExportFlags(true, false, true);
+            model.baseClass = u"com.example.BaseClip";
+            model.exportForAS = true;
+            model.exportForRuntimeSharing = false;
+            model.exportInFirstFrame = true;
         }
-        EXPECT_EQ(model.LinkageChanged(), c.change);
+        EXPECT_EQ(model.SomethingChanged(), c.change);
         ASSERT_TRUE(tarvel::sketch_controller::ApplyLinkageChanges(&model));
         EXPECT_EQ(c.item->GetModDateForLibrary() != old, c.dated);
         EXPECT_EQ(LastStep(s).GetUndoString().ToUtf8(), "Linkage Properties");
@@ -801,7 +803,7 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
     clip->GetPropertySymbol().m_actionScriptClass = u"ui.Knob";
     tarvel::sketch_controller::TransferLinkageChanges(&symbol, clip);
     EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "ui.Knob");
-    tarvel::model::LinkagePropertiesModel nothing(&s.d.doc, nullptr, nullptr);
+    tarvel::model::LinkagePropertiesModel nothing(&s.d.doc, static_cast<CLibraryItem*>(nullptr));
     EXPECT_FALSE(tarvel::sketch_controller::ApplyLinkageChanges(&nothing));
 }
 

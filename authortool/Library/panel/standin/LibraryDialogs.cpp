@@ -54,18 +54,6 @@ LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer)
     return std::exchange(PromptAnswer(), std::move(answer));
 }
 
-void DoSharedLibraryURLDialog(CSketchDoc* doc)
-{
-    if (!doc)
-        return;
-    const CString answer =
-        Prompt("$$$/LibraryPanel/SharedLibraryPrompt=Runtime shared library URL:", LibraryOf(*doc).GetExportURL());
-    if (answer.IsEmpty() || answer == LibraryOf(*doc).GetExportURL())
-        return;
-    LibraryOf(*doc).SetSharedLibURL(answer);
-    DocumentOf(*doc).SetModifiedFlag(true);
-}
-
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName)
 {
     if (DuplicateAnswer())

@@ -1,8 +1,7 @@
 // Stand-ins for the library's dialogs that the panel's item operations run
 // (the duplicate symbol dialog, the update media dialog): until the dialogs
 // exist each answers as the user's cancel would. Tests put their own
-// answers in place. The runtime shared library address asks through the
-// generic prompt until its own dialog exists.
+// answers in place.
 #pragma once
 
 #include <functional>
@@ -22,8 +21,6 @@ CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, con
 // 1 when the user updated, 2 cancelled.
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text);
 
-// Asks for the document's runtime shared library address (empty: cancel).
-void DoSharedLibraryURLDialog(CSketchDoc* doc);
 // What the generic prompt answers (empty: the prompt itself runs).
 using LibraryPromptAnswer = std::function<CString(const CString& prompt, const CString& text)>;
 LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer);

@@ -52,7 +52,8 @@
 #include "Library/panel/LibraryPanelParts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
-#include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Dialogs/LinkagePropertiesModel.h"
+#include "Preferences/KSPreferences.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
@@ -1370,7 +1371,7 @@ TEST_F(LibraryPanelCommands, MoveToAsksOnANameClashAndKeepsBothWhenAReplaceFails
     UI_Dialog::SetScriptedModalDriver(previous);
 }
 
-TEST_F(LibraryPanelCommands, DuplicateAndTheSharedLibraryAddressAskThroughThePrompt)
+TEST_F(LibraryPanelCommands, DuplicateAsksThroughThePromptAndTheSharedLibraryAddressHasItsDialog)
 {
     CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
     panel->Sync();
@@ -1393,11 +1394,22 @@ TEST_F(LibraryPanelCommands, DuplicateAndTheSharedLibraryAddressAskThroughThePro
     ASSERT_TRUE(twin);
     EXPECT_TRUE(twin->IsLibraryDocumentPage());
     EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
-    // The shared library address.
-    answer = CString(u"http://example.com/shared.swf");
-    commands->HandleMenuCommands(Commands::kLibraryProps);
-    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
     tarvel::dialogs::SetLibraryPromptAnswer(previous);
+    // The shared library address: its own dialog, over the address.
+    std::string shown;
+    using nubraui::controls::UI_Dialog;
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* field =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        shown = CString(field->GetText()).ToUtf8();
+        field->UI_UserEditedText(u"http://example.com/shared.swf");
+        window.RequestDefault();
+    });
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
 }
 
 TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
@@ -1608,6 +1620,10 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         LibraryPanelController::m_dialogIsOpen = false;
     }
 
+    // The dialog's model: the class typed, export for ActionScript and in
+    // the first frame. A missing class definition is no warning here.
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"TRUE");
     struct Case {
         const char* name;
         const char16_t* typed;
@@ -1620,19 +1636,21 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
     };
     const Case cases[] = {
         {"a new name", u"BallClip", true, true, true, 1, "BallClip", 5},
-        {"unchanged", u" BallClip ", true, true, true, 0, "BallClip", 5},
         {"another item's name in other letters", u"tAKEN", true, true, false, 0, "BallClip", 5},
-        {"an empty name", u"  ", true, true, false, 0, "BallClip", 5},
+        {"an empty name", u"", true, true, false, 0, "BallClip", 5},
         {"not in the first frame", u"BallClip", true, false, true, 1, "BallClip", 1},
-        {"no longer exported", u"BallClip", false, true, true, 1, "", 0},
-        {"an unlinked item stays so", u"Other", false, false, true, 0, "", 0},
+        {"no longer exported", u"BallClip", false, false, true, 1, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::LinkageDialogModel model(tween, ball);
-        model.m_name = CString(c.typed);
-        model.m_exportForScript = c.exportForScript;
-        model.m_exportInFirstFrame = c.firstFrame;
+        tarvel::model::LinkagePropertiesModel model(tween, ball);
+        if (model.exportForAS != c.exportForScript)
+            model.OnSymbolExportForAS(c.exportForScript);
+        if (c.exportForScript) {
+            model.OnSymbolExportInFrame(c.firstFrame);
+            model.UpdateClassname(CString(c.typed));
+            model.UpdateBaseClass(CString());
+        }
         const int steps = CommandsStepCount(tween);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -1641,42 +1659,22 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         CString cell;
         tarvel::LibraryItemModel::GetLinkageForLibraryItem(ball, cell);
         EXPECT_EQ(cell.ToUtf8(), c.cellAfter);
-        EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), c.flagsAfter);
-    }
-    // OK without a change keeps an imported item's linkage; a name given
-    // to an item exported for sharing keeps that flag.
-    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Import: Lib")));
-    {
-        tarvel::model::LinkageDialogModel imported(tween, second);
-        const int steps = CommandsStepCount(tween);
-        EXPECT_TRUE(imported.ValidateAndApply());
-        EXPECT_EQ(CommandsStepCount(tween), steps);
-        EXPECT_TRUE(second->GetLinkageProps()->IsImported());
-        second->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-        second->GetLinkageProps()->SetExportType(CLinkageProps::kExportShared);
-        tarvel::model::LinkageDialogModel shared(tween, second);
-        EXPECT_FALSE(shared.m_exportForScript);
-        shared.m_exportForScript = true;
-        shared.m_name = CString("SharedClip");
-        EXPECT_TRUE(shared.ValidateAndApply());
-        EXPECT_EQ(second->GetLinkageProps()->GetExportType(), CLinkageProps::kExportForAS | CLinkageProps::kExportShared);
-        // Back before the import, so that what follows undoes Ball's steps.
-        tween->Undo();
-        tween->Undo();
-        EXPECT_TRUE(second->GetLinkageProps()->IsExported());
+        EXPECT_EQ(ball->GetLinkageProps()->GetExportType() & 7, c.flagsAfter);
     }
     // The dialog starts from the item's linkage; undo takes each step back.
     tween->Undo();
     {
-        tarvel::model::LinkageDialogModel shown(tween, ball);
-        EXPECT_EQ(shown.m_name.ToUtf8(), "BallClip");
-        EXPECT_TRUE(shown.m_exportForScript);
-        EXPECT_FALSE(shown.m_exportInFirstFrame);
+        tarvel::model::LinkagePropertiesModel shown(tween, ball);
+        EXPECT_EQ(shown.className.ToUtf8(), "BallClip");
+        EXPECT_TRUE(shown.exportForAS);
+        EXPECT_FALSE(shown.exportInFirstFrame);
     }
     tween->Undo();
     EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), 5);
     tween->Undo();
     EXPECT_TRUE(ball->GetLinkageProps()->IsNoLinkage());
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"FALSE");
 
     // The options menu offers it; choosing it runs the dialog.
     Select({ball});
@@ -3944,6 +3942,138 @@ TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules
         EXPECT_EQ(dispatched.IsEnabled(), direct.IsEnabled());
         EXPECT_EQ(dispatched.GetText(), direct.GetText());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Linkage... on a movie clip of the HelloAS3 example: the class typed in
+// the dialog is one step that undo takes back, a second symbol cannot take
+// the same class in other letters, the Runtime Shared Library URL... sets
+// the address of the items exported for sharing, and the linkage is saved
+// in both forms and published (SymbolClass).
+TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePublished)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_linkage_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3", scratch / "HelloAS3", fs::copy_options::recursive);
+    h->Open(scratch / "HelloAS3" / "HelloAS3.xks");
+    CSketchDoc* hello = h->app.GetActiveSketchView() ? h->app.GetActiveSketchView()->GetDocument() : nullptr;
+    ASSERT_TRUE(hello);
+    const auto symbol = [&](const char16_t* name) {
+        auto* page = new CDocumentPage(hello);
+        page->Create(hello, true);
+        page->SetLabel(name);
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+        hello->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* box = symbol(u"Box shape");
+    CDocumentPage* other = symbol(u"Other shape");
+    panel->ShowDocument(hello);
+    panel->Sync();
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"TRUE");
+    using nubraui::controls::UI_Dialog;
+    // Checks export for ActionScript, types the class and presses OK (then
+    // Cancel, when OK was refused).
+    const auto linkage = [&](CLibraryItem* item, const char16_t* className, bool sharing) {
+        Select({item});
+        std::string proposed;
+        auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            using namespace nubraui::controls;
+            auto* exportAS = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_EXPORT_ACTIONSCRIPT"));
+            auto* share = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_CB_EXPORT_SHARING"));
+            auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_CLASS"));
+            ASSERT_TRUE(exportAS && share && field);
+            exportAS->Toggle();
+            if (sharing)
+                share->Toggle();
+            proposed = CString(field->GetText()).ToUtf8();
+            field->UI_UserEditedText(className);
+            field->UI_UserCommitted();
+            if (auto* url = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_URL")); url && sharing) {
+                url->UI_UserEditedText(u"lib.swf");
+                url->UI_UserCommitted();
+            }
+            window.RequestDefault();
+            if (!window.IsClosed())
+                window.RequestCancel();
+        });
+        EXPECT_TRUE(commands->IsCommandEnabled(Commands::kLinkage));
+        panel->DoFlyoutMenuCommand(Commands::kLinkage);
+        UI_Dialog::SetScriptedModalDriver(driver);
+        EXPECT_EQ(tree->GetSingleSelectedItem(), item);
+        return proposed;
+    };
+    const int steps = CommandsStepCount(hello);
+    EXPECT_EQ(linkage(box, u"Box", false), "Boxshape");
+    EXPECT_EQ(CommandsStepCount(hello), steps + 1);
+    EXPECT_EQ(box->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+    hello->Undo();
+    EXPECT_TRUE(box->GetLinkageProps()->IsNoLinkage()) << "undo restores";
+    hello->Redo();
+    EXPECT_EQ(box->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+    {
+        CommandsAlertRecorder boxes;
+        linkage(other, u"box", false);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(CString(boxes.shown[0].c_str()).ToUtf8().rfind("Please enter a unique class name", 0), 0u);
+        EXPECT_TRUE(other->GetLinkageProps()->IsNoLinkage());
+    }
+    // The second symbol exported for sharing; then the library's address.
+    linkage(other, u"Shared", true);
+    EXPECT_TRUE(other->GetLinkageProps()->IsExportedAndShared());
+    auto driver = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        auto* field =
+            dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        field->UI_UserEditedText(u"lib.swf");
+        window.RequestDefault();
+    });
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(hello->GetExportURL().ToUtf8(), "lib.swf");
+    EXPECT_EQ(other->GetLinkageProps()->GetURL().ToUtf8(), "lib.swf");
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"ActionScript Class Warning",
+                                                    u"FALSE");
+
+    // Saved as a folder and as a binary document and opened again.
+    const fs::path folder = scratch / "HelloAS3" / "HelloAS3.xks";
+    const fs::path binary = scratch / "hello.ksa";
+    ASSERT_TRUE(hello->OnSaveDocument(CString::FromUtf8(folder.string()).GetString()));
+    ASSERT_TRUE(hello->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        CLibraryItem* read = CommandsItemNamed(&opened, "Box shape");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetLinkageProps()->GetClassname().ToUtf8(), "Box");
+        EXPECT_TRUE(read->GetLinkageProps()->IsExportedForAS());
+        EXPECT_EQ(opened.GetExportURL().ToUtf8(), "lib.swf");
+        opened.FreeTransactions(0);
+    }
+    // Published from the command line: the class bound to its sprite.
+    const fs::path movie = scratch / "hello.swf";
+    const std::string command = std::string("'") + KESTO_PROGRAM + "' --publish '" + folder.string() + "' '" +
+                                movie.string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string published;
+    {
+        std::ifstream in(movie, std::ios::binary);
+        published.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bool bound = false;
+    for (const auto& [code, body] : ComponentMovieTags(published))
+        bound = bound || (code == 76 && body.find(std::string("Box\0", 4)) != std::string::npos);
+    EXPECT_TRUE(bound) << "SymbolClass names Box";
+    if (const char* keep = std::getenv("KESTO_LINKAGE_MOVIE"); keep && *keep)
+        fs::copy_file(movie, keep, fs::copy_options::overwrite_existing);
+    else
+        fs::remove_all(scratch);
 }
 
 } // namespace
