@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AppFramework/SketchView.h"
+#include "Dialogs/PasteMotionPropsSpecialIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -340,6 +341,9 @@ void InstallTimelineDialogs()
     hooks.layerProperties = [](CSketchView* view, CPicLayer* layer) { DoLayerPropertiesIlskDialog(view, layer); };
     hooks.layerPropertiesOfLayers = [](CSketchView* view, const std::vector<CPicLayer*>& layers) {
         DoLayerPropertiesIlskDialog(view, layers);
+    };
+    hooks.pasteMotionPropsSpecial = [](bool filters, bool colour, uint32_t& mask) {
+        return DoPasteMotionPropsSpecialIlskDialog(filters, colour, mask);
     };
     hooks.presetName = [](const CString& defaultName) { return RunPresetNameDialog(defaultName); };
 }

@@ -91,8 +91,8 @@ private:
 int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer);
 int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
 
-// The timeline's Layer Properties commands and its Save as Motion Preset
-// name ask these dialogs.
+// The timeline's Layer Properties, Paste Motion Special and Save as Motion
+// Preset commands ask these dialogs.
 void InstallTimelineDialogs();
 
 } // namespace tarvel::dialogs

@@ -177,9 +177,8 @@ TEST(LayerPropertiesDialog, TheOutlineColourIsReadAsSixHexDigits)
 }
 
 // The application installs the dialogs the timeline opens: the layer
-// properties and the preset name (a name that is no file name keeps the
-// dialog open); Paste Properties Special has none, so its command stays
-// disabled.
+// properties, Paste Motion Special and the preset name (a name that is no
+// file name keeps the dialog open).
 TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
@@ -188,10 +187,11 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     td::GetHooks() = td::Hooks{};
     EXPECT_FALSE(td::HasLayerPropertiesDialog());
     EXPECT_FALSE(td::HasPresetNameDialog());
+    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
     td::InstallTimelineDialogs();
     EXPECT_TRUE(td::HasLayerPropertiesDialog());
     EXPECT_TRUE(td::HasPresetNameDialog());
-    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
+    EXPECT_TRUE(td::HasPasteMotionPropsSpecialDialog());
 
     LayerStage s;
     std::vector<std::string> shown;
@@ -199,6 +199,11 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_LAYER_NAME"))) {
             shown.push_back(CString(name->GetText()).ToUtf8());
+            window.RequestCancel();
+            return;
+        }
+        if (FindViewByID(window, "ID_PASTEPROPSSKEW")) {
+            shown.push_back("paste special");
             window.RequestCancel();
             return;
         }
@@ -215,7 +220,10 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     });
     td::DoLayerPropertiesDialog(&s.view, s.c);
     td::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b});
-    EXPECT_EQ(shown, (std::vector<std::string>{"C", ""}));
+    uint32_t mask = 0xFFFFFFFFu;
+    EXPECT_EQ(td::AskPasteMotionPropsSpecial(false, false, mask), 2);
+    EXPECT_EQ(mask, 0xFFFFFFFFu);
+    EXPECT_EQ(shown, (std::vector<std::string>{"C", "", "paste special"}));
     EXPECT_EQ(td::DoPresetNameIlskDialog(CString()).ToUtf8(), "Bounce");
     EXPECT_EQ(typed, 1);
     td::GetHooks() = saved;
