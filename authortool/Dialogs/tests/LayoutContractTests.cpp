@@ -363,7 +363,10 @@ const std::vector<Contract>& Contracts()
         // The timeline's dialogs.
         {"LayerProperties",
          {{"UI_LAYER_NAME", "edit_text"}, {"UI_LAYER_VISIBLE", "view"}, {"UI_LAYER_LOCKED", "view"},
-          {"UI_LAYER_TYPE", "view"}, {"UI_LAYER_COLOR", "edit_text"}, {"UI_LAYER_OUTLINE", "view"},
+          {"ID_LayerProperties_LayerNormal", "view"}, {"ID_LayerProperties_LayerGuide", "view"},
+          {"ID_LayerProperties_LayerGuided", "view"}, {"ID_LayerProperties_LayerMask", "view"},
+          {"ID_LayerProperties_LayerMasked", "view"}, {"ID_LayerProperties_LayerFolder", "view"},
+          {"UI_LAYER_COLOR", "edit_text"}, {"UI_LAYER_OUTLINE", "view"},
           {"UI_LAYER_HEIGHT", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"PasteMotionPropsSpecial",
