@@ -3,7 +3,8 @@
 // tool's drag; Convert Lines to Fills turns the stroke into a fill in one
 // step; Soften Fill Edges... opens at 4 pixels and 4 steps and OK adds the
 // soft rings in one step; Undo twice gives the drawn oval back; Expand
-// Fill... and Optimize... each make one step.
+// Fill... and Optimize... each make one step. The timeline's Layer
+// Properties... from the layer's menu renames the layer in one step.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/SeenDialogs.h"
 
@@ -16,10 +17,14 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
 
 #include <filesystem>
 #include <string>
@@ -177,6 +182,62 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));
     EXPECT_TRUE(optimizeShown);
     EXPECT_LE(Steps(*doc), steps + 1) << "at most one step (none when it would add curves)";
+}
+
+TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneStep)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_TRUE(layer);
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
+    tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+    ASSERT_TRUE(track);
+    SeenDialogs dialogs;
+    // The right-click selects the layer first (a step of its own).
+    int steps = -1;
+    std::u16string shownName;
+    dialogs.WhenShown([&](QDialog& shown) {
+        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_LAYER_NAME");
+        if (!name) {
+            ADD_FAILURE() << "not the layer properties dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(shown, "layer-properties");
+        steps = Steps(*doc);
+        shownName = name->GetText();
+        name->UI_UserEditedText(u"Art");
+        dialogs.current->RequestDefault();
+    });
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Properties...") && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chose = true;
+                return;
+            }
+        menu->close();
+    });
+    const tarvel::TRect list = track->mLayerListRect;
+    const tarvel::TPoint at{list.x + 40, list.y + track->mLayerHeight / 2};
+    using nubraui::ui::MouseEvent;
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 2, 1, at, 0));
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 2, 1, at, 0));
+    h.Settle();
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(shownName, u"Layer 1");
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Art");
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Layer Properties"));
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Layer 1");
 }
 
 } // namespace shapedialogswindow
