@@ -152,6 +152,14 @@ void Check(UI_Checkbox* box, bool on)
         box->SetValue(on ? 1 : 0);
 }
 
+// Calls the dialog's handler on every change of the control.
+template <class Control, class Dialog>
+void Connect(const std::shared_ptr<Control>& control, Dialog* dialog, void (Dialog::*handler)())
+{
+    if (control)
+        control->NotifyWhenChanged([dialog, handler](UI_ControlChangedMessage*) { (dialog->*handler)(); });
+}
+
 void LogUsage(const char16_t* name)
 {
     PemblyHelper::LogPemblyEvent(u"Sketch Command", nullptr, name, nullptr);
@@ -193,18 +201,26 @@ void OptimizeCurvesIlskDialog::InitControls()
 
 void OptimizeCurvesIlskDialog::ConnectControls()
 {
-    if (m_strength)
-        m_strength->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            if (FieldValue(*m_strength, 0, 100, m_model->strength))
-                m_model->ApplyPreview();
-        });
-    if (m_totals)
-        m_totals->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->showTotals = m_totals->GetValue() == 1; });
-    if (m_preview)
-        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->preview = m_preview->GetValue() == 1;
-            m_model->ApplyPreview();
-        });
+    Connect(m_strength, this, &OptimizeCurvesIlskDialog::OnInlineEditNumberChanged);
+    Connect(m_totals, this, &OptimizeCurvesIlskDialog::OnTotalsCheckBoxChanged);
+    Connect(m_preview, this, &OptimizeCurvesIlskDialog::OnPreviewCheckBoxChanged);
+}
+
+void OptimizeCurvesIlskDialog::OnInlineEditNumberChanged()
+{
+    if (FieldValue(*m_strength, 0, 100, m_model->strength))
+        m_model->ApplyPreview();
+}
+
+void OptimizeCurvesIlskDialog::OnTotalsCheckBoxChanged()
+{
+    m_model->showTotals = m_totals->GetValue() == 1;
+}
+
+void OptimizeCurvesIlskDialog::OnPreviewCheckBoxChanged()
+{
+    m_model->preview = m_preview->GetValue() == 1;
+    m_model->ApplyPreview();
 }
 
 void OptimizeCurvesIlskDialog::ChangeInitialFocus()
@@ -240,16 +256,20 @@ void StraightenCurvesIlskDialog::InitControls()
 
 void StraightenCurvesIlskDialog::ConnectControls()
 {
-    if (m_strength)
-        m_strength->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            if (FieldValue(*m_strength, 0, 100, m_model->strength))
-                m_model->ApplyPreview();
-        });
-    if (m_preview)
-        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->preview = m_preview->GetValue() == 1;
-            m_model->ApplyPreview();
-        });
+    Connect(m_strength, this, &StraightenCurvesIlskDialog::OnInlineEditNumberChanged);
+    Connect(m_preview, this, &StraightenCurvesIlskDialog::OnPreviewCheckBoxChanged);
+}
+
+void StraightenCurvesIlskDialog::OnInlineEditNumberChanged()
+{
+    if (FieldValue(*m_strength, 0, 100, m_model->strength))
+        m_model->ApplyPreview();
+}
+
+void StraightenCurvesIlskDialog::OnPreviewCheckBoxChanged()
+{
+    m_model->preview = m_preview->GetValue() == 1;
+    m_model->ApplyPreview();
 }
 
 void StraightenCurvesIlskDialog::ChangeInitialFocus()
@@ -299,40 +319,56 @@ void SmoothCurvesIlskDialog::InitControls()
 
 void SmoothCurvesIlskDialog::ConnectControls()
 {
-    const auto number = [this](const UI_TextEditP& field, double high, int64_t& value) {
-        if (field)
-            field->NotifyWhenChanged([this, edit = field.get(), high, &value](UI_ControlChangedMessage*) {
-                if (FieldValue(*edit, 0, high, value) && m_model->preview)
-                    m_model->DoPreview();
-            });
-    };
-    number(m_below, 180, m_model->belowAngle);
-    number(m_above, 180, m_model->aboveAngle);
-    number(m_strength, 100, m_model->strength);
-    // At least one angle limit stays in use.
-    if (m_useBelow)
-        m_useBelow->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->useBelowAngle = m_useBelow->GetValue() == 1;
-            if (!m_model->useBelowAngle) {
-                m_model->useAboveAngle = true;
-                Check(m_useAbove.get(), true);
-            }
-            m_model->DoPreview();
-        });
-    if (m_useAbove)
-        m_useAbove->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->useAboveAngle = m_useAbove->GetValue() == 1;
-            if (!m_model->useAboveAngle && !m_model->useBelowAngle) {
-                m_model->useBelowAngle = true;
-                Check(m_useBelow.get(), true);
-            }
-            m_model->DoPreview();
-        });
-    if (m_preview)
-        m_preview->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->preview = m_preview->GetValue() == 1;
-            m_model->DoPreview();
-        });
+    Connect(m_below, this, &SmoothCurvesIlskDialog::OnAngleBelowEditChanged);
+    Connect(m_above, this, &SmoothCurvesIlskDialog::OnAngleAboveEditChanged);
+    Connect(m_strength, this, &SmoothCurvesIlskDialog::OnSmoothingStrengthEditChanged);
+    Connect(m_useBelow, this, &SmoothCurvesIlskDialog::OnAngleBelowCheckBoxChanged);
+    Connect(m_useAbove, this, &SmoothCurvesIlskDialog::OnAngleAboveCheckBoxChanged);
+    Connect(m_preview, this, &SmoothCurvesIlskDialog::OnPreviewChanged);
+}
+
+void SmoothCurvesIlskDialog::OnAngleBelowEditChanged()
+{
+    if (FieldValue(*m_below, 0, 180, m_model->belowAngle) && m_model->preview)
+        m_model->DoPreview();
+}
+
+void SmoothCurvesIlskDialog::OnAngleAboveEditChanged()
+{
+    if (FieldValue(*m_above, 0, 180, m_model->aboveAngle) && m_model->preview)
+        m_model->DoPreview();
+}
+
+void SmoothCurvesIlskDialog::OnSmoothingStrengthEditChanged()
+{
+    if (FieldValue(*m_strength, 0, 100, m_model->strength) && m_model->preview)
+        m_model->DoPreview();
+}
+
+void SmoothCurvesIlskDialog::OnAngleBelowCheckBoxChanged()
+{
+    m_model->useBelowAngle = m_useBelow->GetValue() == 1;
+    if (!m_model->useBelowAngle) {
+        m_model->useAboveAngle = true;
+        Check(m_useAbove.get(), true);
+    }
+    m_model->DoPreview();
+}
+
+void SmoothCurvesIlskDialog::OnAngleAboveCheckBoxChanged()
+{
+    m_model->useAboveAngle = m_useAbove->GetValue() == 1;
+    if (!m_model->useAboveAngle && !m_model->useBelowAngle) {
+        m_model->useBelowAngle = true;
+        Check(m_useBelow.get(), true);
+    }
+    m_model->DoPreview();
+}
+
+void SmoothCurvesIlskDialog::OnPreviewChanged()
+{
+    m_model->preview = m_preview->GetValue() == 1;
+    m_model->DoPreview();
 }
 
 void SmoothCurvesIlskDialog::ChangeInitialFocus()

@@ -81,6 +81,11 @@ public:
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
+    // The strength (truncated, within 0 to 100) and the preview rule.
+    void OnInlineEditNumberChanged();
+    // Whether OK reports the curve counts; no preview.
+    void OnTotalsCheckBoxChanged();
+    void OnPreviewCheckBoxChanged();
 
 private:
     model::OptimizeCurvesIlskDialogModel* m_model;
@@ -98,6 +103,8 @@ public:
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
+    void OnInlineEditNumberChanged();
+    void OnPreviewCheckBoxChanged();
 
 private:
     model::StraightenCurvesIlskDialogModel* m_model;
@@ -114,6 +121,14 @@ public:
     void InitControls() override;
     void ConnectControls() override;
     void ChangeInitialFocus() override;
+    // A number (truncated, within its range) previews when Preview is on.
+    void OnAngleBelowEditChanged();
+    void OnAngleAboveEditChanged();
+    void OnSmoothingStrengthEditChanged();
+    // At least one angle limit stays in use.
+    void OnAngleBelowCheckBoxChanged();
+    void OnAngleAboveCheckBoxChanged();
+    void OnPreviewChanged();
 
 private:
     model::SmoothCurvesIlskDialogModel* m_model;

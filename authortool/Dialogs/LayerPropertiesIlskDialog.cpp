@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SketchView/SketchView.h"
+#include "Dialogs/PasteMotionPropsSpecialIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -99,6 +100,35 @@ void LayerPropertiesDialogModel::Initialize()
     }
     if (m_mixedType)
         m_type = -1;
+    CheckEnableStatus();
+}
+
+void LayerPropertiesDialogModel::CheckEnableStatus()
+{
+    m_guideEnabled = m_guidedEnabled = m_maskEnabled = m_maskedEnabled = m_folderEnabled = m_guidedShown = true;
+    if (!m_layer)
+        return;
+    m_guideEnabled = m_guidedEnabled = m_maskEnabled = m_maskedEnabled = m_folderEnabled = m_guidedShown = false;
+    const int type = m_layer->GetLayerUIType();
+    switch (type) {
+    case CPicLayer::normalLayerIndex: {
+        m_guideEnabled = m_maskEnabled = m_folderEnabled = true;
+        CPicLayer* above = NextLayerOf(m_layer);
+        if (above && (above->IsGuide() || above->IsAttachedToGuide()))
+            m_guidedEnabled = true;
+        else if (above && (above->IsClipper() || above->IsAttachedToMask()))
+            m_maskedEnabled = true;
+        break;
+    }
+    case CPicLayer::guideLayerIndex: m_guideEnabled = true; break;
+    case CPicLayer::guidedLayerIndex: m_guidedEnabled = m_guidedShown = true; break;
+    case CPicLayer::maskLayerIndex: m_maskEnabled = true; break;
+    case CPicLayer::maskedLayerIndex: m_maskedEnabled = true; break;
+    case CPicLayer::folderLayerIndex: m_folderEnabled = true; break;
+    default: break;
+    }
+    if ((type == CPicLayer::normalLayerIndex || type == CPicLayer::maskLayerIndex) && m_layer->Has3DInside(true, false))
+        m_maskEnabled = false;
 }
 
 bool LayerPropertiesDialogModel::ValidateAndApply()
@@ -254,7 +284,11 @@ void LayerPropertiesIlskDialog::InitControls()
     m_visible = GetNode<UI_Checkbox>("UI_LAYER_VISIBLE");
     m_locked = GetNode<UI_Checkbox>("UI_LAYER_LOCKED");
     m_outline = GetNode<UI_Checkbox>("UI_LAYER_OUTLINE");
-    m_type = GetNode<UI_Popup>("UI_LAYER_TYPE");
+    static const char* const kTypeButtons[] = {"ID_LayerProperties_LayerNormal", "ID_LayerProperties_LayerGuide",
+                                               "ID_LayerProperties_LayerGuided", "ID_LayerProperties_LayerMask",
+                                               "ID_LayerProperties_LayerMasked", "ID_LayerProperties_LayerFolder"};
+    for (int i = 0; i < 6; ++i)
+        m_types[i] = GetNode<UI_RadioButton>(kTypeButtons[i]);
     m_height = GetNode<UI_Popup>("UI_LAYER_HEIGHT");
     const bool several = m_model->m_layer == nullptr;
     if (m_name) {
@@ -270,12 +304,8 @@ void LayerPropertiesIlskDialog::InitControls()
     ShowCheck(m_visible.get(), m_model->m_visible, m_model->m_mixedVisible);
     ShowCheck(m_locked.get(), m_model->m_locked, m_model->m_mixedLocked);
     ShowCheck(m_outline.get(), m_model->m_outline, m_model->m_mixedOutline);
-    if (m_type) {
-        if (m_model->m_type < 0)
-            m_type->SetValueUnknown();
-        else
-            m_type->SetValue(m_model->m_type);
-    }
+    EnableControls();
+    UpdateControls();
     if (m_height) {
         if (m_model->m_mixedHeight)
             m_height->SetValueUnknown();
@@ -284,11 +314,54 @@ void LayerPropertiesIlskDialog::InitControls()
     }
 }
 
+void LayerPropertiesIlskDialog::EnableControls()
+{
+    const bool enabled[6] = {true,
+                             m_model->m_guideEnabled,
+                             m_model->m_guidedEnabled,
+                             m_model->m_maskEnabled,
+                             m_model->m_maskedEnabled,
+                             m_model->m_folderEnabled};
+    for (int i = 0; i < 6; ++i) {
+        if (m_types[i])
+            m_types[i]->SetEnabled(enabled[i]);
+    }
+    if (m_types[CPicLayer::guidedLayerIndex])
+        m_types[CPicLayer::guidedLayerIndex]->SetVisible(m_model->m_guidedShown);
+}
+
+void LayerPropertiesIlskDialog::UpdateControls()
+{
+    for (int i = 0; i < 6; ++i) {
+        if (m_types[i])
+            utils::CheckCtrl(*m_types[i], m_model->m_type == i);
+    }
+}
+
+void LayerPropertiesIlskDialog::OnTypeChosen(int type)
+{
+    m_model->m_type = type;
+    if (m_model->m_mixedType) {
+        m_model->m_mixedType = false;
+        EnableControls();
+    }
+    UpdateControls();
+}
+
 void LayerPropertiesIlskDialog::ConnectControls()
 {
     // A changed value is no longer mixed: it goes to every layer.
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            CString text;
+            utils::GetStringValue(*m_name, text);
+            // A character beyond the longest name is not taken.
+            if (text.GetLength() > static_cast<int>(kMaxNameLength)) {
+                utils::SetStringValue(*m_name, m_model->m_name);
+                return;
+            }
+            m_model->m_name = text;
+        });
     if (m_colour)
         m_colour->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             CString text;
@@ -306,12 +379,13 @@ void LayerPropertiesIlskDialog::ConnectControls()
     check(m_visible, m_model->m_visible, m_model->m_mixedVisible);
     check(m_locked, m_model->m_locked, m_model->m_mixedLocked);
     check(m_outline, m_model->m_outline, m_model->m_mixedOutline);
-    if (m_type)
-        m_type->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->m_type = std::clamp(static_cast<int>(m_type->GetValue()), 0, 5);
-            m_model->m_mixedType = false;
-            m_type->SetValueKnown();
-        });
+    for (int i = 0; i < 6; ++i) {
+        if (m_types[i])
+            m_types[i]->NotifyWhenChanged([this, i](UI_ControlChangedMessage*) {
+                if (m_types[i]->GetValue() == 1)
+                    OnTypeChosen(i);
+            });
+    }
     if (m_height)
         m_height->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             m_model->m_heightIndex = std::clamp(static_cast<int>(m_height->GetValue()), 0, 2);
@@ -340,6 +414,9 @@ void InstallTimelineDialogs()
     hooks.layerProperties = [](CSketchView* view, CPicLayer* layer) { DoLayerPropertiesIlskDialog(view, layer); };
     hooks.layerPropertiesOfLayers = [](CSketchView* view, const std::vector<CPicLayer*>& layers) {
         DoLayerPropertiesIlskDialog(view, layers);
+    };
+    hooks.pasteMotionPropsSpecial = [](bool filters, bool colour, uint32_t& mask) {
+        return DoPasteMotionPropsSpecialIlskDialog(filters, colour, mask);
     };
     hooks.presetName = [](const CString& defaultName) { return RunPresetNameDialog(defaultName); };
 }

@@ -29,6 +29,11 @@ public:
     void Initialize() override;
     // Applies the values as one step on the view's page.
     bool ValidateAndApply() override;
+    // Which types the type buttons offer: every type for several layers;
+    // for one layer its own type, and a normal layer also guide, mask,
+    // folder, and guided under a guide or masked under a mask. A layer
+    // holding 3D content cannot be a mask.
+    void CheckEnableStatus();
 
     // "#RRGGBB" of a colour; a text that is no such colour (with or
     // without "#") leaves `colour` alone and answers false.
@@ -51,6 +56,14 @@ public:
     bool m_mixedOutline = false;
     bool m_mixedType = false;
     bool m_mixedColour = false;
+    bool m_guideEnabled = true;
+    bool m_guidedEnabled = true;
+    bool m_maskEnabled = true;
+    bool m_maskedEnabled = true;
+    bool m_folderEnabled = true;
+    // The guided button is shown only where a layer is guided already (or
+    // for several layers).
+    bool m_guidedShown = true;
 };
 
 } // namespace tarvel::model
@@ -74,15 +87,23 @@ public:
     }
     void InitControls() override;
     void ConnectControls() override;
+    // The type buttons' visibility and enabling from the model's flags.
+    void EnableControls();
+    // The button of the model's type selected (none while it is mixed).
+    void UpdateControls();
+    void OnTypeChosen(int type);
+
+    // Names are at most this long; a longer text cannot be typed.
+    static constexpr size_t kMaxNameLength = 60;
 
 private:
     model::LayerPropertiesDialogModel* m_model;
+    std::shared_ptr<nubraui::controls::UI_RadioButton> m_types[6];
     nubraui::controls::UI_TextEditP m_name;
     nubraui::controls::UI_TextEditP m_colour;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_visible;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_locked;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_outline;
-    std::shared_ptr<nubraui::controls::UI_Popup> m_type;
     std::shared_ptr<nubraui::controls::UI_Popup> m_height;
 };
 
@@ -91,8 +112,8 @@ private:
 int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer);
 int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
 
-// The timeline's Layer Properties commands and its Save as Motion Preset
-// name ask these dialogs.
+// The timeline's Layer Properties, Paste Motion Special and Save as Motion
+// Preset commands ask these dialogs.
 void InstallTimelineDialogs();
 
 } // namespace tarvel::dialogs

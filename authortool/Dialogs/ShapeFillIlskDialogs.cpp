@@ -64,13 +64,13 @@ bool ExpandFillModel::ValidateAndApply()
 
 SoftenEdgesIlskDialogModel::SoftenEdgesIlskDialogModel(CSketchDoc* document) : DialogModel(document) {}
 
-// The view command that softens reads "Expand" as growing when it is not 0;
-// the dialog's mode 0 (Expand) is stored as 1 so that both agree.
+// "Expand" holds the mode as it is (0 grows, any other value shrinks), and
+// the view's softening command reads it the same way.
 void SoftenEdgesIlskDialogModel::Initialize()
 {
     m_distance = KSPreferences::GetProfileInt(kSoftenSection, u"Distance", 80);
     m_steps = KSPreferences::GetProfileInt(kSoftenSection, u"Steps", 4);
-    m_mode = KSPreferences::GetProfileInt(kSoftenSection, u"Expand", 0) != 0 ? kExpand : kInset;
+    m_mode = KSPreferences::GetProfileInt(kSoftenSection, u"Expand", kExpand);
     ReadUnit(m_document, m_unitType, m_unitName, m_unitFactor);
 }
 
@@ -81,7 +81,7 @@ bool SoftenEdgesIlskDialogModel::ValidateAndApply()
         return false;
     KSPreferences::WriteProfileInt(kSoftenSection, u"Distance", m_distance);
     KSPreferences::WriteProfileInt(kSoftenSection, u"Steps", m_steps);
-    KSPreferences::WriteProfileInt(kSoftenSection, u"Expand", m_mode == kExpand ? 1 : 0);
+    KSPreferences::WriteProfileInt(kSoftenSection, u"Expand", m_mode);
     return true;
 }
 

@@ -122,7 +122,8 @@ int CSketchView::SoftenFillEdges(bool expand, int steps, int distance)
 int CSketchView::SoftenFillEdgesFromPreferences()
 {
     using kestoprocore::KSPreferences;
-    const bool expand = KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", 0) != 0;
+    // The key holds the dialog's mode: 0 grows, any other value shrinks.
+    const bool expand = KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", 0) == 0;
     const int steps = KSPreferences::GetProfileInt(u"Soften Edges", u"Steps", 4);
     const int distance = KSPreferences::GetProfileInt(u"Soften Edges", u"Distance", 80);
     return SoftenFillEdges(expand, steps, distance);

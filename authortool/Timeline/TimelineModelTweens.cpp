@@ -358,7 +358,7 @@ void TimelineModel::OnPasteMotionPropertiesSpecial(CFrameSelectionList* sel)
         return;
     kestopro::FrameMotion& motion = GetFrameMotion();
     uint32_t mask = 0xFFFFFFFF;
-    if (tarvel::dialogs::DoPasteMotionPropsSpecialIlskDialog(clip.hasFilters && motion.HasFilterProperties(span),
+    if (tarvel::dialogs::AskPasteMotionPropsSpecial(clip.hasFilters && motion.HasFilterProperties(span),
             clip.hasColorChanges && motion.HasColorChanges(span), mask) == 1)
         PasteMotionPropertiesWithMask(sel, mask);
 }

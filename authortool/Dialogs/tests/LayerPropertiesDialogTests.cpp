@@ -12,6 +12,7 @@
 #include "DialogTestSupport.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "nubraui/controls/Controls.h"
 
@@ -26,6 +27,32 @@ template <class T> T* Control(UI_Dialog& window, const char* name)
     auto* control = dynamic_cast<T*>(FindViewByID(window, name));
     EXPECT_NE(control, nullptr) << name;
     return control;
+}
+
+UI_RadioButton* TypeButton(UI_Dialog& window, int type)
+{
+    static const char* const names[] = {"ID_LayerProperties_LayerNormal", "ID_LayerProperties_LayerGuide",
+                                        "ID_LayerProperties_LayerGuided", "ID_LayerProperties_LayerMask",
+                                        "ID_LayerProperties_LayerMasked", "ID_LayerProperties_LayerFolder"};
+    return Control<UI_RadioButton>(window, names[type]);
+}
+
+// The six type buttons as text: per button "s" selected, "e" enabled,
+// "h" hidden, "-" otherwise, in type order.
+std::string TypeButtons(UI_Dialog& window)
+{
+    std::string text;
+    for (int type = 0; type < 6; ++type) {
+        UI_RadioButton* button = TypeButton(window, type);
+        if (!button)
+            return "missing";
+        if (!text.empty())
+            text += ' ';
+        text += button->GetValue() == 1 ? 's' : '-';
+        text += button->IsEnabled() ? 'e' : '-';
+        text += button->IsVisible() ? '-' : 'h';
+    }
+    return text;
 }
 
 // A stage of three layers in the page's order A, B, C (C the top one).
@@ -54,7 +81,7 @@ TEST(LayerPropertiesDialog, OneLayersValuesAreShownAndOKAppliesThemAsOneStep)
         auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
         auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
         auto* outline = Control<UI_Checkbox>(window, "UI_LAYER_OUTLINE");
-        auto* type = Control<UI_Popup>(window, "UI_LAYER_TYPE");
+        auto* type = TypeButton(window, CPicLayer::normalLayerIndex);
         auto* height = Control<UI_Popup>(window, "UI_LAYER_HEIGHT");
         ASSERT_TRUE(name && colour && visible && locked && outline && type && height);
         EXPECT_EQ(name->GetText(), u"B");
@@ -63,14 +90,15 @@ TEST(LayerPropertiesDialog, OneLayersValuesAreShownAndOKAppliesThemAsOneStep)
         EXPECT_EQ(visible->GetValue(), 1);
         EXPECT_EQ(locked->GetValue(), 1);
         EXPECT_EQ(outline->GetValue(), 0);
-        EXPECT_EQ(type->GetValue(), CPicLayer::normalLayerIndex);
+        EXPECT_EQ(type->GetValue(), 1);
         EXPECT_EQ(height->GetValue(), 0);
         name->UI_UserEditedText(u"Background");
         colour->UI_UserEditedText(u"00ff00");
         visible->Toggle();
         locked->Toggle();
         outline->Toggle();
-        type->UI_UserChose(CPicLayer::guideLayerIndex);
+        TypeButton(window, CPicLayer::guideLayerIndex)->UI_UserChangedValue(1);
+        EXPECT_EQ(type->GetValue(), 0) << "one type button at a time";
         height->UI_UserChose(1);
         window.RequestDefault();
     });
@@ -130,15 +158,15 @@ TEST(LayerPropertiesDialog, SeveralLayersKeepTheirMixedValuesAndTakeATypeOnlyWhe
         auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
         auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
         auto* colour = Control<UI_TextEdit>(window, "UI_LAYER_COLOR");
-        auto* type = Control<UI_Popup>(window, "UI_LAYER_TYPE");
+        auto* type = TypeButton(window, CPicLayer::normalLayerIndex);
         ASSERT_TRUE(name && locked && visible && colour && type);
         EXPECT_FALSE(name->IsEnabled());
         EXPECT_TRUE(locked->IsValueUnknown()) << "A is locked, B is not";
         EXPECT_EQ(visible->GetValue(), 1);
         EXPECT_EQ(colour->GetText(), u"") << "the colours differ";
-        EXPECT_FALSE(type->IsValueUnknown()) << "both are normal";
+        EXPECT_EQ(type->GetValue(), 1) << "both are normal";
         visible->Toggle();
-        type->UI_UserChose(CPicLayer::maskedLayerIndex);
+        TypeButton(window, CPicLayer::maskedLayerIndex)->UI_UserChangedValue(1);
         window.RequestDefault();
     });
     EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
@@ -155,6 +183,89 @@ TEST(LayerPropertiesDialog, SeveralLayersKeepTheirMixedValuesAndTakeATypeOnlyWhe
     EXPECT_FALSE(s.a->IsHidden());
     EXPECT_FALSE(s.b->IsHidden());
     EXPECT_FALSE(s.b->IsAttachedToMask());
+}
+
+// An object that holds 3D content (a 3D-rotated instance, say).
+struct ThreeDShape : CPicShape {
+    bool Has3DInside(bool, bool) override { return true; }
+};
+
+// Which type buttons one layer's dialog offers, by the layer's type and
+// the layer above it; several layers are offered every type.
+TEST(LayerPropertiesDialog, TheTypeButtonsOfferWhatTheLayerCanBecome)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    struct Case {
+        const char* what;
+        int above;       // the type of C, above B; -1 leaves it normal
+        int own;         // B's type
+        bool threeD;     // B holds 3D content
+        const char* buttons;
+    };
+    const Case cases[] = {
+        // Guided is possible but its button hidden: the single form cannot
+        // make a layer guided.
+        {"normal under a guide", CPicLayer::guideLayerIndex, CPicLayer::normalLayerIndex, false,
+         "se- -e- -eh -e- --- -e-"},
+        {"normal under a mask", CPicLayer::maskLayerIndex, CPicLayer::normalLayerIndex, false,
+         "se- -e- --h -e- -e- -e-"},
+        {"normal under a normal layer", -1, CPicLayer::normalLayerIndex, false, "se- -e- --h -e- --- -e-"},
+        {"a guide", -1, CPicLayer::guideLayerIndex, false, "-e- se- --h --- --- ---"},
+        {"a folder", -1, CPicLayer::folderLayerIndex, false, "-e- --- --h --- --- se-"},
+        {"a mask holding 3D", -1, CPicLayer::maskLayerIndex, true, "-e- --- --h s-- --- ---"},
+        {"normal holding 3D", -1, CPicLayer::normalLayerIndex, true, "se- -e- --h --- --- -e-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerStage s;
+        if (c.above >= 0)
+            s.c->SetLayerUIType(c.above, false);
+        s.b->SetLayerUIType(c.own, false);
+        ASSERT_EQ(s.b->GetLayerUIType(), c.own);
+        if (c.threeD)
+            s.b->FindFrame(0)->AddChild(new ThreeDShape);
+        std::string shown;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            shown = TypeButtons(window);
+            window.RequestCancel();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.b), 2);
+        EXPECT_EQ(shown, c.buttons);
+    }
+
+    // Several layers of different types: none selected, all offered; OK
+    // without a choice keeps each layer's type.
+    LayerStage s;
+    s.b->SetLayerUIType(CPicLayer::guideLayerIndex, false);
+    std::string shown;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        shown = TypeButtons(window);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
+    EXPECT_EQ(shown, "-e- -e- -e- -e- -e- -e-");
+    EXPECT_EQ(s.a->GetLayerUIType(), CPicLayer::normalLayerIndex);
+    EXPECT_EQ(s.b->GetLayerUIType(), CPicLayer::guideLayerIndex);
+}
+
+// A name is at most 60 characters: the 61st is not taken.
+TEST(LayerPropertiesDialog, ANameTakesNoSixtyFirstCharacter)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    LayerStage s;
+    const std::u16string sixty(60, u'n');
+    std::u16string shown;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
+        ASSERT_TRUE(name);
+        name->UI_UserEditedText(sixty);
+        name->UI_UserEditedText(sixty + u"x");
+        shown = name->GetText();
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.a), 1);
+    EXPECT_EQ(shown, sixty);
+    EXPECT_EQ(s.a->GetName().ToUtf8(), std::string(60, 'n'));
 }
 
 TEST(LayerPropertiesDialog, TheOutlineColourIsReadAsSixHexDigits)
@@ -177,9 +288,8 @@ TEST(LayerPropertiesDialog, TheOutlineColourIsReadAsSixHexDigits)
 }
 
 // The application installs the dialogs the timeline opens: the layer
-// properties and the preset name (a name that is no file name keeps the
-// dialog open); Paste Properties Special has none, so its command stays
-// disabled.
+// properties, Paste Motion Special and the preset name (a name that is no
+// file name keeps the dialog open).
 TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
@@ -188,10 +298,11 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     td::GetHooks() = td::Hooks{};
     EXPECT_FALSE(td::HasLayerPropertiesDialog());
     EXPECT_FALSE(td::HasPresetNameDialog());
+    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
     td::InstallTimelineDialogs();
     EXPECT_TRUE(td::HasLayerPropertiesDialog());
     EXPECT_TRUE(td::HasPresetNameDialog());
-    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
+    EXPECT_TRUE(td::HasPasteMotionPropsSpecialDialog());
 
     LayerStage s;
     std::vector<std::string> shown;
@@ -199,6 +310,11 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_LAYER_NAME"))) {
             shown.push_back(CString(name->GetText()).ToUtf8());
+            window.RequestCancel();
+            return;
+        }
+        if (FindViewByID(window, "ID_PASTEPROPSSKEW")) {
+            shown.push_back("paste special");
             window.RequestCancel();
             return;
         }
@@ -215,7 +331,10 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     });
     td::DoLayerPropertiesDialog(&s.view, s.c);
     td::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b});
-    EXPECT_EQ(shown, (std::vector<std::string>{"C", ""}));
+    uint32_t mask = 0xFFFFFFFFu;
+    EXPECT_EQ(td::AskPasteMotionPropsSpecial(false, false, mask), 2);
+    EXPECT_EQ(mask, 0xFFFFFFFFu);
+    EXPECT_EQ(shown, (std::vector<std::string>{"C", "", "paste special"}));
     EXPECT_EQ(td::DoPresetNameIlskDialog(CString()).ToUtf8(), "Bounce");
     EXPECT_EQ(typed, 1);
     td::GetHooks() = saved;

@@ -142,9 +142,8 @@ TEST(ShapeFillDialogs, TheyOpenWithTheStoredValuesInTheDocumentsUnit)
         EXPECT_DOUBLE_EQ(soften.distance, c.distance);
         EXPECT_EQ(soften.unit, c.unit);
         EXPECT_EQ(soften.steps, 4);
-        // The softening command reads "Expand" 0 as shrinking.
-        EXPECT_EQ(soften.expand, 0);
-        EXPECT_EQ(soften.inset, 1);
+        EXPECT_EQ(soften.expand, 1);
+        EXPECT_EQ(soften.inset, 0);
     }
 }
 
@@ -205,6 +204,57 @@ TEST(ShapeFillDialogs, ExpandFillTakesOneTwipAndAppliesTheChoiceAsOneStep)
     ForgetShapeFillKeys();
 }
 
+// Numbers that are no distance (not a number, infinite, or too large for
+// a count of twips) are refused on OK like any other out-of-range value:
+// one message, nothing stored, nothing applied.
+TEST(ShapeFillDialogs, NumbersBeyondTwipsAreRefused)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    const char16_t* const texts[] = {u"nan", u"inf", u"-inf", u"1e300", u"-1e300", u"107374183"};
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(CString(text).ToUtf8());
+        ForgetShapeFillKeys();
+        FillStage s;
+        const int width = s.Width();
+        dialogtest::RecordedMessages shown;
+        std::vector<std::string> boxes;
+        bool stayed = false;
+        dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+            if (FillAnswerBox(window, boxes))
+                return;
+            FillType(window, "UI_DISTANCE", text);
+            window.RequestDefault();
+            stayed = !window.IsClosed();
+            window.RequestCancel();
+        });
+        tarvel::dialogs::DoExpandFillIlskDialog(&s.view);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(boxes.size() + shown.Texts().size(), 1u);
+        EXPECT_EQ(s.Width(), width);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Expand Shape", u"Distance", -1), 80);
+
+        std::vector<std::string> softenBoxes;
+        bool softenStayed = false;
+        dialogtest::ScriptedRun soften([&](UI_Dialog& window) {
+            if (FillAnswerBox(window, softenBoxes))
+                return;
+            FillType(window, "UI_DISTANCE", text);
+            window.RequestDefault();
+            softenStayed = !window.IsClosed();
+            FillType(window, "UI_DISTANCE", u"4");
+            FillType(window, "UI_STEPS", text);
+            window.RequestDefault();
+            softenStayed = softenStayed && !window.IsClosed();
+            window.RequestCancel();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSoftenEdgesIlskDialog(&s.d.doc), 2);
+        EXPECT_TRUE(softenStayed);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Distance", -1), 80);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Steps", -1), 4);
+    }
+    ForgetShapeFillKeys();
+}
+
 TEST(ShapeFillDialogs, SoftenChecksStepsFirstThenTheDistanceAndStoresOnlyOnOk)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
@@ -249,7 +299,13 @@ TEST(ShapeFillDialogs, SoftenChecksStepsFirstThenTheDistanceAndStoresOnlyOnOk)
     EXPECT_EQ(boxes.size() + shown.Texts().size(), 2u);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Steps", -1), 2) << "2.5 steps are 2";
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Distance", -1), 20);
-    EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", -1), 1) << "read as growing";
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", -1), 0) << "the mode of Expand";
+    // The view's softening reads the stored mode the same way: it grows.
+    const int width = s.Width();
+    EXPECT_EQ(s.view.SoftenFillEdgesFromPreferences(), 1);
+    EXPECT_GT(s.Width(), width);
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.Width(), width);
 
     // Cancel after changes writes nothing.
     dialogtest::ScriptedRun cancel([&](UI_Dialog& window) {
@@ -261,7 +317,18 @@ TEST(ShapeFillDialogs, SoftenChecksStepsFirstThenTheDistanceAndStoresOnlyOnOk)
     EXPECT_EQ(tarvel::dialogs::DoSoftenEdgesIlskDialog(&s.d.doc), 2);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Steps", -1), 2);
     EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Distance", -1), 20);
-    EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", -1), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Soften Edges", u"Expand", -1), 0);
+
+    // An edited preference file: a mode of 2 shows Inset.
+    KSPreferences::WriteProfileInt(u"Soften Edges", u"Expand", 2);
+    FillShown opened;
+    dialogtest::ScriptedRun edited([&](UI_Dialog& window) {
+        opened = FillRead(window);
+        window.RequestCancel();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSoftenEdgesIlskDialog(&s.d.doc), 2);
+    EXPECT_EQ(opened.expand, 0);
+    EXPECT_EQ(opened.inset, 1);
     ForgetShapeFillKeys();
 }
 

@@ -153,4 +153,36 @@ TEST(TraceSettingsDialog, NumbersAreHeldToTheirRangesAndCancelTakesThePreviewBac
     ClearTraceSettings();
 }
 
+// Texts that are no number of the range's kind (not a number, infinite,
+// beyond any count) are not taken: no message, and OK stores the values
+// shown before them.
+TEST(TraceSettingsDialog, NumbersBeyondAnyCountAreNotTaken)
+{
+    ClearTraceSettings();
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    for (const char16_t* text : {u"nan", u"inf", u"-inf", u"1e300", u"-1e300"}) {
+        SCOPED_TRACE(CString(text).ToUtf8());
+        TraceDialogScene s;
+        int messages = 0;
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            using namespace nubraui::controls;
+            auto* threshold = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_COLORTHRESHOLD"));
+            auto* area = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_EDIT_MINAREA"));
+            if (!threshold || !area) {
+                ++messages;
+                window.RequestDefault();
+                return;
+            }
+            threshold->UI_UserEditedText(text);
+            area->UI_UserEditedText(text);
+            window.RequestDefault();
+        });
+        tarvel::dialogs::DoTraceSettingsIlskDialog(&s.view, s.bitmap);
+        EXPECT_EQ(messages, 0);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Trace", u"Threshold", -1), 100);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Trace", u"MinPixels", -1), 8);
+    }
+    ClearTraceSettings();
+}
+
 } // namespace

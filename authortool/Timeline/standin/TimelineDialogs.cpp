@@ -36,7 +36,7 @@ void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& l
         GetHooks().layerPropertiesOfLayers(view, layers);
 }
 
-int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mask)
+int AskPasteMotionPropsSpecial(bool filters, bool colour, uint32_t& mask)
 {
     return GetHooks().pasteMotionPropsSpecial ? GetHooks().pasteMotionPropsSpecial(filters, colour, mask) : 0;
 }

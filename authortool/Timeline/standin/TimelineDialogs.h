@@ -35,7 +35,7 @@ bool HasPresetNameDialog();
 
 void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer);
 void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
-int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mask);
+int AskPasteMotionPropsSpecial(bool filters, bool colour, uint32_t& mask);
 CString DoPresetNameIlskDialog(const CString& defaultName);
 
 } // namespace dialogs

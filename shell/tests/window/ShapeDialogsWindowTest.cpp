@@ -1,0 +1,244 @@
+// The shape commands of the Modify > Shape menu in the whole main window,
+// offscreen, on a new document: an oval drawn with a stroke by the oval
+// tool's drag; Convert Lines to Fills turns the stroke into a fill in one
+// step; Soften Fill Edges... opens at 4 pixels and 4 steps and OK adds the
+// soft rings in one step; Undo twice gives the drawn oval back; Expand
+// Fill... and Optimize... each make one step. The timeline's Layer
+// Properties... from the layer's menu renames the layer in one step.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/SeenDialogs.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "SketchView/SketchView.h"
+#include "Geometry/Shape.h"
+#include "Geometry/QTree.h"
+#include "History/Undo.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace shapedialogswindow {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using kestotest::SeenDialogs;
+using nubraui::controls::UI_NumberEdit;
+using nubraui::controls::UI_RadioButton;
+
+int Steps(CSketchDoc& doc)
+{
+    int n = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++n;
+    return n;
+}
+
+// What the keyframe's own shape holds: its edges, those drawn with a
+// stroke, and its fill styles.
+struct Drawn {
+    int edges = 0;
+    int strokes = 0;
+    int fills = 0;
+};
+
+void AddDrawn(CPicObj* object, Drawn& d)
+{
+    if (auto* shape = dynamic_cast<CPicShape*>(object)) {
+        SHAPE* s = &shape->shape;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            ++d.edges;
+            d.strokes += (e->line & styleIndexMask) != 0;
+        }
+        d.fills += s->nFills;
+    }
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        AddDrawn(child, d);
+}
+
+// The keyframe's drawing: its own shape and the drawing objects on it.
+Drawn DrawnOn(CSketchView& view)
+{
+    Drawn d;
+    CPicLayer* layer = view.ActiveLayer();
+    if (CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr)
+        AddDrawn(frame, d);
+    return d;
+}
+
+void Keep(QDialog& dialog, const std::string& name)
+{
+    static const fs::path shots = kestotest::ScratchFolder("shape-dialogs-shots");
+    dialog.grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
+}
+
+TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
+{
+    using kestoprocore::KSPreferences;
+    for (const char16_t* key : {u"Distance", u"Steps", u"Expand"})
+        KSPreferences::WriteProfileInt(u"Soften Edges", key, key[0] == u'D' ? 80 : key[0] == u'S' ? 4 : 0);
+    KSPreferences::WriteProfileInt(u"Expand Shape", u"Distance", 80);
+    KSPreferences::WriteProfileInt(u"Expand Shape", u"Expand", 0);
+
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ToolColoursBack colours;
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{6000, 5000});
+    const Drawn oval = DrawnOn(*view);
+    ASSERT_GT(oval.strokes, 0) << "the oval has its stroke";
+    ASSERT_GT(oval.fills, 0);
+    // Select All is a step of its own; the two commands are one each.
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    int steps = Steps(*doc);
+
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Convert Lines To Fills"}));
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    const Drawn converted = DrawnOn(*view);
+    EXPECT_EQ(converted.strokes, 0) << "no strokes left";
+    EXPECT_GT(converted.fills, oval.fills) << "the stroke is a fill";
+    steps = Steps(*doc);
+
+    SeenDialogs dialogs;
+    double distance = -1, stepsShown = -1, expand = -1;
+    dialogs.WhenShown([&](QDialog& shown) {
+        auto* field = dialogs.Control<UI_NumberEdit>("UI_DISTANCE");
+        auto* count = dialogs.Control<UI_NumberEdit>("UI_STEPS");
+        auto* grow = dialogs.Control<UI_RadioButton>("UI_EXPAND");
+        if (!field || !count || !grow) {
+            ADD_FAILURE() << "not the soften dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(shown, "soften");
+        distance = field->GetNumber();
+        stepsShown = count->GetNumber();
+        expand = grow->GetValue();
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Soften Fill Edges..."}));
+    EXPECT_EQ(distance, 4);
+    EXPECT_EQ(stepsShown, 4);
+    EXPECT_EQ(expand, 1);
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    const Drawn softened = DrawnOn(*view);
+    EXPECT_GT(softened.fills, converted.fills) << "the soft rings";
+    EXPECT_EQ(softened.strokes, 0);
+
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    const Drawn undone = DrawnOn(*view);
+    EXPECT_EQ(undone.edges, oval.edges) << "the drawn oval again";
+    EXPECT_EQ(undone.strokes, oval.strokes);
+
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    steps = Steps(*doc);
+    bool expandShown = false;
+    dialogs.WhenShown([&](QDialog& shown) {
+        if (!dialogs.Control<UI_NumberEdit>("UI_DISTANCE")) {
+            ADD_FAILURE() << "not the expand dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(shown, "expand");
+        expandShown = true;
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Expand Fill..."}));
+    EXPECT_TRUE(expandShown);
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    steps = Steps(*doc);
+
+    bool optimizeShown = false;
+    dialogs.WhenShown([&](QDialog& shown) {
+        auto* strength = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_STRENGTH");
+        auto* totals = dialogs.Control<nubraui::controls::UI_Checkbox>("UI_TOTAL");
+        if (!strength || !totals) {
+            ADD_FAILURE() << "not the optimize dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(shown, "optimize");
+        optimizeShown = true;
+        if (totals->GetValue() == 1)
+            totals->Toggle();
+        strength->UI_UserEditedText(u"50");
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));
+    EXPECT_TRUE(optimizeShown);
+    EXPECT_LE(Steps(*doc), steps + 1) << "at most one step (none when it would add curves)";
+}
+
+TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneStep)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_TRUE(layer);
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
+    tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+    ASSERT_TRUE(track);
+    SeenDialogs dialogs;
+    // The right-click selects the layer first (a step of its own).
+    int steps = -1;
+    std::u16string shownName;
+    dialogs.WhenShown([&](QDialog& shown) {
+        auto* name = dialogs.Control<nubraui::controls::UI_TextEdit>("UI_LAYER_NAME");
+        if (!name) {
+            ADD_FAILURE() << "not the layer properties dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(shown, "layer-properties");
+        steps = Steps(*doc);
+        shownName = name->GetText();
+        name->UI_UserEditedText(u"Art");
+        dialogs.current->RequestDefault();
+    });
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Properties...") && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chose = true;
+                return;
+            }
+        menu->close();
+    });
+    const tarvel::TRect list = track->mLayerListRect;
+    const tarvel::TPoint at{list.x + 40, list.y + track->mLayerHeight / 2};
+    using nubraui::ui::MouseEvent;
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 2, 1, at, 0));
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 2, 1, at, 0));
+    h.Settle();
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(shownName, u"Layer 1");
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Art");
+    EXPECT_EQ(Steps(*doc), steps + 1) << "one step";
+    EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Layer Properties"));
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Layer 1");
+}
+
+} // namespace shapedialogswindow
+} // namespace
