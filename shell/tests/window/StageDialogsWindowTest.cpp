@@ -27,6 +27,7 @@
 #include "shell/KsDocument.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -56,50 +57,7 @@ CSketchDoc* SketchDocOf(kestopro::BaseDocument* document)
     return ks ? ks->GetSketchDoc() : nullptr;
 }
 
-// Shows the dialogs on screen as the program does, and keeps the one that
-// is open, so that a test reaches its controls by name.
-class SeenDialogs : public UI_Dialog::Presenter {
-public:
-    SeenDialogs() : m_screen(UI_Dialog::SetPresenter(this)) {}
-    ~SeenDialogs() override { UI_Dialog::SetPresenter(m_screen); }
-    void RunModal(UI_Dialog& dialog) override
-    {
-        UI_Dialog* outer = current;
-        current = &dialog;
-        m_screen->RunModal(dialog);
-        current = outer;
-    }
-    void Closed(UI_Dialog& dialog) override { m_screen->Closed(dialog); }
-    void BeginSession(UI_Dialog& dialog) override { m_screen->BeginSession(dialog); }
-    void PumpSession(UI_Dialog& dialog) override { m_screen->PumpSession(dialog); }
-    void EndSession(UI_Dialog& dialog) override { m_screen->EndSession(dialog); }
-
-    template <class T>
-    T* Control(const char* name)
-    {
-        return current ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*current, name)) : nullptr;
-    }
-    // Runs `user` on the dialog once it is on screen.
-    void WhenShown(std::function<void(QDialog&)> user)
-    {
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, user] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || !current)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            user(*dialog);
-        });
-        poll->start();
-    }
-
-    UI_Dialog* current = nullptr;
-
-private:
-    UI_Dialog::Presenter* m_screen;
-};
+using SeenDialogs = kestotest::ShownDialogs;
 
 // A grab kept with the test output for a look.
 QImage Keep(QWidget& widget, const std::string& name)

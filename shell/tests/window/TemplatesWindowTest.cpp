@@ -16,11 +16,11 @@
 #include "nubraui/controls/Dialog.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 
 #include <QDialog>
 #include <QImage>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,51 +35,8 @@ namespace templateswindow {
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
 using kestoprocore::KSPreferences;
-using nubraui::controls::UI_Dialog;
+using kestotest::ShownDialogs;
 using tarvel::controls::ItemTree;
-
-// Shows the dialogs on screen as the program does and keeps the one that is
-// open, so that a test reaches its controls by name.
-class ShownDialogs : public UI_Dialog::Presenter {
-public:
-    ShownDialogs() : m_screen(UI_Dialog::SetPresenter(this)) {}
-    ~ShownDialogs() override { UI_Dialog::SetPresenter(m_screen); }
-    void RunModal(UI_Dialog& dialog) override
-    {
-        UI_Dialog* outer = current;
-        current = &dialog;
-        m_screen->RunModal(dialog);
-        current = outer;
-    }
-    void Closed(UI_Dialog& dialog) override { m_screen->Closed(dialog); }
-    void BeginSession(UI_Dialog& dialog) override { m_screen->BeginSession(dialog); }
-    void PumpSession(UI_Dialog& dialog) override { m_screen->PumpSession(dialog); }
-    void EndSession(UI_Dialog& dialog) override { m_screen->EndSession(dialog); }
-    template <class T>
-    T* Control(const char* name)
-    {
-        return current ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*current, name)) : nullptr;
-    }
-    // Runs `user` on the dialog once it is on screen.
-    void WhenShown(std::function<void(QDialog&)> user)
-    {
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, user] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || !current)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            user(*dialog);
-        });
-        poll->start();
-    }
-    UI_Dialog* current = nullptr;
-
-private:
-    UI_Dialog::Presenter* m_screen;
-};
 
 std::vector<std::string> Rows(ItemTree* tree)
 {
