@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +197,46 @@ TEST(TemplatesWindow, TheFrameShownAtTheSaveIsKeptAndPreviewed)
     EXPECT_EQ(preview.GetPreviewedDocument()->GetTemplatePreviewFrame(), 4u);
     EXPECT_EQ(preview.GetActiveFrame(), 4);
     preview.Destroy();
+}
+
+// Every shipped template publishes from the command line into a movie that
+// an independent reader reads whole.
+TEST(TemplatesWindow, EveryShippedTemplatePublishesAMovieAnIndependentReaderReads)
+{
+    const fs::path folder = kestotest::ScratchFolder("templates-publish");
+    const bool reader = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
+    int published = 0;
+    for (const fs::path& category : fs::directory_iterator(fs::path(KESTO_PROGRAM).parent_path() / "Common" /
+                                                           "Configuration" / "Templates")) {
+        if (!fs::is_directory(category))
+            continue;
+        for (const fs::path& document : fs::directory_iterator(category)) {
+            if (document.extension() != ".ksa")
+                continue;
+            SCOPED_TRACE(document.string());
+            const fs::path movie = folder / (document.stem().string() + ".swf");
+            const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + document.string() +
+                                        "' '" + movie.string() + "' > '" + (folder / "publish.txt").string() +
+                                        "' 2>&1";
+            ASSERT_EQ(std::system(publish.c_str()), 0);
+            ASSERT_TRUE(fs::is_regular_file(movie));
+            ++published;
+            if (!reader)
+                continue;
+            const fs::path read = folder / "read.txt";
+            ASSERT_EQ(std::system(("/usr/bin/python3 '" KESTO_YASWFP_HEADER_SCRIPT "' '" + movie.string() + "' > '" +
+                                   read.string() + "'")
+                                      .c_str()),
+                      0);
+            std::ifstream in(read);
+            std::string line;
+            std::getline(in, line);
+            EXPECT_EQ(line.rfind("FWS ", 0) == 0 || line.rfind("CWS ", 0) == 0, true) << line;
+            EXPECT_EQ(line.find('?'), std::string::npos) << line;
+            EXPECT_EQ(line.find('!'), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(published, 3);
 }
 
 } // namespace templateswindow
