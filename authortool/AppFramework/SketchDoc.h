@@ -519,6 +519,8 @@ public:
     void SetSWFHistory(const std::vector<SWFHistoryItem>& items) override { m_swfHistory = items; }
     const CString& GetTemplateFilename() const { return m_templateFilename; }
     const CString& GetTemplateDescription() const { return m_templateDescription; }
+    // The frame a template made from the document previews and opens at.
+    uint32_t GetTemplatePreviewFrame() const { return m_previewFrame; }
     uint16_t GetXKSOptionValue() const { return m_xksOptionValue; }
     bool GetXKSOptionFlag1() const { return m_xksOptionFlag1; }
     bool GetXKSOptionFlag2() const { return m_xksOptionFlag2; }
@@ -625,6 +627,7 @@ public:
     bool IsWritingCopy() const { return m_copyWriting; }
     void SetTemplateFilename(const CString& name) { m_templateFilename = name; }
     void SetTemplateDescription(const CString& text) { m_templateDescription = text; }
+    void SetTemplatePreviewFrame(uint32_t frame) { m_previewFrame = frame; }
     // The next own save writes every item (a document made from a template).
     void SetWriteEverythingOnNextSave(bool on) { m_writeEverythingOnNextSave = on; }
     bool WritesEverythingOnNextSave() const { return m_writeEverythingOnNextSave; }

@@ -38,6 +38,36 @@ bool IsFolderPath(const CString& path)
     return !path.IsEmpty() && fs::is_directory(fs::u8path(path.ToUtf8()), ec);
 }
 
+// The folder with every link resolved, or empty when it cannot be.
+fs::path Resolved(const CString& path)
+{
+    std::error_code ec;
+    fs::path resolved = fs::canonical(fs::u8path(path.ToUtf8()), ec);
+    return ec ? fs::path() : resolved;
+}
+
+// Whether the folder lies inside one of the roots once links are resolved.
+bool IsInside(const CString& folder, const std::vector<fs::path>& roots)
+{
+    const fs::path resolved = Resolved(folder);
+    if (resolved.empty())
+        return false;
+    for (const fs::path& root : roots) {
+        auto [r, f] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+        if (r == root.end())
+            return true;
+    }
+    return false;
+}
+
+// Drops the category folders that a link takes out of every templates root.
+void KeepInside(std::vector<CString>& folders, const std::vector<fs::path>& roots)
+{
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [&](const CString& folder) { return !IsInside(folder, roots); }),
+                  folders.end());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -224,6 +254,10 @@ void TemplateFolderInfo::InitData(const CString& folderName)
     std::vector<CString> byName;
     ConfigurationFileList shipped(folderName, false, false, CString());
     shipped.ReadFolders(m_categoryFolders, byName);
+    std::vector<fs::path> roots;
+    for (const CString& folder : shipped.GetFolders())
+        if (fs::path root = Resolved(folder); !root.empty())
+            roots.push_back(root);
     const CString user = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
     if (!user.IsEmpty()) {
         const CString userTemplates = user + folderName;
@@ -231,6 +265,8 @@ void TemplateFolderInfo::InitData(const CString& folderName)
         for (const CString& folder : shipped.GetFolders())
             listed = listed || folder == userTemplates + u"/";
         if (!listed && IsFolderPath(userTemplates)) {
+            if (fs::path root = Resolved(userTemplates); !root.empty())
+                roots.push_back(root);
             ConfigurationFileList own(CString(), false, false, userTemplates);
             std::vector<CString> ownByName;
             own.ReadFolders(m_categoryFolders, ownByName);
@@ -245,6 +281,11 @@ void TemplateFolderInfo::InitData(const CString& folderName)
                 byName.push_back(entry.second);
         }
     }
+
+    // A category that is a link to a folder elsewhere is not listed: only
+    // what lies inside the templates folders is offered and opened.
+    KeepInside(m_categoryFolders, roots);
+    KeepInside(byName, roots);
 
     m_localizedNames.clear();
     CString namesFolder;

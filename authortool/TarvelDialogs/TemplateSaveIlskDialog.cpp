@@ -1,5 +1,6 @@
 #include "TarvelDialogs/TemplateSaveIlskDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppFramework/SketchDoc.h"
@@ -90,18 +91,14 @@ CString TemplateSaveIlskDialogModel::TemplatesRoot()
 
 CString TemplateSaveIlskDialogModel::TemplateFilePath(bool create, bool* missedUserFolder) const
 {
+    // Templates are only ever written into the user's own folder: the
+    // application's folder is shared and is not the user's to change.
+    const CString folder =
+        SketchUtilities::GetConfigurationPath(kTemplateDirectoryKey, create, SketchUtilities::kUserConfig);
     if (missedUserFolder)
-        *missedUserFolder = false;
-    CString folder = SketchUtilities::GetConfigurationPath(kTemplateDirectoryKey, create, SketchUtilities::kUserConfig);
-    if (!IsFolder(folder)) {
-        const CString fallback =
-            SketchUtilities::GetConfigurationPath(kTemplateDirectoryKey, create, SketchUtilities::kLocAppConfig);
-        if (create || IsFolder(fallback)) {
-            folder = fallback;
-            if (missedUserFolder)
-                *missedUserFolder = true;
-        }
-    }
+        *missedUserFolder = !IsFolder(folder);
+    if (!IsFolder(folder))
+        return CString();
     CString categoryName, name;
     if (templateFolders) {
         templateFolders->GetCategory(categoryName, -1);
@@ -137,7 +134,7 @@ bool TemplateSaveIlskDialogModel::ValidateNames()
     templateFolders->SetCategoryName(category);
     templateFolders->SetDescription(description);
     const CString file = TemplateFilePath(false);
-    if (SketchUtilities::FileExists(file)) {
+    if (!file.IsEmpty() && SketchUtilities::FileExists(file)) {
         CString base = file;
         GetBaseFileName(base);
         base = RemoveFileExtension(base);
@@ -158,24 +155,30 @@ bool TemplateSaveIlskDialogModel::ValidateAndApply()
         return false;
     bool missedUserFolder = false;
     const CString file = TemplateFilePath(true, &missedUserFolder);
+    if (missedUserFolder) {
+        // Nothing is saved and the dialog stays, so another name or Cancel
+        // can follow.
+        SketchUtilities::DisplayMessageBox("$$$/IDS_TEMPLATE_OVERRIDE=^nIf you cannot change the permissions,^nyou "
+                                           "must create a new Templates directory^nin your user-level configuration "
+                                           "folder.",
+                                           alertstyle::kIconStop, false);
+        return false;
+    }
     if (m_document) {
         m_document->SetTemplateDescription(templateFolders->GetDescription());
         m_document->SetTemplateFilename(file);
         kestopro::App* app = kestopro::App::GetApp();
         CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
-        if (view)
+        if (view) {
             templateFolders->SetPreviewFrame(view->ActiveFrame());
+            m_document->SetTemplatePreviewFrame(static_cast<uint32_t>(std::max(0, view->ActiveFrame())));
+        }
         m_document->EraseSWFHistory();
         // The save-as writes the document whether or not it had changes.
         m_document->SetModifiedFlag(true, true);
         if (app)
             app->SaveSpecificDocIfModified(m_document, file.Str());
     }
-    if (missedUserFolder)
-        SketchUtilities::DisplayMessageBox("$$$/IDS_TEMPLATE_OVERRIDE=^nIf you cannot change the permissions,^nyou "
-                                           "must create a new Templates directory^nin your user-level configuration "
-                                           "folder.",
-                                           alertstyle::kIconStop, false);
     return true;
 }
 

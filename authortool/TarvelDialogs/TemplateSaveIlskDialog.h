@@ -44,7 +44,8 @@ public:
     // The file the save writes for the current name and category: a
     // binary document as <category>/<name>.ksa, a document folder as
     // <category>/<name>/<name>.xks, below the user's templates folder
-    // (made when missing; the application's when that cannot be made).
+    // (made when missing). Empty, with the flag set, when that folder is
+    // not there and cannot be made.
     CString TemplateFilePath(bool create, bool* missedUserFolder = nullptr) const;
     // The templates folder the name and category are read back from.
     static CString TemplatesRoot();

@@ -9,6 +9,7 @@
 #include "revozodod/FileSupport.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -307,6 +308,12 @@ bool IsTemporaryFilename(const CString& path)
 
 namespace {
 
+// What a folder's list of shown names may hold: it names the files and
+// folders beside it, so anything larger is not such a list.
+constexpr std::uintmax_t kMaxNamesFileBytes = 1u << 20;
+constexpr size_t kMaxLocalizedNames = 4096;
+constexpr size_t kMaxLocalizedNameLength = 255;
+
 class NamesHandler : public GenericXMLParseHandler {
 public:
     NamesHandler(std::map<CString, CString>& out, std::u16string source, std::u16string target)
@@ -317,8 +324,14 @@ public:
     {
         auto s = attrs.find(m_source);
         auto t = attrs.find(m_target);
-        if (s != attrs.end() && t != attrs.end())
-            m_out[CString(s->second)] = CString(t->second);
+        if (s == attrs.end() || t == attrs.end())
+            return;
+        // A name longer than a file name can be is no file's name.
+        if (s->second.size() > kMaxLocalizedNameLength || t->second.size() > kMaxLocalizedNameLength)
+            return;
+        if (m_out.size() >= kMaxLocalizedNames && m_out.find(CString(s->second)) == m_out.end())
+            return;
+        m_out[CString(s->second)] = CString(t->second);
     }
 
 private:
@@ -335,6 +348,11 @@ void ParseLocalizedNameXML(std::map<CString, CString>& names, const CString& fol
     std::error_code ec;
     if (file.IsEmpty() || !fs::is_regular_file(ConfigFsPath(file), ec))
         return;
+    const std::uintmax_t bytes = fs::file_size(ConfigFsPath(file), ec);
+    if (ec || bytes > kMaxNamesFileBytes) {
+        names.clear();
+        return;
+    }
     NamesHandler handler(names, sourceAttr.Str(), targetAttr.Str());
     if (!xmlparser::ParseXMLFile(file.Str(), handler))
         names.clear();

@@ -125,8 +125,9 @@ bool TemplatePreview::PreviewFromDisk(const CString& path)
         ItemChanged();
         return false;
     }
-    // Documents keep no template frame of their own: the first is shown.
-    return Preview(document, 0);
+    // The frame kept with the template when it was saved.
+    const uint32_t frame = document->GetTemplatePreviewFrame();
+    return Preview(document, frame > static_cast<uint32_t>(INT_MAX) ? 0 : static_cast<int>(frame));
 }
 
 void TemplatePreview::GetTemplateDescription(CString& out) const

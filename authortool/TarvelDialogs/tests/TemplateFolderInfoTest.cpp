@@ -130,4 +130,22 @@ TEST_F(TemplateFolders, NoTemplatesFolderListsNothing)
     EXPECT_FALSE(info.GetDocument(name, 0, 0));
 }
 
+TEST_F(TemplateFolders, ACategoryLinkedOutsideTheTemplatesFoldersIsNotListed)
+{
+    const fs::path outside = fs::path(std::getenv("KESTO_TEST_ROOT")) / "elsewhere";
+    Touch(outside / "Secret.ksa");
+    Touch(shipped / "Ads" / "Banner.ksa");
+    fs::create_directories(user);
+    fs::create_directory_symlink(outside, user / "Leak");
+    // A link that stays inside the folders is followed.
+    fs::create_directory_symlink(shipped / "Ads", user / "More Ads");
+
+    TemplateFolderInfo info;
+    info.InitData(CString(u"Templates"));
+    EXPECT_EQ(Categories(info), std::vector<std::string>{"Ads"});
+    for (int category = 0; category < info.GetNumCategories(); ++category)
+        for (const std::string& document : Documents(info, category))
+            EXPECT_EQ(document.find("Secret"), std::string::npos) << document;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -17,6 +18,7 @@
 #include "shell/KsDocument.h"
 #include "shell/ResourceManager.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/TemplatePreview.h"
 
 namespace {
 
@@ -181,6 +183,59 @@ TEST_F(TemplateSaveDialog, ADocumentFolderIsSavedAsAFolderNamedAfterTheTemplate)
     EXPECT_EQ(fs::u8path(doc->GetTemplateFilename().ToUtf8()), saved);
     EXPECT_TRUE(fs::is_regular_file(saved)) << saved;
     EXPECT_TRUE(fs::is_regular_file(saved.parent_path() / "DOMDocument.xml"));
+}
+
+// Without a user templates folder that can be made nothing is saved
+// anywhere: the permissions message shows and the dialog stays.
+TEST_F(TemplateSaveModel, NoUserTemplatesFolderRefusesTheSaveWithThePermissionsMessage)
+{
+    CSketchDoc* doc = NewDrawing();
+    ASSERT_NE(doc, nullptr);
+    const fs::path blocked = UserTemplates();
+    fs::remove_all(blocked);
+    fs::create_directories(blocked.parent_path());
+    std::ofstream(blocked) << "not a folder";
+    const fs::path appTemplates =
+        fs::u8path(SketchUtilities::GetConfigurationPath(false, SketchUtilities::kLocAppConfig, true).ToUtf8()) /
+        "Templates";
+    const bool appHadTemplates = fs::exists(appTemplates);
+
+    TemplateSaveIlskDialogModel model(doc);
+    model.templateName = CString(u"Banner");
+    model.category = CString(u"Ads");
+    alerts.texts.clear();
+    EXPECT_FALSE(model.ValidateAndApply());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(Utf8Of(alerts.texts[0]), "\nIf you cannot change the permissions,\nyou must create a new Templates "
+                                       "directory\nin your user-level configuration folder.");
+    EXPECT_EQ(alerts.flags[0] & 0xF0u, 0x10u) << "a stop icon";
+    EXPECT_TRUE(doc->GetTemplateFilename().IsEmpty()) << "the document is not touched";
+    EXPECT_EQ(fs::exists(appTemplates), appHadTemplates);
+    EXPECT_FALSE(fs::exists(appTemplates / "Ads"));
+    fs::remove(blocked);
+}
+
+// The binary form keeps the template's preview frame, and the preview of
+// the file on disk starts there.
+TEST_F(TemplateSaveDialog, TheBinaryFormKeepsThePreviewFrameAndThePreviewStartsThere)
+{
+    CSketchDoc* doc = NewDrawing();
+    ASSERT_NE(doc, nullptr);
+    doc->SetTemplatePreviewFrame(4);
+    TemplateSaveIlskDialogModel model(doc);
+    model.templateName = CString(u"Banner");
+    model.category = CString(u"Ads");
+    ASSERT_TRUE(model.ValidateAndApply());
+    const fs::path saved = UserTemplates() / "Ads" / "Banner.ksa";
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    ASSERT_TRUE(app->CloseAllOpenDocuments(false));
+
+    tarvel::TemplatePreview preview;
+    ASSERT_TRUE(preview.PreviewFromDisk(CString::FromUtf8(saved.string())));
+    ASSERT_TRUE(preview.GetPreviewedDocument());
+    EXPECT_EQ(preview.GetPreviewedDocument()->GetTemplatePreviewFrame(), 4u);
+    EXPECT_EQ(preview.GetActiveFrame(), 4);
+    preview.Destroy();
 }
 
 } // namespace

@@ -151,6 +151,31 @@ TEST_F(ConfigFixture, NamesXml)
     EXPECT_TRUE(names.empty());
 }
 
+TEST_F(ConfigFixture, NamesXmlIsReadWithinItsLimits)
+{
+    // Over a megabyte: not a list of names, nothing is read.
+    Write("huge/names.xml", "<names><n source=\"a\" target=\"A\"/><!--" + std::string(1u << 20, 'x') + "--></names>");
+    std::map<CString, CString> names{{CString(u"keep"), CString(u"me")}};
+    SketchUtilities::ParseLocalizedNameXML(names, P("huge"), CString(u"source"), CString(u"target"));
+    EXPECT_TRUE(names.empty());
+
+    // Names longer than a file name are skipped; past 4096 names the
+    // rest are left out, while a name already read can still change.
+    std::string many = "<names><n source=\"" + std::string(256, 'l') + "\" target=\"Long\"/>"
+                       "<n source=\"s\" target=\"" + std::string(256, 't') + "\"/>";
+    for (int i = 0; i < 5000; ++i)
+        many += "<n source=\"f" + std::to_string(i) + "\" target=\"F\"/>";
+    many += "<n source=\"f0\" target=\"First\"/></names>";
+    Write("many/names.xml", many);
+    SketchUtilities::ParseLocalizedNameXML(names, P("many"), CString(u"source"), CString(u"target"));
+    EXPECT_EQ(names.size(), 4096u);
+    EXPECT_EQ(names.count(CString(std::u16string(256, u'l'))), 0u);
+    EXPECT_EQ(names.count(CString(u"s")), 0u);
+    EXPECT_EQ(names[CString(u"f0")], u"First");
+    EXPECT_EQ(names.count(CString(u"f4095")), 1u);
+    EXPECT_EQ(names.count(CString(u"f4096")), 0u);
+}
+
 TEST_F(ConfigFixture, TemporaryNames)
 {
     CString a = SketchUtilities::GetTemporaryFilename(CString(u"swf"));

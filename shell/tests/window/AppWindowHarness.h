@@ -81,7 +81,8 @@ private:
 
 class AppWindowHarness {
 public:
-    explicit AppWindowHarness(const char* name)
+    // With `newDocumentDialog` File > New... runs the New Document dialog.
+    explicit AppWindowHarness(const char* name, bool newDocumentDialog = false)
         : m_name(name), m_argv{m_name.data(), nullptr}, toolkit(m_argc, m_argv)
     {
         app.SetUIFront(&front);
@@ -89,8 +90,8 @@ public:
         options.interactive = false;
         options.fileDialogs = false;
         options.audio = false;
-        // File > New makes its drawing at once, as the cases expect.
-        options.newDocumentDialog = false;
+        // File > New makes its drawing at once, as most cases expect.
+        options.newDocumentDialog = newDocumentDialog;
         window = std::make_unique<kestopro::ApplicationWindow>(app, front, options);
         app.Initialize();
         // A first start draws without a stroke; the cases draw with the

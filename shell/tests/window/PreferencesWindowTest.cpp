@@ -25,6 +25,7 @@
 #include "nubraui/controls/Dialog.h"
 #include "pellow/Pellow.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "ui/pellow/PellowWorkspace.h"
 
 namespace {
@@ -33,43 +34,6 @@ namespace fs = std::filesystem;
 using kestoprocore::KSPreferences;
 using kestotest::AppWindowHarness;
 using namespace nubraui::controls;
-
-// Shows the dialogs as the application does and keeps the one shown last.
-class KeepingPresenter : public UI_Dialog::Presenter {
-public:
-    KeepingPresenter() : m_previous(UI_Dialog::SetPresenter(this)) {}
-    ~KeepingPresenter() override { UI_Dialog::SetPresenter(m_previous); }
-    void RunModal(UI_Dialog& dialog) override
-    {
-        shown = &dialog;
-        m_previous->RunModal(dialog);
-        shown = nullptr;
-    }
-    void Closed(UI_Dialog& dialog) override { m_previous->Closed(dialog); }
-    void BeginSession(UI_Dialog& dialog) override { m_previous->BeginSession(dialog); }
-    void PumpSession(UI_Dialog& dialog) override { m_previous->PumpSession(dialog); }
-    void EndSession(UI_Dialog& dialog) override { m_previous->EndSession(dialog); }
-    UI_Dialog* shown = nullptr;
-
-private:
-    UI_Dialog::Presenter* m_previous;
-};
-
-// Runs `step` once the modal dialog is on screen.
-void WhenShown(KeepingPresenter& presenter, std::function<void(QDialog&, UI_Dialog&)> step)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, &presenter, step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !presenter.shown)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step(*dialog, *presenter.shown);
-    });
-    poll->start();
-}
 
 template <class T>
 T* Node(UI_Dialog& window, const char* name)
@@ -94,10 +58,11 @@ TEST(PreferencesWindow, EditPreferencesShowsEveryPageAndItsValuesReachTheApplica
     ASSERT_TRUE(actions);
     KSPreferences::WriteProfileInt(u"Application", u"Editor Tab Size", 4);
     kestotest::UsageEventRecorder events;
-    KeepingPresenter presenter;
+    kestotest::ShownDialogs presenter;
     bool seen = false;
     const char* shots = std::getenv("KESTO_PREFERENCES_SHOTS");
-    WhenShown(presenter, [&](QDialog& dialog, UI_Dialog& window) {
+    presenter.WhenShown([&](QDialog& dialog) {
+        UI_Dialog& window = *presenter.current;
         seen = true;
         auto* tree = Node<tarvel::dialogs::PrefsItemTree>(window, "UI_PREFS_TREE");
         ASSERT_TRUE(tree);
@@ -136,7 +101,8 @@ TEST(PreferencesWindow, EditPreferencesShowsEveryPageAndItsValuesReachTheApplica
 
     // The panels' request opens it on General too; Cancel.
     bool asked = false;
-    WhenShown(presenter, [&](QDialog&, UI_Dialog& window) {
+    presenter.WhenShown([&](QDialog&) {
+        UI_Dialog& window = *presenter.current;
         asked = true;
         auto* tree = Node<tarvel::dialogs::PrefsItemTree>(window, "UI_PREFS_TREE");
         ASSERT_TRUE(tree);

@@ -6,7 +6,7 @@
 // Fill... and Optimize... each make one step. The timeline's Layer
 // Properties... from the layer's menu renames the layer in one step.
 #include "shell/tests/window/AppWindowHarness.h"
-#include "shell/tests/window/SeenDialogs.h"
+#include "shell/tests/window/ShownDialogs.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
@@ -36,7 +36,7 @@ namespace shapedialogswindow {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
-using kestotest::SeenDialogs;
+using SeenDialogs = kestotest::ShownDialogs;
 using nubraui::controls::UI_NumberEdit;
 using nubraui::controls::UI_RadioButton;
 

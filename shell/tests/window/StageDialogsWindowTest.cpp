@@ -12,7 +12,7 @@
 // program's publish of either form draws the line at its new width, as an
 // independent reader sees the movie.
 #include "shell/tests/window/AppWindowHarness.h"
-#include "shell/tests/window/SeenDialogs.h"
+#include "shell/tests/window/ShownDialogs.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
@@ -28,6 +28,7 @@
 #include "shell/KsDocument.h"
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -49,7 +50,6 @@ namespace stagedialogswindow {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
-using kestotest::SeenDialogs;
 using nubraui::controls::UI_Dialog;
 
 CSketchDoc* SketchDocOf(kestopro::BaseDocument* document)
@@ -57,6 +57,8 @@ CSketchDoc* SketchDocOf(kestopro::BaseDocument* document)
     auto* ks = dynamic_cast<kestopro::KsDocument*>(document);
     return ks ? ks->GetSketchDoc() : nullptr;
 }
+
+using SeenDialogs = kestotest::ShownDialogs;
 
 // A grab kept with the test output for a look.
 QImage Keep(QWidget& widget, const std::string& name)

@@ -1,0 +1,64 @@
+// Dialogs of the main window on screen in a test: shown as the program
+// shows them, with the one that is open kept so that a test reaches its
+// controls by name, and a step run once it is on screen.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+
+namespace kestotest {
+
+class ShownDialogs : public nubraui::controls::UI_Dialog::Presenter {
+public:
+    using UI_Dialog = nubraui::controls::UI_Dialog;
+    ShownDialogs() : m_screen(UI_Dialog::SetPresenter(this)) {}
+    ~ShownDialogs() override { UI_Dialog::SetPresenter(m_screen); }
+    ShownDialogs(const ShownDialogs&) = delete;
+    ShownDialogs& operator=(const ShownDialogs&) = delete;
+    void RunModal(UI_Dialog& dialog) override
+    {
+        UI_Dialog* outer = current;
+        current = &dialog;
+        m_screen->RunModal(dialog);
+        current = outer;
+    }
+    void Closed(UI_Dialog& dialog) override { m_screen->Closed(dialog); }
+    void BeginSession(UI_Dialog& dialog) override { m_screen->BeginSession(dialog); }
+    void PumpSession(UI_Dialog& dialog) override { m_screen->PumpSession(dialog); }
+    void EndSession(UI_Dialog& dialog) override { m_screen->EndSession(dialog); }
+
+    template <class T>
+    T* Control(const char* name)
+    {
+        return current ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*current, name)) : nullptr;
+    }
+    // Runs `user` on the dialog once it is on screen.
+    void WhenShown(std::function<void(QDialog&)> user)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, user] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !current)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            user(*dialog);
+        });
+        poll->start();
+    }
+
+    UI_Dialog* current = nullptr;
+
+private:
+    UI_Dialog::Presenter* m_screen;
+};
+
+} // namespace kestotest
