@@ -1,0 +1,460 @@
+#include "FindReplace/panel/FindReplacePanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "Utility/Localizer.h"
+#include "Utility/TraceHost.h"
+#include "revozodod/Errors.h"
+#include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "ui/pellow/PanelFactory.h"
+
+namespace kestoauth {
+
+namespace {
+
+using nubraui::controls::UI_MultiColumnTreeRow;
+using nubraui::ui::RectF;
+
+std::vector<FindReplacePanel*>& LivePanels()
+{
+    static std::vector<FindReplacePanel*> panels;
+    return panels;
+}
+
+// The list's columns: location, matched items, type and the empty last one
+// that takes the width left.
+constexpr uint32_t kLocationColumn = 0;
+constexpr uint32_t kMatchedColumn = 1;
+constexpr uint32_t kTypeColumn = 2;
+constexpr uint32_t kFillerColumn = 3;
+constexpr float kDefaultColumnWidth = 80;
+constexpr float kButtonBarHeight = 26;
+
+} // namespace
+
+// ----- The list of matches
+
+FindReplaceResultTree::FindReplaceResultTree() : UI_MultiColumnTree_Kesto(0, 18.0f) {}
+
+void FindReplaceResultTree::InitTree()
+{
+    while (GetNumberOfColumns() < 4)
+        AddColumn(kDefaultColumnWidth);
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = GetHeaderRow() ? GetHeaderRow() : CreateHeaderRow();
+    if (header) {
+        header->SetColumnTitle(header->GetColumnAt(kLocationColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/Location=Location"));
+        header->SetColumnTitle(header->GetColumnAt(kMatchedColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/MatchedItems=Matched Items"));
+        header->SetColumnTitle(header->GetColumnAt(kTypeColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/Type=Type"));
+    }
+    // Half the width for the location, the rest but 22 for the matched text.
+    const float width = UI_GetLocalRectF().width;
+    const float location = std::ceil(width * 0.5f);
+    SetColumnWidth(kLocationColumn, location);
+    SetColumnWidth(kMatchedColumn, std::max(0.0f, width - location - 22));
+    SetAutoResizableColumns({kFillerColumn});
+    SetWantsKeyboardFocus(true);
+}
+
+void FindReplaceResultTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row,
+                                     uint32_t column, const RectF& rect)
+{
+    if (column == kFillerColumn)
+        return;
+    RectF cell = rect;
+    if (column == kLocationColumn) {
+        // The location starts at x 5 whatever the cell's indentation.
+        cell.width = rect.x + rect.width - 5;
+        cell.x = 5;
+    }
+    DrawCellString(drawbot, cell, row.GetCellText(column));
+}
+
+void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, nubraui::ui::PointF, uint8_t, int)
+{
+    if (row && m_panel)
+        m_panel->DoubleClickRow(RowToIndex(row));
+}
+
+// ----- The panel
+
+FindReplacePanel::FindReplacePanel(pellowhost::ITabType tabType, std::u16string title)
+    : PellowPanel(tabType, std::move(title), true)
+{
+    LivePanels().push_back(this);
+}
+
+FindReplacePanel::~FindReplacePanel()
+{
+    StopListening();
+    std::erase(LivePanels(), this);
+    if (m_engine) {
+        m_engine->UnInitialize();
+        m_engine->ConstructSectionContainer(nullptr);
+        m_engine.reset();
+    }
+    if (m_tree)
+        m_tree->SetPanel(nullptr);
+    SetHostedControls({});
+}
+
+pellowhost::PanelRef FindReplacePanel::Make(pellowhost::ITabType tabType, std::u16string title)
+{
+    return std::make_shared<FindReplacePanel>(tabType, std::move(title));
+}
+
+FindReplacePanel* FindReplacePanel::FindFirst()
+{
+    return LivePanels().empty() ? nullptr : LivePanels().front();
+}
+
+nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std::u16string& className)
+{
+    if (className == u"FindReplaceResultTree")
+        return std::make_shared<FindReplaceResultTree>();
+    if (className == u"UI_Popup_Kesto")
+        return std::make_shared<tarvel::UI_Popup_Kesto>();
+    if (className == u"UI_TextEdit_Kesto")
+        return std::make_shared<tarvel::UI_TextEdit_Kesto>();
+    if (className == u"UI_TextButton_Kesto")
+        return std::make_shared<tarvel::UI_TextButton_Kesto>();
+    return nullptr;
+}
+
+void FindReplacePanel::FinishCreate()
+{
+    PellowPanel::FinishCreate();
+    if (m_root)
+        return;
+    const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+    if (const std::optional<std::string> layout =
+            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt)
+        BuildControls(*layout);
+}
+
+bool FindReplacePanel::BuildControls(const std::string& layout)
+{
+    if (m_root)
+        return true;
+    try {
+        nubraui::ui::UI_ControlIdMap controls;
+        nubraui::ui::UI_NodeBuilder builder(layout, "findreplacepanel");
+        m_root = builder.Build(nullptr, controls, &FindReplacePanel::InstantiateCustomControl);
+        SetHostedControls({m_root});
+        InitControls(builder);
+    } catch (const revozodod::Exception& error) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            revozodod::utility::UTF8to16(std::string("findreplacepanel: ") + error.what()));
+        m_root.reset();
+        m_tree.reset();
+        SetHostedControls({});
+        return false;
+    }
+    if (!m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll || !m_replaceOne ||
+        !m_replaceAll) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
+        m_root.reset();
+        m_tree.reset();
+        SetHostedControls({});
+        return false;
+    }
+    LayoutControls();
+    m_tree->InitTree();
+    // The engine reads the preferences and the open documents.
+    m_engine = std::make_unique<FindReplaceManager>(this);
+    m_engine->ConstructSectionContainer(&m_sections);
+    m_engine->Initialize();
+    ConnectControls();
+    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
+        orrin::app::DocumentApplication::GetDocStatusNotifier());
+    ShowModels();
+    return true;
+}
+
+void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
+{
+    m_type = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHTYPE");
+    m_context = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHCONTEXT");
+    m_find = builder.GetTypedControlForID<nubraui::controls::UI_TextEdit>("UI_TEXT_FINDTEXT");
+    m_replace = builder.GetTypedControlForID<nubraui::controls::UI_TextEdit>("UI_TEXT_REPLACETEXT");
+    m_tree = builder.GetTypedControlForID<FindReplaceResultTree>("UI_MultiColumnTree");
+    m_resultInfo = builder.GetTypedControlForID<nubraui::controls::UI_StaticText>("UI_RESULT_INFO");
+    m_findNext = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_NEXT");
+    m_findAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_ALL");
+    m_replaceOne = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE");
+    m_replaceAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE_ALL");
+    if (m_tree)
+        m_tree->SetPanel(this);
+}
+
+void FindReplacePanel::ConnectControls()
+{
+    using nubraui::controls::UI_ControlChangedMessage;
+    m_type->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            ChooseSearchType(static_cast<int>(m_type->GetValue()));
+    });
+    m_context->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            ChooseSearchContext(static_cast<int>(m_context->GetValue()));
+    });
+    m_find->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            TypeFindText(m_find->GetText());
+    });
+    m_replace->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            TypeReplaceText(m_replace->GetText());
+    });
+    m_findNext->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindNext(); });
+    m_findAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindAll(); });
+    m_replaceOne->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickReplace(); });
+    m_replaceAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickReplaceAll(); });
+    m_tree->SetSelectionChangedCallback([this] {
+        if (m_showing)
+            return;
+        const std::vector<UI_MultiColumnTreeRow*> selected = m_tree->GetSelectedRows();
+        ClickRow(selected.empty() ? -1 : m_tree->RowToIndex(selected.front()));
+    });
+}
+
+bool FindReplacePanel::ShowsCodeTexts() const
+{
+    return m_sections.searchType.GetValue() == FindReplaceManager::kSearchCode;
+}
+
+void FindReplacePanel::ChooseSearchType(int type)
+{
+    if (m_engine)
+        m_engine->SetSearchType(type);
+    ShowModels();
+}
+
+void FindReplacePanel::ChooseSearchContext(int context)
+{
+    if (m_engine)
+        m_engine->SetSearchContext(context);
+    ShowModels();
+}
+
+void FindReplacePanel::TypeFindText(const std::u16string& text)
+{
+    const CString typed(text);
+    if (ShowsCodeTexts()) {
+        if (m_sections.codeHeader.FindString() != typed)
+            m_sections.codeHeader.SetFindString(typed);
+    } else if (m_sections.textHeader.FindString() != typed) {
+        m_sections.textHeader.SetFindString(typed);
+    }
+}
+
+void FindReplacePanel::TypeReplaceText(const std::u16string& text)
+{
+    const CString typed(text);
+    if (ShowsCodeTexts()) {
+        if (m_sections.codeHeader.m_replaceString != typed)
+            m_sections.codeHeader.SetReplaceString(typed);
+    } else if (m_sections.textHeader.m_replaceText != typed) {
+        m_sections.textHeader.SetReplaceText(typed);
+    }
+}
+
+void FindReplacePanel::ClickFindNext()
+{
+    if (m_engine)
+        m_engine->DoFindNext();
+    ShowModels();
+}
+
+void FindReplacePanel::ClickFindAll()
+{
+    if (m_engine)
+        m_engine->DoFindAll();
+    ShowModels();
+}
+
+void FindReplacePanel::ClickReplace()
+{
+    if (m_engine)
+        m_engine->DoReplace();
+    ShowModels();
+}
+
+void FindReplacePanel::ClickReplaceAll()
+{
+    if (m_engine)
+        m_engine->DoReplaceAll();
+    ShowModels();
+}
+
+void FindReplacePanel::ClickRow(int row)
+{
+    if (row < 0 || row >= m_sections.results.GetRowCount())
+        return;
+    m_sections.results.SetSelectedRowIndex(row);
+    if (m_engine)
+        m_engine->OnLocationClick();
+    ShowModels();
+}
+
+void FindReplacePanel::DoubleClickRow(int row)
+{
+    if (row < 0 || row >= m_sections.results.GetRowCount())
+        return;
+    m_sections.results.SetSelectedRowIndex(row);
+    if (m_engine)
+        m_engine->OnLocationDoubleClick();
+    ShowModels();
+}
+
+void FindReplacePanel::ShowModels()
+{
+    if (!m_root)
+        return;
+    m_showing = true;
+    const auto showPopup = [](nubraui::controls::UI_Popup& popup, const FindReplacePopupModel& model, int count) {
+        for (int item = 0; item < count; ++item)
+            popup.DisableItem(static_cast<size_t>(item), model.IsItemDisabled(item));
+        popup.SetValue(model.GetValue());
+    };
+    showPopup(*m_type, m_sections.searchType, 8);
+    showPopup(*m_context, m_sections.searchContext, 4);
+    // Only the code and text searches have their texts here.
+    const int type = m_sections.searchType.GetValue();
+    const bool texts = type == FindReplaceManager::kSearchCode || type == FindReplaceManager::kSearchText;
+    const CString& find = ShowsCodeTexts() ? m_sections.codeHeader.FindString() : m_sections.textHeader.FindString();
+    const CString& replace =
+        ShowsCodeTexts() ? m_sections.codeHeader.m_replaceString : m_sections.textHeader.m_replaceText;
+    if (CString(m_find->GetText()) != find)
+        m_find->SetText(find.GetString());
+    if (CString(m_replace->GetText()) != replace)
+        m_replace->SetText(replace.GetString());
+    m_find->SetEnabled(texts);
+    m_replace->SetEnabled(texts);
+    ShowRows();
+    if (m_resultInfo)
+        m_resultInfo->SetText(m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString());
+    const FindReplaceButtonBar& buttons = m_sections.buttons;
+    m_findNext->SetEnabled(buttons.find);
+    m_findAll->SetEnabled(buttons.findAll);
+    m_replaceOne->SetEnabled(buttons.replace);
+    m_replaceAll->SetEnabled(buttons.replaceAll);
+    m_showing = false;
+}
+
+void FindReplacePanel::ShowRows()
+{
+    const FindReplaceSearchResult& results = m_sections.results;
+    const int count = results.GetRowCount();
+    bool same = static_cast<int>(m_tree->CountRows(false)) == count;
+    for (int index = 0; same && index < count; ++index) {
+        const FindReplaceSearchResult::Row& model = results.GetRow(index);
+        const UI_MultiColumnTreeRow* row = m_tree->GetRow(static_cast<size_t>(index));
+        same = row && CString(row->GetCellText(kLocationColumn)) == model.location &&
+               CString(row->GetCellText(kMatchedColumn)) == model.context &&
+               CString(row->GetCellText(kTypeColumn)) == model.type;
+    }
+    if (!same) {
+        m_tree->RemoveAllRows();
+        for (int index = 0; index < count; ++index) {
+            const FindReplaceSearchResult::Row& model = results.GetRow(index);
+            auto row = std::make_shared<UI_MultiColumnTreeRow>();
+            row->SetCellText(kLocationColumn, model.location.GetString());
+            row->SetCellText(kMatchedColumn, model.context.GetString());
+            row->SetCellText(kTypeColumn, model.type.GetString());
+            m_tree->AppendRow(std::move(row));
+        }
+    }
+    const int selected = results.GetSelectedRowIndex();
+    UI_MultiColumnTreeRow* row = selected >= 0 ? m_tree->GetRow(static_cast<size_t>(selected)) : nullptr;
+    if (row) {
+        if (!row->IsSelected())
+            m_tree->SelectRow(row, true, true);
+        if (results.GetVisibleRow() == selected)
+            m_tree->RevealRow(row);
+    } else {
+        m_tree->DeselectAllRows(false);
+    }
+    m_shownLayouts = results.GetLayoutCount();
+}
+
+void FindReplacePanel::LayoutControls()
+{
+    if (!m_root)
+        return;
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    // The list takes the height between the RESULT head and the button bar,
+    // which keeps to the bottom edge.
+    if (m_tree) {
+        const RectF frame = m_tree->GetFrame();
+        m_tree->SetFrame({0, frame.y, bounds.width, std::max(0.0f, bounds.height - kButtonBarHeight - frame.y)});
+    }
+    for (const auto& button : {m_findNext, m_findAll, m_replaceOne, m_replaceAll})
+        if (button) {
+            const RectF frame = button->GetFrame();
+            button->SetFrame({frame.x, std::max(0.0f, bounds.height - kButtonBarHeight + 2), frame.width,
+                              frame.height});
+        }
+    HostedControlsMoved();
+}
+
+void FindReplacePanel::UI_SizeChanged()
+{
+    PellowPanel::UI_SizeChanged();
+    LayoutControls();
+}
+
+void FindReplacePanel::NotifyVisibility(bool visible)
+{
+    if (!m_engine)
+        return;
+    if (visible) {
+        m_engine->Initialize();
+        ShowModels();
+    } else {
+        m_engine->UnInitialize();
+    }
+}
+
+bool FindReplacePanel::IsPanelVisible() const
+{
+    return PellowPanel::IsPanelVisible();
+}
+
+void FindReplacePanel::SetPanelEnabled(bool enabled)
+{
+    SetDisabled(!enabled);
+}
+
+void FindReplacePanel::ChangeInitialFocus()
+{
+    UI_GainKeyboardFocus();
+}
+
+void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
+{
+    // The engine hears of the document first and sets the models.
+    ShowModels();
+}
+
+void RegisterFindReplacePanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, &FindReplacePanel::Make);
+}
+
+void UnregisterFindReplacePanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, nullptr);
+}
+
+} // namespace kestoauth

@@ -1,0 +1,125 @@
+// The Find and Replace panel in the real main window, offscreen: Edit >
+// Find and Replace opens it with its controls as widgets; on the text
+// fields example a text search for "Score" lists one row with the count in
+// RESULT's head, the row selects its text field on the stage, Replace All
+// "Points" is one undoable step and Undo brings "Score" back.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/panel/FindReplacePanel.h"
+#include "History/Undo.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/ui/QtSubView.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::FindReplacePanel;
+using nubraui::controls::UI_ControlHost;
+
+// The text of every row of the panel's list, location first.
+std::string RowTexts(FindReplacePanel& panel)
+{
+    std::string out;
+    const kestoauth::FindReplaceSearchResult& results = panel.GetSections().results;
+    for (int row = 0; row < results.GetRowCount(); ++row)
+        out += results.GetRow(row).location.ToUtf8() + " | " + results.GetRow(row).context.ToUtf8() + " | " +
+               results.GetRow(row).type.ToUtf8() + "\n";
+    return out;
+}
+
+TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsExample)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks");
+        ASSERT_TRUE(document);
+        QAction* item = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find and Replace"));
+        });
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetEngine());
+        EXPECT_TRUE(panel->IsPanelVisible());
+        for (const nubraui::controls::UI_View* control :
+             std::initializer_list<const nubraui::controls::UI_View*>{
+                 panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
+                 panel->GetResultTree(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
+            EXPECT_TRUE(UI_ControlHost::IsShownAsWidget(control));
+
+        // Text search (the default type), the current document.
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        panel->ClickFindAll();
+        h.Settle();
+        ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+        EXPECT_EQ(CString(panel->GetResultTree()->GetRow(0)->GetCellText(1)),
+                  panel->GetSections().results.GetRow(0).context);
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found 1 items."));
+        EXPECT_EQ(panel->GetResultTree()->GetSelectedRows().size(), 1u) << "the first row is selected";
+
+        // Replace All is one step of the document's history; Undo restores.
+        CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
+        ASSERT_TRUE(drawing);
+        const auto steps = [drawing] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            drawing->GetUndoDescriptors(undo, redo, out);
+            return undo.size();
+        };
+        const size_t before = steps();
+        panel->GetReplaceField()->UI_UserEditedText(u"Points");
+        panel->ClickReplaceAll();
+        h.Settle();
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
+        EXPECT_EQ(steps(), before + 1);
+        panel->ClickFindAll();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
+            panel->GetFindField()->UI_UserEditedText(u"Points");
+            panel->ClickFindAll();
+            h.Settle();
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+            // A floating panel is a window of its own.
+            int shot = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + QString::number(++shot) + ".png");
+        }
+        ASSERT_TRUE(h.app.GetActiveSketchView());
+        h.app.GetActiveSketchView()->HandleEditUndo();
+        h.Settle();
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        panel->ClickFindAll();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "Undo brought the text back";
+    }
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+}
+
+}  // namespace
