@@ -1,7 +1,9 @@
 #include "FindReplace/panel/FindReplacePanel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
+#include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -36,6 +39,10 @@ constexpr uint32_t kTypeColumn = 2;
 constexpr uint32_t kFillerColumn = 3;
 constexpr float kDefaultColumnWidth = 80;
 constexpr float kButtonBarHeight = 26;
+// The controls above the list, the list's own minimum and the bar.
+constexpr float kMinimumHeight = 238;
+constexpr float kInitialHeight = 378;
+constexpr int kDefaultMinimumWidth = 286;
 
 } // namespace
 
@@ -83,6 +90,18 @@ void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row,
 {
     if (row && m_panel)
         m_panel->DoubleClickRow(RowToIndex(row));
+}
+
+int FindReplaceMinimumWidth(const std::u16string& localised)
+{
+    const std::string text = revozodod::utility::UTF16to8(localised);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || value <= 0 || value > 100000)
+        return kDefaultMinimumWidth;
+    return static_cast<int>(value);
 }
 
 // ----- The panel
@@ -373,6 +392,8 @@ void FindReplacePanel::ShowRows()
             row->SetCellText(kTypeColumn, model.type.GetString());
             m_tree->AppendRow(std::move(row));
         }
+        // Laid out once for the whole batch.
+        m_tree->LayoutRows();
     }
     const int selected = results.GetSelectedRowIndex();
     UI_MultiColumnTreeRow* row = selected >= 0 ? m_tree->GetRow(static_cast<size_t>(selected)) : nullptr;
@@ -412,6 +433,45 @@ void FindReplacePanel::UI_SizeChanged()
 {
     PellowPanel::UI_SizeChanged();
     LayoutControls();
+}
+
+PELLOWSize FindReplacePanel::GetMinSize()
+{
+    const int width = FindReplaceMinimumWidth(LoadLocalizedText("$$$/FNR_MIN_WIDTH=286"));
+    return {static_cast<float>(width), kMinimumHeight};
+}
+
+PELLOWSize FindReplacePanel::GetInitialSize()
+{
+    return {GetMinSize().width, kInitialHeight};
+}
+
+bool FindReplacePanel::ShouldGrayForView()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    return !app || !app->GetActiveDocument();
+}
+
+void FindReplacePanel::DoSaveStateData(revozodod::proplist::PropList& state)
+{
+    if (!m_tree)
+        return;
+    state.SetValue(kLocationColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kLocationColumn)));
+    state.SetValue(kMatchColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kMatchedColumn)));
+    state.SetValue(kTypeColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kTypeColumn)));
+}
+
+void FindReplacePanel::DoLoadStateData(const revozodod::proplist::PropList& state)
+{
+    if (!m_tree)
+        return;
+    const std::pair<const char*, uint32_t> columns[] = {
+        {kLocationColumnWidth, kLocationColumn}, {kMatchColumnWidth, kMatchedColumn}, {kTypeColumnWidth, kTypeColumn}};
+    for (const auto& [key, column] : columns) {
+        double width = 0;
+        if (state.GetValue(key, width) && std::isfinite(width) && width >= 0)
+            m_tree->SetColumnWidth(column, static_cast<float>(width));
+    }
 }
 
 void FindReplacePanel::NotifyVisibility(bool visible)

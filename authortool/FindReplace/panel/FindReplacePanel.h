@@ -43,6 +43,15 @@ private:
     FindReplacePanel* m_panel = nullptr;
 };
 
+// The keys of the list's column widths in the panel's state.
+inline constexpr char kLocationColumnWidth[] = "LocationColumnWidth";
+inline constexpr char kMatchColumnWidth[] = "MatchColumnWidth";
+inline constexpr char kTypeColumnWidth[] = "TypeColumnWidth";
+
+// The panel's minimum width from its localised text: 286 unless the text
+// is a number above 0.
+int FindReplaceMinimumWidth(const std::u16string& localised);
+
 class FindReplacePanel : public pellowhost::PellowPanel,
                          public nubraui::controls::UI_ControlHost,
                          public FindReplacePanelHost,
@@ -62,6 +71,16 @@ public:
     bool BuildControls(const std::string& layout);
 
     void FinishCreate() override;
+    // The localised minimum width ("$$$/FNR_MIN_WIDTH", 286 when it is no
+    // number above 0) and the height of the controls with the list.
+    PELLOWSize GetMinSize() override;
+    PELLOWSize GetInitialSize() override;
+    // Greyed exactly while no document is active (a script document keeps
+    // it usable).
+    bool ShouldGrayForView() override;
+    // The list's column widths go with the panel's state.
+    void DoSaveStateData(revozodod::proplist::PropList& state) override;
+    void DoLoadStateData(const revozodod::proplist::PropList& state) override;
     pellowhost::ITabType GetID() const override { return kPanelID; }
     void NotifyVisibility(bool visible) override;
     void UI_SizeChanged() override;

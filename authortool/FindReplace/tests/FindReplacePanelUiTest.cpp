@@ -62,6 +62,9 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         ASSERT_TRUE(panel);
         ASSERT_TRUE(panel->GetEngine());
         EXPECT_TRUE(panel->IsPanelVisible());
+        EXPECT_FALSE(panel->IsDisabled()) << "a document is open";
+        EXPECT_EQ(panel->GetMinSize().width, 286);
+        EXPECT_EQ(panel->GetMinSize().height, 238);
         for (const nubraui::controls::UI_View* control :
              std::initializer_list<const nubraui::controls::UI_View*>{
                  panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
@@ -80,6 +83,10 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
                   panel->GetSections().results.GetRow(0).context);
         EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found 1 items."));
         EXPECT_EQ(panel->GetResultTree()->GetSelectedRows().size(), 1u) << "the first row is selected";
+        // The row is laid out: its cells have their columns' widths.
+        for (uint32_t column : {1u, 2u})
+            EXPECT_EQ(panel->GetResultTree()->GetRow(0)->GetCellRect(column).width,
+                      panel->GetResultTree()->GetColumnWidth(column));
 
         // Replace All is one step of the document's history; Undo restores.
         CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
@@ -115,6 +122,54 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         panel->GetFindField()->UI_UserEditedText(u"Score");
         panel->ClickFindAll();
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "Undo brought the text back";
+    }
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+}
+
+// The localised minimum width: a number above 0, else 286.
+TEST(FindReplacePanel, MinimumWidthFromItsLocalisedText)
+{
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"286", 286}, {u"320", 320}, {u"0", 286}, {u"-5", 286}, {u"wide", 286}, {u"", 286}, {u"12px", 286},
+        {u"99999999999999999999", 286},
+    };
+    for (const auto& [text, width] : cases)
+        EXPECT_EQ(kestoauth::FindReplaceMinimumWidth(text), width) << CString(text).ToUtf8();
+}
+
+// A saved state with only the matched-items width changes only that column;
+// saving writes all three.
+TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
+                                                      pellowhost::PanelManager::kShow);
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetResultTree());
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
+        revozodod::proplist::PropList only;
+        only.SetValue(kestoauth::kMatchColumnWidth, 123.0);
+        panel->DoLoadStateData(only);
+        EXPECT_EQ(tree.GetColumnWidth(0), location);
+        EXPECT_EQ(tree.GetColumnWidth(1), 123.0f);
+        EXPECT_EQ(tree.GetColumnWidth(2), type);
+        revozodod::proplist::PropList saved;
+        panel->DoSaveStateData(saved);
+        double width = 0;
+        EXPECT_TRUE(saved.GetValue(kestoauth::kLocationColumnWidth, width));
+        EXPECT_TRUE(saved.GetValue(kestoauth::kTypeColumnWidth, width));
+        ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
+        EXPECT_EQ(width, 123.0);
     }
     h.Close();
     UI_ControlHost::SetPresenter({});
