@@ -14,6 +14,7 @@
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/pellow/PanelFactory.h"
@@ -40,8 +41,8 @@ constexpr uint32_t kFillerColumn = 3;
 constexpr float kDefaultColumnWidth = 80;
 constexpr float kButtonBarHeight = 26;
 // The controls above the list, the list's own minimum and the bar.
-constexpr float kMinimumHeight = 238;
-constexpr float kInitialHeight = 378;
+constexpr float kMinimumHeight = 322;
+constexpr float kInitialHeight = 462;
 constexpr int kDefaultMinimumWidth = 286;
 
 } // namespace
@@ -146,6 +147,8 @@ nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std
         return std::make_shared<tarvel::UI_TextEdit_Kesto>();
     if (className == u"UI_TextButton_Kesto")
         return std::make_shared<tarvel::UI_TextButton_Kesto>();
+    if (className == u"UI_Checkbox_Kesto")
+        return std::make_shared<tarvel::UI_Checkbox_Kesto>();
     return nullptr;
 }
 
@@ -213,6 +216,21 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     m_replaceAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE_ALL");
     if (m_tree)
         m_tree->SetPanel(this);
+    using nubraui::controls::UI_Checkbox;
+    using nubraui::controls::UI_View;
+    m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
+    m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
+    m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
+    const char* const code[] = {"UI_CODE_WHOLEWORD", "UI_CODE_MATCHCASE", "UI_CODE_WILDCARD"};
+    const char* const text[] = {"UI_TEXT_WHOLEWORD", "UI_TEXT_MATCHCASE", "UI_TEXT_WILDCARD", "UI_TEXT_FIELDCONTENTS",
+                                "UI_TEXT_FRAMESLAYERS"};
+    const char* const color[] = {"UI_COLOR_TEXT", "UI_COLOR_STROKES", "UI_COLOR_FILLS"};
+    for (int i = 0; i < 3; ++i)
+        m_codeOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(code[i]);
+    for (int i = 0; i < 5; ++i)
+        m_textOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(text[i]);
+    for (int i = 0; i < 3; ++i)
+        m_colorOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(color[i]);
 }
 
 void FindReplacePanel::ConnectControls()
@@ -234,6 +252,24 @@ void FindReplacePanel::ConnectControls()
         if (!m_showing)
             TypeReplaceText(m_replace->GetText());
     });
+    for (const auto& box : m_codeOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickCodeOption();
+            });
+    for (const auto& box : m_textOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickTextOption();
+            });
+    for (const auto& box : m_colorOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickColorOption();
+            });
     m_findNext->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindNext(); });
     m_findAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindAll(); });
     m_replaceOne->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickReplace(); });
@@ -285,6 +321,44 @@ void FindReplacePanel::TypeReplaceText(const std::u16string& text)
     } else if (m_sections.textHeader.m_replaceText != typed) {
         m_sections.textHeader.SetReplaceText(typed);
     }
+}
+
+namespace {
+
+// A check box counts as on for any value but 0; a missing one as off.
+bool Checked(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box)
+{
+    return box && box->GetValue() != 0;
+}
+
+void ShowCheck(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box, bool on)
+{
+    if (box)
+        box->SetValue(on ? 1 : 0);
+}
+
+} // namespace
+
+void FindReplacePanel::ClickCodeOption()
+{
+    // Every click is a change of the options, even back to where they were.
+    m_sections.codeOptions.SetOptions(Checked(m_codeOptions[0]), Checked(m_codeOptions[1]), Checked(m_codeOptions[2]));
+}
+
+void FindReplacePanel::ClickTextOption()
+{
+    m_sections.textOptions.SetOptions(Checked(m_textOptions[0]), Checked(m_textOptions[1]), Checked(m_textOptions[2]));
+    m_sections.textOptions.SetScope(Checked(m_textOptions[3]), Checked(m_textOptions[4]));
+}
+
+void FindReplacePanel::ClickColorOption()
+{
+    m_sections.colorOptions.SetScope(Checked(m_colorOptions[0]), Checked(m_colorOptions[1]), Checked(m_colorOptions[2]));
+}
+
+int FindReplacePanel::GetShownOptions() const
+{
+    return m_sections.GetShownOptions();
 }
 
 void FindReplacePanel::ClickFindNext()
@@ -359,6 +433,29 @@ void FindReplacePanel::ShowModels()
         m_replace->SetText(replace.GetString());
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
+    // The options of the current search type.
+    const int options = m_sections.GetShownOptions();
+    const std::pair<nubraui::controls::UI_View*, int> views[] = {
+        {m_codeOptionsView.get(), FindReplaceSectionContainer::kCodeOptions},
+        {m_textOptionsView.get(), FindReplaceSectionContainer::kTextOptions},
+        {m_colorOptionsView.get(), FindReplaceSectionContainer::kColorOptions}};
+    for (const auto& [view, index] : views)
+        if (view && view->IsVisible() != (options == index))
+            view->SetVisible(options == index);
+    const FindReplaceCodeOptionsModel& code = m_sections.codeOptions;
+    ShowCheck(m_codeOptions[0], code.m_wholeWord);
+    ShowCheck(m_codeOptions[1], code.m_matchCase);
+    ShowCheck(m_codeOptions[2], code.m_useWildcard);
+    const FindReplaceTextOptionsModel& text = m_sections.textOptions;
+    ShowCheck(m_textOptions[0], text.m_wholeWord);
+    ShowCheck(m_textOptions[1], text.m_matchCase);
+    ShowCheck(m_textOptions[2], text.m_useWildcard);
+    ShowCheck(m_textOptions[3], text.m_textFieldContents);
+    ShowCheck(m_textOptions[4], text.m_framesLayersParameters);
+    const FindReplaceColorOptionsModel& color = m_sections.colorOptions;
+    ShowCheck(m_colorOptions[0], color.m_searchText);
+    ShowCheck(m_colorOptions[1], color.m_searchStrokes);
+    ShowCheck(m_colorOptions[2], color.m_searchFills);
     ShowRows();
     if (m_resultInfo)
         m_resultInfo->SetText(m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString());

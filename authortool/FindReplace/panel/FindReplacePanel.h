@@ -21,6 +21,7 @@ namespace nubraui::controls {
 class UI_Popup;
 class UI_TextEdit;
 class UI_TextButton;
+class UI_Checkbox;
 }
 
 namespace kestoauth {
@@ -101,6 +102,10 @@ public:
     void ClickFindAll();
     void ClickReplace();
     void ClickReplaceAll();
+    // A check box of the options shown changed.
+    void ClickCodeOption();
+    void ClickTextOption();
+    void ClickColorOption();
     void ClickRow(int row);
     void DoubleClickRow(int row);
 
@@ -119,6 +124,14 @@ public:
     nubraui::controls::UI_TextButton* GetFindAllButton() const { return m_findAll.get(); }
     nubraui::controls::UI_TextButton* GetReplaceButton() const { return m_replaceOne.get(); }
     nubraui::controls::UI_TextButton* GetReplaceAllButton() const { return m_replaceAll.get(); }
+    // The options' check boxes: code (whole word, match case, wildcard),
+    // text (the same, then text field contents and frames, layers and
+    // parameters), colour (text, strokes, fills).
+    nubraui::controls::UI_Checkbox* GetCodeOption(int index) const { return m_codeOptions[index].get(); }
+    nubraui::controls::UI_Checkbox* GetTextOption(int index) const { return m_textOptions[index].get(); }
+    nubraui::controls::UI_Checkbox* GetColorOption(int index) const { return m_colorOptions[index].get(); }
+    // The options section shown: 7 code, 8 text, 9 colour, -1 none.
+    int GetShownOptions() const;
 
 private:
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
@@ -143,6 +156,12 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_findAll;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceOne;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceAll;
+    std::shared_ptr<nubraui::controls::UI_View> m_codeOptionsView;
+    std::shared_ptr<nubraui::controls::UI_View> m_textOptionsView;
+    std::shared_ptr<nubraui::controls::UI_View> m_colorOptionsView;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_codeOptions[3];
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_textOptions[5];
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_colorOptions[3];
     // The rows and layouts of the results model the list last showed.
     int m_shownLayouts = -1;
     bool m_showing = false;

@@ -64,7 +64,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_TRUE(panel->IsPanelVisible());
         EXPECT_FALSE(panel->IsDisabled()) << "a document is open";
         EXPECT_EQ(panel->GetMinSize().width, 286);
-        EXPECT_EQ(panel->GetMinSize().height, 238);
+        EXPECT_EQ(panel->GetMinSize().height, 322) << "the controls with the options and the list";
         for (const nubraui::controls::UI_View* control :
              std::initializer_list<const nubraui::controls::UI_View*>{
                  panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
@@ -74,6 +74,42 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         // Text search (the default type), the current document.
         EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchText);
         EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
+        // A new panel: whole word, match case and wildcard off, both text
+        // sources on; colours in text, strokes and fills; the text options
+        // are the ones shown.
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kTextOptions);
+        for (int option = 0; option < 5; ++option)
+            EXPECT_EQ(panel->GetTextOption(option)->GetValue(), option < 3 ? 0 : 1) << option;
+        for (int option = 0; option < 3; ++option) {
+            EXPECT_EQ(panel->GetColorOption(option)->GetValue(), 1) << option;
+            EXPECT_EQ(panel->GetCodeOption(option)->GetValue(), 0) << option;
+        }
+        EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetCodeOption(0)->IsVisibleInTree());
+
+        // Match case keeps "score" from matching "Score".
+        panel->GetFindField()->UI_UserEditedText(u"score");
+        panel->GetTextOption(1)->Toggle();
+        EXPECT_TRUE(panel->GetSections().textOptions.m_matchCase);
+        panel->ClickFindAll();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        // The colour search shows its options; back to text, the text
+        // options are as they were left.
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kColorOptions);
+        EXPECT_TRUE(panel->GetColorOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_EQ(panel->GetTextOption(1)->GetValue(), 1);
+        panel->GetTextOption(1)->Toggle();
+        EXPECT_FALSE(panel->GetSections().textOptions.m_matchCase);
+        // A code option clicked on and off again changes the options twice.
+        const int changes = panel->GetSections().codeOptions.GetChangeCount();
+        panel->GetCodeOption(0)->Toggle();
+        panel->GetCodeOption(0)->Toggle();
+        EXPECT_EQ(panel->GetSections().codeOptions.GetChangeCount(), changes + 2);
+        EXPECT_FALSE(panel->GetSections().codeOptions.m_wholeWord);
+
         panel->GetFindField()->UI_UserEditedText(u"Score");
         panel->ClickFindAll();
         h.Settle();
