@@ -7,11 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "ActionscriptEditor/TextDocumentView.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
+#include "shell/TextDocument.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -44,6 +47,52 @@ constexpr float kButtonBarHeight = 26;
 constexpr float kMinimumHeight = 322;
 constexpr float kInitialHeight = 462;
 constexpr int kDefaultMinimumWidth = 286;
+
+// The application as the engine sees it, with the script editors: a
+// replacement in a script document is an edit of the document's editor, so
+// that it shows at once and Undo takes it back.
+class PanelEnvironment : public FindReplaceEnvironment {
+public:
+    void GetOpenDocuments(std::vector<kestopro::BaseDocument*>& out) override { m_app->GetOpenDocuments(out); }
+    kestopro::BaseDocument* GetActiveDocument() override { return m_app->GetActiveDocument(); }
+    CSketchDoc* GetDrawing(kestopro::BaseDocument* document) override { return m_app->GetDrawing(document); }
+    CSketchView* GetActiveStageView() override { return m_app->GetActiveStageView(); }
+    bool GetScriptText(kestopro::BaseDocument* document, CString& text) override
+    {
+        return m_app->GetScriptText(document, text);
+    }
+    bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) override
+    {
+        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
+        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
+        // The view of the document's tab, else its own.
+        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
+        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
+        if (!view || !view->GetEditor() || !script->IsShownWhole())
+            return false;
+        // The engine counts UTF-16 units of the editor's text; the editor
+        // counts UTF-8 bytes.
+        const std::u16string current = view->GetTextString();
+        if (start < 0 || end < start || static_cast<size_t>(end) > current.size())
+            return false;
+        const std::u16string_view all(current);
+        const auto bytes = [&all](int units) {
+            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
+        };
+        nubratexteditor::UI_TextEditor& editor = *view->GetEditor();
+        editor.BeginUndoAction();
+        view->SetSelection({bytes(start), bytes(end)});
+        view->ReplaceSelectedText(text.GetString());
+        editor.EndUndoAction();
+        return true;
+    }
+    void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
+    void ShowMessage(const CString& text) override { m_app->ShowMessage(text); }
+
+private:
+    std::unique_ptr<FindReplaceEnvironment> m_app = FindReplaceManager::MakeApplicationEnvironment();
+};
 
 } // namespace
 
@@ -192,7 +241,7 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     LayoutControls();
     m_tree->InitTree();
     // The engine reads the preferences and the open documents.
-    m_engine = std::make_unique<FindReplaceManager>(this);
+    m_engine = std::make_unique<FindReplaceManager>(this, std::make_unique<PanelEnvironment>());
     m_engine->ConstructSectionContainer(&m_sections);
     m_engine->Initialize();
     ConnectControls();

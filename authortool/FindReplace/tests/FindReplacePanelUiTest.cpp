@@ -13,16 +13,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
+#include "ActionscriptEditor/TextDocumentView.h"
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "History/Undo.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 
@@ -163,6 +167,62 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
     UI_ControlHost::SetPresenter({});
     nubraui::ui::QtScrollView::SetContentShownHook({});
     kestoauth::UnregisterFindReplacePanel();
+}
+
+// Window > Find and Replace on a script document: only code can be searched
+// and only in documents; Replace All edits the document's editor (past
+// characters of two UTF-8 bytes), each replacement a step that Undo takes
+// back.
+TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
+{
+    std::string pattern = (fs::temp_directory_path() / "findreplace-ui-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder(pattern);
+    std::ofstream(folder / "Script.as") << "trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n";
+    nubraui::controls::InstallQtControlHosts();
+    // The code editor edits as in the application.
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(folder / "Script.as");
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(h.app.GetSketchViewPanelHost());
+        auto* view = dynamic_cast<kestoauth::TextDocumentView*>(h.app.GetSketchViewPanelHost()->ViewOf(document));
+        ASSERT_TRUE(view);
+        QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                       [](QAction* a) { return a->text() == QStringLiteral("Find and Replace"); });
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kCodeOptions);
+        for (size_t type = 1; type < 8; ++type)
+            EXPECT_TRUE(panel->GetSearchTypePopup()->IsItemDisabled(type)) << type;
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
+
+        panel->GetFindField()->UI_UserEditedText(u"trace");
+        panel->GetReplaceField()->UI_UserEditedText(u"log");
+        panel->ClickFindAll();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
+        panel->ClickReplaceAll();
+        h.Settle();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
+        view->HandleEditUndo();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
+            << "each replacement is one step of the editor";
+    }
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+    nubratexteditor::SetEngineFactory({});
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 // The localised minimum width: a number above 0, else 286.
