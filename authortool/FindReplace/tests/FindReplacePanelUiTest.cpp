@@ -128,6 +128,17 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             EXPECT_EQ(panel->GetResultTree()->GetRow(0)->GetCellRect(column).width,
                       panel->GetResultTree()->GetColumnWidth(column));
 
+        // A double click on the row edits the text field on the stage.
+        CSketchView* stage = h.app.GetActiveSketchView();
+        ASSERT_TRUE(stage);
+        EXPECT_EQ(stage->ActiveText(), nullptr);
+        panel->GetResultTree()->NotifyOfRowDoubleClicked(panel->GetResultTree()->GetRow(0), {}, 0, 2);
+        h.Settle();
+        ASSERT_FALSE(panel->GetEngine()->GetLog().empty());
+        EXPECT_NE(stage->ActiveText(), nullptr);
+        EXPECT_EQ(stage->ActiveText(), panel->GetEngine()->GetLog().front().m_object);
+        stage->ActivateText(nullptr);
+
         // Replace All is one step of the document's history; Undo restores.
         CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(drawing);
@@ -156,8 +167,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
                 if (window->isVisible() && window != h.Window())
                     window->grab().toImage().save(QString::fromUtf8(out) + QString::number(++shot) + ".png");
         }
-        ASSERT_TRUE(h.app.GetActiveSketchView());
-        h.app.GetActiveSketchView()->HandleEditUndo();
+        stage->HandleEditUndo();
         h.Settle();
         panel->GetFindField()->UI_UserEditedText(u"Score");
         panel->ClickFindAll();
