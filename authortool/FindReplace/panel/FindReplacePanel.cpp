@@ -11,6 +11,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
+#include "nubraui/ui/Input.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/SketchViewPanelHost.h"
@@ -160,10 +161,14 @@ FindReplacePanel::FindReplacePanel(pellowhost::ITabType tabType, std::u16string 
     : PellowPanel(tabType, std::move(title), true)
 {
     LivePanels().push_back(this);
+    if (nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(false))
+        m_timerId = nodes->GetUniqueTimerID();
 }
 
 FindReplacePanel::~FindReplacePanel()
 {
+    if (m_locked)
+        UI_RemoveTimer(m_timerId);
     StopListening();
     std::erase(LivePanels(), this);
     if (m_engine) {
@@ -412,30 +417,67 @@ int FindReplacePanel::GetShownOptions() const
 
 void FindReplacePanel::ClickFindNext()
 {
-    if (m_engine)
-        m_engine->DoFindNext();
-    ShowModels();
+    RunLocked(&FindReplaceManager::DoFindNext);
 }
 
 void FindReplacePanel::ClickFindAll()
 {
-    if (m_engine)
-        m_engine->DoFindAll();
-    ShowModels();
+    RunLocked(&FindReplaceManager::DoFindAll);
 }
 
 void FindReplacePanel::ClickReplace()
 {
-    if (m_engine)
-        m_engine->DoReplace();
-    ShowModels();
+    RunLocked(&FindReplaceManager::DoReplace);
 }
 
 void FindReplacePanel::ClickReplaceAll()
 {
-    if (m_engine)
-        m_engine->DoReplaceAll();
+    RunLocked(&FindReplaceManager::DoReplaceAll);
+}
+
+void FindReplacePanel::RunLocked(void (FindReplaceManager::*operation)())
+{
+    // A click while locked finds every button disabled: nothing runs.
+    if (!m_engine || m_locked)
+        return;
+    const nubraui::controls::UI_TextButton* buttons[] = {m_findNext.get(), m_findAll.get(), m_replaceOne.get(),
+                                                         m_replaceAll.get()};
+    for (int i = 0; i < 4; ++i)
+        m_savedEnabled[i] = buttons[i]->IsEnabled();
+    m_locked = true;
+    ShowButtons();
+    // An exception leaves the lock on; the engine's next enabling decision
+    // (ShowModels) takes it off.
+    try {
+        ((*m_engine).*operation)();
+    } catch (...) {
+        m_locked = false;
+        throw;
+    }
     ShowModels();
+    UI_InstallTimer(0.1, m_timerId);
+}
+
+bool FindReplacePanel::UI_DoTimerNotify(int id)
+{
+    if (id != m_timerId)
+        return PellowPanel::UI_DoTimerNotify(id);
+    UI_RemoveTimer(m_timerId);
+    m_locked = false;
+    m_findNext->SetEnabled(m_savedEnabled[0]);
+    m_findAll->SetEnabled(m_savedEnabled[1]);
+    m_replaceOne->SetEnabled(m_savedEnabled[2]);
+    m_replaceAll->SetEnabled(m_savedEnabled[3]);
+    return true;
+}
+
+void FindReplacePanel::ShowButtons()
+{
+    const FindReplaceButtonBar& buttons = m_sections.buttons;
+    m_findNext->SetEnabled(!m_locked && buttons.find);
+    m_findAll->SetEnabled(!m_locked && buttons.findAll);
+    m_replaceOne->SetEnabled(!m_locked && buttons.replace);
+    m_replaceAll->SetEnabled(!m_locked && buttons.replaceAll);
 }
 
 void FindReplacePanel::ClickRow(int row)
@@ -508,11 +550,7 @@ void FindReplacePanel::ShowModels()
     ShowRows();
     if (m_resultInfo)
         m_resultInfo->SetText(m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString());
-    const FindReplaceButtonBar& buttons = m_sections.buttons;
-    m_findNext->SetEnabled(buttons.find);
-    m_findAll->SetEnabled(buttons.findAll);
-    m_replaceOne->SetEnabled(buttons.replace);
-    m_replaceAll->SetEnabled(buttons.replaceAll);
+    ShowButtons();
     m_showing = false;
 }
 

@@ -86,6 +86,9 @@ public:
     void NotifyVisibility(bool visible) override;
     void UI_SizeChanged() override;
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
+    // The end of the buttons' lock: each button as it was before the click.
+    bool UI_DoTimerNotify(int id) override;
+    int GetButtonTimerID() const { return m_timerId; }
     std::u16string GetHelpID() override { return u"HELPID_PANEL_FINDREPLACE"; }
 
     // FindReplacePanelHost
@@ -142,6 +145,10 @@ private:
     // search and to the text header otherwise.
     bool ShowsCodeTexts() const;
     void ShowRows();
+    // A click on a button: the four are disabled while the engine runs and
+    // for 0.1 seconds after, then show the states they had before.
+    void RunLocked(void (FindReplaceManager::*operation)());
+    void ShowButtons();
 
     FindReplaceSectionContainer m_sections;
     std::unique_ptr<FindReplaceManager> m_engine;
@@ -164,6 +171,9 @@ private:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_colorOptions[3];
     // The rows and layouts of the results model the list last showed.
     int m_shownLayouts = -1;
+    int m_timerId = 0;
+    bool m_locked = false;
+    bool m_savedEnabled[4] = {};
     bool m_showing = false;
 };
 

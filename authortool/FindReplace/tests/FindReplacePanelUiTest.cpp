@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -45,6 +46,19 @@ std::string RowTexts(FindReplacePanel& panel)
         out += results.GetRow(row).location.ToUtf8() + " | " + results.GetRow(row).context.ToUtf8() + " | " +
                results.GetRow(row).type.ToUtf8() + "\n";
     return out;
+}
+
+// A click on Find All or Replace All and the end of the buttons' lock.
+void FindAll(FindReplacePanel& panel)
+{
+    panel.ClickFindAll();
+    panel.UI_FireTimer(panel.GetButtonTimerID());
+}
+
+void ReplaceAll(FindReplacePanel& panel)
+{
+    panel.ClickReplaceAll();
+    panel.UI_FireTimer(panel.GetButtonTimerID());
 }
 
 TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsExample)
@@ -95,7 +109,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         panel->GetFindField()->UI_UserEditedText(u"score");
         panel->GetTextOption(1)->Toggle();
         EXPECT_TRUE(panel->GetSections().textOptions.m_matchCase);
-        panel->ClickFindAll();
+        FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
         // The colour search shows its options; back to text, the text
         // options are as they were left.
@@ -115,7 +129,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_FALSE(panel->GetSections().codeOptions.m_wholeWord);
 
         panel->GetFindField()->UI_UserEditedText(u"Score");
-        panel->ClickFindAll();
+        FindAll(*panel);
         h.Settle();
         ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
         EXPECT_EQ(panel->GetResultTree()->CountRows(false), 1u);
@@ -127,6 +141,38 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         for (uint32_t column : {1u, 2u})
             EXPECT_EQ(panel->GetResultTree()->GetRow(0)->GetCellRect(column).width,
                       panel->GetResultTree()->GetColumnWidth(column));
+
+        // The button lock: every button off while the engine runs and until
+        // the bar's timer, which gives back the states from before the click
+        // (a timer of another id does not); a second click meanwhile runs
+        // nothing.
+        {
+            kestoauth::FindReplaceButtonBar& model = panel->GetSections().buttons;
+            model = {};
+            model.find = model.replace = model.replaceAll = false;
+            panel->ShowModels();
+            const auto states = [panel] {
+                return std::vector<bool>{panel->GetFindNextButton()->IsEnabled(),
+                                         panel->GetFindAllButton()->IsEnabled(),
+                                         panel->GetReplaceButton()->IsEnabled(),
+                                         panel->GetReplaceAllButton()->IsEnabled()};
+            };
+            const std::vector<bool> before = states();
+            EXPECT_EQ(before, (std::vector<bool>{false, true, false, false}));
+            panel->GetFindAllButton()->Click();
+            EXPECT_EQ(states(), std::vector<bool>(4, false));
+            EXPECT_GT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            panel->GetSections().results.ClearRows();
+            panel->ClickFindAll();
+            EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << "the locked bar ran nothing";
+            panel->UI_FireTimer(panel->GetButtonTimerID() + 1000);
+            EXPECT_EQ(states(), std::vector<bool>(4, false));
+            panel->UI_FireTimer(panel->GetButtonTimerID());
+            EXPECT_EQ(states(), before);
+            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
+            FindAll(*panel);
+            ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
+        }
 
         // A double click on the row edits the text field on the stage.
         CSketchView* stage = h.app.GetActiveSketchView();
@@ -150,15 +196,15 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         };
         const size_t before = steps();
         panel->GetReplaceField()->UI_UserEditedText(u"Points");
-        panel->ClickReplaceAll();
+        ReplaceAll(*panel);
         h.Settle();
         EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
         EXPECT_EQ(steps(), before + 1);
-        panel->ClickFindAll();
+        FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
         if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
             panel->GetFindField()->UI_UserEditedText(u"Points");
-            panel->ClickFindAll();
+            FindAll(*panel);
             h.Settle();
             h.Window()->grab().toImage().save(QString::fromUtf8(out));
             // A floating panel is a window of its own.
@@ -170,7 +216,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         stage->HandleEditUndo();
         h.Settle();
         panel->GetFindField()->UI_UserEditedText(u"Score");
-        panel->ClickFindAll();
+        FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "Undo brought the text back";
     }
     h.Close();
@@ -217,9 +263,9 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
 
         panel->GetFindField()->UI_UserEditedText(u"trace");
         panel->GetReplaceField()->UI_UserEditedText(u"log");
-        panel->ClickFindAll();
+        FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
-        panel->ClickReplaceAll();
+        ReplaceAll(*panel);
         h.Settle();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
         view->HandleEditUndo();
