@@ -95,6 +95,24 @@ private:
     std::unique_ptr<FindReplaceEnvironment> m_app = FindReplaceManager::MakeApplicationEnvironment();
 };
 
+// The engine of a panel: a Find Next from elsewhere (Edit > Find Next on
+// the stage) shows on the panel too.
+class PanelEngine : public FindReplaceManager {
+public:
+    explicit PanelEngine(FindReplacePanel* panel)
+        : FindReplaceManager(panel, std::make_unique<PanelEnvironment>()), m_panel(panel)
+    {
+    }
+    void DoFindNext() override
+    {
+        FindReplaceManager::DoFindNext();
+        m_panel->ShowModels();
+    }
+
+private:
+    FindReplacePanel* m_panel;
+};
+
 } // namespace
 
 // ----- The list of matches
@@ -246,7 +264,7 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     LayoutControls();
     m_tree->InitTree();
     // The engine reads the preferences and the open documents.
-    m_engine = std::make_unique<FindReplaceManager>(this, std::make_unique<PanelEnvironment>());
+    m_engine = std::make_unique<PanelEngine>(this);
     m_engine->ConstructSectionContainer(&m_sections);
     m_engine->Initialize();
     ConnectControls();

@@ -174,6 +174,27 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
         }
 
+        // Edit > Find Next on the stage runs the panel's search and the
+        // panel shows its row.
+        // (A new find text starts the search over.)
+        panel->GetFindField()->UI_UserEditedText(u"Scor");
+        QAction* next = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find Next"));
+        });
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->isEnabled());
+        next->trigger();
+        h.Settle();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+        EXPECT_EQ(CString(panel->GetResultTree()->GetRow(0)->GetCellText(1)).Find(u"Scor"), 0);
+        EXPECT_NE(CString(panel->GetResultInfo()->GetText()), CString(u"Found 1 items."));
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()),
+                  panel->GetSections().GetExtraInfo(kestoauth::FindReplaceSectionContainer::kResults));
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        ASSERT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+
         // A double click on the row edits the text field on the stage.
         CSketchView* stage = h.app.GetActiveSketchView();
         ASSERT_TRUE(stage);
