@@ -290,6 +290,9 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
         m_tree->SetPanel(this);
     using nubraui::controls::UI_Checkbox;
     using nubraui::controls::UI_View;
+    m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
+    m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_FIND");
+    m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_REPLACE");
     m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
     m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
     m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
@@ -324,6 +327,12 @@ void FindReplacePanel::ConnectControls()
         if (!m_showing)
             TypeReplaceText(m_replace->GetText());
     });
+    for (const bool replace : {false, true})
+        if (const std::shared_ptr<nubraui::controls::UI_Popup>& popup = replace ? m_libraryReplace : m_libraryFind)
+            popup->NotifyWhenChanged([this, replace, popup = popup.get()](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseLibraryName(replace, static_cast<int>(popup->GetValue()));
+            });
     for (const auto& box : m_codeOptions)
         if (box)
             box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
@@ -426,6 +435,56 @@ void FindReplacePanel::ClickTextOption()
 void FindReplacePanel::ClickColorOption()
 {
     m_sections.colorOptions.SetScope(Checked(m_colorOptions[0]), Checked(m_colorOptions[1]), Checked(m_colorOptions[2]));
+}
+
+void FindReplacePanel::ChooseLibraryName(bool replace, int index)
+{
+    FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
+    if (index < 0 || static_cast<size_t>(index) >= model.GetNames().size())
+        return;
+    const CString& name = model.GetNames()[static_cast<size_t>(index)];
+    if (replace)
+        model.SelectReplaceName(name);
+    else
+        model.SelectSearchName(name);
+}
+
+void FindReplacePanel::ShowLibraryHeader(bool shown)
+{
+    if (m_libraryHeader && m_libraryHeader->IsVisible() != shown)
+        m_libraryHeader->SetVisible(shown);
+    if (!shown || !m_libraryFind || !m_libraryReplace)
+        return;
+    FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
+    std::vector<std::u16string> names;
+    for (const CString& name : model.GetNames())
+        names.push_back(name.GetString());
+    for (const bool replace : {false, true}) {
+        nubraui::controls::UI_Popup& popup = replace ? *m_libraryReplace : *m_libraryFind;
+        if (popup.GetItems() != names) {
+            popup.RemoveAllItems();
+            for (const std::u16string& name : names)
+                popup.AddItem(name);
+        }
+        // A name no longer in the library gives way to the first one.
+        const CString& selected = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
+        const auto it = std::find(names.begin(), names.end(), std::u16string(selected.GetString()));
+        if (it == names.end() && !names.empty()) {
+            if (replace)
+                model.SelectReplaceName(CString(names.front()));
+            else
+                model.SelectSearchName(CString(names.front()));
+        }
+        const CString& shownName = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
+        const auto at = std::find(names.begin(), names.end(), std::u16string(shownName.GetString()));
+        if (at == names.end()) {
+            popup.SetValueUnknown();
+        } else {
+            popup.SetValueKnown();
+            popup.SetValue(static_cast<double>(at - names.begin()));
+        }
+        popup.SetEnabled(!names.empty());
+    }
 }
 
 int FindReplacePanel::GetShownOptions() const
@@ -540,8 +599,14 @@ void FindReplacePanel::ShowModels()
         m_find->SetText(find.GetString());
     if (CString(m_replace->GetText()) != replace)
         m_replace->SetText(replace.GetString());
+    const bool library = type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap;
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
+    if (m_find->IsVisible() == library)
+        m_find->SetVisible(!library);
+    if (m_replace->IsVisible() == library)
+        m_replace->SetVisible(!library);
+    ShowLibraryHeader(library);
     // The options of the current search type.
     const int options = m_sections.GetShownOptions();
     const std::pair<nubraui::controls::UI_View*, int> views[] = {

@@ -105,6 +105,9 @@ public:
     void ClickFindAll();
     void ClickReplace();
     void ClickReplaceAll();
+    // A library name chosen in the find or replace popup of the symbol,
+    // sound, video and bitmap searches.
+    void ChooseLibraryName(bool replace, int index);
     // A check box of the options shown changed.
     void ClickCodeOption();
     void ClickTextOption();
@@ -121,6 +124,8 @@ public:
     nubraui::controls::UI_Popup* GetSearchContextPopup() const { return m_context.get(); }
     nubraui::controls::UI_TextEdit* GetFindField() const { return m_find.get(); }
     nubraui::controls::UI_TextEdit* GetReplaceField() const { return m_replace.get(); }
+    nubraui::controls::UI_Popup* GetLibraryFindPopup() const { return m_libraryFind.get(); }
+    nubraui::controls::UI_Popup* GetLibraryReplacePopup() const { return m_libraryReplace.get(); }
     FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
     nubraui::controls::UI_StaticText* GetResultInfo() const { return m_resultInfo.get(); }
     nubraui::controls::UI_TextButton* GetFindNextButton() const { return m_findNext.get(); }
@@ -149,6 +154,7 @@ private:
     // for 0.1 seconds after, then show the states they had before.
     void RunLocked(void (FindReplaceManager::*operation)());
     void ShowButtons();
+    void ShowLibraryHeader(bool shown);
 
     FindReplaceSectionContainer m_sections;
     std::unique_ptr<FindReplaceManager> m_engine;
@@ -157,6 +163,9 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_context;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_find;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_replace;
+    std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;
     std::shared_ptr<FindReplaceResultTree> m_tree;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_resultInfo;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_findNext;

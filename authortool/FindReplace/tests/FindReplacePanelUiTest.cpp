@@ -89,7 +89,10 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
                  panel->GetResultTree(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
             EXPECT_TRUE(UI_ControlHost::IsShownAsWidget(control));
 
-        // Text search (the default type), the current document.
+        // Text search in the current document (whatever an earlier run left
+        // in the preferences).
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
         EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchText);
         EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
         // A new panel: whole word, match case and wildcard off, both text
@@ -300,6 +303,46 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
     nubratexteditor::SetEngineFactory({});
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// The symbol search chooses library names: the popups list the drawing's
+// symbols in place of the text fields, and Find All finds the instances
+// of the chosen one.
+TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
+        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
+                                                      pellowhost::PanelManager::kShow);
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetLibraryFindPopup());
+        EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree()) << "text search";
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchSymbol);
+        EXPECT_EQ(panel->GetShownOptions(), -1);
+        EXPECT_TRUE(panel->GetLibraryFindPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        const std::vector<std::u16string> names{u"Ball", u"Box"};
+        EXPECT_EQ(panel->GetLibraryFindPopup()->GetItems(), names);
+        EXPECT_EQ(panel->GetLibraryReplacePopup()->GetItems(), names);
+        panel->GetLibraryFindPopup()->UI_UserChose(1);
+        EXPECT_EQ(panel->GetSections().libraryHeader.SelectedSearchName(), CString(u"Box"));
+        FindAll(*panel);
+        EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        for (int row = 0; row < panel->GetSections().results.GetRowCount(); ++row)
+            EXPECT_NE(panel->GetSections().results.GetRow(row).context.Find(u"Box"), -1) << RowTexts(*panel);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree());
+    }
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
 }
 
 // The localised minimum width: a number above 0, else 286.
