@@ -290,6 +290,13 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
         m_tree->SetPanel(this);
     using nubraui::controls::UI_Checkbox;
     using nubraui::controls::UI_View;
+    m_codeHeader = builder.GetTypedControlForID<UI_View>("frCodeHeader");
+    m_codeFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_FIND");
+    m_codeReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_REPLACE");
+    // The code popups take typed text.
+    for (const auto& popup : {m_codeFind, m_codeReplace})
+        if (popup)
+            popup->SetPopupType(1);
     m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_REPLACE");
@@ -327,6 +334,18 @@ void FindReplacePanel::ConnectControls()
         if (!m_showing)
             TypeReplaceText(m_replace->GetText());
     });
+    // Typing in a code popup, or choosing a recent string, is a change of
+    // the code header's string when the text differs.
+    if (m_codeFind)
+        m_codeFind->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (!m_showing && m_sections.codeHeader.FindString() != CString(m_codeFind->GetValueString()))
+                m_sections.codeHeader.SetFindString(CString(m_codeFind->GetValueString()));
+        });
+    if (m_codeReplace)
+        m_codeReplace->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (!m_showing && m_sections.codeHeader.m_replaceString != CString(m_codeReplace->GetValueString()))
+                m_sections.codeHeader.SetReplaceString(CString(m_codeReplace->GetValueString()));
+        });
     for (const bool replace : {false, true})
         if (const std::shared_ptr<nubraui::controls::UI_Popup>& popup = replace ? m_libraryReplace : m_libraryFind)
             popup->NotifyWhenChanged([this, replace, popup = popup.get()](UI_ControlChangedMessage*) {
@@ -447,6 +466,29 @@ void FindReplacePanel::ChooseLibraryName(bool replace, int index)
         model.SelectReplaceName(name);
     else
         model.SelectSearchName(name);
+}
+
+void FindReplacePanel::ShowCodeHeader(bool shown)
+{
+    if (m_codeHeader && m_codeHeader->IsVisible() != shown)
+        m_codeHeader->SetVisible(shown);
+    if (!m_codeFind || !m_codeReplace)
+        return;
+    const FindReplaceCodeHeaderModel& model = m_sections.codeHeader;
+    const auto show = [](nubraui::controls::UI_Popup& popup, const std::vector<CString>& history, const CString& text) {
+        std::vector<std::u16string> items;
+        for (const CString& entry : history)
+            items.push_back(entry.GetString());
+        if (popup.GetItems() != items) {
+            popup.RemoveAllItems();
+            for (const std::u16string& item : items)
+                popup.AddItem(item);
+        }
+        if (CString(popup.GetValueString()) != text)
+            popup.SetValueString(text.GetString());
+    };
+    show(*m_codeFind, model.m_findHistory, model.FindString());
+    show(*m_codeReplace, model.m_replaceHistory, model.m_replaceString);
 }
 
 void FindReplacePanel::ShowLibraryHeader(bool shown)
@@ -602,10 +644,12 @@ void FindReplacePanel::ShowModels()
     const bool library = type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap;
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
-    if (m_find->IsVisible() == library)
-        m_find->SetVisible(!library);
-    if (m_replace->IsVisible() == library)
-        m_replace->SetVisible(!library);
+    const bool codeSearch = type == FindReplaceManager::kSearchCode;
+    if (m_find->IsVisible() == (library || codeSearch))
+        m_find->SetVisible(!library && !codeSearch);
+    if (m_replace->IsVisible() == (library || codeSearch))
+        m_replace->SetVisible(!library && !codeSearch);
+    ShowCodeHeader(codeSearch);
     ShowLibraryHeader(library);
     // The options of the current search type.
     const int options = m_sections.GetShownOptions();

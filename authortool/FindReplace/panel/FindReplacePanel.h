@@ -124,6 +124,8 @@ public:
     nubraui::controls::UI_Popup* GetSearchContextPopup() const { return m_context.get(); }
     nubraui::controls::UI_TextEdit* GetFindField() const { return m_find.get(); }
     nubraui::controls::UI_TextEdit* GetReplaceField() const { return m_replace.get(); }
+    nubraui::controls::UI_Popup* GetCodeFindPopup() const { return m_codeFind.get(); }
+    nubraui::controls::UI_Popup* GetCodeReplacePopup() const { return m_codeReplace.get(); }
     nubraui::controls::UI_Popup* GetLibraryFindPopup() const { return m_libraryFind.get(); }
     nubraui::controls::UI_Popup* GetLibraryReplacePopup() const { return m_libraryReplace.get(); }
     FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
@@ -155,6 +157,7 @@ private:
     void RunLocked(void (FindReplaceManager::*operation)());
     void ShowButtons();
     void ShowLibraryHeader(bool shown);
+    void ShowCodeHeader(bool shown);
 
     FindReplaceSectionContainer m_sections;
     std::unique_ptr<FindReplaceManager> m_engine;
@@ -163,6 +166,9 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_context;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_find;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_replace;
+    std::shared_ptr<nubraui::controls::UI_View> m_codeHeader;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_codeFind;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_codeReplace;
     std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;

@@ -5,6 +5,8 @@
 // "Points" is one undoable step and Undo brings "Score" back.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
 #include <QWidget>
@@ -285,8 +287,17 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
         EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
 
-        panel->GetFindField()->UI_UserEditedText(u"trace");
-        panel->GetReplaceField()->UI_UserEditedText(u"log");
+        // The code popups take the place of the text fields.
+        ASSERT_TRUE(panel->GetCodeFindPopup());
+        EXPECT_TRUE(panel->GetCodeFindPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        const auto type = [](nubraui::controls::UI_Popup* popup, const char16_t* text) {
+            popup->SetValueString(text);
+            popup->ContinueInteractiveChange(0);
+        };
+        type(panel->GetCodeFindPopup(), u"trace");
+        type(panel->GetCodeReplacePopup(), u"log");
+        EXPECT_EQ(panel->GetSections().codeHeader.FindString(), CString(u"trace"));
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
         ReplaceAll(*panel);
@@ -295,6 +306,28 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
         view->HandleEditUndo();
         EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
             << "each replacement is one step of the editor";
+        // The strings used are offered again, the newest first.
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
+        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), std::vector<std::u16string>{u"log"});
+        type(panel->GetCodeFindPopup(), u"log");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"log", u"trace"}));
+        EXPECT_EQ(CString(panel->GetCodeFindPopup()->GetValueString()), CString(u"log"));
+        // Used again, a string moves to the front, on the widget too.
+        type(panel->GetCodeFindPopup(), u"trace");
+        FindAll(*panel);
+        h.Settle();
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"}));
+        int shown = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isVisible() && combo->isEditable() &&
+                                                                 combo->count() == 2 &&
+                                                                 combo->lineEdit()->text() == QStringLiteral("trace")) {
+                EXPECT_EQ(combo->itemText(0), QStringLiteral("trace"));
+                EXPECT_EQ(combo->itemText(1), QStringLiteral("log"));
+                ++shown;
+            }
+        EXPECT_EQ(shown, 1) << "the find popup's widget";
     }
     h.Close();
     UI_ControlHost::SetPresenter({});
