@@ -298,8 +298,8 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
         if (popup)
             popup->SetPopupType(1);
     m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
-    m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_FIND");
-    m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SYMBOL_REPLACE");
+    m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
+    m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
     m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
     m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
     m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
@@ -392,6 +392,7 @@ void FindReplacePanel::ChooseSearchType(int type)
     if (m_engine)
         m_engine->SetSearchType(type);
     ShowModels();
+    ChangeInitialFocus();
 }
 
 void FindReplacePanel::ChooseSearchContext(int context)
@@ -809,7 +810,18 @@ void FindReplacePanel::SetPanelEnabled(bool enabled)
 
 void FindReplacePanel::ChangeInitialFocus()
 {
-    UI_GainKeyboardFocus();
+    // The find control of the current search type's header; the font and
+    // colour searches have none here.
+    const int type = m_sections.searchType.GetValue();
+    nubraui::controls::UI_View* control = nullptr;
+    if (type == FindReplaceManager::kSearchCode)
+        control = m_codeFind.get();
+    else if (type == FindReplaceManager::kSearchText)
+        control = m_find.get();
+    else if (type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap)
+        control = m_libraryFind.get();
+    if (control)
+        control->UI_GainKeyboardFocus(3);
 }
 
 void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)

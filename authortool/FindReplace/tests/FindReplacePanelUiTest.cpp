@@ -368,9 +368,14 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
         for (int row = 0; row < panel->GetSections().results.GetRowCount(); ++row)
             EXPECT_NE(panel->GetSections().results.GetRow(row).context.Find(u"Box"), -1) << RowTexts(*panel);
+        EXPECT_TRUE(panel->GetLibraryFindPopup()->UI_HasKeyboardFocus());
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
         EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
         EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetFindField()->UI_HasKeyboardFocus());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
     }
     h.Close();
     UI_ControlHost::SetPresenter({});
