@@ -20,6 +20,8 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/pellow/PanelFactory.h"
 
@@ -219,6 +221,8 @@ nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std
         return std::make_shared<tarvel::UI_TextEdit_Kesto>();
     if (className == u"UI_TextButton_Kesto")
         return std::make_shared<tarvel::UI_TextButton_Kesto>();
+    if (className == u"KestoColorSwatchButton")
+        return std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchSolidsOnly);
     if (className == u"UI_Checkbox_Kesto")
         return std::make_shared<tarvel::UI_Checkbox_Kesto>();
     return nullptr;
@@ -266,6 +270,9 @@ bool FindReplacePanel::BuildControls(const std::string& layout)
     // The engine reads the preferences and the open documents.
     m_engine = std::make_unique<PanelEngine>(this);
     m_engine->ConstructSectionContainer(&m_sections);
+    // Both colours start red.
+    m_sections.colorHeader.SetFindColor(0xFFFF0000);
+    m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
     m_engine->Initialize();
     ConnectControls();
     orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
@@ -297,6 +304,9 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     for (const auto& popup : {m_codeFind, m_codeReplace})
         if (popup)
             popup->SetPopupType(1);
+    m_colorHeader = builder.GetTypedControlForID<UI_View>("frColorHeader");
+    m_colorFind = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_FIND");
+    m_colorReplace = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_REPLACE");
     m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
@@ -334,6 +344,12 @@ void FindReplacePanel::ConnectControls()
         if (!m_showing)
             TypeReplaceText(m_replace->GetText());
     });
+    for (const bool replace : {false, true})
+        if (const auto& swatch = replace ? m_colorReplace : m_colorFind)
+            swatch->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseColor(replace);
+            });
     // Typing in a code popup, or choosing a recent string, is a change of
     // the code header's string when the text differs.
     if (m_codeFind)
@@ -467,6 +483,48 @@ void FindReplacePanel::ChooseLibraryName(bool replace, int index)
         model.SelectReplaceName(name);
     else
         model.SelectSearchName(name);
+}
+
+namespace {
+
+// 0xAARRGGBB of a swatch's colour, and back.
+uint32_t ColorWord(const nubraui::drawbot::ColorRGBA& color)
+{
+    const auto byte = [](float component) {
+        return static_cast<uint32_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
+    };
+    return byte(color.alpha) << 24 | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
+}
+
+nubraui::drawbot::ColorRGBA SwatchColor(const SRGB& color)
+{
+    return {color.rgb.red / 255.0f, color.rgb.green / 255.0f, color.rgb.blue / 255.0f, color.rgb.alpha / 255.0f};
+}
+
+} // namespace
+
+void FindReplacePanel::ChooseColor(bool replace)
+{
+    const auto& swatch = replace ? m_colorReplace : m_colorFind;
+    if (!swatch)
+        return;
+    const uint32_t word = ColorWord(swatch->GetColor());
+    FindReplaceColorHeaderModel& model = m_sections.colorHeader;
+    if (replace)
+        model.SetReplaceColor(word);
+    else
+        model.SetFindColor(word);
+}
+
+void FindReplacePanel::ShowColorHeader(bool shown)
+{
+    if (m_colorHeader && m_colorHeader->IsVisible() != shown)
+        m_colorHeader->SetVisible(shown);
+    const FindReplaceColorHeaderModel& model = m_sections.colorHeader;
+    if (m_colorFind && ColorWord(m_colorFind->GetColor()) != model.m_findColor.all)
+        m_colorFind->SetColor(SwatchColor(model.m_findColor));
+    if (m_colorReplace && ColorWord(m_colorReplace->GetColor()) != model.m_replaceColor.all)
+        m_colorReplace->SetColor(SwatchColor(model.m_replaceColor));
 }
 
 void FindReplacePanel::ShowCodeHeader(bool shown)
@@ -646,11 +704,15 @@ void FindReplacePanel::ShowModels()
     m_find->SetEnabled(texts);
     m_replace->SetEnabled(texts);
     const bool codeSearch = type == FindReplaceManager::kSearchCode;
-    if (m_find->IsVisible() == (library || codeSearch))
-        m_find->SetVisible(!library && !codeSearch);
-    if (m_replace->IsVisible() == (library || codeSearch))
-        m_replace->SetVisible(!library && !codeSearch);
+    // The text fields are the text search's; the other headers have their
+    // own controls in the same place.
+    const bool textSearch = type == FindReplaceManager::kSearchText;
+    if (m_find->IsVisible() != textSearch)
+        m_find->SetVisible(textSearch);
+    if (m_replace->IsVisible() != textSearch)
+        m_replace->SetVisible(textSearch);
     ShowCodeHeader(codeSearch);
+    ShowColorHeader(type == FindReplaceManager::kSearchColor);
     ShowLibraryHeader(library);
     // The options of the current search type.
     const int options = m_sections.GetShownOptions();
@@ -810,14 +872,16 @@ void FindReplacePanel::SetPanelEnabled(bool enabled)
 
 void FindReplacePanel::ChangeInitialFocus()
 {
-    // The find control of the current search type's header; the font and
-    // colour searches have none here.
+    // The find control of the current search type's header; the font
+    // search has none here.
     const int type = m_sections.searchType.GetValue();
     nubraui::controls::UI_View* control = nullptr;
     if (type == FindReplaceManager::kSearchCode)
         control = m_codeFind.get();
     else if (type == FindReplaceManager::kSearchText)
         control = m_find.get();
+    else if (type == FindReplaceManager::kSearchColor)
+        control = m_colorFind.get();
     else if (type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap)
         control = m_libraryFind.get();
     if (control)

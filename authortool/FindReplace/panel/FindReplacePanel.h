@@ -22,6 +22,7 @@ class UI_Popup;
 class UI_TextEdit;
 class UI_TextButton;
 class UI_Checkbox;
+class UI_ColorSwatchButton;
 }
 
 namespace kestoauth {
@@ -108,6 +109,8 @@ public:
     // A library name chosen in the find or replace popup of the symbol,
     // sound, video and bitmap searches.
     void ChooseLibraryName(bool replace, int index);
+    // A colour chosen in the find or replace swatch of the colour search.
+    void ChooseColor(bool replace);
     // A check box of the options shown changed.
     void ClickCodeOption();
     void ClickTextOption();
@@ -126,6 +129,8 @@ public:
     nubraui::controls::UI_TextEdit* GetReplaceField() const { return m_replace.get(); }
     nubraui::controls::UI_Popup* GetCodeFindPopup() const { return m_codeFind.get(); }
     nubraui::controls::UI_Popup* GetCodeReplacePopup() const { return m_codeReplace.get(); }
+    nubraui::controls::UI_ColorSwatchButton* GetColorFindSwatch() const { return m_colorFind.get(); }
+    nubraui::controls::UI_ColorSwatchButton* GetColorReplaceSwatch() const { return m_colorReplace.get(); }
     nubraui::controls::UI_Popup* GetLibraryFindPopup() const { return m_libraryFind.get(); }
     nubraui::controls::UI_Popup* GetLibraryReplacePopup() const { return m_libraryReplace.get(); }
     FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
@@ -158,6 +163,7 @@ private:
     void ShowButtons();
     void ShowLibraryHeader(bool shown);
     void ShowCodeHeader(bool shown);
+    void ShowColorHeader(bool shown);
 
     FindReplaceSectionContainer m_sections;
     std::unique_ptr<FindReplaceManager> m_engine;
@@ -169,6 +175,9 @@ private:
     std::shared_ptr<nubraui::controls::UI_View> m_codeHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_codeReplace;
+    std::shared_ptr<nubraui::controls::UI_View> m_colorHeader;
+    std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorFind;
+    std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorReplace;
     std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;

@@ -25,6 +25,7 @@
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "History/Undo.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "nubraui/ui/QtSubView.h"
@@ -126,6 +127,26 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_EQ(panel->GetTextOption(1)->GetValue(), 1);
         panel->GetTextOption(1)->Toggle();
         EXPECT_FALSE(panel->GetSections().textOptions.m_matchCase);
+        // The colour header: both swatches red, red to the engine; a colour
+        // chosen goes to the engine as its 32-bit word.
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+        ASSERT_TRUE(panel->GetColorFindSwatch());
+        EXPECT_TRUE(panel->GetColorFindSwatch()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetColorFindSwatch()->UI_HasKeyboardFocus());
+        EXPECT_EQ(panel->GetSections().colorHeader.m_findColor.all, 0xFFFF0000u);
+        EXPECT_EQ(panel->GetSections().colorHeader.m_replaceColor.all, 0xFFFF0000u);
+        for (const auto* swatch : {panel->GetColorFindSwatch(), panel->GetColorReplaceSwatch()}) {
+            EXPECT_EQ(swatch->GetColor().red, 1.0f);
+            EXPECT_EQ(swatch->GetColor().green, 0.0f);
+            EXPECT_EQ(swatch->GetColor().blue, 0.0f);
+        }
+        panel->GetColorReplaceSwatch()->SetColor({0.0f, 0.0f, 1.0f, 1.0f});
+        panel->GetColorReplaceSwatch()->SendChangedMessage();
+        EXPECT_EQ(panel->GetSections().colorHeader.m_replaceColor.all, 0xFF0000FFu);
+        EXPECT_EQ(panel->GetSections().colorHeader.m_findColor.all, 0xFFFF0000u);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+
         // A code option clicked on and off again changes the options twice.
         const int changes = panel->GetSections().codeOptions.GetChangeCount();
         panel->GetCodeOption(0)->Toggle();
