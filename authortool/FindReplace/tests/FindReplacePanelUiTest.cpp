@@ -259,6 +259,13 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->isVisible() && window != h.Window())
                     window->grab().toImage().save(QString::fromUtf8(out) + QString::number(++shot) + ".png");
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+            h.Settle();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + "-color.png");
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+            panel->GetFindField()->UI_UserEditedText(u"Points");
         }
         stage->HandleEditUndo();
         h.Settle();
