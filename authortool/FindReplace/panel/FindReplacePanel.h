@@ -90,7 +90,7 @@ public:
     // The end of the buttons' lock: each button as it was before the click.
     bool UI_DoTimerNotify(int id) override;
     int GetButtonTimerID() const { return m_timerId; }
-    std::u16string GetHelpID() override { return u"HELPID_PANEL_FINDREPLACE"; }
+    std::u16string GetHelpID() override { return u"HELPID_PANEL_FINDANDREPLACE"; }
 
     // FindReplacePanelHost
     bool IsPanelVisible() const override;
