@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -409,6 +411,60 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
     UI_ControlHost::SetPresenter({});
     nubraui::ui::QtScrollView::SetContentShownHook({});
     kestoauth::UnregisterFindReplacePanel();
+}
+
+// The text Replace All saved with the document: opened again, the new
+// text is found and the old one is not.
+TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
+{
+    std::string pattern = (fs::temp_directory_path() / "findreplace-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder(pattern);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
+    const fs::path path = folder / "TextFields" / "TextFields.xks";
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(path);
+        ASSERT_TRUE(document);
+        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
+                                                      pellowhost::PanelManager::kShow);
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        panel->GetReplaceField()->UI_UserEditedText(u"Points");
+        ReplaceAll(*panel);
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
+        ASSERT_TRUE(document->Save());
+        {
+            std::ifstream in(folder / "TextFields" / "DOMDocument.xml", std::ios::binary);
+            const std::string dom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(dom.find("Points: 0"), std::string::npos);
+            EXPECT_EQ(dom.find("Score: 0"), std::string::npos);
+        }
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+            EXPECT_EQ(std::system(("xmllint --noout '" + (folder / "TextFields" / "DOMDocument.xml").string() + "'").c_str()),
+                      0);
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        h.Settle();
+        document = h.Open(path);
+        ASSERT_TRUE(document);
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        panel->GetFindField()->UI_UserEditedText(u"Points: 0");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+    }
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 // The localised minimum width: a number above 0, else 286.
