@@ -53,6 +53,31 @@ std::string RowTexts(FindReplacePanel& panel)
     return out;
 }
 
+// A new folder of the system's temporary folder (empty when none was made).
+fs::path MakeFolder(const char* stem)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// The panel shown by the panel host.
+FindReplacePanel* ShowFindReplacePanel(kestotest::MainWindowHarness& h)
+{
+    pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
+                                                  pellowhost::PanelManager::kShow);
+    h.Settle();
+    return FindReplacePanel::FindFirst();
+}
+
+// The application ends and the toolkit's fronts and the panel class go.
+void EndHarness(kestotest::MainWindowHarness& h)
+{
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+}
+
 // A click on Find All or Replace All and the end of the buttons' lock.
 void FindAll(FindReplacePanel& panel)
 {
@@ -275,10 +300,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "Undo brought the text back";
     }
-    h.Close();
-    UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    kestoauth::UnregisterFindReplacePanel();
+    EndHarness(h);
 }
 
 // Window > Find and Replace on a script document: only code can be searched
@@ -287,9 +309,8 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
 // back.
 TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
 {
-    std::string pattern = (fs::temp_directory_path() / "findreplace-ui-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder(pattern);
+    const fs::path folder = MakeFolder("findreplace-ui");
+    ASSERT_FALSE(folder.empty());
     std::ofstream(folder / "Script.as") << "trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n";
     nubraui::controls::InstallQtControlHosts();
     // The code editor edits as in the application.
@@ -359,10 +380,7 @@ TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
             }
         EXPECT_EQ(shown, 1) << "the find popup's widget";
     }
-    h.Close();
-    UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    kestoauth::UnregisterFindReplacePanel();
+    EndHarness(h);
     nubratexteditor::SetEngineFactory({});
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -378,10 +396,7 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
     {
         h.Show();
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
-        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
-                                                      pellowhost::PanelManager::kShow);
-        h.Settle();
-        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
         ASSERT_TRUE(panel);
         ASSERT_TRUE(panel->GetLibraryFindPopup());
         EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree()) << "text search";
@@ -407,19 +422,15 @@ TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
         EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
     }
-    h.Close();
-    UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    kestoauth::UnregisterFindReplacePanel();
+    EndHarness(h);
 }
 
 // The text Replace All saved with the document: opened again, the new
 // text is found and the old one is not.
 TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
 {
-    std::string pattern = (fs::temp_directory_path() / "findreplace-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder(pattern);
+    const fs::path folder = MakeFolder("findreplace-save");
+    ASSERT_FALSE(folder.empty());
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
     const fs::path path = folder / "TextFields" / "TextFields.xks";
     nubraui::controls::InstallQtControlHosts();
@@ -428,10 +439,7 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
         h.Show();
         kestopro::BaseDocument* document = h.Open(path);
         ASSERT_TRUE(document);
-        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
-                                                      pellowhost::PanelManager::kShow);
-        h.Settle();
-        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
         ASSERT_TRUE(panel);
         panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
         panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
@@ -459,10 +467,7 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
     }
-    h.Close();
-    UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    kestoauth::UnregisterFindReplacePanel();
+    EndHarness(h);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -487,10 +492,7 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
     {
         h.Show();
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
-        pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
-                                                      pellowhost::PanelManager::kShow);
-        h.Settle();
-        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
         ASSERT_TRUE(panel);
         ASSERT_TRUE(panel->GetResultTree());
         kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
@@ -509,10 +511,7 @@ TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
         ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
         EXPECT_EQ(width, 123.0);
     }
-    h.Close();
-    UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    kestoauth::UnregisterFindReplacePanel();
+    EndHarness(h);
 }
 
 }  // namespace
