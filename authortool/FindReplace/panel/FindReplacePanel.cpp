@@ -660,21 +660,25 @@ void FindReplacePanel::ShowButtons()
 
 void FindReplacePanel::ClickRow(int row)
 {
-    if (row < 0 || row >= m_sections.results.GetRowCount())
-        return;
-    m_sections.results.SetSelectedRowIndex(row);
-    if (m_engine)
-        m_engine->OnLocationClick();
-    ShowModels();
+    GoToRow(row, false);
 }
 
 void FindReplacePanel::DoubleClickRow(int row)
 {
+    GoToRow(row, true);
+}
+
+void FindReplacePanel::GoToRow(int row, bool edit)
+{
     if (row < 0 || row >= m_sections.results.GetRowCount())
         return;
     m_sections.results.SetSelectedRowIndex(row);
-    if (m_engine)
-        m_engine->OnLocationDoubleClick();
+    if (m_engine) {
+        if (edit)
+            m_engine->OnLocationDoubleClick();
+        else
+            m_engine->OnLocationClick();
+    }
     ShowModels();
 }
 

@@ -161,6 +161,8 @@ private:
     // for 0.1 seconds after, then show the states they had before.
     void RunLocked(void (FindReplaceManager::*operation)());
     void ShowButtons();
+    // The engine shows the match of the row (`edit`: for editing).
+    void GoToRow(int row, bool edit);
     void ShowLibraryHeader(bool shown);
     void ShowCodeHeader(bool shown);
     void ShowColorHeader(bool shown);
