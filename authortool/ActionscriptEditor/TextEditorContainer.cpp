@@ -807,7 +807,8 @@ bool TextEditorContainer::GetWholeWord() const
 bool TextEditorContainer::CanFindAdvanced()
 {
     pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
-    return manager && manager->FindFirstTabOfType(pellowhost::kFindReplacePanel);
+    return manager && (manager->FindFirstTabOfType(pellowhost::kFindReplacePanel) ||
+                       pellowhost::PanelFactory::HasPanelClass(pellowhost::kFindReplacePanel));
 }
 
 void TextEditorContainer::FindAdvanced()

@@ -1008,11 +1008,12 @@ bool CheckByEditor(Editor_* editor, bool (Editor_::*shown)(), EnablementParms& p
 namespace {
 
 // The panel host's Find and Replace panel, when there is a panel host and
-// the panel.
+// the panel or the class that builds it.
 bool FindReplacePanel()
 {
     pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
-    return manager && manager->FindFirstTabOfType(pellowhost::kFindReplacePanel);
+    return manager && (manager->FindFirstTabOfType(pellowhost::kFindReplacePanel) ||
+                       pellowhost::PanelFactory::HasPanelClass(pellowhost::kFindReplacePanel));
 }
 
 } // namespace

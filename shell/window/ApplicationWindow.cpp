@@ -39,6 +39,7 @@
 #include "AppFramework/SymbolUpdate.h"
 #include "JavaScript/Interp/JSObjLibItemSymbol.h"
 #include "TarvelPanels/ComponentPanel.h"
+#include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
@@ -407,6 +408,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
+    // Edit > Find and Replace and Window > Find and Replace build the Find
+    // and Replace panel.
+    kestoauth::RegisterFindReplacePanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

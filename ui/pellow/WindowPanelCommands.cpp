@@ -29,6 +29,7 @@ const WindowPanelCommands::Entry kEntries[] = {
     {"Window.Components", kComponentsPanel},
     {"Window.History", kHistoryPanel},
     {"Window.Scene", kScenePanel},
+    {"Window.FindReplace", kFindReplacePanel},
 };
 
 bool s_standInsDisabled = false;

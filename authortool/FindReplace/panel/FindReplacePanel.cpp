@@ -1,0 +1,911 @@
+#include "FindReplace/panel/FindReplacePanel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "ActionscriptEditor/TextDocumentView.h"
+#include "Utility/Localizer.h"
+#include "Utility/TraceHost.h"
+#include "revozodod/Errors.h"
+#include "nubraui/ui/Input.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
+#include "shell/TextDocument.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "ui/pellow/PanelFactory.h"
+
+namespace kestoauth {
+
+namespace {
+
+using nubraui::controls::UI_MultiColumnTreeRow;
+using nubraui::ui::RectF;
+
+std::vector<FindReplacePanel*>& LivePanels()
+{
+    static std::vector<FindReplacePanel*> panels;
+    return panels;
+}
+
+// The list's columns: location, matched items, type and the empty last one
+// that takes the width left.
+constexpr uint32_t kLocationColumn = 0;
+constexpr uint32_t kMatchedColumn = 1;
+constexpr uint32_t kTypeColumn = 2;
+constexpr uint32_t kFillerColumn = 3;
+constexpr float kDefaultColumnWidth = 80;
+constexpr float kButtonBarHeight = 26;
+// The controls above the list, the list's own minimum and the bar.
+constexpr float kMinimumHeight = 322;
+constexpr float kInitialHeight = 462;
+constexpr int kDefaultMinimumWidth = 286;
+
+// The application as the engine sees it, with the script editors: a
+// replacement in a script document is an edit of the document's editor, so
+// that it shows at once and Undo takes it back.
+class PanelEnvironment : public FindReplaceEnvironment {
+public:
+    void GetOpenDocuments(std::vector<kestopro::BaseDocument*>& out) override { m_app->GetOpenDocuments(out); }
+    kestopro::BaseDocument* GetActiveDocument() override { return m_app->GetActiveDocument(); }
+    CSketchDoc* GetDrawing(kestopro::BaseDocument* document) override { return m_app->GetDrawing(document); }
+    CSketchView* GetActiveStageView() override { return m_app->GetActiveStageView(); }
+    bool GetScriptText(kestopro::BaseDocument* document, CString& text) override
+    {
+        return m_app->GetScriptText(document, text);
+    }
+    bool ReplaceScriptText(kestopro::BaseDocument* document, int start, int end, const CString& text) override
+    {
+        auto* script = dynamic_cast<kestopro::TextDocument*>(document);
+        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::SketchViewPanelHost* host = app ? app->GetSketchViewPanelHost() : nullptr;
+        // The view of the document's tab, else its own.
+        kestopro::DocumentView* shown = script && host ? host->ViewOf(script) : nullptr;
+        auto* view = dynamic_cast<TextDocumentView*>(shown ? shown : script ? &script->GetView() : nullptr);
+        if (!view || !view->GetEditor() || !script->IsShownWhole())
+            return false;
+        // The engine counts UTF-16 units of the editor's text; the editor
+        // counts UTF-8 bytes.
+        const std::u16string current = view->GetTextString();
+        if (start < 0 || end < start || static_cast<size_t>(end) > current.size())
+            return false;
+        const std::u16string_view all(current);
+        const auto bytes = [&all](int units) {
+            return static_cast<int>(revozodod::utility::UTF16to8(all.substr(0, static_cast<size_t>(units))).size());
+        };
+        nubratexteditor::UI_TextEditor& editor = *view->GetEditor();
+        editor.BeginUndoAction();
+        view->SetSelection({bytes(start), bytes(end)});
+        view->ReplaceSelectedText(text.GetString());
+        editor.EndUndoAction();
+        return true;
+    }
+    void BringToFront(kestopro::BaseDocument* document) override { m_app->BringToFront(document); }
+    void ShowMessage(const CString& text) override { m_app->ShowMessage(text); }
+
+private:
+    std::unique_ptr<FindReplaceEnvironment> m_app = FindReplaceManager::MakeApplicationEnvironment();
+};
+
+// The engine of a panel: a Find Next from elsewhere (Edit > Find Next on
+// the stage) shows on the panel too.
+class PanelEngine : public FindReplaceManager {
+public:
+    explicit PanelEngine(FindReplacePanel* panel)
+        : FindReplaceManager(panel, std::make_unique<PanelEnvironment>()), m_panel(panel)
+    {
+    }
+    void DoFindNext() override
+    {
+        FindReplaceManager::DoFindNext();
+        m_panel->ShowModels();
+    }
+
+private:
+    FindReplacePanel* m_panel;
+};
+
+} // namespace
+
+// ----- The list of matches
+
+FindReplaceResultTree::FindReplaceResultTree() : UI_MultiColumnTree_Kesto(0, 18.0f) {}
+
+void FindReplaceResultTree::InitTree()
+{
+    while (GetNumberOfColumns() < 4)
+        AddColumn(kDefaultColumnWidth);
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = GetHeaderRow() ? GetHeaderRow() : CreateHeaderRow();
+    if (header) {
+        header->SetColumnTitle(header->GetColumnAt(kLocationColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/Location=Location"));
+        header->SetColumnTitle(header->GetColumnAt(kMatchedColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/MatchedItems=Matched Items"));
+        header->SetColumnTitle(header->GetColumnAt(kTypeColumn),
+                               LoadLocalizedText("$$$/KESTO/FindReplaceResult/Type=Type"));
+    }
+    // Half the width for the location, the rest but 22 for the matched text.
+    const float width = UI_GetLocalRectF().width;
+    const float location = std::ceil(width * 0.5f);
+    SetColumnWidth(kLocationColumn, location);
+    SetColumnWidth(kMatchedColumn, std::max(0.0f, width - location - 22));
+    SetAutoResizableColumns({kFillerColumn});
+    SetWantsKeyboardFocus(true);
+}
+
+void FindReplaceResultTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row,
+                                     uint32_t column, const RectF& rect)
+{
+    if (column == kFillerColumn)
+        return;
+    RectF cell = rect;
+    if (column == kLocationColumn) {
+        // The location starts at x 5 whatever the cell's indentation.
+        cell.width = rect.x + rect.width - 5;
+        cell.x = 5;
+    }
+    DrawCellString(drawbot, cell, row.GetCellText(column));
+}
+
+void FindReplaceResultTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, nubraui::ui::PointF, uint8_t, int)
+{
+    if (row && m_panel)
+        m_panel->DoubleClickRow(RowToIndex(row));
+}
+
+int FindReplaceMinimumWidth(const std::u16string& localised)
+{
+    const std::string text = revozodod::utility::UTF16to8(localised);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || value <= 0 || value > 100000)
+        return kDefaultMinimumWidth;
+    return static_cast<int>(value);
+}
+
+// ----- The panel
+
+FindReplacePanel::FindReplacePanel(pellowhost::ITabType tabType, std::u16string title)
+    : PellowPanel(tabType, std::move(title), true)
+{
+    LivePanels().push_back(this);
+    if (nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(false))
+        m_timerId = nodes->GetUniqueTimerID();
+}
+
+FindReplacePanel::~FindReplacePanel()
+{
+    if (m_locked)
+        UI_RemoveTimer(m_timerId);
+    StopListening();
+    std::erase(LivePanels(), this);
+    if (m_engine) {
+        m_engine->UnInitialize();
+        m_engine->ConstructSectionContainer(nullptr);
+        m_engine.reset();
+    }
+    if (m_tree)
+        m_tree->SetPanel(nullptr);
+    SetHostedControls({});
+}
+
+pellowhost::PanelRef FindReplacePanel::Make(pellowhost::ITabType tabType, std::u16string title)
+{
+    return std::make_shared<FindReplacePanel>(tabType, std::move(title));
+}
+
+FindReplacePanel* FindReplacePanel::FindFirst()
+{
+    return LivePanels().empty() ? nullptr : LivePanels().front();
+}
+
+nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std::u16string& className)
+{
+    if (className == u"FindReplaceResultTree")
+        return std::make_shared<FindReplaceResultTree>();
+    if (className == u"UI_Popup_Kesto")
+        return std::make_shared<tarvel::UI_Popup_Kesto>();
+    if (className == u"UI_TextEdit_Kesto")
+        return std::make_shared<tarvel::UI_TextEdit_Kesto>();
+    if (className == u"UI_TextButton_Kesto")
+        return std::make_shared<tarvel::UI_TextButton_Kesto>();
+    if (className == u"KestoColorSwatchButton")
+        return std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchSolidsOnly);
+    if (className == u"UI_Checkbox_Kesto")
+        return std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    return nullptr;
+}
+
+void FindReplacePanel::FinishCreate()
+{
+    PellowPanel::FinishCreate();
+    if (m_root)
+        return;
+    const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+    if (const std::optional<std::string> layout =
+            resources ? resources->GetText("findreplacepanel", "xml") : std::nullopt)
+        BuildControls(*layout);
+}
+
+bool FindReplacePanel::BuildControls(const std::string& layout)
+{
+    if (m_root)
+        return true;
+    try {
+        nubraui::ui::UI_ControlIdMap controls;
+        nubraui::ui::UI_NodeBuilder builder(layout, "findreplacepanel");
+        m_root = builder.Build(nullptr, controls, &FindReplacePanel::InstantiateCustomControl);
+        SetHostedControls({m_root});
+        InitControls(builder);
+    } catch (const revozodod::Exception& error) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            revozodod::utility::UTF8to16(std::string("findreplacepanel: ") + error.what()));
+        m_root.reset();
+        m_tree.reset();
+        SetHostedControls({});
+        return false;
+    }
+    if (!m_type || !m_context || !m_find || !m_replace || !m_tree || !m_findNext || !m_findAll || !m_replaceOne ||
+        !m_replaceAll) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(u"findreplacepanel: a control is missing from the layout");
+        m_root.reset();
+        m_tree.reset();
+        SetHostedControls({});
+        return false;
+    }
+    LayoutControls();
+    m_tree->InitTree();
+    // The engine reads the preferences and the open documents.
+    m_engine = std::make_unique<PanelEngine>(this);
+    m_engine->ConstructSectionContainer(&m_sections);
+    // Both colours start red.
+    m_sections.colorHeader.SetFindColor(0xFFFF0000);
+    m_sections.colorHeader.SetReplaceColor(0xFFFF0000);
+    m_engine->Initialize();
+    ConnectControls();
+    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::ListenTo(
+        orrin::app::DocumentApplication::GetDocStatusNotifier());
+    ShowModels();
+    return true;
+}
+
+void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
+{
+    m_type = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHTYPE");
+    m_context = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_SEARCHCONTEXT");
+    m_find = builder.GetTypedControlForID<nubraui::controls::UI_TextEdit>("UI_TEXT_FINDTEXT");
+    m_replace = builder.GetTypedControlForID<nubraui::controls::UI_TextEdit>("UI_TEXT_REPLACETEXT");
+    m_tree = builder.GetTypedControlForID<FindReplaceResultTree>("UI_MultiColumnTree");
+    m_resultInfo = builder.GetTypedControlForID<nubraui::controls::UI_StaticText>("UI_RESULT_INFO");
+    m_findNext = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_NEXT");
+    m_findAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_FIND_ALL");
+    m_replaceOne = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE");
+    m_replaceAll = builder.GetTypedControlForID<nubraui::controls::UI_TextButton>("UI_REPLACE_ALL");
+    if (m_tree)
+        m_tree->SetPanel(this);
+    using nubraui::controls::UI_Checkbox;
+    using nubraui::controls::UI_View;
+    m_codeHeader = builder.GetTypedControlForID<UI_View>("frCodeHeader");
+    m_codeFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_FIND");
+    m_codeReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_CODE_REPLACE");
+    // The code popups take typed text.
+    for (const auto& popup : {m_codeFind, m_codeReplace})
+        if (popup)
+            popup->SetPopupType(1);
+    m_colorHeader = builder.GetTypedControlForID<UI_View>("frColorHeader");
+    m_colorFind = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_FIND");
+    m_colorReplace = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_REPLACE");
+    m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
+    m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
+    m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
+    m_codeOptionsView = builder.GetTypedControlForID<UI_View>("frCodeOptions");
+    m_textOptionsView = builder.GetTypedControlForID<UI_View>("frTextOptions");
+    m_colorOptionsView = builder.GetTypedControlForID<UI_View>("frColorOptions");
+    const char* const code[] = {"UI_CODE_WHOLEWORD", "UI_CODE_MATCHCASE", "UI_CODE_WILDCARD"};
+    const char* const text[] = {"UI_TEXT_WHOLEWORD", "UI_TEXT_MATCHCASE", "UI_TEXT_WILDCARD", "UI_TEXT_FIELDCONTENTS",
+                                "UI_TEXT_FRAMESLAYERS"};
+    const char* const color[] = {"UI_COLOR_TEXT", "UI_COLOR_STROKES", "UI_COLOR_FILLS"};
+    for (int i = 0; i < 3; ++i)
+        m_codeOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(code[i]);
+    for (int i = 0; i < 5; ++i)
+        m_textOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(text[i]);
+    for (int i = 0; i < 3; ++i)
+        m_colorOptions[i] = builder.GetTypedControlForID<UI_Checkbox>(color[i]);
+}
+
+void FindReplacePanel::ConnectControls()
+{
+    using nubraui::controls::UI_ControlChangedMessage;
+    m_type->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            ChooseSearchType(static_cast<int>(m_type->GetValue()));
+    });
+    m_context->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            ChooseSearchContext(static_cast<int>(m_context->GetValue()));
+    });
+    m_find->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            TypeFindText(m_find->GetText());
+    });
+    m_replace->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+        if (!m_showing)
+            TypeReplaceText(m_replace->GetText());
+    });
+    for (const bool replace : {false, true})
+        if (const auto& swatch = replace ? m_colorReplace : m_colorFind)
+            swatch->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseColor(replace);
+            });
+    // Typing in a code popup, or choosing a recent string, is a change of
+    // the code header's string when the text differs.
+    if (m_codeFind)
+        m_codeFind->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (!m_showing && m_sections.codeHeader.FindString() != CString(m_codeFind->GetValueString()))
+                m_sections.codeHeader.SetFindString(CString(m_codeFind->GetValueString()));
+        });
+    if (m_codeReplace)
+        m_codeReplace->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            if (!m_showing && m_sections.codeHeader.m_replaceString != CString(m_codeReplace->GetValueString()))
+                m_sections.codeHeader.SetReplaceString(CString(m_codeReplace->GetValueString()));
+        });
+    for (const bool replace : {false, true})
+        if (const std::shared_ptr<nubraui::controls::UI_Popup>& popup = replace ? m_libraryReplace : m_libraryFind)
+            popup->NotifyWhenChanged([this, replace, popup = popup.get()](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseLibraryName(replace, static_cast<int>(popup->GetValue()));
+            });
+    for (const auto& box : m_codeOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickCodeOption();
+            });
+    for (const auto& box : m_textOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickTextOption();
+            });
+    for (const auto& box : m_colorOptions)
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickColorOption();
+            });
+    m_findNext->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindNext(); });
+    m_findAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickFindAll(); });
+    m_replaceOne->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickReplace(); });
+    m_replaceAll->NotifyWhenChanged([this](UI_ControlChangedMessage*) { ClickReplaceAll(); });
+    m_tree->SetSelectionChangedCallback([this] {
+        if (m_showing)
+            return;
+        const std::vector<UI_MultiColumnTreeRow*> selected = m_tree->GetSelectedRows();
+        ClickRow(selected.empty() ? -1 : m_tree->RowToIndex(selected.front()));
+    });
+}
+
+bool FindReplacePanel::ShowsCodeTexts() const
+{
+    return m_sections.searchType.GetValue() == FindReplaceManager::kSearchCode;
+}
+
+void FindReplacePanel::ChooseSearchType(int type)
+{
+    if (m_engine)
+        m_engine->SetSearchType(type);
+    ShowModels();
+    ChangeInitialFocus();
+}
+
+void FindReplacePanel::ChooseSearchContext(int context)
+{
+    if (m_engine)
+        m_engine->SetSearchContext(context);
+    ShowModels();
+}
+
+void FindReplacePanel::TypeFindText(const std::u16string& text)
+{
+    const CString typed(text);
+    if (ShowsCodeTexts()) {
+        if (m_sections.codeHeader.FindString() != typed)
+            m_sections.codeHeader.SetFindString(typed);
+    } else if (m_sections.textHeader.FindString() != typed) {
+        m_sections.textHeader.SetFindString(typed);
+    }
+}
+
+void FindReplacePanel::TypeReplaceText(const std::u16string& text)
+{
+    const CString typed(text);
+    if (ShowsCodeTexts()) {
+        if (m_sections.codeHeader.m_replaceString != typed)
+            m_sections.codeHeader.SetReplaceString(typed);
+    } else if (m_sections.textHeader.m_replaceText != typed) {
+        m_sections.textHeader.SetReplaceText(typed);
+    }
+}
+
+namespace {
+
+// A check box counts as on for any value but 0; a missing one as off.
+bool Checked(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box)
+{
+    return box && box->GetValue() != 0;
+}
+
+void ShowCheck(const std::shared_ptr<nubraui::controls::UI_Checkbox>& box, bool on)
+{
+    if (box)
+        box->SetValue(on ? 1 : 0);
+}
+
+} // namespace
+
+void FindReplacePanel::ClickCodeOption()
+{
+    // Every click is a change of the options, even back to where they were.
+    m_sections.codeOptions.SetOptions(Checked(m_codeOptions[0]), Checked(m_codeOptions[1]), Checked(m_codeOptions[2]));
+}
+
+void FindReplacePanel::ClickTextOption()
+{
+    m_sections.textOptions.SetOptions(Checked(m_textOptions[0]), Checked(m_textOptions[1]), Checked(m_textOptions[2]));
+    m_sections.textOptions.SetScope(Checked(m_textOptions[3]), Checked(m_textOptions[4]));
+}
+
+void FindReplacePanel::ClickColorOption()
+{
+    m_sections.colorOptions.SetScope(Checked(m_colorOptions[0]), Checked(m_colorOptions[1]), Checked(m_colorOptions[2]));
+}
+
+void FindReplacePanel::ChooseLibraryName(bool replace, int index)
+{
+    FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
+    if (index < 0 || static_cast<size_t>(index) >= model.GetNames().size())
+        return;
+    const CString& name = model.GetNames()[static_cast<size_t>(index)];
+    if (replace)
+        model.SelectReplaceName(name);
+    else
+        model.SelectSearchName(name);
+}
+
+namespace {
+
+// 0xAARRGGBB of a swatch's colour, and back.
+uint32_t ColorWord(const nubraui::drawbot::ColorRGBA& color)
+{
+    const auto byte = [](float component) {
+        return static_cast<uint32_t>(std::lround(std::clamp(component, 0.0f, 1.0f) * 255.0f));
+    };
+    return byte(color.alpha) << 24 | byte(color.red) << 16 | byte(color.green) << 8 | byte(color.blue);
+}
+
+nubraui::drawbot::ColorRGBA SwatchColor(const SRGB& color)
+{
+    return {color.rgb.red / 255.0f, color.rgb.green / 255.0f, color.rgb.blue / 255.0f, color.rgb.alpha / 255.0f};
+}
+
+} // namespace
+
+void FindReplacePanel::ChooseColor(bool replace)
+{
+    const auto& swatch = replace ? m_colorReplace : m_colorFind;
+    if (!swatch)
+        return;
+    const uint32_t word = ColorWord(swatch->GetColor());
+    FindReplaceColorHeaderModel& model = m_sections.colorHeader;
+    if (replace)
+        model.SetReplaceColor(word);
+    else
+        model.SetFindColor(word);
+}
+
+void FindReplacePanel::ShowColorHeader(bool shown)
+{
+    if (m_colorHeader && m_colorHeader->IsVisible() != shown)
+        m_colorHeader->SetVisible(shown);
+    const FindReplaceColorHeaderModel& model = m_sections.colorHeader;
+    if (m_colorFind && ColorWord(m_colorFind->GetColor()) != model.m_findColor.all)
+        m_colorFind->SetColor(SwatchColor(model.m_findColor));
+    if (m_colorReplace && ColorWord(m_colorReplace->GetColor()) != model.m_replaceColor.all)
+        m_colorReplace->SetColor(SwatchColor(model.m_replaceColor));
+}
+
+void FindReplacePanel::ShowCodeHeader(bool shown)
+{
+    if (m_codeHeader && m_codeHeader->IsVisible() != shown)
+        m_codeHeader->SetVisible(shown);
+    if (!m_codeFind || !m_codeReplace)
+        return;
+    const FindReplaceCodeHeaderModel& model = m_sections.codeHeader;
+    const auto show = [](nubraui::controls::UI_Popup& popup, const std::vector<CString>& history, const CString& text) {
+        std::vector<std::u16string> items;
+        for (const CString& entry : history)
+            items.push_back(entry.GetString());
+        if (popup.GetItems() != items) {
+            popup.RemoveAllItems();
+            for (const std::u16string& item : items)
+                popup.AddItem(item);
+        }
+        if (CString(popup.GetValueString()) != text)
+            popup.SetValueString(text.GetString());
+    };
+    show(*m_codeFind, model.m_findHistory, model.FindString());
+    show(*m_codeReplace, model.m_replaceHistory, model.m_replaceString);
+}
+
+void FindReplacePanel::ShowLibraryHeader(bool shown)
+{
+    if (m_libraryHeader && m_libraryHeader->IsVisible() != shown)
+        m_libraryHeader->SetVisible(shown);
+    if (!shown || !m_libraryFind || !m_libraryReplace)
+        return;
+    FindReplaceSymbolHeaderModel& model = m_sections.libraryHeader;
+    std::vector<std::u16string> names;
+    for (const CString& name : model.GetNames())
+        names.push_back(name.GetString());
+    for (const bool replace : {false, true}) {
+        nubraui::controls::UI_Popup& popup = replace ? *m_libraryReplace : *m_libraryFind;
+        if (popup.GetItems() != names) {
+            popup.RemoveAllItems();
+            for (const std::u16string& name : names)
+                popup.AddItem(name);
+        }
+        // A name no longer in the library gives way to the first one.
+        const CString& selected = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
+        const auto it = std::find(names.begin(), names.end(), std::u16string(selected.GetString()));
+        if (it == names.end() && !names.empty()) {
+            if (replace)
+                model.SelectReplaceName(CString(names.front()));
+            else
+                model.SelectSearchName(CString(names.front()));
+        }
+        const CString& shownName = replace ? model.SelectedReplaceName() : model.SelectedSearchName();
+        const auto at = std::find(names.begin(), names.end(), std::u16string(shownName.GetString()));
+        if (at == names.end()) {
+            popup.SetValueUnknown();
+        } else {
+            popup.SetValueKnown();
+            popup.SetValue(static_cast<double>(at - names.begin()));
+        }
+        popup.SetEnabled(!names.empty());
+    }
+}
+
+int FindReplacePanel::GetShownOptions() const
+{
+    return m_sections.GetShownOptions();
+}
+
+void FindReplacePanel::ClickFindNext()
+{
+    RunLocked(&FindReplaceManager::DoFindNext);
+}
+
+void FindReplacePanel::ClickFindAll()
+{
+    RunLocked(&FindReplaceManager::DoFindAll);
+}
+
+void FindReplacePanel::ClickReplace()
+{
+    RunLocked(&FindReplaceManager::DoReplace);
+}
+
+void FindReplacePanel::ClickReplaceAll()
+{
+    RunLocked(&FindReplaceManager::DoReplaceAll);
+}
+
+void FindReplacePanel::RunLocked(void (FindReplaceManager::*operation)())
+{
+    // A click while locked finds every button disabled: nothing runs.
+    if (!m_engine || m_locked)
+        return;
+    const nubraui::controls::UI_TextButton* buttons[] = {m_findNext.get(), m_findAll.get(), m_replaceOne.get(),
+                                                         m_replaceAll.get()};
+    for (int i = 0; i < 4; ++i)
+        m_savedEnabled[i] = buttons[i]->IsEnabled();
+    m_locked = true;
+    ShowButtons();
+    // An exception leaves the lock on; the engine's next enabling decision
+    // (ShowModels) takes it off.
+    try {
+        ((*m_engine).*operation)();
+    } catch (...) {
+        m_locked = false;
+        throw;
+    }
+    ShowModels();
+    UI_InstallTimer(0.1, m_timerId);
+}
+
+bool FindReplacePanel::UI_DoTimerNotify(int id)
+{
+    if (id != m_timerId)
+        return PellowPanel::UI_DoTimerNotify(id);
+    UI_RemoveTimer(m_timerId);
+    m_locked = false;
+    m_findNext->SetEnabled(m_savedEnabled[0]);
+    m_findAll->SetEnabled(m_savedEnabled[1]);
+    m_replaceOne->SetEnabled(m_savedEnabled[2]);
+    m_replaceAll->SetEnabled(m_savedEnabled[3]);
+    return true;
+}
+
+void FindReplacePanel::ShowButtons()
+{
+    const FindReplaceButtonBar& buttons = m_sections.buttons;
+    m_findNext->SetEnabled(!m_locked && buttons.find);
+    m_findAll->SetEnabled(!m_locked && buttons.findAll);
+    m_replaceOne->SetEnabled(!m_locked && buttons.replace);
+    m_replaceAll->SetEnabled(!m_locked && buttons.replaceAll);
+}
+
+void FindReplacePanel::ClickRow(int row)
+{
+    GoToRow(row, false);
+}
+
+void FindReplacePanel::DoubleClickRow(int row)
+{
+    GoToRow(row, true);
+}
+
+void FindReplacePanel::GoToRow(int row, bool edit)
+{
+    if (row < 0 || row >= m_sections.results.GetRowCount())
+        return;
+    m_sections.results.SetSelectedRowIndex(row);
+    if (m_engine) {
+        if (edit)
+            m_engine->OnLocationDoubleClick();
+        else
+            m_engine->OnLocationClick();
+    }
+    ShowModels();
+}
+
+void FindReplacePanel::ShowModels()
+{
+    if (!m_root)
+        return;
+    m_showing = true;
+    const auto showPopup = [](nubraui::controls::UI_Popup& popup, const FindReplacePopupModel& model, int count) {
+        for (int item = 0; item < count; ++item)
+            popup.DisableItem(static_cast<size_t>(item), model.IsItemDisabled(item));
+        popup.SetValue(model.GetValue());
+    };
+    showPopup(*m_type, m_sections.searchType, 8);
+    showPopup(*m_context, m_sections.searchContext, 4);
+    // Only the code and text searches have their texts here.
+    const int type = m_sections.searchType.GetValue();
+    const bool texts = type == FindReplaceManager::kSearchCode || type == FindReplaceManager::kSearchText;
+    const CString& find = ShowsCodeTexts() ? m_sections.codeHeader.FindString() : m_sections.textHeader.FindString();
+    const CString& replace =
+        ShowsCodeTexts() ? m_sections.codeHeader.m_replaceString : m_sections.textHeader.m_replaceText;
+    if (CString(m_find->GetText()) != find)
+        m_find->SetText(find.GetString());
+    if (CString(m_replace->GetText()) != replace)
+        m_replace->SetText(replace.GetString());
+    const bool library = type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap;
+    m_find->SetEnabled(texts);
+    m_replace->SetEnabled(texts);
+    const bool codeSearch = type == FindReplaceManager::kSearchCode;
+    // The text fields are the text search's; the other headers have their
+    // own controls in the same place.
+    const bool textSearch = type == FindReplaceManager::kSearchText;
+    if (m_find->IsVisible() != textSearch)
+        m_find->SetVisible(textSearch);
+    if (m_replace->IsVisible() != textSearch)
+        m_replace->SetVisible(textSearch);
+    ShowCodeHeader(codeSearch);
+    ShowColorHeader(type == FindReplaceManager::kSearchColor);
+    ShowLibraryHeader(library);
+    // The options of the current search type.
+    const int options = m_sections.GetShownOptions();
+    const std::pair<nubraui::controls::UI_View*, int> views[] = {
+        {m_codeOptionsView.get(), FindReplaceSectionContainer::kCodeOptions},
+        {m_textOptionsView.get(), FindReplaceSectionContainer::kTextOptions},
+        {m_colorOptionsView.get(), FindReplaceSectionContainer::kColorOptions}};
+    for (const auto& [view, index] : views)
+        if (view && view->IsVisible() != (options == index))
+            view->SetVisible(options == index);
+    const FindReplaceCodeOptionsModel& code = m_sections.codeOptions;
+    ShowCheck(m_codeOptions[0], code.m_wholeWord);
+    ShowCheck(m_codeOptions[1], code.m_matchCase);
+    ShowCheck(m_codeOptions[2], code.m_useWildcard);
+    const FindReplaceTextOptionsModel& text = m_sections.textOptions;
+    ShowCheck(m_textOptions[0], text.m_wholeWord);
+    ShowCheck(m_textOptions[1], text.m_matchCase);
+    ShowCheck(m_textOptions[2], text.m_useWildcard);
+    ShowCheck(m_textOptions[3], text.m_textFieldContents);
+    ShowCheck(m_textOptions[4], text.m_framesLayersParameters);
+    const FindReplaceColorOptionsModel& color = m_sections.colorOptions;
+    ShowCheck(m_colorOptions[0], color.m_searchText);
+    ShowCheck(m_colorOptions[1], color.m_searchStrokes);
+    ShowCheck(m_colorOptions[2], color.m_searchFills);
+    ShowRows();
+    if (m_resultInfo)
+        m_resultInfo->SetText(m_sections.GetExtraInfo(FindReplaceSectionContainer::kResults).GetString());
+    ShowButtons();
+    m_showing = false;
+}
+
+void FindReplacePanel::ShowRows()
+{
+    const FindReplaceSearchResult& results = m_sections.results;
+    const int count = results.GetRowCount();
+    bool same = static_cast<int>(m_tree->CountRows(false)) == count;
+    for (int index = 0; same && index < count; ++index) {
+        const FindReplaceSearchResult::Row& model = results.GetRow(index);
+        const UI_MultiColumnTreeRow* row = m_tree->GetRow(static_cast<size_t>(index));
+        same = row && CString(row->GetCellText(kLocationColumn)) == model.location &&
+               CString(row->GetCellText(kMatchedColumn)) == model.context &&
+               CString(row->GetCellText(kTypeColumn)) == model.type;
+    }
+    if (!same) {
+        m_tree->RemoveAllRows();
+        for (int index = 0; index < count; ++index) {
+            const FindReplaceSearchResult::Row& model = results.GetRow(index);
+            auto row = std::make_shared<UI_MultiColumnTreeRow>();
+            row->SetCellText(kLocationColumn, model.location.GetString());
+            row->SetCellText(kMatchedColumn, model.context.GetString());
+            row->SetCellText(kTypeColumn, model.type.GetString());
+            m_tree->AppendRow(std::move(row));
+        }
+        // Laid out once for the whole batch.
+        m_tree->LayoutRows();
+    }
+    const int selected = results.GetSelectedRowIndex();
+    UI_MultiColumnTreeRow* row = selected >= 0 ? m_tree->GetRow(static_cast<size_t>(selected)) : nullptr;
+    if (row) {
+        if (!row->IsSelected())
+            m_tree->SelectRow(row, true, true);
+        if (results.GetVisibleRow() == selected)
+            m_tree->RevealRow(row);
+    } else {
+        m_tree->DeselectAllRows(false);
+    }
+    m_shownLayouts = results.GetLayoutCount();
+}
+
+void FindReplacePanel::LayoutControls()
+{
+    if (!m_root)
+        return;
+    const RectF bounds = UI_GetLocalRectF();
+    m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    // The list takes the height between the RESULT head and the button bar,
+    // which keeps to the bottom edge.
+    if (m_tree) {
+        const RectF frame = m_tree->GetFrame();
+        m_tree->SetFrame({0, frame.y, bounds.width, std::max(0.0f, bounds.height - kButtonBarHeight - frame.y)});
+    }
+    for (const auto& button : {m_findNext, m_findAll, m_replaceOne, m_replaceAll})
+        if (button) {
+            const RectF frame = button->GetFrame();
+            button->SetFrame({frame.x, std::max(0.0f, bounds.height - kButtonBarHeight + 2), frame.width,
+                              frame.height});
+        }
+    HostedControlsMoved();
+}
+
+void FindReplacePanel::UI_SizeChanged()
+{
+    PellowPanel::UI_SizeChanged();
+    LayoutControls();
+}
+
+PELLOWSize FindReplacePanel::GetMinSize()
+{
+    const int width = FindReplaceMinimumWidth(LoadLocalizedText("$$$/FNR_MIN_WIDTH=286"));
+    return {static_cast<float>(width), kMinimumHeight};
+}
+
+PELLOWSize FindReplacePanel::GetInitialSize()
+{
+    return {GetMinSize().width, kInitialHeight};
+}
+
+bool FindReplacePanel::ShouldGrayForView()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    return !app || !app->GetActiveDocument();
+}
+
+void FindReplacePanel::DoSaveStateData(revozodod::proplist::PropList& state)
+{
+    if (!m_tree)
+        return;
+    state.SetValue(kLocationColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kLocationColumn)));
+    state.SetValue(kMatchColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kMatchedColumn)));
+    state.SetValue(kTypeColumnWidth, static_cast<double>(m_tree->GetColumnWidth(kTypeColumn)));
+}
+
+void FindReplacePanel::DoLoadStateData(const revozodod::proplist::PropList& state)
+{
+    if (!m_tree)
+        return;
+    const std::pair<const char*, uint32_t> columns[] = {
+        {kLocationColumnWidth, kLocationColumn}, {kMatchColumnWidth, kMatchedColumn}, {kTypeColumnWidth, kTypeColumn}};
+    for (const auto& [key, column] : columns) {
+        double width = 0;
+        if (state.GetValue(key, width) && std::isfinite(width) && width >= 0)
+            m_tree->SetColumnWidth(column, static_cast<float>(width));
+    }
+}
+
+void FindReplacePanel::NotifyVisibility(bool visible)
+{
+    if (!m_engine)
+        return;
+    if (visible) {
+        m_engine->Initialize();
+        ShowModels();
+    } else {
+        m_engine->UnInitialize();
+    }
+}
+
+bool FindReplacePanel::IsPanelVisible() const
+{
+    return PellowPanel::IsPanelVisible();
+}
+
+void FindReplacePanel::SetPanelEnabled(bool enabled)
+{
+    SetDisabled(!enabled);
+}
+
+void FindReplacePanel::ChangeInitialFocus()
+{
+    // The find control of the current search type's header; the font
+    // search has none here.
+    const int type = m_sections.searchType.GetValue();
+    nubraui::controls::UI_View* control = nullptr;
+    if (type == FindReplaceManager::kSearchCode)
+        control = m_codeFind.get();
+    else if (type == FindReplaceManager::kSearchText)
+        control = m_find.get();
+    else if (type == FindReplaceManager::kSearchColor)
+        control = m_colorFind.get();
+    else if (type >= FindReplaceManager::kSearchSymbol && type <= FindReplaceManager::kSearchBitmap)
+        control = m_libraryFind.get();
+    if (control)
+        control->UI_GainKeyboardFocus(3);
+}
+
+void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
+{
+    // The engine hears of the document first and sets the models.
+    ShowModels();
+}
+
+void RegisterFindReplacePanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, &FindReplacePanel::Make);
+}
+
+void UnregisterFindReplacePanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, nullptr);
+}
+
+} // namespace kestoauth

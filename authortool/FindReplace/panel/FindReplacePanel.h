@@ -1,0 +1,211 @@
+// The Find and Replace panel (panel 489, layout "findreplacepanel"): the
+// views over the engine's section models. The search type and context
+// popups, the find and replace texts of the code and text searches, the
+// list of matches with the engine's count above it, and the button bar.
+// The panel owns the engine and the models; every user action goes to the
+// engine, and the views then show the models again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/FindReplaceModels.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "orrin/Messaging.h"
+#include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
+#include "ui/pellow/PellowPanel.h"
+
+namespace nubraui::controls {
+class UI_Popup;
+class UI_TextEdit;
+class UI_TextButton;
+class UI_Checkbox;
+class UI_ColorSwatchButton;
+}
+
+namespace kestoauth {
+
+class FindReplacePanel;
+
+// The list of matches: location, matched items, type and an empty last
+// column; a double click on a row opens the match for editing.
+class FindReplaceResultTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
+public:
+    FindReplaceResultTree();
+    void InitTree();
+    void SetPanel(FindReplacePanel* panel) { m_panel = panel; }
+    void DrawCell(nubraui::drawbot::Drawbot& drawbot, nubraui::controls::UI_MultiColumnTreeRow& row, uint32_t column,
+                  const nubraui::ui::RectF& rect) override;
+    void NotifyOfRowDoubleClicked(nubraui::controls::UI_MultiColumnTreeRow* row, nubraui::ui::PointF point,
+                                  uint8_t modifiers, int clicks) override;
+
+private:
+    FindReplacePanel* m_panel = nullptr;
+};
+
+// The keys of the list's column widths in the panel's state.
+inline constexpr char kLocationColumnWidth[] = "LocationColumnWidth";
+inline constexpr char kMatchColumnWidth[] = "MatchColumnWidth";
+inline constexpr char kTypeColumnWidth[] = "TypeColumnWidth";
+
+// The panel's minimum width from its localised text: 286 unless the text
+// is a number above 0.
+int FindReplaceMinimumWidth(const std::u16string& localised);
+
+class FindReplacePanel : public pellowhost::PellowPanel,
+                         public nubraui::controls::UI_ControlHost,
+                         public FindReplacePanelHost,
+                         public orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
+public:
+    static constexpr pellowhost::ITabType kPanelID = 489;
+
+    FindReplacePanel(pellowhost::ITabType tabType, std::u16string title);
+    ~FindReplacePanel() override;
+    static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
+    // The first Find and Replace panel that exists, or null.
+    static FindReplacePanel* FindFirst();
+
+    static nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className);
+    // Builds the controls from the layout text and makes the engine; false
+    // when the layout cannot be built.
+    bool BuildControls(const std::string& layout);
+
+    void FinishCreate() override;
+    // The localised minimum width ("$$$/FNR_MIN_WIDTH", 286 when it is no
+    // number above 0) and the height of the controls with the list.
+    PELLOWSize GetMinSize() override;
+    PELLOWSize GetInitialSize() override;
+    // Greyed exactly while no document is active (a script document keeps
+    // it usable).
+    bool ShouldGrayForView() override;
+    // The list's column widths go with the panel's state.
+    void DoSaveStateData(revozodod::proplist::PropList& state) override;
+    void DoLoadStateData(const revozodod::proplist::PropList& state) override;
+    pellowhost::ITabType GetID() const override { return kPanelID; }
+    void NotifyVisibility(bool visible) override;
+    void UI_SizeChanged() override;
+    nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
+    // The end of the buttons' lock: each button as it was before the click.
+    bool UI_DoTimerNotify(int id) override;
+    int GetButtonTimerID() const { return m_timerId; }
+    std::u16string GetHelpID() override { return u"HELPID_PANEL_FINDANDREPLACE"; }
+
+    // FindReplacePanelHost
+    bool IsPanelVisible() const override;
+    void SetPanelEnabled(bool enabled) override;
+    void ChangeInitialFocus() override;
+
+    // The user's actions, as the controls send them.
+    void ChooseSearchType(int type);
+    void ChooseSearchContext(int context);
+    void TypeFindText(const std::u16string& text);
+    void TypeReplaceText(const std::u16string& text);
+    void ClickFindNext();
+    void ClickFindAll();
+    void ClickReplace();
+    void ClickReplaceAll();
+    // A library name chosen in the find or replace popup of the symbol,
+    // sound, video and bitmap searches.
+    void ChooseLibraryName(bool replace, int index);
+    // A colour chosen in the find or replace swatch of the colour search.
+    void ChooseColor(bool replace);
+    // A check box of the options shown changed.
+    void ClickCodeOption();
+    void ClickTextOption();
+    void ClickColorOption();
+    void ClickRow(int row);
+    void DoubleClickRow(int row);
+
+    // Shows the models again: popups, texts, rows, count, buttons.
+    void ShowModels();
+
+    FindReplaceManager* GetEngine() const { return m_engine.get(); }
+    FindReplaceSectionContainer& GetSections() { return m_sections; }
+    nubraui::controls::UI_Popup* GetSearchTypePopup() const { return m_type.get(); }
+    nubraui::controls::UI_Popup* GetSearchContextPopup() const { return m_context.get(); }
+    nubraui::controls::UI_TextEdit* GetFindField() const { return m_find.get(); }
+    nubraui::controls::UI_TextEdit* GetReplaceField() const { return m_replace.get(); }
+    nubraui::controls::UI_Popup* GetCodeFindPopup() const { return m_codeFind.get(); }
+    nubraui::controls::UI_Popup* GetCodeReplacePopup() const { return m_codeReplace.get(); }
+    nubraui::controls::UI_ColorSwatchButton* GetColorFindSwatch() const { return m_colorFind.get(); }
+    nubraui::controls::UI_ColorSwatchButton* GetColorReplaceSwatch() const { return m_colorReplace.get(); }
+    nubraui::controls::UI_Popup* GetLibraryFindPopup() const { return m_libraryFind.get(); }
+    nubraui::controls::UI_Popup* GetLibraryReplacePopup() const { return m_libraryReplace.get(); }
+    FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
+    nubraui::controls::UI_StaticText* GetResultInfo() const { return m_resultInfo.get(); }
+    nubraui::controls::UI_TextButton* GetFindNextButton() const { return m_findNext.get(); }
+    nubraui::controls::UI_TextButton* GetFindAllButton() const { return m_findAll.get(); }
+    nubraui::controls::UI_TextButton* GetReplaceButton() const { return m_replaceOne.get(); }
+    nubraui::controls::UI_TextButton* GetReplaceAllButton() const { return m_replaceAll.get(); }
+    // The options' check boxes: code (whole word, match case, wildcard),
+    // text (the same, then text field contents and frames, layers and
+    // parameters), colour (text, strokes, fills).
+    nubraui::controls::UI_Checkbox* GetCodeOption(int index) const { return m_codeOptions[index].get(); }
+    nubraui::controls::UI_Checkbox* GetTextOption(int index) const { return m_textOptions[index].get(); }
+    nubraui::controls::UI_Checkbox* GetColorOption(int index) const { return m_colorOptions[index].get(); }
+    // The options section shown: 7 code, 8 text, 9 colour, -1 none.
+    int GetShownOptions() const;
+
+private:
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder);
+    void ConnectControls();
+    void LayoutControls();
+    // The find and replace texts shown belong to the code header for a code
+    // search and to the text header otherwise.
+    bool ShowsCodeTexts() const;
+    void ShowRows();
+    // A click on a button: the four are disabled while the engine runs and
+    // for 0.1 seconds after, then show the states they had before.
+    void RunLocked(void (FindReplaceManager::*operation)());
+    void ShowButtons();
+    // The engine shows the match of the row (`edit`: for editing).
+    void GoToRow(int row, bool edit);
+    void ShowLibraryHeader(bool shown);
+    void ShowCodeHeader(bool shown);
+    void ShowColorHeader(bool shown);
+
+    FindReplaceSectionContainer m_sections;
+    std::unique_ptr<FindReplaceManager> m_engine;
+    nubraui::controls::UI_ViewP m_root;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_type;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_context;
+    std::shared_ptr<nubraui::controls::UI_TextEdit> m_find;
+    std::shared_ptr<nubraui::controls::UI_TextEdit> m_replace;
+    std::shared_ptr<nubraui::controls::UI_View> m_codeHeader;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_codeFind;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_codeReplace;
+    std::shared_ptr<nubraui::controls::UI_View> m_colorHeader;
+    std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorFind;
+    std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorReplace;
+    std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;
+    std::shared_ptr<FindReplaceResultTree> m_tree;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_resultInfo;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_findNext;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_findAll;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceOne;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_replaceAll;
+    std::shared_ptr<nubraui::controls::UI_View> m_codeOptionsView;
+    std::shared_ptr<nubraui::controls::UI_View> m_textOptionsView;
+    std::shared_ptr<nubraui::controls::UI_View> m_colorOptionsView;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_codeOptions[3];
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_textOptions[5];
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_colorOptions[3];
+    // The rows and layouts of the results model the list last showed.
+    int m_shownLayouts = -1;
+    int m_timerId = 0;
+    bool m_locked = false;
+    bool m_savedEnabled[4] = {};
+    bool m_showing = false;
+};
+
+// Window > Find and Replace and Edit > Find and Replace build the panel
+// (an empty registration takes it away).
+void RegisterFindReplacePanel();
+void UnregisterFindReplacePanel();
+
+} // namespace kestoauth

@@ -1,0 +1,517 @@
+// The Find and Replace panel in the real main window, offscreen: Edit >
+// Find and Replace opens it with its controls as widgets; on the text
+// fields example a text search for "Score" lists one row with the count in
+// RESULT's head, the row selects its text field on the stage, Replace All
+// "Points" is one undoable step and Undo brings "Score" back.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "SketchView/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "ActionscriptEditor/TextDocumentView.h"
+#include "FindReplace/FindReplaceManager.h"
+#include "FindReplace/panel/FindReplacePanel.h"
+#include "History/Undo.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/ui/QtSubView.h"
+#include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::FindReplacePanel;
+using nubraui::controls::UI_ControlHost;
+
+// The text of every row of the panel's list, location first.
+std::string RowTexts(FindReplacePanel& panel)
+{
+    std::string out;
+    const kestoauth::FindReplaceSearchResult& results = panel.GetSections().results;
+    for (int row = 0; row < results.GetRowCount(); ++row)
+        out += results.GetRow(row).location.ToUtf8() + " | " + results.GetRow(row).context.ToUtf8() + " | " +
+               results.GetRow(row).type.ToUtf8() + "\n";
+    return out;
+}
+
+// A new folder of the system's temporary folder (empty when none was made).
+fs::path MakeFolder(const char* stem)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// The panel shown by the panel host.
+FindReplacePanel* ShowFindReplacePanel(kestotest::MainWindowHarness& h)
+{
+    pellowhost::PanelManager::Instance().ShowPanel(kestoauth::FindReplacePanel::kPanelID,
+                                                  pellowhost::PanelManager::kShow);
+    h.Settle();
+    return FindReplacePanel::FindFirst();
+}
+
+// The application ends and the toolkit's fronts and the panel class go.
+void EndHarness(kestotest::MainWindowHarness& h)
+{
+    h.Close();
+    UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    kestoauth::UnregisterFindReplacePanel();
+}
+
+// A click on Find All or Replace All and the end of the buttons' lock.
+void FindAll(FindReplacePanel& panel)
+{
+    panel.ClickFindAll();
+    panel.UI_FireTimer(panel.GetButtonTimerID());
+}
+
+void ReplaceAll(FindReplacePanel& panel)
+{
+    panel.ClickReplaceAll();
+    panel.UI_FireTimer(panel.GetButtonTimerID());
+}
+
+TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsExample)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks");
+        ASSERT_TRUE(document);
+        QAction* item = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find and Replace"));
+        });
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetEngine());
+        EXPECT_TRUE(panel->IsPanelVisible());
+        EXPECT_FALSE(panel->IsDisabled()) << "a document is open";
+        EXPECT_EQ(panel->GetMinSize().width, 286);
+        EXPECT_EQ(panel->GetMinSize().height, 322) << "the controls with the options and the list";
+        for (const nubraui::controls::UI_View* control :
+             std::initializer_list<const nubraui::controls::UI_View*>{
+                 panel->GetSearchTypePopup(), panel->GetSearchContextPopup(), panel->GetFindField(),
+                 panel->GetResultTree(), panel->GetFindAllButton(), panel->GetReplaceAllButton()})
+            EXPECT_TRUE(UI_ControlHost::IsShownAsWidget(control));
+
+        // Text search in the current document (whatever an earlier run left
+        // in the preferences).
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_EQ(panel->GetSearchContextPopup()->GetValue(), kestoauth::FindReplaceManager::kContextDocument);
+        // A new panel: whole word, match case and wildcard off, both text
+        // sources on; colours in text, strokes and fills; the text options
+        // are the ones shown.
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kTextOptions);
+        for (int option = 0; option < 5; ++option)
+            EXPECT_EQ(panel->GetTextOption(option)->GetValue(), option < 3 ? 0 : 1) << option;
+        for (int option = 0; option < 3; ++option) {
+            EXPECT_EQ(panel->GetColorOption(option)->GetValue(), 1) << option;
+            EXPECT_EQ(panel->GetCodeOption(option)->GetValue(), 0) << option;
+        }
+        EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetCodeOption(0)->IsVisibleInTree());
+
+        // Match case keeps "score" from matching "Score".
+        panel->GetFindField()->UI_UserEditedText(u"score");
+        panel->GetTextOption(1)->Toggle();
+        EXPECT_TRUE(panel->GetSections().textOptions.m_matchCase);
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        // The colour search shows its options; back to text, the text
+        // options are as they were left.
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kColorOptions);
+        EXPECT_TRUE(panel->GetColorOption(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetTextOption(0)->IsVisibleInTree());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_EQ(panel->GetTextOption(1)->GetValue(), 1);
+        panel->GetTextOption(1)->Toggle();
+        EXPECT_FALSE(panel->GetSections().textOptions.m_matchCase);
+        // The colour header: both swatches red, red to the engine; a colour
+        // chosen goes to the engine as its 32-bit word.
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+        ASSERT_TRUE(panel->GetColorFindSwatch());
+        EXPECT_TRUE(panel->GetColorFindSwatch()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetColorFindSwatch()->UI_HasKeyboardFocus());
+        EXPECT_EQ(panel->GetSections().colorHeader.m_findColor.all, 0xFFFF0000u);
+        EXPECT_EQ(panel->GetSections().colorHeader.m_replaceColor.all, 0xFFFF0000u);
+        for (const auto* swatch : {panel->GetColorFindSwatch(), panel->GetColorReplaceSwatch()}) {
+            EXPECT_EQ(swatch->GetColor().red, 1.0f);
+            EXPECT_EQ(swatch->GetColor().green, 0.0f);
+            EXPECT_EQ(swatch->GetColor().blue, 0.0f);
+        }
+        panel->GetColorReplaceSwatch()->SetColor({0.0f, 0.0f, 1.0f, 1.0f});
+        panel->GetColorReplaceSwatch()->SendChangedMessage();
+        EXPECT_EQ(panel->GetSections().colorHeader.m_replaceColor.all, 0xFF0000FFu);
+        EXPECT_EQ(panel->GetSections().colorHeader.m_findColor.all, 0xFFFF0000u);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+
+        // A code option clicked on and off again changes the options twice.
+        const int changes = panel->GetSections().codeOptions.GetChangeCount();
+        panel->GetCodeOption(0)->Toggle();
+        panel->GetCodeOption(0)->Toggle();
+        EXPECT_EQ(panel->GetSections().codeOptions.GetChangeCount(), changes + 2);
+        EXPECT_FALSE(panel->GetSections().codeOptions.m_wholeWord);
+
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        h.Settle();
+        ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+        EXPECT_EQ(CString(panel->GetResultTree()->GetRow(0)->GetCellText(1)),
+                  panel->GetSections().results.GetRow(0).context);
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found 1 items."));
+        EXPECT_EQ(panel->GetResultTree()->GetSelectedRows().size(), 1u) << "the first row is selected";
+        // The row is laid out: its cells have their columns' widths.
+        for (uint32_t column : {1u, 2u})
+            EXPECT_EQ(panel->GetResultTree()->GetRow(0)->GetCellRect(column).width,
+                      panel->GetResultTree()->GetColumnWidth(column));
+
+        // The button lock: every button off while the engine runs and until
+        // the bar's timer, which gives back the states from before the click
+        // (a timer of another id does not); a second click meanwhile runs
+        // nothing.
+        {
+            kestoauth::FindReplaceButtonBar& model = panel->GetSections().buttons;
+            model = {};
+            model.find = model.replace = model.replaceAll = false;
+            panel->ShowModels();
+            const auto states = [panel] {
+                return std::vector<bool>{panel->GetFindNextButton()->IsEnabled(),
+                                         panel->GetFindAllButton()->IsEnabled(),
+                                         panel->GetReplaceButton()->IsEnabled(),
+                                         panel->GetReplaceAllButton()->IsEnabled()};
+            };
+            const std::vector<bool> before = states();
+            EXPECT_EQ(before, (std::vector<bool>{false, true, false, false}));
+            panel->GetFindAllButton()->Click();
+            EXPECT_EQ(states(), std::vector<bool>(4, false));
+            EXPECT_GT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0);
+            panel->GetSections().results.ClearRows();
+            panel->ClickFindAll();
+            EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << "the locked bar ran nothing";
+            panel->UI_FireTimer(panel->GetButtonTimerID() + 1000);
+            EXPECT_EQ(states(), std::vector<bool>(4, false));
+            panel->UI_FireTimer(panel->GetButtonTimerID());
+            EXPECT_EQ(states(), before);
+            EXPECT_LT(panel->UI_GetTimerInterval(panel->GetButtonTimerID()), 0) << "the timer fires once";
+            FindAll(*panel);
+            ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1);
+        }
+
+        // Edit > Find Next on the stage runs the panel's search and the
+        // panel shows its row.
+        // (A new find text starts the search over.)
+        panel->GetFindField()->UI_UserEditedText(u"Scor");
+        QAction* next = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) {
+            return a->text().startsWith(QStringLiteral("Find Next"));
+        });
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->isEnabled());
+        next->trigger();
+        h.Settle();
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+        EXPECT_EQ(CString(panel->GetResultTree()->GetRow(0)->GetCellText(1)).Find(u"Scor"), 0);
+        EXPECT_NE(CString(panel->GetResultInfo()->GetText()), CString(u"Found 1 items."));
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()),
+                  panel->GetSections().GetExtraInfo(kestoauth::FindReplaceSectionContainer::kResults));
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        ASSERT_EQ(panel->GetResultTree()->CountRows(false), 1u);
+
+        // A double click on the row edits the text field on the stage.
+        CSketchView* stage = h.app.GetActiveSketchView();
+        ASSERT_TRUE(stage);
+        EXPECT_EQ(stage->ActiveText(), nullptr);
+        panel->GetResultTree()->NotifyOfRowDoubleClicked(panel->GetResultTree()->GetRow(0), {}, 0, 2);
+        h.Settle();
+        ASSERT_FALSE(panel->GetEngine()->GetLog().empty());
+        EXPECT_NE(stage->ActiveText(), nullptr);
+        EXPECT_EQ(stage->ActiveText(), panel->GetEngine()->GetLog().front().m_object);
+        stage->ActivateText(nullptr);
+
+        // Replace All is one step of the document's history; Undo restores.
+        CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
+        ASSERT_TRUE(drawing);
+        const auto steps = [drawing] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            drawing->GetUndoDescriptors(undo, redo, out);
+            return undo.size();
+        };
+        const size_t before = steps();
+        panel->GetReplaceField()->UI_UserEditedText(u"Points");
+        ReplaceAll(*panel);
+        h.Settle();
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
+        EXPECT_EQ(steps(), before + 1);
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
+            panel->GetFindField()->UI_UserEditedText(u"Points");
+            FindAll(*panel);
+            h.Settle();
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+            // A floating panel is a window of its own.
+            int shot = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + QString::number(++shot) + ".png");
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchColor);
+            h.Settle();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + "-color.png");
+            panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+            panel->GetFindField()->UI_UserEditedText(u"Points");
+        }
+        stage->HandleEditUndo();
+        h.Settle();
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "Undo brought the text back";
+    }
+    EndHarness(h);
+}
+
+// Window > Find and Replace on a script document: only code can be searched
+// and only in documents; Replace All edits the document's editor (past
+// characters of two UTF-8 bytes), each replacement a step that Undo takes
+// back.
+TEST(FindReplacePanelUi, ReplaceAllInAScriptDocumentEditsItsEditor)
+{
+    const fs::path folder = MakeFolder("findreplace-ui");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "Script.as") << "trace(1);\n// \u00e9t\u00e9 trace\ntrace(2);\n";
+    nubraui::controls::InstallQtControlHosts();
+    // The code editor edits as in the application.
+    nubratexteditor::InstallQtTextEditor();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(folder / "Script.as");
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(h.app.GetSketchViewPanelHost());
+        auto* view = dynamic_cast<kestoauth::TextDocumentView*>(h.app.GetSketchViewPanelHost()->ViewOf(document));
+        ASSERT_TRUE(view);
+        QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                       [](QAction* a) { return a->text() == QStringLiteral("Find and Replace"); });
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        h.Settle();
+        FindReplacePanel* panel = FindReplacePanel::FindFirst();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->GetSearchTypePopup()->GetValue(), kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_EQ(panel->GetShownOptions(), kestoauth::FindReplaceSectionContainer::kCodeOptions);
+        for (size_t type = 1; type < 8; ++type)
+            EXPECT_TRUE(panel->GetSearchTypePopup()->IsItemDisabled(type)) << type;
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(0));
+        EXPECT_TRUE(panel->GetSearchContextPopup()->IsItemDisabled(1));
+
+        // The code popups take the place of the text fields.
+        ASSERT_TRUE(panel->GetCodeFindPopup());
+        EXPECT_TRUE(panel->GetCodeFindPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        const auto type = [](nubraui::controls::UI_Popup* popup, const char16_t* text) {
+            popup->SetValueString(text);
+            popup->ContinueInteractiveChange(0);
+        };
+        type(panel->GetCodeFindPopup(), u"trace");
+        type(panel->GetCodeReplacePopup(), u"log");
+        EXPECT_EQ(panel->GetSections().codeHeader.FindString(), CString(u"trace"));
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 3) << RowTexts(*panel);
+        ReplaceAll(*panel);
+        h.Settle();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\nlog(2);\n");
+        view->HandleEditUndo();
+        EXPECT_EQ(view->GetTextString(), u"log(1);\n// \u00e9t\u00e9 log\ntrace(2);\n")
+            << "each replacement is one step of the editor";
+        // The strings used are offered again, the newest first.
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), std::vector<std::u16string>{u"trace"});
+        EXPECT_EQ(panel->GetCodeReplacePopup()->GetItems(), std::vector<std::u16string>{u"log"});
+        type(panel->GetCodeFindPopup(), u"log");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"log", u"trace"}));
+        EXPECT_EQ(CString(panel->GetCodeFindPopup()->GetValueString()), CString(u"log"));
+        // Used again, a string moves to the front, on the widget too.
+        type(panel->GetCodeFindPopup(), u"trace");
+        FindAll(*panel);
+        h.Settle();
+        EXPECT_EQ(panel->GetCodeFindPopup()->GetItems(), (std::vector<std::u16string>{u"trace", u"log"}));
+        int shown = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isVisible() && combo->isEditable() &&
+                                                                 combo->count() == 2 &&
+                                                                 combo->lineEdit()->text() == QStringLiteral("trace")) {
+                EXPECT_EQ(combo->itemText(0), QStringLiteral("trace"));
+                EXPECT_EQ(combo->itemText(1), QStringLiteral("log"));
+                ++shown;
+            }
+        EXPECT_EQ(shown, 1) << "the find popup's widget";
+    }
+    EndHarness(h);
+    nubratexteditor::SetEngineFactory({});
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The symbol search chooses library names: the popups list the drawing's
+// symbols in place of the text fields, and Find All finds the instances
+// of the chosen one.
+TEST(FindReplacePanelUi, TheSymbolSearchListsTheLibrarySymbols)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetLibraryFindPopup());
+        EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree()) << "text search";
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchSymbol);
+        EXPECT_EQ(panel->GetShownOptions(), -1);
+        EXPECT_TRUE(panel->GetLibraryFindPopup()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        const std::vector<std::u16string> names{u"Ball", u"Box"};
+        EXPECT_EQ(panel->GetLibraryFindPopup()->GetItems(), names);
+        EXPECT_EQ(panel->GetLibraryReplacePopup()->GetItems(), names);
+        panel->GetLibraryFindPopup()->UI_UserChose(1);
+        EXPECT_EQ(panel->GetSections().libraryHeader.SelectedSearchName(), CString(u"Box"));
+        FindAll(*panel);
+        EXPECT_GE(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        for (int row = 0; row < panel->GetSections().results.GetRowCount(); ++row)
+            EXPECT_NE(panel->GetSections().results.GetRow(row).context.Find(u"Box"), -1) << RowTexts(*panel);
+        EXPECT_TRUE(panel->GetLibraryFindPopup()->UI_HasKeyboardFocus());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        EXPECT_TRUE(panel->GetFindField()->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetLibraryFindPopup()->IsVisibleInTree());
+        EXPECT_TRUE(panel->GetFindField()->UI_HasKeyboardFocus());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchCode);
+        EXPECT_TRUE(panel->GetCodeFindPopup()->UI_HasKeyboardFocus());
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+    }
+    EndHarness(h);
+}
+
+// The text Replace All saved with the document: opened again, the new
+// text is found and the old one is not.
+TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
+{
+    const fs::path folder = MakeFolder("findreplace-save");
+    ASSERT_FALSE(folder.empty());
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
+    const fs::path path = folder / "TextFields" / "TextFields.xks";
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(path);
+        ASSERT_TRUE(document);
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->GetFindField()->UI_UserEditedText(u"Score");
+        panel->GetReplaceField()->UI_UserEditedText(u"Points");
+        ReplaceAll(*panel);
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
+        ASSERT_TRUE(document->Save());
+        {
+            std::ifstream in(folder / "TextFields" / "DOMDocument.xml", std::ios::binary);
+            const std::string dom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(dom.find("Points: 0"), std::string::npos);
+            EXPECT_EQ(dom.find("Score: 0"), std::string::npos);
+        }
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+            EXPECT_EQ(std::system(("xmllint --noout '" + (folder / "TextFields" / "DOMDocument.xml").string() + "'").c_str()),
+                      0);
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        h.Settle();
+        document = h.Open(path);
+        ASSERT_TRUE(document);
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
+        panel->GetFindField()->UI_UserEditedText(u"Points: 0");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+    }
+    EndHarness(h);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The localised minimum width: a number above 0, else 286.
+TEST(FindReplacePanel, MinimumWidthFromItsLocalisedText)
+{
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"286", 286}, {u"320", 320}, {u"0", 286}, {u"-5", 286}, {u"wide", 286}, {u"", 286}, {u"12px", 286},
+        {u"99999999999999999999", 286},
+    };
+    for (const auto& [text, width] : cases)
+        EXPECT_EQ(kestoauth::FindReplaceMinimumWidth(text), width) << CString(text).ToUtf8();
+}
+
+// A saved state with only the matched-items width changes only that column;
+// saving writes all three.
+TEST(FindReplacePanelUi, ColumnWidthsGoWithThePanelState)
+{
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "TextFields" / "TextFields.xks"));
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->GetResultTree());
+        kestoauth::FindReplaceResultTree& tree = *panel->GetResultTree();
+        const float location = tree.GetColumnWidth(0), type = tree.GetColumnWidth(2);
+        revozodod::proplist::PropList only;
+        only.SetValue(kestoauth::kMatchColumnWidth, 123.0);
+        panel->DoLoadStateData(only);
+        EXPECT_EQ(tree.GetColumnWidth(0), location);
+        EXPECT_EQ(tree.GetColumnWidth(1), 123.0f);
+        EXPECT_EQ(tree.GetColumnWidth(2), type);
+        revozodod::proplist::PropList saved;
+        panel->DoSaveStateData(saved);
+        double width = 0;
+        EXPECT_TRUE(saved.GetValue(kestoauth::kLocationColumnWidth, width));
+        EXPECT_TRUE(saved.GetValue(kestoauth::kTypeColumnWidth, width));
+        ASSERT_TRUE(saved.GetValue(kestoauth::kMatchColumnWidth, width));
+        EXPECT_EQ(width, 123.0);
+    }
+    EndHarness(h);
+}
+
+}  // namespace
