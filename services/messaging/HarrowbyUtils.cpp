@@ -9,7 +9,7 @@
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Specifier.h"
 #include "services/messaging/standin/Connector.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
