@@ -8,7 +8,7 @@
 #include "services/messaging/Message.h"
 #include "services/messaging/MessageQueue.h"
 #include "services/messaging/Specifier.h"
-#include "services/messaging/standin/Connector.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Setup.h"
 
 namespace QvObjects {
@@ -314,7 +314,7 @@ bool Harrowby::useConnector(const SoString& name)
     if (current && name == "removeAll")
         return false;
     const SoString wanted = name.isEmpty() || name == "default" ? SoString("PCD") : name;
-    if (current && current->name() == wanted)
+    if (current && current->getName() == wanted)
         return true;
     HarrowbyConnector* connector = HarrowbyUtils::createConnector(getSharedAppName(), wanted);
     if (!connector)
@@ -329,7 +329,7 @@ bool Harrowby::useConnector(const SoString& name)
 int Harrowby::getNumberOfRegisteredApplications()
 {
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    return connector ? connector->getNumberOfApplications() : 0;
+    return connector ? connector->getNumberOfRegisteredApplications() : 0;
 }
 
 SoString Harrowby::getApplicationSpecifier(int index)
@@ -349,13 +349,13 @@ void Harrowby::bringToFront(const char* specifier, HarrowbyContext* context)
         context = HarrowbyContext::getCurrentContext();
     HarrowbyConnector* connector = HarrowbyConnector::get();
     if (context && connector)
-        connector->bringToFront(Specifier(specifier, true));
+        connector->bringToFront(specifier, context);
 }
 
 int Harrowby::launchTarget(const char* specifier, const char*, int, HarrowbyContext*)
 {
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    return connector && connector->launch(Specifier(specifier, true)) ? 1 : 0;
+    return connector && connector->launchTarget(Specifier(specifier, true), SoString(), true, nullptr) ? 1 : 0;
 }
 
 SoString Harrowby::getAppName() const

@@ -8,7 +8,8 @@
 
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Specifier.h"
-#include "services/messaging/standin/Connector.h"
+#include "services/messaging/Connector.h"
+#include "services/messaging/PCDConnector.h"
 #include "services/messaging/Setup.h"
 
 namespace QvObjects {
@@ -117,7 +118,7 @@ HarrowbyConnector* createConnector(const SoString& appSpecifier, const SoString&
 {
     if (!(kind.isEmpty() || kind == "default" || kind == "PCD"))
         return nullptr;
-    return new HarrowbyConnector(appSpecifier);
+    return new PCDConnector(appSpecifier, true, PCDConnector::kShared);
 }
 
 void logText(const SoString&) {}

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "services/messaging/HarrowbyUtils.h"
-#include "services/messaging/standin/Connector.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Setup.h"
 
 namespace QvObjects {

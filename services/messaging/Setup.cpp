@@ -17,7 +17,8 @@
 #include <ctime>
 
 #include "services/messaging/Harrowby.h"
-#include "services/messaging/standin/Connector.h"
+#include "services/messaging/HarrowbyUtils.h"
+#include "services/messaging/Connector.h"
 
 namespace QvObjects::HarrowbyUtils {
 
@@ -35,7 +36,7 @@ bool isSetupThreadRunning()
 bool runSetup(const SoString& appName)
 {
     if (!HarrowbyConnector::get())
-        HarrowbyConnector::set(new HarrowbyConnector(appName));
+        HarrowbyConnector::set(createConnector(appName, SoString()));
     HarrowbyContext* context = new HarrowbyContext(appName);
     if (!context)
         return false;

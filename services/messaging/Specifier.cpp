@@ -8,7 +8,7 @@
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Message.h"
-#include "services/messaging/standin/Connector.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Setup.h"
 
 namespace QvObjects {
@@ -324,7 +324,7 @@ bool Specifier::isRunning() const
     if (suffix().isEmpty()) {
         HarrowbyConnector* connector = HarrowbyConnector::get();
         if (context && connector) {
-            const long pid = connector->getProcessID(*this);
+            const long pid = static_cast<long>(connector->getProcessID(*this));
             if (pid > 0 && HarrowbyUtils::isProcessRunning(pid))
                 return true;
         }

@@ -37,12 +37,14 @@ struct ShortRuntimeDir {
     std::string endpoint(const std::string& name) const { return path + "/kestopro-harrowby/" + name; }
 };
 
-// The user's key lives under HOME: the tests keep theirs in a folder of
+// The user's key and registry live under HOME: the tests keep theirs in a folder of
 // their own, shared by the test processes so that they agree on it.
 inline const bool gPrivateHome = [] {
     const std::string home = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid()));
     mkdir(home.c_str(), 0700);
     setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (home + "/system").c_str(), 1);
     return true;
 }();
 
