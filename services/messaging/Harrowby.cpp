@@ -62,7 +62,6 @@ int ReasonCode(const Message& m)
 
 bool Harrowby::InitTerm::init(const SoString& appName, bool synchronous)
 {
-    static_cast<void>(synchronous);
     InterAppStream::InitTerm::init(appName);
     if (!HarrowbyConnector::get())
         HarrowbyConnector::set(HarrowbyUtils::createConnector(appName, SoString()));
@@ -70,13 +69,14 @@ bool Harrowby::InitTerm::init(const SoString& appName, bool synchronous)
     QvObjects::Thread::InitTerm::init();
     if (HarrowbyContext::getCurrentContext())
         return false;
-    // The set-up runs here whether or not it was asked to run on a thread
-    // of its own: it opens a few endpoints and returns.
-    return HarrowbyUtils::runSetup(appName);
+    // On a thread of its own the set-up may wait for launch parameters
+    // without holding up the application's start.
+    return synchronous ? HarrowbySetupThread::runSetup(appName) : HarrowbySetupThread::startSetupThread(appName);
 }
 
 void Harrowby::InitTerm::term()
 {
+    HarrowbySetupThread::reset();
     HarrowbyContext::setCurrentContext(nullptr);
     InterAppStream::InitTerm::term();
     HarrowbyConnector::set(nullptr);
@@ -124,8 +124,12 @@ void HarrowbyContext::startThread()
 
 HarrowbyContext* HarrowbyContext::getCurrentContext()
 {
-    // The set-up runs on the caller's thread: nothing to wait for.
-    return peekCurrentContext();
+    HarrowbyContext* context = peekCurrentContext();
+    if (!context) {
+        HarrowbySetupThread::syncWithSetupThread();
+        context = peekCurrentContext();
+    }
+    return context;
 }
 
 HarrowbyContext* HarrowbyContext::peekCurrentContext()
@@ -794,7 +798,7 @@ bool Harrowby::processOutgoingMessage()
 bool Harrowby::pump(EnabledOperations operations, HarrowbyContext* context)
 {
     if (!context) {
-        if (HarrowbyUtils::isSetupThreadRunning())
+        if (HarrowbySetupThread::isSetupThreadRunning())
             return false;
         context = HarrowbyContext::getCurrentContext();
         if (!context)

@@ -450,7 +450,7 @@ void HarrowbyThread::run()
             m_specifier = m_stream->name();
         }
     }
-    while (HarrowbyUtils::isSetupThreadRunning())
+    while (HarrowbySetupThread::isSetupThreadRunning())
         wait(10);
     for (;;) {
         {

@@ -236,6 +236,30 @@ std::uint64_t PCDWrapper::lastModTime() const
     return latest;
 }
 
+std::uint64_t PCDWrapper::stateStamp() const
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const std::string& folder : folders()) {
+        for (const std::string& file : RegistryFiles(folder)) {
+            struct stat st {};
+            if (stat(file.c_str(), &st) != 0)
+                continue;
+            for (char c : file)
+                mix(static_cast<unsigned char>(c));
+            mix(ModTime(st));
+            mix(static_cast<std::uint64_t>(st.st_ino));
+            mix(static_cast<std::uint64_t>(st.st_size));
+        }
+    }
+    return h;
+}
+
 // ------------------------------------------------------------- the walk
 
 bool PCDIterator::run(PCDWrapper& wrapper)
@@ -243,7 +267,7 @@ bool PCDIterator::run(PCDWrapper& wrapper)
     onStart(wrapper);
     if (!wrapper.isUsable())
         return false;
-    modTime = wrapper.lastModTime();
+    modTime = wrapper.stateStamp();
     std::vector<PCDSubdomain> subs;
     if (!wrapper.listSubdomains(subs))
         return false;
@@ -427,7 +451,7 @@ unsigned long long PCDConnector::getTimestamp() const
 bool PCDConnector::updateCache(bool force)
 {
     ObjectLock hold(this);
-    const std::uint64_t now = m_wrapper->lastModTime();
+    const std::uint64_t now = m_wrapper->stateStamp();
     const bool changed = now != m_modTime;
     if (!changed && !force)
         return false;

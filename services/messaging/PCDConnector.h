@@ -38,6 +38,9 @@ public:
     bool listSubdomains(std::vector<PCDSubdomain>& out) const;
     // The latest change of the folders or their files (0 when none exists).
     std::uint64_t lastModTime() const;
+    // Changes whenever a registry file comes, goes or changes, also within
+    // one tick of the file system's clock.
+    std::uint64_t stateStamp() const;
     // Reads one registry file's text; false for a text that is not
     // well-formed configuration text (a document type, entities or markup
     // where a value belongs included).

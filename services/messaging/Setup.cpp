@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 
 #include <cctype>
@@ -19,8 +20,181 @@
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/Connector.h"
+#include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/InterAppStream.h"
+#include "services/messaging/Message.h"
+#include "services/messaging/Specifier.h"
 
-namespace QvObjects::HarrowbyUtils {
+namespace QvObjects {
+
+namespace {
+
+std::mutex gSetupMutex;
+HarrowbySetupThread* gHarrowbySetupThread = nullptr;
+HarrowbyContext* gHarrowbyContext = nullptr;
+std::atomic<bool> gSetupThreadDone{false};
+double gSetupThreadStarted = 0;
+double gSetupThreadEnded = 0;
+double gSetupThreadSynced = 0;
+// The set-up itself never waits for the set-up.
+thread_local bool tInSetup = false;
+
+void SaveSetupTime()
+{
+    if (gSetupThreadEnded == 0 || !gHarrowbyContext || !gHarrowbyContext->getThread())
+        return;
+    char text[128];
+    const double d = gSetupThreadSynced - gSetupThreadEnded;
+    const double took = gSetupThreadEnded - gSetupThreadStarted;
+    if (d < 0 && gSetupThreadSynced == 0)
+        std::snprintf(text, sizeof text, "thread=%.0fms, (synchronous setup)", took);
+    else if (d < 0)
+        std::snprintf(text, sizeof text, "thread=%.0fms, lost=%.0fms", took, -d);
+    else
+        std::snprintf(text, sizeof text, "thread=%.0fms, left=%.0fms", took, d);
+    gHarrowbyContext->getThread()->setKeyValuePair(SoString("SETUPTIME"), SoString(text));
+}
+
+} // namespace
+
+HarrowbySetupThread::HarrowbySetupThread(const SoString& appName) : m_appName(appName)
+{
+    std::lock_guard<std::mutex> hold(gSetupMutex);
+    if (!gHarrowbySetupThread)
+        gHarrowbySetupThread = this;
+}
+
+HarrowbySetupThread::~HarrowbySetupThread()
+{
+    std::lock_guard<std::mutex> hold(gSetupMutex);
+    if (gHarrowbySetupThread == this)
+        gHarrowbySetupThread = nullptr;
+}
+
+SoString HarrowbySetupThread::specifierFor(const SoString& appName, const SoString& parameters)
+{
+    Harrowby::Specifier specifier(appName.c_str(), true);
+    if (parameters.isEmpty())
+        return specifier;
+    SoVector<SoString> options;
+    const long n = HarrowbyUtils::parseOptions(parameters, options);
+    for (long i = 0; i + 1 < n; ++i) {
+        if (*options[i] == "-specifier") {
+            specifier = Harrowby::Specifier(options[i + 1]->c_str(), false);
+            break;
+        }
+        if (*options[i] == "-instance") {
+            specifier.setInstance(*options[i + 1]);
+            break;
+        }
+    }
+    while (SoString* option = options.removeAt(0))
+        delete option;
+    return specifier;
+}
+
+void HarrowbySetupThread::runLocked(const SoString& appName, SoString& error)
+{
+    if (HarrowbyConnector* connector = HarrowbyConnector::get())
+        connector->getNumberOfRegisteredApplications();
+    const Harrowby::Specifier asked(appName.c_str(), true);
+    if (asked.isEmpty()) {
+        error.assign(HarrowbyThread::HB_INVALIDSPEC);
+        return;
+    }
+    SoString parameters;
+    if (!HarrowbyUtils::getLaunchParameters(asked, parameters)) {
+        error.assign(HarrowbyThread::HB_INVALIDSPEC);
+        return;
+    }
+    const SoString specifier = specifierFor(appName, parameters);
+    if (specifier.isEmpty()) {
+        error.assign(HarrowbyThread::HB_INVALIDSPEC);
+        return;
+    }
+    HarrowbyContext* context = new HarrowbyContext(specifier);
+    gHarrowbyContext = context;
+    HarrowbyContext::setCurrentContext(context);
+    Harrowby::createInstance(specifier, true, context);
+    context->startThread();
+    if (!parameters.isEmpty() && context->getThread())
+        context->getThread()->setKeyValuePair(SoString("LAUNCHPARAMS"), parameters);
+}
+
+void HarrowbySetupThread::run()
+{
+    ObjectLock hold(this);
+    tInSetup = true;
+    if (gSetupThreadStarted == 0)
+        gSetupThreadStarted = HarrowbyUtils::getUTCTimeMilliSeconds();
+    runLocked(m_appName, m_error);
+    gSetupThreadDone = true;
+    if (gSetupThreadEnded == 0)
+        gSetupThreadEnded = HarrowbyUtils::getUTCTimeMilliSeconds();
+    SaveSetupTime();
+    m_done = true;
+}
+
+bool HarrowbySetupThread::runSetup(const SoString& appName)
+{
+    if (gSetupThreadDone)
+        return false;
+    if (gSetupThreadStarted == 0)
+        gSetupThreadStarted = HarrowbyUtils::getUTCTimeMilliSeconds();
+    SoString error;
+    runLocked(appName, error);
+    gSetupThreadDone = true;
+    if (gSetupThreadEnded == 0)
+        gSetupThreadEnded = HarrowbyUtils::getUTCTimeMilliSeconds();
+    SaveSetupTime();
+    return error.isEmpty();
+}
+
+bool HarrowbySetupThread::startSetupThread(const SoString& appName)
+{
+    if (gSetupThreadDone)
+        return false;
+    HarrowbySetupThread* thread = new HarrowbySetupThread(appName);
+    thread->start();
+    return true;
+}
+
+bool HarrowbySetupThread::isSetupThreadRunning()
+{
+    std::lock_guard<std::mutex> hold(gSetupMutex);
+    return gHarrowbySetupThread && !gHarrowbySetupThread->m_done;
+}
+
+bool HarrowbySetupThread::syncWithSetupThread()
+{
+    HarrowbySetupThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gSetupMutex);
+        thread = gHarrowbySetupThread;
+    }
+    if (gSetupThreadSynced == 0 && (gSetupThreadDone || thread)) {
+        gSetupThreadSynced = HarrowbyUtils::getUTCTimeMilliSeconds();
+        SaveSetupTime();
+    }
+    if (!thread || tInSetup)
+        return true;
+    while (!thread->m_done && thread->isRunning())
+        Thread::sleep(10);
+    thread->waitForRunExit();
+    if (thread->m_done)
+        delete thread;
+    return true;
+}
+
+void HarrowbySetupThread::reset()
+{
+    syncWithSetupThread();
+    gHarrowbyContext = nullptr;
+    gSetupThreadDone = false;
+    gSetupThreadStarted = gSetupThreadEnded = gSetupThreadSynced = 0;
+}
+
+namespace HarrowbyUtils {
 
 namespace {
 
@@ -28,21 +202,40 @@ long (*gClock)() = nullptr;
 
 } // namespace
 
-bool isSetupThreadRunning()
+bool getLaunchParameters(const SoString& specifier, SoString& parameters)
 {
-    return false;
+    parameters.assign("");
+    const Harrowby::Specifier s(specifier.c_str(), false);
+    if (s.isEmpty())
+        return false;
+    InterAppStream* stream = InterAppStream::get();
+    if (!stream)
+        return false;
+    const SoString queue = getLaunchMsgQueueName(s);
+    Harrowby::Specifier marker(queue.c_str(), false);
+    marker.setSuffix(SoString("haslaunchparams"));
+    if (marker.isEmpty() || stream->canOpen(marker, true))
+        return true;
+    SoString own(s.appName());
+    own << "#" << static_cast<long>(getpid());
+    if (receiveLaunchParams(own, parameters, 10))
+        return true;
+    return receiveLaunchParams(queue, parameters, 200);
 }
 
-bool runSetup(const SoString& appName)
+bool receiveLaunchParams(const SoString& queueName, SoString& parameters, int maxSeconds)
 {
-    if (!HarrowbyConnector::get())
-        HarrowbyConnector::set(createConnector(appName, SoString()));
-    HarrowbyContext* context = new HarrowbyContext(appName);
-    if (!context)
+    InterAppStream port(queueName, true);
+    if (!port.isGood())
+        return true;
+    if (!port.waitForMessage(maxSeconds * 1000) || !port.receive() || port.isEmpty())
         return false;
-    HarrowbyContext::setCurrentContext(context);
-    Harrowby::createInstance(appName, true, context);
-    context->startThread();
+    const SoString text = port.getMessages();
+    if (!text.isEmpty()) {
+        Harrowby::Message message;
+        message.readFromString(text.c_str());
+        parameters = message.body;
+    }
     return true;
 }
 
@@ -252,4 +445,6 @@ long getTimeSeconds()
     return gClock ? gClock() : static_cast<long>(std::time(nullptr));
 }
 
-} // namespace QvObjects::HarrowbyUtils
+} // namespace HarrowbyUtils
+
+} // namespace QvObjects

@@ -192,7 +192,7 @@ void Specifier::fixUp(bool usePreferred)
 {
     { const SoString lower = lowercase(); assign(lower.c_str(), lower.length()); }
     const Parts p = parts();
-    HarrowbyContext* context = HarrowbyUtils::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
+    HarrowbyContext* context = HarrowbySetupThread::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
     HarrowbyConnector* connector = HarrowbyConnector::get();
     if (!p.name.isEmpty() && p.version.isEmpty()) {
         if (usePreferred && context && connector) {
@@ -306,7 +306,7 @@ bool Specifier::isRunning() const
 {
     if (isEmpty())
         return false;
-    HarrowbyContext* context = HarrowbyUtils::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
+    HarrowbyContext* context = HarrowbySetupThread::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
     SoString own;
     unsigned long serial = 0;
     if (context) {

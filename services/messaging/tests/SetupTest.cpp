@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/InterAppStream.h"
 #include "services/messaging/Setup.h"
 #include "services/messaging/tests/MessagingTestSupport.h"
 
@@ -148,4 +152,71 @@ TEST(MessagingSetup, TwoProcessesOfTheUserGiveTheSameDigest)
     // A different key gives a different digest of the same text.
     EXPECT_NE(Str(HarrowbyUtils::keyedDigest("0123456789ABCDEF0123456789ABCDEF", text)), mine);
     EXPECT_EQ(Str(HarrowbyUtils::keyedDigest("", text)), "");
+}
+
+TEST(MessagingSetup, LaunchParametersChooseTheSpecifierOrItsInstance)
+{
+    struct Case {
+        const char* parameters;
+        const char* specifier;
+    };
+    const Case cases[] = {
+        {"", "myapp-3.0"},
+        {"-specifier otherapp-2.0 -nostartupscreen", "otherapp-2.0"},
+        {"-instance 2 -specifier otherapp-2.0", "myapp_2-3.0"},
+        {"-nostartupscreen -instance 3", "myapp_3-3.0"},
+        {"-specifier", "myapp-3.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Str(HarrowbySetupThread::specifierFor(SoString("myapp-3.0"), SoString(c.parameters))), c.specifier)
+            << c.parameters;
+}
+
+TEST(MessagingSetup, TheSetUpRunsOnceAndAnEmptyNameMakesNoContext)
+{
+    messaging_test::ShortRuntimeDir dir;
+    InterAppStream::InitTerm::init(SoString("setupapp-1.0"));
+    EXPECT_FALSE(HarrowbySetupThread::runSetup(SoString("")));
+    EXPECT_EQ(HarrowbyContext::peekCurrentContext(), nullptr);
+    EXPECT_FALSE(HarrowbySetupThread::runSetup(SoString("setupapp-1.0")));
+    HarrowbySetupThread::reset();
+    // With nobody holding the marker, no parameters wait.
+    SoString parameters("stale");
+    EXPECT_TRUE(HarrowbyUtils::getLaunchParameters(SoString("setupapp-1.0"), parameters));
+    EXPECT_EQ(Str(parameters), "");
+    ASSERT_TRUE(HarrowbySetupThread::startSetupThread(SoString("setupapp-1.0")));
+    HarrowbySetupThread::syncWithSetupThread();
+    EXPECT_FALSE(HarrowbySetupThread::isSetupThreadRunning());
+    ASSERT_NE(HarrowbyContext::getCurrentContext(), nullptr);
+    EXPECT_FALSE(HarrowbySetupThread::startSetupThread(SoString("setupapp-1.0")));
+    EXPECT_NE(Str(HarrowbyContext::getCurrentContext()->getThread()->getValueForKey(SoString("SETUPTIME"))).find("thread="),
+              std::string::npos);
+    Harrowby::InitTerm::term();
+}
+
+TEST(MessagingSetup, ALaunchedProcessTakesTheParametersWaitingForIt)
+{
+    messaging_test::ShortRuntimeDir dir;
+    InterAppStream::InitTerm::init(SoString("launcher-1.0"));
+    // A launcher holds the marker and sends the parameters, line feed and
+    // quote included, to the started process by its id.
+    InterAppStream marker(SoString("waiter-1.0#haslaunchparams"), true);
+    ASSERT_TRUE(marker.isGood());
+    const std::string body = "-specifier waiter_2-1.0 -x \");\nquit();";
+    std::thread sender([&] {
+        const std::string queue = "waiter#" + std::to_string(getpid());
+        const std::string text = "Target:" + queue + "\nSender:launcher-1.0\nType:LaunchParams\n"
+                                 "Content-Length:" + std::to_string(body.size()) + "\n\n" + body;
+        for (int i = 0; i < 200; ++i) {
+            if (InterAppStream::get()->send(SoString(queue.c_str()), SoString(text.c_str())))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    SoString parameters;
+    EXPECT_TRUE(HarrowbyUtils::getLaunchParameters(SoString("waiter-1.0"), parameters));
+    sender.join();
+    EXPECT_EQ(Str(parameters), body);
+    EXPECT_EQ(Str(HarrowbySetupThread::specifierFor(SoString("waiter-1.0"), parameters)), "waiter_2-1.0");
+    InterAppStream::InitTerm::term();
 }
