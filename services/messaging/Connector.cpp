@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "services/messaging/Launcher.h"
 #include "services/messaging/Specifier.h"
 
 namespace QvObjects {
@@ -304,9 +305,40 @@ bool HarrowbyConnector::bringToFront(const char*, HarrowbyContext*) const
     return false;
 }
 
-bool HarrowbyConnector::launchTarget(const SoString&, const SoString&, bool, HarrowbyContext*)
+bool HarrowbyConnector::launchTarget(const SoString& specifier, const SoString& parameters, bool toFront,
+                                     HarrowbyContext*)
 {
-    return false;
+    ObjectLock hold(this);
+    HBConnectorAppInfoList* list = getAppInfoList();
+    HBConnectorAppInfo found;
+    if (!list || !list->find(specifier, found, nullptr) || found.path.isEmpty())
+        return false;
+    // A program named DeveloperApp beside the registered one runs instead.
+    SoString path = found.path;
+    const long slash = FindLast(path, '/');
+    SoString developer = Sub(path, 0, slash + 1);
+    developer << "DeveloperApp";
+    if (slash >= 0 && HarrowbyUtils::fileExists(developer)) {
+        const SoString resolved = HarrowbyUtils::resolveAlias(developer);
+        if (HarrowbyUtils::fileExists(resolved))
+            path = resolved;
+    }
+    unsigned long pid = 0;
+    const bool launched = HarrowbyUtils::Launcher::launch(
+        specifier, path, &parameters,
+        toFront ? HarrowbyUtils::Launcher::kFront : HarrowbyUtils::Launcher::kBackground, &pid);
+    const Harrowby::Specifier s(specifier.c_str(), false);
+    if (!s.instance().isEmpty()) {
+        if (!list->setProcessID(s, pid)) {
+            auto* copy = new HBConnectorAppInfo(found);
+            copy->specifier = s;
+            copy->processID = pid;
+            list->append(copy);
+        }
+    } else {
+        list->setProcessID(specifier, pid);
+    }
+    return launched;
 }
 
 bool HarrowbyConnector::registerApplication(HBConnectorAppInfo&)

@@ -1,6 +1,7 @@
 #include "services/messaging/Harrowby.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
@@ -9,6 +10,7 @@
 #include "services/messaging/MessageQueue.h"
 #include "services/messaging/Specifier.h"
 #include "services/messaging/Connector.h"
+#include "services/messaging/Launcher.h"
 #include "services/messaging/Setup.h"
 
 namespace QvObjects {
@@ -356,10 +358,55 @@ void Harrowby::bringToFront(const char* specifier, HarrowbyContext* context)
         connector->bringToFront(specifier, context);
 }
 
-int Harrowby::launchTarget(const char* specifier, const char*, int, HarrowbyContext*)
+int Harrowby::launchTarget(const char* specifier, const char* parameters, int focus, HarrowbyContext* context)
 {
+    if (!parameters)
+        parameters = "";
+    if (!specifier || std::strlen(specifier) > HarrowbyUtils::Launcher::kMaxSpecifier ||
+        std::strlen(parameters) > static_cast<size_t>(HarrowbyUtils::Launcher::kMaxParameters))
+        return 0;
+    if (!context)
+        context = HarrowbyContext::getCurrentContext();
+    if (!context || !context->getMainInstance())
+        return 0;
+    Specifier target(specifier, true);
+    if (target.isEmpty())
+        return 0;
+    for (long i = 0; i < context->getNumberOfInstances(); ++i)
+        if (Harrowby* instance = context->getNthInstance(i); instance && instance->getAppName() == target)
+            return 0;
+    target.setSuffix(SoString());
+    if (target.isRunning())
+        return 1;
+    if (target.getApplicationPath().isEmpty()) {
+        Specifier bare(target);
+        bare.setInstance(SoString());
+        if (bare.getApplicationPath().isEmpty())
+            return 0;
+    }
+    const SoString given(parameters);
+    SoString arguments("-specifier ");
+    arguments << target << " -nostartupscreen";
+    if (!target.instance().isEmpty())
+        arguments << " -instance " << target.instance();
+    if (!given.isEmpty())
+        arguments << " " << given;
+    Specifier keyed(target);
+    keyed.setInstance(SoString());
+    SoString key("LAUNCHPARAMS:");
+    key << keyed;
+    HarrowbyThread* thread = HarrowbyThread::getMainThread();
+    if (thread) {
+        thread->setKeyValuePair(key, arguments);
+        thread->setTimeout(key, 300);
+    }
+    if (given.contains("-noparam"))
+        arguments.assign("");
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    return connector && connector->launchTarget(Specifier(specifier, true), SoString(), true, nullptr) ? 1 : 0;
+    const bool launched = connector && connector->launchTarget(target, arguments, focus == 0, context);
+    if (!launched && thread)
+        thread->setKeyValuePair(key, SoString());
+    return launched ? 1 : 0;
 }
 
 SoString Harrowby::getAppName() const
