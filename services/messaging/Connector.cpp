@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/Launcher.h"
 #include "services/messaging/Specifier.h"
 
@@ -532,6 +533,80 @@ SoString HarrowbyConnector::findSpecifierInGroup(const SoString& target, const S
         return resolveSpecifier(target, chosen ? SoString(m) : SoString());
     }
     return resolveSpecifier(target, SoString());
+}
+
+// ------------------------------------------------------------- diagnostics
+
+void HarrowbyConnector::appendDiagnostics(SoString& out, const SoString& prefix) const
+{
+    ObjectLock hold(this);
+    SoString t(prefix);
+    t << "/targets";
+    const int n = getNumberOfRegisteredApplications();
+    out << t << ";1;Targets;" << n << ";\n";
+    out << t << "/connector;0;Connector;" << getName() << ";\n";
+    out << t << "/installed;1;Installed;0;\n" << t << "/running;1;Running;0;\n";
+    long installed = 0;
+    long running = 0;
+    auto onOff = [](bool on) { return on ? "ON" : "OFF"; };
+    for (int i = 0; i < n; ++i) {
+        const Harrowby::Specifier s(getApplicationSpecifier(i).c_str(), false);
+        // The application's own status comes from its own thread: asking
+        // itself would wait on the thread that is answering.
+        HarrowbyThread* own = HarrowbyThread::getMainThread();
+        const bool self = own && s == Harrowby::Specifier(m_appSpecifier.c_str(), false);
+        const bool isRunning = self || s.isRunning();
+        const SoString status = self       ? own->getValueForKey(SoString(HarrowbyThread::HB_STATUS))
+                                : isRunning ? s.status()
+                                            : SoString();
+        SoString node(t);
+        node << (isRunning ? "/running/" : "/installed/") << s;
+        ++(isRunning ? running : installed);
+        out << node << ";1;" << s << ";" << status << ";\n";
+        const SoString group = s.group(nullptr);
+        if (!group.isEmpty())
+            out << node << "/group;0;Group;" << group << ";\n";
+        out << node << "/path;0;Path;" << s.getApplicationPath() << ";\n";
+        const SoString display = getDisplayName(s.appName(), s.version(), s.locale());
+        if (!display.isEmpty())
+            out << node << "/displayname;0;Display Name;" << display << ";\n";
+        out << node << "/authentication;0;MsgAuthentication;" << onOff(getMessageAuthentication(s)) << ";\n";
+        out << node << "/digest;0;MsgDigest;" << onOff(getMessageDigest(s)) << ";\n";
+        out << node << "/pindle;0;PINDLE;" << onOff(supportsPINDLE(s)) << ";\n";
+        const SoString bundle = getBundleIdentifier(s);
+        if (!bundle.isEmpty())
+            out << node << "/bundleid;0;BundleID;" << bundle << ";\n";
+        out << node << "/status;0;Status;" << (status.isEmpty() ? SoString("(not running)") : status) << ";\n";
+        const SoString exe = getExecutableBasename(s);
+        if (!exe.isEmpty())
+            out << node << "/exename;0;ExeName;" << exe << "." << getExecutableExtension(s) << ";\n";
+    }
+    out << t << "/installed;1;Installed;" << installed << ";\n";
+    out << t << "/running;1;Running;" << running << ";\n";
+    SoString g(t);
+    g << "/groups";
+    SoVector<SoString>* groups = getGroupsCache();
+    if (!groups || groups->length() == 0) {
+        out << g << ";0;Groups;(no groups defined);\n";
+        return;
+    }
+    out << g << ";1;Groups;" << groups->length() << ";\n";
+    SoString previous;
+    for (long i = 0; i < groups->length(); ++i) {
+        const SoString& entry = *(*groups)[i];
+        const long last = FindLast(entry, '/');
+        SoString label;
+        for (long k = 0; k < last; ++k)
+            if (entry.c_str()[k] != '/')
+                label << entry.c_str()[k];
+        const SoString member = Sub(entry, last + 1, entry.length());
+        SoString k(g);
+        k << "/" << label;
+        if (k != previous)
+            out << k << ";1;" << label << ";;" << member << ";\n";
+        previous = k;
+        out << k << "/" << member << ";0;" << member << ";;\n";
+    }
 }
 
 // ------------------------------------------------------------- configuration text

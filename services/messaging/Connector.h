@@ -42,6 +42,9 @@ public:
     static HarrowbyConnector* get();
     static void set(HarrowbyConnector* connector);
 
+    // The registered applications, their state and options, and the
+    // groups as diagnostics lines under prefix + "/targets".
+    virtual void appendDiagnostics(SoString& out, const SoString& prefix) const;
     virtual SoString findPreferredApp(const SoString& own, const SoString& target, const SoString& group);
     virtual SoString findGroupForSpecifier(const Harrowby::Specifier& specifier, SoString* groupVersion);
     virtual SoString findSpecifierInGroup(const SoString& target, const SoString& group,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/messaging/Connector.h"
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Message.h"
@@ -94,6 +95,9 @@ void AppendLibraryDiagnostics(SoString& out, HarrowbyContext* context, bool thre
         out << p << ";1;" << own << ';' << t->getValueForKey(SoString(HarrowbyThread::HB_STATUS)) << ";\n";
         t->appendDiagnostics(out, p);
     }
+    if (thread)
+        if (HarrowbyConnector* connector = HarrowbyConnector::get())
+            connector->appendDiagnostics(out, p);
     if (messages) {
         out << "/messages;1;Messages;;\n";
         SoString m("/messages");

@@ -325,3 +325,32 @@ TEST(MessagingFileRegistry, ARegisteredApplicationIsWrittenAndReadBack)
     outside.path.assign("/x");
     EXPECT_FALSE(c.doRegisterApplication(outside));
 }
+
+TEST(MessagingDiagnostics, TheConnectorListsItsTargetsAndGroups)
+{
+    MemoryConnector none(false);
+    SoString out;
+    none.appendDiagnostics(out, SoString("/me-1.0"));
+    EXPECT_EQ(Str(out), "/me-1.0/targets;1;Targets;0;\n/me-1.0/targets/connector;0;Connector;memory;\n"
+                        "/me-1.0/targets/installed;1;Installed;0;\n/me-1.0/targets/running;1;Running;0;\n"
+                        "/me-1.0/targets/installed;1;Installed;0;\n/me-1.0/targets/running;1;Running;0;\n"
+                        "/me-1.0/targets/groups;0;Groups;(no groups defined);\n");
+
+    messaging_test::ShortRuntimeDir dir;
+    auto* c = new MemoryConnector();
+    c->records.push_back(Record("peerapp-1.0", "/opt/peer"));
+    c->groupEntries = {"dunmere/3/myapp-3.0", "dunmere/3/tool-3.0"};
+    HarrowbyConnector::set(c);
+    out.assign("");
+    c->appendDiagnostics(out, SoString("/me"));
+    const std::string text = Str(out);
+    EXPECT_NE(text.find("/me/targets;1;Targets;1;\n"), std::string::npos);
+    EXPECT_NE(text.find("/me/targets/installed/peerapp-1.0;1;peerapp-1.0;;\n"), std::string::npos);
+    EXPECT_NE(text.find("/me/targets/installed/peerapp-1.0/path;0;Path;/opt/peer;\n"), std::string::npos);
+    EXPECT_NE(text.find("/me/targets/installed/peerapp-1.0/status;0;Status;(not running);\n"), std::string::npos);
+    EXPECT_NE(text.find("/me/targets/installed;1;Installed;1;\n"), std::string::npos);
+    EXPECT_NE(text.find("/me/targets/groups/dunmere3;1;dunmere3;;myapp-3.0;\n/me/targets/groups/dunmere3/myapp-3.0;0;"
+                        "myapp-3.0;;\n/me/targets/groups/dunmere3/tool-3.0;0;tool-3.0;;\n"),
+              std::string::npos);
+    HarrowbyConnector::set(nullptr);
+}
