@@ -73,9 +73,10 @@ HarrowbySetupThread::~HarrowbySetupThread()
 
 SoString HarrowbySetupThread::specifierFor(const SoString& appName, const SoString& parameters)
 {
-    Harrowby::Specifier specifier(appName.c_str(), true);
+    const Harrowby::Specifier asked(appName.c_str(), true);
     if (parameters.isEmpty())
-        return specifier;
+        return asked;
+    Harrowby::Specifier specifier(asked);
     SoVector<SoString> options;
     const long n = HarrowbyUtils::parseOptions(parameters, options);
     for (long i = 0; i + 1 < n; ++i) {
@@ -90,7 +91,8 @@ SoString HarrowbySetupThread::specifierFor(const SoString& appName, const SoStri
     }
     while (SoString* option = options.removeAt(0))
         delete option;
-    return specifier;
+    // An instance too long for a specifier leaves the name as it was.
+    return specifier.length() > Harrowby::Specifier::kMaxLength ? asked : specifier;
 }
 
 void HarrowbySetupThread::runLocked(const SoString& appName, SoString& error)
@@ -178,7 +180,8 @@ bool HarrowbySetupThread::syncWithSetupThread()
     }
     if (!thread || tInSetup)
         return true;
-    while (!thread->m_done && thread->isRunning())
+    // A thread that could not be made counts as ended.
+    while (!thread->m_done && thread->error() == 0)
         Thread::sleep(10);
     thread->waitForRunExit();
     if (thread->m_done)
@@ -208,9 +211,11 @@ bool getLaunchParameters(const SoString& specifier, SoString& parameters)
     const Harrowby::Specifier s(specifier.c_str(), false);
     if (s.isEmpty())
         return false;
+    // Without an endpoint of its own the process cannot have been handed
+    // parameters: it starts with none rather than without messaging.
     InterAppStream* stream = InterAppStream::get();
     if (!stream)
-        return false;
+        return true;
     const SoString queue = getLaunchMsgQueueName(s);
     Harrowby::Specifier marker(queue.c_str(), false);
     marker.setSuffix(SoString("haslaunchparams"));

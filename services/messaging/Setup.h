@@ -65,8 +65,8 @@ std::string readOrMakeKey(const std::string& folder, const char* name, std::stri
 SoString keyedDigest(const std::string& key, const SoString& text);
 
 // Reads the launch parameters a launcher left for `specifier`: true with
-// none when nobody announced any, false for an invalid specifier, without
-// the process's endpoint, or when announced ones never arrived.
+// none when nobody announced any or the process has no endpoint, false
+// for an invalid specifier or when announced ones never arrived.
 bool getLaunchParameters(const SoString& specifier, SoString& parameters);
 // Waits up to `maxSeconds` on the endpoint `queueName` for one message and
 // takes its body; true with none when the name is taken.

@@ -170,6 +170,10 @@ TEST(MessagingSetup, LaunchParametersChooseTheSpecifierOrItsInstance)
     for (const Case& c : cases)
         EXPECT_EQ(Str(HarrowbySetupThread::specifierFor(SoString("myapp-3.0"), SoString(c.parameters))), c.specifier)
             << c.parameters;
+    // An instance too long for a specifier is not taken.
+    const std::string longInstance = "-instance " + std::string(300, '7');
+    EXPECT_EQ(Str(HarrowbySetupThread::specifierFor(SoString("myapp-3.0"), SoString(longInstance.c_str()))),
+              "myapp-3.0");
 }
 
 TEST(MessagingSetup, TheSetUpRunsOnceAndAnEmptyNameMakesNoContext)
