@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Utility/MasterHandlers.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/Message.h"
 
@@ -59,6 +60,8 @@ bool CHarrowbyIdler::Start(const std::u16string& appSpecifier)
     const std::string name = harrowby::ToMessageText(appSpecifier);
     if (!Harrowby::InitTerm::init(SoString(name.c_str()), false))
         return false;
+    if (QvObjects::HarrowbyConnector* connector = QvObjects::HarrowbyConnector::get())
+        connector->registerOwnApplication();
     if (Harrowby* main = Harrowby::get(nullptr))
         delete main->changeHandler(new ScriptHandler);
     m_started = true;

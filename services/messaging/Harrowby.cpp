@@ -1,6 +1,7 @@
 #include "services/messaging/Harrowby.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
@@ -8,8 +9,9 @@
 #include "services/messaging/Message.h"
 #include "services/messaging/MessageQueue.h"
 #include "services/messaging/Specifier.h"
-#include "services/messaging/standin/Connector.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Connector.h"
+#include "services/messaging/Launcher.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
@@ -62,7 +64,6 @@ int ReasonCode(const Message& m)
 
 bool Harrowby::InitTerm::init(const SoString& appName, bool synchronous)
 {
-    static_cast<void>(synchronous);
     InterAppStream::InitTerm::init(appName);
     if (!HarrowbyConnector::get())
         HarrowbyConnector::set(HarrowbyUtils::createConnector(appName, SoString()));
@@ -70,13 +71,14 @@ bool Harrowby::InitTerm::init(const SoString& appName, bool synchronous)
     QvObjects::Thread::InitTerm::init();
     if (HarrowbyContext::getCurrentContext())
         return false;
-    // The set-up runs here whether or not it was asked to run on a thread
-    // of its own: it opens a few endpoints and returns.
-    return HarrowbyUtils::runSetup(appName);
+    // On a thread of its own the set-up may wait for launch parameters
+    // without holding up the application's start.
+    return synchronous ? HarrowbySetupThread::runSetup(appName) : HarrowbySetupThread::startSetupThread(appName);
 }
 
 void Harrowby::InitTerm::term()
 {
+    HarrowbySetupThread::reset();
     HarrowbyContext::setCurrentContext(nullptr);
     InterAppStream::InitTerm::term();
     HarrowbyConnector::set(nullptr);
@@ -124,8 +126,12 @@ void HarrowbyContext::startThread()
 
 HarrowbyContext* HarrowbyContext::getCurrentContext()
 {
-    // The set-up runs on the caller's thread: nothing to wait for.
-    return peekCurrentContext();
+    HarrowbyContext* context = peekCurrentContext();
+    if (!context) {
+        HarrowbySetupThread::syncWithSetupThread();
+        context = peekCurrentContext();
+    }
+    return context;
 }
 
 HarrowbyContext* HarrowbyContext::peekCurrentContext()
@@ -314,7 +320,7 @@ bool Harrowby::useConnector(const SoString& name)
     if (current && name == "removeAll")
         return false;
     const SoString wanted = name.isEmpty() || name == "default" ? SoString("PCD") : name;
-    if (current && current->name() == wanted)
+    if (current && current->getName() == wanted)
         return true;
     HarrowbyConnector* connector = HarrowbyUtils::createConnector(getSharedAppName(), wanted);
     if (!connector)
@@ -329,7 +335,7 @@ bool Harrowby::useConnector(const SoString& name)
 int Harrowby::getNumberOfRegisteredApplications()
 {
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    return connector ? connector->getNumberOfApplications() : 0;
+    return connector ? connector->getNumberOfRegisteredApplications() : 0;
 }
 
 SoString Harrowby::getApplicationSpecifier(int index)
@@ -349,13 +355,58 @@ void Harrowby::bringToFront(const char* specifier, HarrowbyContext* context)
         context = HarrowbyContext::getCurrentContext();
     HarrowbyConnector* connector = HarrowbyConnector::get();
     if (context && connector)
-        connector->bringToFront(Specifier(specifier, true));
+        connector->bringToFront(specifier, context);
 }
 
-int Harrowby::launchTarget(const char* specifier, const char*, int, HarrowbyContext*)
+int Harrowby::launchTarget(const char* specifier, const char* parameters, int focus, HarrowbyContext* context)
 {
+    if (!parameters)
+        parameters = "";
+    if (!specifier || std::strlen(specifier) > HarrowbyUtils::Launcher::kMaxSpecifier ||
+        std::strlen(parameters) > static_cast<size_t>(HarrowbyUtils::Launcher::kMaxParameters))
+        return 0;
+    if (!context)
+        context = HarrowbyContext::getCurrentContext();
+    if (!context || !context->getMainInstance())
+        return 0;
+    Specifier target(specifier, true);
+    if (target.isEmpty())
+        return 0;
+    for (long i = 0; i < context->getNumberOfInstances(); ++i)
+        if (Harrowby* instance = context->getNthInstance(i); instance && instance->getAppName() == target)
+            return 0;
+    target.setSuffix(SoString());
+    if (target.isRunning())
+        return 1;
+    if (target.getApplicationPath().isEmpty()) {
+        Specifier bare(target);
+        bare.setInstance(SoString());
+        if (bare.getApplicationPath().isEmpty())
+            return 0;
+    }
+    const SoString given(parameters);
+    SoString arguments("-specifier ");
+    arguments << target << " -nostartupscreen";
+    if (!target.instance().isEmpty())
+        arguments << " -instance " << target.instance();
+    if (!given.isEmpty())
+        arguments << " " << given;
+    Specifier keyed(target);
+    keyed.setInstance(SoString());
+    SoString key("LAUNCHPARAMS:");
+    key << keyed;
+    HarrowbyThread* thread = HarrowbyThread::getMainThread();
+    if (thread) {
+        thread->setKeyValuePair(key, arguments);
+        thread->setTimeout(key, 300);
+    }
+    if (given.contains("-noparam"))
+        arguments.assign("");
     HarrowbyConnector* connector = HarrowbyConnector::get();
-    return connector && connector->launch(Specifier(specifier, true)) ? 1 : 0;
+    const bool launched = connector && connector->launchTarget(target, arguments, focus == 0, context);
+    if (!launched && thread)
+        thread->setKeyValuePair(key, SoString());
+    return launched ? 1 : 0;
 }
 
 SoString Harrowby::getAppName() const
@@ -794,7 +845,7 @@ bool Harrowby::processOutgoingMessage()
 bool Harrowby::pump(EnabledOperations operations, HarrowbyContext* context)
 {
     if (!context) {
-        if (HarrowbyUtils::isSetupThreadRunning())
+        if (HarrowbySetupThread::isSetupThreadRunning())
             return false;
         context = HarrowbyContext::getCurrentContext();
         if (!context)

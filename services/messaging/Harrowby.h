@@ -23,6 +23,9 @@ public:
     class Header;
     class MsgHandler;
 
+    // The messaging protocol's version.
+    static constexpr const char* kVersion = "2.0";
+
     enum EnabledOperations { kIncoming = 1, kOutgoing = 2, kBoth = 3 };
     // The messages an incoming queue takes from outside before it is
     // dispatched.

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/messaging/Connector.h"
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Message.h"
 #include "services/messaging/Specifier.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
@@ -94,6 +95,9 @@ void AppendLibraryDiagnostics(SoString& out, HarrowbyContext* context, bool thre
         out << p << ";1;" << own << ';' << t->getValueForKey(SoString(HarrowbyThread::HB_STATUS)) << ";\n";
         t->appendDiagnostics(out, p);
     }
+    if (thread)
+        if (HarrowbyConnector* connector = HarrowbyConnector::get())
+            connector->appendDiagnostics(out, p);
     if (messages) {
         out << "/messages;1;Messages;;\n";
         SoString m("/messages");
@@ -450,7 +454,7 @@ void HarrowbyThread::run()
             m_specifier = m_stream->name();
         }
     }
-    while (HarrowbyUtils::isSetupThreadRunning())
+    while (HarrowbySetupThread::isSetupThreadRunning())
         wait(10);
     for (;;) {
         {

@@ -8,8 +8,10 @@
 
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Specifier.h"
-#include "services/messaging/standin/Connector.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Connector.h"
+#include "services/messaging/Launcher.h"
+#include "services/messaging/PCDConnector.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
@@ -117,7 +119,7 @@ HarrowbyConnector* createConnector(const SoString& appSpecifier, const SoString&
 {
     if (!(kind.isEmpty() || kind == "default" || kind == "PCD"))
         return nullptr;
-    return new HarrowbyConnector(appSpecifier);
+    return new PCDConnector(appSpecifier, true, PCDConnector::kShared);
 }
 
 void logText(const SoString&) {}
@@ -126,7 +128,7 @@ void logMessage(const char*, const Harrowby::Message&, bool) {}
 
 bool isProcessRunning(long processId)
 {
-    return processId > 0 && (kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
+    return processId > 0 && Launcher::isProcessRunning(static_cast<unsigned long>(processId));
 }
 
 Timer::Timer() : m_start(getUTCTimeMilliSeconds()) {}

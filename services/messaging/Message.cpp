@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "services/messaging/HarrowbyUtils.h"
-#include "services/messaging/standin/Connector.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Connector.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
@@ -254,7 +254,7 @@ bool Message::writeToString(SoString& out) const
     text << body;
     HarrowbyData::MessageGlobals* globals = HarrowbyData::MessageGlobals::get();
     if (globals && globals->getCreateDigest())
-        out << HarrowbyData::HB_MD5 << ':' << HarrowbyUtils::computeDigest(text.c_str(), text.length()) << '\n';
+        out << HarrowbyData::HB_MD5 << ':' << HarrowbyUtils::getMD5(text) << '\n';
     out << text;
     return true;
 }
@@ -370,7 +370,7 @@ const char* Message::readFromString(const char* text)
     const char* bodyEnd = p + take;
     if (getAuthentication()) {
         if (haveExpected && !haveAlternative) {
-            const SoString computed = HarrowbyUtils::computeDigest(digestStart, bodyEnd - digestStart);
+            const SoString computed = HarrowbyUtils::getMD5(SoString(digestStart, bodyEnd - digestStart));
             digestStatus.assign(computed == expected ? "" : "REJECTED");
         } else {
             digestStatus.assign("");

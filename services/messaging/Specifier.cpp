@@ -8,8 +8,8 @@
 #include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Message.h"
-#include "services/messaging/standin/Connector.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Connector.h"
+#include "services/messaging/Setup.h"
 
 namespace QvObjects {
 
@@ -192,7 +192,7 @@ void Specifier::fixUp(bool usePreferred)
 {
     { const SoString lower = lowercase(); assign(lower.c_str(), lower.length()); }
     const Parts p = parts();
-    HarrowbyContext* context = HarrowbyUtils::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
+    HarrowbyContext* context = HarrowbySetupThread::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
     HarrowbyConnector* connector = HarrowbyConnector::get();
     if (!p.name.isEmpty() && p.version.isEmpty()) {
         if (usePreferred && context && connector) {
@@ -306,7 +306,7 @@ bool Specifier::isRunning() const
 {
     if (isEmpty())
         return false;
-    HarrowbyContext* context = HarrowbyUtils::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
+    HarrowbyContext* context = HarrowbySetupThread::isSetupThreadRunning() ? nullptr : HarrowbyContext::peekCurrentContext();
     SoString own;
     unsigned long serial = 0;
     if (context) {
@@ -324,7 +324,7 @@ bool Specifier::isRunning() const
     if (suffix().isEmpty()) {
         HarrowbyConnector* connector = HarrowbyConnector::get();
         if (context && connector) {
-            const long pid = connector->getProcessID(*this);
+            const long pid = static_cast<long>(connector->getProcessID(*this));
             if (pid > 0 && HarrowbyUtils::isProcessRunning(pid))
                 return true;
         }

@@ -35,6 +35,7 @@
 #include "SketchViewFixture.h"
 #include "Utility/TraceHost.h"
 #include "Utility/HarrowbyIdler.h"
+#include "services/messaging/Connector.h"
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/InterAppStream.h"
@@ -357,7 +358,7 @@ TEST(SketchViewHarrowby, AScriptSentInsideThePumpStepRunsRightAfterIt)
 // nothing answers (not installed); this process runs the library as the
 // editor itself (running), or as the editor whose message thread found its
 // endpoint's name taken by a file that is no endpoint (installed, not
-// running). Endpoints go to a short folder of their own.
+// running). Endpoints and the registry go to a short folder of their own.
 struct OutsideEditor {
     std::string folder;
     explicit OutsideEditor(const std::string& state)
@@ -368,9 +369,15 @@ struct OutsideEditor {
         if (mkdtemp(templ))
             folder = templ;
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        // The editor's registry is a folder of its own too.
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (folder + "/system").c_str(), 1);
         if (state == "not running")
             std::ofstream(QvObjects::InterAppStream::folder().c_str() + std::string("/kestobuilder-4.5#thread"));
         EXPECT_TRUE(QvObjects::Harrowby::InitTerm::init(QvObjects::SoString("kestobuilder-4.5"), true));
+        // Installed: the editor's own record is in the registry.
+        if (QvObjects::HarrowbyConnector* connector = QvObjects::HarrowbyConnector::get())
+            EXPECT_TRUE(connector->registerOwnApplication());
         QvObjects::HarrowbyThread* thread = QvObjects::HarrowbyThread::getMainThread();
         for (int i = 0; thread && i < 400 && thread->getSpecifier().isEmpty(); ++i)
             usleep(5000);

@@ -9,7 +9,7 @@
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Message.h"
 #include "services/messaging/MessageQueue.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Setup.h"
 #include "services/messaging/tests/MessagingTestSupport.h"
 
 using namespace QvObjects;

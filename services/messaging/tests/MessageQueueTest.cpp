@@ -2,7 +2,7 @@
 
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/MessageQueue.h"
-#include "services/messaging/standin/Setup.h"
+#include "services/messaging/Setup.h"
 #include "services/messaging/tests/MessagingTestSupport.h"
 
 using namespace QvObjects;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,17 @@ struct ShortRuntimeDir {
     }
     std::string endpoint(const std::string& name) const { return path + "/kestopro-harrowby/" + name; }
 };
+
+// The user's key and registry live under HOME: the tests keep theirs in a folder of
+// their own, shared by the test processes so that they agree on it.
+inline const bool gPrivateHome = [] {
+    const std::string home = "/tmp/khb-home-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    mkdir(home.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (home + "/system").c_str(), 1);
+    return true;
+}();
 
 inline long gFakeSeconds = 0;
 inline long FakeSeconds()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/messaging/Connector.h"
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
@@ -78,6 +79,7 @@ TEST(MessagingSpecifier, CompletionFindsTheRunningApplicationsOwnRecord)
 {
     messaging_test::ShortRuntimeDir dir;
     ASSERT_TRUE(Harrowby::InitTerm::init(SoString("coreapp-1.0"), true));
+    ASSERT_TRUE(HarrowbyConnector::get()->registerOwnApplication());
     struct Case {
         const char* text;
         const char* completed;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The application answers the peer program from another process: a ping of
-# its status, a script sent to it (which writes the Output panel to a file)
+# its status, its diagnostics listing a registered program, a script sent to it (which writes the Output panel to a file)
 # and a quit, after which its endpoint files are gone.
 # usage: end-to-end.sh KESTOPRO HARROWBY_PEER EXAMPLES_FOLDER
 set -u
@@ -10,6 +10,8 @@ trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run" "$work/home"
 cp -r "$examples/Welcome" "$work/"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home QT_QPA_PLATFORM=offscreen
+unset XDG_DATA_HOME XDG_DATA_DIRS
+"$peer" register peerapp-1.0 "$peer" || { echo "FAIL: not registered"; exit 1; }
 "$app" "$work/Welcome/Welcome.xks" >"$work/app.log" 2>&1 &
 pid=$!
 fail() { echo "FAIL: $*"; cat "$work/app.log"; exit 1; }
@@ -19,6 +21,8 @@ for i in $(seq 1 150); do
     sleep 0.2
 done
 case "$status" in IDLE|PUMPING) ;; *) fail "status answered '$status'" ;; esac
+"$peer" ping kesto-13.0 DIAGNOSTICS 10 | grep -q "/targets/installed/peerapp-1.0;1;peerapp-1.0;" \
+    || fail "the diagnostics do not list the registered peer"
 "$peer" send kesto-13.0 "ks.outputPanel.trace(\"peer says hi\"); ks.outputPanel.save(\"file://$work/out.txt\")" 10 \
     || fail "the script was not taken"
 for i in $(seq 1 100); do

@@ -1,0 +1,38 @@
+// Starting a registered application: the program at its registered path
+// is spawned with a fixed argument vector (never through a shell), and the
+// launch parameters travel to it as the body of a message, held for it by
+// a marker endpoint while it starts.
+#pragma once
+
+#include "services/messaging/Runtime.h"
+
+namespace QvObjects::HarrowbyUtils {
+
+class Launcher {
+public:
+    enum Focus { kFront = 0, kBackground = 1 };
+    static constexpr long kMaxSpecifier = 256;
+    static constexpr long kMaxParameters = 65536;
+    // Seconds a marker waits for the started process to take its
+    // parameters.
+    static constexpr int kHandOffSeconds = 20;
+
+    // Spawns `path` with -specifier SPECIFIER -nostartupscreen [-instance
+    // I]; the parameters, when given, wait for the new process under its
+    // id. `processId` receives the new process's id (0 on failure).
+    static bool launch(const SoString& specifier, const SoString& path, const SoString* launchParameters,
+                       Focus focus, unsigned long* processId);
+    // No desktop service here raises another program's window: nothing
+    // happens.
+    static bool bringToFront(const SoString& path, int hint);
+    static bool isProcessRunning(unsigned long processId);
+    // Waits until every hand-off of this process has ended (a launcher
+    // about to exit keeps the parameters for what it started).
+    static void waitForHandOffs();
+};
+
+// The file `path` names after links are followed, or `path` unchanged.
+SoString resolveAlias(const SoString& path);
+bool fileExists(const SoString& path);
+
+} // namespace QvObjects::HarrowbyUtils

@@ -1,0 +1,74 @@
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "services/messaging/Connector.h"
+#include "services/messaging/Harrowby.h"
+#include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/Launcher.h"
+#include "services/messaging/PCDConnector.h"
+#include "services/messaging/Specifier.h"
+#include "services/messaging/tests/MessagingTestSupport.h"
+
+using namespace QvObjects;
+using messaging_test::Str;
+
+TEST(MessagingLaunch, OversizedRequestsAreRefusedBeforeAnythingIsStored)
+{
+    messaging_test::ShortRuntimeDir dir;
+    ASSERT_TRUE(Harrowby::InitTerm::init(SoString("launcher-1.0"), true));
+    HarrowbyThread* thread = HarrowbyThread::getMainThread();
+    ASSERT_NE(thread, nullptr);
+    const std::string longName(257, 'a');
+    const std::string longParameters(65537, 'p');
+    EXPECT_EQ(Harrowby::launchTarget(longName.c_str(), "", 1, nullptr), 0);
+    EXPECT_EQ(Harrowby::launchTarget("target-1.0", longParameters.c_str(), 1, nullptr), 0);
+    EXPECT_EQ(thread->locateKey(SoString("LAUNCHPARAMS:target-1.0")), -1);
+    // An unregistered target is not launched and leaves no parameters.
+    EXPECT_EQ(Harrowby::launchTarget("target-1.0", "-x", 1, nullptr), 0);
+    EXPECT_EQ(Str(thread->getValueForKey(SoString("LAUNCHPARAMS:target-1.0"))), "");
+    Harrowby::InitTerm::term();
+}
+
+TEST(MessagingLaunch, ProcessesAndPathsAreTestedWithoutAShell)
+{
+    EXPECT_FALSE(HarrowbyUtils::Launcher::isProcessRunning(0));
+    EXPECT_TRUE(HarrowbyUtils::Launcher::isProcessRunning(static_cast<unsigned long>(getpid())));
+    EXPECT_FALSE(HarrowbyUtils::Launcher::bringToFront(SoString("/bin/sh"), 3));
+    unsigned long pid = 7;
+    // A path that is not an absolute path of a program is refused.
+    const char* refused[] = {"", "sh", "/nonexistent/program", "/etc/passwd", "/bin/sh; touch /tmp/x"};
+    for (const char* path : refused) {
+        EXPECT_FALSE(HarrowbyUtils::Launcher::launch(SoString("x-1.0"), SoString(path), nullptr,
+                                                     HarrowbyUtils::Launcher::kBackground, &pid))
+            << path;
+        EXPECT_EQ(pid, 0u);
+    }
+    EXPECT_EQ(Str(HarrowbyUtils::resolveAlias(SoString("/nonexistent/x"))), "/nonexistent/x");
+    EXPECT_TRUE(HarrowbyUtils::fileExists(SoString("/")));
+}
+
+TEST(MessagingLaunch, ANewInstanceOfAListedApplicationGetsARecordOfItsOwn)
+{
+    messaging_test::ShortRuntimeDir dir;
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/KestoPro/Harrowby";
+    std::filesystem::remove_all(folder);
+    PCDConnector c(SoString("launcher-1.0"), true, PCDConnector::kShared);
+    HBConnectorAppInfo r;
+    r.specifier.assign("myapp-3.0");
+    r.path.assign("/bin/true");
+    ASSERT_TRUE(c.doRegisterApplication(r));
+    EXPECT_TRUE(c.launchTarget(SoString("myapp_2-3.0"), SoString(), false, nullptr));
+    const unsigned long first = c.getProcessID(SoString("myapp_2-3.0"));
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(c.getProcessID(SoString("myapp-3.0")), 0u);
+    EXPECT_EQ(c.getNumberOfRegisteredApplications(), 2);
+    HarrowbyUtils::Launcher::waitForHandOffs();
+    EXPECT_TRUE(c.launchTarget(SoString("myapp_2-3.0"), SoString(), false, nullptr));
+    EXPECT_NE(c.getProcessID(SoString("myapp_2-3.0")), first);
+    EXPECT_EQ(c.getNumberOfRegisteredApplications(), 2);
+    HarrowbyUtils::Launcher::waitForHandOffs();
+    std::filesystem::remove_all(folder);
+}
