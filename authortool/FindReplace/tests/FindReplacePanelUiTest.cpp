@@ -82,6 +82,15 @@ void EndHarness(kestotest::MainWindowHarness& h)
     kestoauth::UnregisterFindReplacePanel();
 }
 
+// The steps the document's history can undo.
+size_t UndoSteps(CSketchDoc* drawing)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    drawing->GetUndoDescriptors(undo, redo, out);
+    return undo.size();
+}
+
 // A click on Find All or Replace All and the end of the buttons' lock.
 void FindAll(FindReplacePanel& panel)
 {
@@ -266,12 +275,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         // Replace All is one step of the document's history; Undo restores.
         CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(drawing);
-        const auto steps = [drawing] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            drawing->GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        const auto steps = [drawing] { return UndoSteps(drawing); };
         const size_t before = steps();
         panel->GetReplaceField()->UI_UserEditedText(u"Points");
         ReplaceAll(*panel);
@@ -545,12 +549,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
         EXPECT_EQ(panel->GetEngine()->GetLog().front().m_matchText, CString(u": 0"));
 
-        const auto steps = [drawing] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            drawing->GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        const auto steps = [drawing] { return UndoSteps(drawing); };
         const size_t before = steps();
         choose(*replace, u"DejaVu Sans");
         EXPECT_TRUE(model.m_replaceFontOn);
