@@ -196,7 +196,8 @@ FindReplacePanel::~FindReplacePanel()
 {
     if (m_locked)
         UI_RemoveTimer(m_timerId);
-    StopListening();
+    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::StopListening();
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::StopListening();
     std::erase(LivePanels(), this);
     if (m_engine) {
         m_engine->UnInitialize();
@@ -1132,6 +1133,14 @@ void FindReplacePanel::NotifyVisibility(bool visible)
 {
     if (!m_engine)
         return;
+    using FontsListener = orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>;
+    if (visible != m_listeningToFonts) {
+        if (visible)
+            FontsListener::ListenTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+        else
+            FontsListener::StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+        m_listeningToFonts = visible;
+    }
     if (visible) {
         m_engine->Initialize();
         ShowModels();
@@ -1173,6 +1182,15 @@ void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
 {
     // The engine hears of the document first and sets the models.
     ShowModels();
+}
+
+void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
+{
+    m_fontsDirty = true;
+    if (m_fontHeader && m_fontHeader->IsVisible()) {
+        RefreshFontLists();
+        ShowModels();
+    }
 }
 
 void RegisterFindReplacePanel()

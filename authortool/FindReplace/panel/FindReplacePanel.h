@@ -15,6 +15,7 @@
 #include "FindReplace/FindReplaceModels.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Messaging.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 #include "ui/pellow/PellowPanel.h"
@@ -65,7 +66,8 @@ int FindReplaceMinimumWidth(const std::u16string& localised);
 class FindReplacePanel : public pellowhost::PellowPanel,
                          public nubraui::controls::UI_ControlHost,
                          public FindReplacePanelHost,
-                         public orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
+                         public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
+                         public orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kPanelID = 489;
 
@@ -176,6 +178,9 @@ public:
 
 private:
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+    // While the panel shows, installed or removed fonts list the families
+    // again at once when the font header shows, else when it next shows.
+    void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
     void InitControls(nubraui::ui::UI_NodeBuilder& builder);
     void ConnectControls();
     void LayoutControls();
@@ -223,6 +228,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_View> m_sizeLabels[2];
     // The font lists are filled the first time the font header shows.
     bool m_fontsDirty = true;
+    bool m_listeningToFonts = false;
     // The controls below the headers, at their places in the layout; the
     // font header's extra rows move them down.
     std::vector<std::pair<std::shared_ptr<nubraui::controls::UI_View>, float>> m_belowHeaders;

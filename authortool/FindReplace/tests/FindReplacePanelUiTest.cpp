@@ -567,6 +567,16 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         h.Settle();
         EXPECT_EQ(steps(), before) << "the replace was one step";
 
+        // Fonts installed or removed while the header shows: both family
+        // lists are filled again and keep their families.
+        const int families = find->GetCount();
+        find->RemoveItem(static_cast<uint32_t>(families - 1));
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(
+            ksadocmodel::messaging::FontsChangedMessage{true});
+        EXPECT_EQ(find->GetCount(), families);
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Sans");
+        EXPECT_EQ(replace->GetValueString(), u"DejaVu Sans");
+
         // The size range: shown with its check box, whole points, never
         // inverted.
         panel->GetFindSizeBox()->Toggle();
