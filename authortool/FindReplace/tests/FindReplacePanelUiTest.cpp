@@ -481,7 +481,8 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
 }
 
 // The font search: a text field of two runs, "Score" in one family and
-// ": 0" in another (set once the field is found). Finding the second family lists only its run;
+// ": 0" in another (set once the field is found, which then shows as
+// HTML: a plain dynamic field has one style throughout). Finding the second family lists only its run;
 // replacing it with the first family is one undoable step. The size range
 // is never inverted and takes whole points.
 TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFont)
@@ -537,6 +538,7 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         serif.StyleSetFontKey(find->GetItemData(find->FindStringExact(u"DejaVu Serif")));
         ASSERT_TRUE(kestoauth::findreplace::EditPage(field, TransactionDescriptor(EDIT_TYPE(163)), [&] {
             field->SaveUndo(true);
+            field->SetEditTextFlags(CPicText::kRenderAsHTML, true);
             field->DoApplyStyle(&serif, CTextStyle::kFont, 5, 8);
         }));
         ASSERT_EQ(field->StyleOf(6).GetFontName(), CString(u"DejaVu Serif"));
@@ -566,6 +568,8 @@ TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFon
         h.app.GetActiveSketchView()->HandleEditUndo();
         h.Settle();
         EXPECT_EQ(steps(), before) << "the replace was one step";
+        EXPECT_EQ(field->StyleOf(6).GetFontName(), CString(u"DejaVu Serif")) << "Undo gives the run its font back";
+        EXPECT_EQ(field->StyleOf(0).GetFontName(), CString(u"DejaVu Sans"));
 
         // Fonts installed or removed while the header shows: both family
         // lists are filled again and keep their families.
