@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ActionscriptEditor/TextDocumentView.h"
+#include "FontManagement/FontManager.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
@@ -23,6 +25,9 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/FontPopupFill.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace kestoauth {
@@ -46,6 +51,8 @@ constexpr uint32_t kTypeColumn = 2;
 constexpr uint32_t kFillerColumn = 3;
 constexpr float kDefaultColumnWidth = 80;
 constexpr float kButtonBarHeight = 26;
+// The rows of the font header beyond the two of the other headers.
+constexpr float kFontHeaderExtra = 48;
 // The controls above the list, the list's own minimum and the bar.
 constexpr float kMinimumHeight = 322;
 constexpr float kInitialHeight = 462;
@@ -189,7 +196,8 @@ FindReplacePanel::~FindReplacePanel()
 {
     if (m_locked)
         UI_RemoveTimer(m_timerId);
-    StopListening();
+    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::StopListening();
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::StopListening();
     std::erase(LivePanels(), this);
     if (m_engine) {
         m_engine->UnInitialize();
@@ -225,6 +233,12 @@ nubraui::controls::UI_ViewP FindReplacePanel::InstantiateCustomControl(const std
         return std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchSolidsOnly);
     if (className == u"UI_Checkbox_Kesto")
         return std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    if (className == u"UI_NumberEdit_Kesto")
+        return std::make_shared<tarvel::UI_NumberEdit_Kesto>();
+    if (className == u"KestoFontNamePreviewPopup")
+        return std::make_shared<tarvel::KestoFontNamePreviewPopup>(260, 1000);
+    if (className == u"KestoFontStylePreviewPopup")
+        return std::make_shared<tarvel::KestoFontStylePreviewPopup>(260, 1000);
     return nullptr;
 }
 
@@ -307,6 +321,36 @@ void FindReplacePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder)
     m_colorHeader = builder.GetTypedControlForID<UI_View>("frColorHeader");
     m_colorFind = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_FIND");
     m_colorReplace = builder.GetTypedControlForID<nubraui::controls::UI_ColorSwatchButton>("UI_ColorSwatch_REPLACE");
+    m_fontHeader = builder.GetTypedControlForID<UI_View>("frFontHeader");
+    m_fontFind = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_FIND");
+    m_fontFindStyle = builder.GetTypedControlForID<tarvel::KestoFontStylePreviewPopup>("UI_FontStylePopup_FIND");
+    m_fontReplace = builder.GetTypedControlForID<tarvel::KestoFontNamePreviewPopup>("UI_FontNamePopup_REPLACE");
+    m_fontReplaceStyle = builder.GetTypedControlForID<tarvel::KestoFontStylePreviewPopup>("UI_FontStylePopup_REPLACE");
+    m_findSize = builder.GetTypedControlForID<UI_Checkbox>("UI_FIND_SIZE");
+    m_replaceSize = builder.GetTypedControlForID<UI_Checkbox>("UI_REPLACE_SIZE");
+    const char* const sizes[] = {"UI_FIND_MINSIZE", "UI_FIND_MAXSIZE", "UI_REPLACE_SIZE_TO"};
+    for (int i = 0; i < 3; ++i)
+        m_sizeFields[i] = builder.GetTypedControlForID<nubraui::controls::UI_NumberEdit>(sizes[i]);
+    m_sizeLabels[0] = builder.GetTypedControlForID<UI_View>("UI_IMAGE_MINSIZE");
+    m_sizeLabels[1] = builder.GetTypedControlForID<UI_View>("UI_IMAGE_MAXSIZE");
+    // The family and style popups take typed text; the find side edits
+    // stage text fonts the way the text inspector's menus do.
+    for (tarvel::KestoPreviewPopup* popup : std::initializer_list<tarvel::KestoPreviewPopup*>{
+             m_fontFind.get(), m_fontFindStyle.get(), m_fontReplace.get(), m_fontReplaceStyle.get()})
+        if (popup)
+            popup->SetPopupType(1);
+    if (m_fontFind)
+        m_fontFind->SetStageTextMenu(true);
+    if (m_fontFindStyle)
+        m_fontFindStyle->SetStageTextMenu(true);
+    for (const auto& field : m_sizeFields)
+        if (field)
+            field->SetDecimalPlaces(0);
+    m_belowHeaders.clear();
+    for (const char* id : {"UI_OPTIONS_HEAD", "UI_SEARCHCONTEXT", "frCodeOptions", "frTextOptions", "frColorOptions",
+                           "UI_RESULT_HEAD", "UI_RESULT_INFO", "UI_MultiColumnTree"})
+        if (std::shared_ptr<UI_View> view = builder.GetTypedControlForID<UI_View>(id))
+            m_belowHeaders.emplace_back(view, view->GetFrame().y);
     m_libraryHeader = builder.GetTypedControlForID<UI_View>("frSymbolHeader");
     m_libraryFind = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_FIND");
     m_libraryReplace = builder.GetTypedControlForID<nubraui::controls::UI_Popup>("UI_POPUP_REPLACE");
@@ -367,6 +411,31 @@ void FindReplacePanel::ConnectControls()
             popup->NotifyWhenChanged([this, replace, popup = popup.get()](UI_ControlChangedMessage*) {
                 if (!m_showing)
                     ChooseLibraryName(replace, static_cast<int>(popup->GetValue()));
+            });
+    for (const bool replace : {false, true}) {
+        if (tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
+                                                        : m_fontFind.get())
+            family->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseFontFamily(replace);
+            });
+        if (tarvel::KestoPreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get())
+            style->NotifyWhenChanged([this, replace](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ChooseFontStyle(replace);
+            });
+    }
+    for (const auto& box : {m_findSize, m_replaceSize})
+        if (box)
+            box->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    ClickFontSize();
+            });
+    for (int field = 0; field < 3; ++field)
+        if (m_sizeFields[field])
+            m_sizeFields[field]->NotifyWhenChanged([this, field](UI_ControlChangedMessage*) {
+                if (!m_showing)
+                    TypeFontSize(field);
             });
     for (const auto& box : m_codeOptions)
         if (box)
@@ -525,6 +594,207 @@ void FindReplacePanel::ShowColorHeader(bool shown)
         m_colorFind->SetColor(SwatchColor(model.m_findColor));
     if (m_colorReplace && ColorWord(m_colorReplace->GetColor()) != model.m_replaceColor.all)
         m_colorReplace->SetColor(SwatchColor(model.m_replaceColor));
+}
+
+namespace {
+
+// A size in whole points, halves rounded up (2.5 gives 3, -2.5 gives -2).
+double WholePoints(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::floor(value + 0.5);
+}
+
+// The shown text of a popup, or the empty text when it has none.
+CString ShownText(const tarvel::KestoPreviewPopup* popup)
+{
+    return popup ? CString(popup->GetValueString()) : CString();
+}
+
+// The item whose text is exactly `text` selected, else the first item.
+void ShowItem(tarvel::KestoPreviewPopup& popup, const std::u16string& text)
+{
+    const int at = popup.FindStringExact(text);
+    if (popup.GetCount() > 0)
+        popup.SetValue(at >= 0 ? at : 0);
+}
+
+} // namespace
+
+void FindReplacePanel::RefreshFontLists()
+{
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (!fonts || !m_fontFind || !m_fontReplace || !m_fontFindStyle || !m_fontReplaceStyle)
+        return;
+    const bool preview = kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ShowTextMenuPreview", true);
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchDoc* document = app ? app->GetActiveSketchDoc() : nullptr;
+    const uint32_t reserved = fonts->GetReservedIdBase();
+    m_showing = true;
+    for (const bool replace : {false, true}) {
+        tarvel::KestoFontNamePreviewPopup& popup = replace ? *m_fontReplace : *m_fontFind;
+        CString shown = ShownText(&popup);
+        const int selected = popup.GetCurSel();
+        const uint32_t selectedId = selected >= 0 ? popup.GetItemData(selected) : 0;
+        popup.ResetContent();
+        if (replace)
+            popup.AddString(CString(LoadLocalizedText("$$$/GlobalFindReplaceFont/Label/KeepSame=Keep same")),
+                            reserved + 1);
+        else
+            popup.AddString(CString(LoadLocalizedText("$$$/GlobalFindReplaceFont/Label/AnyFont=Any font")), reserved);
+        popup.AddString(CString(tarvel::KestoPreviewPopup::kSeparator), 0);
+        fontpopups::PopulateFamiliesTarvel(*fonts, document, popup, true, true);
+        popup.SetShowPreview(preview);
+        // A missing font the document renamed is listed under its new name.
+        CString renamed;
+        if (popup.FindStringExact(shown.GetString()) < 0 && selectedId && fonts->IsMissingFont(selectedId) &&
+            fonts->GetMenuNameForMissingFont(shown, renamed))
+            shown = renamed;
+        ShowItem(popup, shown.GetString());
+        FillFontStyles(replace);
+        m_fontFindStyle->SetShowPreview(preview);
+        m_fontReplaceStyle->SetShowPreview(preview);
+    }
+    m_showing = false;
+    m_fontsDirty = false;
+    TakeFontChoice();
+}
+
+void FindReplacePanel::FillFontStyles(bool replace)
+{
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
+                                                : m_fontFind.get();
+    tarvel::KestoFontStylePreviewPopup* style = replace ? m_fontReplaceStyle.get() : m_fontFindStyle.get();
+    if (!fonts || !family || !style)
+        return;
+    const bool showing = m_showing;
+    m_showing = true;
+    const CString previous = ShownText(style);
+    style->ChangeToOwnerDraw(false);
+    style->ResetContent();
+    // The find side offers any style of a family with two or more.
+    if (!replace) {
+        style->AddString(CString(LoadLocalizedText("$$$/GlobalFindReplaceFont/Label/AnyStyle=Any style")),
+                         fonts->GetReservedIdBase() + 2);
+        style->AddString(CString(tarvel::KestoPreviewPopup::kSeparator), 0);
+    }
+    fontpopups::AddStyleNames(*fonts, *family, *style, false);
+    if (!replace && style->GetCount() <= 3) {
+        style->RemoveItem(1);
+        style->RemoveItem(0);
+    }
+    style->ChangeToOwnerDraw(true);
+    ShowItem(*style, previous.GetString());
+    style->SetEnabled(style->GetCount() > 1);
+    m_showing = showing;
+}
+
+void FindReplacePanel::TakeFontChoice()
+{
+    if (!m_fontFind || !m_fontReplace || !m_fontFindStyle || !m_fontReplaceStyle)
+        return;
+    FindReplaceFontHeaderModel& model = m_sections.fontHeader;
+    const auto selected = [](const tarvel::KestoPreviewPopup& popup) { return std::max(0, popup.GetCurSel()); };
+    // "Any style" looks for the family's first style.
+    uint32_t findKey = 0;
+    if (m_fontFindStyle->GetCount() > 0 && m_fontFindStyle->IsEnabled()) {
+        const int at = selected(*m_fontFindStyle);
+        findKey = m_fontFindStyle->GetItemData(at == 0 && m_fontFindStyle->GetCount() > 3 ? 2 : at);
+    } else {
+        findKey = m_fontFind->GetItemData(selected(*m_fontFind));
+    }
+    const CString family = ShownText(m_fontFind.get()), styleName = ShownText(m_fontFindStyle.get());
+    if (model.SearchFontKey() != findKey || model.SearchFontName() != family || model.SearchFontStyle() != styleName)
+        model.SetSearchFont(findKey, family, styleName);
+    const uint32_t replaceKey = m_fontReplaceStyle->GetCount() > 0
+                                    ? m_fontReplaceStyle->GetItemData(selected(*m_fontReplaceStyle))
+                                    : m_fontReplace->GetItemData(selected(*m_fontReplace));
+    if (model.ReplaceFontKey() != replaceKey)
+        model.SetReplaceFontKey(replaceKey);
+    const bool findFont = selected(*m_fontFind) != 0;
+    const bool findStyle = m_fontFindStyle->GetCount() > 3 && selected(*m_fontFindStyle) != 0;
+    const bool findSize = Checked(m_findSize), replaceSize = Checked(m_replaceSize);
+    const bool replaceFont = selected(*m_fontReplace) != 0;
+    if (model.m_findFontOn != findFont || model.m_findStyleOn != findStyle || model.m_findSizeOn != findSize ||
+        model.m_replaceFontOn != replaceFont || model.m_replaceSizeOn != replaceSize)
+        model.SetFlags(findFont, findStyle, findSize, replaceFont, replaceSize);
+}
+
+void FindReplacePanel::ChooseFontFamily(bool replace)
+{
+    tarvel::KestoPreviewPopup* family = replace ? static_cast<tarvel::KestoPreviewPopup*>(m_fontReplace.get())
+                                                : m_fontFind.get();
+    if (!family)
+        return;
+    // A family field left with no entry chosen shows the first one.
+    if (family->GetCurSel() < 0 && family->GetCount() > 0)
+        family->SetValue(0);
+    FillFontStyles(replace);
+    TakeFontChoice();
+}
+
+void FindReplacePanel::ChooseFontStyle(bool)
+{
+    TakeFontChoice();
+}
+
+void FindReplacePanel::ClickFontSize()
+{
+    TakeFontChoice();
+    ShowModels();
+}
+
+void FindReplacePanel::TypeFontSize(int field)
+{
+    FindReplaceFontHeaderModel& model = m_sections.fontHeader;
+    double values[3] = {model.m_findMinSize, model.m_findMaxSize, model.m_replaceSize};
+    for (int i = 0; i < 3; ++i)
+        if (m_sizeFields[i])
+            values[i] = WholePoints(m_sizeFields[i]->GetNumber());
+    // A range is never inverted: the size typed gives way to the other end.
+    if (values[0] > values[1]) {
+        if (field == 0)
+            values[0] = values[1];
+        else if (field == 1)
+            values[1] = values[0];
+    }
+    if (values[0] != model.m_findMinSize || values[1] != model.m_findMaxSize || values[2] != model.m_replaceSize)
+        model.SetSizes(values[0], values[1], values[2]);
+    ShowModels();
+}
+
+void FindReplacePanel::ShowFontHeader(bool shown)
+{
+    if (m_fontHeader && m_fontHeader->IsVisible() != shown) {
+        m_fontHeader->SetVisible(shown);
+        LayoutControls();
+    }
+    if (!shown)
+        return;
+    if (m_fontsDirty) {
+        RefreshFontLists();
+        m_showing = true;
+    }
+    const FindReplaceFontHeaderModel& model = m_sections.fontHeader;
+    ShowCheck(m_findSize, model.m_findSizeOn);
+    ShowCheck(m_replaceSize, model.m_replaceSizeOn);
+    const double values[3] = {model.m_findMinSize, model.m_findMaxSize, model.m_replaceSize};
+    for (int i = 0; i < 3; ++i)
+        if (m_sizeFields[i]) {
+            if (m_sizeFields[i]->GetNumber() != values[i])
+                m_sizeFields[i]->SetNumber(values[i]);
+            const bool visible = i < 2 ? model.m_findSizeOn : model.m_replaceSizeOn;
+            if (m_sizeFields[i]->IsVisible() != visible)
+                m_sizeFields[i]->SetVisible(visible);
+        }
+    for (const auto& label : m_sizeLabels)
+        if (label && label->IsVisible() != model.m_findSizeOn)
+            label->SetVisible(model.m_findSizeOn);
+    // Fonts are replaced only in the documents searched one at a time.
+    if (m_fontReplace && m_fontReplace->IsEnabled() != model.m_replaceEnabled)
+        m_fontReplace->SetEnabled(model.m_replaceEnabled);
 }
 
 void FindReplacePanel::ShowCodeHeader(bool shown)
@@ -717,6 +987,7 @@ void FindReplacePanel::ShowModels()
         m_replace->SetVisible(textSearch);
     ShowCodeHeader(codeSearch);
     ShowColorHeader(type == FindReplaceManager::kSearchColor);
+    ShowFontHeader(type == FindReplaceManager::kSearchFont);
     ShowLibraryHeader(library);
     // The options of the current search type.
     const int options = m_sections.GetShownOptions();
@@ -792,6 +1063,12 @@ void FindReplacePanel::LayoutControls()
         return;
     const RectF bounds = UI_GetLocalRectF();
     m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    const float shift = m_fontHeader && m_fontHeader->IsVisible() ? kFontHeaderExtra : 0;
+    for (const auto& [view, y] : m_belowHeaders) {
+        const RectF frame = view->GetFrame();
+        if (frame.y != y + shift)
+            view->SetFrame({frame.x, y + shift, frame.width, frame.height});
+    }
     // The list takes the height between the RESULT head and the button bar,
     // which keeps to the bottom edge.
     if (m_tree) {
@@ -856,6 +1133,14 @@ void FindReplacePanel::NotifyVisibility(bool visible)
 {
     if (!m_engine)
         return;
+    using FontsListener = orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>;
+    if (visible != m_listeningToFonts) {
+        if (visible)
+            FontsListener::ListenTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+        else
+            FontsListener::StopListeningTo(ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+        m_listeningToFonts = visible;
+    }
     if (visible) {
         m_engine->Initialize();
         ShowModels();
@@ -876,12 +1161,13 @@ void FindReplacePanel::SetPanelEnabled(bool enabled)
 
 void FindReplacePanel::ChangeInitialFocus()
 {
-    // The find control of the current search type's header; the font
-    // search has none here.
+    // The find control of the current search type's header.
     const int type = m_sections.searchType.GetValue();
     nubraui::controls::UI_View* control = nullptr;
     if (type == FindReplaceManager::kSearchCode)
         control = m_codeFind.get();
+    else if (type == FindReplaceManager::kSearchFont)
+        control = m_fontFind.get();
     else if (type == FindReplaceManager::kSearchText)
         control = m_find.get();
     else if (type == FindReplaceManager::kSearchColor)
@@ -896,6 +1182,15 @@ void FindReplacePanel::ListenToMessage(const orrin::app::DocStatusMessage&)
 {
     // The engine hears of the document first and sets the models.
     ShowModels();
+}
+
+void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
+{
+    m_fontsDirty = true;
+    if (m_fontHeader && m_fontHeader->IsVisible()) {
+        RefreshFontLists();
+        ShowModels();
+    }
 }
 
 void RegisterFindReplacePanel()

@@ -8,11 +8,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FindReplace/FindReplaceManager.h"
 #include "FindReplace/FindReplaceModels.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/ui/NodeBuilder.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "orrin/Messaging.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 #include "ui/pellow/PellowPanel.h"
@@ -23,6 +26,12 @@ class UI_TextEdit;
 class UI_TextButton;
 class UI_Checkbox;
 class UI_ColorSwatchButton;
+class UI_NumberEdit;
+}
+
+namespace tarvel {
+class KestoFontNamePreviewPopup;
+class KestoFontStylePreviewPopup;
 }
 
 namespace kestoauth {
@@ -57,7 +66,8 @@ int FindReplaceMinimumWidth(const std::u16string& localised);
 class FindReplacePanel : public pellowhost::PellowPanel,
                          public nubraui::controls::UI_ControlHost,
                          public FindReplacePanelHost,
-                         public orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
+                         public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
+                         public orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kPanelID = 489;
 
@@ -111,6 +121,16 @@ public:
     void ChooseLibraryName(bool replace, int index);
     // A colour chosen in the find or replace swatch of the colour search.
     void ChooseColor(bool replace);
+    // The font search: a family or style chosen in the find or replace
+    // popups, a size check box clicked, a size typed (`field`: 0 the
+    // smallest size searched, 1 the largest, 2 the size written).
+    void ChooseFontFamily(bool replace);
+    void ChooseFontStyle(bool replace);
+    void ClickFontSize();
+    void TypeFontSize(int field);
+    // The family popups listed again from the font manager, each keeping
+    // its family where it is still listed.
+    void RefreshFontLists();
     // A check box of the options shown changed.
     void ClickCodeOption();
     void ClickTextOption();
@@ -133,6 +153,14 @@ public:
     nubraui::controls::UI_ColorSwatchButton* GetColorReplaceSwatch() const { return m_colorReplace.get(); }
     nubraui::controls::UI_Popup* GetLibraryFindPopup() const { return m_libraryFind.get(); }
     nubraui::controls::UI_Popup* GetLibraryReplacePopup() const { return m_libraryReplace.get(); }
+    tarvel::KestoFontNamePreviewPopup* GetFontFindPopup() const { return m_fontFind.get(); }
+    tarvel::KestoFontStylePreviewPopup* GetFontFindStylePopup() const { return m_fontFindStyle.get(); }
+    tarvel::KestoFontNamePreviewPopup* GetFontReplacePopup() const { return m_fontReplace.get(); }
+    tarvel::KestoFontStylePreviewPopup* GetFontReplaceStylePopup() const { return m_fontReplaceStyle.get(); }
+    nubraui::controls::UI_Checkbox* GetFindSizeBox() const { return m_findSize.get(); }
+    nubraui::controls::UI_Checkbox* GetReplaceSizeBox() const { return m_replaceSize.get(); }
+    // 0 the smallest size searched, 1 the largest, 2 the size written.
+    nubraui::controls::UI_NumberEdit* GetFontSizeField(int field) const { return m_sizeFields[field].get(); }
     FindReplaceResultTree* GetResultTree() const { return m_tree.get(); }
     nubraui::controls::UI_StaticText* GetResultInfo() const { return m_resultInfo.get(); }
     nubraui::controls::UI_TextButton* GetFindNextButton() const { return m_findNext.get(); }
@@ -150,6 +178,9 @@ public:
 
 private:
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+    // While the panel shows, installed or removed fonts list the families
+    // again at once when the font header shows, else when it next shows.
+    void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
     void InitControls(nubraui::ui::UI_NodeBuilder& builder);
     void ConnectControls();
     void LayoutControls();
@@ -166,6 +197,12 @@ private:
     void ShowLibraryHeader(bool shown);
     void ShowCodeHeader(bool shown);
     void ShowColorHeader(bool shown);
+    void ShowFontHeader(bool shown);
+    // The style popup of one side filled for its family, keeping its style
+    // where the family has it.
+    void FillFontStyles(bool replace);
+    // The font header's model from its popups and check boxes.
+    void TakeFontChoice();
 
     FindReplaceSectionContainer m_sections;
     std::unique_ptr<FindReplaceManager> m_engine;
@@ -180,6 +217,21 @@ private:
     std::shared_ptr<nubraui::controls::UI_View> m_colorHeader;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorFind;
     std::shared_ptr<nubraui::controls::UI_ColorSwatchButton> m_colorReplace;
+    std::shared_ptr<nubraui::controls::UI_View> m_fontHeader;
+    std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontFind;
+    std::shared_ptr<tarvel::KestoFontStylePreviewPopup> m_fontFindStyle;
+    std::shared_ptr<tarvel::KestoFontNamePreviewPopup> m_fontReplace;
+    std::shared_ptr<tarvel::KestoFontStylePreviewPopup> m_fontReplaceStyle;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_findSize;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_replaceSize;
+    std::shared_ptr<nubraui::controls::UI_NumberEdit> m_sizeFields[3];
+    std::shared_ptr<nubraui::controls::UI_View> m_sizeLabels[2];
+    // The font lists are filled the first time the font header shows.
+    bool m_fontsDirty = true;
+    bool m_listeningToFonts = false;
+    // The controls below the headers, at their places in the layout; the
+    // font header's extra rows move them down.
+    std::vector<std::pair<std::shared_ptr<nubraui::controls::UI_View>, float>> m_belowHeaders;
     std::shared_ptr<nubraui::controls::UI_View> m_libraryHeader;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryFind;
     std::shared_ptr<nubraui::controls::UI_Popup> m_libraryReplace;

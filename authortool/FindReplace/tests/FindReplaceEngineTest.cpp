@@ -655,6 +655,8 @@ TEST_F(FindReplaceEngineTest, TextRunsOfTheColour)
     EXPECT_EQ(text->StyleOf(8).color.all, kBlue);
     EXPECT_EQ(text->StyleOf(9).color.all, plain);
     EXPECT_EQ(d.Steps(), 1);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(text->StyleOf(6).color.all, kRed) << "Undo gives the run its colour back";
 }
 
 TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
@@ -681,6 +683,8 @@ TEST_F(FindReplaceEngineTest, FontSizesAndKeepingTheFont)
     EXPECT_EQ(twelve->StyleOf(0).size, 600);
     EXPECT_EQ(twelve->StyleOf(0).fontKey, font) << "the font is kept";
     EXPECT_EQ(ten->StyleOf(0).size, 200);
+    d.view->HandleEditUndo();
+    EXPECT_EQ(twelve->StyleOf(0).size, 240) << "Undo gives the run its size back";
 }
 
 // ---------------------------------------------------------------------------

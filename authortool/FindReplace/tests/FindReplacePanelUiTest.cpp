@@ -35,6 +35,10 @@
 #include "shell/SketchViewPanelHost.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
+#include "ObjectStore/PicText.h"
+#include "FindReplace/FindReplaceObjects_p.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "nubraui/controls/Controls.h"
 
 namespace {
 
@@ -76,6 +80,15 @@ void EndHarness(kestotest::MainWindowHarness& h)
     UI_ControlHost::SetPresenter({});
     nubraui::ui::QtScrollView::SetContentShownHook({});
     kestoauth::UnregisterFindReplacePanel();
+}
+
+// The steps the document's history can undo.
+size_t UndoSteps(CSketchDoc* drawing)
+{
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    drawing->GetUndoDescriptors(undo, redo, out);
+    return undo.size();
 }
 
 // A click on Find All or Replace All and the end of the buttons' lock.
@@ -262,12 +275,7 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         // Replace All is one step of the document's history; Undo restores.
         CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(drawing);
-        const auto steps = [drawing] {
-            std::vector<TransactionDescriptor> undo, redo;
-            int32_t out = 0;
-            drawing->GetUndoDescriptors(undo, redo, out);
-            return undo.size();
-        };
+        const auto steps = [drawing] { return UndoSteps(drawing); };
         const size_t before = steps();
         panel->GetReplaceField()->UI_UserEditedText(u"Points");
         ReplaceAll(*panel);
@@ -466,6 +474,153 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
         panel->GetFindField()->UI_UserEditedText(u"Points: 0");
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+    }
+    EndHarness(h);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The font search: a text field of two runs, "Score" in one family and
+// ": 0" in another (set once the field is found, which then shows as
+// HTML: a plain dynamic field has one style throughout). Finding the second family lists only its run;
+// replacing it with the first family is one undoable step. The size range
+// is never inverted and takes whole points.
+TEST(FindReplacePanelUi, TheFontSearchFindsTheRunsOfOneFamilyAndReplacesTheirFont)
+{
+    const fs::path folder = MakeFolder("findreplace-font");
+    ASSERT_FALSE(folder.empty());
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "TextFields", folder / "TextFields", fs::copy_options::recursive);
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_FindReplacePanel_ui_tests", [] { kestoauth::RegisterFindReplacePanel(); });
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(folder / "TextFields" / "TextFields.xks");
+        ASSERT_TRUE(document);
+        FindReplacePanel* panel = ShowFindReplacePanel(h);
+        ASSERT_TRUE(panel);
+        panel->ChooseSearchContext(kestoauth::FindReplaceManager::kContextDocument);
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchFont);
+        h.Settle();
+        tarvel::KestoFontNamePreviewPopup* find = panel->GetFontFindPopup();
+        tarvel::KestoFontNamePreviewPopup* replace = panel->GetFontReplacePopup();
+        ASSERT_TRUE(find && replace && panel->GetFontFindStylePopup() && panel->GetFontReplaceStylePopup());
+        EXPECT_TRUE(find->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFindField()->IsVisibleInTree());
+        EXPECT_TRUE(find->UI_HasKeyboardFocus());
+        // First filled: any font, keeping the font; no style to choose.
+        EXPECT_EQ(find->GetValueString(), u"Any font");
+        EXPECT_EQ(replace->GetValueString(), u"Keep same");
+        EXPECT_FALSE(panel->GetFontFindStylePopup()->IsEnabled());
+        EXPECT_FALSE(panel->GetFontReplaceStylePopup()->IsEnabled());
+        const kestoauth::FindReplaceFontHeaderModel& model = panel->GetSections().fontHeader;
+        EXPECT_FALSE(model.m_findFontOn);
+        EXPECT_FALSE(model.m_replaceFontOn);
+        EXPECT_FALSE(panel->GetFontSizeField(0)->IsVisibleInTree()) << "no size range searched";
+
+        const auto choose = [](tarvel::KestoPreviewPopup& popup, const std::u16string& text) {
+            const int at = popup.FindStringExact(text);
+            ASSERT_GE(at, 2) << "fonts follow the two extra items";
+            popup.SetValue(at);
+            popup.SendValueChanged();
+        };
+        CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
+        ASSERT_TRUE(drawing);
+        // With any font the field is one run; its last three characters
+        // are then set in the other family.
+        FindAll(*panel);
+        ASSERT_EQ(panel->GetEngine()->GetLog().size(), 1u) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetEngine()->GetLog().front().m_matchText, CString(u"Score: 0"));
+        CPicObj* object = panel->GetEngine()->GetLog().front().m_object;
+        ASSERT_TRUE(object && object->IsPicText() && !object->IsPicVeldsparText());
+        CPicText* field = static_cast<CPicText*>(object);
+        ASSERT_GE(field->nGlyphs, 8);
+        CTextStyle serif;
+        serif.StyleSetFontKey(find->GetItemData(find->FindStringExact(u"DejaVu Serif")));
+        ASSERT_TRUE(kestoauth::findreplace::EditPage(field, TransactionDescriptor(EDIT_TYPE(163)), [&] {
+            field->SaveUndo(true);
+            field->SetEditTextFlags(CPicText::kRenderAsHTML, true);
+            field->DoApplyStyle(&serif, CTextStyle::kFont, 5, 8);
+        }));
+        ASSERT_EQ(field->StyleOf(6).GetFontName(), CString(u"DejaVu Serif"));
+        ASSERT_EQ(field->StyleOf(0).GetFontName(), CString(u"DejaVu Sans"));
+        choose(*find, u"DejaVu Serif");
+        EXPECT_TRUE(model.m_findFontOn);
+        EXPECT_EQ(model.SearchFontName(), CString(u"DejaVu Serif"));
+        FindAll(*panel);
+        h.Settle();
+        ASSERT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+        EXPECT_EQ(panel->GetEngine()->GetLog().front().m_matchText, CString(u": 0"));
+
+        const auto steps = [drawing] { return UndoSteps(drawing); };
+        const size_t before = steps();
+        choose(*replace, u"DejaVu Sans");
+        EXPECT_TRUE(model.m_replaceFontOn);
+        EXPECT_NE(model.ReplaceFontKey(), 0u);
+        ReplaceAll(*panel);
+        h.Settle();
+        EXPECT_EQ(CString(panel->GetResultInfo()->GetText()), CString(u"Found and replaced 1 items."));
+        EXPECT_EQ(steps(), before + 1);
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << "no run is left in that family";
+        choose(*find, u"DejaVu Sans");
+        FindAll(*panel);
+        EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << "one run of one family: " << RowTexts(*panel);
+        h.app.GetActiveSketchView()->HandleEditUndo();
+        h.Settle();
+        EXPECT_EQ(steps(), before) << "the replace was one step";
+        EXPECT_EQ(field->StyleOf(6).GetFontName(), CString(u"DejaVu Serif")) << "Undo gives the run its font back";
+        EXPECT_EQ(field->StyleOf(0).GetFontName(), CString(u"DejaVu Sans"));
+
+        // Fonts installed or removed while the header shows: both family
+        // lists are filled again and keep their families.
+        const int families = find->GetCount();
+        find->RemoveItem(static_cast<uint32_t>(families - 1));
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(
+            ksadocmodel::messaging::FontsChangedMessage{true});
+        EXPECT_EQ(find->GetCount(), families);
+        EXPECT_EQ(find->GetValueString(), u"DejaVu Sans");
+        EXPECT_EQ(replace->GetValueString(), u"DejaVu Sans");
+
+        // The size range: shown with its check box, whole points, never
+        // inverted.
+        panel->GetFindSizeBox()->Toggle();
+        EXPECT_TRUE(model.m_findSizeOn);
+        EXPECT_TRUE(panel->GetFontSizeField(0)->IsVisibleInTree());
+        EXPECT_FALSE(panel->GetFontSizeField(2)->IsVisibleInTree());
+        struct Typed {
+            int field;
+            std::u16string typed;
+            double min, max, size;
+        };
+        const Typed cases[] = {
+            {1, u"20", 8, 20, 8},     // the largest size
+            {0, u"30", 20, 20, 8},    // a smallest size above it is pulled back
+            {0, u"10", 10, 20, 8},
+            {1, u"5", 10, 10, 8},     // a largest size below it is pulled up
+            {1, u"12.5", 10, 13, 8},  // halves round up
+            {2, u"30", 10, 13, 30},   // the size written leaves the range
+        };
+        for (const Typed& c : cases) {
+            panel->GetFontSizeField(c.field)->UI_UserEditedText(c.typed);
+            const std::string typed(c.typed.begin(), c.typed.end());
+            EXPECT_EQ(model.m_findMinSize, c.min) << c.field << " " << typed;
+            EXPECT_EQ(model.m_findMaxSize, c.max) << c.field << " " << typed;
+            EXPECT_EQ(model.m_replaceSize, c.size) << c.field << " " << typed;
+            EXPECT_EQ(panel->GetFontSizeField(0)->GetNumber(), c.min);
+            EXPECT_EQ(panel->GetFontSizeField(1)->GetNumber(), c.max);
+        }
+        const int changes = model.GetChangeCount();
+        panel->GetFontSizeField(1)->SendValueChanged();
+        EXPECT_EQ(model.GetChangeCount(), changes) << "the value already shown";
+        if (const char* out = std::getenv("KESTO_FINDREPLACE_SHOT")) {
+            h.Settle();
+            h.Window()->grab().toImage().save(QString::fromUtf8(out) + "-font.png");
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != h.Window())
+                    window->grab().toImage().save(QString::fromUtf8(out) + "-font-floating.png");
+        }
+        panel->GetFindSizeBox()->Toggle();
+        panel->ChooseSearchType(kestoauth::FindReplaceManager::kSearchText);
     }
     EndHarness(h);
     std::error_code ignored;
