@@ -459,19 +459,11 @@ bool LinkagePropertiesHelper::ValidateAS3ExportOrImport()
 bool LinkagePropertiesHelper::ValidateLinkageID()
 {
     LinkagePropertiesModel& m = *m_model;
-    if (m.linkageType == LinkagePropertiesModel::kNoLinkage)
-        return true;
-    if (!m.identifier.IsEmpty()) {
-        if (m.linkageType != LinkagePropertiesModel::kExport || !m.GetDocument())
-            return true;
-        const CLibraryController* library = LibraryOf(*m.GetDocument()).GetLibraryController();
-        if (!library)
-            return true;
-        CLibraryItem* self = m.GetPage() ? static_cast<CLibraryItem*>(m.GetPage()) : m.GetLibraryItem();
-        if (TVectorOfLibraryItems::LinkageIDIsOK(m.identifier, library->GetItems(), false, self, false))
-            return true;
-    }
-    if (!m.IsIdentifierEnabledForVersions())
+    const CLibraryController* library =
+        m.GetDocument() ? LibraryOf(*m.GetDocument()).GetLibraryController() : nullptr;
+    CLibraryItem* self = m.GetPage() ? static_cast<CLibraryItem*>(m.GetPage()) : m.GetLibraryItem();
+    if (TVectorOfLibraryItems::LinkageIdentifierAccepted(m.linkageType, m.identifier,
+            library ? &library->GetItems() : nullptr, self, false, m.IsIdentifierEnabledForVersions()))
         return true;
     ShowText(Loaded(kNoIdentifierText));
     m.focusRequests |= LinkagePropertiesModel::kFocusIdentifier;

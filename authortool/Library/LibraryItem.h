@@ -287,6 +287,15 @@ public:
     int FindNextAvailID(const CString& pattern, const TLibraryItemID& parent) const;
     static bool LinkageIDIsOK(CString& value, const TVectorOfLibraryItems& items,
         bool showMessage, CLibraryItem* self, bool compareClassNames);
+    // The identifier rule of every linkage edit: whether `identifier` may be
+    // stored with a linkage of `linkageType` (CLinkageProps::kNoLinkage,
+    // kExported, kImported). Without linkage anything goes; an import needs
+    // an identifier; an export needs one that no other item of `items` (the
+    // library; null when there is none to ask) has as its identifier, or with
+    // `compareClassNames` as its class name. An empty or taken identifier
+    // passes only where the identifier is not used (`identifierInUse` false).
+    static bool LinkageIdentifierAccepted(int linkageType, CString& identifier, const TVectorOfLibraryItems* items,
+        CLibraryItem* self, bool compareClassNames, bool identifierInUse);
 
     void EnsureItemIDsAreUnique();
 

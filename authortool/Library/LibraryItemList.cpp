@@ -354,6 +354,20 @@ int TVectorOfLibraryItems::FindNextAvailID(const CString& patternKey, const TLib
     return result;
 }
 
+bool TVectorOfLibraryItems::LinkageIdentifierAccepted(int linkageType, CString& identifier,
+    const TVectorOfLibraryItems* items, CLibraryItem* self, bool compareClassNames, bool identifierInUse)
+{
+    if (linkageType == CLinkageProps::kNoLinkage)
+        return true;
+    if (!identifier.IsEmpty()) {
+        if (linkageType != CLinkageProps::kExported || !items)
+            return true;
+        if (LinkageIDIsOK(identifier, *items, false, self, compareClassNames))
+            return true;
+    }
+    return !identifierInUse;
+}
+
 bool TVectorOfLibraryItems::LinkageIDIsOK(CString& value, const TVectorOfLibraryItems& items,
     bool showMessage, CLibraryItem* self, bool compareClassNames)
 {

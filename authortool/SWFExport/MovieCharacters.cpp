@@ -406,9 +406,11 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
       if (timelineManager)
         timelineManager->AddSymbolClassMapping(id, map->m_className);
     }
-  } else if (c->linkage && c->linkage->IsExported() && !(stage && stage->IsPicShape()) && id > 0) {
-    GenerateExportTag(c->linkage, id);
   }
+  // Script-3 movies list only what they share at run time.
+  const bool listed = c->linkage && (IsAS3() ? c->linkage->IsExportedAndShared() : c->linkage->IsExported());
+  if (listed && !(stage && stage->IsPicShape()) && id > 0)
+    GenerateExportTag(c->linkage, id);
   return id;
 }
 

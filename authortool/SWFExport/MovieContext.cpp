@@ -355,11 +355,15 @@ int CMovieContext::GenerateExportTag(CLinkageProps* linkage, int id) {
   const CString name = byIdentifier ? linkage->GetIdentifier() : linkage->GetClassname();
   const bool isNew = exportedNames.emplace(name, id).second;
   const bool result = swfVersion < 8 || isNew;
-  if (result && byIdentifier && recorder) {
+  // Script-3 classes are bound by their symbol-class tags; an item exported
+  // for runtime sharing is also named in an asset list, under its class, so
+  // that the movies importing from this library find it.
+  const bool listed = byIdentifier || (linkage->IsExportedAndShared() && !name.IsEmpty());
+  if (result && listed && recorder) {
     recorder->StartTag(56, 1);
     recorder->PutWord(1);
     recorder->PutWord(static_cast<unsigned short>(id));
-    recorder->PutString(linkage->GetIdentifier().GetString());
+    recorder->PutString(name.GetString());
     recorder->FinishTag();
   }
   return result ? 1 : 0;

@@ -440,15 +440,13 @@ bool SetLinkage(ScriptCall& call, CSketchDoc* doc, CLibraryItem* item, int id, J
             else if (identifier.IsEmpty())
                 identifier = DefaultIdentifier(doc, item, items);
         }
-        if (kind == CLinkageProps::kExported) {
-            TVectorOfLibraryItems list;
-            for (CLibraryItem* other : items)
-                list.push_back(other);
-            if (identifier.IsEmpty() || !TVectorOfLibraryItems::LinkageIDIsOK(identifier, list, false, item, true))
-                refusal = kNoIdentifier;
-        } else if (kind != CLinkageProps::kNoLinkage && identifier.IsEmpty()) {
+        TVectorOfLibraryItems list;
+        if (kind == CLinkageProps::kExported)
+            list.assign(items.begin(), items.end());
+        // Scripts compare with the other items' class names, and always need
+        // an identifier.
+        if (!TVectorOfLibraryItems::LinkageIdentifierAccepted(kind, identifier, &list, item, true, true))
             refusal = kNoIdentifier;
-        }
     }
     if (!refusal && urlChanged) {
         if ((flags2 & CLinkageProps::kExportShared) && url.IsEmpty())

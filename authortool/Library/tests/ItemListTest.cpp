@@ -227,6 +227,51 @@ TEST_F(NamesTest, LinkageIdentifiersAreUniqueAcrossTheLibrary)
     }
 }
 
+// The one identifier rule of the linkage dialog (identifiers, used only
+// where the versions use them) and of scripts (class names, always used).
+TEST_F(NamesTest, TheLinkageIdentifierRuleByKindLibraryAndUse)
+{
+    TestItem* a = t.AddItem("a");
+    TestItem* b = t.AddItem("b");
+    a->GetLinkageProps()->SetIdentifier(CString(u"Hero"));
+    b->GetLinkageProps()->SetIdentifier(CString(u"Ship"));
+    b->GetLinkageProps()->SetClassname(CString(u"Enemy"));
+    VersionsOf(t.doc).SetASVersionCache(2);
+    const TVectorOfLibraryItems* items = &t.controller.GetItems();
+    constexpr int none = CLinkageProps::kNoLinkage, exported = CLinkageProps::kExported,
+                  imported = CLinkageProps::kImported;
+    struct Case
+    {
+        int kind;
+        const char16_t* value;
+        const TVectorOfLibraryItems* library;
+        bool classNames;
+        bool inUse;
+        bool ok;
+    } cases[] = {
+        {none, u"", items, false, true, true},
+        {imported, u"hero", items, false, true, true},  // imports are not compared
+        {imported, u"", items, false, true, false},
+        {imported, u"", items, false, false, true},
+        {exported, u"hero", items, false, true, false},
+        {exported, u"hero", nullptr, false, true, true},  // no library to ask
+        {exported, u"hero", items, false, false, true},  // identifiers not used
+        {exported, u"ship", items, false, true, false},
+        {exported, u"ship", items, true, true, true},  // by class names
+        {exported, u"enemy", items, true, true, false},
+        {exported, u"", items, true, true, false},
+        {exported, u"", nullptr, false, true, false},
+        {exported, u"Villain", items, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + Utf8(CString(c.value)));
+        CString value(c.value);
+        EXPECT_EQ(TVectorOfLibraryItems::LinkageIdentifierAccepted(c.kind, value, c.library, nullptr, c.classNames,
+                      c.inUse),
+            c.ok);
+    }
+}
+
 class PathsTest : public ::testing::Test
 {
 protected:

@@ -939,6 +939,55 @@ TEST(MovieLinkage, ImportsByVersionAndScriptVersion) {
   }
 }
 
+// The asset list names what the movie exports: every export under script 2,
+// under script 3 only what is shared at run time, by its class (the rest is
+// bound by the symbol-class tags alone). Read back by the independent parser.
+TEST(MovieLinkage, ExportsForRuntimeSharingAreListedUnderTheirNames) {
+  const struct {
+    int version;
+    int actionScript;
+    bool shared;
+    const char* listed;  // the ExportAssets line, empty for none
+  } cases[] = {{10, 3, true, "Shared"}, {10, 3, false, ""}, {8, 2, true, "Shared"}, {8, 2, false, "Shared"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + (c.shared ? " shared" : " for scripts"));
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.AddLayer(scene, {1});
+    LibraryList library(d.doc);
+    CDocumentPage* symbol = d.AddSymbol(u"Shared shape");
+    library.Add(symbol);
+    d.Put(d.AddLayer(symbol, {1}), 0, Still());
+    CLinkageProps* linkage = symbol->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame |
+                           (c.shared ? CLinkageProps::kExportShared : 0));
+    linkage->SetIdentifier(u"Shared");
+    linkage->SetClassname(u"Shared");
+    MovieSettings settings;
+    settings.version = c.version;
+    settings.actionScript = c.actionScript;
+    const Bytes movie = BuildMovie(d, {scene}, settings);
+    int sprite = -1;
+    std::vector<std::string> listed;
+    for (const SwfTag& tag : Parse(movie).tags) {
+      if (tag.code == 39)
+        sprite = WordAt(tag.body, 0);
+      if (tag.code != 56)
+        continue;
+      ASSERT_GE(tag.body.size(), 5u);
+      EXPECT_EQ(WordAt(tag.body, 0), 1);
+      EXPECT_EQ(WordAt(tag.body, 2), sprite) << "names the exported sprite";
+      listed.emplace_back(reinterpret_cast<const char*>(tag.body.data()) + 4);
+    }
+    EXPECT_EQ(listed, *c.listed ? std::vector<std::string>{c.listed} : std::vector<std::string>{});
+    if (const auto read = RunIndependentReader(movie, "sharedassets.swf", KESTO_YASWFP_ASSETS_SCRIPT)) {
+      const std::string line = "56 " + std::to_string(sprite) + " Shared\n";
+      EXPECT_EQ(read->find(line) != std::string::npos, *c.listed != 0) << *read;
+    }
+  }
+}
+
 // An imported sound in an ActionScript 3 movie is started by its class.
 TEST(MovieLinkage, AnImportedSoundIsStartedByClassInActionScript3) {
   MovieDocument d;

@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -4067,9 +4069,32 @@ TEST_F(LibraryPanelCommands, LinkageAndTheSharedLibraryAddressOfAnExampleArePubl
         published.assign(std::istreambuf_iterator<char>(in), {});
     }
     bool bound = false;
-    for (const auto& [code, body] : ComponentMovieTags(published))
+    std::vector<std::string> listed;
+    for (const auto& [code, body] : ComponentMovieTags(published)) {
         bound = bound || (code == 76 && body.find(std::string("Box\0", 4)) != std::string::npos);
+        if (code == 56 && body.size() > 4)
+            listed.emplace_back(body.c_str() + 4);
+    }
     EXPECT_TRUE(bound) << "SymbolClass names Box";
+    EXPECT_EQ(listed, std::vector<std::string>{"Shared"}) << "ExportAssets names what is shared, and only that";
+    // The independent parser reads the same asset list.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const std::string read = std::string("/usr/bin/python3 '") + KESTO_YASWFP_ASSETS_SCRIPT + "' '" +
+                                 movie.string() + "'";
+        std::string output;
+        if (FILE* pipe = popen(read.c_str(), "r")) {
+            char buffer[1024];
+            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, n);
+            EXPECT_EQ(pclose(pipe), 0) << output;
+        }
+        std::vector<std::string> exported;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("56 ", 0) == 0)
+                exported.push_back(line.substr(line.rfind(' ') + 1));
+        EXPECT_EQ(exported, std::vector<std::string>{"Shared"}) << output;
+    }
     if (const char* keep = std::getenv("KESTO_LINKAGE_MOVIE"); keep && *keep)
         fs::copy_file(movie, keep, fs::copy_options::overwrite_existing);
     else
