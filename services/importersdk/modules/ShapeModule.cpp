@@ -273,6 +273,30 @@ int CubicCurves(const ZNXPoint* points, CURVE* curves)
     return count < 0 ? 0 : (count > 16 ? 16 : count);
 }
 
+// The shape's cubic curve list, made empty when it has none (the shape's
+// edges are not turned into curves of their own).
+CBezierCurveList* CurveList(SHAPE* shape)
+{
+    if (!shape->bezierList)
+        shape->bezierList = new CBezierCurveList;
+    shape->bezierList->shape = shape;
+    return shape->bezierList;
+}
+
+// Appends a cubic (anchor, handle, handle, anchor) to the list as a curve
+// of its own; the curve, or null.
+CBezierCurveDef* AddCurveTo(CBezierCurveList* list, const ZNXPoint* points)
+{
+    const long before = list->GetNumCurves();
+    for (int i = 0; i < 4; ++i) {
+        SPOINT pt;
+        ShapePoint(pt, points[i]);
+        list->AddPoint(pt, static_cast<int8_t>(i == 1 || i == 2), nullptr);
+    }
+    CBezierCurveDef* def = list->GetCurrentBezierCurve();
+    return list->GetNumCurves() > before && def && def->bcpCount == 4 ? def : nullptr;
+}
+
 class ZNXShapePathDefinition final : public ZNXShapeModule::ZNXShapePath {
 public:
     static constexpr int kKind = kPathRecord;
@@ -433,7 +457,17 @@ public:
             if (count == 0)
                 return int{kZNXNotCreated};
             EditWrapping edit(shape->OwnerPage());
-            return AddEdges(curves, count, line, fill0, fill1);
+            if (const int status = AddEdges(curves, count, line, fill0, fill1))
+                return status;
+            // The cubic itself stays with the shape, so that it is edited
+            // as the curve it was.
+            SHAPE* s = &shape->shape;
+            if (CBezierCurveDef* def = AddCurveTo(CurveList(s), points)) {
+                def->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+                ShapeBezierInvalidate(s, 0);
+                ShapeBezierRevalidate(s, 2);
+            }
+            return int{kZNXOk};
         });
     }
     void Clear() override
@@ -611,10 +645,31 @@ public:
         return Guarded([&] {
             SHAPE* s = &contour->shape->shape;
             const uint16_t lineIndex = ShapeFindLine(s, &lineStyle->line);
+            if (!shapePath->cubics.empty()) {
+                // Each cubic goes in as its own approximation and stays
+                // in the shape's cubic curve list.
+                CBezierCurveList* list = CurveList(s);
+                for (const ZNXCubic& cubic : shapePath->cubics) {
+                    SPOINT pts[4];
+                    for (int i = 0; i < 4; ++i)
+                        ShapePoint(pts[i], cubic.points[i]);
+                    CBezierCurveDef def;
+                    def.SetNewCurveBCPS(pts);
+                    PATH piece;
+                    PathInit(&piece);
+                    SRECT bounds;
+                    def.BuildPathFromBCP(&piece, &bounds, 1, 16);
+                    ShapeAddPath(s, &piece, lineIndex, 0, 0);
+                    if (AddCurveTo(list, cubic.points))
+                        list->AddPath(&piece);
+                    PathFree(&piece);
+                }
+            }
             PATH copy;
             PathInit(&copy);
             PathCopy(const_cast<PATH*>(&shapePath->path), &copy);
-            ShapeAddPath(s, &copy, lineIndex, 0, 0);
+            if (shapePath->cubics.empty())
+                ShapeAddPath(s, &copy, lineIndex, 0, 0);
             contour->filler.AddPath(&copy);
             PathFree(&copy);
             return int{kZNXOk};
@@ -640,6 +695,8 @@ public:
             contour->filler.parityRule = useEvenOddRule ? 1 : 0;
             contour->filler.FillShape(s, fillIndex);
             ShapeSimplify(s);
+            ShapeBezierInvalidate(s, 0);
+            ShapeBezierRevalidate(s, 2);
             contour->parent->AddChild(shape, contour->position);
             SRECT update;
             ShapeCalcUpdate(s, &update);

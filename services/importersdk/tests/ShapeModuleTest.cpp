@@ -4,9 +4,15 @@
 // an import.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
+#include <unistd.h>
+
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeMerge.h"
@@ -15,6 +21,9 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "services/importersdk/tests/SdkFixture.h"
@@ -140,6 +149,51 @@ TEST(ShapeModule, APathWithCurvePointsIsNotSmoothed)
     ASSERT_GE(before.size(), 16u);
     EXPECT_EQ(path->MakeSmooth(), 0);
     EXPECT_EQ(points(), before);
+    doc.shapes->DestroyShapePath(path);
+}
+
+// A polyline of straight segments only, sampled as closely as a stroke,
+// is smoothed into the model's curves in the path's own units; the cubics
+// it reports stay as they were, and a path once smoothed holds curve points
+// and is left alone.
+TEST(ShapeModule, APolylineIsSmoothedInPlaceAndKeepsItsCubics)
+{
+    SdkDocument doc;
+    ZNXShapeModule::ZNXShapePath* path = doc.shapes->InitShapePath();
+    // Points a stroke's samples apart (60 twips) on a half circle of
+    // radius 600 twips.
+    for (int i = 0; i <= 30; ++i) {
+        const double a = 3.14159265358979 * i / 30;
+        const ZNXPoint p{std::lround(600 - 600 * std::cos(a)), std::lround(600 * std::sin(a))};
+        if (i == 0)
+            path->MoveTo(p);
+        else
+            path->LineTo(p);
+    }
+    auto points = [&] {
+        std::vector<long> all;
+        ZNXPoint p{};
+        for (unsigned long i = 0; path->GetPointAt(i, p); ++i)
+            all.insert(all.end(), {p.x, p.y});
+        return all;
+    };
+    auto bounds = [&] {
+        ZNXRect r{};
+        path->GetBounds(r);
+        return std::vector<long>{r.left, r.top, r.right, r.bottom};
+    };
+    const std::vector<long> cubics = points();
+    ASSERT_EQ(cubics.size(), 240u);
+    const std::vector<long> before = bounds();
+    EXPECT_EQ(before, (std::vector<long>{0, 0, 1200, 600}));
+    EXPECT_EQ(path->MakeSmooth(), 0);
+    EXPECT_EQ(points(), cubics);
+    const std::vector<long> smoothed = bounds();
+    EXPECT_NE(smoothed, before) << "the path now runs through fitted curves";
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(smoothed[i], before[i], 20) << "side " << i << ": back in twips, on the same arc";
+    EXPECT_EQ(path->MakeSmooth(), 0);
+    EXPECT_EQ(bounds(), smoothed) << "a smoothed path holds curve points";
     doc.shapes->DestroyShapePath(path);
 }
 
@@ -430,6 +484,123 @@ TEST(ShapeModule, PathsAndEdgePathsMakeShapes)
     EXPECT_EQ(doc.shapes->CreateShape(out, doc.frame, ZNXShapeModule::kZNXAfterLast, back, styles.line, styles.fill),
               0);
     doc.shapes->DestroyShapePath(back);
+}
+
+// The shape's cubic curves, each as its four points (twips).
+std::vector<std::vector<long>> CubicsOf(const CPicShape* shape)
+{
+    std::vector<std::vector<long>> all;
+    const CBezierCurveList* list = shape->shape.bezierList;
+    for (long i = 0; list && i < list->GetNumCurves(); ++i) {
+        const CBezierCurveDef* def = list->GetCurveSegment(i);
+        std::vector<long> points;
+        for (long k = 0; def && k < def->bcpCount; ++k)
+            points.insert(points.end(), {def->bcps[k].pt.x, def->bcps[k].pt.y});
+        all.push_back(points);
+    }
+    return all;
+}
+
+const ZNXPoint kArch[4] = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+const std::vector<long> kArchPoints{0, 0, 0, 1000, 1000, 1000, 1000, 0};
+
+// The three ways a plug-in builds from a cubic: a path, an edge path and a
+// contour; each shape keeps the cubic itself, not only its quadratic edges.
+std::vector<CPicShape*> ShapesFromTheArch(ZNXShapeModule* shapes, void* frame)
+{
+    Styles styles(shapes);
+    styles.line->SetThickness(20);
+    styles.line->SetColor(ZNXColor{0, 0, 0, 255});
+    std::vector<CPicShape*> made;
+    void* out = nullptr;
+    ZNXShapeModule::ZNXShapePath* path = shapes->InitShapePath();
+    path->MoveTo(kArch[0]);
+    path->PathAddCubic(kArch);
+    if (shapes->CreateShape(out, frame, ZNXShapeModule::kZNXAfterLast, path, styles.line, styles.fill) == 0)
+        made.push_back(static_cast<CPicShape*>(out));
+    ZNXShapeModule::ZNXShapeEdgePath* edges = shapes->InitShapeEdgePath();
+    if (edges->AddCubic(kArch, styles.line, styles.fill, styles.fill) == 0 &&
+        shapes->CreateShape(out, frame, ZNXShapeModule::kZNXAfterLast, edges) == 0)
+        made.push_back(static_cast<CPicShape*>(out));
+    shapes->DestroyShapeEdgePath(edges);
+    path->Close();
+    void* contour = nullptr;
+    if (shapes->BeginCreateContourShape(contour, frame, ZNXShapeModule::kZNXAfterLast) == 0 &&
+        shapes->AddPathToContourShape(contour, path, styles.line) == 0 &&
+        shapes->EndCreateContourShape(contour, styles.fill, true) == 0)
+        made.push_back(static_cast<CPicShape*>(contour));
+    shapes->DestroyShapePath(path);
+    return made;
+}
+
+TEST(ShapeModule, ACubicFromAPlugInStaysACubicOfItsShape)
+{
+    SdkDocument doc;
+    const std::vector<CPicShape*> made = ShapesFromTheArch(doc.shapes, doc.frame);
+    ASSERT_EQ(made.size(), 3u);
+    const std::vector<long> closing{1000, 0, 500, 0, 500, 0, 0, 0};
+    const std::vector<std::vector<std::vector<long>>> expected{
+        {kArchPoints}, {kArchPoints}, {kArchPoints, closing}};
+    const char* names[] = {"path", "edge path", "contour"};
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(CubicsOf(made[i]), expected[i]) << names[i];
+        EXPECT_GE(made[i]->shape.nEdges, 2) << names[i] << ": the edges stand for the cubic";
+        // The curves match the shape's edges: an edit that rebuilds the
+        // list from them keeps them as they are.
+        ShapeBezierInvalidate(&made[i]->shape, 0);
+        ShapeBezierRevalidate(&made[i]->shape, 2);
+        EXPECT_EQ(CubicsOf(made[i]), expected[i]) << names[i] << " after the list is rebuilt from the edges";
+    }
+    EXPECT_NE(FillAt(made[2], 500, 400), 0) << "the contour is still filled";
+}
+
+// Saved into a document and opened again, the shapes still hold their
+// cubics.
+TEST(ShapeModule, CubicsOfImportedShapesOutliveSavingAndReopening)
+{
+    ObjectStoreClassInit();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kesto_sdk_cubics_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder, fs::copy_options::recursive);
+    const std::string file = (folder / "Welcome.xks").string();
+    auto firstFrame = [](CSketchDoc& d) -> CPicFrame* {
+        CPicObj* layer = d.GetFirstPage()->GetContent()->GetFirstChild();
+        return layer ? dynamic_cast<CPicFrame*>(layer->GetFirstChild()) : nullptr;
+    };
+    auto cubics = [](CPicFrame* frame) {
+        std::vector<std::vector<long>> all;
+        for (CPicObj* obj = frame->GetFirstChild(); obj; obj = obj->GetNext())
+            if (auto* shape = dynamic_cast<CPicShape*>(obj))
+                for (const std::vector<long>& c : CubicsOf(shape))
+                    if (c == kArchPoints)
+                        all.push_back(c);
+        return all;
+    };
+    {
+        SdkDocument sdk;
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file).GetString()));
+        CPicFrame* frame = firstFrame(doc);
+        ASSERT_NE(frame, nullptr);
+        ZNXKestoApplication* context = ZNXKestoApplication::GetInstance();
+        context->SetView(nullptr);
+        context->SetDocPage(doc.GetFirstPage());
+        context->SetFinalDocPage(doc.GetFirstPage());
+        g_bImporting = true;
+        ASSERT_EQ(ShapesFromTheArch(sdk.shapes, frame).size(), 3u);
+        g_bImporting = false;
+        ASSERT_EQ(cubics(frame).size(), 3u);
+        ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file).GetString()));
+        doc.FreeTransactions(0);
+    }
+    CSketchDoc again(0);
+    ASSERT_TRUE(again.OnOpenDocument(CString::FromUtf8(file).GetString()));
+    CPicFrame* frame = firstFrame(again);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(cubics(frame).size(), 3u);
+    again.FreeTransactions(0);
+    fs::remove_all(folder);
 }
 
 } // namespace
