@@ -3,12 +3,17 @@
 // tool's drag; Convert Lines to Fills turns the stroke into a fill in one
 // step; Soften Fill Edges... opens at 4 pixels and 4 steps and OK adds the
 // soft rings in one step; Undo twice gives the drawn oval back; Expand
-// Fill... and Optimize... each make one step. The timeline's Layer
-// Properties... from the layer's menu renames the layer in one step.
+// Fill... and Optimize... each make one step. The softened drawing saved as
+// a folder and as a binary document opens again as it was, and the
+// program's publish of the saved copy holds it as filled shapes only. The
+// timeline's Layer Properties... from the layer's menu renames the layer in
+// one step.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/QTree.h"
@@ -19,6 +24,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QDialog>
@@ -26,7 +32,11 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,7 +59,7 @@ int Steps(CSketchDoc& doc)
 }
 
 // What the keyframe's own shape holds: its edges, those drawn with a
-// stroke, and its fill styles.
+// stroke, and the fill styles its edges use.
 struct Drawn {
     int edges = 0;
     int strokes = 0;
@@ -62,24 +72,66 @@ void AddDrawn(CPicObj* object, Drawn& d)
         SHAPE* s = &shape->shape;
         QTREE_ITER iter;
         QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        std::set<int> fills;
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
             ++d.edges;
             d.strokes += (e->line & styleIndexMask) != 0;
+            for (const SHAPE_EDGE_HALF& half : e->half)
+                if (half.fill & styleIndexMask)
+                    fills.insert(half.fill & styleIndexMask);
         }
-        d.fills += s->nFills;
+        d.fills += static_cast<int>(fills.size());
     }
     for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
         AddDrawn(child, d);
 }
 
-// The keyframe's drawing: its own shape and the drawing objects on it.
-Drawn DrawnOn(CSketchView& view)
+// The first keyframe's drawing on `layer`: its own shape and the drawing
+// objects on it.
+Drawn DrawnOn(CPicLayer* layer)
 {
     Drawn d;
-    CPicLayer* layer = view.ActiveLayer();
     if (CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr)
         AddDrawn(frame, d);
     return d;
+}
+
+Drawn DrawnOn(CSketchView& view)
+{
+    return DrawnOn(view.ActiveLayer());
+}
+
+// What an independent reader finds in a movie's shape definitions: their
+// fill and line styles, summed.
+struct Published {
+    bool read = false;
+    int shapes = 0;
+    int fills = 0;
+    int lines = 0;
+};
+
+Published ReadShapeStyles(const fs::path& movie, const fs::path& folder)
+{
+    Published p;
+    const fs::path out = folder / "styles.txt";
+    const std::string command = std::string("/usr/bin/python3 '") + KESTO_YASWFP_SHAPESTYLES_SCRIPT + "' '" +
+                                movie.string() + "' > '" + out.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return p;
+    std::ifstream in(out);
+    std::string word;
+    while (in >> word) {
+        int fills = 0, lines = 0;
+        char slash = 0;
+        std::istringstream pair(word);
+        if (!(pair >> fills >> slash >> lines) || slash != '/')
+            return p;
+        ++p.shapes;
+        p.fills += fills;
+        p.lines += lines;
+    }
+    p.read = true;
+    return p;
 }
 
 void Keep(QDialog& dialog, const std::string& name)
@@ -141,6 +193,23 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     EXPECT_GT(softened.fills, converted.fills) << "the soft rings";
     EXPECT_EQ(softened.strokes, 0);
 
+    // The softened drawing saved as a folder and as a binary document (the
+    // drawing goes on being edited afterwards; both are opened again at the
+    // end).
+    const fs::path folder = kestotest::ScratchFolder("shape-dialogs-saved");
+    const fs::path folderForm = folder / "Soft" / "Soft.xks";
+    const fs::path binary = folder / "Soft.ksa";
+    fs::create_directories(folderForm.parent_path());
+    const int beforeSaving = Steps(*doc);
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    // (in the current format: an older one closes the document)
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 130, false));
+    h.Settle();
+    ASSERT_EQ(Steps(*doc), beforeSaving) << "the document stays open with its history";
+    const std::string layerName = view->ActiveLayer()->GetName().ToUtf8();
+
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     const Drawn undone = DrawnOn(*view);
@@ -182,6 +251,42 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));
     EXPECT_TRUE(optimizeShown);
     EXPECT_LE(Steps(*doc), steps + 1) << "at most one step (none when it would add curves)";
+
+    // Opened again, each saved form has the one layer and the softened
+    // drawing on it.
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(h.Open(saved));
+        CSketchDoc* again = ks ? ks->GetSketchDoc() : nullptr;
+        ASSERT_TRUE(again);
+        CDocumentPage* scene = again->GetFirstPage();
+        ASSERT_TRUE(scene && scene->GetContent());
+        EXPECT_EQ(scene->GetContent()->GetNumLayers(), 1);
+        CPicLayer* back = scene->GetContent()->GetLayerFromIndex(0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetName().ToUtf8(), layerName);
+        const Drawn reopened = DrawnOn(back);
+        EXPECT_EQ(reopened.edges, softened.edges);
+        EXPECT_EQ(reopened.fills, softened.fills);
+        EXPECT_EQ(reopened.strokes, 0);
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+    h.Close();
+
+    // The program's own publish of the saved copy, read by an independent
+    // reader: more fill styles than the oval's, and no line style left.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path movie = folder / "Soft.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + binary.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0);
+    const Published published = ReadShapeStyles(movie, folder);
+    ASSERT_TRUE(published.read);
+    EXPECT_GE(published.shapes, 1);
+    EXPECT_GT(published.fills, oval.fills);
+    EXPECT_EQ(published.lines, 0);
 }
 
 TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneStep)
