@@ -7,7 +7,8 @@
 // a folder and as a binary document opens again as it was, and the
 // program's publish of the saved copy holds it as filled shapes only. The
 // timeline's Layer Properties... from the layer's menu renames the layer in
-// one step.
+// one step. Paste Properties Special... on a second motion tween with only
+// Position checked brings the copied motion's position, not its turn.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
@@ -343,6 +344,139 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
     EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Layer Properties"));
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     EXPECT_EQ(layer->GetName().ToUtf8(), "Layer 1");
+}
+
+// A right-click on a frame of the timeline's row `row` (0 the top one),
+// choosing the enabled item `item` of the menu that comes: false when it
+// is not there.
+bool ChooseFromFrameMenu(AppWindowHarness& h, int row, int frame, const QString& item)
+{
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
+    tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+    if (!track)
+        return false;
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chose = true;
+                return;
+            }
+        menu->close();
+    });
+    const tarvel::TRect g = track->mFrameGridRect;
+    const tarvel::TPoint at{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
+                            g.y + row * track->mLayerHeight + track->mLayerHeight / 2};
+    using nubraui::ui::MouseEvent;
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 2, 1, at, 0));
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 2, 1, at, 0));
+    h.Settle();
+    return chose;
+}
+
+// The matrix of the clip of `layer`'s first span on frame `frame`.
+MATRIX ClipMatrixAt(CPicLayer* layer, int frame)
+{
+    MATRIX m{};
+    CPicFrame* span = layer ? layer->FindFrame(0) : nullptr;
+    if (span && span->GetFirstChild())
+        span->GetFirstChild()->GetAnimationXFormMatrix(&m, frame, false, true);
+    return m;
+}
+
+TEST(ShapeDialogsWindow, PasteMotionSpecialWithOnlyPositionPastesThePositionAlone)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicLayer* from = view->ActiveLayer();
+    ASSERT_TRUE(from);
+
+    // The first tween moves its clip 6000 twips right and turns it.
+    {
+        kestotest::SymbolDialogAnswer symbols(u"Ball");
+        h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{3000, 3000});
+        ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+        h.Key(Qt::Key_F8);
+        ASSERT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+    }
+    h.DragStage(SPOINT{2500, 2500}, SPOINT{8500, 2500});
+    ASSERT_TRUE(h.Choose({"Modify", "Transform", "Rotate 90° CW"}));
+    const MATRIX fromStart = ClipMatrixAt(from, 0), fromEnd = ClipMatrixAt(from, 23);
+    ASSERT_NEAR(fromEnd.tx - fromStart.tx, 6000, 40);
+    ASSERT_NE(fromEnd.b, 0) << "turned";
+
+    // The second, on a layer above, stays where it is.
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
+    view->SetActiveFrame(0);
+    h.Settle();
+    {
+        kestotest::SymbolDialogAnswer symbols(u"Box");
+        h.Draw(Qt::Key_R, SPOINT{2000, 8000}, SPOINT{3000, 9000});
+        h.ClickStage(SPOINT{2500, 8500});
+        h.Key(Qt::Key_F8);
+        ASSERT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+    }
+    // (the tween's layer is the one made again by the command)
+    CPicLayer* onto = view->ActiveLayer();
+    ASSERT_TRUE(onto && onto != from);
+    ASSERT_TRUE(onto->FindFrame(0) && onto->FindFrame(0)->GetSpanType() == CPicFrame::kMotionSpan);
+    const MATRIX ontoStart = ClipMatrixAt(onto, 0);
+    EXPECT_EQ(ClipMatrixAt(onto, 23).tx, ontoStart.tx);
+
+    // (the timeline's rows in the order of the layers' indices)
+    CPicPage* content = view->GetPage()->GetContent();
+    int fromRow = -1, ontoRow = -1;
+    for (int i = 0; i < content->GetNumLayers(); ++i) {
+        fromRow = content->GetLayerFromIndex(i) == from ? i : fromRow;
+        ontoRow = content->GetLayerFromIndex(i) == onto ? i : ontoRow;
+    }
+    ASSERT_TRUE(fromRow >= 0 && ontoRow >= 0);
+    ASSERT_TRUE(ChooseFromFrameMenu(h, fromRow, 5, QStringLiteral("Copy Properties")));
+    // The dialog with only Position left checked.
+    const MATRIX ontoAt5 = ClipMatrixAt(onto, 5);
+    SeenDialogs dialogs;
+    int shown = 0;
+    dialogs.WhenShown([&](QDialog& dialog) {
+        using nubraui::controls::UI_Checkbox;
+        auto* position = dialogs.Control<UI_Checkbox>("ID_PASTEPROPSPOSITION");
+        auto* rotation = dialogs.Control<UI_Checkbox>("ID_PASTEPROPSROTATION");
+        if (!position || !rotation) {
+            ADD_FAILURE() << "not the paste special dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(dialog, "paste-motion-special");
+        ++shown;
+        for (const char* name : {"ID_PASTEPROPSPOSITION", "ID_PASTEPROPSROTATION", "ID_PASTEPROPSSCALE",
+                                 "ID_PASTEPROPSSKEW", "ID_PASTEPROPSCOLORXFORM", "ID_PASTEPROPSFILTERS"}) {
+            auto* box = dialogs.Control<UI_Checkbox>(name);
+            const int want = box == position ? 1 : 0;
+            if (box && box->IsEnabled() && box->GetValue() != want)
+                box->Toggle();
+        }
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(ChooseFromFrameMenu(h, ontoRow, 5, QStringLiteral("Paste Properties Special...")));
+    EXPECT_EQ(shown, 1);
+    for (int f : {5, 23}) {
+        SCOPED_TRACE(f);
+        const MATRIX m = ClipMatrixAt(onto, f);
+        EXPECT_TRUE(m.tx != ontoStart.tx || m.ty != ontoStart.ty) << "the position came";
+        EXPECT_EQ(m.b, 0) << "no turn";
+        EXPECT_EQ(m.c, 0);
+        EXPECT_EQ(m.a, ontoStart.a) << "no scale";
+        EXPECT_EQ(m.d, ontoStart.d);
+    }
+    // One step, undone.
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(ClipMatrixAt(onto, 5).tx, ontoAt5.tx);
+    EXPECT_EQ(ClipMatrixAt(onto, 5).ty, ontoAt5.ty);
 }
 
 } // namespace shapedialogswindow
