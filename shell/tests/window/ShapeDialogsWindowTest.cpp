@@ -141,6 +141,25 @@ void Keep(QDialog& dialog, const std::string& name)
     dialog.grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
 }
 
+// Once the event loop runs, chooses the enabled item `item` of the popup
+// menu then shown (setting `chose`), or closes the menu.
+void ChooseFromTheMenuThatComes(const QString& item, bool& chose)
+{
+    QTimer::singleShot(0, [item, &chose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chose = true;
+                return;
+            }
+        menu->close();
+    });
+}
+
 TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
 {
     using kestoprocore::KSPreferences;
@@ -318,19 +337,7 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
         dialogs.current->RequestDefault();
     });
     bool chose = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Properties...") && action->isEnabled()) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                chose = true;
-                return;
-            }
-        menu->close();
-    });
+    ChooseFromTheMenuThatComes(QStringLiteral("Properties..."), chose);
     const tarvel::TRect list = track->mLayerListRect;
     const tarvel::TPoint at{list.x + 40, list.y + track->mLayerHeight / 2};
     using nubraui::ui::MouseEvent;
@@ -356,19 +363,7 @@ bool ChooseFromFrameMenu(AppWindowHarness& h, int row, int frame, const QString&
     if (!track)
         return false;
     bool chose = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == item && action->isEnabled()) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                chose = true;
-                return;
-            }
-        menu->close();
-    });
+    ChooseFromTheMenuThatComes(item, chose);
     const tarvel::TRect g = track->mFrameGridRect;
     const tarvel::TPoint at{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
                             g.y + row * track->mLayerHeight + track->mLayerHeight / 2};
