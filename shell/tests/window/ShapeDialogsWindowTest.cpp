@@ -3,12 +3,18 @@
 // tool's drag; Convert Lines to Fills turns the stroke into a fill in one
 // step; Soften Fill Edges... opens at 4 pixels and 4 steps and OK adds the
 // soft rings in one step; Undo twice gives the drawn oval back; Expand
-// Fill... and Optimize... each make one step. The timeline's Layer
-// Properties... from the layer's menu renames the layer in one step.
+// Fill... and Optimize... each make one step. The softened drawing saved as
+// a folder and as a binary document opens again as it was, and the
+// program's publish of the saved copy holds it as filled shapes only. The
+// timeline's Layer Properties... from the layer's menu renames the layer in
+// one step. Paste Properties Special... on a second motion tween with only
+// Position checked brings the copied motion's position, not its turn.
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/ShownDialogs.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
 #include "SketchView/SketchView.h"
 #include "Geometry/Shape.h"
 #include "Geometry/QTree.h"
@@ -19,6 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QDialog>
@@ -26,7 +33,11 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,7 +60,7 @@ int Steps(CSketchDoc& doc)
 }
 
 // What the keyframe's own shape holds: its edges, those drawn with a
-// stroke, and its fill styles.
+// stroke, and the fill styles its edges use.
 struct Drawn {
     int edges = 0;
     int strokes = 0;
@@ -62,30 +73,91 @@ void AddDrawn(CPicObj* object, Drawn& d)
         SHAPE* s = &shape->shape;
         QTREE_ITER iter;
         QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        std::set<int> fills;
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
             ++d.edges;
             d.strokes += (e->line & styleIndexMask) != 0;
+            for (const SHAPE_EDGE_HALF& half : e->half)
+                if (half.fill & styleIndexMask)
+                    fills.insert(half.fill & styleIndexMask);
         }
-        d.fills += s->nFills;
+        d.fills += static_cast<int>(fills.size());
     }
     for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
         AddDrawn(child, d);
 }
 
-// The keyframe's drawing: its own shape and the drawing objects on it.
-Drawn DrawnOn(CSketchView& view)
+// The first keyframe's drawing on `layer`: its own shape and the drawing
+// objects on it.
+Drawn DrawnOn(CPicLayer* layer)
 {
     Drawn d;
-    CPicLayer* layer = view.ActiveLayer();
     if (CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr)
         AddDrawn(frame, d);
     return d;
+}
+
+Drawn DrawnOn(CSketchView& view)
+{
+    return DrawnOn(view.ActiveLayer());
+}
+
+// What an independent reader finds in a movie's shape definitions: their
+// fill and line styles, summed.
+struct Published {
+    bool read = false;
+    int shapes = 0;
+    int fills = 0;
+    int lines = 0;
+};
+
+Published ReadShapeStyles(const fs::path& movie, const fs::path& folder)
+{
+    Published p;
+    const fs::path out = folder / "styles.txt";
+    const std::string command = std::string("/usr/bin/python3 '") + KESTO_YASWFP_SHAPESTYLES_SCRIPT + "' '" +
+                                movie.string() + "' > '" + out.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return p;
+    std::ifstream in(out);
+    std::string word;
+    while (in >> word) {
+        int fills = 0, lines = 0;
+        char slash = 0;
+        std::istringstream pair(word);
+        if (!(pair >> fills >> slash >> lines) || slash != '/')
+            return p;
+        ++p.shapes;
+        p.fills += fills;
+        p.lines += lines;
+    }
+    p.read = true;
+    return p;
 }
 
 void Keep(QDialog& dialog, const std::string& name)
 {
     static const fs::path shots = kestotest::ScratchFolder("shape-dialogs-shots");
     dialog.grab().toImage().save(QString::fromStdString((shots / (name + ".png")).string()));
+}
+
+// Once the event loop runs, chooses the enabled item `item` of the popup
+// menu then shown (setting `chose`), or closes the menu.
+void ChooseFromTheMenuThatComes(const QString& item, bool& chose)
+{
+    QTimer::singleShot(0, [item, &chose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chose = true;
+                return;
+            }
+        menu->close();
+    });
 }
 
 TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
@@ -141,6 +213,23 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     EXPECT_GT(softened.fills, converted.fills) << "the soft rings";
     EXPECT_EQ(softened.strokes, 0);
 
+    // The softened drawing saved as a folder and as a binary document (the
+    // drawing goes on being edited afterwards; both are opened again at the
+    // end).
+    const fs::path folder = kestotest::ScratchFolder("shape-dialogs-saved");
+    const fs::path folderForm = folder / "Soft" / "Soft.xks";
+    const fs::path binary = folder / "Soft.ksa";
+    fs::create_directories(folderForm.parent_path());
+    const int beforeSaving = Steps(*doc);
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    doc->SetOpenedAsXKSFolder(false);
+    // (in the current format: an older one closes the document)
+    ASSERT_TRUE(doc->DoFileSaveAs(kestotest::U16(binary).c_str(), 130, false));
+    h.Settle();
+    ASSERT_EQ(Steps(*doc), beforeSaving) << "the document stays open with its history";
+    const std::string layerName = view->ActiveLayer()->GetName().ToUtf8();
+
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     const Drawn undone = DrawnOn(*view);
@@ -182,6 +271,42 @@ TEST(ShapeDialogsWindow, ConvertSoftenExpandAndOptimizeFromTheShapeMenu)
     ASSERT_TRUE(h.Choose({"Modify", "Shape", "Optimize"}));
     EXPECT_TRUE(optimizeShown);
     EXPECT_LE(Steps(*doc), steps + 1) << "at most one step (none when it would add curves)";
+
+    // Opened again, each saved form has the one layer and the softened
+    // drawing on it.
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    for (const fs::path& saved : {folderForm, binary}) {
+        SCOPED_TRACE(saved.string());
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(h.Open(saved));
+        CSketchDoc* again = ks ? ks->GetSketchDoc() : nullptr;
+        ASSERT_TRUE(again);
+        CDocumentPage* scene = again->GetFirstPage();
+        ASSERT_TRUE(scene && scene->GetContent());
+        EXPECT_EQ(scene->GetContent()->GetNumLayers(), 1);
+        CPicLayer* back = scene->GetContent()->GetLayerFromIndex(0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetName().ToUtf8(), layerName);
+        const Drawn reopened = DrawnOn(back);
+        EXPECT_EQ(reopened.edges, softened.edges);
+        EXPECT_EQ(reopened.fills, softened.fills);
+        EXPECT_EQ(reopened.strokes, 0);
+        ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+    h.Close();
+
+    // The program's own publish of the saved copy, read by an independent
+    // reader: more fill styles than the oval's, and no line style left.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+    const fs::path movie = folder / "Soft.swf";
+    const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + binary.string() + "' '" +
+                                movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(publish.c_str()), 0);
+    const Published published = ReadShapeStyles(movie, folder);
+    ASSERT_TRUE(published.read);
+    EXPECT_GE(published.shapes, 1);
+    EXPECT_GT(published.fills, oval.fills);
+    EXPECT_EQ(published.lines, 0);
 }
 
 TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneStep)
@@ -212,19 +337,7 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
         dialogs.current->RequestDefault();
     });
     bool chose = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Properties...") && action->isEnabled()) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                chose = true;
-                return;
-            }
-        menu->close();
-    });
+    ChooseFromTheMenuThatComes(QStringLiteral("Properties..."), chose);
     const tarvel::TRect list = track->mLayerListRect;
     const tarvel::TPoint at{list.x + 40, list.y + track->mLayerHeight / 2};
     using nubraui::ui::MouseEvent;
@@ -238,6 +351,127 @@ TEST(ShapeDialogsWindow, LayerPropertiesFromTheLayersMenuRenamesTheLayerInOneSte
     EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Layer Properties"));
     ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
     EXPECT_EQ(layer->GetName().ToUtf8(), "Layer 1");
+}
+
+// A right-click on a frame of the timeline's row `row` (0 the top one),
+// choosing the enabled item `item` of the menu that comes: false when it
+// is not there.
+bool ChooseFromFrameMenu(AppWindowHarness& h, int row, int frame, const QString& item)
+{
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
+    tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+    if (!track)
+        return false;
+    bool chose = false;
+    ChooseFromTheMenuThatComes(item, chose);
+    const tarvel::TRect g = track->mFrameGridRect;
+    const tarvel::TPoint at{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
+                            g.y + row * track->mLayerHeight + track->mLayerHeight / 2};
+    using nubraui::ui::MouseEvent;
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 2, 1, at, 0));
+    timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 2, 1, at, 0));
+    h.Settle();
+    return chose;
+}
+
+// The matrix of the clip of `layer`'s first span on frame `frame`.
+MATRIX ClipMatrixAt(CPicLayer* layer, int frame)
+{
+    MATRIX m{};
+    CPicFrame* span = layer ? layer->FindFrame(0) : nullptr;
+    if (span && span->GetFirstChild())
+        span->GetFirstChild()->GetAnimationXFormMatrix(&m, frame, false, true);
+    return m;
+}
+
+TEST(ShapeDialogsWindow, PasteMotionSpecialWithOnlyPositionPastesThePositionAlone)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
+    CPicLayer* from = view->ActiveLayer();
+    ASSERT_TRUE(from);
+
+    // The first tween moves its clip 6000 twips right and turns it.
+    {
+        kestotest::SymbolDialogAnswer symbols(u"Ball");
+        h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{3000, 3000});
+        ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+        h.Key(Qt::Key_F8);
+        ASSERT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+    }
+    h.DragStage(SPOINT{2500, 2500}, SPOINT{8500, 2500});
+    ASSERT_TRUE(h.Choose({"Modify", "Transform", "Rotate 90° CW"}));
+    const MATRIX fromStart = ClipMatrixAt(from, 0), fromEnd = ClipMatrixAt(from, 23);
+    ASSERT_NEAR(fromEnd.tx - fromStart.tx, 6000, 40);
+    ASSERT_NE(fromEnd.b, 0) << "turned";
+
+    // The second, on a layer above, stays where it is.
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
+    view->SetActiveFrame(0);
+    h.Settle();
+    {
+        kestotest::SymbolDialogAnswer symbols(u"Box");
+        h.Draw(Qt::Key_R, SPOINT{2000, 8000}, SPOINT{3000, 9000});
+        h.ClickStage(SPOINT{2500, 8500});
+        h.Key(Qt::Key_F8);
+        ASSERT_TRUE(h.Choose({"Insert", "Motion Tween"}));
+    }
+    // (the tween's layer is the one made again by the command)
+    CPicLayer* onto = view->ActiveLayer();
+    ASSERT_TRUE(onto && onto != from);
+    ASSERT_TRUE(onto->FindFrame(0) && onto->FindFrame(0)->GetSpanType() == CPicFrame::kMotionSpan);
+    const MATRIX ontoStart = ClipMatrixAt(onto, 0);
+    EXPECT_EQ(ClipMatrixAt(onto, 23).tx, ontoStart.tx);
+
+    // (the timeline's rows in the order of the layers' indices)
+    CPicPage* content = view->GetPage()->GetContent();
+    int fromRow = -1, ontoRow = -1;
+    for (int i = 0; i < content->GetNumLayers(); ++i) {
+        fromRow = content->GetLayerFromIndex(i) == from ? i : fromRow;
+        ontoRow = content->GetLayerFromIndex(i) == onto ? i : ontoRow;
+    }
+    ASSERT_TRUE(fromRow >= 0 && ontoRow >= 0);
+    ASSERT_TRUE(ChooseFromFrameMenu(h, fromRow, 5, QStringLiteral("Copy Properties")));
+    // The dialog with only Position left checked.
+    const MATRIX ontoAt5 = ClipMatrixAt(onto, 5);
+    SeenDialogs dialogs;
+    int shown = 0;
+    dialogs.WhenShown([&](QDialog& dialog) {
+        using nubraui::controls::UI_Checkbox;
+        auto* position = dialogs.Control<UI_Checkbox>("ID_PASTEPROPSPOSITION");
+        auto* rotation = dialogs.Control<UI_Checkbox>("ID_PASTEPROPSROTATION");
+        if (!position || !rotation) {
+            ADD_FAILURE() << "not the paste special dialog";
+            return dialogs.current->RequestCancel();
+        }
+        Keep(dialog, "paste-motion-special");
+        ++shown;
+        for (const char* name : {"ID_PASTEPROPSPOSITION", "ID_PASTEPROPSROTATION", "ID_PASTEPROPSSCALE",
+                                 "ID_PASTEPROPSSKEW", "ID_PASTEPROPSCOLORXFORM", "ID_PASTEPROPSFILTERS"}) {
+            auto* box = dialogs.Control<UI_Checkbox>(name);
+            const int want = box == position ? 1 : 0;
+            if (box && box->IsEnabled() && box->GetValue() != want)
+                box->Toggle();
+        }
+        dialogs.current->RequestDefault();
+    });
+    ASSERT_TRUE(ChooseFromFrameMenu(h, ontoRow, 5, QStringLiteral("Paste Properties Special...")));
+    EXPECT_EQ(shown, 1);
+    for (int f : {5, 23}) {
+        SCOPED_TRACE(f);
+        const MATRIX m = ClipMatrixAt(onto, f);
+        EXPECT_TRUE(m.tx != ontoStart.tx || m.ty != ontoStart.ty) << "the position came";
+        EXPECT_EQ(m.b, 0) << "no turn";
+        EXPECT_EQ(m.c, 0);
+        EXPECT_EQ(m.a, ontoStart.a) << "no scale";
+        EXPECT_EQ(m.d, ontoStart.d);
+    }
+    // One step, undone.
+    ASSERT_TRUE(h.Choose({"Edit", h.UndoText()}));
+    EXPECT_EQ(ClipMatrixAt(onto, 5).tx, ontoAt5.tx);
+    EXPECT_EQ(ClipMatrixAt(onto, 5).ty, ontoAt5.ty);
 }
 
 } // namespace shapedialogswindow
