@@ -12,7 +12,6 @@
 #include "Utility/TraceHost.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
-#include "nubraui/controls/PlacardView.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -22,6 +21,7 @@
 #include "shell/Documents.h"
 #include "shell/Icons.h"
 #include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
@@ -46,14 +46,6 @@ std::shared_ptr<const kestopro::Icon> SceneIcon(const SceneList& list)
     return kestopro::IconProvider::Get().GetIcon(
         "Scene", kestopro::IconOptions(kestopro::kIconSm, kestopro::kIconNormal).SetScaleFactor(scale));
 }
-
-// The strip of buttons inline with the list's horizontal scroll bar, as
-// wide as its buttons.
-class SceneButtonStrip : public nubraui::controls::UI_PlacardView {
-public:
-    explicit SceneButtonStrip(float height) : UI_PlacardView(0, 0.0f, 126, height) {}
-    nubraui::controls::SizeF GetPreferredSize() const override { return {GetRowWidth(), GetFrame().height}; }
-};
 
 std::function<CSketchView*()>& ViewSource()
 {
@@ -518,7 +510,7 @@ void ScenePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubrau
     // The buttons sit in a strip inline with the list's horizontal scroll
     // bar, their pictures at the share of the bar's thickness in the strip's.
     const float bar = nubraui::controls::UI_ScrollBar::GetDefaultSize();
-    m_placard = std::make_shared<SceneButtonStrip>(bar + 1);
+    m_placard = std::make_shared<tarvel::ButtonPlacard>(bar + 1);
     for (const auto& button : {m_add, m_duplicate, m_delete})
         RelocateToPlacard(button);
     for (const auto& button : {m_add, m_duplicate, m_delete})
@@ -532,11 +524,8 @@ void ScenePanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, const nubrau
 
 void ScenePanel::RelocateToPlacard(const std::shared_ptr<tarvel::UI_PictureButton_Kesto>& button)
 {
-    if (!button || !m_placard)
-        return;
-    if (nubraui::controls::UI_View* parent = button->GetParentView())
-        parent->RemoveChild(button.get());
-    m_placard->AddChildWithWidth(button, button->GetFrame().width);
+    if (m_placard)
+        m_placard->RelocateToPlacard(button);
 }
 
 void ScenePanel::AttachPlacard()

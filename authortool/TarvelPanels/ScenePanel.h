@@ -32,10 +32,8 @@ struct NewActivePageMessage;
 namespace ksadocmodel::messaging {
 struct PageChangedMessage;
 }
-namespace nubraui::controls {
-class UI_PlacardView;
-}
 namespace tarvel {
+class ButtonPlacard;
 class UI_PictureButton_Kesto;
 }
 
@@ -220,7 +218,7 @@ private:
     std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_duplicate;
     std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_add;
     std::shared_ptr<tarvel::UI_PictureButton_Kesto> m_delete;
-    std::shared_ptr<nubraui::controls::UI_PlacardView> m_placard;
+    std::shared_ptr<tarvel::ButtonPlacard> m_placard;
 };
 
 // Window > Scene builds the panel (an empty registration takes it away).

@@ -18,6 +18,7 @@
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
+#include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
@@ -311,7 +312,7 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
     // The buttons move onto the placard under the tree, in their order;
     // each then reaches one pixel further left and up.
     if (std::any_of(std::begin(m_buttons), std::end(m_buttons), [](const auto& b) { return b != nullptr; })) {
-        m_placard = std::make_shared<LibraryPanelPlacard>(kButtonsHeight);
+        m_placard = std::make_shared<ButtonPlacard>(kButtonsHeight);
         m_placard->AddGap(3);
         for (const auto& button : m_buttons)
             m_placard->RelocateToPlacard(button);

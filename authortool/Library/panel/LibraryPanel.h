@@ -54,7 +54,7 @@ class LibraryPanelController;
 class LibraryPanelTreeController;
 class LibrarySelectorToolbar;
 class UI_SplitterView_Kesto;
-class LibraryPanelPlacard;
+class ButtonPlacard;
 class LibraryPreviewView;
 class LibraryTreeDropSupport;
 
@@ -210,7 +210,7 @@ public:
     UI_SplitterView_Kesto* GetSplitter() const { return m_splitter.get(); }
     // The row under the tree that holds the layout's buttons (null
     // without them).
-    LibraryPanelPlacard* GetPlacard() const { return m_placard.get(); }
+    ButtonPlacard* GetPlacard() const { return m_placard.get(); }
     // The layout's preview pane the preview draws into (null without one).
     LibraryPreviewView* GetPreviewView() const { return m_previewView.get(); }
     void SetPreviewHeight(float height);
@@ -307,7 +307,7 @@ private:
     float m_scroll = 0;
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
     std::shared_ptr<UI_SplitterView_Kesto> m_splitter;
-    std::shared_ptr<LibraryPanelPlacard> m_placard;
+    std::shared_ptr<ButtonPlacard> m_placard;
     std::shared_ptr<LibraryPreviewView> m_previewView;
     std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
     std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];

@@ -18,13 +18,4 @@ void UI_SplitterView_Kesto::UI_SizeChanged()
         UI_SplitterView::UI_SizeChanged();
 }
 
-void LibraryPanelPlacard::RelocateToPlacard(const std::shared_ptr<nubraui::controls::UI_View>& node)
-{
-    if (!node)
-        return;
-    if (nubraui::controls::UI_View* parent = node->GetParentView())
-        parent->RemoveChild(node.get());
-    AddChildWithWidth(node, node->GetFrame().width);
-}
-
 } // namespace tarvel

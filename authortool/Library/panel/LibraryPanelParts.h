@@ -1,13 +1,12 @@
 // Parts of a Library panel: the splitter between the preview pane and the
 // tree (the preview keeps its height in pixels when the panel grows or
-// shrinks, the tree takes up the change), and the placard that holds the
-// buttons under the tree.
+// shrinks, the tree takes up the change). The buttons under the tree sit on
+// a tarvel::ButtonPlacard.
 #pragma once
 
 #include <functional>
 #include <utility>
 
-#include "nubraui/controls/PlacardView.h"
 #include "nubraui/controls/SplitterView.h"
 
 namespace tarvel {
@@ -23,16 +22,6 @@ private:
     float m_lastLength = 0;
 };
 
-class LibraryPanelPlacard : public nubraui::controls::UI_PlacardView {
-public:
-    // A row as high as the button strip, in the theme's colour 126.
-    explicit LibraryPanelPlacard(float height) : UI_PlacardView(0, 0.0f, 126, height) {}
-    // Moves a control from its container to the end of the row, in a slot
-    // as wide as the control is.
-    void RelocateToPlacard(const std::shared_ptr<nubraui::controls::UI_View>& node);
-    // As wide as its buttons (inline with a scroll bar it takes no more).
-    nubraui::controls::SizeF GetPreferredSize() const override { return {GetRowWidth(), GetFrame().height}; }
-};
 
 // The preview pane of the layout ("LibraryItemPreview"): the panel's item
 // preview draws into it and takes its presses (in the pane's coordinates).

@@ -52,6 +52,7 @@
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
+#include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Dialogs/LinkagePropertiesModel.h"

@@ -43,6 +43,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
+#include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
