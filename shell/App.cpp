@@ -514,6 +514,14 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
             m_quitAfterLoad = true;
             // Nobody answers the scripts' XML dialogs of such a run.
             CRuntimeDialog::SetUnattended(true);
+        } else if (argument == u"-specifier" || argument == u"-instance") {
+            // The form another application launches this one with: the
+            // messaging set-up reads the specifier and its parameters from
+            // the launch queue, so the values here open nothing.
+            if (i + 1 < arguments.size())
+                ++i;
+        } else if (argument == u"-nostartupscreen") {
+            // This application shows no start-up screen to leave out.
         } else if (!argument.empty() && argument[0] == u'-') {
             std::cerr << "kestopro: ignoring unknown option " << UTF16to8(argument) << "\n";
         } else if (!argument.empty()) {

@@ -597,6 +597,10 @@ TEST_F(AppTest, CommandLineModes)
         {"a document", {u"kestopro", welcome}, false, 1, 0, 0, {u"Welcome.xks"}, 0},
         {"quit after load: quitting closed it", {u"kestopro", welcome, u"--quit-after-load"}, false, 1, 0, 0, {}, 0},
         {"unknown option ignored", {u"kestopro", u"-Unknown"}, false, 1, 0, 0, {}, 0},
+        // As another application launches this one: the values name no document.
+        {"launched by another application",
+         {u"kestopro", u"-specifier", u"kesto-13.0", u"-nostartupscreen", u"-instance", u"2", welcome}, false, 1, 0, 0,
+         {u"Welcome.xks"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

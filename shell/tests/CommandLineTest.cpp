@@ -52,7 +52,8 @@ namespace {
 TEST(CommandLineTest, HelpListsEveryOptionAndVersionNamesTheApplication)
 {
     const std::string usage = UsageText();
-    for (const char* option : {"--quit-after-load", "-AlwaysRunJSKS", "-SilkTest", "UnitTest", "--publish DOC [OUT.swf]",
+    for (const char* option : {"--quit-after-load", "-AlwaysRunJSKS", "-SilkTest", "-specifier NAME", "-instance N",
+                               "-nostartupscreen", "UnitTest", "--publish DOC [OUT.swf]",
                                "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
