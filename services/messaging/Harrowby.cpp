@@ -400,7 +400,8 @@ int Harrowby::launchTarget(const char* specifier, const char* parameters, int fo
         thread->setKeyValuePair(key, arguments);
         thread->setTimeout(key, 300);
     }
-    if (given.contains("-noparam"))
+    // That release reads no launch parameters: it is started with none.
+    if (given.contains("-noparam") || target == SoString("quintaro-8.0"))
         arguments.assign("");
     HarrowbyConnector* connector = HarrowbyConnector::get();
     const bool launched = connector && connector->launchTarget(target, arguments, focus == 0, context);

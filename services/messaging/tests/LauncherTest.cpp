@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +73,66 @@ TEST(MessagingLaunch, ANewInstanceOfAListedApplicationGetsARecordOfItsOwn)
     EXPECT_EQ(c.getNumberOfRegisteredApplications(), 2);
     HarrowbyUtils::Launcher::waitForHandOffs();
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Lists two installed targets and keeps what it is asked to launch.
+class RecordingConnector : public HarrowbyConnector {
+public:
+    RecordingConnector() : HarrowbyConnector(SoString("launcher-1.0")) {}
+    SoString getName() const override { return SoString("recording"); }
+    bool initLists(HBConnectorAppInfoList& list, SoVector<SoString>&) override
+    {
+        for (const char* specifier : {"target-1.0", "quintaro-8.0"}) {
+            auto* r = new HBConnectorAppInfo;
+            r->specifier.assign(specifier);
+            r->path.assign("/bin/true");
+            list.append(r);
+        }
+        return true;
+    }
+    bool launchTarget(const SoString& specifier, const SoString& parameters, bool, HarrowbyContext*) override
+    {
+        launched.emplace_back(Str(specifier), Str(parameters));
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> launched;
+};
+
+} // namespace
+
+// The arguments are kept under the target's key for its set-up; the
+// program is started with none when the caller says -noparam, and the one
+// release that reads no parameters always gets none.
+TEST(MessagingLaunch, ArgumentsAreKeptForTheTargetAndLeftOutWhereTheyMustBe)
+{
+    messaging_test::ShortRuntimeDir dir;
+    ASSERT_TRUE(Harrowby::InitTerm::init(SoString("launcher-1.0"), true));
+    HarrowbyThread* thread = HarrowbyThread::getMainThread();
+    ASSERT_NE(thread, nullptr);
+    auto* connector = new RecordingConnector;
+    HarrowbyConnector::set(connector);
+    const struct {
+        const char* specifier;
+        const char* parameters;
+        const char* kept;
+        const char* given;
+    } cases[] = {
+        {"target-1.0", "-x 1", "-specifier target-1.0 -nostartupscreen -x 1",
+         "-specifier target-1.0 -nostartupscreen -x 1"},
+        {"target-1.0", "-noparam -x", "-specifier target-1.0 -nostartupscreen -noparam -x", ""},
+        {"quintaro-8.0", "-x", "-specifier quintaro-8.0 -nostartupscreen -x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.specifier) + " " + c.parameters);
+        connector->launched.clear();
+        EXPECT_EQ(Harrowby::launchTarget(c.specifier, c.parameters, 1, nullptr), 1);
+        ASSERT_EQ(connector->launched.size(), 1u);
+        EXPECT_EQ(connector->launched[0].first, c.specifier);
+        EXPECT_EQ(connector->launched[0].second, c.given);
+        EXPECT_EQ(Str(thread->getValueForKey(SoString((std::string("LAUNCHPARAMS:") + c.specifier).c_str()))),
+                  c.kept);
+    }
+    Harrowby::InitTerm::term();
 }
