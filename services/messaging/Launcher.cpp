@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/messaging/Harrowby.h"
@@ -28,6 +30,39 @@ namespace QvObjects::HarrowbyUtils {
 namespace {
 
 std::atomic<int> gHandOffs{0};
+
+// Starts the desktop's handler for addresses on `address` (as one
+// argument, never through a shell) and does not wait for it.
+bool OpenWithDesktop(const SoString& address)
+{
+    std::string program = "xdg-open", target = address.c_str();
+    char* argv[] = {program.data(), target.data(), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, program.c_str(), &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return false;
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+Launcher::AddressOpener& AddressOpenerInUse()
+{
+    static Launcher::AddressOpener opener;
+    return opener;
+}
+
+bool IsAddress(const SoString& path)
+{
+    return std::strncmp(path.c_str(), "https://", 8) == 0;
+}
 
 SoString ParameterMessage(const SoString& target, const SoString& body)
 {
@@ -67,6 +102,14 @@ bool Launcher::launch(const SoString& specifier, const SoString& path, const SoS
 {
     if (processId)
         *processId = 0;
+    if (IsAddress(path)) {
+        HarrowbyContext* context = HarrowbyContext::peekCurrentContext();
+        Harrowby* main = context ? context->getMainInstance() : nullptr;
+        SoString address(path);
+        address << "?sender=" << (main ? main->getAppName() : SoString());
+        const AddressOpener& opener = AddressOpenerInUse();
+        return opener ? opener(address) : OpenWithDesktop(address);
+    }
     if (path.isEmpty() || path.c_str()[0] != '/')
         return false;
     const Harrowby::Specifier s(specifier.c_str(), false);
@@ -125,6 +168,11 @@ bool Launcher::launch(const SoString& specifier, const SoString& path, const SoS
     if (processId)
         *processId = static_cast<unsigned long>(child);
     return true;
+}
+
+void Launcher::setAddressOpener(AddressOpener opener)
+{
+    AddressOpenerInUse() = std::move(opener);
 }
 
 void Launcher::waitForHandOffs()

@@ -6,6 +6,8 @@
 
 #include "services/messaging/Runtime.h"
 
+#include <functional>
+
 namespace QvObjects::HarrowbyUtils {
 
 class Launcher {
@@ -20,8 +22,15 @@ public:
     // Spawns `path` with -specifier SPECIFIER -nostartupscreen [-instance
     // I]; the parameters, when given, wait for the new process under its
     // id. `processId` receives the new process's id (0 on failure).
+    // A path beginning "https://" is an address: it is opened, followed by
+    // "?sender=" and this application's name, with the desktop's handler
+    // for addresses, as one argument (no process id).
     static bool launch(const SoString& specifier, const SoString& path, const SoString* launchParameters,
                        Focus focus, unsigned long* processId);
+    // What opens an address: the desktop's handler unless set (tests set
+    // their own; an empty function restores the handler).
+    using AddressOpener = std::function<bool(const SoString& address)>;
+    static void setAddressOpener(AddressOpener opener);
     // No desktop service here raises another program's window: nothing
     // happens.
     static bool bringToFront(const SoString& path, int hint);

@@ -136,3 +136,33 @@ TEST(MessagingLaunch, ArgumentsAreKeptForTheTargetAndLeftOutWhereTheyMustBe)
     }
     Harrowby::InitTerm::term();
 }
+
+// A registered address is opened with this application named as its
+// sender, and the opener's answer is the launch's.
+TEST(MessagingLaunch, AnAddressIsOpenedNamingTheSender)
+{
+    std::vector<std::string> opened;
+    bool answer = true;
+    HarrowbyUtils::Launcher::setAddressOpener([&](const SoString& address) {
+        opened.push_back(Str(address));
+        return answer;
+    });
+    unsigned long pid = 7;
+    EXPECT_TRUE(HarrowbyUtils::Launcher::launch(SoString("web-1.0"), SoString("https://example.org/app"), nullptr,
+                                                HarrowbyUtils::Launcher::kFront, &pid));
+    EXPECT_EQ(pid, 0u);
+    {
+        messaging_test::ShortRuntimeDir dir;
+        ASSERT_TRUE(Harrowby::InitTerm::init(SoString("launcher-1.0"), true));
+        EXPECT_TRUE(HarrowbyUtils::Launcher::launch(SoString("web-1.0"), SoString("https://example.org/app"), nullptr,
+                                                    HarrowbyUtils::Launcher::kFront, &pid));
+        answer = false;
+        EXPECT_FALSE(HarrowbyUtils::Launcher::launch(SoString("web-1.0"), SoString("https://example.org/b"), nullptr,
+                                                     HarrowbyUtils::Launcher::kFront, &pid));
+        Harrowby::InitTerm::term();
+    }
+    HarrowbyUtils::Launcher::setAddressOpener({});
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/app?sender=",
+                                                "https://example.org/app?sender=launcher-1.0",
+                                                "https://example.org/b?sender=launcher-1.0"}));
+}
