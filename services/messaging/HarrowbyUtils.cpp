@@ -1,10 +1,13 @@
 #include "services/messaging/HarrowbyUtils.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "services/messaging/InterAppStream.h"
 #include "services/messaging/Specifier.h"
@@ -16,6 +19,43 @@
 namespace QvObjects {
 
 namespace HarrowbyUtils {
+
+void init() {}
+
+SoString getFolderSeparator()
+{
+    return SoString("/");
+}
+
+void sleep(unsigned long milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace SharedLib {
+
+void* loadPCDLibrary(const char* name)
+{
+    return name && *name ? dlopen(name, RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+
+void* loadPCDLibraryUTF8(const SoString& name)
+{
+    return loadPCDLibrary(name.c_str());
+}
+
+void unloadPCDLibrary(void* handle)
+{
+    if (handle)
+        dlclose(handle);
+}
+
+void* getFunctionPtr(void* handle, const char* name)
+{
+    return handle && name ? dlsym(handle, name) : nullptr;
+}
+
+} // namespace SharedLib
 
 SoString getTimeString(const long* seconds)
 {

@@ -11,6 +11,12 @@ class HarrowbyConnector;
 
 namespace HarrowbyUtils {
 
+// Nothing to prepare on this platform.
+void init();
+// "/".
+SoString getFolderSeparator();
+// Pauses the calling thread.
+void sleep(unsigned long milliseconds);
 // Whole seconds since the epoch (the set-up's clock).
 long getTimeSeconds();
 // `seconds` (null: now) as local "%H:%M:%S".
@@ -36,6 +42,15 @@ SoString ping(const SoString& target, bool asRequest, const SoString& question, 
               const SoString* body, int* count);
 bool forwardMessage(const Harrowby::Message& message, const SoString& key, const SoString& root,
                     const SoString& text);
+
+// Shared libraries of connectors: a handle or null; the address of an
+// exported function or null.
+namespace SharedLib {
+void* loadPCDLibrary(const char* name);
+void* loadPCDLibraryUTF8(const SoString& name);
+void unloadPCDLibrary(void* handle);
+void* getFunctionPtr(void* handle, const char* name);
+} // namespace SharedLib
 
 class Timer : public SoHeap {
 public:

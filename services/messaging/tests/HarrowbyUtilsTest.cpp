@@ -122,3 +122,23 @@ TEST(MessagingUtils, HandlersForOneMessageComeBeforeThoseForAll)
     EXPECT_EQ(Str(diagnostics), "/p//handler;1;Handler;2;\n/p//handler/Tavrune;0;Tavrune;for all messages;\n"
                                 "/p//handler/Tavrune;0;Tavrune;for all messages;\n");
 }
+
+// A connector's library is loaded by name and its functions found; what
+// is not there gives null and nothing breaks.
+TEST(MessagingUtils, ASharedLibraryIsLoadedAndItsFunctionsFound)
+{
+    using namespace HarrowbyUtils::SharedLib;
+    void* m = loadPCDLibraryUTF8(SoString("libm.so.6"));
+    ASSERT_NE(m, nullptr);
+    auto* cosine = reinterpret_cast<double (*)(double)>(getFunctionPtr(m, "cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(getFunctionPtr(m, "no_such_function_here"), nullptr);
+    unloadPCDLibrary(m);
+    EXPECT_EQ(loadPCDLibrary("/nonexistent/libnothing.so"), nullptr);
+    EXPECT_EQ(loadPCDLibrary(""), nullptr);
+    EXPECT_EQ(loadPCDLibrary(nullptr), nullptr);
+    EXPECT_EQ(getFunctionPtr(nullptr, "cos"), nullptr);
+    unloadPCDLibrary(nullptr);
+    EXPECT_EQ(Str(HarrowbyUtils::getFolderSeparator()), "/");
+}
