@@ -304,6 +304,112 @@ Harrowby* Harrowby::get(HarrowbyContext* context)
     return context ? context->getMainInstance() : nullptr;
 }
 
+unsigned long HarrowbyContext::peekNextSerialNumber() const
+{
+    ObjectLock guard(this);
+    return m_nextSerialNumber;
+}
+
+void HarrowbyContext::appendDiagnostics(SoString& out, const SoString& root) const
+{
+    const SoString own = getAppSpecifier();
+    const Specifier specifier(own.c_str(), false);
+    SoString c(root);
+    c << "/context";
+    out << c << ";1;Info;;\n";
+    out << c << "/name;0;Name;" << own << ";\n";
+    // What the thread's status ping would answer, read from the thread
+    // itself: the report is built on that thread, which cannot answer
+    // a question while it asks one.
+    const SoString status = m_thread ? m_thread->getValueForKey(SoString(HarrowbyThread::HB_STATUS)) : specifier.status();
+    out << c << "/status;0;Status;" << status << ";\n";
+    if (HarrowbyConnector* connector = HarrowbyConnector::get()) {
+        const SoString group = connector->findGroupForSpecifier(specifier, nullptr);
+        if (!group.isEmpty())
+            out << c << "/group;0;Group;" << group << ";\n";
+    }
+    out << c << "/path;0;Path;" << specifier.getApplicationPath() << ";\n";
+    out << c << "/version;0;Version;" << Harrowby::kVersion << ";\n";
+    out << c << "/build;0;Build;TV 4.5.5;\n";
+    out << c << "/nextsnr;0;Next serial number;" << (peekNextSerialNumber() + 1) << ";\n";
+    out << c << "/logging;0;Logging:;" << (isLogging() ? "ON" : "OFF") << ";\n";
+    out << c << "/now;0;Now;" << HarrowbyUtils::getTimeString(nullptr) << ";\n";
+    SoString m(c);
+    m << "/messages";
+    out << m << ";1;Messages;;\n";
+    out << m << "/version;0;Message Version;" << Message().getVersion() << ";\n";
+    out << m << "/authentication;0;Authentication;" << (Message::getAuthentication() ? "ON" : "OFF") << ";\n";
+    const HarrowbyData::MessageGlobals* globals = HarrowbyData::MessageGlobals::get();
+    out << m << "/digest;0;Digest;" << (globals && globals->getCreateDigest() ? "ON" : "OFF") << ";\n";
+}
+
+void Harrowby::appendDiagnostics(SoString& out, const SoString& root) const
+{
+    const SoString name = getAppName();
+    SoString b(root);
+    b << '/' << name;
+    HarrowbyContext* context = getContext();
+    out << b << ";1;" << name << ';';
+    if (context && context->getMainInstance() == this)
+        out << "(main)";
+    out << ";\n";
+    SoString in(b);
+    in << "/in";
+    const long incomingListed = incoming().appendDiagnostics(out, in);
+    out << in << ";1;Incoming;" << incomingListed << ";\n";
+    SoString outgoingRoot(b);
+    outgoingRoot << "/out";
+    const long outgoingListed = outgoing().appendDiagnostics(out, outgoingRoot);
+    out << outgoingRoot << ";1;Outgoing;" << outgoingListed << ";\n";
+    m_data->appendDiagnostics(out, root);
+}
+
+void Harrowby::getDiagnostics(SoString& out, bool formatted)
+{
+    out.assign("");
+    HarrowbyContext* context = HarrowbyContext::peekCurrentContext();
+    if (!context)
+        return;
+    SoString root("/");
+    root << getSharedAppName();
+    SoString lines;
+    context->appendDiagnostics(lines, root);
+    if (HarrowbyThread* thread = context->getThread())
+        thread->appendDiagnostics(lines, root);
+    SoString inst(root);
+    inst << "/instances";
+    lines << inst << ";1;Instances;" << context->getNumberOfInstances() << ";\n";
+    for (long i = 0; i < context->getNumberOfInstances(); ++i)
+        if (Harrowby* instance = context->getNthInstance(i))
+            instance->appendDiagnostics(lines, inst);
+    if (HarrowbyConnector* connector = HarrowbyConnector::get())
+        connector->appendDiagnostics(lines, root);
+    if (!formatted) {
+        out = lines;
+        return;
+    }
+    const char* const dashes = "----------------------\n";
+    out << "Harrowby Diagnostics\n" << dashes;
+    const char* at = lines.c_str();
+    SoString path, label, value;
+    bool heading = false;
+    while (at && *at) {
+        const char* next = HarrowbyUtils::parseInfoLine(at, path, label, value, heading);
+        if (!next)
+            break;
+        SoString indent;
+        for (const char* c = path.c_str() + (path.isEmpty() ? 0 : 1); *c; ++c)
+            if (*c == '/')
+                indent << '\t';
+        if (heading)
+            out << "\n" << indent << label << ": " << value << "\n";
+        else
+            out << indent << label << (value.isEmpty() ? "" : " = ") << value << "\n";
+        at = next;
+    }
+    out << dashes;
+}
+
 SoString Harrowby::getSharedAppName()
 {
     HarrowbyContext* context = HarrowbyContext::getCurrentContext();

@@ -65,6 +65,14 @@ public:
     // not run is never launched (0).
     static int launchTarget(const char* specifier, const char* parameters, int focus, HarrowbyContext* context);
     static bool pump(EnabledOperations operations, HarrowbyContext* context = nullptr);
+    // Replaces `out` with the library's report: the context, the message
+    // thread, every instance with its waiting messages and the connector,
+    // as info lines or, when `formatted`, as text for people. Empty
+    // without a context.
+    static void getDiagnostics(SoString& out, bool formatted);
+    // This instance's lines under `root`: its name, its queues' messages
+    // and counts, its handlers.
+    void appendDiagnostics(SoString& out, const SoString& root) const;
 
     bool send(Message& message, bool launch, unsigned long waitSeconds, const SoString* launchParameters) const;
     bool sendResult(const Message& request, const SoString& result) const;
@@ -118,6 +126,11 @@ public:
     long getNumberOfInstances() const;
     Harrowby* getNthInstance(long index) const;
     unsigned long getNextSerialNumber();
+    // The number the next request receives, without taking it.
+    unsigned long peekNextSerialNumber() const;
+    // The context's lines (name, status, group, path, versions, serial
+    // number, logging, time, message settings) under `root`.
+    void appendDiagnostics(SoString& out, const SoString& root) const;
     bool isLogging() const { return false; }
     HarrowbyThread* getThread() const { return m_thread; }
     SoString getAppSpecifier() const;

@@ -81,39 +81,46 @@ private:
     HarrowbyThread* m_thread;
 };
 
-// The library's state as diagnostics lines: the thread and the instances'
-// handler registries.
-void AppendLibraryDiagnostics(SoString& out, HarrowbyContext* context, bool thread, bool messages)
+// The sections of the library's state an "INFO" question asks for, as
+// diagnostics lines: an empty question or "all" stands for the context,
+// the thread, the messages and the connector.
+SoString InfoSections(HarrowbyContext* context, const SoString& question)
 {
+    SoString out;
     if (!context)
-        return;
-    Specifier own(context->getAppSpecifier().c_str(), false);
+        return out;
+    const bool all = question.isEmpty() || question == "all";
+    const auto asked = [&](const char* word) { return all ? std::strcmp(word, "log") != 0 : question.contains(word); };
+    const SoString own = context->getAppSpecifier();
     SoString p("/");
     p << own;
     HarrowbyThread* t = context->getThread();
-    if (thread && t) {
-        out << p << ";1;" << own << ';' << t->getValueForKey(SoString(HarrowbyThread::HB_STATUS)) << ";\n";
-        t->appendDiagnostics(out, p);
+    const SoString status = t ? t->getValueForKey(SoString(HarrowbyThread::HB_STATUS)) : SoString();
+    if (asked("context")) {
+        out << p << ";1;" << own << ';' << status << ";\n";
+        context->appendDiagnostics(out, p);
     }
-    if (thread)
-        if (HarrowbyConnector* connector = HarrowbyConnector::get())
-            connector->appendDiagnostics(out, p);
-    if (messages) {
-        out << "/messages;1;Messages;;\n";
-        SoString m("/messages");
+    if (asked("thread")) {
+        out << p << ";1;" << own << ';' << status << ";\n";
+        if (t)
+            t->appendDiagnostics(out, p);
+    }
+    for (const char* section : {"messages", "log"}) {
+        if (!asked(section))
+            continue;
+        SoString m("/");
+        m << section;
+        out << m << ";1;" << (std::strcmp(section, "log") == 0 ? "Log" : "Messages") << ";;\n";
         m << p;
         out << m << ";1;" << own << ';' << context->getNumberOfInstances() << ";\n";
-        for (long i = 0; i < context->getNumberOfInstances(); ++i) {
-            Harrowby* instance = context->getNthInstance(i);
-            if (!instance)
-                continue;
-            out << m << '/' << instance->getAppName() << ";1;Instance;" << instance->getAppName() << ";\n";
-            SoString q(m);
-            q << '/' << instance->getAppName();
-            out << q << "/in;0;Incoming;" << instance->incoming().count() << ";\n";
-            out << q << "/out;0;Outgoing;" << instance->outgoing().count() << ";\n";
-        }
+        for (long i = 0; i < context->getNumberOfInstances(); ++i)
+            if (Harrowby* instance = context->getNthInstance(i))
+                instance->appendDiagnostics(out, m);
     }
+    if (asked("connector"))
+        if (HarrowbyConnector* connector = HarrowbyConnector::get())
+            connector->appendDiagnostics(out, SoString());
+    return out;
 }
 
 class ThreadDiagnosticsMsgHandler : public ThreadMsgHandler {
@@ -126,7 +133,7 @@ public:
             return 0;
         answer->assign(HarrowbyThread::HB_SEEBODY);
         SoString text;
-        AppendLibraryDiagnostics(text, m_context, true, true);
+        Harrowby::getDiagnostics(text, true);
         message.body = text;
         return 0;
     }
@@ -141,11 +148,7 @@ public:
         if (!answer)
             return 0;
         answer->assign(HarrowbyThread::HB_SEEBODY);
-        const bool all = message.body.isEmpty() || message.body == "all";
-        SoString text;
-        AppendLibraryDiagnostics(text, m_context, all || message.body.contains("thread"),
-                                 all || message.body.contains("messages"));
-        message.body = text;
+        message.body = InfoSections(m_context, message.body);
         return 0;
     }
 };

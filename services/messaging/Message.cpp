@@ -1,5 +1,6 @@
 #include "services/messaging/Message.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -404,6 +405,71 @@ const char* Message::readFromString(const char* text)
         }
     }
     return p;
+}
+
+namespace {
+
+SoString TimeOrUndefined(long seconds)
+{
+    return seconds == 0 ? SoString("undefined") : HarrowbyUtils::getTimeString(&seconds);
+}
+
+SoString TextOrUndefined(const SoString& text)
+{
+    return text.isEmpty() ? SoString("undefined") : text;
+}
+
+SoString ReferenceOrUndefined(unsigned long reference)
+{
+    SoString text;
+    if (reference == HarrowbyData::HB_INVALID_MESSAGE_NUMBER)
+        text.assign("undefined");
+    else
+        text << reference;
+    return text;
+}
+
+} // namespace
+
+void Message::appendDiagnostics(SoString& out, const SoString& root) const
+{
+    ObjectLock guard(this);
+    SoString p(root);
+    p << "/msg" << serialNumber;
+    char padded[32];
+    std::snprintf(padded, sizeof padded, "%08lu", serialNumber);
+    out << p << ";1;msg[" << HarrowbyUtils::getTimeString(&timestamp) << "];" << padded << ";\n";
+    out << p << "/version;0;@HB>Version;" << version << ";\n";
+    out << p << "/target;0;Target;" << target << ";\n";
+    out << p << "/sender;0;Sender;" << sender << ";\n";
+    out << p << "/senderid;0;Sender-ID;" << HarrowbyUtils::getSenderID() << ";\n";
+    out << p << "/timeout;0;Timeout;" << (timeout == 0 ? SoString("undefined") : TimeOrUndefined(timestamp + timeout))
+        << ";\n";
+    out << p << "/type;0;Type;" << TextOrUndefined(type) << ";\n";
+    if (responseRequest.isEmpty())
+        out << p << "/request;0;Response-Request;undefined;\n";
+    else
+        out << p << "/request;0;Response-Request;" << responseRequest << "\n";
+    if (!headers) {
+        out << p << "/headers;0;Headers;(no headers);\n";
+    } else {
+        out << p << "/headers;1;Headers;;\n";
+        for (const Header* h = headers; h; h = h->next)
+            out << p << "/headers/" << h->name << ";0;" << h->name << ';' << h->value << ";\n";
+    }
+    out << p << "/timestamp;0;Timestamp;" << TimeOrUndefined(timestamp) << ";\n";
+    out << p << "/serialnumber;0;Serial-Number;" << serialNumber << ";\n";
+    out << p << "/received;0;Received;" << ReferenceOrUndefined(receivedRef) << ";\n";
+    out << p << "/result;0;Result;" << ReferenceOrUndefined(resultRef) << ";\n";
+    out << p << "/error;0;Error;" << ReferenceOrUndefined(errorRef) << ";\n";
+    if (body.isEmpty()) {
+        out << p << "/body;0;Body;(empty);\n";
+    } else {
+        out << p << "/body;1;Body;" << body.length() << " bytes;\n";
+        const char* text = body.c_str();
+        const char* end = std::strchr(text, '\n');
+        out << p << "/body/text;0;Text;" << (end ? SoString(text, end - text) : body) << "\n";
+    }
 }
 
 } // namespace QvObjects

@@ -81,6 +81,9 @@ public:
     // just after it (the next message's start).
     const char* readFromString(const char* text);
 
+    // The message's lines under `root`.
+    void appendDiagnostics(SoString& out, const SoString& root) const;
+
     static bool getAuthentication();
     static void setAuthentication(bool on);
     static void setCreateDigest(bool on);

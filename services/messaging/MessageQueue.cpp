@@ -1,5 +1,7 @@
 #include "services/messaging/MessageQueue.h"
 
+#include <cstring>
+
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
 
@@ -29,6 +31,21 @@ const Message* MessageQueue::at(long index) const
 {
     ObjectLock guard(this);
     return m_messages[index];
+}
+
+long MessageQueue::appendDiagnostics(SoString& out, const SoString& root) const
+{
+    ObjectLock guard(this);
+    const bool logs = std::strncmp(out.c_str(), "/log", 4) == 0;
+    long listed = 0;
+    for (long i = 0; i < m_messages.length(); ++i) {
+        const Message* m = m_messages[i];
+        if (!m || (m->type == "Log") != logs)
+            continue;
+        m->appendDiagnostics(out, root);
+        ++listed;
+    }
+    return listed;
 }
 
 bool MessageQueue::isExpired(const Message& m, long now)

@@ -29,6 +29,10 @@ public:
     const SoString& name() const { return m_name; }
 
     static bool isExpired(const Harrowby::Message& message, long now);
+    // The lines of the waiting messages under `root` (only those of type
+    // "Log" when `out` begins with "/log", otherwise all others); the number
+    // listed.
+    long appendDiagnostics(SoString& out, const SoString& root) const;
 
 private:
     SoVector<Harrowby::Message> m_messages;

@@ -220,3 +220,79 @@ TEST_F(MessagingThread, ThePeerProgramPingsAndSendsFromAnotherProcess)
     EXPECT_EQ(sent, "ran\n");
     EXPECT_EQ(echo->seen, "say(\"hi\");");
 }
+
+// The report lists the context, the instance with the message waiting in
+// its outgoing queue (before that queue's count) and, formatted, indents
+// each line by its depth; a "DIAGNOSTICS" question gets the formatted
+// report and "INFO" the sections asked for.
+TEST_F(MessagingThread, TheDiagnosticsReportListsTheContextTheInstancesAndTheirMessages)
+{
+    SoString none;
+    Harrowby::getDiagnostics(none, true);
+    EXPECT_EQ(Str(none), "") << "no context, no report";
+    ASSERT_NE(Start("diagapp-1.0"), nullptr);
+    Harrowby* main = Harrowby::get(nullptr);
+    ASSERT_NE(main, nullptr);
+    auto* waiting = new Message;
+    waiting->target.assign("absent-1.0");
+    waiting->sender.assign("diagapp-1.0");
+    waiting->type.assign("Script");
+    waiting->responseRequest.assign("Result");
+    waiting->serialNumber = 42;
+    waiting->setHeader("Colour", "blue");
+    waiting->body.assign("first line\nsecond line");
+    ASSERT_TRUE(main->outgoing().append(waiting));
+
+    SoString raw;
+    Harrowby::getDiagnostics(raw, false);
+    const std::string lines = Str(raw);
+    const std::string c = "/diagapp-1.0/context";
+    const std::string b = "/diagapp-1.0/instances/diagapp-1.0";
+    const std::string p = b + "/out/msg42";
+    for (const std::string& line :
+         {c + ";1;Info;;\n", c + "/name;0;Name;diagapp-1.0;\n", c + "/version;0;Version;2.0;\n",
+          c + "/build;0;Build;TV 4.5.5;\n", c + "/logging;0;Logging:;OFF;\n",
+          c + "/messages/version;0;Message Version;2.05;\n", std::string("/diagapp-1.0/thread;1;Thread;"),
+          std::string("/diagapp-1.0/instances;1;Instances;1;\n"), b + ";1;diagapp-1.0;(main);\n",
+          b + "/in;1;Incoming;0;\n", p + ";1;msg[", std::string("];00000042;\n"), p + "/target;0;Target;absent-1.0;\n",
+          p + "/type;0;Type;Script;\n",
+          p + "/request;0;Response-Request;Result\n", p + "/headers;1;Headers;;\n", p + "/received;0;Received;undefined;\n",
+          p + "/body;1;Body;22 bytes;\n", p + "/body/text;0;Text;first line\n", b + "/out;1;Outgoing;1;\n"}) {
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\nin\n" << lines;
+    }
+    EXPECT_LT(lines.find(p + ";1;"), lines.find(b + "/out;1;Outgoing;1;")) << "the messages come before their count";
+    // The queue gave the message its life time: the time it expires.
+    EXPECT_NE(lines.find(p + "/timeout;0;Timeout;"), std::string::npos);
+    EXPECT_EQ(lines.find(p + "/timeout;0;Timeout;undefined;"), std::string::npos);
+    const std::size_t serial = lines.find("/nextsnr;0;Next serial number;");
+    ASSERT_NE(serial, std::string::npos);
+
+    SoString formatted;
+    Harrowby::getDiagnostics(formatted, true);
+    const std::string text = Str(formatted);
+    EXPECT_EQ(text.rfind("Harrowby Diagnostics\n----------------------\n", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 23), "----------------------\n");
+    for (const char* shown : {"\n\tInfo: \n", "\t\tName = diagapp-1.0\n", "\t\tBuild = TV 4.5.5\n",
+                              "\n\t\t\t\t\tHeaders: \n", "\t\t\t\t\t\tColour = blue\n", "\t\t\t\t\t\tText = first line\n",
+                              "\t\t\t\t\tResponse-Request = Result\n", "\n\t\t\tOutgoing: 1\n"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\nin\n" << text;
+
+    const std::string asked = Ask("diagapp-1.0", "DIAGNOSTICS");
+    EXPECT_EQ(asked.rfind("Harrowby Diagnostics\n", 0), 0u) << asked;
+    const auto info = [](const char* sections) {
+        static unsigned long serial = 2000;
+        const SoString body(sections);
+        return Str(HarrowbyUtils::ping(SoString("diagapp-1.0"), true, SoString("INFO"), ++serial, 2, &body, nullptr));
+    };
+    const std::string messages = info("messages");
+    EXPECT_EQ(messages.rfind("/messages;1;Messages;;\n/messages/diagapp-1.0;1;diagapp-1.0;1;\n", 0), 0u) << messages;
+    EXPECT_NE(messages.find("/messages/diagapp-1.0/diagapp-1.0/out/msg42;1;"), std::string::npos);
+    EXPECT_EQ(messages.find("/context"), std::string::npos);
+    const std::string context = info("context");
+    EXPECT_EQ(context.rfind("/diagapp-1.0;1;diagapp-1.0;", 0), 0u) << context;
+    EXPECT_NE(context.find("/diagapp-1.0/context/name;0;Name;diagapp-1.0;\n"), std::string::npos);
+    EXPECT_EQ(context.find("/thread;1;"), std::string::npos);
+    const std::string log = info("log");
+    EXPECT_EQ(log.rfind("/log;1;Log;;\n", 0), 0u) << log;
+    EXPECT_EQ(log.find("msg42"), std::string::npos) << "only messages of type Log";
+}
