@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "services/messaging/HarrowbyThread.h"
+#include "services/messaging/HarrowbyUtils.h"
 #include "services/messaging/Launcher.h"
 #include "services/messaging/Specifier.h"
 
@@ -537,6 +538,66 @@ SoString HarrowbyConnector::findSpecifierInGroup(const SoString& target, const S
 
 // ------------------------------------------------------------- diagnostics
 
+namespace {
+
+// The start of the line after the one at `line` (the end of the text after
+// the last line).
+const char* NextLine(const char* line)
+{
+    const char* newline = std::strchr(line, '\n');
+    return newline ? newline + 1 : line + std::strlen(line);
+}
+
+} // namespace
+
+void HarrowbyConnector::appendApplicationReports(SoString& out, const Harrowby::Specifier& s,
+                                                 const SoString& branch) const
+{
+    SoString own("/");
+    own << s;
+    const bool self = s == Harrowby::Specifier(Harrowby::getSharedAppName().c_str(), false);
+    HarrowbyContext* context = self ? HarrowbyContext::peekCurrentContext() : nullptr;
+    SoString contextReport, threadReport;
+    if (self) {
+        if (context)
+            context->appendDiagnostics(contextReport, own);
+        if (HarrowbyThread* thread = context ? context->getThread() : nullptr)
+            thread->appendDiagnostics(threadReport, own);
+    } else {
+        const SoString contextBody("context"), threadBody("thread");
+        contextReport = Harrowby::Thread::ping(s.c_str(), HarrowbyThread::HB_INFO, 10, &contextBody);
+        threadReport = Harrowby::Thread::ping(s.c_str(), HarrowbyThread::HB_INFO, 10, &threadBody);
+    }
+    // The context's lines but its name, path and status (this report has
+    // them); what is no diagnostics line (a failed question) is left out.
+    SoString path, label, value;
+    bool heading = false;
+    for (const char* line = contextReport.c_str(); *line;) {
+        const char* next = HarrowbyUtils::parseInfoLine(line, path, label, value, heading);
+        if (!next) {
+            line = NextLine(line);
+            continue;
+        }
+        if (!path.isEmpty() && path != own && label != "Name" && label != "Path" && label != "Status")
+            out << branch << SoString(line, next - line);
+        line = next;
+    }
+    // The thread's report in pieces, each from one diagnostics line to the
+    // next, written whole (a failed question's text is one piece).
+    const char* text = threadReport.c_str();
+    const char* piece = text;
+    for (const char* line = text; *line;) {
+        const char* next = NextLine(line);
+        if (line != piece && HarrowbyUtils::parseInfoLine(line, path, label, value, heading)) {
+            out << branch << SoString(piece, line - piece);
+            piece = line;
+        }
+        line = next;
+    }
+    if (*piece)
+        out << branch << piece;
+}
+
 void HarrowbyConnector::appendDiagnostics(SoString& out, const SoString& prefix) const
 {
     ObjectLock hold(this);
@@ -577,6 +638,11 @@ void HarrowbyConnector::appendDiagnostics(SoString& out, const SoString& prefix)
         if (!bundle.isEmpty())
             out << node << "/bundleid;0;BundleID;" << bundle << ";\n";
         out << node << "/status;0;Status;" << (status.isEmpty() ? SoString("(not running)") : status) << ";\n";
+        if (!status.isEmpty()) {
+            SoString branch(t);
+            branch << (isRunning ? "/running" : "/installed");
+            appendApplicationReports(out, s, branch);
+        }
         const SoString exe = getExecutableBasename(s);
         if (!exe.isEmpty())
             out << node << "/exename;0;ExeName;" << exe << "." << getExecutableExtension(s) << ";\n";

@@ -45,6 +45,9 @@ public:
     // The registered applications, their state and options, and the
     // groups as diagnostics lines under prefix + "/targets".
     virtual void appendDiagnostics(SoString& out, const SoString& prefix) const;
+    // A running application's own context and thread reports, under
+    // `branch` (this application's from its own context and thread).
+    void appendApplicationReports(SoString& out, const Harrowby::Specifier& s, const SoString& branch) const;
     virtual SoString findPreferredApp(const SoString& own, const SoString& target, const SoString& group);
     virtual SoString findGroupForSpecifier(const Harrowby::Specifier& specifier, SoString* groupVersion);
     virtual SoString findSpecifierInGroup(const SoString& target, const SoString& group,

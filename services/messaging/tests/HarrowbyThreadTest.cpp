@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/messaging/Connector.h"
+#include "services/messaging/ConnectorAppInfo.h"
 #include "services/messaging/Harrowby.h"
 #include "services/messaging/HarrowbyThread.h"
 #include "services/messaging/HarrowbyUtils.h"
@@ -221,6 +223,28 @@ TEST_F(MessagingThread, ThePeerProgramPingsAndSendsFromAnotherProcess)
     EXPECT_EQ(echo->seen, "say(\"hi\");");
 }
 
+namespace {
+
+// Lists one running application: this one.
+class ListingConnector : public HarrowbyConnector {
+public:
+    explicit ListingConnector(const char* own) : HarrowbyConnector(SoString(own)), m_own(own) {}
+    SoString getName() const override { return SoString("listing"); }
+    bool initLists(HBConnectorAppInfoList& list, SoVector<SoString>&) override
+    {
+        auto* r = new HBConnectorAppInfo;
+        r->specifier.assign(m_own.c_str());
+        r->path.assign("/bin/true");
+        list.append(r);
+        return true;
+    }
+
+private:
+    std::string m_own;
+};
+
+} // namespace
+
 // The report lists the context, the instance with the message waiting in
 // its outgoing queue (before that queue's count) and, formatted, indents
 // each line by its depth; a "DIAGNOSTICS" question gets the formatted
@@ -266,6 +290,21 @@ TEST_F(MessagingThread, TheDiagnosticsReportListsTheContextTheInstancesAndTheirM
     EXPECT_EQ(lines.find(p + "/timeout;0;Timeout;undefined;"), std::string::npos);
     const std::size_t serial = lines.find("/nextsnr;0;Next serial number;");
     ASSERT_NE(serial, std::string::npos);
+
+    // A connector listing this application adds its context's and thread's
+    // reports under its running branch, without the name, path and status
+    // the branch has already.
+    HarrowbyConnector::set(new ListingConnector("diagapp-1.0"));
+    SoString listed;
+    Harrowby::getDiagnostics(listed, false);
+    const std::string withConnector = Str(listed);
+    const std::string r = "/diagapp-1.0/targets/running";
+    for (const std::string& line : {r + "/diagapp-1.0;1;diagapp-1.0;IDLE;\n", r + "/diagapp-1.0/context;1;Info;;\n",
+                                    r + "/diagapp-1.0/context/build;0;Build;TV 4.5.5;\n",
+                                    r + "/diagapp-1.0/thread;1;Thread;diagapp-1.0#thread;\n"})
+        EXPECT_NE(withConnector.find(line), std::string::npos) << line << "\nin\n" << withConnector;
+    EXPECT_EQ(withConnector.find(r + "/diagapp-1.0/context/name;"), std::string::npos);
+    EXPECT_EQ(withConnector.find(r + "/diagapp-1.0/context/status;"), std::string::npos);
 
     SoString formatted;
     Harrowby::getDiagnostics(formatted, true);
