@@ -84,6 +84,14 @@ const char* const kDefaultGroupMembers[] = {"kesto-13.0",  "kestoplayer-13.0", "
                                             "kestoimage-13.0", "kestosound-13.0", "kestotype-13.0", "kestodraw-13.0",
                                             "kestoweb-13.0", "kestomotion-13.0", "kestohelp-13.0"};
 
+// The suite's applications, this release and the one before, that a
+// refresh looks for among the running programs.
+const char* const kSuiteApplications[] = {
+    "kesto-13.0",      "kesto-12.0",      "kestoplayer-13.0", "kestoplayer-12.0", "kestoserver-13.0", "kestoserver-12.0",
+    "kestobridge-3.0", "kestobridge-2.0", "kestoimage-13.0",  "kestoimage-12.0",  "kestosound-13.0",  "kestosound-12.0",
+    "kestotype-13.0",  "kestotype-12.0",  "kestodraw-13.0",   "kestodraw-12.0",   "kestoweb-13.0",    "kestoweb-12.0",
+    "kestomotion-13.0", "kestomotion-12.0", "kestohelp-13.0", "kestohelp-12.0"};
+
 } // namespace
 
 bool ParseGroupEntry(const SoString& entry, SoString& group, SoString& version, SoString& member)
@@ -171,17 +179,168 @@ bool HarrowbyConnector::isGood() const
 bool HarrowbyConnector::updateCache(bool force)
 {
     ObjectLock hold(this);
-    clearCache();
-    return getAppInfoList() ? (force || isGood()) : false;
+    removeAll();
+    if (!getAppInfoList())
+        return false;
+    return force ? registerRunningApps() : isGood();
 }
 
 bool HarrowbyConnector::removeAll()
 {
     ObjectLock hold(this);
-    if (!getAppInfoList())
+    HBConnectorAppInfoList* list = getAppInfoList();
+    if (!list)
         return false;
+    bool all = true;
+    for (long i = list->length() - 1; i >= 0; --i) {
+        HBConnectorAppInfo r;
+        if (!list->getItemAt(i, r))
+            continue;
+        const Harrowby::Specifier s(r.specifier.c_str(), false);
+        all = unregisterApplication(s, &r.displayName) && all;
+    }
+    if (SoVector<SoString>* groups = getGroupsCache()) {
+        for (long i = 0; i < groups->length(); ++i) {
+            SoString group, version, member;
+            if (!ParseGroupEntry(*(*groups)[i], group, version, member)) {
+                all = false;
+                continue;
+            }
+            const Harrowby::Specifier m(member.c_str(), false);
+            all = removeFromGroup(m, group, version.isEmpty() ? nullptr : &version) && all;
+        }
+    }
     clearCache();
+    return all;
+}
+
+bool HarrowbyConnector::registerApplication(const Harrowby::Specifier&, const SoString&, const SoString*, bool, bool)
+{
+    return false;
+}
+
+bool HarrowbyConnector::unregisterApplication(const Harrowby::Specifier&, const SoString*)
+{
+    return false;
+}
+
+bool HarrowbyConnector::unregisterApplication(const HBConnectorAppInfo&)
+{
+    return false;
+}
+
+bool HarrowbyConnector::addToGroup(const Harrowby::Specifier&, const SoString&, const SoString*)
+{
+    return false;
+}
+
+bool HarrowbyConnector::removeFromGroup(const Harrowby::Specifier&, const SoString&, const SoString*)
+{
+    return false;
+}
+
+bool HarrowbyConnector::skipImport(const HBConnectorAppInfo&) const
+{
+    return false;
+}
+
+bool HarrowbyConnector::importFrom(const HarrowbyConnector& other)
+{
+    ObjectLock hold(this);
+    if (!getAppInfoList() || getName() == other.getName())
+        return false;
+    ObjectLock holdOther(&other);
+    HBConnectorAppInfoList* theirs = other.getAppInfoList();
+    if (!theirs)
+        return false;
+    bool all = true;
+    for (long i = 0; i < theirs->length(); ++i) {
+        HBConnectorAppInfo r;
+        if (!theirs->getItemAt(i, r) || skipImport(r))
+            continue;
+        all = doRegisterApplication(r) && all;
+    }
+    if (SoVector<SoString>* groups = other.getGroupsCache()) {
+        for (long i = 0; i < groups->length(); ++i) {
+            SoString group, version, member;
+            if (!ParseGroupEntry(*(*groups)[i], group, version, member)) {
+                all = false;
+                continue;
+            }
+            const Harrowby::Specifier m(member.c_str(), false);
+            all = addToGroup(m, group, version.isEmpty() ? nullptr : &version) && all;
+        }
+    }
+    return all;
+}
+
+bool HarrowbyConnector::sameAs(const HarrowbyConnector& other, bool longerFirst) const
+{
+    ObjectLock hold(this);
+    ObjectLock holdOther(&other);
+    if (!other.m_listsLoaded || m_appSpecifier != other.m_appSpecifier)
+        return false;
+    // The key names are the class's own constants: alike in every connector.
+    if ((m_appInfoList == nullptr) != (other.m_appInfoList == nullptr) ||
+        (m_groupsCache == nullptr) != (other.m_groupsCache == nullptr))
+        return false;
+    if (!m_appInfoList && longerFirst)
+        return false;
+    const long groups = m_groupsCache ? m_groupsCache->length() : 0;
+    const long otherGroups = other.m_groupsCache ? other.m_groupsCache->length() : 0;
+    const long records = m_appInfoList ? m_appInfoList->length() : 0;
+    const long otherRecords = other.m_appInfoList ? other.m_appInfoList->length() : 0;
+    if (groups != otherGroups || records != otherRecords)
+        return false;
+    const bool fromOther = longerFirst && otherGroups > groups;
+    const SoVector<SoString>* from = fromOther ? other.m_groupsCache : m_groupsCache;
+    const SoVector<SoString>* into = fromOther ? m_groupsCache : other.m_groupsCache;
+    for (long i = 0; from && i < from->length(); ++i) {
+        bool found = false;
+        for (long k = 0; into && k < into->length() && !found; ++k)
+            found = *(*from)[i] == *(*into)[k];
+        if (!found)
+            return false;
+    }
+    const bool recordsFromOther = longerFirst && otherRecords > records;
+    const HBConnectorAppInfoList* a = recordsFromOther ? other.m_appInfoList : m_appInfoList;
+    const HBConnectorAppInfoList* b = recordsFromOther ? m_appInfoList : other.m_appInfoList;
+    for (long i = 0; a && i < a->length(); ++i) {
+        HBConnectorAppInfo r;
+        if (!a->getItemAt(i, r))
+            return false;
+        const HBConnectorAppInfo* found = b ? b->find(r.specifier, nullptr) : nullptr;
+        if (!found || !(*found == r))
+            return false;
+    }
     return true;
+}
+
+bool HarrowbyConnector::isEqual(const HarrowbyConnector& other) const
+{
+    return sameAs(other, false);
+}
+
+bool HarrowbyConnector::validate(const HarrowbyConnector& other) const
+{
+    return sameAs(other, true);
+}
+
+bool HarrowbyConnector::registerRunningApps()
+{
+    ObjectLock hold(this);
+    bool found = false;
+    const SoString locale = HarrowbyUtils::getCurrentLocale();
+    for (const char* row : kSuiteApplications) {
+        Harrowby::Specifier s(row, false);
+        if (s.locale() != locale)
+            s.setLocale(locale);
+        if (!s.isInstalled() && s.isRunning()) {
+            found = true;
+            registerApplication(s, SoString("(running)"), nullptr, false, true);
+        }
+    }
+    return found;
 }
 
 const HBConnectorAppInfo* HarrowbyConnector::record(const SoString& name) const
@@ -358,6 +517,10 @@ bool HarrowbyConnector::doRegisterApplication(HBConnectorAppInfo& r)
         return false;
     if (const HBConnectorAppInfo* listed = list->find(r.specifier, nullptr)) {
         if (listed->specifier == r.specifier && listed->path == r.path && *listed == r)
+            return false;
+        // Another path replaces the entry: the old one goes first.
+        if (listed->specifier == r.specifier && listed->path != r.path &&
+            !unregisterApplication(*listed))
             return false;
     }
     if (r.displayName.isEmpty())

@@ -86,6 +86,31 @@ public:
     virtual unsigned long long getTimestamp() const { return 0; }
     virtual bool initLists(HBConnectorAppInfoList& list, SoVector<SoString>& groups) = 0;
     virtual bool registerApplication(HBConnectorAppInfo& record);
+    // Registering by specifier and unregistering store nothing here and
+    // answer false; a connector whose registry can be written overrides
+    // them, as it does the group changes.
+    virtual bool registerApplication(const Harrowby::Specifier& specifier, const SoString& path,
+                                     const SoString* displayName, bool, bool);
+    virtual bool unregisterApplication(const Harrowby::Specifier& specifier, const SoString* displayName);
+    virtual bool unregisterApplication(const HBConnectorAppInfo& record);
+    virtual bool addToGroup(const Harrowby::Specifier& member, const SoString& group, const SoString* groupVersion);
+    virtual bool removeFromGroup(const Harrowby::Specifier& member, const SoString& group,
+                                 const SoString* groupVersion);
+    // Whether an import leaves `record` out (false here: import all).
+    virtual bool skipImport(const HBConnectorAppInfo& record) const;
+    // Registers every record `other` lists that this one does not skip and
+    // adds its group entries; false when this has no list, both are of one
+    // kind, or a registration, addition or entry failed (the import goes
+    // on after a failure).
+    virtual bool importFrom(const HarrowbyConnector& other);
+    // Whether `other` (its lists loaded) holds the same specifier, keys,
+    // group entries and records as this one.
+    virtual bool isEqual(const HarrowbyConnector& other) const;
+    // As isEqual, checking membership from the longer list into the shorter.
+    virtual bool validate(const HarrowbyConnector& other) const;
+    // Registers the suite's applications found running but not installed;
+    // true when there was one.
+    virtual bool registerRunningApps();
 
     // Registers `record` (its display name taken from the path when it has
     // none) and lists it; false when it is listed with that path already.
@@ -104,11 +129,16 @@ public:
     static SoString configText(const HBConnectorAppInfo& record, bool withPath = false);
 
 protected:
+    // Unregisters every record and group entry and drops the caches; true
+    // when every call succeeded.
     bool removeAll();
 
 private:
     void clearGroupsCache() const;
     const HBConnectorAppInfo* record(const SoString& name) const;
+    // What isEqual and validate share: `longerFirst` runs the membership
+    // tests from the longer list into the shorter.
+    bool sameAs(const HarrowbyConnector& other, bool longerFirst) const;
     SoString resolveSpecifier(const SoString& target, const SoString& chosen) const;
 
     mutable SoVector<SoString>* m_groupsCache = nullptr;

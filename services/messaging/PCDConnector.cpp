@@ -460,6 +460,17 @@ bool PCDConnector::updateCache(bool force)
     return force ? HarrowbyConnector::updateCache(true) : true;
 }
 
+bool PCDConnector::unregisterApplication(const HBConnectorAppInfo&)
+{
+    return true;
+}
+
+bool PCDConnector::skipImport(const HBConnectorAppInfo& record) const
+{
+    HBConnectorAppInfoList* list = getAppInfoList();
+    return !list || list->find(record.specifier, nullptr) != nullptr;
+}
+
 bool PCDConnector::registerApplication(HBConnectorAppInfo& record)
 {
     // The file is named after the specifier: only its own characters, so

@@ -97,6 +97,13 @@ public:
     bool initLists(HBConnectorAppInfoList& list, SoVector<SoString>& groups) override;
     // Writes the record's configuration file into the user's folder.
     bool registerApplication(HBConnectorAppInfo& record) override;
+    using HarrowbyConnector::registerApplication;
+    using HarrowbyConnector::unregisterApplication;
+    // Nothing to remove: a registration writes its file over the old one.
+    bool unregisterApplication(const HBConnectorAppInfo& record) override;
+    // An import adds only the applications this registry lacks (and none
+    // when it cannot be read).
+    bool skipImport(const HBConnectorAppInfo& record) const override;
 
 private:
     PCDWrapper* m_wrapper;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,4 +354,120 @@ TEST(MessagingDiagnostics, TheConnectorListsItsTargetsAndGroups)
                         "myapp-3.0;;\n/me/targets/groups/dunmere3/tool-3.0;0;tool-3.0;;\n"),
               std::string::npos);
     HarrowbyConnector::set(nullptr);
+}
+
+namespace {
+
+// A memory registry of another kind that keeps the changes asked of it.
+class ChangeKeepingConnector : public MemoryConnector {
+public:
+    explicit ChangeKeepingConnector(const char* name = "keeping") : m_name(name) {}
+    SoString getName() const override { return SoString(m_name.c_str()); }
+    using HarrowbyConnector::registerApplication;
+    using HarrowbyConnector::unregisterApplication;
+    bool unregisterApplication(const Specifier& s, const SoString*) override
+    {
+        changes.push_back("unregister " + Str(s));
+        return true;
+    }
+    bool addToGroup(const Specifier& member, const SoString& group, const SoString* version) override
+    {
+        changes.push_back("add " + Str(member) + " " + Str(group) + (version ? "/" + Str(*version) : ""));
+        return true;
+    }
+    bool removeFromGroup(const Specifier& member, const SoString& group, const SoString* version) override
+    {
+        changes.push_back("remove " + Str(member) + " " + Str(group) + (version ? "/" + Str(*version) : ""));
+        return true;
+    }
+    bool runRemoveAll() { return removeAll(); }
+    std::vector<std::string> changes;
+
+private:
+    std::string m_name;
+};
+
+} // namespace
+
+// An import registers what the other registry lists (a record listed with
+// its path already counts as a failure, as does a damaged group entry) and
+// adds its groups; a removal unregisters the records from the last and
+// leaves the groups.
+TEST(MessagingConnector, ImportAndRemovalGoThroughEveryRecordAndGroup)
+{
+    messaging_test::ShortRuntimeDir dir;
+    ChangeKeepingConnector ours;
+    ours.records.push_back(Record("tool-3.0", "/opt/tool3"));
+    MemoryConnector theirs;
+    theirs.records.push_back(Record("tool-3.0", "/opt/tool3"));
+    theirs.records.push_back(Record("new-1.0", "/opt/new"));
+    theirs.groupEntries = {"dunmere/3/new-1.0", "damaged"};
+    EXPECT_FALSE(ours.importFrom(theirs)) << "one already listed, one entry damaged";
+    EXPECT_EQ(Str(ours.getApplicationPath(SoString("new-1.0"), nullptr)), "/opt/new") << "the failures did not stop it";
+    EXPECT_EQ(ours.changes, (std::vector<std::string>{"add new-1.0 dunmere/3"}));
+    // Nothing is imported from a registry of the same kind or into one
+    // that cannot be read.
+    ChangeKeepingConnector same("memory");
+    EXPECT_FALSE(same.importFrom(theirs));
+    EXPECT_EQ(Str(same.getApplicationPath(SoString("new-1.0"), nullptr)), "");
+    ChangeKeepingConnector unreadable;
+    MemoryConnector empty(false);
+    EXPECT_FALSE(unreadable.importFrom(empty));
+
+    ChangeKeepingConnector grouped;
+    grouped.records.push_back(Record("a-1.0", "/opt/a"));
+    grouped.records.push_back(Record("b-1.0", "/opt/b"));
+    grouped.groupEntries = {"dunmere/3/a-1.0"};
+    EXPECT_TRUE(grouped.runRemoveAll());
+    EXPECT_EQ(grouped.changes, (std::vector<std::string>{"unregister b-1.0", "unregister a-1.0", "remove a-1.0 dunmere/3"}));
+}
+
+// Two registries agree when both are read and hold the same specifier,
+// group entries and records; validating runs from the longer list.
+TEST(MessagingConnector, TwoRegistriesAgreeOnlyWhenTheyHoldTheSame)
+{
+    const auto make = [](const char* path, std::vector<std::string> groups) {
+        auto* c = new MemoryConnector();
+        c->records.push_back(Record("tool-3.0", path));
+        c->records.push_back(Record("peer-1.0", "/opt/peer"));
+        c->groupEntries = std::move(groups);
+        c->getNumberOfRegisteredApplications();   // reads the lists
+        return std::unique_ptr<MemoryConnector>(c);
+    };
+    const auto a = make("/opt/tool3", {"dunmere/3/tool-3.0"});
+    const auto same = make("/opt/tool3", {"dunmere/3/tool-3.0"});
+    const auto otherPath = make("/opt/elsewhere", {"dunmere/3/tool-3.0"});
+    const auto otherGroup = make("/opt/tool3", {"dunmere/4/tool-3.0"});
+    EXPECT_TRUE(a->isEqual(*same));
+    EXPECT_TRUE(a->validate(*same));
+    for (const MemoryConnector* other : {otherPath.get(), otherGroup.get()}) {
+        EXPECT_FALSE(a->isEqual(*other));
+        EXPECT_FALSE(a->validate(*other));
+    }
+    MemoryConnector unread;
+    unread.records.push_back(Record("tool-3.0", "/opt/tool3"));
+    EXPECT_FALSE(a->isEqual(unread)) << "the other's lists are not read";
+    EXPECT_FALSE(a->validate(unread));
+}
+
+// The registry of files takes from an import only what it lacks.
+TEST(MessagingConnector, TheFileRegistryImportsOnlyWhatItLacks)
+{
+    messaging_test::ShortRuntimeDir dir;
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/KestoPro/Harrowby";
+    std::filesystem::remove_all(folder);
+    PCDConnector files(SoString("launcher-1.0"), true, PCDConnector::kShared);
+    HBConnectorAppInfo own;
+    own.specifier.assign("tool-3.0");
+    own.path.assign("/bin/true");
+    ASSERT_TRUE(files.doRegisterApplication(own));
+    MemoryConnector memory;
+    memory.records.push_back(Record("tool-3.0", "/opt/elsewhere"));
+    memory.records.push_back(Record("peer-1.0", "/bin/sh"));
+    EXPECT_TRUE(files.importFrom(memory));
+    EXPECT_EQ(Str(files.getApplicationPath(SoString("tool-3.0"), nullptr)), "/bin/true") << "kept";
+    EXPECT_EQ(Str(files.getApplicationPath(SoString("peer-1.0"), nullptr)), "/bin/sh");
+    PCDConnector reread(SoString("launcher-1.0"), true, PCDConnector::kShared);
+    EXPECT_EQ(Str(reread.getApplicationPath(SoString("peer-1.0"), nullptr)), "/bin/sh") << "written";
+    std::filesystem::remove_all(folder);
 }
