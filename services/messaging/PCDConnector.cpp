@@ -297,6 +297,25 @@ bool IsGroupsSubdomain(const SoString& subdomain)
 
 } // namespace
 
+namespace {
+
+// The hosts of the maker's web applications end with this.
+constexpr const char* kMakersWebDomain = ".corvane.com";
+
+// An https address whose host ends with the maker's domain and is longer.
+bool IsMakersWebAddress(const char* text)
+{
+    if (std::strncmp(text, "https://", 8) != 0)
+        return false;
+    const char* host = text + 8;
+    const char* slash = std::strchr(host, '/');
+    const std::size_t length = slash ? static_cast<std::size_t>(slash - host) : std::strlen(host);
+    const std::size_t suffix = std::strlen(kMakersWebDomain);
+    return length > suffix && std::strncmp(host + length - suffix, kMakersWebDomain, suffix) == 0;
+}
+
+} // namespace
+
 bool PCDIterator::onKey(PCDWrapper& wrapper, const SoString& subdomain, const SoString& key, const char* value,
                         HBConnectorAppInfo& r)
 {
@@ -334,8 +353,12 @@ bool PCDIterator::onKey(PCDWrapper& wrapper, const SoString& subdomain, const So
         r.messageDigest = flag;
     else if (key == C::kSupportsPindleKey)
         r.supportsPindle = flag;
-    else if (key == C::kExecutableBasenameKey)
+    else if (key == C::kExecutableBasenameKey) {
         r.executableBasename = text;
+        // A web application is found at its address, on the maker's hosts.
+        if (r.path.isEmpty() && IsMakersWebAddress(text.c_str()))
+            r.path = text;
+    }
     else if (key == C::kExecutableExtensionKey)
         r.executableExtension = text;
     else if (key == C::kOMVDictionaryKey)

@@ -471,3 +471,20 @@ TEST(MessagingConnector, TheFileRegistryImportsOnlyWhatItLacks)
     EXPECT_EQ(Str(reread.getApplicationPath(SoString("peer-1.0"), nullptr)), "/bin/sh") << "written";
     std::filesystem::remove_all(folder);
 }
+
+// A record without a path that names a web application of the maker's
+// hosts by its address is found there; another host gives no record.
+TEST(MessagingConnector, AWebApplicationIsFoundAtItsAddress)
+{
+    RegistryFolders f;
+    f.write("w.xml", App("/corvane/harrowby/web-1.0", Data("ExecutableBasename", "https://apps.corvane.com/web")));
+    f.write("x.xml", App("/corvane/harrowby/elsewhere-1.0", Data("ExecutableBasename", "https://corvane.com.example/x")));
+    f.write("y.xml", App("/corvane/harrowby/bare-1.0", Data("ExecutableBasename", "https://.corvane.com")));
+    f.write("z.xml", App("/corvane/harrowby/local-1.0",
+                         Data("Path", "/opt/local") + Data("ExecutableBasename", "https://apps.corvane.com/l")));
+    PCDConnector c(SoString("myapp-3.0"), true, PCDConnector::kShared);
+    EXPECT_EQ(Str(c.getApplicationPath(SoString("web-1.0"), nullptr)), "https://apps.corvane.com/web");
+    EXPECT_EQ(Str(c.getApplicationPath(SoString("elsewhere-1.0"), nullptr)), "");
+    EXPECT_EQ(Str(c.getApplicationPath(SoString("bare-1.0"), nullptr)), "") << "no host before the domain";
+    EXPECT_EQ(Str(c.getApplicationPath(SoString("local-1.0"), nullptr)), "/opt/local");
+}

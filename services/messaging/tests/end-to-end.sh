@@ -21,7 +21,10 @@ for i in $(seq 1 150); do
     sleep 0.2
 done
 case "$status" in IDLE|PUMPING) ;; *) fail "status answered '$status'" ;; esac
-"$peer" ping kesto-13.0 DIAGNOSTICS 10 | grep -q "/targets/installed/peerapp-1.0;1;peerapp-1.0;" \
+"$peer" ping kesto-13.0 DIAGNOSTICS 10 >"$work/diagnostics.txt"
+head -1 "$work/diagnostics.txt" | grep -q "^Harrowby Diagnostics$" \
+    || fail "the diagnostics are not the formatted report: $(head -3 "$work/diagnostics.txt")"
+grep -qP "^\t\t\tpeerapp-1.0: $" "$work/diagnostics.txt" \
     || fail "the diagnostics do not list the registered peer"
 "$peer" send kesto-13.0 "ks.outputPanel.trace(\"peer says hi\"); ks.outputPanel.save(\"file://$work/out.txt\")" 10 \
     || fail "the script was not taken"
