@@ -289,7 +289,9 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
     m_xksDocumentType = 1;
     XKSSaveTransaction save(this);
     try {
-        const bool folderForm = m_openedAsXKSFolder;
+        // A folder document saved under a package's name is written as a
+        // package: its folder would be the one the package lies in.
+        const bool folderForm = m_openedAsXKSFolder && IsXksFile(path);
         // Names: the target (the package, or the document folder), the
         // document file name, and the document the save starts from.
         const CString target = folderForm ? FolderOf(path) : path;
@@ -933,6 +935,9 @@ bool CSketchDoc::OnSaveDocument(const char16_t* pathArg)
     ksadocmodel::messaging::GetDocumentSavedMessageBroadcaster().BroadcastMessage({});
     if (realSave) {
         m_lastSavedVersion = 130;
+        // What was written under a package's name is a package now.
+        if (m_openedAsXKSFolder && !IsXksFile(CString(pathArg)))
+            m_openedAsXKSFolder = false;
         m_uncompressed = m_openedAsXKSFolder;
         m_writeEverythingOnNextSave = false;
     }

@@ -1069,3 +1069,37 @@ TEST_F(ResaveGenerated, EmbeddingChoicesOfADynamicTextReachThePublishedFontFromE
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
+
+// A document opened from its folder and saved as a package beside that
+// folder writes the package file and leaves the folder it is saved in,
+// and everything else there, as they were.
+TEST_F(ResaveGenerated, AFolderDocumentSavedAsAPackageLeavesTheFolderAroundIt)
+{
+    const fs::path root = Scratch("folder-to-package");
+    const fs::path folder = root / "Walk";
+    fs::create_directories(folder);
+    fs::create_directories(root / "Other");
+    std::ofstream(root / "keep.txt") << "kept";
+    std::ofstream(root / "Other" / "inside.txt") << "inside";
+    auto doc = MakeDocument();
+    doc->SetFolderFormat(true);
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((folder / "Walk.xks").string()).GetString()));
+    const fs::path package = root / "Walk single.ksa";
+    ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(package.string()).GetString(), 130, false), nullptr);
+    doc->FreeTransactions(0);
+    EXPECT_TRUE(fs::is_regular_file(package)) << "a package, not a folder";
+    EXPECT_TRUE(fs::exists(folder / "Walk.xks")) << "the document's folder stays";
+    EXPECT_TRUE(fs::exists(root / "keep.txt"));
+    EXPECT_TRUE(fs::exists(root / "Other" / "inside.txt"));
+    EXPECT_FALSE(fs::exists(root / "Walk single.xks")) << "no document written into the folder around";
+    // The document is a package now: saved again in place it stays one,
+    // and it opens.
+    EXPECT_FALSE(doc->IsFolderFormat());
+    doc->SetModifiedFlag(true, true);
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(package.string()).GetString()));
+    EXPECT_TRUE(fs::is_regular_file(package));
+    EXPECT_FALSE(fs::exists(root / "Walk single.xks"));
+    CSketchDoc reopened(0);
+    EXPECT_TRUE(reopened.OnOpenDocument(CString::FromUtf8(package.string()).GetString()));
+    reopened.FreeTransactions(0);
+}
