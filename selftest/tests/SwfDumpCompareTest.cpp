@@ -101,7 +101,7 @@ TEST_F(SwfDumpCompareTest, AMissingExpectedDumpFailsAfterTheFreshOneIsWritten)
     good.insert(good.rfind("</"), "<extra/>\n");
     Write(folder / "Shapes.swfdump.good.cpp.xml", good);
     const std::string differ = FailureOf([&] { CompareKSAToSWFDump(context, "Shapes", "Shapes.xks", details); });
-    EXPECT_NE(differ.find("\n< <extra/>\n"), std::string::npos) << differ;
+    EXPECT_NE(differ.find("\n< <extra />\n"), std::string::npos) << differ;
 }
 
 TEST(SwfDumpCompressionTest, CompressionIsAllowedOnTheFirstLineOnly)
