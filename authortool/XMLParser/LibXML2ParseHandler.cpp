@@ -239,7 +239,12 @@ int LibXML2ParseHandler::ParseDocument(const std::u16string& path)
     std::ifstream in(utility::UTF16to8(path), std::ios::binary);
     if (!in)
         return kParseFailed;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks: a file's size is only a hint (it may change or be no
+    // regular file), the end of the stream is what counts.
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, std::size_t(in.gcount()));
     if (in.bad())
         return kParseFailed;
     return ParseBuffer(bytes);
