@@ -39,8 +39,7 @@ void UtilTest::SwfDumpTest(const TestContext& context)
     details.m_cppDumpOption1 = nullptr;
     CompareKSAToSWF(context, folder, document, "01BasicSymbols_StageRendering.dunmere55.swf", details);
     details.m_cppDumpOption1 = "-a";
-    // With the hosted compiler's dumps when they are made at all.
-    details.m_useJavaDump = SWFDumpDetails::sHostedCompilerDumps;
+    details.m_useJavaDump = true;
     CompareKSAToSWF(context, folder, document, "01BasicSymbols_StageRendering.dunmere55.swf", details);
     // The published movie goes after a pass, like every other file made.
     File(GetTestDir(folder), u"01BasicSymbols_StageRendering.swf").Delete();

@@ -24,7 +24,7 @@ using ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage;
 SWFDumpDetails::SWFDumpDetails(bool useCppDump, const char* cppDumpOption1, const char* cppDumpOption2,
                                bool useJavaDump)
     : m_cppDumpOption1(cppDumpOption1), m_cppDumpOption2(cppDumpOption2), m_useCppDump(useCppDump),
-      m_useJavaDump(useJavaDump && sHostedCompilerDumps)
+      m_useJavaDump(useJavaDump)
 {
     m_cppOKDiffs.m_diffs.push_back(new CppSwfDumpCompressionOKStringDiff);
     m_javaOKDiffs.m_diffs.push_back(new JavaSwfDumpCompressionOKStringDiff);
