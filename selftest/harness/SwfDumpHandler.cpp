@@ -120,6 +120,24 @@ SwfDumpHandlerBase::SwfDumpHandlerBase(const revozodod::filesupport::File& outpu
 
 SwfDumpHandlerBase::~SwfDumpHandlerBase() = default;
 
+namespace {
+// An empty text with room for about as many characters as the dump has
+// bytes (markup and numbers are ASCII).
+UTF16String Reserved(std::size_t characters)
+{
+    UTF16String text;
+    text.reserve(characters);
+    return text;
+}
+} // namespace
+
+void SwfDumpHandlerBase::SetInputSizeHint(std::size_t bytes)
+{
+    m_inputSizeHint = bytes;
+    if (m_rootStream.str().empty())
+        m_rootStream.str(Reserved(bytes));
+}
+
 void SwfDumpHandlerBase::Fail(const std::string& check, const char* file, int line, const char* function) const
 {
     if (m_testContext.IsVerbose())
@@ -420,7 +438,7 @@ void CppSwfDumpHandler::OnStartElement(const UTF16String& name, const AttrMap& a
         EnterState(kSwfFile);
         m_swfFileAttrs = attributes;
         UpdateVersionAttr(m_swfFileAttrs);
-        m_swfFileStream = std::make_unique<oUTF16StringStream>();
+        m_swfFileStream = std::make_unique<oUTF16StringStream>(Reserved(m_inputSizeHint));
         PushOutputStream(m_swfFileStream.get());
         KS_DUMP_CHECK_MSG(OutputStreamStackSize() == 2, m_fileName);
         return;

@@ -64,6 +64,10 @@ public:
     virtual void OnStartElement(const UTF16String& name, const AttrMap& attributes);
     virtual void OnEndElement(const UTF16String& name);
 
+    // The size of the dump in bytes, before the parse: the output buffers
+    // that take the whole document are made that large at once.
+    virtual void SetInputSizeHint(std::size_t bytes);
+
     // "<name a="1" b="2"" then " />" when empty, then ">"; attributes in
     // ascending order of their names, values escaped.
     static void OutputStartElementImpl(revozodod::oUTF16StringStream& stream, const UTF16String& name,
@@ -115,6 +119,7 @@ protected:
     const UTF16String m_emptyString;
     int m_depth = 0;
     std::vector<int> m_stateDepths;
+    std::size_t m_inputSizeHint = 0;
 
 private:
     void WritePendingStartTag();
@@ -185,6 +190,7 @@ bool NormalizeSwfDump(const revozodod::filesupport::File& dump, const revozodod:
                       const ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage& message)
 {
     auto handler = std::make_unique<Handler>(fixed, revozodod::utility::UTF16to8(dump.GetName()), context, message);
+    handler->SetInputSizeHint(static_cast<std::size_t>(dump.Size()));
     std::unique_ptr<revozodod::xml::AbstractDocParser> parser = revozodod::xml::GetParser(std::move(handler));
     return parser && parser->ParseDocument(dump.FullPath()) == revozodod::xml::kParseOK;
 }
