@@ -4,7 +4,8 @@
 # copy of the media folder tst/ and checks what their runs show beyond
 # passing: the timing lines of the older documents, every unsupported file
 # refused, a stale copy of the import suite replaced, nothing left behind by
-# passing runs, and a changed stored dump failing the dump test at its line.
+# passing runs, only the document folder's own documents opened, and a
+# changed stored dump failing the dump test at its line.
 set -u
 program=$1 tree=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesto-suites.XXXXXX") || exit 2
@@ -31,6 +32,15 @@ for suite in document util; do
     out=$("$tree/selftest/run-suite" "$program" "$media" $suite 2>&1) || fail "$suite: $out"
 done
 [ "$(listing)" = "$before" ] || fail "files left behind: $(diff <(echo "$before") <(listing))"
+
+# Only the folder's own ".ksa" files are documents of "document"; without
+# any it passes all the same.
+mkdir -p "$media/document/deeper"
+printf 'no document' >"$media/document/deeper/not_used.ksa"
+printf 'no document' >"$media/document/notes.txt"
+out=$("$tree/selftest/run-suite" "$program" "$media" document 2>&1) || fail "document with other files: $out"
+rm -f "$media"/document/*.ksa
+out=$("$tree/selftest/run-suite" "$program" "$media" document 2>&1) || fail "document without documents: $out"
 
 dump="$media/StageRenderKSA/01BasicSymbols_StageRendering.swfdump.dunmere55.xml"
 sed -i 's/<tagSetBackgroundColor value="0xffffff"/<tagSetBackgroundColor value="0x000000"/' "$dump"
