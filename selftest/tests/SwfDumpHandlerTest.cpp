@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace KestoUnitTests;
 using namespace harnesstest;
 namespace fs = std::filesystem;
@@ -80,6 +82,9 @@ protected:
         EXPECT_EQ(factory.GetParser(std::make_unique<revozodod::xml::AbstractParseHandler>())->ParseBuffer(written),
                   revozodod::xml::kParseOK)
             << written;
+        static const bool haveXmllint = std::system("xmllint --version >/dev/null 2>&1") == 0;
+        if (haveXmllint)
+            EXPECT_EQ(std::system(("xmllint --noout '" + out.string() + "' 2>/dev/null").c_str()), 0) << written;
         return written;
     }
 
