@@ -1,7 +1,11 @@
 #include "UnitTests/UnitTestSuites.h"
 
+#include "UnitTests/DocMgmtTest.h"
+#include "UnitTests/ImportMediaTest.h"
+#include "UnitTests/OldKSATest.h"
 #include "UnitTests/ScenePanelTest.h"
 #include "UnitTests/SpriteSheetUnitTest.h"
+#include "UnitTests/UtilTest.h"
 
 namespace KestoUnitTests {
 
@@ -9,7 +13,11 @@ void InstallBuiltInSuites()
 {
     KestoTestSuites::InstallSuiteFactory(ScenePanelTest::kSuiteName,
                                          []() -> nubraunittesting::Test* { return ScenePanelTest::CreateTest(); });
+    KestoTestSuites::InstallSuiteFactory(DocMgmtTest::kSuiteName, &DocMgmtTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(UtilTest::kSuiteName, &UtilTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(OldKSATest::kSuiteName, &OldKSATest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ImportMediaTest::kSuiteName, &ImportMediaTest::CreateTest);
 }
 
 } // namespace KestoUnitTests

@@ -1,5 +1,6 @@
 #include "XMLParser/LibXML2ParseHandler.h"
 
+#include "nubraunittesting/UnitTesting.h"
 #include "revozodod/UTF.h"
 
 #include <libxml/SAX2.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace revozodod::xml {
 
@@ -71,6 +73,7 @@ struct LibXML2ParseHandler::Callbacks {
     static LibXML2ParseHandler* Self(void* userData) { return static_cast<LibXML2ParseHandler*>(userData); }
 
     // Runs a client call; an exception stops the parse, which then fails.
+    // A test's failed check is kept and thrown again once the parse ended.
     template <class F>
     static void Client(LibXML2ParseHandler* self, F&& call)
     {
@@ -78,6 +81,10 @@ struct LibXML2ParseHandler::Callbacks {
             return;
         try {
             call(*self->m_client);
+        } catch (const nubraunittesting::TestFailure&) {
+            self->m_clientFailed = true;
+            self->m_testFailure = std::current_exception();
+            xmlStopParser(self->m_context);
         } catch (...) {
             self->m_clientFailed = true;
             xmlStopParser(self->m_context);
@@ -134,9 +141,13 @@ struct LibXML2ParseHandler::Callbacks {
         Client(self, [](AbstractParseHandler& c) { c.StartDocument(); });
     }
 
+    // A document that is not well-formed has no end for the client.
     static void EndDocument(void* ud)
     {
-        Client(Self(ud), [](AbstractParseHandler& c) { c.EndDocument(); });
+        LibXML2ParseHandler* self = Self(ud);
+        if (!self->m_context->wellFormed)
+            return;
+        Client(self, [](AbstractParseHandler& c) { c.EndDocument(); });
     }
 
     static void Characters(void* ud, const xmlChar* ch, int len)
@@ -228,7 +239,12 @@ int LibXML2ParseHandler::ParseDocument(const std::u16string& path)
     std::ifstream in(utility::UTF16to8(path), std::ios::binary);
     if (!in)
         return kParseFailed;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks: a file's size is only a hint (it may change or be no
+    // regular file), the end of the stream is what counts.
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, std::size_t(in.gcount()));
     if (in.bad())
         return kParseFailed;
     return ParseBuffer(bytes);
@@ -273,6 +289,7 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
     m_textBudget = bytes.size() * kExpansionFactor + kExpansionAllowance;
     m_overBudget = false;
     m_clientFailed = false;
+    m_testFailure = nullptr;
 
     xmlParseDocument(ctxt);
     bool ok = ctxt->wellFormed && !m_overBudget && !m_clientFailed;
@@ -285,6 +302,8 @@ int LibXML2ParseHandler::ParseBuffer(const std::string& bytes)
     xmlFreeParserCtxt(ctxt);
     m_context = nullptr;
     m_namespaces.clear();
+    if (m_testFailure)
+        std::rethrow_exception(std::exchange(m_testFailure, nullptr));
     return ok ? kParseOK : kParseFailed;
 }
 

@@ -4,6 +4,9 @@
 // replaced by their text; external entities and external subsets are
 // refused, nothing is fetched from the network, and the text that entities
 // may produce is bounded, so a small document cannot expand without limit.
+// An exception a client throws stops the parse, which fails; a failed check
+// of a test (nubraunittesting::TestFailure) leaves ParseDocument and
+// ParseBuffer as it was thrown, once the parse has been cleaned up.
 #pragma once
 
 #include "XMLParser/ParseHandler.h"
@@ -39,6 +42,7 @@ private:
     std::size_t m_textBudget = 0;
     bool m_overBudget = false;
     bool m_clientFailed = false;
+    std::exception_ptr m_testFailure;
 };
 
 class LibXML2ParserFactory : public DocParserFactory {

@@ -243,6 +243,33 @@ bool IsIgnored(const File& file, bool ownIsExploded, bool otherIsExploded, unsig
            (name == u"metadata.xml" && (flags & kIgnoreMetadataFile));
 }
 
+// The lines of an entry listing without the entries of ignored files.
+std::vector<std::string> ListedEntries(const File& listing)
+{
+    UTF8String text;
+    ReadTextFileContents(listing, text);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const File entry(U16(line));
+        if (!IsIgnored(entry, false, false, 0))
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool SameEntryListing(const File& orig, const File& copy)
+{
+    return ListedEntries(orig) == ListedEntries(copy);
+}
+
 // Every file below a folder, in the order of their paths; links are not
 // followed.
 class FileWalk {
@@ -463,6 +490,11 @@ void AssertKSAFileContentsEqual(const nubraunittesting::TestContext&, const File
                 CompareDOMDocuments(orig, copy, label, flags, okDiffs);
         } else if (name == u"SymDepend.cache") {
             AssertSymDependCacheFileContentsEqual(orig, copy);
+        } else if (name == u"contents.txt" && orig.Parent().GetName() == u"META-INF" &&
+                   SameEntryListing(orig, copy)) {
+            // The package's entry listing names the data and document files,
+            // whose names carry the time of the save and the document's
+            // name; those files are ignored here or matched by contents.
         } else if (orig.GetExtension(true) == u".xml") {
             if (name == u"PublishSettings.xml")
                 ComparePublishSettings(orig, copy, label, message);

@@ -70,11 +70,22 @@ void RegisterTestSuites()
 {
     // One registrar per suite, in this order, made on the first call.
     static nubraunittesting::TestRegistrar<KestoUnitTests::PanelSuite> panel;
-    // Registered by itself under its name, its cases through the installed
-    // factory.
-    static const bool spritesheet = nubraunittesting::TestRegistry::RegisterTest(
-        u"spritesheet", []() -> nubraunittesting::Test* { return MakeInstalledSuite("spritesheet"); });
+    // The suites below are each registered under its name, its cases
+    // through the factory installed for it.
+#define KS_REGISTER_INSTALLED_SUITE(name)                                                                   \
+    nubraunittesting::TestRegistry::RegisterTest(u"" #name,                                                  \
+                                                 []() -> nubraunittesting::Test* { return MakeInstalledSuite(#name); })
+    static const bool document = KS_REGISTER_INSTALLED_SUITE(document);
+    static const bool util = KS_REGISTER_INSTALLED_SUITE(util);
+    static const bool oldKSA = KS_REGISTER_INSTALLED_SUITE(oldKSA);
+    static const bool spritesheet = KS_REGISTER_INSTALLED_SUITE(spritesheet);
+    static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
+#undef KS_REGISTER_INSTALLED_SUITE
+    (void)document;
+    (void)util;
+    (void)oldKSA;
     (void)spritesheet;
+    (void)importMedia;
 }
 
 } // namespace KestoTestSuites

@@ -15,7 +15,6 @@
 
 namespace KestoUnitTests {
 
-std::int32_t sFailureCount = 0;
 revozodod::filesupport::Dir sUnitTestMediaDir;
 bool sUnitTestMediaDirInitialized = false;
 
@@ -184,20 +183,6 @@ bool Execute(const std::vector<UTF16String>& arguments, std::ostream& out, std::
     err << count;
     err.flush();
     return sFailureCount > 0;
-}
-
-UTF16String FormatTestFailureMessage(const char* message, const char* file, int line, const char* function)
-{
-    revozodod::oUTF8StringStream text;
-    text << (message ? message : "") << "; file: " << (file ? file : "") << "; line: " << line
-         << "; function: " << (function ? function : "");
-    return revozodod::utility::UTF8to16(text.str());
-}
-
-void ThrowTestFailure(const char* message, const char* file, int line, const char* function)
-{
-    ++sFailureCount;
-    throw nubraunittesting::TestFailure(FormatTestFailureMessage(message, file, line, function));
 }
 
 UTF8String FormatDuration(std::chrono::microseconds elapsed)

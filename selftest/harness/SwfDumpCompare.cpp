@@ -4,7 +4,7 @@
 #include "selftest/harness/HarnessText_p.h"
 #include "selftest/harness/PlayerTargetDiffs.h"
 #include "selftest/harness/TestMedia.h"
-#include "selftest/standin/DumpNormalizers.h"
+#include "selftest/harness/SwfDumpHandler.h"
 #include "selftest/swfdumplib/SwfDump.h"
 
 #include "ASCompiler/AuthASC.h"
@@ -24,7 +24,7 @@ using ksadocmodel::messaging::PlayerTargetAutoUpdatedMessage;
 SWFDumpDetails::SWFDumpDetails(bool useCppDump, const char* cppDumpOption1, const char* cppDumpOption2,
                                bool useJavaDump)
     : m_cppDumpOption1(cppDumpOption1), m_cppDumpOption2(cppDumpOption2), m_useCppDump(useCppDump),
-      m_useJavaDump(useJavaDump && sHostedCompilerDumps)
+      m_useJavaDump(useJavaDump)
 {
     m_cppOKDiffs.m_diffs.push_back(new CppSwfDumpCompressionOKStringDiff);
     m_javaOKDiffs.m_diffs.push_back(new JavaSwfDumpCompressionOKStringDiff);
@@ -107,16 +107,6 @@ UTF16String FixedName(const UTF16String& name)
     return (name.size() >= 4 ? name.substr(0, name.size() - 4) : name) + u".fixed.xml";
 }
 
-template <class Handler>
-bool Normalize(const File& dump, const File& fixed, const nubraunittesting::TestContext& context,
-               const PlayerTargetAutoUpdatedMessage& message)
-{
-    auto handler = std::make_unique<Handler>(fixed, U8(dump.GetName()), context, message);
-    handler->SetInput(dump);
-    std::unique_ptr<revozodod::xml::AbstractDocParser> parser = revozodod::xml::GetParser(std::move(handler));
-    return parser && parser->ParseDocument(dump.FullPath()) == revozodod::xml::kParseOK;
-}
-
 } // namespace
 
 void CompareSWFToSWFDump(const nubraunittesting::TestContext& context, File swfFile, const SWFDumpDetails& details,
@@ -131,13 +121,13 @@ void CompareSWFToSWFDump(const nubraunittesting::TestContext& context, File swfF
         const File cppTestSwfDumpFile(folder, title + u".swfdump.test.cpp.xml");
         const File cppTestFixedFile(folder, title + u".swfdump.test.cpp.fixed.xml");
         SwfDumpFileWithCppLib(swfFile, cppTestSwfDumpFile, details.m_cppDumpOption1, details.m_cppDumpOption2);
-        KS_UNITTEST_ASSERT_MSG(Normalize<CppSwfDumpHandler>(cppTestSwfDumpFile, cppTestFixedFile, context, none),
+        KS_UNITTEST_ASSERT_MSG(NormalizeSwfDump<CppSwfDumpHandler>(cppTestSwfDumpFile, cppTestFixedFile, context, none),
                                U8(cppTestSwfDumpFile.GetName()));
         AssertFileExists(cppTestFixedFile);
         const File cppGoodSwfDumpFile(folder, details.m_cppExpectedDumpName);
         AssertFileExists(cppGoodSwfDumpFile);
         const File cppGoodFixedFile(folder, FixedName(details.m_cppExpectedDumpName));
-        KS_UNITTEST_ASSERT_MSG(Normalize<CppSwfDumpHandler>(cppGoodSwfDumpFile, cppGoodFixedFile, context, message),
+        KS_UNITTEST_ASSERT_MSG(NormalizeSwfDump<CppSwfDumpHandler>(cppGoodSwfDumpFile, cppGoodFixedFile, context, message),
                                U8(cppGoodSwfDumpFile.GetName()));
         AssertFileExists(cppGoodFixedFile);
         AssertTextFileContentsEqual(cppGoodFixedFile, cppTestFixedFile, "", details.m_cppOKDiffs);
@@ -149,14 +139,14 @@ void CompareSWFToSWFDump(const nubraunittesting::TestContext& context, File swfF
         const File javaTestSwfDumpFile(folder, title + u".swfdump.test.java.xml");
         const File javaTestFixedFile(folder, title + u".swfdump.test.java.fixed.xml");
         SwfDumpFileWithJavaLib(swfFile, javaTestSwfDumpFile);
-        KS_UNITTEST_ASSERT_MSG(Normalize<JavaSwfDumpHandler>(javaTestSwfDumpFile, javaTestFixedFile, context, none),
+        KS_UNITTEST_ASSERT_MSG(NormalizeSwfDump<JavaSwfDumpHandler>(javaTestSwfDumpFile, javaTestFixedFile, context, none),
                                U8(javaTestSwfDumpFile.GetName()));
         AssertFileExists(javaTestFixedFile);
         const File javaGoodSwfDumpFile(folder, details.m_javaExpectedDumpName);
         AssertFileExists(javaGoodSwfDumpFile);
         const File javaGoodFixedFile(folder, FixedName(details.m_javaExpectedDumpName));
         KS_UNITTEST_ASSERT_MSG(
-            Normalize<JavaSwfDumpHandler>(javaGoodSwfDumpFile, javaGoodFixedFile, context, message),
+            NormalizeSwfDump<JavaSwfDumpHandler>(javaGoodSwfDumpFile, javaGoodFixedFile, context, message),
             U8(javaGoodSwfDumpFile.GetName()));
         AssertFileExists(javaGoodFixedFile);
         AssertTextFileContentsEqual(javaGoodFixedFile, javaTestFixedFile, "", details.m_javaOKDiffs);

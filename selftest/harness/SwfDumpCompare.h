@@ -23,11 +23,6 @@ public:
     SWFDumpDetails(const SWFDumpDetails&) = delete;
     SWFDumpDetails& operator=(const SWFDumpDetails&) = delete;
 
-    // Whether the hosted compiler's dumps are made at all. Off until its
-    // dump is written in the XML form the comparison reads: a details
-    // record made while it is off does not use that dump.
-    static inline bool sHostedCompilerDumps = false;
-
     const char* m_cppDumpOption1;
     const char* m_cppDumpOption2;
     UTF16String m_cppExpectedDumpName;

@@ -116,6 +116,27 @@ TEST(FileCompareTest, DocumentDifferencesFail)
         {"a data file changed", [&] { Write(bin / "M 1 0.dat", "changed"); },
          [&] { fs::copy(root / "folder" / "Bitmap" / "bin" / "M 1 0.dat", bin / "M 1 0.dat", fs::copy_options::overwrite_existing); },
          "file1.Size() == file2.Size() : Comparing files "},
+        {"the entry listing names other data and document files",
+         [&] {
+             const fs::path listing = root / "copy" / "Bitmap" / "META-INF" / "contents.txt";
+             std::string text = Read(listing);
+             for (auto [from, to] : {std::pair<std::string, std::string>{"M 1 0.dat", "M 1 77.dat"},
+                                     {"Bitmap.xks", "Other.xks"}}) {
+                 const std::size_t at = text.find(from);
+                 ASSERT_NE(at, std::string::npos) << text;
+                 text.replace(at, from.size(), to);
+             }
+             Write(listing, text);
+         },
+         [&] { fs::copy(root / "folder" / "Bitmap" / "META-INF" / "contents.txt", root / "copy" / "Bitmap" / "META-INF" / "contents.txt", fs::copy_options::overwrite_existing); },
+         nullptr},
+        {"the entry listing names another file",
+         [&] {
+             const fs::path listing = root / "copy" / "Bitmap" / "META-INF" / "contents.txt";
+             Write(listing, Read(listing) + "LIBRARY/extra.png\n");
+         },
+         [&] { fs::copy(root / "folder" / "Bitmap" / "META-INF" / "contents.txt", root / "copy" / "Bitmap" / "META-INF" / "contents.txt", fs::copy_options::overwrite_existing); },
+         "file1.Size() == file2.Size() : Comparing files "},
         {"a text line changed", [&] { Write(root / "copy" / "Bitmap" / "META-INF" / "contents.txt", "other"); },
          [&] { fs::copy(root / "folder" / "Bitmap" / "META-INF" / "contents.txt", root / "copy" / "Bitmap" / "META-INF" / "contents.txt", fs::copy_options::overwrite_existing); },
          "file1.Size() == file2.Size() : Comparing files "},

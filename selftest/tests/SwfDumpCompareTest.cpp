@@ -3,11 +3,13 @@
 #include "selftest/harness/TestMedia.h"
 #include "selftest/tests/HarnessTestSupport.h"
 
+#include "ASCompiler/AuthASCJNIDozade.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 using namespace KestoUnitTests;
@@ -101,13 +103,61 @@ TEST_F(SwfDumpCompareTest, AMissingExpectedDumpFailsAfterTheFreshOneIsWritten)
     good.insert(good.rfind("</"), "<extra/>\n");
     Write(folder / "Shapes.swfdump.good.cpp.xml", good);
     const std::string differ = FailureOf([&] { CompareKSAToSWFDump(context, "Shapes", "Shapes.xks", details); });
-    EXPECT_NE(differ.find("\n< <extra/>\n"), std::string::npos) << differ;
+    EXPECT_NE(differ.find("\n< <extra />\n"), std::string::npos) << differ;
+}
+
+TEST_F(SwfDumpCompareTest, TheHostedCompilersDumpsCompareTheProgram)
+{
+    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+    // Publishing compiles the class through the hosted compiler.
+    AuthASCJNIDozade::Install();
+    const fs::path folder = root / "media" / "HelloAS3";
+    fs::copy(fs::path(KESTO_TREE) / "examples" / "HelloAS3", folder, fs::copy_options::recursive);
+    const std::string source = Read(folder / "Main.as");
+    ASSERT_TRUE(compileKSA(F(folder / "HelloAS3.xks").FullPath()));
+    fs::rename(folder / "HelloAS3.swf", folder / "Expected.swf");
+    // The expected movie of a program with one method more; each change of
+    // the class file is dated later, so that the next publish compiles it.
+    const auto changed = [&](const std::string& text, int seconds) {
+        const auto then = fs::last_write_time(folder / "Main.as") + std::chrono::seconds(seconds);
+        Write(folder / "Main.as", text);
+        fs::last_write_time(folder / "Main.as", then);
+    };
+    std::string more = source;
+    more.insert(more.rfind('}', more.rfind('}') - 1), "    public function spare():void {}\n");
+    changed(more, 10);
+    ASSERT_TRUE(compileKSA(F(folder / "HelloAS3.xks").FullPath()));
+    fs::rename(folder / "HelloAS3.swf", folder / "Spare.swf");
+    changed(source, 20);
+    const std::set<std::string> before = Listing(folder);
+
+    SWFDumpDetails both(true, nullptr, nullptr, true);
+    EXPECT_EQ(FailureOf([&] { CompareKSAToSWF(context, "HelloAS3", "HelloAS3.xks", "Expected.swf", both); }),
+              "no failure");
+    std::set<std::string> after = before;
+    after.insert("HelloAS3.swf");
+    EXPECT_EQ(Listing(folder), after);
+
+    SWFDumpDetails hosted(false, nullptr, nullptr, true);
+    const std::string failure =
+        FailureOf([&] { CompareKSAToSWF(context, "HelloAS3", "HelloAS3.xks", "Spare.swf", hosted); });
+    EXPECT_NE(failure.find("Spare.swfdump.good.java.fixed.xml"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("\n<   public function spare():void\n"), std::string::npos) << failure;
+    // The normalised copies are well-formed XML.
+    for (const char* name : {"HelloAS3.swfdump.test.java.fixed.xml", "Spare.swfdump.good.java.fixed.xml"}) {
+        revozodod::xml::LibXML2ParserFactory factory;
+        EXPECT_EQ(factory.GetParser(std::make_unique<revozodod::xml::AbstractParseHandler>())
+                      ->ParseBuffer(Read(folder / name)),
+                  revozodod::xml::kParseOK)
+            << name;
+    }
+    SetAuthASCDozadeFactory(nullptr);
 }
 
 TEST(SwfDumpCompressionTest, CompressionIsAllowedOnTheFirstLineOnly)
 {
     SWFDumpDetails details(true, nullptr, nullptr, true);
-    EXPECT_FALSE(details.m_useJavaDump) << "the hosted compiler's dumps are off";
+    EXPECT_TRUE(details.m_useJavaDump) << "the hosted compiler's dumps are on";
     const std::string compressed = "<swf version=\"10\" compressed=\"true\" algorithm=\"Deflate\" size=\"5\">";
     const std::string plain = "<swf version=\"10\" compressed=\"false\" size=\"5\">";
     const std::string lzmaPlain = "<swf version=\"10\" compressed=\"false\" algorithm=\"Deflate\" size=\"5\">";

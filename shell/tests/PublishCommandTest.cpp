@@ -1308,7 +1308,7 @@ TEST(Examples, HelloAS3CompilesItsDocumentClassAndFrameScriptIntoTheFirstFrame)
     ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
     const std::string listing = ReadFile(dump);
     const std::string movieClip = playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip";
-    EXPECT_NE(listing.find("tag DoABC flags 1 name Main"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("<DoABC2 flags=\"1\" name=\"Main\">"), std::string::npos) << listing;
     EXPECT_NE(listing.find("class Main extends " + movieClip), std::string::npos) << listing;
     EXPECT_NE(listing.find("function frame1():*"), std::string::npos) << listing;
     EXPECT_NE(listing.find("hello as3"), std::string::npos) << listing;

@@ -778,10 +778,21 @@ TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
   ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
   ASSERT_EQ(blocks.size(), 1u);
   const std::string text = DumpOfOneBlock(driver, "Dump_ksa.MainTimeline", *blocks[0], "dump");
-  EXPECT_NE(text.find("flags 1 name Dump_ksa.MainTimeline"), std::string::npos) << text;
+  EXPECT_NE(text.find("<DoABC2 flags=\"1\" name=\"Dump_ksa.MainTimeline\">"), std::string::npos) << text;
   EXPECT_NE(text.find("MainTimeline"), std::string::npos) << text;
   EXPECT_NE(text.find(playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip"), std::string::npos) << text;
   EXPECT_NE(text.find("addFrameScript"), std::string::npos) << text;
+  // The dump is XML: the program's class with its method.
+  EXPECT_NE(text.find("<BinaryClassDefNode extends=\"" + playerclasses::Runtime(u"display").ToUtf8() +
+                      ":MovieClip\" flags=\"0\" name=\"Dump_ksa:MainTimeline\">\n"
+                      " <BinaryFunctionDefinitionNode kind=\"method\" type=\"*\">\n"
+                      "  <QualifiedIdentifierNode name=\"frame1\" />\n"),
+            std::string::npos)
+      << text;
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    const fs::path dump = fs::path(getenv("KESTO_TEST_ROOT")) / "dump.txt";
+    EXPECT_EQ(std::system(("xmllint --noout '" + dump.string() + "'").c_str()), 0) << text;
+  }
   AuthASCJNIDozade reader(&driver);
   ASSERT_TRUE(reader.Init());
   EXPECT_FALSE(reader.ASC_DumpSwf("/nonexistent/movie.swf", (fs::path(getenv("KESTO_TEST_ROOT")) / "dump.txt").string()));
@@ -935,8 +946,8 @@ TEST_F(HostedCompiler, AComponentSwcIsWrittenByTheLibraryTargetAndLinksItsLivePr
   const fs::path dump = folder / "library.dump";
   ASSERT_TRUE(selftest::DumpSwfThroughCompiler(library.string(), dump.string()));
   const std::string listing = ReadFile(dump);
-  EXPECT_NE(listing.find("tag DoABC flags 1 name ui.Knob"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("tag SymbolClass"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("<DoABC2 flags=\"1\" name=\"ui.Knob\">"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("<SymbolClass>"), std::string::npos) << listing;
   EXPECT_NE(listing.find("knob"), std::string::npos) << "the constructor's trace";
   EXPECT_FALSE(selftest::DumpSwfThroughCompiler((folder / "none.swf").string(), (folder / "none.dump").string()));
   EXPECT_FALSE(fs::exists(folder / "none.dump"));

@@ -1,4 +1,5 @@
 #include "XMLParser/LibXML2ParseHandler.h"
+#include "nubraunittesting/UnitTesting.h"
 
 #include "revozodod/UTF.h"
 
@@ -24,7 +25,10 @@ std::string U8(const std::u16string& s)
 // Writes every event as one line.
 class Recorder : public revozodod::xml::AbstractParseHandler {
 public:
-    explicit Recorder(std::vector<std::string>* log, std::string throwAt = {}) : m_log(log), m_throwAt(throwAt) {}
+    explicit Recorder(std::vector<std::string>* log, std::string throwAt = {}, bool testFailure = false)
+        : m_log(log), m_throwAt(throwAt), m_testFailure(testFailure)
+    {
+    }
 
     void StartDocument() override { Add("doc"); }
     void EndDocument() override { Add("/doc"); }
@@ -56,11 +60,15 @@ private:
     void Add(const std::string& line)
     {
         m_log->push_back(line);
-        if (!m_throwAt.empty() && line == m_throwAt)
+        if (!m_throwAt.empty() && line == m_throwAt) {
+            if (m_testFailure)
+                throw nubraunittesting::TestFailure(u"check failed at " + revozodod::utility::UTF8to16(line));
             throw std::runtime_error("client fault");
+        }
     }
     std::vector<std::string>* m_log;
     std::string m_throwAt;
+    bool m_testFailure;
 };
 
 int Parse(const std::string& xml, std::vector<std::string>& log, const std::string& throwAt = {})
@@ -124,6 +132,7 @@ TEST(LibXML2ParseHandler, MalformedDocumentFailsAfterEarlierEvents)
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[1], "<a {} a");
     EXPECT_EQ(log[2], "<b {} b");
+    EXPECT_EQ(std::find(log.begin(), log.end(), "/doc"), log.end());
     EXPECT_EQ(Parse("", log), kParseFailed);
 }
 
@@ -132,6 +141,34 @@ TEST(LibXML2ParseHandler, ClientExceptionFailsTheParse)
     Lines log;
     EXPECT_EQ(Parse("<a><b/><c/></a>", log, "<b {} b"), kParseFailed);
     EXPECT_EQ(std::find(log.begin(), log.end(), "<c {} c"), log.end());
+}
+
+TEST(LibXML2ParseHandler, ATestFailureLeavesTheParseUnchangedOnceItStopped)
+{
+    for (bool fromFile : {false, true}) {
+        Lines log;
+        revozodod::xml::LibXML2ParserFactory factory;
+        auto parser = factory.GetParser(std::make_unique<Recorder>(&log, "<b {} b", true));
+        std::string message = "no failure";
+        const std::string xml = "<a><b/><c/></a>";
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        const std::string path = std::string(root && *root ? root : "/tmp") + "/xml-failure.xml";
+        std::ofstream(path, std::ios::binary) << xml;
+        try {
+            if (fromFile)
+                parser->ParseDocument(revozodod::utility::UTF8to16(path));
+            else
+                parser->ParseBuffer(xml);
+        } catch (const nubraunittesting::TestFailure& failure) {
+            message = U8(failure.Message());
+        }
+        EXPECT_EQ(message, "check failed at <b {} b");
+        EXPECT_EQ(std::find(log.begin(), log.end(), "<c {} c"), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), "/doc"), log.end());
+        // The parser is free for the next parse, which goes well.
+        log.clear();
+        EXPECT_EQ(parser->ParseBuffer("<z/>"), kParseOK);
+    }
 }
 
 TEST(LibXML2ParseHandler, ExternalEntitiesAndSubsetsAreRefused)
