@@ -7,9 +7,6 @@
 #include "Cursor/KsCursor.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/OwnControlAdapter.h"
-#include "Geometry/Curve.h"
-#include "Geometry/Shape.h"
-#include "Geometry/ShapeMerge.h"
 #include "ImportExport/ImportFile.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentModel.h"
@@ -70,21 +67,6 @@ CString FormatTextOf(CMediaBits& bits)
 bool HasImportedJPEG(const CMediaBits& bits)
 {
     return bits.jpegData && bits.jpegUsable && bits.jpegDataLength > 0;
-}
-
-// A straight side of the bitmap's rectangle, the bitmap's fill on its
-// right.
-void AddSide(SHAPE* shape, SPOINT a, SPOINT b, uint16_t fill)
-{
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    CurveShift(&c, shapeUnitShift);
-    SHAPE_EDGE* e = nullptr;
-    if (ShapeEdgeCreate(&c, &e) != 0 || !e)
-        return;
-    e->half[0].fill = 0;
-    e->half[1].fill = fill;
-    ShapeMergeEdge(shape, e, 0, 3);
 }
 
 } // namespace
@@ -221,28 +203,7 @@ void BitmapPropertiesModel::BuildCompress(signed char, CSMemFile& out)
         else
             infoText = CString(LoadLocalizedText("$$$/IDS_BM_COMP_DEFAULT=Will use JPEG setting from Export Movie"));
 
-        SHAPE shape;
-        ShapeInit(&shape, nullptr);
-        SHAPE_FILL fill{};
-        fill.style = allowSmoothing ? 0x41 : 0x43;
-        MatrixIdentity(&fill.matrix);
-        fill.matrix.a = fill.matrix.d = kTwips << 16;
-        fill.bitmapId = 1;
-        const uint16_t f = ShapeFindFill(&shape, &fill);
-        const SPOINT tl{0, 0}, tr{w * kTwips, 0}, br{w * kTwips, h * kTwips}, bl{0, h * kTwips};
-        AddSide(&shape, tl, tr, f);
-        AddSide(&shape, tr, br, f);
-        AddSide(&shape, br, bl, f);
-        AddSide(&shape, bl, tl, f);
-        ShapeSimplify(&shape);
-        // Written for the movie's version: the fills that are not smoothed
-        // exist from version 8 on.
-        recorder.StartTag(2, 1);
-        recorder.PutWord(2);
-        recorder.PutRect(&frame);
-        recorder.WriteShape(&shape, nullptr, 0, false, 0, version);
-        recorder.FinishTag();
-        ShapeFree(&shape);
+        recorder.DefineBitmapRectShape(2, 1, w, h, allowSmoothing, version);
         // The players draw a first-form placement in no movie of this
         // version: the same placement in the second form.
         recorder.PlaceObject2or3(1, 2, nullptr, nullptr, 0, nullptr, 0, 0, nullptr, 1, 0, nullptr, 0, true, false,
@@ -566,15 +527,7 @@ void BitmapPropertiesDialog::OnTestBitmap()
 
 bool BitmapPropertiesDialog::HandleTabClicked(UI_TabContainerP container, unsigned long index)
 {
-    if (!container || container->GetCurrentTab() != 1 || index != 0)
-        return true;
-    m_model->applyOnValidate = false;
-    const bool valid = m_model->LinkagePropertiesModel::ValidateAndApply();
-    m_model->applyOnValidate = true;
-    if (valid)
-        return true;
-    FocusControls();
-    return false;
+    return !container || MayLeaveLinkageTab(static_cast<unsigned long>(container->GetCurrentTab()), index);
 }
 
 int DoBitmapPropertiesDialog(CSketchDoc* doc, BITMAP_PROP_DATA* data)

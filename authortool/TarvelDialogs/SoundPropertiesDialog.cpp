@@ -364,26 +364,6 @@ using namespace nubraui::controls;
 
 namespace {
 
-void ShowView(UI_View* view, bool show)
-{
-    if (view)
-        view->SetVisible(show);
-}
-
-void EnableView(UI_View* view, bool enable)
-{
-    if (view)
-        view->SetEnabled(enable);
-}
-
-CString ChosenText(const UI_Popup* popup)
-{
-    if (!popup)
-        return CString();
-    const auto index = static_cast<size_t>(popup->GetValue());
-    return index < popup->GetItems().size() ? CString(popup->GetItems()[index]) : CString();
-}
-
 std::filesystem::path PathOf(const CString& text)
 {
     const std::string utf8 = text.ToUtf8();
@@ -492,11 +472,11 @@ void SoundPropertiesDialog::InitControls()
         m_itemPreview->PreviewThis(m_model->sound);
     if (m_path)
         m_path->SetMultiLine(true);
-    ShowView(m_use8k.get(), false);
-    ShowView(GetNode<UI_View>("ID_PropertiesSound_Info_tmp").get(), false);
-    ShowView(m_deviceSound.get(), false);
-    ShowView(m_deviceSoundFile.get(), false);
-    ShowView(GetNode<UI_View>("ID_PropertiesSound_DeviceSound_label").get(), false);
+    mediatexts::ShowControl(m_use8k.get(), false);
+    mediatexts::ShowControl(GetNode<UI_View>("ID_PropertiesSound_Info_tmp").get(), false);
+    mediatexts::ShowControl(m_deviceSound.get(), false);
+    mediatexts::ShowControl(m_deviceSoundFile.get(), false);
+    mediatexts::ShowControl(GetNode<UI_View>("ID_PropertiesSound_DeviceSound_label").get(), false);
     UpdateControls(false);
 }
 
@@ -528,34 +508,34 @@ void SoundPropertiesDialog::UpdateControls(bool recompute)
     select(m_quality.get(), s.panel[CSoundSettings::kMp3Quality]);
     select(m_sampleRate.get(), s.panel[CSoundSettings::kSampleRate]);
     select(m_adpcmBits.get(), s.panel[CSoundSettings::kAdpcmBits]);
-    s.kindText = ChosenText(m_compression.get());
-    s.sampleRateText = ChosenText(m_sampleRate.get());
-    s.mp3RateText = ChosenText(m_bitRate.get());
-    s.mp3QualityText = ChosenText(m_quality.get());
-    s.adpcmBitsText = ChosenText(m_adpcmBits.get());
+    s.kindText = mediatexts::ChosenItemText(m_compression.get());
+    s.sampleRateText = mediatexts::ChosenItemText(m_sampleRate.get());
+    s.mp3RateText = mediatexts::ChosenItemText(m_bitRate.get());
+    s.mp3QualityText = mediatexts::ChosenItemText(m_quality.get());
+    s.adpcmBitsText = mediatexts::ChosenItemText(m_adpcmBits.get());
     const bool* shown = s.enabled;
     const bool* enabled = s.changeable;
-    ShowView(m_stereoToMono.get(), shown[CSoundSettings::kStereoToMono]);
-    EnableView(m_stereoToMono.get(), enabled[CSoundSettings::kStereoToMono]);
-    ShowView(m_documentMp3.get(), shown[CSoundSettings::kDocumentMp3]);
-    EnableView(m_documentMp3.get(), enabled[CSoundSettings::kDocumentMp3]);
-    ShowView(m_compression.get(), shown[CSoundSettings::kCompression]);
-    ShowView(m_compressionLabel.get(), shown[CSoundSettings::kCompression]);
-    EnableView(m_compression.get(), enabled[CSoundSettings::kCompression]);
-    ShowView(m_preprocessing.get(), shown[CSoundSettings::kStereoToMono]);
-    ShowView(m_sampleRate.get(), shown[CSoundSettings::kSampleRate]);
-    ShowView(m_sampleRateLabel.get(), shown[CSoundSettings::kSampleRate]);
-    EnableView(m_sampleRate.get(), enabled[CSoundSettings::kSampleRate]);
-    ShowView(m_bitRate.get(), shown[CSoundSettings::kMp3Rate]);
-    ShowView(m_bitRateLabel.get(), shown[CSoundSettings::kMp3Rate]);
-    EnableView(m_bitRate.get(), enabled[CSoundSettings::kMp3Rate]);
-    ShowView(m_quality.get(), shown[CSoundSettings::kMp3Quality]);
-    ShowView(m_qualityLabel.get(), shown[CSoundSettings::kMp3Quality]);
-    EnableView(m_quality.get(), enabled[CSoundSettings::kMp3Quality]);
-    ShowView(m_adpcmBits.get(), shown[CSoundSettings::kAdpcmBits]);
-    ShowView(m_adpcmBitsLabel.get(), shown[CSoundSettings::kAdpcmBits]);
-    EnableView(m_adpcmBits.get(), enabled[CSoundSettings::kAdpcmBits]);
-    ShowView(m_use8k.get(), false);
+    mediatexts::ShowControl(m_stereoToMono.get(), shown[CSoundSettings::kStereoToMono]);
+    mediatexts::EnableControl(m_stereoToMono.get(), enabled[CSoundSettings::kStereoToMono]);
+    mediatexts::ShowControl(m_documentMp3.get(), shown[CSoundSettings::kDocumentMp3]);
+    mediatexts::EnableControl(m_documentMp3.get(), enabled[CSoundSettings::kDocumentMp3]);
+    mediatexts::ShowControl(m_compression.get(), shown[CSoundSettings::kCompression]);
+    mediatexts::ShowControl(m_compressionLabel.get(), shown[CSoundSettings::kCompression]);
+    mediatexts::EnableControl(m_compression.get(), enabled[CSoundSettings::kCompression]);
+    mediatexts::ShowControl(m_preprocessing.get(), shown[CSoundSettings::kStereoToMono]);
+    mediatexts::ShowControl(m_sampleRate.get(), shown[CSoundSettings::kSampleRate]);
+    mediatexts::ShowControl(m_sampleRateLabel.get(), shown[CSoundSettings::kSampleRate]);
+    mediatexts::EnableControl(m_sampleRate.get(), enabled[CSoundSettings::kSampleRate]);
+    mediatexts::ShowControl(m_bitRate.get(), shown[CSoundSettings::kMp3Rate]);
+    mediatexts::ShowControl(m_bitRateLabel.get(), shown[CSoundSettings::kMp3Rate]);
+    mediatexts::EnableControl(m_bitRate.get(), enabled[CSoundSettings::kMp3Rate]);
+    mediatexts::ShowControl(m_quality.get(), shown[CSoundSettings::kMp3Quality]);
+    mediatexts::ShowControl(m_qualityLabel.get(), shown[CSoundSettings::kMp3Quality]);
+    mediatexts::EnableControl(m_quality.get(), enabled[CSoundSettings::kMp3Quality]);
+    mediatexts::ShowControl(m_adpcmBits.get(), shown[CSoundSettings::kAdpcmBits]);
+    mediatexts::ShowControl(m_adpcmBitsLabel.get(), shown[CSoundSettings::kAdpcmBits]);
+    mediatexts::EnableControl(m_adpcmBits.get(), enabled[CSoundSettings::kAdpcmBits]);
+    mediatexts::ShowControl(m_use8k.get(), false);
     if (m_info)
         m_info->SetText(m_model->infoText.Str());
 }
@@ -702,15 +682,7 @@ void SoundPropertiesDialog::PreviewSound()
 
 bool SoundPropertiesDialog::HandleTabClicked(UI_TabContainerP container, unsigned long index)
 {
-    if (!container || container->GetCurrentTab() != 1 || index != 0)
-        return true;
-    m_model->applyOnValidate = false;
-    const bool valid = m_model->LinkagePropertiesModel::ValidateAndApply();
-    m_model->applyOnValidate = true;
-    if (valid)
-        return true;
-    FocusControls();
-    return false;
+    return !container || MayLeaveLinkageTab(static_cast<unsigned long>(container->GetCurrentTab()), index);
 }
 
 int DoSoundPropertiesDialog(CSketchDoc* doc, CMediaSound* sound)

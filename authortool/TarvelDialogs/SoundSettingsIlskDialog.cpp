@@ -4,6 +4,7 @@
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "Publish/PubSwfProperties.h"
+#include "TarvelDialogs/MediaDialogTexts.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/Controls.h"
@@ -84,31 +85,10 @@ using namespace nubraui::controls;
 
 namespace {
 
-void ShowSetting(UI_View* view, bool show)
-{
-    if (view)
-        view->SetVisible(show);
-}
-
-void EnableSetting(UI_View* view, bool enable)
-{
-    if (view)
-        view->SetEnabled(enable);
-}
-
 void SelectItem(UI_Popup* popup, int index)
 {
     if (popup)
         popup->SetValue(index);
-}
-
-// The popup's chosen item text; empty without one.
-CString ChosenItem(const UI_Popup* popup)
-{
-    if (!popup)
-        return CString();
-    const auto index = static_cast<size_t>(popup->GetValue());
-    return index < popup->GetItems().size() ? CString(popup->GetItems()[index]) : CString();
 }
 
 } // namespace
@@ -163,34 +143,34 @@ void SoundSettingsIlskDialog::UpdateControls()
     SelectItem(m_mp3Quality.get(), s.panel[CSoundSettings::kMp3Quality]);
     SelectItem(m_sampleRate.get(), s.panel[CSoundSettings::kSampleRate]);
     SelectItem(m_adpcmBits.get(), s.panel[CSoundSettings::kAdpcmBits]);
-    s.kindText = ChosenItem(m_compression.get());
-    s.mp3QualityText = ChosenItem(m_mp3Quality.get());
-    s.sampleRateText = ChosenItem(m_sampleRate.get());
-    s.adpcmBitsText = ChosenItem(m_adpcmBits.get());
-    s.mp3RateText = ChosenItem(m_mp3Rate.get());
+    s.kindText = mediatexts::ChosenItemText(m_compression.get());
+    s.mp3QualityText = mediatexts::ChosenItemText(m_mp3Quality.get());
+    s.sampleRateText = mediatexts::ChosenItemText(m_sampleRate.get());
+    s.adpcmBitsText = mediatexts::ChosenItemText(m_adpcmBits.get());
+    s.mp3RateText = mediatexts::ChosenItemText(m_mp3Rate.get());
     const bool* shown = s.enabled;
     const bool* enabled = s.changeable;
-    ShowSetting(m_stereoToMono.get(), shown[CSoundSettings::kStereoToMono]);
-    ShowSetting(m_documentMp3.get(), shown[CSoundSettings::kDocumentMp3]);
-    ShowSetting(m_compression.get(), shown[CSoundSettings::kCompression]);
-    ShowSetting(m_adpcmBits.get(), shown[CSoundSettings::kAdpcmBits]);
-    ShowSetting(m_sampleRate.get(), shown[CSoundSettings::kSampleRate]);
-    ShowSetting(m_mp3Rate.get(), shown[CSoundSettings::kMp3Rate]);
-    ShowSetting(m_mp3Quality.get(), shown[CSoundSettings::kMp3Quality]);
-    ShowSetting(m_preprocessing.get(), shown[CSoundSettings::kStereoToMono]);
-    ShowSetting(m_compressionLabel.get(), shown[CSoundSettings::kCompression]);
-    ShowSetting(m_adpcmBitsLabel.get(), shown[CSoundSettings::kAdpcmBits]);
-    ShowSetting(m_sampleRateLabel.get(), shown[CSoundSettings::kSampleRate]);
-    ShowSetting(m_mp3RateLabel.get(), shown[CSoundSettings::kMp3Rate]);
-    ShowSetting(m_mp3QualityLabel.get(), shown[CSoundSettings::kMp3Quality]);
-    EnableSetting(m_stereoToMono.get(), enabled[CSoundSettings::kStereoToMono]);
-    EnableSetting(m_documentMp3.get(), enabled[CSoundSettings::kDocumentMp3]);
-    EnableSetting(m_compression.get(), enabled[CSoundSettings::kCompression]);
-    EnableSetting(m_adpcmBits.get(), enabled[CSoundSettings::kAdpcmBits]);
-    EnableSetting(m_sampleRate.get(), enabled[CSoundSettings::kSampleRate]);
-    EnableSetting(m_mp3Rate.get(), enabled[CSoundSettings::kMp3Rate]);
-    EnableSetting(m_mp3Quality.get(), enabled[CSoundSettings::kMp3Quality]);
-    ShowSetting(m_use8k.get(), false);
+    mediatexts::ShowControl(m_stereoToMono.get(), shown[CSoundSettings::kStereoToMono]);
+    mediatexts::ShowControl(m_documentMp3.get(), shown[CSoundSettings::kDocumentMp3]);
+    mediatexts::ShowControl(m_compression.get(), shown[CSoundSettings::kCompression]);
+    mediatexts::ShowControl(m_adpcmBits.get(), shown[CSoundSettings::kAdpcmBits]);
+    mediatexts::ShowControl(m_sampleRate.get(), shown[CSoundSettings::kSampleRate]);
+    mediatexts::ShowControl(m_mp3Rate.get(), shown[CSoundSettings::kMp3Rate]);
+    mediatexts::ShowControl(m_mp3Quality.get(), shown[CSoundSettings::kMp3Quality]);
+    mediatexts::ShowControl(m_preprocessing.get(), shown[CSoundSettings::kStereoToMono]);
+    mediatexts::ShowControl(m_compressionLabel.get(), shown[CSoundSettings::kCompression]);
+    mediatexts::ShowControl(m_adpcmBitsLabel.get(), shown[CSoundSettings::kAdpcmBits]);
+    mediatexts::ShowControl(m_sampleRateLabel.get(), shown[CSoundSettings::kSampleRate]);
+    mediatexts::ShowControl(m_mp3RateLabel.get(), shown[CSoundSettings::kMp3Rate]);
+    mediatexts::ShowControl(m_mp3QualityLabel.get(), shown[CSoundSettings::kMp3Quality]);
+    mediatexts::EnableControl(m_stereoToMono.get(), enabled[CSoundSettings::kStereoToMono]);
+    mediatexts::EnableControl(m_documentMp3.get(), enabled[CSoundSettings::kDocumentMp3]);
+    mediatexts::EnableControl(m_compression.get(), enabled[CSoundSettings::kCompression]);
+    mediatexts::EnableControl(m_adpcmBits.get(), enabled[CSoundSettings::kAdpcmBits]);
+    mediatexts::EnableControl(m_sampleRate.get(), enabled[CSoundSettings::kSampleRate]);
+    mediatexts::EnableControl(m_mp3Rate.get(), enabled[CSoundSettings::kMp3Rate]);
+    mediatexts::EnableControl(m_mp3Quality.get(), enabled[CSoundSettings::kMp3Quality]);
+    mediatexts::ShowControl(m_use8k.get(), false);
 }
 
 void SoundSettingsIlskDialog::ConnectControls()

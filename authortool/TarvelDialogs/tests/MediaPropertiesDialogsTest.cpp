@@ -701,3 +701,54 @@ TEST(SoundSettingsIlskDialog, PublishAndLibraryUses)
     EXPECT_EQ(library.code, -1);
     EXPECT_EQ(library.param, -1);
 }
+
+// Both layouts list the choices in the settings' index order with the
+// settings' texts, so that the summary built from the shown texts reads as
+// the settings describe themselves.
+TEST(SoundSettingsIlskDialog, ThePopupsFollowTheSettingsTables)
+{
+    MediaStage s;
+    CMediaSound* sound = s.AddSound(kStereo44k16, 4410);
+    struct Table {
+        const char* suffix;
+        CString (*text)(int);
+        int count;
+    };
+    const Table tables[] = {
+        {"SampleRate", &CSoundSettings::SampleRateText, 4},
+        {"AdpcmBits", &CSoundSettings::AdpcmBitsText, 4},
+        {"Quality", &CSoundSettings::Mp3QualityText, 3},
+        {"BitRate", &CSoundSettings::Mp3RateText, 12},
+    };
+    for (const bool settings : {true, false}) {
+        SCOPED_TRACE(settings ? "SoundSettings" : "SoundProperties");
+        const std::string prefix = settings ? "ID_SoundSettings_" : "ID_PropertiesSound_";
+        std::vector<std::vector<std::u16string>> seen;
+        dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+            const std::string kinds = prefix + (settings ? "Compression" : "CompFormat");
+            for (const std::string& name : {kinds, prefix + "SampleRate", prefix + "AdpcmBits",
+                                           prefix + (settings ? "Mp3Quality" : "Quality"),
+                                           prefix + (settings ? "Mp3Rate" : "BitRate")}) {
+                auto* popup = dynamic_cast<UI_Popup*>(FindViewByID(window, name));
+                ASSERT_TRUE(popup) << name;
+                seen.push_back(popup->GetItems());
+            }
+            window.RequestCancel();
+        });
+        CSoundSettings library;
+        if (settings)
+            tarvel::dialogs::DoSoundSettingsIlskDialog(&library);
+        else
+            tarvel::dialogs::DoSoundPropertiesDialog(&s.d.doc, sound);
+        ASSERT_EQ(seen.size(), 5u);
+        ASSERT_EQ(seen[0].size(), 5u);
+        for (int kind = 0; kind < 5; ++kind)
+            EXPECT_EQ(CString(seen[0][kind]).ToUtf8(), CSoundSettings::KindText(kind, false).ToUtf8());
+        for (size_t t = 0; t < 4; ++t) {
+            SCOPED_TRACE(tables[t].suffix);
+            ASSERT_EQ(seen[t + 1].size(), static_cast<size_t>(tables[t].count));
+            for (int i = 0; i < tables[t].count; ++i)
+                EXPECT_EQ(CString(seen[t + 1][i]).ToUtf8(), tables[t].text(i).ToUtf8());
+        }
+    }
+}
