@@ -22,6 +22,7 @@
 #include "Utility/CSMemFile.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
+#include "orrin/Timers.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/swfviewer/PlayerPreview.h"
@@ -291,7 +292,11 @@ BitmapPropertiesDialog::BitmapPropertiesDialog(model::BitmapPropertiesModel* mod
 {
 }
 
-BitmapPropertiesDialog::~BitmapPropertiesDialog() = default;
+BitmapPropertiesDialog::~BitmapPropertiesDialog()
+{
+    if (m_qualityTimer)
+        m_qualityTimer->Stop();
+}
 
 void BitmapPropertiesDialog::InitCustomControlMap(CustomControlMap& map)
 {
@@ -487,9 +492,25 @@ void BitmapPropertiesDialog::OnCustomRadioChanged()
 void BitmapPropertiesDialog::OnCustomTextChanged()
 {
     m_model->quality = static_cast<int>(m_quality->GetValue());
+    m_model->ValidateAndApply();
+    // The first change of a burst shows at once; the others wait for the
+    // timer, which shows the last of them.
+    if (m_qualityTimer && m_qualityTimer->IsRunning()) {
+        m_qualityPending = true;
+        return;
+    }
+    if (!m_qualityTimer)
+        m_qualityTimer = std::make_unique<orrin::uisupport::Timer>([this] {
+            if (!m_qualityPending)
+                return;
+            m_qualityPending = false;
+            UpdatePreview(true);
+            UpdateControls();
+            m_qualityTimer->Start(kQualityPreviewMs, false);
+        });
     UpdatePreview(true);
     UpdateControls();
-    m_model->ValidateAndApply();
+    m_qualityTimer->Start(kQualityPreviewMs, false);
 }
 
 void BitmapPropertiesDialog::OnDeblockingChanged()

@@ -25,6 +25,10 @@ class UI_RadioButton;
 class UI_TextButton;
 } // namespace nubraui::controls
 
+namespace orrin::uisupport {
+class Timer;
+}
+
 namespace tarvel {
 class PlayerPreview;
 }
@@ -129,6 +133,10 @@ public:
     void OnImportBitmap();
     void OnTestBitmap();
 
+    // Typing in the quality field rebuilds the preview at most once per
+    // this many milliseconds; the last value shows when the time is up.
+    static constexpr unsigned kQualityPreviewMs = 100;
+
 private:
     std::shared_ptr<PlayerPreview> m_preview;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_name;
@@ -147,6 +155,8 @@ private:
     std::shared_ptr<nubraui::controls::UI_TextButton> m_import;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_test;
     model::BitmapPropertiesModel* m_model;
+    std::unique_ptr<orrin::uisupport::Timer> m_qualityTimer;
+    bool m_qualityPending = false;
 };
 
 // 1 for OK, 2 otherwise.

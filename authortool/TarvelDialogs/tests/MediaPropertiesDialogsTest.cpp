@@ -32,6 +32,7 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "orrin/Timers.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/swfviewer/PlayerPreview.h"
@@ -369,6 +370,43 @@ TEST(BitmapPropertiesDialog, QualityLosslessAndDeblocking)
         EXPECT_EQ(s.bits->compressionKind, 2);
         EXPECT_EQ(info.rfind("JPEG: quality = 57", 0), 0u) << info;
     }
+}
+
+// Typing in the quality field: every value reaches the item, but the
+// preview is rebuilt at once for the first and then at most once per 100 ms,
+// showing the last value.
+TEST(BitmapPropertiesDialog, TypingTheQualityRebuildsThePreviewAtMostOncePerTenthOfASecond)
+{
+    MediaStage s;
+    BITMAP_PROP_DATA data = DataWith(s.bits, 2);
+    auto& clock = orrin::uisupport::ManualTimerBackend::Get();
+    std::vector<std::string> shown;
+    std::vector<int> stored;
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* number = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "ID_PropertiesBitmap_CompQuality"));
+        auto* info = dynamic_cast<UI_StaticText*>(FindViewByID(window, "ID_PropertiesBitmap_Info"));
+        ASSERT_TRUE(number && info);
+        const auto note = [&] {
+            const std::string text = CString(info->GetText()).ToUtf8();
+            shown.push_back(text.substr(0, text.find(':', 6)));
+            stored.push_back(s.bits->quality);
+        };
+        for (const int q : {10, 20, 30, 40}) {
+            number->UI_UserChangedValue(q);
+            note();
+        }
+        clock.Advance(tarvel::dialogs::BitmapPropertiesDialog::kQualityPreviewMs);
+        note();
+        clock.Advance(tarvel::dialogs::BitmapPropertiesDialog::kQualityPreviewMs);
+        note();
+        window.RequestCancel();
+    });
+    tarvel::dialogs::DoBitmapPropertiesDialog(&s.d.doc, &data);
+    const std::vector<std::string> expected = {"JPEG: quality = 10", "JPEG: quality = 10", "JPEG: quality = 10",
+                                               "JPEG: quality = 10", "JPEG: quality = 40", "JPEG: quality = 40"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(stored, (std::vector<int>{10, 20, 30, 40, 40, 40}));
+    EXPECT_EQ(clock.GetRunningCount(), 0u) << "no timer outlives the dialog";
 }
 
 // Update with a source that is gone opens Import; an import that does not
