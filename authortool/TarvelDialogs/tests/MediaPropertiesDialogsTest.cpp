@@ -667,6 +667,63 @@ TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
     fs::remove_all(folder, ignored);
 }
 
+// A file that does not import: "Sound import failed.", the item keeps its
+// data, its codes and its MP3 flag, and the import still counts as done
+// (the library was told). A backup that cannot be made refuses Import
+// before the file dialog, with a message.
+TEST(SoundPropertiesModel, AFailedImportKeepsTheCodesAndAMissingBackupRefusesImport)
+{
+    MediaStage s;
+    CMediaSound* sound = s.AddSound(kStereo44k16, 4410);
+    sound->exportCompression = 4;
+    sound->exportOptions = 10;
+    sound->useImportedMP3Quality = true;
+    const fs::path folder = fs::temp_directory_path() / "kesto-sound-import";
+    fs::create_directories(folder);
+    const fs::path broken = folder / "broken.wav";
+    std::ofstream(broken) << "RIFF nothing more";
+    {
+        SoundPropertiesModel model(&s.d.doc, sound);
+        FileChooser chooser;
+        chooser.paths = {CString::FromUtf8(broken.string()).Str()};
+        Messages boxes;
+        EXPECT_TRUE(model.ImportSound());
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.back(), "Sound import failed.");
+        EXPECT_EQ(sound->exportCompression, 4);
+        EXPECT_EQ(sound->exportOptions, 10);
+        EXPECT_TRUE(sound->useImportedMP3Quality);
+        EXPECT_EQ(model.code, 4);
+        EXPECT_EQ(sound->sound.nSamples, 4410u);
+    }
+    {
+        // The item's data file is there, but no backup folder can be made.
+        const fs::path data = folder / "data.bin";
+        std::ofstream(data) << "sound data";
+        sound->cachedMediaFile = CString::FromUtf8(data.string());
+        const char* kept = std::getenv("TMPDIR");
+        const std::string keptValue = kept ? kept : "";
+        setenv("TMPDIR", (folder / "no" / "such" / "folder").string().c_str(), 1);
+        tarvel::dialogs::SoundPropertiesBackup backup(sound);
+        if (kept)
+            setenv("TMPDIR", keptValue.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        EXPECT_FALSE(backup.Complete());
+        SoundPropertiesModel model(&s.d.doc, sound);
+        model.backupMissing = !backup.Complete();
+        FileChooser chooser;
+        Messages boxes;
+        EXPECT_FALSE(model.ImportSound());
+        EXPECT_FALSE(model.UpdateSound());
+        EXPECT_EQ(chooser.runs, 0);
+        EXPECT_EQ(boxes.shown.size(), 1u) << "Import says why; Update, without a source, falls back silently";
+        sound->cachedMediaFile = CString();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 // ----- Sound Settings
 
 // The publish use opens on Disable for event 0 / -1 and stores them again

@@ -82,8 +82,8 @@ tarvel::LibraryPanel* LibraryWith(kestotest::MainWindowHarness& h, CSketchDoc* d
     return panel;
 }
 
-// Properties... of the selection on screen; the dialog's grab, cancelled.
-QImage GrabProperties(tarvel::LibraryPanel& panel, const std::string& file)
+// The dialog that `open` runs, on screen: its grab, cancelled.
+QImage GrabDialog(const std::function<void()>& open, const std::string& file)
 {
     QImage grab;
     auto* poll = new QTimer;
@@ -101,9 +101,15 @@ QImage GrabProperties(tarvel::LibraryPanel& panel, const std::string& file)
         dialog->reject();
     });
     poll->start();
-    panel.GetCommands()->EditProperties();
+    open();
     grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / file).string()));
     return grab;
+}
+
+// Properties... of the selection on screen; the dialog's grab, cancelled.
+QImage GrabProperties(tarvel::LibraryPanel& panel, const std::string& file)
+{
+    return GrabDialog([&panel] { panel.GetCommands()->EditProperties(); }, file);
 }
 
 // Properties... of the selection, driven through its controls and closed
@@ -289,6 +295,14 @@ TEST(BitmapPropertiesScreen, TheImportExamplesBitmapAndSoundProperties)
     panel = LibraryWith(h, doc, tone);
     const QImage soundGrab = GrabProperties(*panel, "sound-properties-tone.png");
     ASSERT_FALSE(soundGrab.isNull());
+    // Sound Settings... of the library for the same sound.
+    const QImage settingsGrab = GrabDialog(
+        [panel] {
+            panel->GetCommands()->MFCSHim_UnifiedOrrinCmdDispatch(tarvel::LibraryPanelController::kSoundExport,
+                                                                   nullptr);
+        },
+        "sound-settings-tone.png");
+    ASSERT_FALSE(settingsGrab.isNull());
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 
     // Photo at 50: one step.
