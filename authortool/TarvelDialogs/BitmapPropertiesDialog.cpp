@@ -164,6 +164,12 @@ void BitmapPropertiesModel::BuildCompress(signed char, CSMemFile& out)
         recorder.Attach(&out);
         const auto version = static_cast<unsigned char>(PublishPlayerVersion(m_document));
         recorder.Create(&frame, 0xA0000, version, kSwfCompressionNone);
+        // On white, as the Library panel shows bitmaps (the player's own
+        // background is black): a bitmap's transparent parts look the same
+        // in both.
+        SRGB white;
+        white.all = 0xFFFFFFFFu;
+        recorder.SetBackgroundColor(white);
         int publishQuality = 80;
         bool publishDeblocking = false;
         if (CDocumentModel* owner = bitmap->GetDocModel()) {

@@ -699,6 +699,11 @@ int DoSoundPropertiesDialog(CSketchDoc* doc, CMediaSound* sound)
     const CAuthorSound keptCache = sound->cacheSound;
     const CString keptPath = sound->GetSourcePath();
     const CTime keptTime = sound->GetModTime();
+    // Import sets the item's choices back to the publish setting: Cancel
+    // takes that back too.
+    const int32_t keptCode = sound->exportCompression, keptParam = sound->exportOptions;
+    const bool keptMp3 = sound->useImportedMP3Quality;
+    const bool keptSinceSaved = sound->xksContentModified;
     auto model = std::make_unique<model::SoundPropertiesModel>(doc, sound);
     model->backupMissing = !backup.Complete();
     auto dialog = std::make_unique<SoundPropertiesDialog>(model.get());
@@ -718,6 +723,10 @@ int DoSoundPropertiesDialog(CSketchDoc* doc, CMediaSound* sound)
             sound->sound = keptSound;
             sound->cacheSound = keptCache;
             sound->contentModified = false;
+            sound->xksContentModified = keptSinceSaved;
+            sound->exportCompression = keptCode;
+            sound->exportOptions = keptParam;
+            sound->useImportedMP3Quality = keptMp3;
             sound->Update(CMediaElem::kUpdateContent);
         }
     }

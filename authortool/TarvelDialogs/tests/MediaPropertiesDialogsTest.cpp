@@ -293,6 +293,7 @@ TEST(BitmapPropertiesModel, BuildCompressWritesThePreviewMovie)
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 2), 1) << "one DefineShape";
         EXPECT_EQ(ShapeFill(m), c.smoothing ? 0x41 : 0x43);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 26), 1) << "one placement";
+        EXPECT_EQ(codes[0], 9) << "a white background first";
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), 1) << "one frame";
         EXPECT_EQ(model.infoText.ToUtf8().rfind(c.text, 0), 0u) << model.infoText.ToUtf8();
     }
@@ -610,12 +611,15 @@ TEST(SoundPropertiesDialog, TestStopAndTheLinkageTab)
     EXPECT_TRUE(refused);
 }
 
-// Import then Cancel: the data, path and time as before, no backup left.
+// Import then Cancel: the data, path, time and choices as before, no backup
+// left.
 TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
 {
     MediaStage s;
     CMediaSound* sound = s.AddSound(kStereo44k16, 4410);
     sound->SetSourcePath(u"/nowhere/hum.wav");
+    sound->exportCompression = 4;
+    sound->exportOptions = 10;
     const CTime time(2024, 5, 6, 7, 8, 9);
     sound->SetModTime(time, false);
     // A short mono 8-bit WAV to import.
@@ -659,6 +663,8 @@ TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
     EXPECT_EQ(sound->sound.nSamples, 4410u);
     EXPECT_EQ(sound->sound.format, kStereo44k16);
     EXPECT_EQ(sound->GetSourcePath().ToUtf8(), "/nowhere/hum.wav");
+    EXPECT_EQ(sound->exportCompression, 4) << "the choices Import reset are back";
+    EXPECT_EQ(sound->exportOptions, 10);
     EXPECT_TRUE(sound->GetModTime() == time);
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
         EXPECT_EQ(entry.path().filename().string().rfind("kesto-sound-backup-", 0), std::string::npos)
@@ -720,6 +726,42 @@ TEST(SoundPropertiesModel, AFailedImportKeepsTheCodesAndAMissingBackupRefusesImp
         EXPECT_EQ(boxes.shown.size(), 1u) << "Import says why; Update, without a source, falls back silently";
         sound->cachedMediaFile = CString();
     }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// The backup of the item's files: copies in a private folder of their own,
+// put back over the files on request, gone with the backup.
+TEST(SoundPropertiesDialog, TheBackupRestoresTheFilesAndLeavesNothing)
+{
+    MediaStage s;
+    CMediaSound* sound = s.AddSound(kStereo44k16, 4410);
+    const fs::path folder = fs::temp_directory_path() / "kesto-sound-files";
+    fs::create_directories(folder);
+    const fs::path data = folder / "data.bin", source = folder / "source.wav";
+    std::ofstream(data) << "data before";
+    std::ofstream(source) << "source before";
+    sound->cachedMediaFile = CString::FromUtf8(data.string());
+    sound->cachedSourceFile = CString::FromUtf8(source.string());
+    fs::path backupFolder;
+    {
+        tarvel::dialogs::SoundPropertiesBackup backup(sound);
+        ASSERT_TRUE(backup.Complete());
+        backupFolder = backup.Folder();
+        ASSERT_TRUE(fs::is_directory(backupFolder));
+        EXPECT_NE(backupFolder.parent_path(), folder) << "not beside the files";
+        std::ofstream(data) << "data after";
+        std::ofstream(source) << "source after";
+        EXPECT_TRUE(backup.Restore());
+    }
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(data), "data before");
+    EXPECT_EQ(read(source), "source before");
+    EXPECT_FALSE(fs::exists(backupFolder));
+    sound->cachedMediaFile = sound->cachedSourceFile = CString();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

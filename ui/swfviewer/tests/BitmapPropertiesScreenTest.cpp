@@ -205,7 +205,7 @@ TEST(BitmapPropertiesScreen, LibraryPropertiesOfABitmapShowsItInThePreview)
     }
     const int bitmapTag = bits->bitmap.transparent ? 36 : 20;
     EXPECT_EQ(read, "FWS " + std::to_string(movie[3]) + " 1 2560 " + std::to_string(bits->bitmap.width * 20) + " " +
-                        std::to_string(bits->bitmap.height * 20) + " " + std::to_string(bitmapTag) + " 2 26 1\n")
+                        std::to_string(bits->bitmap.height * 20) + " 9 " + std::to_string(bitmapTag) + " 2 26 1\n")
         << "in " << movieFile;
 
     // Window > Library, the bitmap selected, Properties....
