@@ -15,7 +15,7 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/SRECORD.h"
 #include "SketchView/SketchView.h"
-#include "TarvelDialogs/MediaDialogTexts.h"
+#include "TarvelDialogs/MediaDialogSupport.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -434,20 +434,17 @@ void BitmapPropertiesDialog::ConnectControls()
 {
     LinkagePropertiesDialog::ConnectControls();
     TabGroupManager::ConnectControls();
-    const auto connect = [](const auto& control, auto handler) {
-        if (control)
-            control->NotifyWhenChanged([handler](UI_ControlChangedMessage*) { handler(); });
-    };
-    connect(m_name, [this] { OnNameChanged(); });
-    connect(m_smoothing, [this] { OnAllowSmoothingChanged(); });
-    connect(m_compression, [this] { OnCompressOptionChanged(); });
-    connect(m_usePublish, [this] { OnPublishRadioChanged(); });
-    connect(m_useCustom, [this] { OnCustomRadioChanged(); });
-    connect(m_quality, [this] { OnCustomTextChanged(); });
-    connect(m_deblock, [this] { OnDeblockingChanged(); });
-    connect(m_update, [this] { OnUpdateBitmap(); });
-    connect(m_import, [this] { OnImportBitmap(); });
-    connect(m_test, [this] { OnTestBitmap(); });
+    using mediatexts::Connect;
+    Connect(m_name, [this] { OnNameChanged(); });
+    Connect(m_smoothing, [this] { OnAllowSmoothingChanged(); });
+    Connect(m_compression, [this] { OnCompressOptionChanged(); });
+    Connect(m_usePublish, [this] { OnPublishRadioChanged(); });
+    Connect(m_useCustom, [this] { OnCustomRadioChanged(); });
+    Connect(m_quality, [this] { OnCustomTextChanged(); });
+    Connect(m_deblock, [this] { OnDeblockingChanged(); });
+    Connect(m_update, [this] { OnUpdateBitmap(); });
+    Connect(m_import, [this] { OnImportBitmap(); });
+    Connect(m_test, [this] { OnTestBitmap(); });
 }
 
 void BitmapPropertiesDialog::OnNameChanged()

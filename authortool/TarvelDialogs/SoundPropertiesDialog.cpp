@@ -19,7 +19,7 @@
 #include "ObjectStore/MediaDocument.h"
 #include "ObjectStore/MediaSound.h"
 #include "SWFExport/SRECORD.h"
-#include "TarvelDialogs/MediaDialogTexts.h"
+#include "TarvelDialogs/MediaDialogSupport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -544,22 +544,19 @@ void SoundPropertiesDialog::ConnectControls()
 {
     LinkagePropertiesDialog::ConnectControls();
     TabGroupManager::ConnectControls();
-    const auto connect = [](const auto& control, auto handler) {
-        if (control)
-            control->NotifyWhenChanged([handler](UI_ControlChangedMessage*) { handler(); });
-    };
-    connect(m_name, [this] { OnNameChanged(); });
-    connect(m_compression, [this] { OnCompressOptionChanged(); });
-    connect(m_documentMp3, [this] { OnUseImportedChanged(); });
-    connect(m_stereoToMono, [this] { OnConverteStereoChanged(); });
-    connect(m_sampleRate, [this] { OnSampleRateOptionChanged(); });
-    connect(m_bitRate, [this] { OnBitRateOptionChanged(); });
-    connect(m_quality, [this] { OnQualityOptionChanged(); });
-    connect(m_adpcmBits, [this] { OnAdpcmBitsOptionChanged(); });
-    connect(m_update, [this] { OnUpdateSound(); });
-    connect(m_import, [this] { OnImportSound(); });
-    connect(m_test, [this] { OnTestSound(); });
-    connect(m_stop, [this] { OnStopSound(); });
+    using mediatexts::Connect;
+    Connect(m_name, [this] { OnNameChanged(); });
+    Connect(m_compression, [this] { OnCompressOptionChanged(); });
+    Connect(m_documentMp3, [this] { OnUseImportedChanged(); });
+    Connect(m_stereoToMono, [this] { OnConverteStereoChanged(); });
+    Connect(m_sampleRate, [this] { OnSampleRateOptionChanged(); });
+    Connect(m_bitRate, [this] { OnBitRateOptionChanged(); });
+    Connect(m_quality, [this] { OnQualityOptionChanged(); });
+    Connect(m_adpcmBits, [this] { OnAdpcmBitsOptionChanged(); });
+    Connect(m_update, [this] { OnUpdateSound(); });
+    Connect(m_import, [this] { OnImportSound(); });
+    Connect(m_test, [this] { OnTestSound(); });
+    Connect(m_stop, [this] { OnStopSound(); });
 }
 
 void SoundPropertiesDialog::OnNameChanged()

@@ -4,7 +4,7 @@
 
 #include "Dialogs/CustomControlAdapters.h"
 #include "Publish/PubSwfProperties.h"
-#include "TarvelDialogs/MediaDialogTexts.h"
+#include "TarvelDialogs/MediaDialogSupport.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/Controls.h"
@@ -175,18 +175,15 @@ void SoundSettingsIlskDialog::UpdateControls()
 
 void SoundSettingsIlskDialog::ConnectControls()
 {
-    const auto connect = [](const auto& control, auto handler) {
-        if (control)
-            control->NotifyWhenChanged([handler](UI_ControlChangedMessage*) { handler(); });
-    };
-    connect(m_compression, [this] { OnCompressionChanged(); });
-    connect(m_use8k, [this] { OnUse8kHzSampleRateChanged(); });
-    connect(m_stereoToMono, [this] { OnStereoToMonoChanged(); });
-    connect(m_mp3Rate, [this] { OnBitRateChanged(); });
-    connect(m_mp3Quality, [this] { OnQualityChanged(); });
-    connect(m_sampleRate, [this] { OnSampleRateChanged(); });
-    connect(m_adpcmBits, [this] { OnAdpcmBitsChanged(); });
-    connect(m_documentMp3, [this] { OnDocumentMp3Changed(); });
+    using mediatexts::Connect;
+    Connect(m_compression, [this] { OnCompressionChanged(); });
+    Connect(m_use8k, [this] { OnUse8kHzSampleRateChanged(); });
+    Connect(m_stereoToMono, [this] { OnStereoToMonoChanged(); });
+    Connect(m_mp3Rate, [this] { OnBitRateChanged(); });
+    Connect(m_mp3Quality, [this] { OnQualityChanged(); });
+    Connect(m_sampleRate, [this] { OnSampleRateChanged(); });
+    Connect(m_adpcmBits, [this] { OnAdpcmBitsChanged(); });
+    Connect(m_documentMp3, [this] { OnDocumentMp3Changed(); });
 }
 
 void SoundSettingsIlskDialog::OnCompressionChanged()

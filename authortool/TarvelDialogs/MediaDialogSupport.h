@@ -1,6 +1,6 @@
-// Texts of the bitmap and sound dialogs: a localised text with its @0 ...
+// Support of the bitmap and sound dialogs: a localised text with its @0 ...
 // values put in, whole numbers, and numbers with one digit after the point;
-// and the sound dialogs' control helpers.
+// controls shown, enabled, read and connected.
 #pragma once
 
 #include <initializer_list>
@@ -65,6 +65,14 @@ inline CString ChosenItemText(const nubraui::controls::UI_Popup* popup)
         return CString();
     const auto index = static_cast<size_t>(popup->GetValue());
     return index < popup->GetItems().size() ? CString(popup->GetItems()[index]) : CString();
+}
+
+// The control, when there is one, calls `handler` on every change.
+template <class Control, class Handler>
+void Connect(const Control& control, Handler handler)
+{
+    if (control)
+        control->NotifyWhenChanged([handler](nubraui::controls::UI_ControlChangedMessage*) { handler(); });
 }
 
 } // namespace tarvel::mediatexts
