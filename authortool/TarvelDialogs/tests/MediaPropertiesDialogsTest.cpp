@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
@@ -416,7 +417,7 @@ TEST(BitmapPropertiesModel, UpdateFallsBackToImportAndAFailedImportKeepsThePixel
 {
     MediaStage s;
     Messages boxes;
-    const fs::path folder = fs::temp_directory_path() / "kesto-bitmap-properties";
+    const fs::path folder = fs::temp_directory_path() / ("kesto-bitmap-properties-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path broken = folder / "broken.png";
     std::ofstream(broken) << "not an image";
@@ -623,7 +624,7 @@ TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
     const CTime time(2024, 5, 6, 7, 8, 9);
     sound->SetModTime(time, false);
     // A short mono 8-bit WAV to import.
-    const fs::path folder = fs::temp_directory_path() / "kesto-sound-properties";
+    const fs::path folder = fs::temp_directory_path() / ("kesto-sound-properties-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path wav = folder / "beep.wav";
     {
@@ -648,13 +649,25 @@ TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
     }
     FileChooser chooser;
     chooser.paths = {CString::FromUtf8(wav.string()).Str()};
-    fs::path backupFolder;
+    // The item's data file, backed up into a temporary folder of this
+    // test's own.
+    const fs::path data = folder / "data.bin", temporary = folder / "temporary";
+    std::ofstream(data) << "data before";
+    fs::create_directories(temporary);
+    sound->cachedMediaFile = CString::FromUtf8(data.string());
+    const char* kept = std::getenv("TMPDIR");
+    const std::string keptValue = kept ? kept : "";
+    setenv("TMPDIR", temporary.string().c_str(), 1);
+    bool backedUp = false;
     uint32_t importedSamples = 0;
     dialogtest::LayoutRuns run([&](UI_Dialog& window) {
         auto* import = dynamic_cast<UI_InteractiveControlView*>(FindViewByID(window, "UI_IMPORT"));
         ASSERT_TRUE(import);
+        for (const auto& entry : fs::directory_iterator(temporary))
+            backedUp = backedUp || entry.path().filename().string().rfind("kesto-sound-backup-", 0) == 0;
         import->UI_UserChangedValue(1);
         importedSamples = sound->sound.nSamples;
+        std::ofstream(data) << "data after";
         window.RequestCancel();
     });
     EXPECT_EQ(tarvel::dialogs::DoSoundPropertiesDialog(&s.d.doc, sound), 2);
@@ -666,9 +679,17 @@ TEST(SoundPropertiesDialog, ImportThenCancelRestoresTheSound)
     EXPECT_EQ(sound->exportCompression, 4) << "the choices Import reset are back";
     EXPECT_EQ(sound->exportOptions, 10);
     EXPECT_TRUE(sound->GetModTime() == time);
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    if (kept)
+        setenv("TMPDIR", keptValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(backedUp);
+    for (const auto& entry : fs::directory_iterator(temporary))
         EXPECT_EQ(entry.path().filename().string().rfind("kesto-sound-backup-", 0), std::string::npos)
-            << entry.path();
+            << "the backup is gone: " << entry.path();
+    std::ifstream in(data);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data before") << "the file is put back";
+    sound->cachedMediaFile = CString();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
@@ -684,7 +705,7 @@ TEST(SoundPropertiesModel, AFailedImportKeepsTheCodesAndAMissingBackupRefusesImp
     sound->exportCompression = 4;
     sound->exportOptions = 10;
     sound->useImportedMP3Quality = true;
-    const fs::path folder = fs::temp_directory_path() / "kesto-sound-import";
+    const fs::path folder = fs::temp_directory_path() / ("kesto-sound-import-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path broken = folder / "broken.wav";
     std::ofstream(broken) << "RIFF nothing more";
@@ -736,7 +757,7 @@ TEST(SoundPropertiesDialog, TheBackupRestoresTheFilesAndLeavesNothing)
 {
     MediaStage s;
     CMediaSound* sound = s.AddSound(kStereo44k16, 4410);
-    const fs::path folder = fs::temp_directory_path() / "kesto-sound-files";
+    const fs::path folder = fs::temp_directory_path() / ("kesto-sound-files-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path data = folder / "data.bin", source = folder / "source.wav";
     std::ofstream(data) << "data before";

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
@@ -273,7 +274,7 @@ TEST(BitmapPropertiesScreen, LibraryPropertiesOfABitmapShowsItInThePreview)
 // them; the program publishes the bitmap as a JPEG and the sound as MP3.
 TEST(BitmapPropertiesScreen, TheImportExamplesBitmapAndSoundProperties)
 {
-    const fs::path scratch = fs::temp_directory_path() / "kesto_media_properties";
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_media_properties-" + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     fs::create_directories(scratch);
