@@ -34,6 +34,9 @@
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/SoundPropertiesDialog.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/PlayerPreview.h"
 #include "Utility/CSMemFile.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
@@ -385,6 +388,38 @@ TEST(BitmapPropertiesScreen, TheImportExamplesBitmapAndSoundProperties)
     EXPECT_NE(tags.find("14:2\n"), std::string::npos) << tags;
     h.Close();
     fs::remove_all(scratch, ignored);
+}
+
+// Test plays the sound's test movie in a player of its own, made by the
+// first Test (the audio output is the null one here); after Stop, Test plays
+// it again in the same player from the beginning.
+TEST(BitmapPropertiesScreen, TheSoundsTestMoviePlaysStopsAndRestarts)
+{
+    kestotest::MainWindowHarness h("kesto_BitmapProperties_screen_tests", [] { tarvel::RegisterLibraryPanel(); });
+    h.Show(QSize(1200, 800));
+    h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "Import.xks");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    auto* tone = dynamic_cast<CMediaSound*>(ItemNamed(doc, "tone.wav"));
+    ASSERT_TRUE(tone);
+    tone->AddRef();
+    tarvel::model::SoundPropertiesModel model(doc, tone);
+    tarvel::dialogs::SoundPropertiesDialog dialog(&model);
+    EXPECT_EQ(dialog.GetTestPlayer(), nullptr) << "made by the first Test";
+    dialog.PreviewSound();
+    tarvel::PlayerPreview* player = dialog.GetTestPlayer();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->GetPlayerInstance());
+    h.Settle();
+    EXPECT_TRUE(player->GetPlayerInstance()->QXP_IsPlaying());
+    dialog.OnStopSound();
+    dialog.PreviewSound();
+    EXPECT_EQ(dialog.GetTestPlayer(), player) << "the same player";
+    EXPECT_TRUE(player->GetPlayerInstance()->QXP_IsPlaying());
+    EXPECT_LE(player->GetPlayerInstance()->QXP_CurrentFrame(), 1) << "from the beginning";
+    dialog.OnStopSound();
+    tone->Release();
+    h.Close();
 }
 
 } // namespace
