@@ -352,6 +352,18 @@ void LinkagePropertiesDialog::OnStringsChanged(UI_ControlChangedMessage* message
         utils::GetStringValue(*m_url, m.url);
 }
 
+bool LinkagePropertiesDialog::MayLeaveLinkageTab(unsigned long currentTab, unsigned long clickedTab)
+{
+    if (currentTab != 1 || clickedTab != 0)
+        return true;
+    m_linkageModel->applyOnValidate = false;
+    const bool valid = m_linkageModel->model::LinkagePropertiesModel::ValidateAndApply();
+    m_linkageModel->applyOnValidate = true;
+    if (!valid)
+        FocusControls();
+    return valid;
+}
+
 void DoLinkagePropertiesDialog(CSketchDoc* document, CLibraryItem* item)
 {
     if (!item)

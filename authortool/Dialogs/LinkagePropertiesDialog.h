@@ -57,6 +57,10 @@ public:
     void OnStringsChanged(nubraui::controls::UI_ControlChangedMessage* message);
 
     bool ClosedForClassEdit() const { return m_closedForClassEdit; }
+    // The dialogs that hold the linkage on their tab 1: a click on tab 0
+    // from there checks the linkage without applying it; a failed check
+    // puts the focus in the field concerned and keeps the tab.
+    bool MayLeaveLinkageTab(unsigned long currentTab, unsigned long clickedTab);
 
 protected:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_exportAS;

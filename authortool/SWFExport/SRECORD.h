@@ -247,6 +247,12 @@ class ScriptRecorder : public Recorder {
                   signed char withAlpha, int version);
   // One complete DefineShape (or DefineShape2 for more than 254 styles).
   void DefineShape(unsigned short id, SHAPE* shape);
+  // A DefineShape `id` of the rectangle 0, 0, width x 20, height x 20
+  // twips filled with bitmap `bitmapId` drawn at 20 twips a pixel (clipped
+  // fill 0x41, or 0x43 without smoothing), its records written for
+  // `version` (the fills that are not smoothed exist from 8 on).
+  void DefineBitmapRectShape(unsigned short id, unsigned short bitmapId, int32_t width, int32_t height,
+                             bool smoothing, int version);
   // Morph shapes (see MorphShapeWrite.cpp): the body of DefineMorphShape or
   // DefineMorphShape2 after the character id, and the four boxes it needs.
   void FindMorphShapeBounds(CPicMorphShape* morph, SRECT* startBounds, SRECT* endBounds, SRECT* startEdgeBounds,

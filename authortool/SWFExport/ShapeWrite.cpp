@@ -427,6 +427,50 @@ bool ShapeHasAlpha(SHAPE* shape) {
   return false;
 }
 
+namespace {
+
+// One straight side of a rectangle (twips), the fill on its inside (half 1
+// running clockwise).
+void AddRectSide(SHAPE* shape, SPOINT a, SPOINT b, uint16_t fill) {
+  CURVE c;
+  CurveSetLine(&a, &b, &c);
+  CurveShift(&c, shapeUnitShift);
+  SHAPE_EDGE* e = nullptr;
+  if (ShapeEdgeCreate(&c, &e) != 0 || !e)
+    return;
+  e->half[0].fill = 0;
+  e->half[1].fill = fill;
+  ShapeMergeEdge(shape, e, 0, 3);
+}
+
+}  // namespace
+
+void ScriptRecorder::DefineBitmapRectShape(unsigned short id, unsigned short bitmapId, int32_t width,
+                                           int32_t height, bool smoothing, int version) {
+  constexpr int32_t kTwips = 20;
+  const SRECT frame{0, width * kTwips, 0, height * kTwips};
+  SHAPE shape;
+  ShapeInit(&shape, nullptr);
+  SHAPE_FILL fill{};
+  fill.style = smoothing ? 0x41 : 0x43;
+  MatrixIdentity(&fill.matrix);
+  fill.matrix.a = fill.matrix.d = kTwips << 16;
+  fill.bitmapId = bitmapId;
+  const uint16_t f = ShapeFindFill(&shape, &fill);
+  const SPOINT tl{0, 0}, tr{width * kTwips, 0}, br{width * kTwips, height * kTwips}, bl{0, height * kTwips};
+  AddRectSide(&shape, tl, tr, f);
+  AddRectSide(&shape, tr, br, f);
+  AddRectSide(&shape, br, bl, f);
+  AddRectSide(&shape, bl, tl, f);
+  ShapeSimplify(&shape);
+  StartTag(2, 1);
+  PutWord(id);
+  PutRect(&frame);
+  WriteShape(&shape, nullptr, 0, false, 0, version);
+  FinishTag();
+  ShapeFree(&shape);
+}
+
 void ScriptRecorder::DefineShape(unsigned short id, SHAPE* shape) {
   StartTag(shape->nFills > 254 || shape->nLines > 254 ? 22 : 2, 1);
   PutWord(id);

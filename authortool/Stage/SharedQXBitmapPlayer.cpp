@@ -19,21 +19,6 @@ namespace {
 // The movie's name while its bytes are pushed: a file address of no path.
 constexpr const char* kPreviewMovieName = "file://bitmappreview.swf";
 
-// One straight edge of the preview rectangle (twips), the fill on the
-// inside (half 1 running clockwise).
-void AddSide(SHAPE* shape, SPOINT a, SPOINT b, uint16_t fill)
-{
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    CurveShift(&c, shapeUnitShift);
-    SHAPE_EDGE* e = nullptr;
-    if (ShapeEdgeCreate(&c, &e) != 0 || !e)
-        return;
-    e->half[0].fill = 0;
-    e->half[1].fill = fill;
-    ShapeMergeEdge(shape, e, 0, 3);
-}
-
 SharedQXBitmapPlayer* (*s_previewPlayer)() = nullptr;
 
 bool DrawPreview(SharedQXBitmap* target, CMediaBits* media)
@@ -163,28 +148,8 @@ std::vector<std::uint8_t> WriteBitmapPreviewMovie(CMediaBits* media)
             recorder.jpegDeblocking = deblocking;
             recorder.DefineBits(1, &bitmap);
         }
-        SHAPE shape;
-        ShapeInit(&shape, nullptr);
-        SHAPE_FILL fill{};
-        fill.style = media->allowSmoothing ? 0x41 : 0x43;
-        MatrixIdentity(&fill.matrix);
-        fill.matrix.a = fill.matrix.d = 20 << 16;   // pixels to twips
-        fill.bitmapId = 1;
-        const uint16_t f = ShapeFindFill(&shape, &fill);
-        const SPOINT tl{0, 0}, tr{width * 20, 0}, br{width * 20, height * 20}, bl{0, height * 20};
-        AddSide(&shape, tl, tr, f);
-        AddSide(&shape, tr, br, f);
-        AddSide(&shape, br, bl, f);
-        AddSide(&shape, bl, tl, f);
-        ShapeSimplify(&shape);
-        // DefineShape, its records written for the movie's version (the
-        // not-smoothed bitmap fills exist from version 8 on).
-        recorder.StartTag(2, 1);
-        recorder.PutWord(2);
-        recorder.PutRect(&frame);
-        recorder.WriteShape(&shape, nullptr, 0, false, 0, 9);
-        recorder.FinishTag();
-        ShapeFree(&shape);
+        // Its records written for the movie's version.
+        recorder.DefineBitmapRectShape(2, 1, width, height, media->allowSmoothing, 9);
         recorder.PlaceObject2or3(1, 2, nullptr, nullptr, 0, nullptr, 0, 0, nullptr, 1, 0, nullptr, 0, true, false,
                                  nullptr, nullptr);
         recorder.ShowFrame();

@@ -11,7 +11,7 @@
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
 #include "ImportExport/SoundSettings.h"
-#include "Library/panel/standin/SoundDialogs.h"
+#include "TarvelDialogs/SoundSettingsIlskDialog.h"
 #include "ObjectStore/FontElem.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "TarvelDialogs/PublishSettingsController.h"
@@ -709,20 +709,9 @@ void PublishPageSWFView::ConnectControls()
 
 void PublishPageSWFView::OnSoundButton(bool stream)
 {
-    CPubSwfProperties* settings = Settings();
-    if (!settings)
+    if (!Settings())
         return;
-    CSoundSettings sound;
-    sound.publishMode = true;
-    sound.publishStream = stream;
-    sound.publishEvent = !stream;
-    sound.code = stream ? settings->streamCompress : settings->eventCompress;
-    sound.param = (stream ? settings->streamFormat : settings->eventFormat) + 1;
-    if (DoSoundSettingsIlskDialog(&sound) == 1) {
-        (stream ? settings->streamCompress : settings->eventCompress) = sound.code;
-        (stream ? settings->streamFormat : settings->eventFormat) = std::max(0, static_cast<int>(sound.param) - 1);
-    }
-    Movie()->UpdateSoundStrings();
+    DoSoundSettingsIlskDialog(Movie(), CString(stream ? u"SetStream" : u"SetEvent"));
     RefreshControls(false);
 }
 

@@ -71,7 +71,6 @@
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
-#include "Library/panel/BitmapPreviewInstall.h"
 #include "ui/swfviewer/DialogMovie.h"
 #include "ui/tabs/SWFPanel.h"
 #include "ui/swfviewer/KestoPlayerInstance.h"
@@ -464,8 +463,6 @@ void ApplicationWindow::Open()
     testmovie::InstallTestMovieCommands();
     // Movies inside XML-described dialogs play on the same players.
     swfviewer::InstallDialogMovies();
-    // The Bitmap Properties dialog shows its bitmap in a player preview.
-    tarvel::InstallBitmapPropertiesPreview();
     tarvel::InstallPlaceholderPlayerPreview();
     // Their target lists show the document's targets in the dialogs' item tree.
     tarvel::controls::CTargetNavigationControl::Install();

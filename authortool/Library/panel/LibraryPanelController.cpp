@@ -16,8 +16,9 @@
 #include "Library/panel/LibrarySelector.h"
 #include "Dialogs/standin/MoveToFolderIlskDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
-#include "Library/panel/standin/BitmapPropertiesDialog.h"
-#include "Library/panel/standin/SoundDialogs.h"
+#include "TarvelDialogs/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/SoundPropertiesDialog.h"
+#include "TarvelDialogs/SoundSettingsIlskDialog.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -1194,7 +1195,8 @@ void LibraryPanelController::EditSoundExportSettings()
     DialogFlagScope flag;
     TVectorOfLibraryItems items;
     GetSelectedItems(items);
-    if (LibraryPanelModel::EditSoundExportSettings(Document(), items))
+    if (LibraryPanelModel::EditSoundExportSettings(
+            Document(), items, [](CSoundSettings* settings) { return dialogs::DoSoundSettingsIlskDialog(settings); }))
         m_panel->Sync();
     SetFocusToLibraryItemTree();
 }
@@ -1234,8 +1236,11 @@ int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item)
     }
     if (AsFont(item))
         return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), fontName, item->GetParentID());
-    if (AsBits(item))
-        return dialogs::DoBitmapPropertiesDialog(doc, AsBits(item));
+    if (CMediaBits* bits = AsBits(item))
+        return LibraryPanelModel::EditBitmapProperties(doc, bits, [doc, bits] {
+            BITMAP_PROP_DATA data = BitmapPropDataOf(bits);
+            return dialogs::DoBitmapPropertiesDialog(doc, &data);
+        });
     if (AsSound(item))
         return dialogs::DoSoundPropertiesDialog(doc, AsSound(item));
     if (AsVideo(item))

@@ -18,7 +18,6 @@
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "ImportExport/SoundSettings.h"
-#include "Library/panel/standin/SoundDialogs.h"
 #include "SWFExport/SymbolExport.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
@@ -311,7 +310,8 @@ bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibrar
     return true;
 }
 
-bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items)
+bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items,
+                                                const std::function<int(CSoundSettings*)>& runDialog)
 {
     std::vector<CMediaSound*> sounds;
     for (CLibraryItem* item : items) {
@@ -335,7 +335,7 @@ bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOf
         settings.isMp3Source = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
         settings.useImportedMp3 = sounds.front()->useImportedMP3Quality;
     }
-    if (dialogs::DoSoundSettingsIlskDialog(&settings) != 1)
+    if (!runDialog || runDialog(&settings) != 1)
         return false;
     for (CMediaSound* sound : sounds) {
         sound->exportCompression = settings.code;
@@ -383,6 +383,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     const bool smoothing = bits->allowSmoothing;
     const int32_t compression = bits->compressionKind;
     const int32_t quality = bits->quality;
+    const bool deblocking = bits->useDeblocking;
     CString keptName;
     bits->GetNameForLibrary(keptName);
     // Held while the dialog runs, so that the image stays loaded.
@@ -428,12 +429,16 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     if (!nameOK)
         bits->SetLabel(keptName.Str().c_str());
     const bool changed = imageChanged || !(name == keptName) || bits->allowSmoothing != smoothing ||
-                         bits->compressionKind != compression || bits->quality != quality;
+                         bits->compressionKind != compression || bits->quality != quality ||
+                         bits->useDeblocking != deblocking;
     if (answer == 1 && nameOK && changed) {
         bits->contentModified = imageChanged || modifiedBefore;
         if (imageChanged)
             bits->Update(CMediaElem::kUpdateContent);
         block.EndTransaction();
+        if (auto* latest = const_cast<TransactionDescriptor*>(HistoryOf(*doc).GetNextRepeatDescriptorForType(kEditBitmapProperties)))
+            TransactionDescriptor::UpdateBitmapPropertiesDescriptor(bits->allowSmoothing, bits->compressionKind,
+                                                                    bits->quality, *latest);
         DocumentOf(*doc).SetModifiedFlag(true);
     } else {
         // Everything as before, and no step.
@@ -442,6 +447,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
         bits->SetModTime(modTime, false);
         bits->compressionKind = compression;
         bits->quality = quality;
+        bits->useDeblocking = deblocking;
         if (bits->allowSmoothing != smoothing) {
             bits->allowSmoothing = smoothing;
             bits->Update(CMediaElem::kUpdateSmoothing);

@@ -12,6 +12,7 @@
 
 class CFontElem;
 class CMediaBits;
+class CSoundSettings;
 class CMediaVideoStream;
 class CSketchView;
 class CLibraryFolder;
@@ -68,8 +69,10 @@ public:
     // The export compression of the sounds among the items, through the
     // sound settings dialog: it starts from the sounds' common values (none
     // when they differ); OK writes the choice into every sound. Not a step
-    // of its own, but it marks the document modified. True on OK.
-    static bool EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items);
+    // of its own, but it marks the document modified. `runDialog` runs the
+    // dialog on the settings (1 for OK). True on OK.
+    static bool EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items,
+                                        const std::function<int(CSoundSettings*)>& runDialog);
     // A new font item in the folder through the font embedding dialog,
     // opened on the default text style's font; only with the document's
     // stage view. The new item, or null.

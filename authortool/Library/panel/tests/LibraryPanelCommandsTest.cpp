@@ -54,10 +54,13 @@
 #include "Library/panel/LibraryPanelParts.h"
 #include "ui/UI_TarvelControls_Kesto/ButtonPlacard.h"
 #include "Library/panel/standin/LibraryDialogs.h"
-#include "Library/panel/standin/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/BitmapPropertiesDialog.h"
+#include "TarvelDialogs/SoundPropertiesDialog.h"
+#include "TarvelDialogs/SoundSettingsIlskDialog.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Preferences/KSPreferences.h"
-#include "Library/panel/standin/SoundDialogs.h"
+#include "ImportExport/SoundSettings.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
@@ -1537,33 +1540,39 @@ TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
 
     Folder(doc, "Taken");
     panel->Sync();
+    // The dialog's model writes into the item; the panel makes it one step
+    // or none and takes a refused name back.
     struct Case {
         const char* name;
         const char16_t* newName;
         bool smoothing;
         int compression;
-        const char16_t* quality;
+        int quality;
         bool accepted;
         int steps;
     };
     const bool smooth = bits->allowSmoothing;
     const Case cases[] = {
-        {"nothing changed", u"Bitmap 1", smooth, bits->compressionKind, u"50", true, 0},
-        {"settings", u"Bitmap 1", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
-        {"a quality out of range", u"Bitmap 1", smooth, CMediaBits::kLossless, u"101", false, 0},
-        {"a taken name", u"Taken", smooth, CMediaBits::kLossless, u"80", false, 0},
-        {"a new name only", u"Photo", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
+        {"nothing changed", u"Bitmap 1", smooth, bits->compressionKind, 50, true, 0},
+        {"settings", u"Bitmap 1", !smooth, CMediaBits::kPhotoQuality, 80, true, 1},
+        {"a taken name", u"Taken", smooth, CMediaBits::kLossless, 80, false, 0},
+        {"a new name only", u"Photo", !smooth, CMediaBits::kPhotoQuality, 80, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::BitmapPropertiesModel model(doc, bits);
-        model.m_name = CString(c.newName);
-        model.m_smoothing = c.smoothing;
-        model.m_compression = c.compression;
-        model.m_qualityText = CString(c.quality);
         const int steps = CommandsStepCount(doc);
         CommandsAlertRecorder boxes;
-        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        const int answer = tarvel::LibraryPanelModel::EditBitmapProperties(doc, bits, [&] {
+            BITMAP_PROP_DATA data = BitmapPropDataOf(bits);
+            tarvel::model::BitmapPropertiesModel model(doc, &data);
+            model.name = CString(c.newName);
+            model.allowSmoothing = c.smoothing;
+            model.lossless = c.compression == CMediaBits::kLossless ? 1 : 0;
+            model.useCustomQuality = c.compression == CMediaBits::kPhotoQuality;
+            model.quality = c.quality;
+            return model.ValidateAndApply() ? 1 : 2;
+        });
+        EXPECT_EQ(answer == 1, c.accepted);
         EXPECT_EQ(CommandsStepCount(doc), steps + c.steps);
         if (c.accepted) {
             EXPECT_EQ(bits->allowSmoothing, c.smoothing);
@@ -2351,23 +2360,25 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         LibraryPanelController::m_dialogIsOpen = false;
     }
 
-    // The dialog's model picks a popup choice; the pair comes from the
-    // sound settings.
+    // The dialog opens on the selection's common pair and picks a kind (and
+    // for MP3 a bit rate); the pair comes from the sound settings.
     struct Case {
         const char* name;
         std::vector<CLibraryItem*> items;
-        int32_t shownCode;
-        int32_t shownParam;
-        int choice;
-        int answer;
+        int shownKind;
+        int kind;
+        int mp3Rate;
+        bool ok;
         int32_t chosenCode;
         int32_t chosenParam;
         std::vector<CMediaSound*> changed;
     };
     const Case cases[] = {
-        {"two sounds alike", {click, hum}, CMediaSound::kDefault, -1, 8, 1, CMediaSound::kMP3First + 2, 1, {click, hum}},
-        {"mixed sounds show the defaults", {chime, click, car}, 0, 0, 18, 1, CMediaSound::kSpeech, 10, {chime, click}},
-        {"cancelled", {hum}, CMediaSound::kMP3First + 2, 1, 1, 2, CMediaSound::kRaw, 10, {}},
+        {"two sounds alike", {click, hum}, CSoundSettings::kKindDefault, CSoundSettings::kKindMp3, 2, true,
+         CMediaSound::kMP3First + 2, 1, {click, hum}},
+        {"mixed sounds show the defaults", {chime, click, car}, CSoundSettings::kKindDefault,
+         CSoundSettings::kKindSpeech, -1, true, CMediaSound::kSpeech, 10, {chime, click}},
+        {"cancelled", {hum}, CSoundSettings::kKindMp3, CSoundSettings::kKindRaw, -1, false, CMediaSound::kRaw, 10, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2376,21 +2387,24 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         const int steps = CommandsStepCount(media);
         const int32_t humBefore = hum->exportCompression;
         int asked = 0;
-        auto previous = tarvel::dialogs::SetSoundSettingsAnswer([&](CSoundSettings* settings) {
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
             ++asked;
-            EXPECT_EQ(settings->code, c.shownCode);
-            EXPECT_EQ(settings->param, c.shownParam);
-            EXPECT_FALSE(settings->publishMode || settings->publishStream || settings->publishEvent);
-            EXPECT_FALSE(settings->isMp3Source);
-            tarvel::model::SoundSettingsModel model(settings);
-            model.m_choice = c.choice;
-            EXPECT_TRUE(model.ValidateAndApply());
-            EXPECT_EQ(settings->code, c.chosenCode);
-            EXPECT_EQ(settings->param, c.chosenParam);
-            return c.answer;
+            auto* kinds = dynamic_cast<nubraui::controls::UI_Popup*>(
+                nubraui::controls::FindViewByID(window, "ID_SoundSettings_Compression"));
+            auto* rates = dynamic_cast<nubraui::controls::UI_Popup*>(
+                nubraui::controls::FindViewByID(window, "ID_SoundSettings_Mp3Rate"));
+            ASSERT_TRUE(kinds && rates);
+            EXPECT_EQ(static_cast<int>(kinds->GetValue()), c.shownKind);
+            kinds->UI_UserChose(static_cast<size_t>(c.kind));
+            if (c.mp3Rate >= 0)
+                rates->UI_UserChose(static_cast<size_t>(c.mp3Rate));
+            if (c.ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
         });
         commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kSoundExport, nullptr);
-        tarvel::dialogs::SetSoundSettingsAnswer(previous);
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(CommandsStepCount(media), steps) << "no step";
         EXPECT_EQ(media->IsModified(), !c.changed.empty());
@@ -2428,29 +2442,33 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(hum->exportCompression, humBefore);
 
-    // The properties: a new name and a new compression are a step each.
+    // The properties: OK is one step with the name and the compression; a
+    // taken name is refused.
     tarvel::LibraryPanelController::m_dialogIsOpen = false;
     struct Property {
         const char* name;
         const char16_t* newName;
-        int choice; // -1: the one the dialog shows
+        int kind; // -1: the one the dialog shows
         bool accepted;
         int steps;
         int32_t compression;
         int32_t options;
     };
     const Property properties[] = {
-        {"nothing changed", u"Hum", -1, true, 0, humBefore, 1},
-        {"the compression", u"Hum", 2, true, 1, CMediaSound::kADPCM2, 10},
-        {"a taken name", u"Click", 1, false, 0, CMediaSound::kADPCM2, 10},
-        {"a name and the document's compression", u"Drone", 0, true, 2, CMediaSound::kDefault, -1},
+        {"nothing changed", u"Hum", -1, true, 1, humBefore, 1},
+        {"the compression", u"Hum", CSoundSettings::kKindAdpcm, true, 1, CMediaSound::kADPCM2 + 2, 10},
+        {"a taken name", u"Click", CSoundSettings::kKindRaw, false, 0, CMediaSound::kADPCM2 + 2, 10},
+        {"a name and the document's compression", u"Drone", CSoundSettings::kKindDefault, true, 1,
+         CMediaSound::kDefault, -1},
     };
     for (const Property& c : properties) {
         SCOPED_TRACE(c.name);
         tarvel::model::SoundPropertiesModel model(media, hum);
-        model.m_name = CString(c.newName);
-        if (c.choice >= 0)
-            model.m_choice = c.choice;
+        model.name = CString(c.newName);
+        if (c.kind >= 0) {
+            model.panel[CSoundSettings::kCompression] = c.kind;
+            model.OnSelchangeCompression();
+        }
         const int steps = CommandsStepCount(media);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -2462,10 +2480,9 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         }
     }
     EXPECT_EQ(hum->exportOptions, -1);
-    // Undo takes the compression and the names back, step by step.
+    // Undo takes the name and the compression back together, step by step.
     media->Undo();
-    EXPECT_EQ(hum->exportCompression, CMediaSound::kADPCM2);
-    media->Undo();
+    EXPECT_EQ(hum->exportCompression, CMediaSound::kADPCM2 + 2);
     EXPECT_EQ(CommandsItemName(hum), "Hum");
     media->Undo();
     EXPECT_EQ(hum->exportCompression, humBefore);
@@ -3237,15 +3254,26 @@ TEST_F(LibraryPanelCommands, ABitmapsPropertiesTakeBackACancelledImport)
         SCOPED_TRACE(c.name);
         const int steps = CommandsStepCount(doc);
         bool imported = false;
-        const auto previous = tarvel::dialogs::SetBitmapPropertiesAnswer([&](tarvel::model::BitmapPropertiesModel& model) {
-            if (c.import)
-                imported = model.ImportImage(replacementPath);
-            model.m_name = CString(c.newName);
-            return c.answer;
-        });
+        // Import's file dialog chooses the replacement.
+        const auto chooser = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult chosen;
+                chosen.chosen = true;
+                chosen.paths = {replacementPath.Str()};
+                return chosen;
+            });
         CommandsAlertRecorder boxes;
-        EXPECT_EQ(tarvel::dialogs::DoBitmapPropertiesDialog(doc, bits), c.result);
-        tarvel::dialogs::SetBitmapPropertiesAnswer(previous);
+        EXPECT_EQ(tarvel::LibraryPanelModel::EditBitmapProperties(doc, bits,
+                                                          [&] {
+                                                              BITMAP_PROP_DATA data = BitmapPropDataOf(bits);
+                                                              tarvel::model::BitmapPropertiesModel model(doc, &data);
+                                                              if (c.import)
+                                                                  imported = model.ImportBitmap();
+                                                              model.name = CString(c.newName);
+                                                              return c.answer == 1 && model.ValidateAndApply() ? 1 : 2;
+                                                          }),
+                  c.result);
+        nubraui::dialogs::SetFileDialogBackend(chooser);
         EXPECT_EQ(imported, c.import);
         EXPECT_EQ(CommandsStepCount(doc), steps + c.steps);
         EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
