@@ -469,6 +469,10 @@ public:
     // The posed object's matrix per frame of a pose span, one list per
     // in-between array.
     std::vector<std::vector<MATRIX>>& PoseMatrices() { return m_ikPoseMatrices; }
+    // Set on the keyframes a pose span was turned into when its document
+    // was opened.
+    uint8_t GetConvertedFromPose() const { return m_convertedFromPose; }
+    void SetConvertedFromPose(uint8_t mark) { m_convertedFromPose = mark; }
 
     // The frame element of the document folder; false when a writer call
     // failed fatally or a child failed.
@@ -540,6 +544,7 @@ private:
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+    uint8_t m_convertedFromPose = 0;
     // The live stage's path shapes, by the keyframe display object they lie in.
     std::map<StageDisplayObject*, std::int64_t> m_pathShapes;
 
