@@ -9,7 +9,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
-#include "Dialogs/standin/PresetDialogs.h"
+#include "Dialogs/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -296,7 +296,7 @@ void MotionPresetsPanelController::SaveButtonChanged()
             0, false);
         return;
     }
-    const CString name = presetdialogs::DoPresetNameIlskDialog(CString());
+    const CString name = dialogs::DoPresetNameIlskDialog(CString());
     if (name.IsEmpty())
         return;
     MotionPresetsTree* tree = m_panel->GetMainTree();
