@@ -18,6 +18,11 @@ namespace tarvel {
 
 class MotionPresetsTree;
 
+// The number of rows below a row, at every depth, open or not.
+size_t CountAllChildren(const nubraui::controls::UI_MultiColumnTreeRow* row);
+// Appends the rows below a row, depth first in child order.
+void FlattenRowIntoList(nubraui::controls::UI_MultiColumnTreeRow* row, std::vector<MotionPresetsTreeNode*>& rows);
+
 // The tree's callbacks; every default does nothing.
 class MotionPresetsTreeController {
 public:
