@@ -547,10 +547,19 @@ bool MotionPresetsPanelTreeController::FinishEditNameInRow(MotionPresetsTreeNode
     auto* parent = GetMotionPresetsRowPtr(main->GetParentRow());
     if (!parent)
         return false;
-    const CString fileName = main->folder ? newName : newName + CString(u".xml");
+    // A script preset stays a script; the preview movie goes with its
+    // preset.
+    const bool script = !main->folder && SketchUtilities::IsJsksFile(main->fileName);
+    const CString fileName = main->folder ? newName : newName + CString(script ? u".jsks" : u".xml");
     const CString path = parent->GetFullPath() + CString(u"/") + fileName;
-    if (!MoveEntry(main->GetFullPath(), path))
+    const CString oldPath = main->GetFullPath();
+    if (!MoveEntry(oldPath, path))
         return false;
+    if (!main->folder) {
+        const CString preview = MotionPresetsPanel::PreviewPathOf(oldPath);
+        if (Exists(preview))
+            MoveEntry(preview, MotionPresetsPanel::PreviewPathOf(path));
+    }
     main->fileName = fileName;
     main->displayName = newName;
     main->SetCellText(0, newName.Str());

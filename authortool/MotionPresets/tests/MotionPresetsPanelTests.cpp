@@ -389,6 +389,21 @@ TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
     EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"")));
     EXPECT_TRUE(fs::exists(custom / "Stunts" / "Spin.xml"));
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+
+    // A script preset keeps its extension, and a preview goes with its
+    // preset.
+    Write(custom / "Wave.jsks", "fl.trace('wave');");
+    Write(custom / "Wave.swf", "movie");
+    Write(custom / "Stunts" / "Spin.swf", "movie");
+    panel->RefreshTree();
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Wave"), CString(u"Ripple")));
+    EXPECT_TRUE(fs::exists(custom / "Ripple.jsks"));
+    EXPECT_TRUE(fs::exists(custom / "Ripple.swf"));
+    EXPECT_FALSE(fs::exists(custom / "Wave.jsks") || fs::exists(custom / "Wave.swf") || fs::exists(custom / "Ripple.xml"));
+    EXPECT_EQ(Row(u"Custom Presets/Ripple")->fileName, CString(u"Ripple.jsks"));
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"Twirl")));
+    EXPECT_TRUE(fs::exists(custom / "Stunts" / "Twirl.xml") && fs::exists(custom / "Stunts" / "Twirl.swf"));
+    EXPECT_FALSE(fs::exists(custom / "Stunts" / "Spin.swf"));
 }
 
 TEST_F(PresetsPanelTest, ADropOnATakenNameAsksWhetherToReplaceIt)

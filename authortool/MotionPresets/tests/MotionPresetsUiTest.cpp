@@ -5,9 +5,17 @@
 // shows the flat list in the tree's place, and emptying it brings
 // the tree back. Nothing here depends on the window's size or the fonts.
 #include <QAction>
+#include <functional>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +25,13 @@
 #include <fstream>
 
 #include "MotionPresets/MotionPresetsPanel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "AppFramework/SketchDoc.h"
+#include "SketchView/SketchView.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/ui/QtSubView.h"
@@ -92,6 +107,105 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         h.Settle();
         EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
         EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), nullptr) << "Mine did not match the search";
+    }
+    h.Close();
+    nubraui::controls::UI_ControlHost::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+    tarvel::UnregisterMotionPresetsPanel();
+    MotionPresetsPanel::SetPlaces({});
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// Runs `user` on the modal dialog once it is on screen.
+void WhenPresetDialogShows(std::function<void(QDialog&)> user)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, user] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        user(*dialog);
+        if (::testing::Test::HasFatalFailure() && dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start();
+}
+
+// Save with a motion tween selected asks the preset's name in its own
+// window, over the main window; the typed name is listed under Custom
+// Presets and written beside them.
+TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
+{
+    std::string pattern = (fs::temp_directory_path() / "presets-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder(pattern);
+    fs::create_directories(folder / "shipped");
+    fs::create_directories(folder / "user");
+    MotionPresetsPanel::SetPlaces(
+        {CString::FromUtf8((folder / "shipped").string()), CString::FromUtf8((folder / "user").string()), {}, {}});
+
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_MotionPresets_ui_tests");
+    tarvel::RegisterMotionPresetsPanel();
+    {
+        h.Show();
+        QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                       [](QAction* a) { return a->text() == QStringLiteral("Motion Presets"); });
+        ASSERT_TRUE(item);
+        item->trigger();
+        h.Settle();
+        MotionPresetsPanel* panel = MotionPresetsPanel::GetInstance();
+        ASSERT_TRUE(panel && panel->GetController());
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
+        ASSERT_TRUE(h.ActiveStage());
+        CSketchView* view = h.ActiveStage()->GetSketchView();
+        ASSERT_TRUE(view && view->GetDocument());
+        // The ball of the layer "Ball", tweened from the first frame.
+        CPicObj* ball = nullptr;
+        for (CPicObj* o = view->GetDocument()->GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
+            if (CPicLayer* layer = o->GetCPicLayerPtr(); layer && layer->GetName() == CString(u"Ball"))
+                if (CPicFrame* frame = layer->FindFrame(0))
+                    for (CPicObj* child = frame->GetFirstChild(); child && !ball; child = child->GetNext())
+                        if (child->IsPicSymbol())
+                            ball = child;
+        ASSERT_TRUE(ball);
+        // The document keeps three objects selected: the ball alone.
+        view->SelectAll(false, false, false, nullptr, true);
+        ball->Select(true, false);
+        h.Settle();
+        ASSERT_TRUE(MotionPresetsPanel::GetPresetPicFrame());
+
+        nubraui::controls::InstallQtDialogPresenter();
+        bool shown = false;
+        WhenPresetDialogShows([&](QDialog& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Preset As"));
+            auto* field = dialog.findChild<QLineEdit*>();
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->text(), QString());
+            QTest::keyClicks(field, QStringLiteral("Slide"));
+            if (const char* out = std::getenv("KESTO_PRESET_NAME_SHOT"))
+                dialog.grab().toImage().save(QString::fromUtf8(out));
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    button->click();
+        });
+        panel->GetController()->SaveButtonChanged();
+        h.Settle();
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(fs::exists(folder / "user" / "Slide.xml"));
+        EXPECT_NE(panel->GetMainTree()->FindRowByPath(CString(u"Custom Presets/Slide")), nullptr);
+        if (const char* out = std::getenv("KESTO_PRESETS_SAVED_SHOT"))
+            h.Window()->grab().toImage().save(QString::fromUtf8(out));
+        // The whole screen, the panel's window with it (under a display).
+        if (const char* out = std::getenv("KESTO_PRESETS_SCREEN_SHOT"))
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(QString::fromUtf8(out));
     }
     h.Close();
     nubraui::controls::UI_ControlHost::SetPresenter({});
