@@ -142,7 +142,7 @@ void ChangeAllIKSpansToStatic(CDocumentModel* doc, bool forceAlert, bool removeA
         if (page->GetParentID() != kTrashFolderID)
             symbols.push_back(page);
 
-    auto progress = kestoprocore::ui::GetProgressIndicator("$$$/IDS_OPENING_FILE=Opening", 32);
+    auto progress = kestoprocore::ui::GetProgressIndicator("$$$/IDS_OPENING_FILE=Opening", 0);
     const int count = 2 + static_cast<int>(scenes.size() + symbols.size());
     progress->SetRange(0, count);
     progress->SetStep(1);

@@ -285,6 +285,9 @@ public:
 
     // The binary record (after the shape's record).
     void Serialize(CArchive& ar) override;
+    // A keyframe a pose span was turned into names what a save in an
+    // older format loses with the rest.
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
     static void SerializeCString(CArchive& ar, int schema, CString& text);
 
     // Sound. Without a sound the queries answer the defaults of new
