@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QGuiApplication>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -36,6 +35,7 @@
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "Dialogs/tests/DialogScreenSupport.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
@@ -45,31 +45,70 @@ namespace {
 namespace fs = std::filesystem;
 using tarvel::MotionPresetsPanel;
 
-TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
-{
-    std::string pattern = (fs::temp_directory_path() / "presets-ui-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder(pattern);
-    for (const char* file : {"shipped/Bounce.xml", "shipped/Moves/Slide.xml", "user/Mine.xml"}) {
-        fs::create_directories((folder / file).parent_path());
-        std::ofstream(folder / file) << "<AnimationCore/>";
+// Two presets folders of the test with the given files (motion XML each)
+// and the real main window with the panel registered; all of it undone at
+// the end.
+class PresetsWindowFolders {
+public:
+    explicit PresetsWindowFolders(std::initializer_list<const char*> files)
+    {
+        std::string pattern = (fs::temp_directory_path() / "presets-ui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder = pattern;
+        for (const char* sub : {"shipped", "user"})
+            fs::create_directories(folder / sub);
+        for (const char* file : files) {
+            fs::create_directories((folder / file).parent_path());
+            std::ofstream(folder / file) << "<AnimationCore/>";
+        }
+        MotionPresetsPanel::SetPlaces(
+            {CString::FromUtf8((folder / "shipped").string()), CString::FromUtf8((folder / "user").string()), {}, {}});
+        // The panels' controls show as widgets, as in the application.
+        nubraui::controls::InstallQtControlHosts();
     }
-    MotionPresetsPanel::SetPlaces(
-        {CString::FromUtf8((folder / "shipped").string()), CString::FromUtf8((folder / "user").string()), {}, {}});
+    ~PresetsWindowFolders()
+    {
+        MotionPresetsPanel::SetPlaces({});
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
 
-    // The panels' controls show as widgets, as in the application.
-    nubraui::controls::InstallQtControlHosts();
-    kestotest::MainWindowHarness h("kesto_MotionPresets_ui_tests");
-    tarvel::RegisterMotionPresetsPanel();
+class PresetsWindow : public PresetsWindowFolders {
+public:
+    explicit PresetsWindow(std::initializer_list<const char*> files) : PresetsWindowFolders(files)
+    {
+        tarvel::RegisterMotionPresetsPanel();
+    }
+    ~PresetsWindow()
+    {
+        h.Close();
+        nubraui::controls::UI_ControlHost::SetPresenter({});
+        nubraui::ui::QtScrollView::SetContentShownHook({});
+        tarvel::UnregisterMotionPresetsPanel();
+    }
+    // Window > Motion Presets.
+    MotionPresetsPanel* OpenPanel()
     {
         h.Show();
         QAction* item = h.FindMenuItem(QStringLiteral("Window"),
                                        [](QAction* a) { return a->text() == QStringLiteral("Motion Presets"); });
-        ASSERT_TRUE(item);
-        EXPECT_TRUE(item->isEnabled());
+        if (!item || !item->isEnabled())
+            return nullptr;
         item->trigger();
         h.Settle();
-        MotionPresetsPanel* panel = MotionPresetsPanel::GetInstance();
+        return MotionPresetsPanel::GetInstance();
+    }
+    kestotest::MainWindowHarness h{"kesto_MotionPresets_ui_tests"};
+};
+
+TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
+{
+    PresetsWindow w({"shipped/Bounce.xml", "shipped/Moves/Slide.xml", "user/Mine.xml"});
+    kestotest::MainWindowHarness& h = w.h;
+    {
+        MotionPresetsPanel* panel = w.OpenPanel();
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->IsPanelVisible());
         EXPECT_EQ(panel->GetName(), u"Motion Presets");
@@ -108,57 +147,17 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
         EXPECT_EQ(panel->GetTreeInUse(), panel->GetMainTree());
         EXPECT_EQ(panel->GetMainTree()->GetSingleSelectedItem(), nullptr) << "Mine did not match the search";
     }
-    h.Close();
-    nubraui::controls::UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    tarvel::UnregisterMotionPresetsPanel();
-    MotionPresetsPanel::SetPlaces({});
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
-
-// Runs `user` on the modal dialog once it is on screen.
-void WhenPresetDialogShows(std::function<void(QDialog&)> user)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, user] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        user(*dialog);
-        if (::testing::Test::HasFatalFailure() && dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
 }
 
 // Save with a motion tween selected asks the preset's name in its own
-// window, over the main window; the typed name is listed under Custom
-// Presets and written beside them.
+// window; the typed name is listed under Custom Presets and written there.
 TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
 {
-    std::string pattern = (fs::temp_directory_path() / "presets-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder(pattern);
-    fs::create_directories(folder / "shipped");
-    fs::create_directories(folder / "user");
-    MotionPresetsPanel::SetPlaces(
-        {CString::FromUtf8((folder / "shipped").string()), CString::FromUtf8((folder / "user").string()), {}, {}});
-
-    nubraui::controls::InstallQtControlHosts();
-    kestotest::MainWindowHarness h("kesto_MotionPresets_ui_tests");
-    tarvel::RegisterMotionPresetsPanel();
+    PresetsWindow w({});
+    kestotest::MainWindowHarness& h = w.h;
+    const fs::path& folder = w.folder;
     {
-        h.Show();
-        QAction* item = h.FindMenuItem(QStringLiteral("Window"),
-                                       [](QAction* a) { return a->text() == QStringLiteral("Motion Presets"); });
-        ASSERT_TRUE(item);
-        item->trigger();
-        h.Settle();
-        MotionPresetsPanel* panel = MotionPresetsPanel::GetInstance();
+        MotionPresetsPanel* panel = w.OpenPanel();
         ASSERT_TRUE(panel && panel->GetController());
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
         ASSERT_TRUE(h.ActiveStage());
@@ -181,11 +180,15 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
 
         nubraui::controls::InstallQtDialogPresenter();
         bool shown = false;
-        WhenPresetDialogShows([&](QDialog& dialog) {
+        dialogscreen::WhenModal([&](QDialog& dialog) {
             shown = true;
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Preset As"));
             auto* field = dialog.findChild<QLineEdit*>();
-            ASSERT_TRUE(field);
+            EXPECT_TRUE(field);
+            if (!field) {
+                dialog.reject();
+                return;
+            }
             EXPECT_EQ(field->text(), QString());
             QTest::keyClicks(field, QStringLiteral("Slide"));
             if (const char* out = std::getenv("KESTO_PRESET_NAME_SHOT"))
@@ -207,13 +210,6 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 screen->grabWindow(0).save(QString::fromUtf8(out));
     }
-    h.Close();
-    nubraui::controls::UI_ControlHost::SetPresenter({});
-    nubraui::ui::QtScrollView::SetContentShownHook({});
-    tarvel::UnregisterMotionPresetsPanel();
-    MotionPresetsPanel::SetPlaces({});
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 }  // namespace
