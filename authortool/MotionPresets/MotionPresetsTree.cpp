@@ -291,6 +291,11 @@ void MotionPresetsTree::RevealRow(MotionPresetsTreeNode* row, bool)
     UI_MultiColumnTree_Kesto::RevealRow(row);
 }
 
+void MotionPresetsTree::RevealSelectedRow(bool force)
+{
+    RevealRow(GetFirstSelectedItem(), force);
+}
+
 std::vector<MotionPresetsTreeNode*> MotionPresetsTree::PruneSelectedRows(
     const std::vector<MotionPresetsTreeNode*>& rows) const
 {

@@ -108,6 +108,8 @@ public:
     MotionPresetsTreeNode* GetSingleSelectedItem() const;
     void SelectAndRevealRow(MotionPresetsTreeNode* row, bool force);
     void RevealRow(MotionPresetsTreeNode* row, bool force);
+    // Reveals the first selected row, when one is.
+    void RevealSelectedRow(bool force);
     // The rows of a selection that may be moved: not read-only, below the
     // top, and without a selected ancestor.
     std::vector<MotionPresetsTreeNode*> PruneSelectedRows(const std::vector<MotionPresetsTreeNode*>& rows) const;

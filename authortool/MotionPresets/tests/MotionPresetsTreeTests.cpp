@@ -231,6 +231,14 @@ TEST_F(PresetsTreeTest, PathsFindRowsExactlyAndOpeningGoesDown)
     custom->OpenRow(true, false);
     EXPECT_TRUE(custom->IsOpen());
     EXPECT_FALSE(b->IsOpen());
+    // Revealing the selected row opens every folder above it.
+    custom->OpenRow(false, true);
+    tree->SelectRow(deep, true, true);
+    tree->RevealSelectedRow(false);
+    EXPECT_TRUE(custom->IsOpen() && b->IsOpen());
+    EXPECT_FALSE(deep->IsOpen());
+    tree->SelectRow(deep, false, false);
+    tree->RevealSelectedRow(true);
 }
 
 TEST_F(PresetsTreeTest, AddedRowsAreSortedInSelectedAndRevealedAndPruningKeepsOuterCustomRows)
