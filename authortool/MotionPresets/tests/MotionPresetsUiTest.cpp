@@ -25,11 +25,14 @@
 
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
 #include "SketchView/SketchView.h"
+#include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/QtControls.h"
@@ -37,6 +40,8 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "Dialogs/tests/DialogScreenSupport.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
@@ -80,6 +85,8 @@ public:
     explicit PresetsWindow(std::initializer_list<const char*> files) : PresetsWindowFolders(files)
     {
         tarvel::RegisterMotionPresetsPanel();
+        tarvel::InstallTrackControlServices();
+        tarvel::RegisterTimelinePanel();
     }
     ~PresetsWindow()
     {
@@ -149,8 +156,31 @@ TEST(MotionPresetsUi, WindowMotionPresetsShowsThePresetsFoldersAndItsSearch)
     }
 }
 
+// The first frame of the layer of that name in the view's scene.
+CPicFrame* TweenedFrameOf(CSketchView* view, const char16_t* layerName)
+{
+    for (CPicObj* o = view->GetDocument()->GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
+        if (CPicLayer* layer = o->GetCPicLayerPtr(); layer && layer->GetName() == CString(layerName))
+            return layer->FindFrame(0);
+    return nullptr;
+}
+
+// Answers every question Yes and keeps its text.
+struct YesToEveryQuestion : kestoprocore::alerts::AlertHandler {
+    YesToEveryQuestion() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~YesToEveryQuestion() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        asked.push_back(CString(text.c_str()).ToUtf8());
+        return alertstyle::kAnswerYes;
+    }
+    kestoprocore::alerts::AlertHandler* previous;
+    std::vector<std::string> asked;
+};
+
 // Save with a motion tween selected asks the preset's name in its own
-// window; the typed name is listed under Custom Presets and written there.
+// window; the typed name is listed under Custom Presets and written there;
+// applied to another tweened clip it replaces that tween as one step.
 TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
 {
     PresetsWindow w({});
@@ -160,17 +190,21 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
         MotionPresetsPanel* panel = w.OpenPanel();
         ASSERT_TRUE(panel && panel->GetController());
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Motion" / "Motion.xks"));
+        // The timeline holds the frames a click on the stage selects.
+        QAction* timeline = h.FindMenuItem(QStringLiteral("Window"),
+                                           [](QAction* a) { return a->text() == QStringLiteral("Timeline"); });
+        ASSERT_TRUE(timeline);
+        timeline->trigger();
+        h.Settle();
         ASSERT_TRUE(h.ActiveStage());
         CSketchView* view = h.ActiveStage()->GetSketchView();
         ASSERT_TRUE(view && view->GetDocument());
         // The ball of the layer "Ball", tweened from the first frame.
         CPicObj* ball = nullptr;
-        for (CPicObj* o = view->GetDocument()->GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
-            if (CPicLayer* layer = o->GetCPicLayerPtr(); layer && layer->GetName() == CString(u"Ball"))
-                if (CPicFrame* frame = layer->FindFrame(0))
-                    for (CPicObj* child = frame->GetFirstChild(); child && !ball; child = child->GetNext())
-                        if (child->IsPicSymbol())
-                            ball = child;
+        if (CPicFrame* frame = TweenedFrameOf(view, u"Ball"))
+            for (CPicObj* child = frame->GetFirstChild(); child && !ball; child = child->GetNext())
+                if (child->IsPicSymbol())
+                    ball = child;
         ASSERT_TRUE(ball);
         // The document keeps three objects selected: the ball alone.
         view->SelectAll(false, false, false, nullptr, true);
@@ -209,6 +243,40 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
         if (const char* out = std::getenv("KESTO_PRESETS_SCREEN_SHOT"))
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 screen->grabWindow(0).save(QString::fromUtf8(out));
+
+        // Applied to the box, whose tween it replaces (asked), as one step
+        // that Undo takes back.
+        CPicFrame* boxFrame = TweenedFrameOf(view, u"Box");
+        ASSERT_TRUE(boxFrame && boxFrame->GetFirstChild());
+        const CString before = boxFrame->GetMotionObjectXML();
+        // A click on the box (its centre at 100, 150 pixels) selects it.
+        h.ClickStage(*h.ActiveStage(), SPOINT{2000, 3000});
+        ASSERT_TRUE(view->GetSingleSelectedObject(true));
+        EXPECT_EQ(view->GetSingleSelectedObject(true)->GetParent(), boxFrame);
+        panel->GetMainTree()->SelectAndRevealRow(panel->GetMainTree()->FindRowByPath(CString(u"Custom Presets/Slide")),
+                                                 false);
+        h.Settle();
+        const auto steps = [&] {
+            int n = 0;
+            for (CUndoTransaction* t = view->GetDocument()->GetCurrentUndo(); t; t = t->m_older)
+                ++n;
+            return n;
+        };
+        const int stepsBefore = steps();
+        YesToEveryQuestion questions;
+        panel->GetController()->ApplyButtonOrMenu(false);
+        h.Settle();
+        EXPECT_EQ(questions.asked, (std::vector<std::string>{
+                                       "Do you want to replace the current motion object with the new selection?"}));
+        EXPECT_EQ(steps(), stepsBefore + 1);
+        boxFrame = TweenedFrameOf(view, u"Box");
+        ASSERT_TRUE(boxFrame);
+        EXPECT_NE(boxFrame->GetMotionObjectXML(), before);
+        view->GetDocument()->Undo();
+        h.Settle();
+        boxFrame = TweenedFrameOf(view, u"Box");
+        ASSERT_TRUE(boxFrame);
+        EXPECT_EQ(boxFrame->GetMotionObjectXML(), before);
     }
 }
 
