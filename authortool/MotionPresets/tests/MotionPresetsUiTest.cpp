@@ -180,7 +180,8 @@ struct YesToEveryQuestion : kestoprocore::alerts::AlertHandler {
 
 // Save with a motion tween selected asks the preset's name in its own
 // window; the typed name is listed under Custom Presets and written there;
-// applied to another tweened clip it replaces that tween as one step.
+// applied to another tweened clip it replaces that tween as one step, and
+// the document saved as a folder and as a binary document keeps it.
 TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
 {
     PresetsWindow w({});
@@ -271,12 +272,45 @@ TEST(MotionPresetsUi, SaveAsksTheNameInItsWindowAndListsTheNewPreset)
         EXPECT_EQ(steps(), stepsBefore + 1);
         boxFrame = TweenedFrameOf(view, u"Box");
         ASSERT_TRUE(boxFrame);
-        EXPECT_NE(boxFrame->GetMotionObjectXML(), before);
+        const CString applied = boxFrame->GetMotionObjectXML();
+        EXPECT_NE(applied, before);
+
         view->GetDocument()->Undo();
         h.Settle();
         boxFrame = TweenedFrameOf(view, u"Box");
         ASSERT_TRUE(boxFrame);
         EXPECT_EQ(boxFrame->GetMotionObjectXML(), before);
+        view->GetDocument()->Redo();
+        h.Settle();
+        boxFrame = TweenedFrameOf(view, u"Box");
+        ASSERT_TRUE(boxFrame);
+        EXPECT_EQ(boxFrame->GetMotionObjectXML(), applied);
+
+        // Saved as a document folder and as a binary document, each opens
+        // again with the box's new motion.
+        for (const auto& [file, version] : {std::pair{"saved/Motion.xks", 130}, std::pair{"Motion.ksa", 10}}) {
+            SCOPED_TRACE(file);
+            const fs::path path = folder / file;
+            fs::create_directories(path.parent_path());
+            ASSERT_TRUE(view->GetDocument()->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), version, false));
+            CSketchDoc reopened(0);
+            ASSERT_TRUE(reopened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+            CDocumentPage* scene = reopened.GetFirstPage();
+            ASSERT_TRUE(scene);
+            scene->AddRef();
+            CPicFrame* saved = nullptr;
+            for (CPicObj* o = scene->GetContent() ? scene->GetContent()->GetFirstChild() : nullptr; o; o = o->GetNext())
+                if (CPicLayer* layer = o->GetCPicLayerPtr(); layer && layer->GetName() == CString(u"Box"))
+                    saved = layer->FindFrame(0);
+            EXPECT_TRUE(saved);
+            if (saved)
+                EXPECT_EQ(saved->GetMotionObjectXML(), applied);
+            scene->Release();
+            // For publishing by hand: the folder document is kept there.
+            if (const char* keep = std::getenv("KESTO_PRESETS_KEEP_DIR"); keep && version == 130)
+                fs::copy(path.parent_path(), fs::path(keep),
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
     }
 }
 
