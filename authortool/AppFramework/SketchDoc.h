@@ -355,11 +355,11 @@ public:
     bool WriteSymDependCacheToXKS(wadr::CXKSFile* file);
 
     // The document's persistent data (made on the first item; owned).
-    CPersistentData* GetPersistentData() const { return m_persistentData; }
+    CPersistentData* GetPersistentData() const override { return m_persistentData; }
     // Replaces the block (owned; the old one is deleted).
     void SetPersistentData(CPersistentData* data) override;
     void AddPersistentDataItem(CPersistentDataItem* item);
-    void RemovePersistentDataItem(const CString& name);
+    void RemovePersistentDataItem(const CString& name) override;
 
     // ---- Publish settings and versions ---------------------------------------------------
     // The writers mark the document modified (the int writer not while a

@@ -12,6 +12,7 @@
 // at 100 MiB; such a write fails cleanly and the caller falls back to the
 // temporary package, which is written beside its final name (created 0600,
 // exclusively) and renamed into place when complete.
+#include "IK/ikSpan2Static.h"
 #include "AppFramework/SketchDoc.h"
 
 #include <fcntl.h>
@@ -569,6 +570,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
     wadr::CXKSFile* file = nullptr;
     bool ok = false;
     bool richText = false;
+    bool armature = false;
     target->MediaState().xksDocument = true;
     try {
         xqelt::QELTError* opened = nullptr;
@@ -598,6 +600,7 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
                     throw FragmentFailed{};
             }
             richText = handler->HasVeldsparText();
+            armature = handler->HasArmature();
         }
         // What the fragment left for later is read now: the package goes
         // away with this call.
@@ -632,5 +635,8 @@ bool CSketchDoc::ReadXKSClipboardDocument(int fileType, CSketchDoc* target, cons
     // Rich text of the clipboard becomes classic text before it is pasted.
     if (ok && richText)
         veldspar2classic::ChangeAllToClassic(target, !g_bSuppressForcedAlerts);
+    // And its pose animation plain keyframes.
+    if (ok && armature)
+        ikSpan2Static::ChangeAllIKSpansToStatic(target, !g_bSuppressForcedAlerts, false);
     return ok;
 }

@@ -3,6 +3,7 @@
 // document is checked (format version, document kind, unique library item
 // identifiers) and brought up to the script and player settings the program
 // supports.
+#include "IK/ikSpan2Static.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
 
@@ -133,6 +134,10 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
     } else {
         // A binary document; a file of no known kind fails below.
         loaded = OpenBinaryDocument(pathArg);
+        // Pose animation is kept as plain keyframes, its armature records
+        // dropped.
+        if (loaded && ikSpan2Static::PersistentDataContainsIK(m_persistentData))
+            ikSpan2Static::ChangeAllIKSpansToStatic(this, !g_bSuppressForcedAlerts, true);
     }
 
     bool result = false;
@@ -185,6 +190,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
     wadr::CXKSFile* file = nullptr;
     bool ok = false;
     bool richText = false;
+    bool armature = false;
     try {
         const bool folder = m_openedAsXKSFolder;
         std::string reason;
@@ -219,6 +225,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
         XKSReadResult result;
         ReadXKSIntoDocument(this, file, containerPath, folder, m_xksFormatVersion, result);
         richText = result.richText;
+        armature = result.armature;
         m_pActiveDocForXKS = nullptr;
 
         wadr::CXKSFile* closing = file;
@@ -255,6 +262,9 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
     // Rich text is converted to classic text as soon as it is read.
     if (ok && richText)
         veldspar2classic::ChangeAllToClassic(this, !g_bSuppressForcedAlerts);
+    // So is pose animation, as plain keyframes.
+    if (ok && armature)
+        ikSpan2Static::ChangeAllIKSpansToStatic(this, !g_bSuppressForcedAlerts, false);
     CKestoXKSHandler::SetProcessingXKSFile(false);
     if (ok)
         LockXKSFile(pathArg);

@@ -1,5 +1,7 @@
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 
+#include "Dialogs/PresetDialogs.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -211,17 +213,6 @@ void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialog
 
 } // namespace tarvel::sketch_controller
 
-namespace tarvel::model {
-
-// The name of a new motion preset: one that can be a file name.
-class PresetNameIlskDialogModel : public TextEditModel {
-public:
-    using TextEditModel::TextEditModel;
-    bool ValidateAndApply() override { return !m_text.IsEmpty() && SketchUtilities::IsValidFilename(m_text); }
-};
-
-} // namespace tarvel::model
-
 namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
@@ -237,30 +228,6 @@ void ShowCheck(UI_Checkbox* box, bool on, bool mixed)
         box->SetValueUnknown();
     else
         box->SetValue(on ? 1 : 0);
-}
-
-// The preset name dialog: its text field starts with the whole default
-// name selected.
-class PresetNameIlskDialog : public TextEditDialog {
-public:
-    using TextEditDialog::TextEditDialog;
-    void InitControls() override
-    {
-        TextEditDialog::InitControls();
-        if (m_textEdit && m_model && !m_model->m_text.IsEmpty())
-            m_textEdit->SetSelection(0, -1);
-    }
-};
-
-CString RunPresetNameDialog(const CString& defaultName)
-{
-    auto model = std::make_unique<model::PresetNameIlskDialogModel>(defaultName);
-    auto dialog = std::make_unique<PresetNameIlskDialog>(model.get());
-    dialog->Launch(u"PresetName", u"", nullptr);
-    CString result = dialog->GetResponse() == 1 ? model->m_text : CString();
-    dialog.reset();
-    model.reset();
-    return result;
 }
 
 int RunLayerProperties(std::unique_ptr<model::LayerPropertiesDialogModel> model)
@@ -418,7 +385,7 @@ void InstallTimelineDialogs()
     hooks.pasteMotionPropsSpecial = [](bool filters, bool colour, uint32_t& mask) {
         return DoPasteMotionPropsSpecialIlskDialog(filters, colour, mask);
     };
-    hooks.presetName = [](const CString& defaultName) { return RunPresetNameDialog(defaultName); };
+    hooks.presetName = [](const CString& defaultName) { return DoPresetNameIlskDialog(defaultName); };
 }
 
 } // namespace tarvel::dialogs

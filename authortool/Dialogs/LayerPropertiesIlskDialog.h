@@ -4,8 +4,6 @@
 // differs among them shows mixed and is left alone unless changed; the
 // name is one layer's only). OK applies the changes as one undoable step.
 // Its layout is the resource "LayerProperties".
-//
-// The Save as Motion Preset name prompt is the generic prompt.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"
-#include "Dialogs/standin/PresetDialogs.h"
+#include "Dialogs/PresetDialogs.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -296,7 +296,7 @@ void MotionPresetsPanelController::SaveButtonChanged()
             0, false);
         return;
     }
-    const CString name = presetdialogs::DoPresetNameIlskDialog(CString());
+    const CString name = dialogs::DoPresetNameIlskDialog(CString());
     if (name.IsEmpty())
         return;
     MotionPresetsTree* tree = m_panel->GetMainTree();
@@ -547,10 +547,19 @@ bool MotionPresetsPanelTreeController::FinishEditNameInRow(MotionPresetsTreeNode
     auto* parent = GetMotionPresetsRowPtr(main->GetParentRow());
     if (!parent)
         return false;
-    const CString fileName = main->folder ? newName : newName + CString(u".xml");
+    // A script preset stays a script; the preview movie goes with its
+    // preset.
+    const bool script = !main->folder && SketchUtilities::IsJsksFile(main->fileName);
+    const CString fileName = main->folder ? newName : newName + CString(script ? u".jsks" : u".xml");
     const CString path = parent->GetFullPath() + CString(u"/") + fileName;
-    if (!MoveEntry(main->GetFullPath(), path))
+    const CString oldPath = main->GetFullPath();
+    if (!MoveEntry(oldPath, path))
         return false;
+    if (!main->folder) {
+        const CString preview = MotionPresetsPanel::PreviewPathOf(oldPath);
+        if (Exists(preview))
+            MoveEntry(preview, MotionPresetsPanel::PreviewPathOf(path));
+    }
     main->fileName = fileName;
     main->displayName = newName;
     main->SetCellText(0, newName.Str());

@@ -13,15 +13,6 @@ namespace {
 using nubraui::ui::PointF;
 using nubraui::ui::RectF;
 
-void Flatten(const std::vector<nubraui::controls::UI_MultiColumnTreeRowP>& rows,
-             std::vector<MotionPresetsTreeNode*>& out)
-{
-    for (const auto& row : rows) {
-        out.push_back(GetMotionPresetsRowPtr(row.get()));
-        Flatten(row->GetChildRows(), out);
-    }
-}
-
 float IconWidth(const MotionPresetsTreeNode& row)
 {
     const nubraui::drawbot::BufferImageP icon = controls::GetTreeIcon(MotionPresetsTree::IconNameForRow(row, false));
@@ -227,16 +218,39 @@ unsigned MotionPresetsTree::GetVisibleRowIndex(const Row* row) const
     return static_cast<unsigned>(at - shown.begin());
 }
 
+size_t CountAllChildren(const nubraui::controls::UI_MultiColumnTreeRow* row)
+{
+    size_t count = 0;
+    if (row)
+        for (const auto& child : row->GetChildRows())
+            count += 1 + CountAllChildren(child.get());
+    return count;
+}
+
+void FlattenRowIntoList(nubraui::controls::UI_MultiColumnTreeRow* row, std::vector<MotionPresetsTreeNode*>& rows)
+{
+    if (!row)
+        return;
+    for (const auto& child : row->GetChildRows()) {
+        rows.push_back(GetMotionPresetsRowPtr(child.get()));
+        FlattenRowIntoList(child.get(), rows);
+    }
+}
+
 void MotionPresetsTree::GetAllRows(std::vector<MotionPresetsTreeNode*>& rows) const
 {
-    Flatten(GetTopLevelRows(), rows);
+    for (const auto& top : GetTopLevelRows()) {
+        rows.push_back(GetMotionPresetsRowPtr(top.get()));
+        FlattenRowIntoList(top.get(), rows);
+    }
 }
 
 size_t MotionPresetsTree::CountAllRows() const
 {
-    std::vector<MotionPresetsTreeNode*> rows;
-    GetAllRows(rows);
-    return rows.size();
+    size_t count = 0;
+    for (const auto& top : GetTopLevelRows())
+        count += 1 + CountAllChildren(top.get());
+    return count;
 }
 
 std::vector<MotionPresetsTreeNode*> MotionPresetsTree::GetSelectedItems() const
@@ -275,6 +289,11 @@ void MotionPresetsTree::RevealRow(MotionPresetsTreeNode* row, bool)
         OpenRow(parent);
     LayoutRows();
     UI_MultiColumnTree_Kesto::RevealRow(row);
+}
+
+void MotionPresetsTree::RevealSelectedRow(bool force)
+{
+    RevealRow(GetFirstSelectedItem(), force);
 }
 
 std::vector<MotionPresetsTreeNode*> MotionPresetsTree::PruneSelectedRows(
@@ -448,8 +467,10 @@ bool MotionPresetsTree::NotifyOfRowContextMenu(Row* base, PointF point)
 {
     const bool held = selectionNoticesHeld;
     selectionNoticesHeld = true;
+    // Shift adds the row to the selection; without it the row is selected
+    // alone.
     if (base && !base->IsSelected())
-        SelectRow(base, true, true);
+        SelectRow(base, true, !nubraui::ui::IsKeyDown(nubraui::ui::kKeyShift));
     const bool handled = m_controller && m_controller->ContextMenuHandler(point, base ? GetMotionPresetsRowPtr(base) : nullptr);
     selectionNoticesHeld = held;
     return handled;

@@ -18,6 +18,11 @@ namespace tarvel {
 
 class MotionPresetsTree;
 
+// The number of rows below a row, at every depth, open or not.
+size_t CountAllChildren(const nubraui::controls::UI_MultiColumnTreeRow* row);
+// Appends the rows below a row, depth first in child order.
+void FlattenRowIntoList(nubraui::controls::UI_MultiColumnTreeRow* row, std::vector<MotionPresetsTreeNode*>& rows);
+
 // The tree's callbacks; every default does nothing.
 class MotionPresetsTreeController {
 public:
@@ -103,6 +108,8 @@ public:
     MotionPresetsTreeNode* GetSingleSelectedItem() const;
     void SelectAndRevealRow(MotionPresetsTreeNode* row, bool force);
     void RevealRow(MotionPresetsTreeNode* row, bool force);
+    // Reveals the first selected row, when one is.
+    void RevealSelectedRow(bool force);
     // The rows of a selection that may be moved: not read-only, below the
     // top, and without a selected ancestor.
     std::vector<MotionPresetsTreeNode*> PruneSelectedRows(const std::vector<MotionPresetsTreeNode*>& rows) const;

@@ -187,6 +187,11 @@ public:
     virtual void SetSWFHistory(const std::vector<SWFHistoryItem>& items) = 0;
     // Replaces the document's persistent data (owned; the old block is deleted).
     virtual void SetPersistentData(CPersistentData* data) = 0;
+    // The document's persistent data (null when it has none).
+    virtual CPersistentData* GetPersistentData() const = 0;
+    // Removes the item of that name when there is one (an undo item only
+    // while a transaction is open).
+    virtual void RemovePersistentDataItem(const CString& name) = 0;
 
     // ---- Clipboard documents -----------------------------------------------------
     // Writes the objects with the library folders and items they use as a

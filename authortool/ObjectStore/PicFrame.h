@@ -285,6 +285,9 @@ public:
 
     // The binary record (after the shape's record).
     void Serialize(CArchive& ar) override;
+    // A keyframe a pose span was turned into names what a save in an
+    // older format loses with the rest.
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
     static void SerializeCString(CArchive& ar, int schema, CString& text);
 
     // Sound. Without a sound the queries answer the defaults of new
@@ -469,6 +472,10 @@ public:
     // The posed object's matrix per frame of a pose span, one list per
     // in-between array.
     std::vector<std::vector<MATRIX>>& PoseMatrices() { return m_ikPoseMatrices; }
+    // Set on the keyframes a pose span was turned into when its document
+    // was opened.
+    uint8_t GetConvertedFromPose() const { return m_convertedFromPose; }
+    void SetConvertedFromPose(uint8_t mark) { m_convertedFromPose = mark; }
 
     // The frame element of the document folder; false when a writer call
     // failed fatally or a child failed.
@@ -540,6 +547,7 @@ private:
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+    uint8_t m_convertedFromPose = 0;
     // The live stage's path shapes, by the keyframe display object they lie in.
     std::map<StageDisplayObject*, std::int64_t> m_pathShapes;
 

@@ -655,3 +655,11 @@ void CPicFrame::LoadRecord(CArchive& ar)
         }
     }
 }
+
+bool CPicFrame::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    bool added = false;
+    if (m_convertedFromPose)
+        added = CKsaVersion::AddSerializeString(warnings, "$$$/IDS_IK_KSA_WARN=Inverse Kinematics");
+    return CPicShape::GetSerializeWarning(version, warnings) || added;
+}

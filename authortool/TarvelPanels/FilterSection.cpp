@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/PresetDialogs.h"
+#include "Dialogs/PresetDialogs.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/GraphicEffectObjects.h"
@@ -748,7 +748,7 @@ void FilterSection::OnPresetSaveAs()
     CString name;
     bool accepted = false;
     for (int attempt = 0; attempt < 10 && !accepted; ++attempt) {
-        name = ui.askName ? ui.askName(name) : presetdialogs::DoPresetNameIlskDialog(name);
+        name = ui.askName ? ui.askName(name) : dialogs::DoPresetNameIlskDialog(name);
         if (name.Str().empty())
             return;
         CString path;
@@ -777,10 +777,10 @@ void FilterSection::OnPresetEdit()
     if (!m_presets || m_presets->GetPresetNames().empty())
         return;
     PresetUI& ui = GetPresetUI();
-    std::vector<CString> deleted, oldNames, newNames;
-    const int answer = ui.editPresets ? ui.editPresets(m_presets->GetPresetNames(), deleted, oldNames, newNames)
-                                      : presetdialogs::DoPresetEditIlskDialog(m_presets->GetPresetNames(), deleted,
-                                                                              oldNames, newNames);
+    const std::vector<CString> names = m_presets->GetPresetNames();
+    std::vector<CString> newNames, deleted;
+    const int answer = ui.editPresets ? ui.editPresets(names, newNames, deleted)
+                                      : dialogs::DoPresetEditIlskDialog(names, newNames, deleted);
     if (answer != 1)
         return;
     bool changed = false;
@@ -788,8 +788,29 @@ void FilterSection::OnPresetEdit()
         m_presets->DeletePresets(deleted);
         changed = true;
     }
-    if (!newNames.empty()) {
-        m_presets->RenamePresets(oldNames, newNames);
+    // Renames by place: each renamed preset first takes a name no preset
+    // has, then its new one, so that a name freed by one rename can be
+    // taken by another without a file being overwritten.
+    std::vector<CString> from, passing, to;
+    for (size_t i = 0; i < names.size() && i < newNames.size(); ++i) {
+        if (newNames[i] == names[i] || std::find(deleted.begin(), deleted.end(), names[i]) != deleted.end())
+            continue;
+        CString parked;
+        CString ignored;
+        for (int n = 1;; ++n) {
+            parked = CString::FromUtf8("~renaming " + std::to_string(n));
+            if (!m_presets->DoesPresetFileExist(CString(parked.Str() + u".xml"), ignored) &&
+                std::find(passing.begin(), passing.end(), parked) == passing.end())
+                break;
+        }
+        from.push_back(names[i]);
+        passing.push_back(parked);
+        to.push_back(newNames[i]);
+    }
+    if (!from.empty()) {
+        m_presets->RenamePresets(from, passing);
+        m_presets->ReloadPresets();
+        m_presets->RenamePresets(passing, to);
         changed = true;
     }
     if (changed)

@@ -419,9 +419,10 @@ public:
         std::function<CString(const CString& last)> askName;
         // 6 for Yes.
         std::function<int(const CString& message)> askOverwrite;
-        // 1 for OK; fills the deleted names and the old and new names.
-        std::function<int(const std::vector<CString>& names, std::vector<CString>& deleted,
-                          std::vector<CString>& oldNames, std::vector<CString>& newNames)>
+        // 1 for OK; fills the new names (every given name, renamed ones
+        // changed; empty when none was) and the deleted names.
+        std::function<int(const std::vector<CString>& names, std::vector<CString>& newNames,
+                          std::vector<CString>& deleted)>
             editPresets;
     };
     static PresetUI& GetPresetUI();

@@ -192,7 +192,7 @@ void TimelineModel::OnSaveMotion(CFrameSelectionList* sel)
     kestopro::FrameMotion& motion = GetFrameMotion();
     if (!span || !motion.IsMotionObject(span, true))
         return;
-    const CString name = tarvel::dialogs::DoPresetNameIlskDialog(CString());
+    const CString name = tarvel::dialogs::AskPresetName(CString());
     if (name.IsEmpty())
         return;
     // The name becomes a file name inside the presets folder: one that is

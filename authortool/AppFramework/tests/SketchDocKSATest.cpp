@@ -30,6 +30,9 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
@@ -294,6 +297,77 @@ CPicObj* FirstObject(CDocumentPage* page)
 // keep none of them: reading gives what they predate its defaults (the
 // source path's entries and "." as the external path, "." in the source
 // path, the application's library folder and the authoring constant).
+// A binary document with pose animation opens with its pose span as plain
+// keyframes holding each pose, its pose layer a normal layer, its armature
+// record gone, and the message said once.
+TEST(SketchDocKSA, PoseSpansOfABinaryDocumentOpenAsKeyframes)
+{
+    KsaAlerts alerts;
+    auto doc = KsaMakeDocument();
+    CPicPage* content = doc->GetFirstPage()->GetContent();
+    ASSERT_TRUE(content && doc->GetFirstSymbol());
+    auto* layer = new CPicLayer;
+    content->AddChild(layer, CPicObj::kLast);
+    layer->SetName(u"Arm", false);
+    layer->Create()->SetDuration(2);
+    CPicFrame* span = layer->Create();
+    span->SetDuration(3);
+    auto* instance = new CPicSymbol(false);
+    span->AddChild(instance, CPicObj::kLast);
+    instance->Attach(doc->GetFirstSymbol());
+    MATRIX placed;
+    MatrixIdentity(&placed);
+    placed.tx = 500;
+    instance->SetMatrix(&placed);
+    span->SetKeyMode((span->GetKeyMode() & ~0xFF) | CPicFrame::kPose);
+    layer->SetAnimationType(2);
+    std::vector<MATRIX> poses(3);
+    for (int k = 0; k < 3; ++k) {
+        MatrixIdentity(&poses[k]);
+        poses[k].tx = 100 * k;
+    }
+    span->PoseMatrices() = {poses};
+    doc->AddPersistentDataItem(new CStringPersistentData(CString(u"armature"), CString(u"<a>DozadeTree</a>")));
+    doc->AddPersistentDataItem(new CStringPersistentData(CString(u"note"), CString(u"DozadeTree first")));
+    const std::string path = KsaScratch("pose.ksa");
+    ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
+    alerts.texts.clear();
+
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    int told = 0;
+    for (const std::string& text : alerts.texts)
+        told += text.find("contained Inverse Kinematics animation") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    CPicLayer* arm = nullptr;
+    for (CPicObj* o = opened.GetFirstPage()->GetContent()->GetFirstChild(); o; o = o->GetNext())
+        if (CPicLayer* l = o->GetCPicLayerPtr(); l && l->GetName() == CString(u"Arm"))
+            arm = l;
+    ASSERT_TRUE(arm);
+    EXPECT_EQ(arm->GetAnimationType(), 0);
+    for (int n = 2; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        CPicFrame* frame = arm->FindFrame(n);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->FrameNum(), n);
+        EXPECT_EQ(frame->GetKeyMode() & 0xFF, 0);
+        ASSERT_TRUE(frame->GetFirstChild());
+        MATRIX m;
+        frame->GetFirstChild()->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 500 + 100 * (n - 2));
+    }
+    // Saving it in an older format names what is lost.
+    CStringArray warnings;
+    EXPECT_TRUE(opened.BuildSerializeWarningArray(9, warnings));
+    bool named = false;
+    for (int i = 0; i < warnings.GetSize(); ++i)
+        named = named || warnings.GetAt(i) == CString(u"Inverse Kinematics");
+    EXPECT_TRUE(named);
+    ASSERT_TRUE(opened.GetPersistentData());
+    EXPECT_EQ(opened.GetPersistentData()->GetDataItem(CString(u"armature")), nullptr);
+    EXPECT_NE(opened.GetPersistentData()->GetDataItem(CString(u"note")), nullptr);
+}
+
 TEST(SketchDocKSA, TheScript3LibraryPathTravelsAsTextsOnlyInVersionTen)
 {
     for (int target : {10, 9, 8}) {

@@ -10,6 +10,7 @@
 
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
+#include "Dialogs/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -307,6 +308,7 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     LayerStage s;
     std::vector<std::string> shown;
     int typed = 0;
+    int refusals = 0;
     dialogtest::ScriptedRun run([&](UI_Dialog& window) {
         if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_LAYER_NAME"))) {
             shown.push_back(CString(name->GetText()).ToUtf8());
@@ -316,6 +318,12 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
         if (FindViewByID(window, "ID_PASTEPROPSSKEW")) {
             shown.push_back("paste special");
             window.RequestCancel();
+            return;
+        }
+        if (dynamic_cast<tarvel::alerts::UI_MessageBox*>(&window)) {
+            // The refusal.
+            ++refusals;
+            window.RequestDefault();
             return;
         }
         auto* field = Control<UI_TextEdit>(window, "UI_INPUT_TEXT");
@@ -335,8 +343,9 @@ TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
     EXPECT_EQ(td::AskPasteMotionPropsSpecial(false, false, mask), 2);
     EXPECT_EQ(mask, 0xFFFFFFFFu);
     EXPECT_EQ(shown, (std::vector<std::string>{"C", "", "paste special"}));
-    EXPECT_EQ(td::DoPresetNameIlskDialog(CString()).ToUtf8(), "Bounce");
+    EXPECT_EQ(td::AskPresetName(CString()).ToUtf8(), "Bounce");
     EXPECT_EQ(typed, 1);
+    EXPECT_EQ(refusals, 1);
     td::GetHooks() = saved;
 }
 

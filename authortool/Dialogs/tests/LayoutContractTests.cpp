@@ -418,9 +418,8 @@ const std::vector<Contract>& Contracts()
         {"PresetName",
          {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
-        {"PresetEdit",
-         {{"UI_ITEM_TREE", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
-          {"UI_CANCEL", "button"}},
+        {"EditPreset",
+         {{"UI_ITEM_TREE", "view"}, {"UI_DELETE", "button"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // File > New... and File > Save as Template....
         {"NewDocument",

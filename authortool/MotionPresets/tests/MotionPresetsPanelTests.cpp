@@ -27,15 +27,16 @@
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 #include "JavaScript/Utility/JSUtilities.h"
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
-#include "Dialogs/standin/PresetDialogs.h"
 #include "MotionPresets/MotionPresetsPanel.h"
 #include "MotionPresets/tests/MotionPresetsTestSupport.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Input.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "revozodod/PropList.h"
+#include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -388,6 +389,21 @@ TEST_F(PresetsPanelTest, NewFolderRemoveAndRenameChangeTheCustomFolderOnly)
     EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"")));
     EXPECT_TRUE(fs::exists(custom / "Stunts" / "Spin.xml"));
     EXPECT_TRUE(fs::exists(defaults / "Bounce.xml"));
+
+    // A script preset keeps its extension, and a preview goes with its
+    // preset.
+    Write(custom / "Wave.jsks", "fl.trace('wave');");
+    Write(custom / "Wave.swf", "movie");
+    Write(custom / "Stunts" / "Spin.swf", "movie");
+    panel->RefreshTree();
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Wave"), CString(u"Ripple")));
+    EXPECT_TRUE(fs::exists(custom / "Ripple.jsks"));
+    EXPECT_TRUE(fs::exists(custom / "Ripple.swf"));
+    EXPECT_FALSE(fs::exists(custom / "Wave.jsks") || fs::exists(custom / "Wave.swf") || fs::exists(custom / "Ripple.xml"));
+    EXPECT_EQ(Row(u"Custom Presets/Ripple")->fileName, CString(u"Ripple.jsks"));
+    EXPECT_TRUE(rows.FinishEditNameInRow(Row(u"Custom Presets/Stunts/Spin"), CString(u"Twirl")));
+    EXPECT_TRUE(fs::exists(custom / "Stunts" / "Twirl.xml") && fs::exists(custom / "Stunts" / "Twirl.swf"));
+    EXPECT_FALSE(fs::exists(custom / "Stunts" / "Spin.swf"));
 }
 
 TEST_F(PresetsPanelTest, ADropOnATakenNameAsksWhetherToReplaceIt)
@@ -691,11 +707,24 @@ TEST_F(PresetsPanelTest, SaveWritesTheSelectedTweensMotionBesideTheSelectedPrese
     Tween();
     Open();
     Select({u"Custom Presets/Tricks/Spin"});
-    tarvel::presetdialogs::GetPresetDialogRunners().prompt = [](const CString&, const CString&) {
-        return CString(u"Hop");
-    };
+    // The name dialog, with its field empty at first, over the shipped
+    // layouts.
+    std::unique_ptr<kestopro::App> app;
+    if (!kestopro::App::GetApp())
+        app = std::make_unique<kestopro::App>();
+    kestopro::App::GetApp()->SetResourceManager(
+        std::make_unique<kestopro::ResourceManager>(kestopro::ResourceManager::FindResourceFolder()));
+    std::u16string shown = u"unset";
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_TRUE(field);
+        shown = field->GetText();
+        field->UI_UserEditedText(u"Hop");
+        window.RequestDefault();
+    });
     panel->GetController()->SaveButtonChanged();
-    tarvel::presetdialogs::GetPresetDialogRunners().prompt = {};
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    EXPECT_EQ(shown, u"");
     EXPECT_TRUE(alerts.boxes.empty());
     std::ifstream in(custom / "Tricks" / "Hop.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -121,8 +121,8 @@ TEST_F(MotionPresetsTest, FoldersAndPresetsChangeOnlyUnderTheCustomPresets)
         {u"p.exportItem('http://example.com/x.xml')", u"error: Invalid URI: http://example.com/x.xml."},
         {u"p.deleteItem('Default Presets/Fade') + ' ' + p.deleteItem('Nothing')", u"false false"},
         {u"p.selectItem('Custom Presets/elsewhere'); p.renameItem('Far') + ' ' + p.renameItem('a/b') + ' ' + "
-         u"p.renameItem('..') + ' ' + p.renameItem('FAR')",
-         u"true false false false"},
+         u"p.renameItem('..') + ' ' + p.renameItem('../x') + ' ' + p.renameItem('FAR')",
+         u"true false false false false"},
         {u"p.moveToFolder('Custom Presets/Moves', 'Custom Presets/Far') + ' ' + "
          u"p.findItemIndex('Custom Presets/Moves/Far')",
          u"true 7"},

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "MotionPresets/MotionPresetsTree.h"
+#include "nubraui/ui/Input.h"
 #include <stdlib.h>
 
 namespace {
@@ -230,6 +231,14 @@ TEST_F(PresetsTreeTest, PathsFindRowsExactlyAndOpeningGoesDown)
     custom->OpenRow(true, false);
     EXPECT_TRUE(custom->IsOpen());
     EXPECT_FALSE(b->IsOpen());
+    // Revealing the selected row opens every folder above it.
+    custom->OpenRow(false, true);
+    tree->SelectRow(deep, true, true);
+    tree->RevealSelectedRow(false);
+    EXPECT_TRUE(custom->IsOpen() && b->IsOpen());
+    EXPECT_FALSE(deep->IsOpen());
+    tree->SelectRow(deep, false, false);
+    tree->RevealSelectedRow(true);
 }
 
 TEST_F(PresetsTreeTest, AddedRowsAreSortedInSelectedAndRevealedAndPruningKeepsOuterCustomRows)
@@ -284,6 +293,17 @@ TEST_F(PresetsTreeTest, ClicksAndRenamesReachTheControllerOnlyForCustomRows)
     EXPECT_EQ(controller.menuRow, spin);
     EXPECT_EQ(tree->GetSingleSelectedItem(), spin);
     EXPECT_EQ(controller.selectionChanges, changes);
+    // With Shift held the row joins the selection, still unreported.
+    nubraui::ui::ScriptedKeyState::Get().SetKeyDown(nubraui::ui::kKeyShift, true);
+    EXPECT_TRUE(tree->NotifyOfRowContextMenu(moves, {1, 1}));
+    nubraui::ui::ScriptedKeyState::Get().Reset();
+    EXPECT_EQ(controller.menuRow, moves);
+    EXPECT_EQ(tree->GetSelectedItems().size(), 2u);
+    EXPECT_TRUE(spin->IsSelected() && moves->IsSelected());
+    EXPECT_EQ(controller.selectionChanges, changes);
+    // A selected row stays as the selection is.
+    EXPECT_TRUE(tree->NotifyOfRowContextMenu(spin, {1, 1}));
+    EXPECT_EQ(tree->GetSelectedItems().size(), 2u);
     tree->SelectRow(a, true, true);
     EXPECT_EQ(controller.selectionChanges, changes + 1);
 

@@ -113,6 +113,12 @@ public:
     CColorList* NewColorListForXKS(bool) override { return nullptr; }
     void SetSWFHistory(const std::vector<SWFHistoryItem>&) override {}
     void SetPersistentData(CPersistentData* data) override { persistentData.reset(data); }
+    CPersistentData* GetPersistentData() const override { return persistentData.get(); }
+    void RemovePersistentDataItem(const CString& name) override
+    {
+        if (persistentData)
+            persistentData->RemoveDataItem(name, true);
+    }
 
     bool WriteXKSClipboardDocument(int, const TVectorOfPicObj&, const TVectorOfLibraryFolders&,
                                    const TVectorOfLibraryItemRefs&, const char*&, uint64_t&, bool, int) override

@@ -24,7 +24,6 @@
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
-#include "Dialogs/standin/PresetDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -588,9 +587,19 @@ TEST_F(FsFixture, PresetsAreSavedAskedAboutAndApplied)
         ++overwriteQuestions;
         return answer;
     };
-    presetdialogs::GetPresetDialogRunners().prompt = [&](const CString&, const CString&) {
-        return asked < names.size() ? names[asked++] : CString();
-    };
+    // The name dialog gets the next name typed, or is cancelled.
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        const CString typed = asked < names.size() ? names[asked++] : CString();
+        auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_INPUT_TEXT"));
+        if (!field || typed.IsEmpty()) {
+            window.RequestCancel();
+            return;
+        }
+        field->UI_UserEditedText(typed.Str());
+        window.RequestDefault();
+    });
 
     CPicSymbol* clip = Clip({FsBlur(6, 6)});
     Select({clip});
@@ -621,7 +630,7 @@ TEST_F(FsFixture, PresetsAreSavedAskedAboutAndApplied)
     EXPECT_EQ(BlurOf(other, 0)->GetBlurX(), 6);
 
     FilterSection::GetPresetUI() = {};
-    presetdialogs::GetPresetDialogRunners() = {};
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
     unsetenv("KESTO_HOME_ROOT");
 }
 
@@ -697,39 +706,10 @@ TEST_F(FsFixture, GradientRowsTakeEveryStopOfTheChosenGradient)
     EXPECT_EQ(stops().size(), 3u);
 }
 
-// The editor's model: renames refused for a name another preset shows or
-// no file can have, a deleted preset's renames dropped, the renames kept in
-// the order made (a name freed by one rename taken by the next).
-TEST(PresetEditModel, RenamesAndDeletesInTheOrderMade)
-{
-    using presetdialogs::PresetEditModel;
-    PresetEditModel model({CString(u"A"), CString(u"B"), CString(u"C")});
-    PresetEditModel::Row* a = model.Rows()[0].get();
-    PresetEditModel::Row* b = model.Rows()[1].get();
-    PresetEditModel::Row* c = model.Rows()[2].get();
-    EXPECT_FALSE(model.Rename(b, CString(u"A")));
-    EXPECT_FALSE(model.Rename(b, CString(u"x/y")));
-    EXPECT_FALSE(model.Rename(b, CString()));
-    EXPECT_TRUE(model.Rename(b, CString(u"B")));
-    EXPECT_TRUE(model.Rename(a, CString(u"X")));
-    EXPECT_TRUE(model.Rename(b, CString(u"A")));
-    EXPECT_TRUE(model.Rename(c, CString(u"C2")));
-    // Deleting the renamed C deletes its file "C"; the row after it is
-    // none, so the one before is chosen.
-    EXPECT_EQ(model.Delete(c), b);
-    std::vector<CString> deleted, from, to;
-    model.GetResult(deleted, from, to);
-    EXPECT_EQ(deleted, std::vector<CString>{CString(u"C")});
-    EXPECT_EQ(from, (std::vector<CString>{CString(u"A"), CString(u"B")}));
-    EXPECT_EQ(to, (std::vector<CString>{CString(u"X"), CString(u"A")}));
-    EXPECT_EQ(model.Delete(a), b);
-    EXPECT_EQ(model.Delete(b), nullptr);
-    EXPECT_EQ(model.Delete(b), nullptr);
-}
-
-// Edit presets... in the section runs the editor: its list shows the
-// presets; Delete and Rename (through the name prompt, a taken name
-// refused) change the preset files on OK only.
+// Edit presets... in the section runs the preset list: Delete and a
+// rename in place (a taken name refused) change the preset files on OK
+// only; names freed by one rename are taken by another without a file
+// being lost.
 TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
 {
     const char* root = std::getenv("KESTO_TEST_ROOT");
@@ -754,11 +734,6 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
     ASSERT_EQ(names(), (std::vector<CString>{CString(u"Hard"), CString(u"Soft"), CString(u"Wide")}));
     EXPECT_FALSE(optionsPopup->IsItemDisabled(7));
 
-    std::vector<CString> typed{CString(u"Hard"), CString(u"Firm")};
-    size_t asked = 0;
-    presetdialogs::GetPresetDialogRunners().prompt = [&](const CString&, const CString&) {
-        return asked < typed.size() ? typed[asked++] : CString();
-    };
     using nubraui::controls::UI_Dialog;
     const auto list = [](UI_Dialog& window) {
         return dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_ITEM_TREE"));
@@ -769,26 +744,33 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
             shown.push_back(row->GetLabel(0));
         return shown;
     };
-    const auto click = [](UI_Dialog& window, const char* button) {
-        dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, button))->Click();
+    const auto rename = [&](UI_Dialog& window, const char16_t* from, const char16_t* to) {
+        tarvel::controls::ItemTree* tree = list(window);
+        tree->SetCellString(tree->GetRow(itemtreetest::ItemLabelled(*tree, from)), 0, to);
     };
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        asked = 0;
         int runs = 0;
         std::vector<std::u16string> first, afterDelete, afterRefusal, afterRename;
         UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            if (!list(window)) {
+                // The refusal's message box.
+                window.RequestDefault();
+                return;
+            }
             ++runs;
-            ASSERT_TRUE(list(window));
             first = labels(window);
             itemtreetest::ClickItem(*list(window), list(window)->GetOpenedItems().at(1));
-            click(window, "UI_DELETE");
+            dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_DELETE"))
+                ->Click();
             afterDelete = labels(window);
-            // The row after the deleted one, "Wide", is chosen; the first
-            // Rename types "Hard", taken and refused, the second "Firm".
-            click(window, "UI_RENAME");
+            // "Hard" is taken; Wide becomes Zed, then Hard takes the name
+            // Wide freed (renaming in list order would write Hard over
+            // Wide before Wide moves).
+            rename(window, u"Wide", u"Hard");
             afterRefusal = labels(window);
-            click(window, "UI_RENAME");
+            rename(window, u"Wide", u"Zed");
+            rename(window, u"Hard", u"Wide");
             afterRename = labels(window);
             if (ok)
                 window.RequestDefault();
@@ -801,17 +783,16 @@ TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
         EXPECT_EQ(first, (std::vector<std::u16string>{u"Hard", u"Soft", u"Wide"}));
         EXPECT_EQ(afterDelete, (std::vector<std::u16string>{u"Hard", u"Wide"}));
         EXPECT_EQ(afterRefusal, afterDelete);
-        EXPECT_EQ(afterRename, (std::vector<std::u16string>{u"Hard", u"Firm"}));
+        EXPECT_EQ(afterRename, (std::vector<std::u16string>{u"Wide", u"Zed"}));
         if (ok)
-            EXPECT_EQ(names(), (std::vector<CString>{CString(u"Firm"), CString(u"Hard")}));
+            EXPECT_EQ(names(), (std::vector<CString>{CString(u"Wide"), CString(u"Zed")}));
         else
             EXPECT_EQ(names(), (std::vector<CString>{CString(u"Hard"), CString(u"Soft"), CString(u"Wide")}));
     }
     // The menu lists the presets as they are now.
     std::vector<std::u16string> menu(optionsPopup->GetItems().begin() + 9, optionsPopup->GetItems().end());
-    EXPECT_EQ(menu, (std::vector<std::u16string>{u"Firm", u"Hard"}));
+    EXPECT_EQ(menu, (std::vector<std::u16string>{u"Wide", u"Zed"}));
 
-    presetdialogs::GetPresetDialogRunners() = {};
     unsetenv("KESTO_HOME_ROOT");
 }
 

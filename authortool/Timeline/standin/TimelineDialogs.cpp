@@ -41,7 +41,7 @@ int AskPasteMotionPropsSpecial(bool filters, bool colour, uint32_t& mask)
     return GetHooks().pasteMotionPropsSpecial ? GetHooks().pasteMotionPropsSpecial(filters, colour, mask) : 0;
 }
 
-CString DoPresetNameIlskDialog(const CString& defaultName)
+CString AskPresetName(const CString& defaultName)
 {
     return GetHooks().presetName ? GetHooks().presetName(defaultName) : CString();
 }

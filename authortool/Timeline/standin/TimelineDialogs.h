@@ -36,7 +36,7 @@ bool HasPresetNameDialog();
 void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer);
 void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
 int AskPasteMotionPropsSpecial(bool filters, bool colour, uint32_t& mask);
-CString DoPresetNameIlskDialog(const CString& defaultName);
+CString AskPresetName(const CString& defaultName);
 
 } // namespace dialogs
 
