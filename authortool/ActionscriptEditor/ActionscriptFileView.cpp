@@ -6,7 +6,7 @@
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
 #include "shell/App.h"

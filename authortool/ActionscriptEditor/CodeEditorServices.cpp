@@ -1,7 +1,8 @@
 #include "ActionscriptEditor/CodeEditorServices.h"
 
 #include "ActionscriptEditor/TextEditorProfileList.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "shell/App.h"
 
 namespace kestoauth {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 
 namespace kestoauth {
 

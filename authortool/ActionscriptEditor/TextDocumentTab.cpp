@@ -1,7 +1,7 @@
 #include "ActionscriptEditor/TextDocumentTab.h"
 
 #include "ActionscriptEditor/ActionscriptFileView.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"

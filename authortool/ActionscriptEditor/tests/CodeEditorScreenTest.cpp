@@ -27,7 +27,7 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/QtControls.h"

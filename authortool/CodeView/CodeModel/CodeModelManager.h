@@ -1,0 +1,95 @@
+// The application's one code-model manager: between the script editors and
+// the code-model service. It forwards the look-ups of the code hints and
+// of the help look-up to the service for the current file and keeps their
+// answers (stored by the notify manager while the look-up runs), and hands
+// the service's warnings to the editor containers as messages.
+// Made on first use, ended by Terminate at application end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CodeView/CodeModel/CodeModelConnection.h"
+#include "CodeView/CodeModel/CodeModelNotifyManager.h"
+#include "CodeView/CodeModel/CodeModelWarningMessage.h"
+#include "orrin/Messaging.h"
+
+class CSketchDoc;
+
+namespace kestoauth {
+
+class CodeModelManager {
+public:
+    static CodeModelManager* Instance();
+    // The manager when it exists, else null.
+    static CodeModelManager* PeekInstance();
+    // Stops the service and ends the manager.
+    static void Terminate();
+    virtual ~CodeModelManager();
+    CodeModelManager(const CodeModelManager&) = delete;
+    CodeModelManager& operator=(const CodeModelManager&) = delete;
+
+    // Whether code hints may use the service for the current document.
+    bool codeModelEnabled = true;
+
+    // The service; null when there is none (every look-up then answers
+    // nothing). Replacing it ends the old one.
+    void SetConnection(std::unique_ptr<CodeModelConnection> connection);
+    CodeModelConnection* GetConnection() const { return m_connection.get(); }
+    // The file the look-ups are made for (empty: none).
+    void SetCurrentFile(const std::u16string& file) { m_currentFile = file; }
+    const std::u16string& GetCurrentFile() const { return m_currentFile; }
+
+    // Look-ups: the text is the whole editor buffer in UTF-8, the offset
+    // the caret counted in characters; flag and number go to the service
+    // unchanged. "(" asks for context information, any other trigger for
+    // completions.
+    void DoLiveBufferOffsetLookup(const std::string& text, int offset, unsigned char triggerChar, signed char flag);
+    void DoInsertionLookup(const std::string& text, int offset, int number);
+    void DoAutoImportLookup(const std::string& text, int offset, int number);
+    void DoHelpIdLookup(const std::string& text, int offset, signed char flag);
+
+    bool HasCompletionProposals() const { return !m_completionResult.empty(); }
+    void GetCompletionProposals(std::string& out) const { out = m_completionResult; }
+    bool HasHelpId() const { return !m_helpIdResult.empty(); }
+    void GetHelpId(std::string& out) const { out = m_helpIdResult; }
+    // The last completion answer was a warning of the service.
+    bool HasIssuedWarning() const { return !m_completionResult.empty() && m_completionResult[0] == '*'; }
+
+    CodeModelNotifyManager& GetNotifyManager() { return *m_notify; }
+
+    // A script's target drawing changed: the last pair is kept.
+    void NotifyProjectChanged(const void* script, CSketchDoc* target)
+    {
+        m_projectScript = script;
+        m_projectTarget = target;
+        ++m_projectChanges;
+    }
+    const void* GetLastProjectScript() const { return m_projectScript; }
+    CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
+    int GetProjectChangeCount() const { return m_projectChanges; }
+    // The document's class path may have changed (counted).
+    void NotifyClassPathChanged(CSketchDoc*) { ++m_classPathChanges; }
+    int GetClassPathChangeCount() const { return m_classPathChanges; }
+
+    static void RegisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
+    static void UnregisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
+    orrin::messaging::Broadcaster<const CodeModelWarningMessage&>& GetWarningBroadcaster() { return m_warnings; }
+
+private:
+    friend class CodeModelNotifyManager;
+    CodeModelManager();
+
+    std::string m_completionResult;
+    std::string m_helpIdResult;
+    std::u16string m_currentFile;
+    std::unique_ptr<CodeModelNotifyManager> m_notify;
+    std::unique_ptr<CodeModelConnection> m_connection;
+    orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
+    const void* m_projectScript = nullptr;
+    CSketchDoc* m_projectTarget = nullptr;
+    int m_projectChanges = 0;
+    int m_classPathChanges = 0;
+};
+
+} // namespace kestoauth
