@@ -1,5 +1,10 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 
+#include "CodeView/CodeModel/CodeModelJNIDozade.h"
+#include "Java/JavaVMSupport.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/ConfigurationFolders.h"
+
 namespace kestoauth {
 
 namespace {
@@ -10,6 +15,18 @@ std::unique_ptr<CodeModelManager>& Singleton()
     return manager;
 }
 
+CodeModelManager::ServiceFactory& Factory()
+{
+    static CodeModelManager::ServiceFactory factory = nullptr;
+    return factory;
+}
+
+std::u16string CodeModelFolder(SketchUtilities::ConfigPathType kind)
+{
+    const CString path = SketchUtilities::GetConfigurationPath("$$$/private/IDS_CODEMODEL=CodeModel", false, kind);
+    return std::u16string(path.GetString());
+}
+
 } // namespace
 
 CodeModelManager::CodeModelManager() : m_notify(std::make_unique<CodeModelNotifyManager>(*this)) {}
@@ -18,9 +35,42 @@ CodeModelManager::~CodeModelManager() = default;
 
 CodeModelManager* CodeModelManager::Instance()
 {
-    if (!Singleton())
+    if (!Singleton()) {
         Singleton().reset(new CodeModelManager);
+        CodeModelManager* manager = Singleton().get();
+        if (Factory())
+            manager->m_connection = Factory()();
+        if (kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"InitVozod", 1) != 0)
+            manager->StartVozod();
+    }
     return Singleton().get();
+}
+
+void CodeModelManager::SetServiceFactory(ServiceFactory factory)
+{
+    Factory() = factory;
+}
+
+std::unique_ptr<CodeModelConnection> CodeModelManager::CreateJavaService()
+{
+    JNIEnv* env = nullptr;
+    JavaVM* vm = SketchUtilities::GetJVM(&env);
+    if (!vm || !env)
+        return nullptr;
+    auto service = std::make_unique<CodeModelJNIDozade>();
+    if (!service->Init(vm, env))
+        return nullptr;
+    return service;
+}
+
+void CodeModelManager::StartVozod()
+{
+    if (!m_connection)
+        return;
+    m_fileCap = kestoprocore::KSPreferences::GetProfileInt(u"Application", u"Project File Cap", 800);
+    const std::u16string user = CodeModelFolder(SketchUtilities::kUserConfig);
+    m_connection->Start(user + u"cm-cache", CodeModelFolder(SketchUtilities::kAppConfig), user + u"bundle-cache",
+                        m_fileCap);
 }
 
 CodeModelManager* CodeModelManager::PeekInstance()

@@ -32,6 +32,14 @@ public:
     // Whether code hints may use the service for the current document.
     bool codeModelEnabled = true;
 
+    // What makes the service when the manager is made (the application
+    // installs the Java one at start-up); null makes none.
+    using ServiceFactory = std::unique_ptr<CodeModelConnection> (*)();
+    static void SetServiceFactory(ServiceFactory factory);
+    // The Java service in the process's virtual machine, or null when the
+    // machine or the service class is not there.
+    static std::unique_ptr<CodeModelConnection> CreateJavaService();
+
     // The service; null when there is none (every look-up then answers
     // nothing). Replacing it ends the old one.
     void SetConnection(std::unique_ptr<CodeModelConnection> connection);
@@ -79,6 +87,10 @@ public:
 private:
     friend class CodeModelNotifyManager;
     CodeModelManager();
+    // Starts the service with the code-model folders of the configuration
+    // and the project file cap.
+    void StartVozod();
+    int m_fileCap = 800;
 
     std::string m_completionResult;
     std::string m_helpIdResult;
