@@ -75,6 +75,9 @@ void RegisterTestSuites()
     static const bool spritesheet = nubraunittesting::TestRegistry::RegisterTest(
         u"spritesheet", []() -> nubraunittesting::Test* { return MakeInstalledSuite("spritesheet"); });
     (void)spritesheet;
+    static const bool actionscriptEditor = nubraunittesting::TestRegistry::RegisterTest(
+        u"actionscriptEditor", []() -> nubraunittesting::Test* { return MakeInstalledSuite("actionscriptEditor"); });
+    (void)actionscriptEditor;
 }
 
 } // namespace KestoTestSuites

@@ -253,5 +253,5 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     // Registering again makes nothing new.
     KestoTestSuites::RegisterTestSuites();
     EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
-              (std::vector<UTF16String>{u"document", u"panel", u"spritesheet"}));
+              (std::vector<UTF16String>{u"document", u"panel", u"spritesheet", u"actionscriptEditor"}));
 }

@@ -206,6 +206,9 @@ void UI_TextEditor::ApplyDocumentSettings()
         Send(SCI_SETPROPERTY, reinterpret_cast<std::uintptr_t>("fold.comment"), Text("1"));
         Send(SCI_SETPROPERTY, reinterpret_cast<std::uintptr_t>("fold.compact"), Text("0"));
     }
+    // A fold whose region goes away (its header commented, say) shows its
+    // lines again.
+    Send(SCI_SETAUTOMATICFOLD, kAutomaticFoldChange);
 }
 
 // ----- Text and undo.
@@ -444,14 +447,32 @@ std::pair<int, int> SelectedLines(const UI_TextEditor& editor)
 
 } // namespace
 
+namespace {
+
+// The whole text is selected (and there is some).
+bool AllSelected(const UI_TextEditor& editor)
+{
+    const auto [start, end] = editor.GetSelection();
+    return start == 0 && end == editor.GetLength() && end > 0;
+}
+
+} // namespace
+
 void UI_TextEditor::CommentSelection()
 {
     if (!HasEngine() || GetReadOnly())
         return;
-    const auto [first, last] = SelectedLines(*this);
     BeginUndoAction();
-    for (int line = first; line <= last; ++line)
-        InsertText("//", GetPositionFromLine(line));
+    if (AllSelected(*this)) {
+        const int end = GetLength();
+        InsertText("*/", end);
+        InsertText("/*", 0);
+        SetSelection(0, GetLength());
+    } else {
+        const auto [first, last] = SelectedLines(*this);
+        for (int line = first; line <= last; ++line)
+            InsertText("//", GetPositionFromLine(line));
+    }
     EndUndoAction();
 }
 
@@ -459,14 +480,42 @@ void UI_TextEditor::UncommentSelection()
 {
     if (!HasEngine() || GetReadOnly())
         return;
-    const auto [first, last] = SelectedLines(*this);
     BeginUndoAction();
-    for (int line = first; line <= last; ++line) {
-        const int indent = static_cast<int>(Send(SCI_GETLINEINDENTPOSITION, static_cast<std::uintptr_t>(line)));
-        if (GetCharAt(indent) == '/' && GetCharAt(indent + 1) == '/')
-            Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(indent), 2);
+    const int length = GetLength();
+    if (AllSelected(*this) && length >= 4 && GetTextRange(0, 2) == "/*" && GetTextRange(length - 2, length) == "*/") {
+        Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(length - 2), 2);
+        Send(SCI_DELETERANGE, 0, 2);
+        SetSelection(0, GetLength());
+    } else {
+        const auto [first, last] = SelectedLines(*this);
+        for (int line = first; line <= last; ++line) {
+            const int indent = static_cast<int>(Send(SCI_GETLINEINDENTPOSITION, static_cast<std::uintptr_t>(line)));
+            if (GetCharAt(indent) == '/' && GetCharAt(indent + 1) == '/')
+                Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(indent), 2);
+        }
     }
     EndUndoAction();
+}
+
+void UI_TextEditor::SetSelectionStart(int position)
+{
+    Send(SCI_SETSELECTIONSTART, static_cast<std::uintptr_t>(std::max(0, position)));
+}
+
+void UI_TextEditor::SetSelectionEnd(int position)
+{
+    Send(SCI_SETSELECTIONEND, static_cast<std::uintptr_t>(std::max(0, position)));
+}
+
+bool UI_TextEditor::IsLineFoldable(int line) const
+{
+    constexpr std::intptr_t kHeaderFlag = 0x2000;
+    return HasEngine() && (Send(SCI_GETFOLDLEVEL, static_cast<std::uintptr_t>(line)) & kHeaderFlag) != 0;
+}
+
+bool UI_TextEditor::IsLineVisible(int line) const
+{
+    return HasEngine() && Send(SCI_GETLINEVISIBLE, static_cast<std::uintptr_t>(line)) != 0;
 }
 
 // ----- Lines.
@@ -857,7 +906,8 @@ void UI_TextEditor::RefreshStyle(int start, int end)
 {
     if (m_lexer != kLexerScript || !m_engine)
         return;
-    end = std::clamp(end, 0, GetLength());
+    // An end of -1 is the end of the text.
+    end = end < 0 ? GetLength() : std::clamp(end, 0, GetLength());
     start = std::clamp(start, 0, end);
     Send(SCI_COLOURISE, static_cast<std::uintptr_t>(start), end);
 }

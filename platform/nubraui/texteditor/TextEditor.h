@@ -187,9 +187,13 @@ public:
     // Duplicates the selection after itself, or the caret's line.
     void DuplicateSelection();
     // "//" before every line of the selection (the caret's line without
-    // one), and their removal; each one undo step.
+    // one), and their removal; each one undo step. With the whole text
+    // selected, "/*" and "*/" around it instead, and their removal.
     void CommentSelection();
     void UncommentSelection();
+    // One end of the selection, the other kept.
+    void SetSelectionStart(int position);
+    void SetSelectionEnd(int position);
 
     // ----- Lines.
     int GetLineCount() const;
@@ -290,6 +294,9 @@ public:
     bool IsFoldingMarginShown() const;
     void ToggleFold();
     void ToggleAllFolds();
+    // The line starts a fold region; the line is shown (not folded away).
+    bool IsLineFoldable(int line) const;
+    bool IsLineVisible(int line) const;
     void SetFoldFlags(int flags);
     void EnableMarkerHighlight(bool enable);
     void SetCallTipColors(const nubraui::drawbot::ColorRGBA& back, const nubraui::drawbot::ColorRGBA& fore,
