@@ -3,7 +3,6 @@
 #include "ColorManagement/manager/SwatchProvider.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ASCompiler/AuthASCJNIDozade.h"
-#include "CodeView/CodeModel/CodeModelManager.h"
 #include "Java/JavaVMSupport.h"
 
 #include "orrin/IdleTasks.h"
@@ -229,11 +228,7 @@ void App::RegisterOwnHooks()
     m_initAppHooks.Register("ImporterModules", [] { importersdk::InstallModules(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
-    m_initAppHooks.Register("JavaEnvironment", [] {
-        AuthASCJNIDozade::Install();
-        // The code model's service lives in the same machine.
-        kestoauth::CodeModelManager::SetServiceFactory(&kestoauth::CodeModelManager::CreateJavaService);
-    });
+    m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
     // The copies of a session that ended without closing its documents are
     // offered once the application runs.
     m_initAppHooks.Register("AutoRecoverReopen", [this] {

@@ -11,6 +11,9 @@ void RegisterCodeEditorServices(kestopro::App& app)
 {
     app.GetInitApplicationHooks().Register("CodeEditorPresets",
                                            [] { TextEditorProfileList::GetInstance().ReadProfiles(); });
+    // The code model's service lives in the process's Java virtual machine.
+    app.GetInitApplicationHooks().Register(
+        "CodeModelService", [] { CodeModelManager::SetServiceFactory(&CodeModelManager::CreateJavaService); });
     app.GetTerminationHooks().Register("CodeHints", [] { CodeHintManager::Terminate(); });
     app.GetTerminationHooks().Register("CodeModel", [] { CodeModelManager::Terminate(); });
 }

@@ -1,6 +1,16 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 
+#include <algorithm>
+#include <cwctype>
+
+#include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
+#include "ObjectStore/DocumentPage.h"
+#include "SketchView/SketchView.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
+#include "shell/KsDocument.h"
+#include "shell/Messages.h"
 #include "Java/JavaVMSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
@@ -21,6 +31,24 @@ CodeModelManager::ServiceFactory& Factory()
     return factory;
 }
 
+CodeModelManager::ScriptViewResolver& Resolver()
+{
+    static CodeModelManager::ScriptViewResolver resolver;
+    return resolver;
+}
+
+bool EqualNoCase(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
+}
+
+// Document types without a code model: ActionScript 2.0 documents and
+// mobile player documents.
+constexpr int kAS2DocumentType = 3;
+constexpr int kMobileDocumentType = 6;
+
 std::u16string CodeModelFolder(SketchUtilities::ConfigPathType kind)
 {
     const CString path = SketchUtilities::GetConfigurationPath("$$$/private/IDS_CODEMODEL=CodeModel", false, kind);
@@ -29,9 +57,29 @@ std::u16string CodeModelFolder(SketchUtilities::ConfigPathType kind)
 
 } // namespace
 
-CodeModelManager::CodeModelManager() : m_notify(std::make_unique<CodeModelNotifyManager>(*this)) {}
+CodeModelManager::CodeModelManager()
+    : m_classPathManager(std::make_unique<CodeModelClasspathManager>()),
+      m_notify(std::make_unique<CodeModelNotifyManager>(*this))
+{
+    if (kestopro::App* app = kestopro::App::GetApp())
+        app->RegisterForDocumentViewActivationChangedMessage(*this);
+    using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    static_cast<Unlink&>(*this).ListenTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+}
 
-CodeModelManager::~CodeModelManager() = default;
+CodeModelManager::~CodeModelManager()
+{
+    if (kestopro::App* app = kestopro::App::GetApp(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+        app->UnregisterForDocumentViewActivationChangedMessage(*this);
+    using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    static_cast<Unlink&>(*this).StopListeningTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+}
+
+void CodeModelManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    if (auto* drawing = dynamic_cast<kestopro::KsDocument*>(message.document))
+        UnloadProject(drawing->GetSketchDoc());
+}
 
 CodeModelManager* CodeModelManager::Instance()
 {
@@ -42,6 +90,9 @@ CodeModelManager* CodeModelManager::Instance()
             manager->m_connection = Factory()();
         if (kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"InitVozod", 1) != 0)
             manager->StartVozod();
+        if (kestopro::App* app = kestopro::App::GetApp())
+            if (CSketchView* view = app->GetActiveSketchView(); view && view->GetPage())
+                manager->UpdateActiveDocument(view->GetPage()->GetSketchDoc());
     }
     return Singleton().get();
 }
@@ -134,6 +185,183 @@ void CodeModelManager::DoHelpIdLookup(const std::string& text, int offset, signe
     m_helpIdResult.clear();
     if (!m_currentFile.empty() && m_connection)
         m_connection->LookupHelpId(m_currentFile, text, offset, flag);
+}
+
+std::u16string CodeModelManager::GetProjectName(CSketchDoc* doc)
+{
+    if (!doc)
+        return {};
+    const std::u16string root(doc->GetRootPathName().GetString());
+    if (!root.empty())
+        return root;
+    const std::u16string title(doc->GetTitle().GetString());
+    return CodeModelFolder(SketchUtilities::kUserConfig) + title + u"/" + title + u".ksa";
+}
+
+void CodeModelManager::SetScriptViewResolver(ScriptViewResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
+
+void CodeModelManager::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    UpdateActiveDocument(message.GetView());
+}
+
+void CodeModelManager::UpdateActiveDocument(kestopro::DocumentView* view)
+{
+    if (!view)
+        return;
+    CSketchDoc* target = nullptr;
+    std::u16string scriptPath;
+    bool script = false;
+    if (Resolver() && Resolver()(view, target, scriptPath)) {
+        script = true;
+    } else if (CSketchView* stage = view->GetSketchView()) {
+        target = stage->GetPage() ? stage->GetPage()->GetSketchDoc() : nullptr;
+    }
+    LoadProject(target);
+    m_currentFile.clear();
+    if (!target)
+        return;
+    if (!script) {
+        m_currentFile = GetProjectName(target) + u".as";
+        OpenFileInProject(GetProjectName(target), m_currentFile, true);
+        m_notify->ClearWarning();
+    } else if (scriptPath.empty()) {
+        codeModelEnabled = false;
+    } else {
+        m_currentFile = scriptPath;
+        OpenFileInProject(GetProjectName(target), m_currentFile, false);
+    }
+}
+
+void CodeModelManager::UpdateActiveDocument(CSketchDoc* doc)
+{
+    if (!doc)
+        return;
+    LoadProject(doc);
+    m_currentFile = GetProjectName(doc) + u".as";
+    OpenFileInProject(GetProjectName(doc), m_currentFile, true);
+    m_notify->ClearWarning();
+}
+
+void CodeModelManager::LoadProject(CSketchDoc* doc)
+{
+    if (!doc) {
+        codeModelEnabled = false;
+        return;
+    }
+    const int type = doc->GetType();
+    const int version = doc->GetASVersion();
+    codeModelEnabled = type != kAS2DocumentType && type != kMobileDocumentType && version >= 3;
+    if (version < 3 || m_classPaths.count(doc))
+        return;
+    const std::u16string classPath = m_classPathManager->GetClasspathInfo(doc, true);
+    m_classPaths[doc] = classPath;
+    if (m_connection)
+        m_connection->LoadProject(GetProjectName(doc), classPath);
+}
+
+void CodeModelManager::UnloadProject(CSketchDoc* doc)
+{
+    const auto found = m_classPaths.find(doc);
+    if (found != m_classPaths.end()) {
+        m_classPaths.erase(found);
+        const std::u16string project = GetProjectName(doc);
+        CloseFile(project + u".as");
+        if (m_connection) {
+            if (doc->GetRootPathName().IsEmpty())
+                m_connection->DeleteProject(project);
+            else
+                m_connection->UnloadProject(project);
+        }
+    }
+    if (m_classPaths.empty())
+        codeModelEnabled = false;
+}
+
+void CodeModelManager::NotifyDocumentClosed(CSketchDoc* doc)
+{
+    if (CodeModelManager* manager = PeekInstance(); manager && doc)
+        manager->UnloadProject(doc);
+}
+
+void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16string& path)
+{
+    CodeModelManager* manager = PeekInstance();
+    if (!manager || !doc)
+        return;
+    const std::u16string now(doc->GetRootPathName().GetString());
+    if (!EqualNoCase(now, path))
+        manager->m_pendingOldProject = GetProjectName(doc);
+}
+
+void CodeModelManager::NotifyDocumentSaved(CSketchDoc* doc)
+{
+    CodeModelManager* manager = PeekInstance();
+    if (!manager || !doc)
+        return;
+    if (manager->m_classPaths.erase(doc) && !manager->m_pendingOldProject.empty()) {
+        const std::u16string old = manager->m_pendingOldProject;
+        manager->CloseFile(old + u".as");
+        if (manager->m_connection)
+            manager->m_connection->DeleteProject(old);
+        manager->m_classPathManager->DeleteSwcHashCache(old);
+    }
+    manager->UpdateActiveDocument(doc);
+    manager->m_pendingOldProject.clear();
+}
+
+void CodeModelManager::NotifyDocumentSaveFailed()
+{
+    if (CodeModelManager* manager = PeekInstance())
+        manager->m_pendingOldProject.clear();
+}
+
+void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
+{
+    ++m_classPathChanges;
+    const auto found = m_classPaths.find(doc);
+    if (found != m_classPaths.end())
+        ReloadClassPathInfo(doc, found->second, false);
+}
+
+void CodeModelManager::ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force)
+{
+    const std::u16string classPath = m_classPathManager->GetClasspathInfo(doc, false);
+    if (force || !EqualNoCase(classPath, previous)) {
+        m_classPaths[doc] = classPath;
+        if (m_connection)
+            m_connection->ProjectChanged(GetProjectName(doc), classPath);
+    }
+    codeModelEnabled = doc->GetASVersion() >= 3;
+}
+
+void CodeModelManager::OpenFile(const std::u16string& path)
+{
+    if (path.empty() || !m_connection || m_openFiles.count(path))
+        return;
+    if (m_connection->OpenFile(path))
+        m_openFiles[path] = path;
+}
+
+void CodeModelManager::OpenFileInProject(const std::u16string& project, const std::u16string& file, bool frameScript)
+{
+    if (file.empty() || !m_connection || m_openFiles.count(file))
+        return;
+    if (m_connection->OpenFileInProject(project, file, frameScript ? 1 : 0))
+        m_openFiles[file] = file;
+}
+
+void CodeModelManager::CloseFile(const std::u16string& path)
+{
+    const auto found = m_openFiles.find(path);
+    if (path.empty() || found == m_openFiles.end())
+        return;
+    m_openFiles.erase(found);
+    if (m_connection)
+        m_connection->CloseFile(path);
 }
 
 void CodeModelManager::RegisterForCodeModelWarningMessage(

@@ -6,9 +6,12 @@
 // Made on first use, ended by Terminate at application end.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "CodeView/CodeModel/CodeModelClasspathManager.h"
 #include "CodeView/CodeModel/CodeModelConnection.h"
 #include "CodeView/CodeModel/CodeModelNotifyManager.h"
 #include "CodeView/CodeModel/CodeModelWarningMessage.h"
@@ -16,9 +19,18 @@
 
 class CSketchDoc;
 
+namespace kestopro {
+class DocumentView;
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct UnlinkKsDocumentMessage;
+}
+}
+
 namespace kestoauth {
 
-class CodeModelManager {
+class CodeModelManager : private orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+                         private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
 public:
     static CodeModelManager* Instance();
     // The manager when it exists, else null.
@@ -66,6 +78,35 @@ public:
 
     CodeModelNotifyManager& GetNotifyManager() { return *m_notify; }
 
+    // The project of a drawing document: its root path name, or for one
+    // never saved "<user code-model folder><title>/<title>.ksa".
+    static std::u16string GetProjectName(CSketchDoc* doc);
+    // The drawing document's project is loaded (once) with its class path
+    // and its frame-script file ("<project>.as") becomes the current file.
+    void UpdateActiveDocument(CSketchDoc* doc);
+    // A view became active: a stage view's drawing, or the target drawing
+    // and the file of a script view (through the resolver), else nothing.
+    void UpdateActiveDocument(kestopro::DocumentView* view);
+    // What a script view targets: its target drawing (null: none) and its
+    // file's path; false for a view that is no script view.
+    using ScriptViewResolver = std::function<bool(kestopro::DocumentView*, CSketchDoc*& target, std::u16string& path)>;
+    static void SetScriptViewResolver(ScriptViewResolver resolver);
+    // A drawing document closes: its project is unloaded (saved) or
+    // deleted (never saved).
+    static void NotifyDocumentClosed(CSketchDoc* doc);
+    // Around a write of a drawing document: under another path the old
+    // project and its SWC hash folder go; the project is loaded again.
+    static void NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16string& path);
+    static void NotifyDocumentSaved(CSketchDoc* doc);
+    static void NotifyDocumentSaveFailed();
+    bool IsProjectLoaded(CSketchDoc* doc) const { return m_classPaths.count(doc) != 0; }
+    CodeModelClasspathManager& GetClasspathManager() { return *m_classPathManager; }
+    // The files opened in the service.
+    void OpenFile(const std::u16string& path);
+    void OpenFileInProject(const std::u16string& project, const std::u16string& file, bool frameScript);
+    void CloseFile(const std::u16string& path);
+    bool IsFileOpen(const std::u16string& path) const { return m_openFiles.count(path) != 0; }
+
     // A script's target drawing changed: the last pair is kept.
     void NotifyProjectChanged(const void* script, CSketchDoc* target)
     {
@@ -76,8 +117,9 @@ public:
     const void* GetLastProjectScript() const { return m_projectScript; }
     CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
     int GetProjectChangeCount() const { return m_projectChanges; }
-    // The document's class path may have changed (counted).
-    void NotifyClassPathChanged(CSketchDoc*) { ++m_classPathChanges; }
+    // The document's class path may have changed: sent again when its
+    // string changed (letter case ignored).
+    void NotifyClassPathChanged(CSketchDoc* doc);
     int GetClassPathChangeCount() const { return m_classPathChanges; }
 
     static void RegisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
@@ -90,11 +132,20 @@ private:
     // Starts the service with the code-model folders of the configuration
     // and the project file cap.
     void StartVozod();
+    void LoadProject(CSketchDoc* doc);
+    void UnloadProject(CSketchDoc* doc);
+    void ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force);
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     int m_fileCap = 800;
+    std::map<CSketchDoc*, std::u16string> m_classPaths;
+    std::map<std::u16string, std::u16string> m_openFiles;
+    std::u16string m_pendingOldProject;
 
     std::string m_completionResult;
     std::string m_helpIdResult;
     std::u16string m_currentFile;
+    std::unique_ptr<CodeModelClasspathManager> m_classPathManager;
     std::unique_ptr<CodeModelNotifyManager> m_notify;
     std::unique_ptr<CodeModelConnection> m_connection;
     orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
