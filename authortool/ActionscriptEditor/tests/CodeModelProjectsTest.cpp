@@ -99,6 +99,20 @@ TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
 }
 
+TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    int script = 0;
+    model->NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    model->NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    model->NotifyProjectChanged(&script, u"/w/A.as", nullptr);
+    model->NotifyProjectChanged(&script, u"/w/A.as", nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"openFileInProject(/w/d.ksa,/w/A.as,0)", "closeFile(/w/A.as)"}))
+        << "an open file is opened once and closed once";
+}
+
 TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
 {
     stagetest::StageDocument as2;

@@ -319,6 +319,19 @@ void CodeModelManager::NotifyDocumentSaveFailed()
         manager->m_pendingOldProject.clear();
 }
 
+void CodeModelManager::NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target)
+{
+    m_projectScript = script;
+    m_projectTarget = target;
+    ++m_projectChanges;
+    if (!script)
+        return;
+    if (!target)
+        CloseFile(scriptPath);
+    else
+        OpenFileInProject(GetProjectName(target), scriptPath, false);
+}
+
 void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
 {
     ++m_classPathChanges;

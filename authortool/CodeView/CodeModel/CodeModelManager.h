@@ -107,13 +107,9 @@ public:
     void CloseFile(const std::u16string& path);
     bool IsFileOpen(const std::u16string& path) const { return m_openFiles.count(path) != 0; }
 
-    // A script's target drawing changed: the last pair is kept.
-    void NotifyProjectChanged(const void* script, CSketchDoc* target)
-    {
-        m_projectScript = script;
-        m_projectTarget = target;
-        ++m_projectChanges;
-    }
+    // A script file's target drawing changed (null: none): the file is
+    // opened in the target's project, or closed. The last pair is kept.
+    void NotifyProjectChanged(const void* script, const std::u16string& scriptPath, CSketchDoc* target);
     const void* GetLastProjectScript() const { return m_projectScript; }
     CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
     int GetProjectChangeCount() const { return m_projectChanges; }
