@@ -9,11 +9,11 @@ namespace kestoauth {
 
 void RegisterCodeEditorServices(kestopro::App& app)
 {
+    // The code model's Java service is made only once its Java class ships
+    // with the program (CodeModelManager::SetServiceFactory with
+    // CreateJavaService): until then no virtual machine starts for it.
     app.GetInitApplicationHooks().Register("CodeEditorPresets",
                                            [] { TextEditorProfileList::GetInstance().ReadProfiles(); });
-    // The code model's service lives in the process's Java virtual machine.
-    app.GetInitApplicationHooks().Register(
-        "CodeModelService", [] { CodeModelManager::SetServiceFactory(&CodeModelManager::CreateJavaService); });
     app.GetTerminationHooks().Register("CodeHints", [] { CodeHintManager::Terminate(); });
     app.GetTerminationHooks().Register("CodeModel", [] { CodeModelManager::Terminate(); });
 }

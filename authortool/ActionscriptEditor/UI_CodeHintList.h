@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/CodeHintAnswer.h"
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/ItemTreeNode.h"
 #include "nubraui/controls/ColorSwatch.h"
@@ -20,22 +21,6 @@ namespace kestoauth {
 class CodeHintContainer;
 class UI_TextEditor_Kesto;
 struct UI_TextNotification;
-
-// One proposal of a list answer ("k[display]#n|").
-struct CodeHintEntry {
-    char kind = 0;
-    std::string text;        // the entry as sent, with its bar
-    std::string display;     // UTF-8, "$dp$" replaced
-    std::string insertText;  // what accepting inserts
-    int iconKind = 0;
-    int replaceBack = 0;
-};
-// The entries of a list answer, in order. Reading stops at the first entry
-// that is malformed (no "]" after its "[", a "#" without digits, bytes that
-// are not UTF-8): the entries before it are kept.
-std::vector<CodeHintEntry> ParseCodeHintList(const std::string& text);
-// The icon of an icon kind (0 to 6).
-const char* CodeHintIconName(int iconKind);
 
 class UI_CodeHintBase {
 public:

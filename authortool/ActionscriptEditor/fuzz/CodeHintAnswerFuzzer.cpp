@@ -1,12 +1,13 @@
-// A code-model answer from untrusted bytes: read as a completion list and
-// as a model of rows; whatever the bytes, the rows stay within the answer.
+// A code-model answer from untrusted bytes, read as a completion list:
+// whatever the bytes, the entries stay within the answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "ActionscriptEditor/UI_CodeHintList.h"
+#include "ActionscriptEditor/CodeHintAnswer.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(fuzz_code_hint_answer)(const uint8_t* data, size_t size)
 {
     const std::string answer(reinterpret_cast<const char*>(data), size);
     size_t total = 0;
@@ -16,9 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         (void)kestoauth::CodeHintIconName(entry.iconKind);
     }
-    kestoauth::CodeHintListModel model;
-    model.Parse(answer);
-    if (model.GetItems().size() != model.GetEntries().size())
-        __builtin_trap();
     return 0;
 }

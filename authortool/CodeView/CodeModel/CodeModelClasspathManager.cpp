@@ -43,12 +43,6 @@ std::string Narrow8(const std::u16string& s)
     return out;
 }
 
-bool EqualNoCaseCP(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-           });
-}
 
 std::u16string Preference(const char16_t* key)
 {
@@ -65,6 +59,13 @@ void AppendList(std::u16string& to, const std::u16string& more)
 }
 
 } // namespace
+
+bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
+}
 
 void CreateTempDirectory(const std::u16string& path)
 {
@@ -116,9 +117,9 @@ void CodeModelClasspathManager::CacheGlobalClassPaths()
 
 bool CodeModelClasspathManager::UpdateGlobalClassPaths()
 {
-    if (EqualNoCaseCP(Preference(u"AS3 Package Paths"), m_globalSourcePaths) &&
-        EqualNoCaseCP(Preference(u"AS3 Library Paths"), m_globalLibraryPaths) &&
-        EqualNoCaseCP(Preference(u"AS3 External Library Paths"), m_globalExternalLibraryPaths))
+    if (EqualIgnoringCase(Preference(u"AS3 Package Paths"), m_globalSourcePaths) &&
+        EqualIgnoringCase(Preference(u"AS3 Library Paths"), m_globalLibraryPaths) &&
+        EqualIgnoringCase(Preference(u"AS3 External Library Paths"), m_globalExternalLibraryPaths))
         return false;
     CacheGlobalClassPaths();
     return true;

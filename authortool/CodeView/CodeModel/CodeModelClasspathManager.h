@@ -60,6 +60,9 @@ private:
     std::u16string m_globalExternalLibraryPaths;
 };
 
+// The texts are equal, letter case ignored.
+bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b);
+
 // Creates the folder when nothing is at the path; failures are swallowed.
 void CreateTempDirectory(const std::u16string& path);
 

@@ -10,6 +10,7 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
+#include "Cursor/KsCursor.h"
 #include "shell/Messages.h"
 #include "Java/JavaVMSupport.h"
 #include "Preferences/KSPreferences.h"
@@ -37,12 +38,6 @@ CodeModelManager::ScriptViewResolver& Resolver()
     return resolver;
 }
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-           });
-}
 
 // Document types without a code model: ActionScript 2.0 documents and
 // mobile player documents.
@@ -64,7 +59,11 @@ CodeModelManager::CodeModelManager()
     if (kestopro::App* app = kestopro::App::GetApp())
         app->RegisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    using GlobalPaths = orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>;
+    using EditorPrefs = orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&>;
     static_cast<Unlink&>(*this).ListenTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    static_cast<GlobalPaths&>(*this).ListenTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
+    static_cast<EditorPrefs&>(*this).ListenTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
 }
 
 CodeModelManager::~CodeModelManager()
@@ -72,7 +71,38 @@ CodeModelManager::~CodeModelManager()
     if (kestopro::App* app = kestopro::App::GetApp(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
+    using GlobalPaths = orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>;
+    using EditorPrefs = orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&>;
     static_cast<Unlink&>(*this).StopListeningTo(kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    static_cast<GlobalPaths&>(*this).StopListeningTo(kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster());
+    static_cast<EditorPrefs&>(*this).StopListeningTo(kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster());
+}
+
+void CodeModelManager::ListenToMessage(const kestopro::messaging::GlobalPathPrefrencesChangedMessage&)
+{
+    ks::Cursor::BeginBusy();
+    if (m_classPathManager->UpdateGlobalClassPaths()) {
+        // Each project present now, once.
+        const auto projects = m_classPaths;
+        for (const auto& [doc, classPath] : projects)
+            ReloadClassPathInfo(doc, classPath, false);
+    }
+    ks::Cursor::EndBusy();
+}
+
+void CodeModelManager::ListenToMessage(const kestopro::messaging::EditorPrefrencesChangedMessage&)
+{
+    ks::Cursor::BeginBusy();
+    const int cap = kestoprocore::KSPreferences::GetProfileInt(u"Application", u"Project File Cap", 800);
+    if (cap != m_fileCap) {
+        m_fileCap = cap;
+        if (m_connection)
+            m_connection->FileCapChanged(cap);
+        const auto projects = m_classPaths;
+        for (const auto& [doc, classPath] : projects)
+            ReloadClassPathInfo(doc, classPath, true);
+    }
+    ks::Cursor::EndBusy();
 }
 
 void CodeModelManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
@@ -293,7 +323,7 @@ void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16st
     if (!manager || !doc)
         return;
     const std::u16string now(doc->GetRootPathName().GetString());
-    if (!EqualNoCase(now, path))
+    if (!EqualIgnoringCase(now, path))
         manager->m_pendingOldProject = GetProjectName(doc);
 }
 
@@ -343,7 +373,7 @@ void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
 void CodeModelManager::ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force)
 {
     const std::u16string classPath = m_classPathManager->GetClasspathInfo(doc, false);
-    if (force || !EqualNoCase(classPath, previous)) {
+    if (force || !EqualIgnoringCase(classPath, previous)) {
         m_classPaths[doc] = classPath;
         if (m_connection)
             m_connection->ProjectChanged(GetProjectName(doc), classPath);

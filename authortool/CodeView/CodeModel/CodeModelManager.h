@@ -24,13 +24,17 @@ class DocumentView;
 class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct UnlinkKsDocumentMessage;
+struct GlobalPathPrefrencesChangedMessage;
+struct EditorPrefrencesChangedMessage;
 }
 }
 
 namespace kestoauth {
 
 class CodeModelManager : private orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
-                         private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
+                         private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
+                         private orrin::messaging::Listener<const kestopro::messaging::GlobalPathPrefrencesChangedMessage&>,
+                         private orrin::messaging::Listener<const kestopro::messaging::EditorPrefrencesChangedMessage&> {
 public:
     static CodeModelManager* Instance();
     // The manager when it exists, else null.
@@ -133,6 +137,10 @@ private:
     void ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force);
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    // The global class paths: every project whose class path changed is
+    // sent again. The project file cap: sent, and every project again.
+    void ListenToMessage(const kestopro::messaging::GlobalPathPrefrencesChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::EditorPrefrencesChangedMessage& message) override;
     int m_fileCap = 800;
     std::map<CSketchDoc*, std::u16string> m_classPaths;
     std::map<std::u16string, std::u16string> m_openFiles;
