@@ -14,6 +14,8 @@
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Stage/tests/StageFixture.h"
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
+#include "shell/Messages.h"
 
 namespace {
 
@@ -165,6 +167,34 @@ TEST_F(CodeModelProjectsTest, AClassPathIsSentAgainOnlyWhenItChanged)
     Calls();
     model->NotifyClassPathChanged(&drawing.doc);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(CodeModelProjectsTest, PreferenceChangesSendTheProjectsAgain)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    // Global paths that differ in letter case only: nothing is sent.
+    const CString before = kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/Glob/src");
+    kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    ASSERT_EQ(service->calls.size(), 1u);
+    EXPECT_EQ(service->calls[0].rfind("projectChanged(/w/d.ksa,src:/Glob/src/;lib:", 0), 0u) << service->calls[0];
+    Calls();
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/GLOB/SRC");
+    kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Calls().empty()) << "a change of letter case is no change";
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", before);
+
+    // A new file cap: sent, and every project's class path again.
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 900);
+    kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setFileCap(900)", "projectChanged(/w/d.ksa,...)"}));
+    kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Calls().empty()) << "the same cap sends nothing";
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 800);
 }
 
 } // namespace
