@@ -14,6 +14,9 @@
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Stage/tests/StageFixture.h"
 #include "AppFramework/SketchDoc.h"
+#include "ASCompiler/paths/LibraryPathInfo.h"
+#include <sys/stat.h>
+#include <filesystem>
 #include "Preferences/KSPreferences.h"
 #include "shell/Messages.h"
 
@@ -167,6 +170,45 @@ TEST_F(CodeModelProjectsTest, AClassPathIsSentAgainOnlyWhenItChanged)
     Calls();
     model->NotifyClassPathChanged(&drawing.doc);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(CodeModelProjectsTest, AnXveLibraryIsReadFromAPrivateCopyWhileTheClassPathIsBuilt)
+{
+    const std::filesystem::path folder = PrefFolder("xve");
+    WriteFile(folder / "Kit.xve", "not really an swc");
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    auto* library = new LibraryPathInfo(CString::FromUtf8((folder / "Kit.xve").string()));
+    drawing.doc.SetPublishProfileLibraryPathInfo(library);
+    if (drawing.doc.GetPublishProfileLibraryPathInfo() != library) {
+        delete library;
+        GTEST_SKIP() << "the document has no publish profile";
+    }
+    model->UpdateActiveDocument(&drawing.doc);
+    ASSERT_EQ(model->GetLibraryCopies().size(), 1u);
+    const std::string copy = model->GetLibraryCopies()[0];
+    EXPECT_NE(copy.find("/Kit.xve.temporary.codehint.swc"), std::string::npos) << copy;
+    struct stat info {};
+    ASSERT_EQ(::stat(std::filesystem::path(copy).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a folder of this process alone";
+    bool sent = false;
+    for (const std::string& call : service->calls)
+        sent = sent || call.find(copy + "/;") != std::string::npos;
+    EXPECT_TRUE(sent) << "the copy is on the class path sent";
+    EXPECT_EQ(drawing.doc.GetPublishProfileLibraryPathInfo(), library);
+    EXPECT_EQ(library->next, nullptr) << "the copy's entry is gone from the document's list again";
+
+    // A file of another user's name in the temporary folder stays; the
+    // copies go when the drawing closes.
+    const std::filesystem::path foreign = std::filesystem::temp_directory_path() / "Other.xve.temporary.codehint.swc";
+    WriteFile(foreign, "x");
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    std::filesystem::remove(foreign);
+    drawing.doc.SetPublishProfileLibraryPathInfo(nullptr);
+    LibraryPathInfo::DeleteLinkedList(library);
 }
 
 TEST_F(CodeModelProjectsTest, PreferenceChangesSendTheProjectsAgain)

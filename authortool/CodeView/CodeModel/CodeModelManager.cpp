@@ -1,8 +1,14 @@
 #include "CodeView/CodeModel/CodeModelManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 
+#include "ASCompiler/paths/LibraryPathInfo.h"
 #include "AppFramework/SketchDoc.h"
 #include "CodeView/CodeModel/CodeModelJNIDozade.h"
 #include "ObjectStore/DocumentPage.h"
@@ -39,6 +45,85 @@ CodeModelManager::ScriptViewResolver& Resolver()
 }
 
 
+constexpr char16_t kCopySuffix[] = u".xve.temporary.codehint.swc";
+
+bool EndsWithNoCase(const std::u16string& text, const std::u16string& tail)
+{
+    return text.size() >= tail.size() && EqualIgnoringCase(text.substr(text.size() - tail.size()), tail);
+}
+
+std::string Utf8Of(const std::u16string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Copies a regular file into a new file that must not exist yet (a link
+// standing at the new file's place is not followed).
+bool CopyInto(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put <= 0) {
+                ok = false;
+                break;
+            }
+            done += put;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(to.c_str());
+    return ok;
+}
+
 // Document types without a code model: ActionScript 2.0 documents and
 // mobile player documents.
 constexpr int kAS2DocumentType = 3;
@@ -68,6 +153,7 @@ CodeModelManager::CodeModelManager()
 
 CodeModelManager::~CodeModelManager()
 {
+    DeleteCopies();
     if (kestopro::App* app = kestopro::App::GetApp(); app && app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
         app->UnregisterForDocumentViewActivationChangedMessage(*this);
     using Unlink = orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>;
@@ -108,7 +194,7 @@ void CodeModelManager::ListenToMessage(const kestopro::messaging::EditorPrefrenc
 void CodeModelManager::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
 {
     if (auto* drawing = dynamic_cast<kestopro::KsDocument*>(message.document))
-        UnloadProject(drawing->GetSketchDoc());
+        NotifyDocumentClosed(drawing->GetSketchDoc());
 }
 
 CodeModelManager* CodeModelManager::Instance()
@@ -291,6 +377,88 @@ void CodeModelManager::LoadProject(CSketchDoc* doc)
     m_classPaths[doc] = classPath;
     if (m_connection)
         m_connection->LoadProject(GetProjectName(doc), classPath);
+    for (LibraryPathInfo* entry = doc->GetPublishProfileLibraryPathInfo(); entry; entry = entry->next)
+        if (EndsWithNoCase(std::u16string(entry->swcPath.GetString()), u".xve")) {
+            ChangeClassPath(doc);
+            break;
+        }
+}
+
+const std::string& CodeModelManager::CopiesFolder()
+{
+    if (!m_copiesFolder.empty())
+        return m_copiesFolder;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kesto-codehint.XXXXXX";
+    // mkdtemp makes the folder for this process alone (0700).
+    if (::mkdtemp(pattern.data()))
+        m_copiesFolder = pattern;
+    return m_copiesFolder;
+}
+
+void CodeModelManager::DeleteCopies()
+{
+    for (const std::string& copy : m_copies)
+        ::unlink(copy.c_str());
+    m_copies.clear();
+    if (!m_copiesFolder.empty())
+        ::rmdir(m_copiesFolder.c_str());
+    m_copiesFolder.clear();
+}
+
+void CodeModelManager::ChangeClassPath(CSketchDoc* doc)
+{
+    const bool as3 = doc->GetASVersion() >= 3;
+    if (as3) {
+        LibraryPathInfo* last = nullptr;
+        std::vector<LibraryPathInfo*> added;
+        for (LibraryPathInfo* entry = doc->GetPublishProfileLibraryPathInfo(); entry; entry = entry->next) {
+            last = entry;
+            const std::u16string path(entry->swcPath.GetString());
+            if (!EndsWithNoCase(path, u".xve") || CopiesFolder().empty())
+                continue;
+            const size_t slash = path.find_last_of(u'/');
+            std::u16string title = path.substr(slash == std::u16string::npos ? 0 : slash + 1);
+            title.resize(title.size() - 4);
+            const std::string copy = CopiesFolder() + "/" + Utf8Of(title) + Utf8Of(kCopySuffix);
+            ::unlink(copy.c_str());
+            if (!CopyInto(Utf8Of(path), copy))
+                continue;
+            m_copies.push_back(copy);
+            auto* item = new LibraryPathInfo(CString::FromUtf8(copy));
+            item->linkType = 1;
+            added.push_back(item);
+        }
+        for (LibraryPathInfo* item : added) {
+            if (last) {
+                last->next = item;
+                item->prev = last;
+            } else {
+                doc->SetPublishProfileLibraryPathInfo(item);
+            }
+            last = item;
+        }
+    }
+    if (const auto found = m_classPaths.find(doc); found != m_classPaths.end())
+        ReloadClassPathInfo(doc, found->second, false);
+    if (as3) {
+        LibraryPathInfo* entry = doc->GetPublishProfileLibraryPathInfo();
+        while (entry) {
+            LibraryPathInfo* next = entry->next;
+            if (EndsWithNoCase(std::u16string(entry->swcPath.GetString()), kCopySuffix)) {
+                if (entry->prev)
+                    entry->prev->next = next;
+                else
+                    doc->SetPublishProfileLibraryPathInfo(next);
+                if (next)
+                    next->prev = entry->prev;
+                entry->next = nullptr;
+                entry->prev = nullptr;
+                LibraryPathInfo::DeleteLinkedList(entry);
+            }
+            entry = next;
+        }
+    }
 }
 
 void CodeModelManager::UnloadProject(CSketchDoc* doc)
@@ -313,8 +481,14 @@ void CodeModelManager::UnloadProject(CSketchDoc* doc)
 
 void CodeModelManager::NotifyDocumentClosed(CSketchDoc* doc)
 {
-    if (CodeModelManager* manager = PeekInstance(); manager && doc)
-        manager->UnloadProject(doc);
+    CodeModelManager* manager = PeekInstance();
+    if (!manager || !doc)
+        return;
+    // Only the copies this process made go (never other files of the
+    // temporary folder).
+    if (doc->GetASVersion() >= 3)
+        manager->DeleteCopies();
+    manager->UnloadProject(doc);
 }
 
 void CodeModelManager::NotifyDocumentToBeSaved(CSketchDoc* doc, const std::u16string& path)
@@ -365,9 +539,8 @@ void CodeModelManager::NotifyProjectChanged(const void* script, const std::u16st
 void CodeModelManager::NotifyClassPathChanged(CSketchDoc* doc)
 {
     ++m_classPathChanges;
-    const auto found = m_classPaths.find(doc);
-    if (found != m_classPaths.end())
-        ReloadClassPathInfo(doc, found->second, false);
+    if (doc)
+        ChangeClassPath(doc);
 }
 
 void CodeModelManager::ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CodeView/CodeModel/CodeModelClasspathManager.h"
 #include "CodeView/CodeModel/CodeModelConnection.h"
@@ -110,6 +111,8 @@ public:
     void OpenFileInProject(const std::u16string& project, const std::u16string& file, bool frameScript);
     void CloseFile(const std::u16string& path);
     bool IsFileOpen(const std::u16string& path) const { return m_openFiles.count(path) != 0; }
+    // The SWC copies of ".xve" libraries this process made.
+    const std::vector<std::string>& GetLibraryCopies() const { return m_copies; }
 
     // A script file's target drawing changed (null: none): the file is
     // opened in the target's project, or closed. The last pair is kept.
@@ -135,6 +138,17 @@ private:
     void LoadProject(CSketchDoc* doc);
     void UnloadProject(CSketchDoc* doc);
     void ReloadClassPathInfo(CSketchDoc* doc, const std::u16string& previous, bool force);
+    // The class path of a drawing with ".xve" libraries: each copied as an
+    // SWC into this process's private folder and listed while the class
+    // path is built again.
+    void ChangeClassPath(CSketchDoc* doc);
+    // This process's private folder of the copies (0700, made once), or
+    // empty when it cannot be made.
+    const std::string& CopiesFolder();
+    // Deletes the copies this process made.
+    void DeleteCopies();
+    std::string m_copiesFolder;
+    std::vector<std::string> m_copies;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     // The global class paths: every project whose class path changed is
