@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Utility/Localizer.h"
+#include "mivrel/String.h"
 
 namespace kestoauth {
 
@@ -53,32 +54,6 @@ bool CodeHintUtf8ToUtf16(const std::string& s, std::u16string& out)
 }
 
 namespace {
-
-std::string Utf16ToUtf8(const std::u16string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
@@ -132,7 +107,7 @@ bool ParseEntry(const std::string& piece, CodeHintEntry& entry)
     }
     static const std::string defaultPackage = [] {
         std::u16string text = LoadLocalizedText("$$$/IDS_CODEHINT_DEFAULT_PACKAGE=(default package)");
-        return Utf16ToUtf8(text);
+        return mivrel::Utf16ToUtf8(text);
     }();
     entry.display = bracket;
     ReplaceAll(entry.display, "$dp$", defaultPackage);

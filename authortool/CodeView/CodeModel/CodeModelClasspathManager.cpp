@@ -25,25 +25,6 @@ std::u16string Str(const CString& s)
     return std::u16string(s.GetString());
 }
 
-std::string Narrow8(const std::u16string& s)
-{
-    std::string out;
-    for (char16_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-
 std::u16string Preference(const char16_t* key)
 {
     return Str(kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", key, u""));
@@ -71,7 +52,7 @@ void CreateTempDirectory(const std::u16string& path)
 {
     if (path.empty())
         return;
-    const std::string utf8 = Narrow8(path);
+    const std::string utf8 = mivrel::Utf16ToUtf8(path);
     struct stat info {};
     if (::lstat(utf8.c_str(), &info) == 0)
         return;
@@ -148,7 +129,7 @@ void CodeModelClasspathManager::DeleteSwcHashCache(const std::u16string& project
         folder.find(u"/..") != std::u16string::npos)
         return;
     struct stat info {};
-    if (::lstat(Narrow8(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::lstat(mivrel::Utf16ToUtf8(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         SketchUtilities::DeleteDeep(CString(folder.c_str()));
 }
 

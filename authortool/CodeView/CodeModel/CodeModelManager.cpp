@@ -52,32 +52,6 @@ bool EndsWithNoCase(const std::u16string& text, const std::u16string& tail)
     return text.size() >= tail.size() && EqualIgnoringCase(text.substr(text.size() - tail.size()), tail);
 }
 
-std::string Utf8Of(const std::u16string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Copies a regular file into a new file that must not exist yet (a link
 // standing at the new file's place is not followed).
 bool CopyInto(const std::string& from, const std::string& to)
@@ -420,9 +394,9 @@ void CodeModelManager::ChangeClassPath(CSketchDoc* doc)
             const size_t slash = path.find_last_of(u'/');
             std::u16string title = path.substr(slash == std::u16string::npos ? 0 : slash + 1);
             title.resize(title.size() - 4);
-            const std::string copy = CopiesFolder() + "/" + Utf8Of(title) + Utf8Of(kCopySuffix);
+            const std::string copy = CopiesFolder() + "/" + mivrel::Utf16ToUtf8(title) + mivrel::Utf16ToUtf8(kCopySuffix);
             ::unlink(copy.c_str());
-            if (!CopyInto(Utf8Of(path), copy))
+            if (!CopyInto(mivrel::Utf16ToUtf8(path), copy))
                 continue;
             m_copies.push_back(copy);
             auto* item = new LibraryPathInfo(CString::FromUtf8(copy));
