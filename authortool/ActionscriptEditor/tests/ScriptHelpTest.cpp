@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
@@ -68,6 +70,13 @@ TEST_F(ScriptHelpTest, ActionScriptKeywordsComeFromTheirMapAndOtherIdentifiersFr
     service->answers.erase("getHelpId");
     model->GetNotifyManager().HandleMessage(nullptr, 0, 1);
     EXPECT_EQ(help->GetHelpId(text, ball, ball), "") << "no answer: no help id left over";
+
+    // The caret goes to the code model in characters.
+    service->calls.clear();
+    const std::string accented = "s = \"\xc3\xa9\xc3\xa9\";\nball.play();";
+    const int at = static_cast<int>(accented.find("ball")) + 2;
+    help->GetHelpId(accented, at, at);
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"getHelpId(/w/d.ksa.as," + std::to_string(at - 2) + ",1)"}));
 }
 
 TEST_F(ScriptHelpTest, AutomationScriptsUseTheirMapAlone)
