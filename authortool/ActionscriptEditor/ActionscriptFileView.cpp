@@ -6,7 +6,7 @@
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
 #include "shell/App.h"
@@ -49,7 +49,7 @@ CSketchView* ActionscriptFileView::GetTargetView()
 void ActionscriptFileView::UpdateTargetDocument(CSketchDoc* document)
 {
     m_explicitTarget = document;
-    CodeModelManager::Instance()->NotifyProjectChanged(&GetTextDocument(), document);
+    CodeModelManager::Instance()->NotifyProjectChanged(&GetTextDocument(), GetTextDocument().GetPathName(), document);
 }
 
 void ActionscriptFileView::DrawingUnlinked(const kestopro::messaging::UnlinkKsDocumentMessage& message)

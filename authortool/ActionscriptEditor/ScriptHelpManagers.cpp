@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 
 namespace kestoauth {
 
@@ -32,7 +33,8 @@ std::string ActionscriptHelpManager::GetHelpId(const std::string& text, int sele
     if (!isValidIdentifier(word))
         return {};
     CodeModelManager* model = CodeModelManager::Instance();
-    model->DoHelpIdLookup(text, selectionEnd, true);
+    // The code model counts characters, the editor bytes.
+    model->DoHelpIdLookup(text, GetUTF8CharacterCount(text, selectionEnd), true);
     if (!model->HasHelpId() || model->HasIssuedWarning())
         return {};
     std::string id;

@@ -1,7 +1,8 @@
 #include "ActionscriptEditor/TextDocumentTab.h"
 
 #include "ActionscriptEditor/ActionscriptFileView.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
@@ -172,8 +173,18 @@ void RegisterTextDocumentTabs(bool on)
 {
     if (!on) {
         pellowhost::PanelFactory::RegisterTabClass(pellowhost::kScriptTab, {});
+        CodeModelManager::SetScriptViewResolver({});
         return;
     }
+    // An ActionScript file's view is edited in its target drawing's project.
+    CodeModelManager::SetScriptViewResolver([](kestopro::DocumentView* view, CSketchDoc*& target, std::u16string& path) {
+        auto* file = dynamic_cast<ActionscriptFileView*>(view);
+        if (!file)
+            return false;
+        target = file->GetTargetDocument();
+        path = file->GetTextDocument().GetPathName();
+        return true;
+    });
     pellowhost::PanelFactory::RegisterTabClass(pellowhost::kScriptTab, [](pellowhost::ITabType type, PELLOWWidgetRef host) {
         return std::make_shared<TextDocumentTab>(type, u"", host, false);
     });

@@ -1,5 +1,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 
+#include "ActionscriptEditor/CodeHintManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -136,7 +138,7 @@ bool TextEditorContainer::DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::
         const int code = ControlCodeOf(event.GetKeyCode());
         result = code < 7 || code > 30;
     }
-    CodeHintManager::Instance()->HandleKeyboardEvent(this, event);
+    CodeHintManager::Instance()->HandleKeyboardEvent(event);
     return result;
 }
 
@@ -375,7 +377,7 @@ bool TextEditorContainer::CanViewToggleAllFolds()
 
 bool TextEditorContainer::HandleViewCodeHint()
 {
-    CodeHintManager::Instance()->ShowCodeHint(this);
+    CodeHintManager::Instance()->ShowCodeHint();
     return true;
 }
 

@@ -26,7 +26,7 @@
 #include <utility>
 
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "Preferences/KestoHelp.h"
 #include "nubraui/ui/NodeBuilder.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "ActionscriptEditor/TextEditorColoringManager.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PrefsUtils.h"
 #include "revozodod/UTF.h"

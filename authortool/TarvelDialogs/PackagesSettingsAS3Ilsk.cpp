@@ -7,7 +7,7 @@
 
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/paths/LibraryPathInfo.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/CustomControlAdapters.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "Dialogs/Alerts.h"

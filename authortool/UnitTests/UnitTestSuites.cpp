@@ -1,5 +1,6 @@
 #include "UnitTests/UnitTestSuites.h"
 
+#include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/DocMgmtTest.h"
 #include "UnitTests/ImportMediaTest.h"
 #include "UnitTests/OldKSATest.h"
@@ -18,6 +19,9 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(OldKSATest::kSuiteName, &OldKSATest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ImportMediaTest::kSuiteName, &ImportMediaTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
+        return ActionscriptEditorTest::CreateTest();
+    });
 }
 
 } // namespace KestoUnitTests

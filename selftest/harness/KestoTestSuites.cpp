@@ -80,12 +80,14 @@ void RegisterTestSuites()
     static const bool oldKSA = KS_REGISTER_INSTALLED_SUITE(oldKSA);
     static const bool spritesheet = KS_REGISTER_INSTALLED_SUITE(spritesheet);
     static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
+    static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;
     (void)oldKSA;
     (void)spritesheet;
     (void)importMedia;
+    (void)actionscriptEditor;
 }
 
 } // namespace KestoTestSuites

@@ -253,5 +253,6 @@ TEST_F(KestoUnitTestsTest, PanelRunsItsThreeSuites)
     // Registering again makes nothing new.
     KestoTestSuites::RegisterTestSuites();
     EXPECT_EQ(nubraunittesting::TestRegistry::RegisteredNames(),
-              (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia"}));
+              (std::vector<UTF16String>{u"document", u"panel", u"util", u"oldKSA", u"spritesheet", u"importMedia",
+                                        u"actionscriptEditor"}));
 }

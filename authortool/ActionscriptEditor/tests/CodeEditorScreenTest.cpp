@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,10 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "ActionscriptEditor/UI_CodeHintList.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
+#include "CodeView/CodeModel/tests/RecordingConnection.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/QtControls.h"
@@ -202,6 +206,70 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
     EXPECT_EQ(other.GetStatusBar()->GetWarningLevel(), 0);
 
     panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
+    // Popups in windows of their own, as in the program.
+    nubraui::controls::InstallQtDialogPresenter();
+    auto panel = OpenWithActionsPanel(h, "HelloAS3");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    ASSERT_TRUE(panel);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    auto connection = std::make_unique<codemodeltest::RecordingConnection>();
+    connection->answers["getCompletionProposals"] =
+        "b[charAt(index : Number) : String]#0|a[length : int]|b[indexOf(val : String) : int]#0|";
+    model->SetConnection(std::move(connection));
+    model->SetCurrentFile(u"HelloAS3.ksa.as");
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
+    panel->FocusChanged(3);
+    h.Settle();
+    panel->InitializeText("var s:String = \"a\";\n");
+    panel->GetEditor()->SetSelection(21, 21);
+    Type(editor, "s.");
+    h.Settle();
+
+    kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_EQ(list->GetTree().CountRows(false), 3u);
+    // Its window, over the editor below the caret, shows the rows.
+    QWidget* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::ToolTip)
+            popup = top;
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->size(), QSize(300, 150));
+    const QImage rows = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-list.png").string()));
+    EXPECT_GT(CountInk(rows, QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
+    // The whole screen, popup included (on a real screen such as Xvfb).
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-screen.png").string()));
+
+    // "l" picks length, Return inserts it; one Undo takes it back.
+    Type(editor, "l");
+    EXPECT_EQ(list->GetController().GetSelectedRow(), 2) << "the rows sorted: charAt, indexOf, length";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &press);
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.length");
+    EXPECT_FALSE(popup->isVisible());
+    QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
+
+    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
     h.Settle();
     panel.reset();
     h.Close();

@@ -3,7 +3,8 @@
 #include <fstream>
 
 #include "ActionscriptEditor/TextEditorColoringManager.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "Preferences/KSPreferences.h"
 #include "ActionscriptEditor/tests/QtEditorEnvironment.h"
 #include "revozodod/FileSupport.h"

@@ -19,7 +19,7 @@
 #include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "shell/KsDocument.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/controls/QtControls.h"

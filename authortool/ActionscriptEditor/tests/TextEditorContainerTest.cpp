@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/CodeHintManager.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/TextEditorHelpManager.h"
@@ -118,19 +119,17 @@ TEST_F(TextEditorContainerTest, ALayoutWithoutTheEditorsPlaceBuildsNothing)
     EXPECT_FALSE(c.GetEditorView());
 }
 
-TEST_F(TextEditorContainerTest, UndoAsksTheHintManagerFirstAndRedoGoesToTheEditor)
+TEST_F(TextEditorContainerTest, WithoutAHintUndoAndRedoGoToTheEditor)
 {
     Container c;
     c.InitializeText("a");
     c.GetEditor()->InsertText("b", 1);
-    const int before = kestoauth::CodeHintManager::Instance()->GetUndoOffers();
     ASSERT_TRUE(c.CanEditUndo());
+    EXPECT_FALSE(kestoauth::CodeHintManager::Instance()->HandleEditUndo()) << "no hint takes it";
     EXPECT_TRUE(c.HandleEditUndo());
-    EXPECT_EQ(kestoauth::CodeHintManager::Instance()->GetUndoOffers(), before + 1);
     EXPECT_EQ(c.GetText(), "a");
     ASSERT_TRUE(c.CanEditRedo());
     EXPECT_TRUE(c.HandleEditRedo());
-    EXPECT_EQ(kestoauth::CodeHintManager::Instance()->GetUndoOffers(), before + 1);
     EXPECT_EQ(c.GetText(), "ab");
 }
 

@@ -15,7 +15,7 @@
 
 #include "ActionscriptEditor/TextEditorColoringManager.h"
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/CodeHintManager.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PrefsUtils.h"

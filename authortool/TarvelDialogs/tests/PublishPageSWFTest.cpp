@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionscriptEditor/standin/CodeHints.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "SketchView/tests/SketchViewFixture.h"

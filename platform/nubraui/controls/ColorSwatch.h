@@ -66,6 +66,9 @@ public:
     // A press outside the window that closes it goes on to what lies under
     // it (by default the screen swallows it).
     virtual bool PassesClosingPressOn() const { return false; }
+    // The window opens without taking the activation or the keyboard from
+    // the window under it (a hint over an editor that keeps the typing).
+    virtual bool ShowsWithoutActivating() const { return false; }
 
 private:
     RectF m_global;

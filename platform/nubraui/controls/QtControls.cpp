@@ -1444,8 +1444,11 @@ bool TriggerMainWindowShortcut(const QKeyEvent& event)
 class PopupFrame : public QWidget {
 public:
     PopupFrame(OS_PopupWindow& node, QWidget* parent)
-        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_node(&node)
+        : QWidget(parent, (node.ShowsWithoutActivating() ? Qt::ToolTip : Qt::Popup) | Qt::FramelessWindowHint),
+          m_node(&node)
     {
+        if (node.ShowsWithoutActivating())
+            setAttribute(Qt::WA_ShowWithoutActivating);
         // Labels read on the popup's black.
         QPalette light = palette();
         light.setColor(QPalette::WindowText, Qt::white);
@@ -1617,7 +1620,8 @@ public:
         frame->Place();
         frame->show();
         frame->raise();
-        frame->activateWindow();
+        if (!window.ShowsWithoutActivating())
+            frame->activateWindow();
     }
     void Hide(OS_PopupWindow& window) override
     {

@@ -636,3 +636,51 @@ TEST_F(TextEditorTest, WithoutAnEngineEverythingAnswersNo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEditorTest, TheWholeTextIsCommentedAsABlockAndItsFoldsOpen)
+{
+    // (selection, comment or not, the text after), from "function f(x)".
+    struct Step {
+        int start, end;  // -1: all
+        bool comment;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {0, 0, true, "//function f(x)"},  {1, 5, true, "////function f(x)"}, {1, 1, false, "//function f(x)"},
+        {-1, -1, true, "/*//function f(x)*/"}, {1, 5, false, "/*//function f(x)*/"},
+        {-1, -1, false, "//function f(x)"},
+    };
+    UI_TextEditor editor;
+    editor.SetText("function f(x)");
+    for (const Step& s : steps) {
+        if (s.start < 0)
+            editor.SelectAll();
+        else {
+            editor.SetSelectionStart(s.start);
+            editor.SetSelectionEnd(s.end);
+        }
+        if (s.comment)
+            editor.CommentSelection();
+        else
+            editor.UncommentSelection();
+        EXPECT_EQ(editor.GetText(), s.expected);
+    }
+
+    editor.SetLexer(nubratexteditor::kLexerScript);
+    editor.EnableFolding(true);
+    editor.SetText("trace(\"Hello\");\r\nfunction f(x)\r\n{\r\n     trace(\"Hello\");\r\n}\r\n");
+    editor.RefreshStyle(0, -1);
+    editor.ToggleAllFolds();
+    EXPECT_FALSE(editor.IsLineVisible(3)) << "folded";
+    editor.SelectAll();
+    editor.CommentSelection();
+    editor.RefreshStyle(0, -1);
+    for (int line = 0; line < 5; ++line) {
+        EXPECT_EQ(editor.IsLineFoldable(line), line == 0) << line;
+        EXPECT_TRUE(editor.IsLineVisible(line)) << line;
+    }
+}
+
+} // namespace

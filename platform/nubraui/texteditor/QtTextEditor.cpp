@@ -323,12 +323,45 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const QString text = event->text();
-        if (m_node && text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-            m_node->OverTypeCharacter(text.at(0).unicode())) {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        using Key = UI_TextEditor::CompletionKey;
+        Key key = Key::kOther;
+        int character = 0;
+        switch (event->key()) {
+        case Qt::Key_Up: key = Key::kUp; break;
+        case Qt::Key_Down: key = Key::kDown; break;
+        case Qt::Key_PageUp: key = Key::kPageUp; break;
+        case Qt::Key_PageDown: key = Key::kPageDown; break;
+        case Qt::Key_Return: key = Key::kReturn; break;
+        case Qt::Key_Enter: key = Key::kEnter; break;
+        case Qt::Key_Tab: key = Key::kTab; break;
+        case Qt::Key_Escape: key = Key::kEscape; break;
+        case Qt::Key_Backspace: key = Key::kBackspace; break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End: key = Key::kCaretMove; break;
+        default:
+            if (plain && text.size() == 1 && text.at(0).unicode() >= 0x20) {
+                key = Key::kCharacter;
+                character = text.at(0).unicode();
+            }
+            break;
+        }
+        QPointer<EditorWidget> self(this);
+        if (m_node && m_node->CompletionKeyBefore(key, character)) {
+            event->accept();
+            return;
+        }
+        if (!self)
+            return;
+        if (m_node && text.size() == 1 && plain && m_node->OverTypeCharacter(text.at(0).unicode())) {
             event->accept();
             return;
         }
         QsciScintillaBase::keyPressEvent(event);
+        if (self && m_node)
+            m_node->CompletionKeyAfter(key, character);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
@@ -354,6 +387,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         QsciScintillaBase::focusOutEvent(event);
+        if (m_node)
+            m_node->CompletionFocusLost();
         // A menu or a pop-up over the editor keeps the node focused.
         if (m_node && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::MenuBarFocusReason)
             m_node->UI_LoseKeyboardFocus();

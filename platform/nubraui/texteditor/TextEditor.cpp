@@ -1,6 +1,7 @@
 #include "nubraui/texteditor/TextEditor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -205,6 +206,9 @@ void UI_TextEditor::ApplyDocumentSettings()
         Send(SCI_SETPROPERTY, reinterpret_cast<std::uintptr_t>("fold.comment"), Text("1"));
         Send(SCI_SETPROPERTY, reinterpret_cast<std::uintptr_t>("fold.compact"), Text("0"));
     }
+    // A fold whose region goes away (its header commented, say) shows its
+    // lines again.
+    Send(SCI_SETAUTOMATICFOLD, kAutomaticFoldChange);
 }
 
 // ----- Text and undo.
@@ -443,14 +447,32 @@ std::pair<int, int> SelectedLines(const UI_TextEditor& editor)
 
 } // namespace
 
+namespace {
+
+// The whole text is selected (and there is some).
+bool AllSelected(const UI_TextEditor& editor)
+{
+    const auto [start, end] = editor.GetSelection();
+    return start == 0 && end == editor.GetLength() && end > 0;
+}
+
+} // namespace
+
 void UI_TextEditor::CommentSelection()
 {
     if (!HasEngine() || GetReadOnly())
         return;
-    const auto [first, last] = SelectedLines(*this);
     BeginUndoAction();
-    for (int line = first; line <= last; ++line)
-        InsertText("//", GetPositionFromLine(line));
+    if (AllSelected(*this)) {
+        const int end = GetLength();
+        InsertText("*/", end);
+        InsertText("/*", 0);
+        SetSelection(0, GetLength());
+    } else {
+        const auto [first, last] = SelectedLines(*this);
+        for (int line = first; line <= last; ++line)
+            InsertText("//", GetPositionFromLine(line));
+    }
     EndUndoAction();
 }
 
@@ -458,14 +480,42 @@ void UI_TextEditor::UncommentSelection()
 {
     if (!HasEngine() || GetReadOnly())
         return;
-    const auto [first, last] = SelectedLines(*this);
     BeginUndoAction();
-    for (int line = first; line <= last; ++line) {
-        const int indent = static_cast<int>(Send(SCI_GETLINEINDENTPOSITION, static_cast<std::uintptr_t>(line)));
-        if (GetCharAt(indent) == '/' && GetCharAt(indent + 1) == '/')
-            Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(indent), 2);
+    const int length = GetLength();
+    if (AllSelected(*this) && length >= 4 && GetTextRange(0, 2) == "/*" && GetTextRange(length - 2, length) == "*/") {
+        Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(length - 2), 2);
+        Send(SCI_DELETERANGE, 0, 2);
+        SetSelection(0, GetLength());
+    } else {
+        const auto [first, last] = SelectedLines(*this);
+        for (int line = first; line <= last; ++line) {
+            const int indent = static_cast<int>(Send(SCI_GETLINEINDENTPOSITION, static_cast<std::uintptr_t>(line)));
+            if (GetCharAt(indent) == '/' && GetCharAt(indent + 1) == '/')
+                Send(SCI_DELETERANGE, static_cast<std::uintptr_t>(indent), 2);
+        }
     }
     EndUndoAction();
+}
+
+void UI_TextEditor::SetSelectionStart(int position)
+{
+    Send(SCI_SETSELECTIONSTART, static_cast<std::uintptr_t>(std::max(0, position)));
+}
+
+void UI_TextEditor::SetSelectionEnd(int position)
+{
+    Send(SCI_SETSELECTIONEND, static_cast<std::uintptr_t>(std::max(0, position)));
+}
+
+bool UI_TextEditor::IsLineFoldable(int line) const
+{
+    constexpr std::intptr_t kHeaderFlag = 0x2000;
+    return HasEngine() && (Send(SCI_GETFOLDLEVEL, static_cast<std::uintptr_t>(line)) & kHeaderFlag) != 0;
+}
+
+bool UI_TextEditor::IsLineVisible(int line) const
+{
+    return HasEngine() && Send(SCI_GETLINEVISIBLE, static_cast<std::uintptr_t>(line)) != 0;
 }
 
 // ----- Lines.
@@ -856,7 +906,8 @@ void UI_TextEditor::RefreshStyle(int start, int end)
 {
     if (m_lexer != kLexerScript || !m_engine)
         return;
-    end = std::clamp(end, 0, GetLength());
+    // An end of -1 is the end of the text.
+    end = end < 0 ? GetLength() : std::clamp(end, 0, GetLength());
     start = std::clamp(start, 0, end);
     Send(SCI_COLOURISE, static_cast<std::uintptr_t>(start), end);
 }
@@ -1066,6 +1117,7 @@ void UI_TextEditor::SetCallTipColors(const ColorRGBA& back, const ColorRGBA& for
 
 void UI_TextEditor::SetAutoCompleteFillUps(const std::string& characters)
 {
+    m_fillUps = characters;
     Send(SCI_AUTOCSETFILLUPS, 0, Text(characters.c_str()));
 }
 
@@ -1207,22 +1259,113 @@ void UI_TextEditor::EnableMarkersOnClick(bool enable)
 
 void UI_TextEditor::ShowAutoCompleteList(int entered, const std::string& words)
 {
+    if (words.empty()) {
+        Send(SCI_AUTOCCANCEL);
+        m_reportingStart = std::max(0, GetCurrentPosition() - std::max(0, entered));
+        ++m_reportingSession;
+        return;
+    }
+    m_reportingStart = -1;
     Send(SCI_AUTOCSHOW, static_cast<std::uintptr_t>(std::max(0, entered)), Text(words.c_str()));
 }
 
 void UI_TextEditor::CancelAutoComplete()
 {
+    m_reportingStart = -1;
     Send(SCI_AUTOCCANCEL);
 }
 
 bool UI_TextEditor::IsAutoCompleteActive() const
 {
-    return Send(SCI_AUTOCACTIVE) != 0;
+    return m_reportingStart >= 0 || Send(SCI_AUTOCACTIVE) != 0;
 }
 
 int UI_TextEditor::GetAutoCompletePosition() const
 {
+    if (m_reportingStart >= 0)
+        return m_reportingStart;
     return static_cast<int>(Send(SCI_AUTOCPOSSTART));
+}
+
+void UI_TextEditor::ReportCompletion(int code, int step, int character, bool accept)
+{
+    UI_TextNotification n;
+    n.code = code;
+    n.position = step;
+    n.character = character;
+    n.accept = accept;
+    if (code != UI_TextNotification::kCompletionEnded) {
+        const int caret = GetCurrentPosition();
+        if (m_reportingStart >= 0 && caret > m_reportingStart)
+            n.text = GetTextRange(m_reportingStart, caret);
+        n.length = static_cast<int>(n.text.size());
+    }
+    Notify(n);
+    // The listeners hear of the end while the mode is still on.
+    if (code == UI_TextNotification::kCompletionEnded)
+        m_reportingStart = -1;
+}
+
+bool UI_TextEditor::CompletionKeyBefore(CompletionKey key, int character)
+{
+    if (m_reportingStart < 0)
+        return false;
+    m_keySession = m_reportingSession;
+    switch (key) {
+    case CompletionKey::kUp: ReportCompletion(UI_TextNotification::kCompletionChanged, -1, 0, false); return true;
+    case CompletionKey::kDown: ReportCompletion(UI_TextNotification::kCompletionChanged, 1, 0, false); return true;
+    case CompletionKey::kPageUp: ReportCompletion(UI_TextNotification::kCompletionChanged, -5, 0, false); return true;
+    case CompletionKey::kPageDown: ReportCompletion(UI_TextNotification::kCompletionChanged, 5, 0, false); return true;
+    case CompletionKey::kEscape: ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false); return true;
+    case CompletionKey::kReturn:
+    case CompletionKey::kEnter:
+    case CompletionKey::kTab: {
+        const int c = key == CompletionKey::kReturn ? '\r' : key == CompletionKey::kEnter ? '\n' : '\t';
+        const int length = GetLength();
+        const int caret = GetCurrentPosition();
+        ReportCompletion(UI_TextNotification::kCompletionChanged, 0, c, true);
+        // Consumed when the report inserted something; a list that closed
+        // without inserting leaves the key to the editor.
+        if (m_reportingStart >= 0)
+            m_reportingStart = -1;
+        return GetLength() != length || GetCurrentPosition() != caret;
+    }
+    case CompletionKey::kCaretMove: ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false); return false;
+    case CompletionKey::kCharacter:
+        if (character > 0 && character < 128 && m_fillUps.find(static_cast<char>(character)) != std::string::npos) {
+            ReportCompletion(UI_TextNotification::kCompletionChanged, 0, character, true);
+            // The completion is over: the typed character reports nothing.
+            ++m_keySession;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void UI_TextEditor::CompletionKeyAfter(CompletionKey key, int character)
+{
+    if (m_reportingStart < 0 || m_keySession != m_reportingSession)
+        return;
+    if (key == CompletionKey::kBackspace) {
+        if (GetCurrentPosition() < m_reportingStart)
+            ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);
+        else
+            ReportCompletion(UI_TextNotification::kCompletionChanged, 0, 0, false);
+    } else if (key == CompletionKey::kCharacter && character > 0) {
+        // Letters, digits, "_" and "$" extend the word; any other character
+        // is reported with it.
+        const bool word = character >= 128 || std::isalnum(character) || character == '_' || character == '$';
+        if (GetCurrentPosition() < m_reportingStart)
+            ReportCompletion(UI_TextNotification::kCompletionEnded, 0, character, false);
+        else
+            ReportCompletion(UI_TextNotification::kCompletionChanged, 0, word ? 0 : character, false);
+    }
+}
+
+void UI_TextEditor::CompletionFocusLost()
+{
+    if (m_reportingStart >= 0)
+        ReportCompletion(UI_TextNotification::kCompletionEnded, 0, 0, false);
 }
 
 void UI_TextEditor::ShowToolTip(int position, const std::string& text)
@@ -1429,6 +1572,13 @@ bool UI_TextEditor::OverTypeCharacter(int character)
     }
     m_autoClosed.pop_back();
     SetCurrentPosition(caret + 1);
+    // Typed over, the brace still counts as typed for the listeners (a
+    // call's tip closes with it).
+    UI_TextNotification typed;
+    typed.code = UI_TextNotification::kCharAdded;
+    typed.character = character;
+    typed.position = caret + 1;
+    Notify(typed);
     return true;
 }
 

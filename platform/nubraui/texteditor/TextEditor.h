@@ -187,9 +187,13 @@ public:
     // Duplicates the selection after itself, or the caret's line.
     void DuplicateSelection();
     // "//" before every line of the selection (the caret's line without
-    // one), and their removal; each one undo step.
+    // one), and their removal; each one undo step. With the whole text
+    // selected, "/*" and "*/" around it instead, and their removal.
     void CommentSelection();
     void UncommentSelection();
+    // One end of the selection, the other kept.
+    void SetSelectionStart(int position);
+    void SetSelectionEnd(int position);
 
     // ----- Lines.
     int GetLineCount() const;
@@ -290,6 +294,9 @@ public:
     bool IsFoldingMarginShown() const;
     void ToggleFold();
     void ToggleAllFolds();
+    // The line starts a fold region; the line is shown (not folded away).
+    bool IsLineFoldable(int line) const;
+    bool IsLineVisible(int line) const;
     void SetFoldFlags(int flags);
     void EnableMarkerHighlight(bool enable);
     void SetCallTipColors(const nubraui::drawbot::ColorRGBA& back, const nubraui::drawbot::ColorRGBA& fore,
@@ -329,11 +336,26 @@ public:
 
     // ----- Completion list and call tips.
     // The words separated by blanks; `entered` bytes before the caret are
-    // the word typed so far.
+    // the word typed so far. An empty list starts the reporting mode: the
+    // component shows nothing and reports the keys of a completion as
+    // notifications (kCompletionChanged: the typed word since the start as
+    // text and length, a row step as position -- 1 and -1 for the arrows, 5
+    // and -5 for the page keys --, the character, and accept for Return,
+    // Enter, Tab and the fill-up characters; kCompletionEnded with
+    // character 0: Escape, a caret before the start, the other caret keys,
+    // loss of focus). The mode lasts until CancelAutoComplete or an end.
     void ShowAutoCompleteList(int entered, const std::string& words);
     void CancelAutoComplete();
     bool IsAutoCompleteActive() const;
     int GetAutoCompletePosition() const;
+    // Keys of the reporting mode, from the engine: before the component
+    // handles the key (true: consumed) and after it did.
+    enum class CompletionKey { kUp, kDown, kPageUp, kPageDown, kReturn, kEnter, kTab, kEscape, kBackspace,
+                               kCaretMove, kCharacter, kOther };
+    bool CompletionKeyBefore(CompletionKey key, int character);
+    void CompletionKeyAfter(CompletionKey key, int character);
+    // The engine lost the keyboard focus.
+    void CompletionFocusLost();
     void ShowToolTip(int position, const std::string& text);
     void SetToolTipHighlight(int start, int end);
     void CancelToolTip();
@@ -392,6 +414,14 @@ private:
     void* m_ownDocument = nullptr;
     int m_lexer = kLexerNone;
     std::string m_keywords[2];
+    // The reporting completion mode: its start, or -1 when off.
+    int m_reportingStart = -1;
+    // Each start of the mode counts: a key reports after the component
+    // only to the completion it began in.
+    unsigned m_reportingSession = 0;
+    unsigned m_keySession = 0;
+    std::string m_fillUps;
+    void ReportCompletion(int code, int step, int character, bool accept);
     int m_searchFlags = 0;
     unsigned m_markerMask = 0;
     int m_tabWidth = 4;

@@ -1,0 +1,396 @@
+// The code hints in a real editor against a recording code-model service:
+// the trigger characters, the list's rows and their insertion with the
+// automatic import as one undo step, the direct insertion of one proposal,
+// the parameter tooltip's walk over the arguments, and the reading of
+// malformed answers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ActionscriptEditor/CodeHintManager.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
+#include "ActionscriptEditor/UI_CodeHintList.h"
+#include "ActionscriptEditor/UI_CodeHintToolTip.h"
+#include "ActionscriptEditor/UI_TextEditor_Kesto.h"
+#include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
+#include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+
+namespace {
+
+using codeeditortest::CodeEditorTest;
+using codemodeltest::RecordingConnection;
+using kestoauth::CodeHintManager;
+using kestoauth::CodeModelManager;
+
+class CodeHintTest : public CodeEditorTest {
+protected:
+    void SetUp() override
+    {
+        CodeEditorTest::SetUp();
+        container = std::make_unique<kestoauth::TextEditorContainer>();
+        container->SetEditorType(kestoauth::kTextEditorTypeActionScript);
+        auto connection = std::make_unique<RecordingConnection>();
+        service = connection.get();
+        CodeModelManager::Instance()->SetConnection(std::move(connection));
+        CodeModelManager::Instance()->SetCurrentFile(u"/w/d.ksa.as");
+        hints = CodeHintManager::Instance();
+        hints->UpdateActiveEditor(Editor());
+    }
+    void TearDown() override
+    {
+        hints->UpdateActiveEditor(nullptr);
+        container.reset();
+        CodeEditorTest::TearDown();
+    }
+    kestoauth::UI_TextEditor_Kesto* Editor() const { return container->GetEditor().get(); }
+    QWidget* Widget() const { return nubratexteditor::EditorWidgetOf(*Editor()); }
+    // Text with the caret at its end.
+    void Load(const std::string& text)
+    {
+        container->InitializeText(text);
+        const int end = static_cast<int>(text.size());
+        Editor()->SetSelection(end, end);
+        service->calls.clear();
+    }
+    void Key(int key, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(Widget(), &release);
+    }
+    void Type(const QString& text)
+    {
+        for (QChar c : text)
+            Key(c.toUpper().unicode(), QString(c));
+    }
+    // The calls of the service without their arguments.
+    std::vector<std::string> Methods() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : service->calls)
+            out.push_back(call.substr(0, call.find('(')));
+        return out;
+    }
+
+    std::unique_ptr<kestoauth::TextEditorContainer> container;
+    RecordingConnection* service = nullptr;
+    CodeHintManager* hints = nullptr;
+};
+
+const char* const kTwoRows = "b[trace(s) : void]#0|a[x : int]|";
+const char* const kThreeParameters = "f(a : int, b : String, c : Object) : void|";
+
+TEST_F(CodeHintTest, TriggerCharactersAskTheCodeModelForTheirKindOfHint)
+{
+    struct Case {
+        const char* before;
+        const char* typed;
+        const char* call;         // the look-up made, or "" for none
+        unsigned char hintChar;   // of the hint that opened
+        bool active = true;       // a hint shows
+    };
+    const Case cases[] = {
+        {"foo", ".", "getCompletionProposals(/w/d.ksa.as,4,0)", '.'},
+        {"foo", "(", "getContextInformation(/w/d.ksa.as,4,0)", '('},
+        {"var n:Number = new", " ", "getCompletionProposals(/w/d.ksa.as,19,0)", ':'},
+        {"has", " ", "getCompletionProposals(/w/d.ksa.as,4,0)", ':'},
+        {"var n:", " ", "getCompletionProposals(/w/d.ksa.as,7,0)", ':'},
+        {"f(a, g(b)", ",", "getContextInformation(/w/d.ksa.as,10,1)", '('},
+        {"v.x", "<", "getCompletionProposals(/w/d.ksa.as,4,0)", '<'},
+        {"a b", " ", "", 0},
+        {"x = 1", "+", "", 0},
+        {"s = \"", "\xc3\xa9", "", 0},
+        {"(1", ",", "getContextInformation(/w/d.ksa.as,3,1)", '(', false},
+        {"x", ",", "", 0},
+    };
+    service->answers["getCompletionProposals"] = kTwoRows;
+    service->answers["getContextInformation"] = kThreeParameters;
+    for (const Case& c : cases) {
+        hints->DestroyCodeHint(true);
+        Load(c.before);
+        Type(QString::fromUtf8(c.typed));
+        const std::vector<std::string> expected =
+            *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
+        EXPECT_EQ(service->calls, expected) << c.before << " + " << c.typed;
+        if (*c.call) {
+            EXPECT_EQ(hints->GetHintChar(), c.hintChar) << c.before << " + " << c.typed;
+            EXPECT_EQ(hints->IsCodeHintActive(), c.active) << c.before << " + " << c.typed;
+        }
+    }
+}
+
+TEST_F(CodeHintTest, WithHintsOffTypingOpensNothingButTheCommandStillWorks)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    hints->EnableCodeHints(false);
+    Load("foo");
+    Type(".");
+    EXPECT_TRUE(service->calls.empty());
+    EXPECT_FALSE(hints->GetList());
+    container->HandleViewCodeHint();
+    EXPECT_EQ(service->calls, (std::vector<std::string>{"getCompletionProposals(/w/d.ksa.as,4,1)"}));
+    ASSERT_TRUE(hints->GetList());
+    EXPECT_TRUE(Editor()->IsAutoCompleteActive());
+    hints->EnableCodeHints(true);
+
+    // The code model off: nothing, not even the command.
+    CodeModelManager::Instance()->codeModelEnabled = false;
+    Load("foo.");
+    container->HandleViewCodeHint();
+    EXPECT_TRUE(service->calls.empty());
+    CodeModelManager::Instance()->codeModelEnabled = true;
+}
+
+TEST_F(CodeHintTest, TheCommandInsertsASingleProposalWithoutAList)
+{
+    service->answers["getCompletionProposals"] = "a[score : int]#2|";
+    Load("x = sc");
+    container->HandleViewCodeHint();
+    EXPECT_EQ(container->GetText(), "x = score") << "the two typed bytes are replaced";
+    EXPECT_FALSE(hints->GetList());
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+    EXPECT_EQ(Methods(), (std::vector<std::string>{"getCompletionProposals", "getAutoImportProposal"}));
+
+    // Typed, the same single answer shows as a list.
+    Load("x.");
+    Type("s");
+    Load("o");
+    Type(".");
+    ASSERT_TRUE(hints->GetList());
+    EXPECT_EQ(hints->GetList()->GetTree().CountRows(false), 1u);
+}
+
+TEST_F(CodeHintTest, AListAnswerShowsItsRowsAndInsertsWithItsImportAsOneUndoStep)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    kestoauth::UI_CodeHintList* list = hints->GetList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetTree().CountRows(false), 2u);
+    auto& controller = list->GetController();
+    EXPECT_EQ(controller.ItemOfRow(0)->GetLabel(0), u"trace(s) : void");
+    EXPECT_EQ(controller.ItemOfRow(0)->GetInsertText(), "trace(");
+    EXPECT_EQ(kestoauth::CodeHintIconName(controller.ItemOfRow(0)->GetIconKind()), std::string("CodeHintFunction"));
+    EXPECT_EQ(kestoauth::CodeHintIconName(controller.ItemOfRow(1)->GetIconKind()), std::string("CodeHintVariable"));
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_TRUE(Editor()->IsAutoCompleteActive());
+    EXPECT_EQ(controller.GetSelectedRow(), -1) << "no row is selected at first";
+
+    // Typing follows: "t" selects trace; Return inserts it with "(", the
+    // import the code model sends, and opens its parameter tooltip.
+    Type("t");
+    EXPECT_EQ(controller.GetSelectedRow(), 0);
+    service->answers["getAutoImportProposal"] = "0|import a.B;\n";
+    service->answers["proposalInserted"] = "trace(s : String) : void|";
+    Key(Qt::Key_Return, "\r");
+    EXPECT_EQ(container->GetText(), "import a.B;\no.trace(");
+    EXPECT_FALSE(hints->GetList());
+    ASSERT_TRUE(hints->GetToolTip());
+    EXPECT_TRUE(Editor()->IsToolTipActive());
+    EXPECT_EQ(hints->GetToolTip()->GetDefinition(), "trace(s : String) : void");
+    EXPECT_EQ(Methods(), (std::vector<std::string>{"getCompletionProposals", "getAutoImportProposal",
+                                                   "proposalInserted"}));
+    EXPECT_EQ(service->calls[1], "getAutoImportProposal(/w/d.ksa.as,8,0)") << "the caret after the completion";
+
+    // One Undo takes the completion and the import; the tip goes.
+    EXPECT_TRUE(container->HandleEditUndo());
+    EXPECT_EQ(container->GetText(), "o.t");
+    EXPECT_FALSE(Editor()->IsToolTipActive());
+}
+
+TEST_F(CodeHintTest, TypingABracketAcceptsTheBareNameAndOpensTheTooltip)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    service->answers["getContextInformation"] = kThreeParameters;
+    Load("o");
+    Type(".tr(");
+    EXPECT_EQ(container->GetText(), "o.trace()") << "the bare name, the typed bracket and its closing one";
+    EXPECT_FALSE(hints->GetList());
+    ASSERT_TRUE(hints->GetToolTip());
+    EXPECT_EQ(Methods(), (std::vector<std::string>{"getCompletionProposals", "getAutoImportProposal",
+                                                   "getContextInformation"}));
+}
+
+TEST_F(CodeHintTest, TheListSearchesTheTypedWordAndClosesOnAStopCharacterPastAnyMatch)
+{
+    service->answers["getCompletionProposals"] = "a[nameSuffix : int]|a[name : int]|a[Other : int]|";
+    Load("o");
+    Type(".");
+    kestoauth::UI_CodeHintList* list = hints->GetList();
+    ASSERT_TRUE(list);
+    auto& controller = list->GetController();
+    auto rowOf = [&](const std::u16string& label) {
+        for (int row = 0; row < 3; ++row)
+            if (controller.ItemOfRow(row)->GetLabel(0) == label)
+                return row;
+        return -1;
+    };
+    EXPECT_EQ(controller.SearchStringToRow("name"), rowOf(u"name : int")) << "an exact match wins";
+    EXPECT_EQ(controller.SearchStringToRow("NA"), 0) << "else the first prefix match in row order";
+    EXPECT_EQ(controller.SearchStringToRow(" oth "), rowOf(u"Other : int"));
+    EXPECT_EQ(controller.SearchStringToRow("zz"), -1);
+
+    Key(Qt::Key_Down);
+    EXPECT_EQ(controller.GetSelectedRow(), 0);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(controller.GetSelectedRow(), 2) << "a page moves 7 rows, clamped";
+    Key(Qt::Key_Up);
+    EXPECT_EQ(controller.GetSelectedRow(), 1);
+    Type("namex");
+    EXPECT_EQ(controller.GetSelectedRow(), -1) << "typing past any match clears the selection";
+    EXPECT_TRUE(list->IsShown());
+    Type(";");
+    EXPECT_FALSE(list->IsShown()) << "a stop character then closes the list";
+    EXPECT_FALSE(Editor()->IsAutoCompleteActive());
+    EXPECT_EQ(container->GetText(), "o.namex;");
+}
+
+TEST_F(CodeHintTest, EscapeAndBackspacePastTheStartCloseTheList)
+{
+    service->answers["getCompletionProposals"] = kTwoRows;
+    Load("o");
+    Type(".");
+    ASSERT_TRUE(hints->GetList());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(hints->GetList()->IsShown());
+    EXPECT_EQ(container->GetText(), "o.");
+    Type(".");
+    ASSERT_TRUE(hints->GetList());
+    Type("x");
+    Key(Qt::Key_Backspace);
+    EXPECT_TRUE(hints->GetList()->IsShown()) << "back to the start of the completion";
+    Key(Qt::Key_Backspace);
+    EXPECT_FALSE(hints->GetList()->IsShown());
+    EXPECT_EQ(container->GetText(), "o.");
+}
+
+TEST_F(CodeHintTest, WarningsAndEmptyAnswersOpenNoHintAndKeepTheOpenOne)
+{
+    service->answers["getContextInformation"] = kThreeParameters;
+    Load("f");
+    Type("(");
+    ASSERT_TRUE(hints->GetToolTip());
+    for (const char* answer : {"*x_1", ""}) {
+        service->answers["getCompletionProposals"] = answer;
+        Type("a.");
+        EXPECT_TRUE(hints->GetToolTip()) << answer;
+        EXPECT_FALSE(hints->GetList()) << answer;
+        EXPECT_TRUE(Editor()->IsToolTipActive()) << answer;
+    }
+}
+
+TEST_F(CodeHintTest, TheTooltipHighlightsTheParameterOfTheCaret)
+{
+    service->answers["getContextInformation"] = kThreeParameters;
+    const std::string definition = "f(a : int, b : String, c : Object) : void";
+    auto highlighted = [&] {
+        const auto [start, end] = hints->GetToolTip()->GetHighlight();
+        return definition.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    };
+    struct Case {
+        const char* typed;  // after "f("
+        const char* parameter;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"", "a : int", true},
+        {"1,", " b : String", true},
+        {"1, 2, 3", " c : Object", true},
+        {"[1,2]", "a : int", true},
+        {"{a:1,b:2}", "a : int", true},
+        {"\",\"", "a : int", true},
+        {"/*,*/", "a : int", true},
+        {"(1,2)", "a : int", true},
+        {"g(1,", "a : int", true},
+        {"1, 2, 3, 4", "", true},
+        {"(1)", "a : int", true},
+        {"1)", "", false},
+    };
+    for (const Case& c : cases) {
+        hints->DestroyCodeHint(true);
+        Load("f");
+        Type("(");
+        ASSERT_TRUE(hints->GetToolTip()) << c.typed;
+        // Inner calls find no definitions.
+        service->answers["getContextInformation"] = "";
+        Type(QString::fromUtf8(c.typed));
+        service->answers["getContextInformation"] = kThreeParameters;
+        EXPECT_EQ(Editor()->IsToolTipActive(), c.shown) << c.typed;
+        if (c.shown)
+            EXPECT_EQ(highlighted(), c.parameter) << c.typed;
+    }
+
+    // Backspacing over the call's bracket hides the tip.
+    hints->DestroyCodeHint(true);
+    Load("f");
+    Type("(");
+    ASSERT_TRUE(Editor()->IsToolTipActive());
+    Key(Qt::Key_Backspace);
+    EXPECT_FALSE(Editor()->IsToolTipActive());
+}
+
+TEST_F(CodeHintTest, TwoOverloadsShowTheFirstAfterTheArrowByte)
+{
+    service->answers["getContextInformation"] = "f(a : int) : void|f(a : int, b : int) : void|";
+    Load("f");
+    Type("(");
+    ASSERT_TRUE(hints->GetToolTip());
+    EXPECT_EQ(hints->GetToolTip()->GetOverloadCount(), 2);
+    EXPECT_EQ(hints->GetToolTip()->GetDefinition(), "\x01" "f(a : int) : void");
+}
+
+TEST(CodeHintAnswers, RowsAreReadUpToTheFirstMalformedEntry)
+{
+    struct Case {
+        const char* answer;
+        std::vector<std::string> inserts;
+        std::vector<int> replaceBacks;
+    };
+    const Case cases[] = {
+        {"b[trace(s) : void]#0|a[x : int]|", {"trace(", "x"}, {0, 0}},
+        {"a[x : int]#12|  |c[C - a.b]|", {"x", "C"}, {12, 0}},
+        {"a[x]|b[y", {"x"}, {0}},
+        {"a[x]|b[y]#|c[z]|", {"x"}, {0}},
+        {"a[x]|b[\xff]|c[z]|", {"x"}, {0}},
+        {"a[x]|b[\xc3]|", {"x"}, {0}},
+        {"a[x]|b[\xc0\xaf]|", {"x"}, {0}},
+        {"a[x]|b[\xed\xa0\x80]|", {"x"}, {0}},
+        {"a[\xc3\xa9t\xc3\xa9]|", {"\xc3\xa9t\xc3\xa9"}, {0}},
+        {"a[x", {}, {}},
+        {"|||", {}, {}},
+        {"", {}, {}},
+        {"a[get y() : int]#99999999999999999999|", {"get y("}, {1 << 20}},
+    };
+    for (const Case& c : cases) {
+        const auto entries = kestoauth::ParseCodeHintList(c.answer);
+        std::vector<std::string> inserts;
+        std::vector<int> backs;
+        for (const auto& e : entries) {
+            inserts.push_back(e.insertText);
+            backs.push_back(e.replaceBack);
+        }
+        EXPECT_EQ(inserts, c.inserts) << c.answer;
+        EXPECT_EQ(backs, c.replaceBacks) << c.answer;
+    }
+
+    const auto kinds = kestoauth::ParseCodeHintList("a[v]|b[f()]|c[C]|c[I!]|c[@x]|d[$dp$]|e[o]|");
+    std::vector<std::string> icons;
+    for (const auto& e : kinds)
+        icons.push_back(kestoauth::CodeHintIconName(e.iconKind));
+    EXPECT_EQ(icons, (std::vector<std::string>{"CodeHintVariable", "CodeHintFunction", "CodeHintClass",
+                                               "CodeHintInterface", "CodeHintOther", "CodeHintPackage",
+                                               "CodeHintOther"}));
+    EXPECT_EQ(kinds[5].display, "(default package)");
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// The code model's projects against a recording service: one project per
+// drawing document of ActionScript 3.0, loaded once, unloaded or deleted
+// when the document closes, moved by a save under a new name; the class
+// path strings and the SWC hash folders.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CodeView/CodeModel/CodeModelClasspathManager.h"
+#include "CodeView/CodeModel/CodeModelManager.h"
+#include "CodeView/CodeModel/tests/RecordingConnection.h"
+#include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
+#include "Stage/tests/StageFixture.h"
+#include "AppFramework/SketchDoc.h"
+#include "ASCompiler/paths/LibraryPathInfo.h"
+#include <sys/stat.h>
+#include <filesystem>
+#include "Preferences/KSPreferences.h"
+#include "shell/Messages.h"
+
+namespace {
+
+using codemodeltest::RecordingConnection;
+using kestoauth::CodeModelClasspathManager;
+using kestoauth::CodeModelManager;
+
+class CodeModelProjectsTest : public codeeditortest::CodeEditorTest {
+protected:
+    void SetUp() override
+    {
+        CodeEditorTest::SetUp();
+        model = CodeModelManager::Instance();
+        auto connection = std::make_unique<RecordingConnection>();
+        service = connection.get();
+        model->SetConnection(std::move(connection));
+    }
+    // The calls of the service by name, with the project or file.
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : service->calls) {
+            std::string c = call;
+            if (const size_t comma = c.find(",lib:"); comma != std::string::npos)
+                c = c.substr(0, comma) + ",...)";
+            if (const size_t comma = c.find(",src:"); comma != std::string::npos)
+                c = c.substr(0, comma) + ",...)";
+            out.push_back(c);
+        }
+        service->calls.clear();
+        return out;
+    }
+    CodeModelManager* model = nullptr;
+    RecordingConnection* service = nullptr;
+};
+
+TEST_F(CodeModelProjectsTest, ADrawingsProjectLoadsOnceAndGoesWithTheDocument)
+{
+    stagetest::StageDocument saved, unsaved;
+    saved.doc.SetASVersion(3);
+    saved.doc.SetPathName(u"/w/d.ksa", false);
+    unsaved.doc.SetASVersion(3);
+    unsaved.doc.SetTitle(CString(u"Untitled-1"));
+    const std::string project = RecordingConnection::Narrow(CodeModelManager::GetProjectName(&unsaved.doc));
+    ASSERT_NE(project.find("CodeModel/Untitled-1/Untitled-1.ksa"), std::string::npos) << project;
+    EXPECT_EQ(CodeModelManager::GetProjectName(&saved.doc), u"/w/d.ksa");
+
+    model->UpdateActiveDocument(&saved.doc);
+    model->UpdateActiveDocument(&saved.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/d.ksa,...)", "openFileInProject(/w/d.ksa,/w/d.ksa.as,1)"}))
+        << "activated twice, loaded and opened once";
+    EXPECT_TRUE(model->codeModelEnabled);
+    EXPECT_EQ(model->GetCurrentFile(), u"/w/d.ksa.as");
+    model->UpdateActiveDocument(&unsaved.doc);
+    Calls();
+
+    CodeModelManager::NotifyDocumentClosed(&unsaved.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(" + project + ".as)", "deleteProject(" + project + ")"}));
+    CodeModelManager::NotifyDocumentClosed(&unsaved.doc);
+    EXPECT_TRUE(Calls().empty()) << "a second close does nothing";
+    EXPECT_TRUE(model->codeModelEnabled) << "a project is still loaded";
+    CodeModelManager::NotifyDocumentClosed(&saved.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/d.ksa.as)", "unloadProject(/w/d.ksa)"}));
+    EXPECT_FALSE(model->codeModelEnabled);
+}
+
+TEST_F(CodeModelProjectsTest, ASaveUnderANewNameMovesTheProject)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/old.ksa", false);
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/w/new.ksa");
+    drawing.doc.SetPathName(u"/w/new.ksa", false);
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"closeFile(/w/old.ksa.as)", "deleteProject(/w/old.ksa)",
+                                                 "loadProject(/w/new.ksa,...)",
+                                                 "openFileInProject(/w/new.ksa,/w/new.ksa.as,1)"}));
+    // A plain save reloads without deleting.
+    CodeModelManager::NotifyDocumentToBeSaved(&drawing.doc, u"/W/NEW.ksa");
+    CodeModelManager::NotifyDocumentSaved(&drawing.doc);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"loadProject(/w/new.ksa,...)"}));
+}
+
+TEST_F(CodeModelProjectsTest, AScriptFileOpensInItsTargetsProject)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    int script = 0;
+    model->NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    model->NotifyProjectChanged(&script, u"/w/A.as", &drawing.doc);
+    model->NotifyProjectChanged(&script, u"/w/A.as", nullptr);
+    model->NotifyProjectChanged(&script, u"/w/A.as", nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"openFileInProject(/w/d.ksa,/w/A.as,0)", "closeFile(/w/A.as)"}))
+        << "an open file is opened once and closed once";
+}
+
+TEST_F(CodeModelProjectsTest, ScriptTwoDocumentsHaveNoCodeModel)
+{
+    stagetest::StageDocument as2;
+    as2.doc.SetASVersion(2);
+    as2.doc.SetPathName(u"/w/two.ksa", false);
+    model->UpdateActiveDocument(&as2.doc);
+    EXPECT_FALSE(model->codeModelEnabled);
+    EXPECT_FALSE(model->IsProjectLoaded(&as2.doc));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"openFileInProject(/w/two.ksa,/w/two.ksa.as,1)"}))
+        << "its frame scripts still open under its name, for which nothing was loaded";
+}
+
+TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)
+{
+    std::u16string out;
+    CodeModelClasspathManager::AddClasspaths(u"src;;/abs/s", u"/w/d.ksa", u"src:", out);
+    EXPECT_EQ(out, u"src:/w/src/;src:/abs/s/;");
+    out.clear();
+    CodeModelClasspathManager::AddClasspaths(u"lib/a.swc;rel", u"", u"lib:", out);
+    EXPECT_EQ(out, u"") << "relative entries without a project are left out";
+
+    CodeModelClasspathManager& paths = model->GetClasspathManager();
+    std::u16string hash, again, other;
+    paths.GetSwcHashClasspath(u"/w/d.ksa", hash);
+    paths.GetSwcHashClasspath(u"/w/d.ksa", again);
+    paths.GetSwcHashClasspath(u"/w/e.ksa", other);
+    EXPECT_EQ(hash, again);
+    EXPECT_NE(hash, other);
+    EXPECT_EQ(hash.find(u'.', paths.GetHashCacheRoot().size()), std::u16string::npos) << "no dots in the name";
+
+    kestoauth::ClassPathInfo info;
+    info.projectName = u"/w/d.ksa";
+    info.sourcePaths = u"src;;/abs/s";
+    info.playerGlobalClassPath = u"/app/ActionScript 3.0/QX9";
+    info.swcHashFolder = hash;
+    CodeModelClasspathManager::BuildClassPathXML(info, out);
+    EXPECT_EQ(out, u"src:/w/src/;src:/abs/s/;lib:/app/ActionScript 3.0/QX9/;lib:" + hash + u"/;");
+    info.sourcePaths.clear();
+    info.libraryPaths = u"/lib/a.swc";
+    CodeModelClasspathManager::BuildClassPathXML(info, out);
+    EXPECT_EQ(out, u"lib:/app/ActionScript 3.0/QX9/;lib:/lib/a.swc/;lib:" + hash + u"/;");
+}
+
+TEST_F(CodeModelProjectsTest, AClassPathIsSentAgainOnlyWhenItChanged)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    model->NotifyClassPathChanged(&drawing.doc);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(CodeModelProjectsTest, AnXveLibraryIsReadFromAPrivateCopyWhileTheClassPathIsBuilt)
+{
+    const std::filesystem::path folder = PrefFolder("xve");
+    WriteFile(folder / "Kit.xve", "not really an swc");
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    auto* library = new LibraryPathInfo(CString::FromUtf8((folder / "Kit.xve").string()));
+    drawing.doc.SetPublishProfileLibraryPathInfo(library);
+    if (drawing.doc.GetPublishProfileLibraryPathInfo() != library) {
+        delete library;
+        GTEST_SKIP() << "the document has no publish profile";
+    }
+    model->UpdateActiveDocument(&drawing.doc);
+    ASSERT_EQ(model->GetLibraryCopies().size(), 1u);
+    const std::string copy = model->GetLibraryCopies()[0];
+    EXPECT_NE(copy.find("/Kit.xve.temporary.codehint.swc"), std::string::npos) << copy;
+    struct stat info {};
+    ASSERT_EQ(::stat(std::filesystem::path(copy).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a folder of this process alone";
+    bool sent = false;
+    for (const std::string& call : service->calls)
+        sent = sent || call.find(copy + "/;") != std::string::npos;
+    EXPECT_TRUE(sent) << "the copy is on the class path sent";
+    EXPECT_EQ(drawing.doc.GetPublishProfileLibraryPathInfo(), library);
+    EXPECT_EQ(library->next, nullptr) << "the copy's entry is gone from the document's list again";
+
+    // A file of another user's name in the temporary folder stays; the
+    // copies go when the drawing closes.
+    const std::filesystem::path foreign = std::filesystem::temp_directory_path() / "Other.xve.temporary.codehint.swc";
+    WriteFile(foreign, "x");
+    CodeModelManager::NotifyDocumentClosed(&drawing.doc);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    std::filesystem::remove(foreign);
+    drawing.doc.SetPublishProfileLibraryPathInfo(nullptr);
+    LibraryPathInfo::DeleteLinkedList(library);
+}
+
+TEST_F(CodeModelProjectsTest, PreferenceChangesSendTheProjectsAgain)
+{
+    stagetest::StageDocument drawing;
+    drawing.doc.SetASVersion(3);
+    drawing.doc.SetPathName(u"/w/d.ksa", false);
+    model->UpdateActiveDocument(&drawing.doc);
+    Calls();
+    // Global paths that differ in letter case only: nothing is sent.
+    const CString before = kestoprocore::KSPreferences::GetProfileString(u"ActionsInspector", u"AS3 Package Paths", u"");
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/Glob/src");
+    kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    ASSERT_EQ(service->calls.size(), 1u);
+    EXPECT_EQ(service->calls[0].rfind("projectChanged(/w/d.ksa,src:/Glob/src/;lib:", 0), 0u) << service->calls[0];
+    Calls();
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", u"/GLOB/SRC");
+    kestopro::messaging::GetGlobalPathPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Calls().empty()) << "a change of letter case is no change";
+    kestoprocore::KSPreferences::WriteProfileString(u"ActionsInspector", u"AS3 Package Paths", before);
+
+    // A new file cap: sent, and every project's class path again.
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 900);
+    kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"setFileCap(900)", "projectChanged(/w/d.ksa,...)"}));
+    kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Calls().empty()) << "the same cap sends nothing";
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Project File Cap", 800);
+}
+
+} // namespace
