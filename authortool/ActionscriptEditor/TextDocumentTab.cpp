@@ -2,7 +2,7 @@
 
 #include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/standin/CodeHints.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "Publish/ExtensionPackages.h"

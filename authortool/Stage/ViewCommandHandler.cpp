@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"

@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "Debugger/ScriptBreakpointMap.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

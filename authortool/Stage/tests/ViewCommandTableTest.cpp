@@ -29,7 +29,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "Stage/ViewCommandHandler.h"
 #include "revozodod/FileSupport.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
