@@ -1,4 +1,4 @@
-// The debugger stand-in keeps what the editors announce: a frame script's
+// The debug manager keeps what the editors announce: a frame script's
 // breakpoint on its container (the document counting real changes only), a
 // script file's in the file's set; and the editors hear its broadcasters.
 #include <gtest/gtest.h>

@@ -16,8 +16,6 @@ class VrexViewServices {
 public:
     virtual ~VrexViewServices() = default;
     virtual CSketchDoc* DocumentOf(CSketchView*) { return nullptr; }
-    // The application's active stage view.
-    virtual CSketchView* ActiveView() { return nullptr; }
     // The full SWF file name of the document's publish settings ("" when
     // they give none).
     virtual std::u16string PublishedSwfPath(CSketchView*) { return {}; }
@@ -42,6 +40,8 @@ public:
     // Runs the task later on the main thread; false (the task dropped)
     // without an event loop. Any thread.
     virtual bool PostToMainThread(std::function<void()>) { return false; }
+    // The application's active stage view.
+    virtual CSketchView* ActiveView() { return nullptr; }
     // Stores the current workspace and switches to "Debug".
     virtual void EnterDebugWorkspace() {}
     // Shuts the call stack and variables panels down, refreshes the Actions

@@ -218,7 +218,7 @@ void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
 
 CSketchView* CVrexDebugManager::GetVayloTarget() const
 {
-    return m_vayloTarget ? m_vayloTarget : Views().ActiveView();
+    return m_vayloTarget ? m_vayloTarget : Host().ActiveView();
 }
 
 CString CVrexDebugManager::GetLaunchURL(CSketchView* view) const

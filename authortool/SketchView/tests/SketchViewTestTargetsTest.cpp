@@ -111,6 +111,34 @@ struct Targets {
 
 const std::vector<std::string> kMovie{"movie"};
 
+class Alerts : public kestoprocore::alerts::AlertHandler {
+public:
+    Alerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(CString(text).ToUtf8());
+        return 1;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+// Views whose documents the debugger's compiler does not look at: a
+// session starts whatever the movie holds.
+class ViewsWithoutCompiler : public VrexViewServices {
+public:
+    ViewsWithoutCompiler() : m_previous(CVrexDebugManager::SetViewServices(this)) {}
+    ~ViewsWithoutCompiler() override { CVrexDebugManager::SetViewServices(m_previous); }
+
+private:
+    VrexViewServices* m_previous;
+};
+
 } // namespace
 
 TEST(SketchViewTestTargets, ANewVayloDocumentTestsOnTheDesktopLauncherAndAMobileOneOnTheMobileLauncher)
@@ -365,6 +393,7 @@ TEST(SketchViewTestTargets, DebugInTheMobileLauncherHandsTheDebuggerTheLaunchRec
     ASSERT_TRUE(library);
     library->m_path = CString::FromUtf8(fs::relative(launcher, parent).string());
     library->m_name = u"Lite 5";
+    ViewsWithoutCompiler views;
     EXPECT_TRUE(t.view.OnControlDebugMovie());
     const std::vector<std::string>& calls = t.debugger.calls;
     ASSERT_FALSE(calls.empty());
@@ -378,8 +407,19 @@ TEST(SketchViewTestTargets, DebugInTheMobileLauncherHandsTheDebuggerTheLaunchRec
 TEST(SketchViewTestTargets, TheRemoteDebugSessionExportsTheMovieAndWaitsForAPlayer)
 {
     Targets t;
+    {
+        // A movie without ActionScript is exported and cannot be debugged.
+        Alerts alerts;
+        EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
+        EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
+        EXPECT_EQ(alerts.shown, (std::vector<std::string>{
+                                    "You cannot debug this SWF because it does not contain ActionScript."}));
+        EXPECT_TRUE(t.debugger.calls.empty());
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsRemoteDebugSessionInProgress());
+    }
+    ViewsWithoutCompiler views;
     EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
-    EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
     EXPECT_EQ(t.debugger.calls, (std::vector<std::string>{"start(wait, , , <bps></bps>, 0, debug)"}));
     EXPECT_TRUE(CVrexDebugManager::Instance()->IsRemoteDebugSessionInProgress());
     EXPECT_EQ(CVrexDebugManager::Instance()->GetVayloTarget(), &t.view);

@@ -237,6 +237,16 @@ TEST_F(DocumentFileTest, RuntimeLaunchesCheckTheirFilesAndChooseDebugOrRun)
 
     vrextest::DebuggerStandIns standIns;
     std::vector<std::string>& calls = standIns.calls;
+    // A movie without ActionScript neither runs nor debugs.
+    EXPECT_EQ(call(u", 'false'"), CString(u"2"));
+    EXPECT_EQ(call(u", 'TRUE'"), CString(u"1"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+    // The launch record as the service gets it, of views whose documents the
+    // debugger's compiler does not look at.
+    struct ViewsWithoutCompiler : VrexViewServices {
+    } views;
+    VrexViewServices* const previous = CVrexDebugManager::SetViewServices(&views);
     EXPECT_EQ(call(u", 'TRUE'"), CString(u"1")) << "a debug run that received no debug data";
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 0, debug, ", 0), 0u) << calls[0];
@@ -253,6 +263,7 @@ TEST_F(DocumentFileTest, RuntimeLaunchesCheckTheirFilesAndChooseDebugOrRun)
     CVrexDebugManager::Instance()->EndDebugSession(true);
     EXPECT_EQ(call(u""), CString(u"1")) << "no switch debugs";
     EXPECT_NE(calls.back().find(", debug, "), std::string::npos) << calls.back();
+    CVrexDebugManager::SetViewServices(previous);
 }
 
 TEST_F(DocumentFileTest, ASelectionOnlyCopyNeedsASelectionAndKeepsTheModifiedFlag)

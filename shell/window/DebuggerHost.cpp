@@ -1,0 +1,55 @@
+#include "shell/window/DebuggerHost.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "SketchView/SketchView.h"
+#include "Utility/ChildProcess.h"
+#include "shell/App.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace kestopro {
+
+bool DebuggerHost::PostToMainThread(std::function<void()> task)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    return QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
+
+CSketchView* DebuggerHost::ActiveView()
+{
+    return m_app.GetActiveSketchView();
+}
+
+void DebuggerHost::EnterDebugWorkspace()
+{
+    if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+        m_savedWorkspace = manager->GetCurrentPanelSet();
+    pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(u"Debug");
+    m_app.RequestDocumentTabTakeFocus(false);
+}
+
+void DebuggerHost::LeaveDebugWorkspace()
+{
+    if (!m_savedWorkspace.empty())
+        pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
+    m_savedWorkspace.clear();
+    m_app.RequestDocumentTabTakeFocus(false);
+}
+
+void DebuggerHost::BringToFront(const std::u16string& application)
+{
+    CSketchView::HarrowbyBringToFront(CString(application));
+}
+
+void DebuggerHost::OpenWith(const std::u16string& file, const std::u16string& application)
+{
+    if (application.empty())
+        return;
+    utility::StartProgram(CString(application).ToUtf8(), {CString(file).ToUtf8()}, false);
+}
+
+} // namespace kestopro
