@@ -30,36 +30,8 @@ namespace {
 
 using vrextest::U8;
 
-class Output : public kestoprocore::trace::TraceHandler {
-public:
-    Output() : previous(kestoprocore::trace::InstallMasterTraceHandler(this)) {}
-    ~Output() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
-    void HandleAppendString(const std::u16string& text) override
-    {
-        text16 += text;
-        ++appends;
-    }
-    void HandleClear() override { text16.clear(); }
-    std::string Text() const { return U8(text16); }
-    std::u16string text16;
-    int appends = 0;
-    kestoprocore::trace::TraceHandler* previous;
-};
-
-class Alerts : public kestoprocore::alerts::AlertHandler {
-public:
-    Alerts() : previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
-    std::vector<std::string> shown;
-    kestoprocore::alerts::AlertHandler* previous;
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        shown.push_back(U8(text));
-        return 1;
-    }
-};
+using vrextest::Alerts;
+using vrextest::Output;
 
 class Commands : public orrin::uisupport::CommandHandlerBase {
 public:
