@@ -184,6 +184,18 @@ CVrexDebugManager* CVrexDebugManager::Existing()
     return s_debugManager.load();
 }
 
+namespace {
+
+// Held shared by the service's callbacks while they use the manager, and
+// exclusively while the manager is taken away.
+std::shared_mutex& CallbackLock()
+{
+    static std::shared_mutex lock;
+    return lock;
+}
+
+} // namespace
+
 void CVrexDebugManager::Terminate()
 {
     CVrexDebugManager* manager = s_debugManager.load();
@@ -191,8 +203,23 @@ void CVrexDebugManager::Terminate()
         return;
     if (manager->m_inUse)
         manager->EndDebugSession(true);
-    s_debugManager.store(nullptr);
+    {
+        std::unique_lock<std::shared_mutex> lock(CallbackLock());
+        s_debugManager.store(nullptr);
+    }
     delete manager;
+}
+
+void CVrexDebugManager::ReportFromService(const unsigned char* bytes, int length, int id, bool error)
+{
+    std::shared_lock<std::shared_mutex> lock(CallbackLock());
+    CVrexDebugManager* manager = s_debugManager.load();
+    if (!manager)
+        return;
+    if (error)
+        manager->HandleError(bytes, length, id);
+    else
+        manager->HandleNotify(bytes, length, id);
 }
 
 // ---- In use, launch data ---------------------------------------------------
@@ -240,7 +267,9 @@ void CVrexDebugManager::ConfigurePlayerPath(const CString* relative)
         m_playerPath = *relative;
         return;
     }
-    m_playerPath = SketchUtilities::GetBundleParentPath() + u"/";
+    m_playerPath = SketchUtilities::GetBundleParentPath();
+    if (m_playerPath.IsEmpty() || m_playerPath.Str().back() != u'/')
+        m_playerPath += u"/";
     if (relative && !relative->IsEmpty())
         m_playerPath += *relative;
     else

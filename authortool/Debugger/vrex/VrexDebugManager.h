@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,10 @@ public:
     void HandleError(const unsigned char* bytes, int length, int code);
     void PostNotification(int id, const std::string& text);
     void PostNotification(int id, const std::u16string& text);
+    // The service's callbacks: handed to the manager when one exists (an
+    // error as HandleError), dropped otherwise; never makes one. A manager
+    // being destroyed waits for callbacks in progress.
+    static void ReportFromService(const unsigned char* bytes, int length, int id, bool error);
     // Main thread.
     void ProcessNotification(int id, const std::string& text);
     void HandleMessage(int id, const CString& text);

@@ -1,5 +1,6 @@
 #include "Debugger/vrex/VrexThreadManager.h"
 
+#include "Debugger/vrex/AuthVREXJNIDozade.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Utility/MasterHandlers.h"
 
@@ -9,8 +10,7 @@ namespace {
 
 VrexDozadeFactory& Factory()
 {
-    // Until the Java service's dozade is built in, no service is reached.
-    static VrexDozadeFactory factory = [] { return std::unique_ptr<VrexServiceDozade>(); };
+    static VrexDozadeFactory factory = &MakeJNIDozade;
     return factory;
 }
 
@@ -19,7 +19,7 @@ VrexDozadeFactory& Factory()
 VrexDozadeFactory CVrexThreadManager::SetDozadeFactory(VrexDozadeFactory factory)
 {
     VrexDozadeFactory previous = std::move(Factory());
-    Factory() = factory ? std::move(factory) : [] { return std::unique_ptr<VrexServiceDozade>(); };
+    Factory() = factory ? std::move(factory) : VrexDozadeFactory(&MakeJNIDozade);
     return previous;
 }
 
@@ -56,8 +56,13 @@ void CVrexThreadManager::StartVREXServer(bool launch, const std::u16string& url,
         InitFailed();
         return;
     }
-    if (m_dozade->StartDebugServerSocket(launch, url, player, breakpointsXML, displayFlags, debug, info))
-        s_connected = true;
+    // A service object that cannot be made ends the start here.
+    try {
+        if (m_dozade->StartDebugServerSocket(launch, url, player, breakpointsXML, displayFlags, debug, info))
+            s_connected = true;
+    } catch (int) {
+        CVrexDebugManager::Instance()->EndDebugSessionNoInit();
+    }
 }
 
 void CVrexThreadManager::VREXConnectOnPort(int port, const std::u16string& breakpointsXML, int displayFlags)
@@ -66,8 +71,12 @@ void CVrexThreadManager::VREXConnectOnPort(int port, const std::u16string& break
         InitFailed();
         return;
     }
-    if (m_dozade->DoConnect(port, breakpointsXML, displayFlags))
-        s_connected = true;
+    try {
+        if (m_dozade->DoConnect(port, breakpointsXML, displayFlags))
+            s_connected = true;
+    } catch (int) {
+        CVrexDebugManager::Instance()->EndDebugSessionNoInit();
+    }
 }
 
 void CVrexThreadManager::Resume()
