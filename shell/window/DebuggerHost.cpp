@@ -6,6 +6,7 @@
 #include "SketchView/SketchView.h"
 #include "Utility/ChildProcess.h"
 #include "shell/App.h"
+#include "shell/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
@@ -22,6 +23,12 @@ bool DebuggerHost::PostToMainThread(std::function<void()> task)
 CSketchView* DebuggerHost::ActiveView()
 {
     return m_app.GetActiveSketchView();
+}
+
+CSketchDoc* DebuggerHost::SketchDocOf(orrin::document::DocumentInterface* document)
+{
+    auto* drawing = dynamic_cast<KsDocument*>(document);
+    return drawing ? drawing->GetSketchDoc() : nullptr;
 }
 
 void DebuggerHost::EnterDebugWorkspace()

@@ -18,6 +18,7 @@ public:
 
     bool PostToMainThread(std::function<void()> task) override;
     CSketchView* ActiveView() override;
+    CSketchDoc* SketchDocOf(orrin::document::DocumentInterface* document) override;
     void EnterDebugWorkspace() override;
     void LeaveDebugWorkspace() override;
     void BringToFront(const std::u16string& application) override;

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Debugger/ScriptBreakpointMap.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "Debugger/tests/DebuggerStandIns.h"
 #include "Debugger/vrex/VREXControlState.h"
 #include "Debugger/vrex/VrexDebugManager.h"
@@ -322,6 +324,41 @@ TEST_F(VrexSession, AMovieWithoutItsOwnNameGoesIntoAPrivateFolder)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_NE(swf.parent_path(), std::filesystem::temp_directory_path());
     EXPECT_EQ(manager->GetLaunchURL(nullptr).ToUtf8(), "");
+}
+
+// Closing the debugged document ends the session; another document's
+// closing does not.
+TEST_F(VrexSession, ClosingTheDebuggedDocumentEndsTheSession)
+{
+    HeldDocument doc = MakeHeldDocument();
+    HeldDocument other = MakeHeldDocument();
+    struct Views : VrexViewServices {
+        CSketchDoc* document = nullptr;
+        CSketchDoc* DocumentOf(CSketchView* view) override { return view ? document : nullptr; }
+    } views;
+    views.document = doc.get();
+    struct Host : vrextest::TestHost {
+        CSketchDoc* closing = nullptr;
+        CSketchDoc* SketchDocOf(orrin::document::DocumentInterface*) override { return closing; }
+    } closingHost;
+    VrexViewServices* previousViews = CVrexDebugManager::SetViewServices(&views);
+    VrexDebugHost* previousHost = CVrexDebugManager::SetHost(&closingHost);
+    int view = 0;
+    manager->SetVREXInUse(true, reinterpret_cast<CSketchView*>(&view));
+    closingHost.closing = other.get();
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, nullptr));
+    EXPECT_TRUE(manager->IsInUse());
+    closingHost.closing = doc.get();
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, nullptr));
+    EXPECT_TRUE(manager->IsInUse());
+    orrin::app::DocumentApplication::GetDocStatusNotifier().BroadcastMessage(
+        orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, nullptr));
+    EXPECT_FALSE(manager->IsInUse());
+    EXPECT_EQ(output.Text(), "Debug session terminated.\n");
+    CVrexDebugManager::SetHost(previousHost);
+    CVrexDebugManager::SetViewServices(previousViews);
 }
 
 } // namespace

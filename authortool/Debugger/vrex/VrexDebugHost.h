@@ -11,6 +11,9 @@
 class CDocumentPage;
 class CSketchDoc;
 class CSketchView;
+namespace orrin::document {
+class DocumentInterface;
+}
 
 class VrexViewServices {
 public:
@@ -42,6 +45,8 @@ public:
     virtual bool PostToMainThread(std::function<void()>) { return false; }
     // The application's active stage view.
     virtual CSketchView* ActiveView() { return nullptr; }
+    // The drawing of an application document (null for other documents).
+    virtual CSketchDoc* SketchDocOf(orrin::document::DocumentInterface*) { return nullptr; }
     // Stores the current workspace and switches to "Debug".
     virtual void EnterDebugWorkspace() {}
     // Shuts the call stack and variables panels down, refreshes the Actions

@@ -156,6 +156,8 @@ CVrexDebugManager::CVrexDebugManager()
     s_threadManager = new CVrexThreadManager;
     ConfigurePlayerPath(nullptr);
     m_store.LoadBreakpoints();
+    orrin::app::DocumentApplication::GetDocStatusNotifier().AddListener(
+        static_cast<orrin::messaging::Listener<const orrin::app::DocStatusMessage&>&>(*this));
 }
 
 CVrexDebugManager::~CVrexDebugManager()
@@ -166,7 +168,16 @@ CVrexDebugManager::~CVrexDebugManager()
     s_toolbarState = nullptr;
     delete s_threadManager;
     s_threadManager = nullptr;
-    StopListening();
+    orrin::messaging::Listener<const BreakpointChangedMessage&>::StopListening();
+    orrin::messaging::Listener<const orrin::app::DocStatusMessage&>::StopListening();
+}
+
+void CVrexDebugManager::ListenToMessage(const orrin::app::DocStatusMessage& message)
+{
+    if (!message.IsClosing() || !m_compiler || !m_debuggedDocument)
+        return;
+    if (Host().SketchDocOf(message.GetDocument()) == m_debuggedDocument)
+        EndDebugSession(false);
 }
 
 CVrexDebugManager* CVrexDebugManager::Instance()
@@ -230,6 +241,7 @@ void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
         if (CSketchDoc* document = Views().DocumentOf(view)) {
             m_compiler = AuthASC::GetInstance(document, true, true, true);
             m_timelineManager = TimelineManager::GetInstance();
+            m_debuggedDocument = document;
         }
     }
     if (!inUse && m_inUse && m_compiler) {
@@ -238,6 +250,7 @@ void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
             TimelineManager::ReleaseInstance(m_timelineManager);
         m_compiler = nullptr;
         m_timelineManager = nullptr;
+        m_debuggedDocument = nullptr;
         m_frameDebugData.clear();
     }
     m_inUse = inUse;

@@ -20,6 +20,7 @@
 #include "Debugger/vrex/VrexDebugHost.h"
 #include "Debugger/vrex/VrexTraceQueue.h"
 #include "mivrel/String.h"
+#include "orrin/AppBase.h"
 #include "orrin/Messaging.h"
 
 namespace revozodod::filesupport {
@@ -68,7 +69,8 @@ constexpr int kErrorJavaException = 6;
 // keyed by its identifier), then the script files' store.
 CString BuildBreakpointsXML(const std::vector<CFrameDebugData*>& frames, const CScriptBreakpointMap& store);
 
-class CVrexDebugManager : private orrin::messaging::Listener<const kestoauth::BreakpointChangedMessage&> {
+class CVrexDebugManager : private orrin::messaging::Listener<const kestoauth::BreakpointChangedMessage&>,
+                          private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
     // The manager, made on first use (main thread).
     static CVrexDebugManager* Instance();
@@ -227,6 +229,8 @@ public:
 private:
     CVrexDebugManager();
     void ListenToMessage(const kestoauth::BreakpointChangedMessage& message) override;
+    // The debugged document closing ends the session.
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
     void BroadcastExecution(bool started, bool ended);
     void BreakpointsChanged();
     void CollectFrameDebugData();
@@ -242,6 +246,8 @@ private:
     int m_notificationCount = 0;
     int m_pendingCommand = 0;
     AuthASC* m_compiler = nullptr;
+    // The document whose compiler interface is held.
+    CSketchDoc* m_debuggedDocument = nullptr;
     TimelineManager* m_timelineManager = nullptr;
     std::vector<CFrameDebugData*> m_frameDebugData;
     CSketchView* m_vayloTarget = nullptr;
