@@ -53,6 +53,7 @@ bool DebuggerCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
     const Command command = CommandOf(id);
     if (command == Command::kNone)
         return false;
+
     const CVrexDebugManager* manager = CVrexDebugManager::Instance();
     switch (command) {
     case Command::kContinue: enabled = manager->CanContinue(); break;

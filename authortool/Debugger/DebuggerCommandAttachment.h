@@ -1,5 +1,6 @@
 // The debugger's execution commands of the Debug menu: Continue, End Debug
 // Session and the three steps, enabled as the debugger's controls allow.
+// (The window's panel commands show the Debug Console panel.)
 #pragma once
 
 #include <cstdint>

@@ -55,6 +55,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/QtFront.h"
 #include "Debugger/DebuggerCommandAttachment.h"
+#include "Debugger/panels/DebugConsole.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/window/DebuggerHost.h"
 #include "nubraui/audio/QtAudio.h"
@@ -401,6 +402,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTextDocumentTabs();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
+    // Debug > Debug Console builds the call stack panel.
+    kestoauth::RegisterDebugConsolePanel();
     // The compilers' messages go to the Compiler Errors panel (Window >
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
@@ -603,6 +606,7 @@ void ApplicationWindow::Close()
     m_colorPicker.reset();
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
+    kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterErrorsPanel();
     tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();

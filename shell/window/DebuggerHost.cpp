@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "Debugger/panels/DebugConsole.h"
 #include "SketchView/SketchView.h"
+#include "revozodod/FileSupport.h"
 #include "Utility/ChildProcess.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -41,6 +43,8 @@ void DebuggerHost::EnterDebugWorkspace()
 
 void DebuggerHost::LeaveDebugWorkspace()
 {
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->Shutdown();
     if (!m_savedWorkspace.empty())
         pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
     m_savedWorkspace.clear();
@@ -57,6 +61,35 @@ void DebuggerHost::OpenWith(const std::u16string& file, const std::u16string& ap
     if (application.empty())
         return;
     utility::StartProgram(CString(application).ToUtf8(), {CString(file).ToUtf8()}, false);
+}
+
+bool DebuggerHost::OpenScriptFile(const std::u16string& path)
+{
+    revozodod::filesupport::File file(path);
+    return m_app.OpenDocument(&file) != nullptr;
+}
+
+bool DebuggerHost::IsCallStackPanelOpen()
+{
+    return kestoauth::DebugConsole::FindFirst() != nullptr;
+}
+
+void DebuggerHost::EnableCallStackTree(bool enable)
+{
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->EnablePanelTree(enable);
+}
+
+void DebuggerHost::UpdateTopFrame(const std::u16string& stackXML)
+{
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->UpdateTopFrame(stackXML);
+}
+
+int DebuggerHost::ActiveStackIndex()
+{
+    kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst();
+    return console ? console->ActiveStackIndex() : -1;
 }
 
 } // namespace kestopro

@@ -23,6 +23,11 @@ public:
     void LeaveDebugWorkspace() override;
     void BringToFront(const std::u16string& application) override;
     void OpenWith(const std::u16string& file, const std::u16string& application) override;
+    bool OpenScriptFile(const std::u16string& path) override;
+    bool IsCallStackPanelOpen() override;
+    void EnableCallStackTree(bool enable) override;
+    void UpdateTopFrame(const std::u16string& stackXML) override;
+    int ActiveStackIndex() override;
 
 private:
     App& m_app;

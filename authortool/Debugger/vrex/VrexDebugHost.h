@@ -32,9 +32,6 @@ public:
     // Makes the stage view show and select the frame whose script the
     // movie stopped in; false when it cannot.
     virtual bool ShowFrameOfScript(void* /*frameDebugData*/) { return false; }
-    // Brings an open script file to the front or opens it; false when no
-    // such file exists.
-    virtual bool OpenScriptFile(const std::u16string&) { return false; }
 };
 
 class VrexDebugHost {
@@ -45,6 +42,9 @@ public:
     virtual bool PostToMainThread(std::function<void()>) { return false; }
     // The application's active stage view.
     virtual CSketchView* ActiveView() { return nullptr; }
+    // Opens the script file in a document tab (or brings its tab forward);
+    // false when it cannot.
+    virtual bool OpenScriptFile(const std::u16string&) { return false; }
     // The drawing of an application document (null for other documents).
     virtual CSketchDoc* SketchDocOf(orrin::document::DocumentInterface*) { return nullptr; }
     // Stores the current workspace and switches to "Debug".

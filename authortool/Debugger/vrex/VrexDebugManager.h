@@ -27,6 +27,9 @@ namespace revozodod::filesupport {
 class File;
 }
 class AuthASC;
+namespace kestoauth {
+class StackFrame;
+}
 class CFrameDebugData;
 class CSketchDoc;
 class CSketchView;
@@ -218,6 +221,10 @@ public:
     // there; false (and "Cannot display source code at this location.")
     // when it cannot be shown.
     bool NavigateToStopLocation(bool external, const CString& location, int line, void* frameDebugData);
+    // A frame of the call stack: its script file, or the frame script the
+    // compiler's line table names.
+    bool NavigateToStackFrame(kestoauth::StackFrame* frame);
+    CFrameDebugData* LookupDebugDataForStackFrame(const kestoauth::StackFrame* frame, int& lineInScript) const;
     // The warning of a breakpoint the service could not set ("location:line").
     bool GetBreakpointNotSetWarning(const CString& payload, CString& text) const;
     // The commands notification 15 may run.

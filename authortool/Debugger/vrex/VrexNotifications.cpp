@@ -2,7 +2,13 @@
 // the manager does with each.
 #include <string_view>
 
+#include <filesystem>
+
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/AuthCompilerHandler.h"
 #include "Cursor/KsCursor.h"
+#include "Debugger/panels/StackFrame.h"
+#include "SWFExport/FrameDebugData.h"
 #include "Debugger/vrex/VREXControlState.h"
 #include "Debugger/vrex/VrexDebugManager.h"
 #include "Debugger/vrex/VrexThreadManager.h"
@@ -271,8 +277,14 @@ bool CVrexDebugManager::EndSessionWithError(const char* key)
 
 bool CVrexDebugManager::NavigateToStopLocation(bool external, const CString& location, int line, void* frameDebugData)
 {
-    const bool shown = external ? CurrentVrexViews().OpenScriptFile(location.Str())
-                                : frameDebugData && CurrentVrexViews().ShowFrameOfScript(frameDebugData);
+    bool shown = false;
+    if (external) {
+        std::error_code error;
+        shown = std::filesystem::is_regular_file(std::filesystem::path(location.ToUtf8()), error) &&
+                CurrentVrexHost().OpenScriptFile(location.Str());
+    } else {
+        shown = frameDebugData && CurrentVrexViews().ShowFrameOfScript(frameDebugData);
+    }
     if (!shown) {
         OutputLine(Localized("$$$/IDS_DEBUG_SOURCENOTFOUND=Cannot display source code at this location."));
         return false;
@@ -284,6 +296,59 @@ bool CVrexDebugManager::NavigateToStopLocation(bool external, const CString& loc
     message.path = location.Str();
     GetDebugExecutionBroadcaster().BroadcastMessage(message);
     return true;
+}
+
+namespace {
+
+// The text before the last "/" with every "::" as "."; "" without "/".
+std::string HandlerKeyFromFrameLabel(const std::u16string& label)
+{
+    const std::size_t slash = label.rfind(u'/');
+    if (slash == std::u16string::npos)
+        return {};
+    std::string key = CString(label.substr(0, slash)).ToUtf8();
+    for (std::size_t at; (at = key.find("::")) != std::string::npos;)
+        key.replace(at, 2, ".");
+    return key;
+}
+
+// The text after the last ":".
+std::string ModuleKeyFromLabel(const std::u16string& label)
+{
+    const std::size_t colon = label.rfind(u':');
+    return CString(colon == std::u16string::npos ? std::u16string() : label.substr(colon + 1)).ToUtf8();
+}
+
+} // namespace
+
+CFrameDebugData* CVrexDebugManager::LookupDebugDataForStackFrame(const kestoauth::StackFrame* frame,
+                                                                 int& lineInScript) const
+{
+    if (!frame || !m_compiler)
+        return nullptr;
+    std::string handlerKey = frame->GetHandlerAsCStr().ToUtf8();
+    if (handlerKey.empty())
+        handlerKey = HandlerKeyFromFrameLabel(frame->GetLabel());
+    if (handlerKey.empty())
+        return nullptr;
+    AuthCompilerHandler* handler = m_compiler->FindHandler(handlerKey);
+    if (!handler)
+        return nullptr;
+    std::string moduleKey = frame->GetModuleAsCStr().ToUtf8();
+    if (moduleKey.empty())
+        moduleKey = ModuleKeyFromLabel(frame->GetPath());
+    LineToNameInfo* info = handler->LookupLineToNameInfo(frame->line, moduleKey, lineInScript);
+    return info ? dynamic_cast<CFrameDebugData*>(info->debugData.get()) : nullptr;
+}
+
+bool CVrexDebugManager::NavigateToStackFrame(kestoauth::StackFrame* frame)
+{
+    if (!frame)
+        return false;
+    int lineInScript = 0;
+    CFrameDebugData* data = frame->external ? nullptr : LookupDebugDataForStackFrame(frame, lineInScript);
+    return NavigateToStopLocation(frame->external, frame->external ? frame->GetPathAsCStr() : frame->GetModuleAsCStr(),
+                                  frame->line, data);
 }
 
 bool CVrexDebugManager::GetBreakpointNotSetWarning(const CString& payload, CString& text) const
