@@ -366,18 +366,29 @@ void CVrexDebugManager::DisplaySessionTerminated()
 
 // ---- Session start -------------------------------------------------------------
 
-void CVrexDebugManager::BeginDebugSession(CSketchView* view)
+bool CVrexDebugManager::StartRefused(bool skipCompileChecks)
 {
-    ks::Cursor::BeginBusy();
-    if (PreCheckBeginDebugSession(false)) {
-        EndDebugSessionNoInit();
-        ks::Cursor::EndBusy();
-        return;
-    }
+    if (!PreCheckBeginDebugSession(skipCompileChecks))
+        return false;
+    EndDebugSessionNoInit();
+    ks::Cursor::EndBusy();
+    return true;
+}
+
+void CVrexDebugManager::PrepareLaunch(CSketchView* view)
+{
     if (CSketchDoc* document = Views().DocumentOf(view))
         document->AddLimboSWFHistoryEntry();
     ReleaseCompilerDozade();
     CollectFrameDebugData();
+}
+
+void CVrexDebugManager::BeginDebugSession(CSketchView* view)
+{
+    ks::Cursor::BeginBusy();
+    if (StartRefused(false))
+        return;
+    PrepareLaunch(view);
     const CString url = GetLaunchURL(view);
     if (!url.IsEmpty())
         m_publishedMovies.insert(url.Str());
@@ -401,11 +412,8 @@ void CVrexDebugManager::RemoteDebugAS3Movie()
 void CVrexDebugManager::BeginRemoteDebugSession()
 {
     ks::Cursor::BeginBusy();
-    if (PreCheckBeginDebugSession(false)) {
-        EndDebugSessionNoInit();
-        ks::Cursor::EndBusy();
+    if (StartRefused(false))
         return;
-    }
     CollectFrameDebugData();
     InitializeWorkspace();
     s_threadManager->StartVREXServer(false, u"", u"", GetAllBreakpointsXML().Str(), Host().VariableDisplayFlags(),
@@ -425,11 +433,8 @@ void CVrexDebugManager::DebugOnDevice(int port)
 void CVrexDebugManager::BeginDebugOnDevice(int port)
 {
     ks::Cursor::BeginBusy();
-    if (PreCheckBeginDebugSession(false)) {
-        EndDebugSessionNoInit();
-        ks::Cursor::EndBusy();
+    if (StartRefused(false))
         return;
-    }
     CollectFrameDebugData();
     InitializeWorkspace();
     s_threadManager->VREXConnectOnPort(port, GetAllBreakpointsXML().Str(), Host().VariableDisplayFlags());
@@ -450,15 +455,9 @@ void CVrexDebugManager::DebugVayloMovie(CSketchView* view, const CString& target
 void CVrexDebugManager::BeginVayloDebugSession(CSketchView* view, const CString& target, const VayloLaunchInfo& info)
 {
     ks::Cursor::BeginBusy();
-    if (PreCheckBeginDebugSession(false)) {
-        EndDebugSessionNoInit();
-        ks::Cursor::EndBusy();
+    if (StartRefused(false))
         return;
-    }
-    if (CSketchDoc* document = Views().DocumentOf(view))
-        document->AddLimboSWFHistoryEntry();
-    ReleaseCompilerDozade();
-    CollectFrameDebugData();
+    PrepareLaunch(view);
     InitializeWorkspace();
     s_threadManager->StartVREXServer(true, target.Str(), u"", GetAllBreakpointsXML().Str(),
                                      Host().VariableDisplayFlags(), true, &info);

@@ -241,6 +241,11 @@ private:
     void BroadcastExecution(bool started, bool ended);
     void BreakpointsChanged();
     void CollectFrameDebugData();
+    // A start the checks refuse: the state reset and the busy cursor ended.
+    bool StartRefused(bool skipCompileChecks);
+    // The movie's history placeholder, the compiler's service released and
+    // the frames' debug data collected.
+    void PrepareLaunch(CSketchView* view);
     void ReleaseCompilerDozade();
     void QueueTraceDrain();
     void StartVREXServerWithPlayer(const CString& swf, const CString& player);

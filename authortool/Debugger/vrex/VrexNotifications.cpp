@@ -214,11 +214,8 @@ void CVrexDebugManager::HandleKestoMessage(int id, const CString& text)
         return;
     SetVREXInUse(true, nullptr);
     ks::Cursor::BeginBusy();
-    if (PreCheckBeginDebugSession(true)) {
-        EndDebugSessionNoInit();
-        ks::Cursor::EndBusy();
+    if (StartRefused(true))
         return;
-    }
     InitializeWorkspace();
     StartVREXServerWithPlayer(text, m_playerPath);
     ks::Cursor::EndBusy();

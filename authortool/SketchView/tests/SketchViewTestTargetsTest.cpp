@@ -111,22 +111,7 @@ struct Targets {
 
 const std::vector<std::string> kMovie{"movie"};
 
-class Alerts : public kestoprocore::alerts::AlertHandler {
-public:
-    Alerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> shown;
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        shown.push_back(CString(text).ToUtf8());
-        return 1;
-    }
-
-private:
-    kestoprocore::alerts::AlertHandler* m_previous;
-};
+using vrextest::Alerts;
 
 // Views whose documents the debugger's compiler does not look at: a
 // session starts whatever the movie holds.
