@@ -16,6 +16,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Debugger/ScriptBreakpointMap.h"
+#include "Debugger/panels/StackFrame.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Debugger/tests/DebuggerStandIns.h"
 #include "Debugger/vrex/VREXControlState.h"
@@ -359,6 +360,45 @@ TEST_F(VrexSession, ClosingTheDebuggedDocumentEndsTheSession)
     EXPECT_EQ(output.Text(), "Debug session terminated.\n");
     CVrexDebugManager::SetHost(previousHost);
     CVrexDebugManager::SetViewServices(previousViews);
+}
+
+// A stop in a script file that exists opens it and marks the line (counted
+// from 0) in the editors; one that is gone marks nothing and says so.
+TEST_F(VrexSession, AStopInAScriptFileMovesTheEditorsThere)
+{
+    struct Editors : orrin::messaging::Listener<const kestoauth::DebugExecutionChangedMessage&> {
+        void ListenToMessage(const kestoauth::DebugExecutionChangedMessage& m) override
+        {
+            heard.push_back(std::string(m.hasLocation ? "line " : "clear ") + std::to_string(m.line) + " " +
+                            vrextest::U8(m.path) + (m.frameScript ? " frame" : " file"));
+        }
+        std::vector<std::string> heard;
+    } editors;
+    CVrexDebugManager::GetDebugExecutionBroadcaster().AddListener(editors);
+    struct Host : vrextest::TestHost {
+        bool OpenScriptFile(const std::u16string& path) override
+        {
+            opened.push_back(vrextest::U8(path));
+            return true;
+        }
+        std::vector<std::string> opened;
+    } opening;
+    VrexDebugHost* previous = CVrexDebugManager::SetHost(&opening);
+    const std::filesystem::path file = player.string() + "-Main.as";
+    std::ofstream(file.string()) << "package {}";
+    auto frames = kestoauth::ReadStackFrames(u"<s><fm f=\"1\" p=\"" + CString::FromUtf8(file.string()).Str() +
+                                             u"\" n=\"5\"/><fm f=\"1\" p=\"/gone/Gone.as\" n=\"2\"/></s>");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(manager->NavigateToStackFrame(frames[0].get()));
+    EXPECT_FALSE(manager->NavigateToStackFrame(frames[1].get()));
+    EXPECT_FALSE(manager->NavigateToStackFrame(nullptr));
+    manager->Resume();
+    EXPECT_EQ(opening.opened, (std::vector<std::string>{file.string()}));
+    EXPECT_EQ(editors.heard, (std::vector<std::string>{"line 4 " + file.string() + " file", "clear 0  file"}));
+    EXPECT_EQ(output.Text(), "Cannot display source code at this location.\n");
+    CVrexDebugManager::SetHost(previous);
+    CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
+    std::filesystem::remove(file);
 }
 
 } // namespace
