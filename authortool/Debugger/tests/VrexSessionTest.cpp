@@ -16,6 +16,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Debugger/ScriptBreakpointMap.h"
+#include "Preferences/KSPreferences.h"
 #include "Debugger/panels/StackFrame.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Debugger/tests/DebuggerStandIns.h"
@@ -175,7 +176,7 @@ TEST_F(VrexSession, ARunOnlySessionReportsOnlyItsLaunchFailure)
     EXPECT_TRUE(manager->IsInUse());
     EXPECT_TRUE(manager->IsRunOnly());
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "start(launch, /tmp/app.xml, , <bps></bps>, 0, run, /opt/runtime, , , , , , , , , , , , -1)");
+    EXPECT_EQ(calls[0], "start(launch, /tmp/app.xml, , <bps></bps>, 18, run, /opt/runtime, , , , , , , , , , , , -1)");
     manager->PostNotification(kNotifyLaunching, std::string("/tmp/app.xml"));
     manager->PostNotification(kNotifyErrorBase + kErrorConnectFailed, std::string("no"));
     host.RunAll();
@@ -229,7 +230,7 @@ TEST_F(VrexSession, ARemoteSessionWaitsAndControlsGoToTheService)
     EXPECT_TRUE(manager->IsRemoteDebugSessionInProgress());
     EXPECT_FALSE(manager->EnableBeginRemoteDebugSession());
     EXPECT_EQ(calls, (std::vector<std::string>{
-                         "start(wait, , , <bps><fl n=\"/tmp/vrex/Main.as\"><bp l=\"4\"/></fl></bps>, 0, debug)"}))
+                         "start(wait, , , <bps><fl n=\"/tmp/vrex/Main.as\"><bp l=\"4\"/></fl></bps>, 18, debug)"}))
         << "one start only";
     EXPECT_EQ(host.notes, (std::vector<std::string>{"enter workspace"}));
 
@@ -399,6 +400,27 @@ TEST_F(VrexSession, AStopInAScriptFileMovesTheEditorsThere)
     CVrexDebugManager::SetHost(previous);
     CVrexDebugManager::GetDebugExecutionBroadcaster().RemoveListener(editors);
     std::filesystem::remove(file);
+}
+
+// The variables' display options the session starts with: qualified names
+// and inaccessible members by default, each option's preference its bit.
+TEST(VrexDisplayFlags, ThePreferencesGiveTheServicesBits)
+{
+    using kestoprocore::KSPreferences;
+    const char16_t* keys[] = {u"Show Hexadecimal", u"Show Qualified Names", u"Show Consts", u"Show Statics",
+                              u"Show Inaccessible Members"};
+    int kept[5];
+    for (int i = 0; i < 5; ++i)
+        kept[i] = KSPreferences::GetProfileInt(u"Debugger", keys[i], i == 1 || i == 4 ? 1 : 0);
+    for (int i = 0; i < 5; ++i)
+        KSPreferences::WriteProfileInt(u"Debugger", keys[i], i == 1 || i == 4 ? 1 : 0);
+    EXPECT_EQ(VariablesDisplayFlags(), 18);
+    KSPreferences::WriteProfileInt(u"Debugger", u"Show Hexadecimal", 5);
+    KSPreferences::WriteProfileInt(u"Debugger", u"Show Qualified Names", 0);
+    KSPreferences::WriteProfileInt(u"Debugger", u"Show Statics", 1);
+    EXPECT_EQ(VariablesDisplayFlags(), 1 + 8 + 16);
+    for (int i = 0; i < 5; ++i)
+        KSPreferences::WriteProfileInt(u"Debugger", keys[i], kept[i]);
 }
 
 } // namespace

@@ -64,8 +64,6 @@ public:
     virtual int ActiveStackIndex() { return -1; }
     // kind 6 variables, 7 members, 8 expanded members.
     virtual void UpdateVariables(int /*kind*/, const std::u16string& /*xml*/) {}
-    // The variables panel's display flags.
-    virtual int VariableDisplayFlags() { return 0; }
 };
 
 // The installed ones (CVrexDebugManager::SetHost, SetViewServices), else

@@ -24,6 +24,7 @@
 #include "Debugger/vrex/VrexText.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "orrin/Commands.h"
@@ -394,7 +395,7 @@ void CVrexDebugManager::BeginDebugSession(CSketchView* view)
         m_publishedMovies.insert(url.Str());
     InitializeWorkspace();
     s_threadManager->StartVREXServer(true, url.Str(), m_playerPath.Str(), GetAllBreakpointsXML().Str(),
-                                     Host().VariableDisplayFlags(), true, nullptr);
+                                     VariablesDisplayFlags(), true, nullptr);
     BroadcastExecution(true, false);
     ks::Cursor::EndBusy();
 }
@@ -416,7 +417,7 @@ void CVrexDebugManager::BeginRemoteDebugSession()
         return;
     CollectFrameDebugData();
     InitializeWorkspace();
-    s_threadManager->StartVREXServer(false, u"", u"", GetAllBreakpointsXML().Str(), Host().VariableDisplayFlags(),
+    s_threadManager->StartVREXServer(false, u"", u"", GetAllBreakpointsXML().Str(), VariablesDisplayFlags(),
                                      true, nullptr);
     BroadcastExecution(true, false);
     s_toolbarState->BroadcastUpdate();
@@ -437,7 +438,7 @@ void CVrexDebugManager::BeginDebugOnDevice(int port)
         return;
     CollectFrameDebugData();
     InitializeWorkspace();
-    s_threadManager->VREXConnectOnPort(port, GetAllBreakpointsXML().Str(), Host().VariableDisplayFlags());
+    s_threadManager->VREXConnectOnPort(port, GetAllBreakpointsXML().Str(), VariablesDisplayFlags());
     BroadcastExecution(true, false);
     ks::Cursor::EndBusy();
 }
@@ -460,7 +461,7 @@ void CVrexDebugManager::BeginVayloDebugSession(CSketchView* view, const CString&
     PrepareLaunch(view);
     InitializeWorkspace();
     s_threadManager->StartVREXServer(true, target.Str(), u"", GetAllBreakpointsXML().Str(),
-                                     Host().VariableDisplayFlags(), true, &info);
+                                     VariablesDisplayFlags(), true, &info);
     BroadcastExecution(true, false);
     ks::Cursor::EndBusy();
 }
@@ -484,7 +485,7 @@ int CVrexDebugManager::RunVayloMovie(CSketchView* view, const CString& target, c
     }
     ReleaseCompilerDozade();
     s_threadManager->StartVREXServer(true, target.Str(), u"", GetAllBreakpointsXML().Str(),
-                                     Host().VariableDisplayFlags(), false, &info);
+                                     VariablesDisplayFlags(), false, &info);
     return 0;
 }
 
@@ -764,6 +765,24 @@ void CVrexDebugManager::RemoveAllBreakpoints(CSketchDoc* document)
 bool CVrexDebugManager::HasBreakpoints(CSketchDoc* document) const
 {
     return m_store.Count() > 0 || (document && document->HasBreakpoints());
+}
+
+int VariablesDisplayFlags()
+{
+    struct Option {
+        const char16_t* key;
+        int fallback;
+        int bit;
+    };
+    static const Option options[] = {
+        {u"Show Hexadecimal", 0, 1},           {u"Show Qualified Names", 1, 2}, {u"Show Consts", 0, 4},
+        {u"Show Statics", 0, 8},               {u"Show Inaccessible Members", 1, 16},
+    };
+    int flags = 0;
+    for (const Option& option : options)
+        if (kestoprocore::KSPreferences::GetProfileInt(u"Debugger", option.key, option.fallback) != 0)
+            flags |= option.bit;
+    return flags;
 }
 
 CString BuildBreakpointsXML(const std::vector<CFrameDebugData*>& frames, const CScriptBreakpointMap& store)

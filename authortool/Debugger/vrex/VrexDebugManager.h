@@ -67,6 +67,11 @@ constexpr int kErrorSwfNotFound = 4;
 constexpr int kErrorNotDebugSwf = 5;
 constexpr int kErrorJavaException = 6;
 
+// The variables' display options of the preference section "Debugger" as
+// the service's bits: hexadecimal 1, qualified names 2, constants 4,
+// statics 8, inaccessible members 16.
+int VariablesDisplayFlags();
+
 // The breakpoints a session hands the service: "<bps>", the frame scripts'
 // (each script's lines taken when it was collected, its line offset added,
 // keyed by its identifier), then the script files' store.

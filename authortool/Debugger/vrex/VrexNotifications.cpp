@@ -193,7 +193,7 @@ bool CVrexDebugManager::IsAllowedMenuCommand(int id)
 void CVrexDebugManager::StartVREXServerWithPlayer(const CString& swf, const CString& player)
 {
     s_threadManager->StartVREXServer(true, swf.Str(), player.Str(), GetAllBreakpointsXML().Str(),
-                                     CurrentVrexHost().VariableDisplayFlags(), true, nullptr);
+                                     VariablesDisplayFlags(), true, nullptr);
 }
 
 void CVrexDebugManager::HandleKestoMessage(int id, const CString& text)

@@ -382,7 +382,7 @@ TEST(SketchViewTestTargets, DebugInTheMobileLauncherHandsTheDebuggerTheLaunchRec
     EXPECT_TRUE(t.view.OnControlDebugMovie());
     const std::vector<std::string>& calls = t.debugger.calls;
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "start(launch, " + (t.folder / "movie.swf").string() + ", , <bps></bps>, 0, debug, " +
+    EXPECT_EQ(calls.back(), "start(launch, " + (t.folder / "movie.swf").string() + ", , <bps></bps>, 18, debug, " +
                                 SketchUtilities::GetBundleParentPath().ToUtf8() + "/" + library->m_path.ToUtf8() +
                                 ", <?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\" ?> <mobileSettings> "
                                 "<publishTarget>Lite 5</publishTarget> </mobileSettings>, , localLaunch, , , , , , , , , -1)");
@@ -405,7 +405,7 @@ TEST(SketchViewTestTargets, TheRemoteDebugSessionExportsTheMovieAndWaitsForAPlay
     }
     ViewsWithoutCompiler views;
     EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
-    EXPECT_EQ(t.debugger.calls, (std::vector<std::string>{"start(wait, , , <bps></bps>, 0, debug)"}));
+    EXPECT_EQ(t.debugger.calls, (std::vector<std::string>{"start(wait, , , <bps></bps>, 18, debug)"}));
     EXPECT_TRUE(CVrexDebugManager::Instance()->IsRemoteDebugSessionInProgress());
     EXPECT_EQ(CVrexDebugManager::Instance()->GetVayloTarget(), &t.view);
     EXPECT_TRUE(t.runs.empty()) << "no Test Movie window";

@@ -249,12 +249,12 @@ TEST_F(DocumentFileTest, RuntimeLaunchesCheckTheirFilesAndChooseDebugOrRun)
     VrexViewServices* const previous = CVrexDebugManager::SetViewServices(&views);
     EXPECT_EQ(call(u", 'TRUE'"), CString(u"1")) << "a debug run that received no debug data";
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 0, debug, ", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[0].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 18, debug, ", 0), 0u) << calls[0];
     EXPECT_TRUE(CVrexDebugManager::Instance()->IsInUse());
     CVrexDebugManager::Instance()->EndDebugSession(true);
     EXPECT_EQ(call(u", 'false', 'profile', 'pub', 'sec', 'eight', 7, 'x10'"), CString(u"0"));
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[2].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 0, run, ", 0), 0u) << calls[2];
+    EXPECT_EQ(calls[2].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 18, run, ", 0), 0u) << calls[2];
     // Launcher, runtime, the movie's folder, then arguments 7, 5, 6, 8, the
     // number and 10 on.
     EXPECT_NE(calls[2].find(launcher.ToUtf8() + ", " + runtime.ToUtf8() + ", "), std::string::npos) << calls[2];

@@ -287,7 +287,7 @@ TEST_F(KestoDocumentFilesTest, BreakpointsAndDebugSessions)
     const std::string breakpoints = "<bps><fl n=\"" + (m_folder / "src" / "Main.as").string() +
                                     "\"><bp l=\"3\"/><bp l=\"7\"/></fl></bps>";
     EXPECT_EQ(standIns.calls, (std::vector<std::string>{"connect(7935, " + breakpoints + ")",
-                                                        "start(wait, , , " + breakpoints + ", 0, debug)",
+                                                        "start(wait, , , " + breakpoints + ", 18, debug)",
                                                         "disconnect"}));
 }
 
