@@ -10,7 +10,8 @@
 #include "AppFramework/SketchDocKinds.h"
 #include "SketchView/SketchView.h"
 #include "Components/manager/ComponentManager.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VREXConsoleCommands.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "DrawingTools/ToolManager.h"
 #include "ImportExport/ExternalImportManager.h"
 
@@ -271,7 +272,12 @@ void App::RegisterOwnHooks()
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
     // The script files' breakpoints are kept for the next run.
-    m_termHooks.Register("Debugger", [] { CVrexDebugManager::Instance()->Shutdown(); });
+    // The developer console's "vrex.bp.add" and "vrex.bp.remove".
+    RegisterVREXConsoleCmds();
+    m_termHooks.Register("Debugger", [] {
+        UnregisterVREXConsoleCmds();
+        CVrexDebugManager::Terminate();
+    });
     // The installed components ask the windows which files are open and
     // which drawing is active; their documents close before the application.
     CComponentManager::SetHooks({[this](const CString& path) { return IsDocumentAlreadyOpen(path.Str(), nullptr); },

@@ -7,7 +7,7 @@
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"

@@ -8,7 +8,7 @@
 #include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -3,7 +3,7 @@
 #include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/CodeHintManager.h"
 #include "CodeView/CodeModel/CodeModelManager.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 

@@ -9,7 +9,7 @@
 #include "Cursor/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ImportExport/GIFExport.h"
 #include "ImportExport/JPEGExport.h"
 #include "ImportExport/PNGExport.h"

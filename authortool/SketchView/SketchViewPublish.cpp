@@ -5,7 +5,7 @@
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Publish/HtmlTemplates.h"

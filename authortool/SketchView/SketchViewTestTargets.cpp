@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/PemblyHelper.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "Publish/ExtensionPackages.h"
@@ -44,6 +44,38 @@ CVrexDebugManager& Debugger()
 {
     return *CVrexDebugManager::Instance();
 }
+
+bool LoadFormats(CSketchDoc& doc, CPubFormatsProperties& formats, bool checkFolder);
+
+// What the debugger asks of stage views: their documents, the movie their
+// publish settings name, and Test Movie.
+class SketchViewDebugServices : public VrexViewServices {
+public:
+    CSketchDoc* DocumentOf(CSketchView* view) override { return view ? view->GetDocument() : nullptr; }
+    std::u16string PublishedSwfPath(CSketchView* view) override
+    {
+        CSketchDoc* doc = DocumentOf(view);
+        CPubFormatsProperties formats;
+        if (!doc || !LoadFormats(*doc, formats, false))
+            return {};
+        return formats.fileName[CPubFormatsProperties::kSwf].Str();
+    }
+    std::u16string DocumentTitle(CSketchView* view) override
+    {
+        CSketchDoc* doc = DocumentOf(view);
+        return doc ? doc->GetTitle().Str() : std::u16string();
+    }
+    bool TestMovie(CSketchView* view, CDocumentPage* scene) override
+    {
+        return view && TheTestMovieRunner() && TheTestMovieRunner()(view, scene, false, true);
+    }
+};
+
+const bool s_debugServicesInstalled = [] {
+    static SketchViewDebugServices services;
+    CVrexDebugManager::SetViewServices(&services);
+    return true;
+}();
 
 void Remember(CSketchDoc* doc, const char16_t* key, const char16_t* value)
 {

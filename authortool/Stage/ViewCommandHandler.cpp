@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
@@ -627,10 +627,26 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
     }
 
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-// The remote session needs the debugger service, which does not exist yet.
-KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
+
+// Debug > Begin Remote Debug Session: the view's movie exported, a session
+// waits for any player; not while a session runs or waits.
+bool ViewCommandHandler::OnRemoteDebugAS3(int32_t)
+{
+    if (!m_view)
+        return false;
+    m_view->DoBeginRemoteDebugSessionAS3();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateRemoteDebugAS3(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = CVrexDebugManager::Instance()->EnableBeginRemoteDebugSession();
+    parms.checked = false;
+    return true;
+}
 
 // Text > Font Embedding: the dialog for the view's document, no font item
 // chosen; what it makes lands in the library.

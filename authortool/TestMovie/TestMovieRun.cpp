@@ -16,7 +16,7 @@
 #include "SketchView/PublishDriver.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"

@@ -54,6 +54,10 @@
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/QtFront.h"
+#include "Debugger/DebuggerCommandAttachment.h"
+#include "Debugger/panels/DebugConsole.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "shell/window/DebuggerHost.h"
 #include "nubraui/audio/QtAudio.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
@@ -397,6 +401,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterTextDocumentTabs();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
+    // Debug > Debug Console builds the call stack panel.
+    kestoauth::RegisterDebugConsolePanel();
     // The compilers' messages go to the Compiler Errors panel (Window >
     // Compiler Errors), which the first message opens.
     m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
@@ -457,6 +463,11 @@ void ApplicationWindow::Open()
     m_app.GetCommandHandler().AddAttachment(m_colorPicker.get());
     // Window > Tools and the tools' keys choose tools.
     m_app.GetCommandHandler().AddAttachment(ToolCommandAttachment::GetInstance());
+    // The debugger reports through the event loop and switches workspaces;
+    // Debug > Continue, End Debug Session and the steps drive it.
+    m_debuggerHost = std::make_unique<DebuggerHost>(m_app);
+    m_previousDebuggerHost = CVrexDebugManager::SetHost(m_debuggerHost.get());
+    m_app.GetCommandHandler().AddAttachment(DebuggerCommandAttachment::GetInstance());
     // Movies opened as files play in windows of their own.
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
     // Control > Test Movie exports the drawing and plays it in one of them.
@@ -566,6 +577,11 @@ void ApplicationWindow::Close()
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());
         m_app.GetCommandHandler().RemoveAttachment(ToolCommandAttachment::GetInstance());
+        m_app.GetCommandHandler().RemoveAttachment(DebuggerCommandAttachment::GetInstance());
+        if (m_debuggerHost) {
+            CVrexDebugManager::SetHost(m_previousDebuggerHost);
+            m_debuggerHost.reset();
+        }
         m_panels.reset();
         pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
         pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(false);
@@ -587,6 +603,7 @@ void ApplicationWindow::Close()
     m_colorPicker.reset();
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
+    kestoauth::UnregisterDebugConsolePanel();
     kestoauth::UnregisterErrorsPanel();
     tarvel::UnregisterMotionPresetsPanel();
     m_errors.reset();

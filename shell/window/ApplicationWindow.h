@@ -11,6 +11,7 @@
 #include "nubraui/controls/Dialog.h"
 
 class DocumentTabHost;
+class VrexDebugHost;
 
 namespace nubraui {
 class QtFront;
@@ -27,6 +28,7 @@ namespace kestopro {
 
 class App;
 class ColorPickerCommand;
+class DebuggerHost;
 class InteractiveHandlers;
 namespace swfviewer {
 class StartPageFront;
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<kestoauth::OutputPanelTraceHandler> m_outputTrace;
     std::unique_ptr<kestoauth::ErrorsPanelController> m_errors;
     std::unique_ptr<StatusLineTrace> m_statusLine;
+    std::unique_ptr<DebuggerHost> m_debuggerHost;
+    VrexDebugHost* m_previousDebuggerHost = nullptr;
     bool m_open = false;
     // The dialog presenter the window's replaced, put back by Close (once).
     nubraui::controls::UI_Dialog::Presenter* m_dialogPresenterBefore = nullptr;

@@ -11,7 +11,7 @@
 #include "SketchView/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchViewMessages.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace actionspaneltest {

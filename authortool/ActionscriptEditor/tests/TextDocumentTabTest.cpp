@@ -17,7 +17,7 @@
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"

@@ -1,4 +1,4 @@
-// The debugger stand-in keeps what the editors announce: a frame script's
+// The debug manager keeps what the editors announce: a frame script's
 // breakpoint on its container (the document counting real changes only), a
 // script file's in the file's set; and the editors hear its broadcasters.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocModel.h"
 #include "Debugger/ScriptBreakpointMap.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -9,7 +9,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjDocument.h"
 #include "JavaScript/Interp/JSObjDocument_p.h"

@@ -1,10 +1,8 @@
 // The application object's debugging methods: breakpoints of script files,
 // local, device and remote debug sessions, and the Actions panel.
-//
-// A session begun from a script listens on the local loopback address only.
 #include <set>
 
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
@@ -29,8 +27,6 @@ bool ReportKey(JSContext* cx, const char* key)
 }
 
 }  // namespace
-
-const char16_t* const kDebugListenAddress = u"127.0.0.1";
 
 bool toggleBreakpoint(ScriptCall& call)
 {
@@ -67,7 +63,7 @@ bool beginPortDebugSession(ScriptCall& call)
     }
     if (port < 1 || port > 65535)
         return ReportKey(cx, "$$$/IDS_WARNING_SPECIFY_PORT=A port must be specified.");
-    CVrexDebugManager::Instance()->DebugOnDevice(port, CString(kDebugListenAddress));
+    CVrexDebugManager::Instance()->DebugOnDevice(port);
     return true;
 }
 
@@ -81,7 +77,7 @@ bool beginRemoteDebugSession(ScriptCall& call)
         return ReportKey(call.cx, "$$$/IDS_WARNING_REMOTEDEBUGINPROCESS=A remote debug session is already in progress.");
     if (!debugger->EnableBeginRemoteDebugSession())
         return ReportKey(call.cx, "$$$/IDS_WARNING_DEBUGINPROCESS=A debug session is already in progress.");
-    debugger->BeginRemoteDebugSession(CString(kDebugListenAddress));
+    debugger->RemoteDebugAS3Movie();
     return true;
 }
 

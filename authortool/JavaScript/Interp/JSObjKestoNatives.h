@@ -70,8 +70,6 @@ bool beginRemoteDebugSession(ScriptCall& call);
 bool endRemoteDebugSession(ScriptCall& call);
 bool endDebugSession(ScriptCall& call);
 bool showActionsPanel(ScriptCall& call);
-// The address sessions begun from scripts listen on: the local loopback.
-extern const char16_t* const kDebugListenAddress;
 
 // ----- Theme colours and fonts, the active colour.
 bool setActiveColor(ScriptCall& call);

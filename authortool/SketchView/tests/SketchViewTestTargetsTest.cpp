@@ -15,7 +15,9 @@
 #include "AppFramework/SketchDoc.h"
 #include "Utility/tests/ScriptCommandRunners.h"
 #include "SketchView/tests/SketchViewFixture.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "orrin/Commands.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
@@ -61,8 +63,6 @@ struct Targets {
             scripts.push_back({text.ToUtf8(), name.ToUtf8()});
             return true;
         });
-        CVrexDebugManager::Instance()->Calls().clear();
-        CVrexDebugManager::Instance()->SetInUse(false);
         if (playerId) {
             PlayerManager* players = PlayerManager::Instance();
             players->GetPlayerLibraries();
@@ -83,7 +83,6 @@ struct Targets {
     {
         CSketchView::SetTestMovieRunner(nullptr);
         scripttest::SetTextRunner(previousText);
-        CVrexDebugManager::Instance()->SetInUse(false);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -99,6 +98,8 @@ struct Targets {
         return uri.ToUtf8();
     }
 
+    // The debugger's service and host, made first and gone last.
+    vrextest::DebuggerStandIns debugger;
     fs::path folder;
     StageDocument d;
     TestSketchView view;
@@ -109,6 +110,19 @@ struct Targets {
 };
 
 const std::vector<std::string> kMovie{"movie"};
+
+using vrextest::Alerts;
+
+// Views whose documents the debugger's compiler does not look at: a
+// session starts whatever the movie holds.
+class ViewsWithoutCompiler : public VrexViewServices {
+public:
+    ViewsWithoutCompiler() : m_previous(CVrexDebugManager::SetViewServices(this)) {}
+    ~ViewsWithoutCompiler() override { CVrexDebugManager::SetViewServices(m_previous); }
+
+private:
+    VrexViewServices* m_previous;
+};
 
 } // namespace
 
@@ -122,9 +136,9 @@ TEST(SketchViewTestTargets, ANewVayloDocumentTestsOnTheDesktopLauncherAndAMobile
                                          t.URI("movie.ksa") + "\", \"3.7\", \"desktop\");");
         EXPECT_EQ(t.scripts[0].name, "Vaylo_TestMovie.jsks");
         EXPECT_TRUE(t.runs.empty()) << "a Vaylo target never plays in the own window";
-        EXPECT_EQ(CVrexDebugManager::Instance()->Calls(),
-                  (std::vector<std::string>{"InterruptWithCommand(TestMovie.Test)", "SetVayloTarget(view)",
-                                            "SetVayloTarget(null)"}));
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse()) << "a plain test starts no session";
+        EXPECT_EQ(CVrexDebugManager::Instance()->GetVayloTarget(), nullptr) << "the target is forgotten after the run";
+        EXPECT_TRUE(t.debugger.calls.empty());
         EXPECT_EQ(t.Remembered(u"TestMovieChecked"), "") << "the plain command remembers nothing";
     }
     {
@@ -206,13 +220,16 @@ TEST(SketchViewTestTargets, TheOwnWindowTargetsRunTheRunnerAndBrowserWithoutAPag
     EXPECT_TRUE(t.scripts.empty());
 
     t.runs.clear();
-    CVrexDebugManager::Instance()->Calls().clear();
     EXPECT_TRUE(t.view.OnControlDebugMovieKesto());
     EXPECT_EQ(t.runs, kMovie);
     EXPECT_EQ(t.aborts, (std::vector<bool>{false, false})) << "the commands never abort on errors";
     EXPECT_EQ(t.Remembered(u"DebugMovieChecked"), "KestoPro");
-    EXPECT_EQ(CVrexDebugManager::Instance()->Calls().front(), "ConfigurePlayerPath(null)");
-    EXPECT_EQ(CVrexDebugManager::Instance()->Calls().back(), "InterruptWithCommand(DebugMovie.Debug)");
+    // The own debug player is looked for where it belongs: not there, the
+    // session does not start.
+    const std::string player = CVrexDebugManager::Instance()->PlayerPath().ToUtf8();
+    EXPECT_NE(player.find("/Debug/Kesto Player Debugger.app"), std::string::npos) << player;
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+    EXPECT_TRUE(t.debugger.calls.empty());
 
     t.runs.clear();
     EXPECT_TRUE(t.view.OnControlDebugMovie()) << "the remembered own window";
@@ -361,30 +378,43 @@ TEST(SketchViewTestTargets, DebugInTheMobileLauncherHandsTheDebuggerTheLaunchRec
     ASSERT_TRUE(library);
     library->m_path = CString::FromUtf8(fs::relative(launcher, parent).string());
     library->m_name = u"Lite 5";
+    ViewsWithoutCompiler views;
     EXPECT_TRUE(t.view.OnControlDebugMovie());
-    const std::vector<std::string>& calls = CVrexDebugManager::Instance()->Calls();
+    const std::vector<std::string>& calls = t.debugger.calls;
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "DebugVayloMovie(view, " + (t.folder / "movie.swf").string() + ", " +
+    EXPECT_EQ(calls.back(), "start(launch, " + (t.folder / "movie.swf").string() + ", , <bps></bps>, 18, debug, " +
                                 SketchUtilities::GetBundleParentPath().ToUtf8() + "/" + library->m_path.ToUtf8() +
                                 ", <?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\" ?> <mobileSettings> "
-                                "<publishTarget>Lite 5</publishTarget> </mobileSettings>, localLaunch)");
+                                "<publishTarget>Lite 5</publishTarget> </mobileSettings>, , localLaunch, , , , , , , , , -1)");
     EXPECT_TRUE(CVrexDebugManager::Instance()->IsInUse());
 }
 
 TEST(SketchViewTestTargets, TheRemoteDebugSessionExportsTheMovieAndWaitsForAPlayer)
 {
     Targets t;
+    {
+        // A movie without ActionScript is exported and cannot be debugged.
+        Alerts alerts;
+        EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
+        EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
+        EXPECT_EQ(alerts.shown, (std::vector<std::string>{
+                                    "You cannot debug this SWF because it does not contain ActionScript."}));
+        EXPECT_TRUE(t.debugger.calls.empty());
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+        EXPECT_FALSE(CVrexDebugManager::Instance()->IsRemoteDebugSessionInProgress());
+    }
+    ViewsWithoutCompiler views;
     EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
-    EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
-    EXPECT_EQ(CVrexDebugManager::Instance()->Calls(),
-              (std::vector<std::string>{"SetVREXInUse(true, view)", "SetVayloTarget(view)", "RemoteDebugAS3Movie()"}));
+    EXPECT_EQ(t.debugger.calls, (std::vector<std::string>{"start(wait, , , <bps></bps>, 18, debug)"}));
+    EXPECT_TRUE(CVrexDebugManager::Instance()->IsRemoteDebugSessionInProgress());
+    EXPECT_EQ(CVrexDebugManager::Instance()->GetVayloTarget(), &t.view);
     EXPECT_TRUE(t.runs.empty()) << "no Test Movie window";
 
     // A movie folder that is gone and not reset: nothing starts.
     Targets gone(nullptr, u"", u"", "remote-gone");
     gone.d.doc.SetPathName(CString::FromUtf8((gone.folder / "no" / "movie.ksa").string()).GetString(), false);
     EXPECT_FALSE(gone.view.DoBeginRemoteDebugSessionAS3());
-    EXPECT_TRUE(CVrexDebugManager::Instance()->Calls().empty());
+    EXPECT_TRUE(gone.debugger.calls.empty());
     EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
 }
 
@@ -523,14 +553,17 @@ TEST(SketchViewTestTargets, ADebugSessionEndingForTheCommandTakesOverPublishSett
     services.vayloSettingsDialog = [&](CSketchDoc*) { return ++dialogs, true; };
     const publishdriver::Services previous = publishdriver::SetServices(services);
     CVrexDebugManager& debugger = *CVrexDebugManager::Instance();
-    debugger.SetSessionEndsCommands(true);
+    debugger.SetVREXInUse(true, nullptr);
     EXPECT_FALSE(t.view.OnFilePublishMovie());
     EXPECT_FALSE(t.view.OnFileVayloSettings());
     EXPECT_FALSE(t.view.OnFileBuildmovie());
-    debugger.SetSessionEndsCommands(false);
-    EXPECT_EQ(debugger.Calls(),
-              (std::vector<std::string>{"InterruptWithCommand(File.Publish)", "InterruptWithCommand(File.VayloSettings)",
-                                        "InterruptWithCommand(Export.ExportMovie)"}));
+    // Each asked the session to end and waits to run again after it.
+    EXPECT_EQ(t.debugger.host.Pending(), 3u);
+    EXPECT_EQ(debugger.PendingCommand(),
+              orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Export.ExportMovie"));
+    t.debugger.host.tasks.clear();
+    debugger.EndDebugSessionNoInit();
+    t.debugger.host.tasks.clear();
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(t.scripts.empty());
     EXPECT_FALSE(fs::exists(t.folder / "movie.swf"));

@@ -29,7 +29,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "Stage/ViewCommandHandler.h"
 #include "revozodod/FileSupport.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
@@ -857,7 +857,11 @@ TEST_F(ViewCommandTableTest, RemoveAllBreakpointsFollowsTheBreakpointsAndTakesTh
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Debug.RemoveAllBreakpoints")));
     EXPECT_TRUE(frame->Actions().BreakpointLines().empty());
     EXPECT_FALSE(Ask(u"Debug.RemoveAllBreakpoints").enabled);
+    // A remote session may begin while none runs or waits.
+    EXPECT_TRUE(Ask(u"Debug.BeginRemoteDebugSessionAS3").enabled);
+    CVrexDebugManager::Instance()->SetVREXInUse(true, nullptr);
     EXPECT_FALSE(Ask(u"Debug.BeginRemoteDebugSessionAS3").enabled);
+    CVrexDebugManager::Instance()->SetVREXInUse(false, nullptr);
 }
 
 TEST_F(ViewCommandTableTest, DocumentSettingsAndThePrimaryEditorRowsReachTheStage)

@@ -15,7 +15,7 @@
 #include "SketchView/SketchView.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/MasterHandlers.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "Publish/PubFormatsProperties.h"
@@ -114,9 +114,9 @@ TEST(TestMovieRun, ASwcOnlyDocumentTestsInTheUsersOwnFolder)
 TEST(TestMovieRun, WithTheDebuggerInUseTheMovieIsExportedAndNotOpened)
 {
     Movie m("testmovie-debug");
-    CVrexDebugManager::Instance()->SetInUse(true);
+    CVrexDebugManager::Instance()->SetVREXInUse(true, nullptr);
     EXPECT_TRUE(TestMovie(nullptr, nullptr, &m.doc, true, false));
-    CVrexDebugManager::Instance()->SetInUse(false);
+    CVrexDebugManager::Instance()->SetVREXInUse(false, nullptr);
     EXPECT_TRUE(fs::exists(m.folder / "movie.swf"));
 }
 

@@ -2,6 +2,7 @@
 // example is published where its profile says and plays in the Test Movie
 // window on the web player, its trace reaching the Output panel; a second
 // run plays the new movie in the same window.
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "shell/tests/window/AppWindowHarness.h"
 #include "shell/tests/window/OutputLines.h"
 
@@ -514,8 +515,8 @@ TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotP
         EXPECT_TRUE(fs::exists(movie)) << "exported";
         EXPECT_FALSE(h.app.GetBaseDocumentIfOpen(file)) << "not played";
     }
-    // The menu's Debug Movie passes no abort: it plays (no debug session can
-    // start, so as Test Movie does).
+    // The menu's Debug Movie exports the movie for a debug session, which
+    // the compile errors refuse: nothing plays and the debugger is free.
     fs::remove(movie);
     h.app.SetActiveDocument(drawing);
     h.Settle();
@@ -523,8 +524,9 @@ TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotP
     ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
     EXPECT_EQ(drawing->DoIsDirty(), dirty) << "the plain command remembers nothing";
     EXPECT_TRUE(fs::exists(movie));
-    h.SettleUntil([&] { return h.app.GetBaseDocumentIfOpen(file) != nullptr; });
-    EXPECT_TRUE(h.app.GetBaseDocumentIfOpen(file));
+    h.Settle();
+    EXPECT_FALSE(h.app.GetBaseDocumentIfOpen(file)) << "not played";
+    EXPECT_FALSE(CVrexDebugManager::IsDebuggerInUse());
 }
 
 // A script run from Commands > Run Command... tests its document: the

@@ -3109,15 +3109,14 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     EXPECT_TRUE(state(u"TestMovie.Test"));
     EXPECT_TRUE(state(u"Control.TestScene"));
     EXPECT_TRUE(state(u"TestMovie.InKestoProfessional"));
-    // Debug Movie plays as Test Movie while no debug session can start; the
-    // browser target plays in the own window; the Vaylo launchers need a
-    // Vaylo target.
+    // Debug Movie and the remote session are there; the browser target
+    // plays in the own window; the Vaylo launchers need a Vaylo target.
     EXPECT_TRUE(state(u"DebugMovie.Debug"));
     EXPECT_TRUE(state(u"DebugMovie.InKestoProfessional"));
     EXPECT_TRUE(state(u"TestMovie.InBrowser"));
     EXPECT_FALSE(state(u"TestMovie.InVayloDesktop"));
     EXPECT_FALSE(state(u"DebugMovie.InVayloMobile"));
-    EXPECT_FALSE(state(u"Debug.BeginRemoteDebugSessionAS3"));
+    EXPECT_TRUE(state(u"Debug.BeginRemoteDebugSessionAS3"));
     // A document folder's default names go beside the folder.
     const fs::path movie = folder / "Welcome.swf";
     ASSERT_TRUE(Run(u"TestMovie.Test"));

@@ -20,7 +20,7 @@
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WorkspaceCommandAttachments.h"
 #include "ui/pellow/WorkspacePaths.h"
-#include "ui/pellow/standin/DebugSession.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "ui/pellow/tests/PanelHostTestSupport.h"
 
 namespace pellowhost::testing {
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        standin::SetDebugSessionActive(false);
+        CVrexDebugManager::Terminate();
         commands.reset();
         PanelHider::DeleteInstance();
         PanelHostTest::TearDown();
@@ -179,7 +179,7 @@ TEST_F(WorkspaceMenuTest, ADebugSessionDisablesEveryItem)
     EXPECT_TRUE(Enabled(kNewID));
     EXPECT_TRUE(Enabled(kRevertID));
     EXPECT_FALSE(Enabled(kDeleteID)) << "no user workspace";
-    standin::SetDebugSessionActive(true);
+    CVrexDebugManager::Instance()->SetVREXInUse(true, nullptr);
     commands->UpdateSwitcherMenu();
     for (std::int32_t id : {kNewID, kRevertID, kDeleteID, static_cast<std::int32_t>(IdOf(u"Classic")),
                             static_cast<std::int32_t>(IdOf(u"Essentials"))})

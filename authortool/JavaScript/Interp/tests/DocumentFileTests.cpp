@@ -17,7 +17,8 @@
 #include "SketchView/SketchView.h"
 #include "ColorManagement/ColorList.h"
 #include "ColorManagement/manager/ColorManager.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "JavaScript/Interp/JSDeferClose.h"
 #include "JavaScript/Interp/JSObjDocumentFile.h"
 #include "JavaScript/Interp/JSObjKesto.h"
@@ -234,21 +235,35 @@ TEST_F(DocumentFileTest, RuntimeLaunchesCheckTheirFilesAndChooseDebugOrRun)
                   Quoted(descriptor.Str()) + u")"),
               CString(u"error: Cannot find file " + missing + u"."));
 
-    std::vector<std::string>& calls = CVrexDebugManager::Instance()->Calls();
-    calls.clear();
+    vrextest::DebuggerStandIns standIns;
+    std::vector<std::string>& calls = standIns.calls;
+    // A movie without ActionScript neither runs nor debugs.
+    EXPECT_EQ(call(u", 'false'"), CString(u"2"));
+    EXPECT_EQ(call(u", 'TRUE'"), CString(u"1"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+    // The launch record as the service gets it, of views whose documents the
+    // debugger's compiler does not look at.
+    struct ViewsWithoutCompiler : VrexViewServices {
+    } views;
+    VrexViewServices* const previous = CVrexDebugManager::SetViewServices(&views);
     EXPECT_EQ(call(u", 'TRUE'"), CString(u"1")) << "a debug run that received no debug data";
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].rfind("DebugVayloMovie(", 0), 0u);
+    EXPECT_EQ(calls[0].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 18, debug, ", 0), 0u) << calls[0];
+    EXPECT_TRUE(CVrexDebugManager::Instance()->IsInUse());
+    CVrexDebugManager::Instance()->EndDebugSession(true);
     EXPECT_EQ(call(u", 'false', 'profile', 'pub', 'sec', 'eight', 7, 'x10'"), CString(u"0"));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].rfind("RunVayloMovie(", 0), 0u) << calls[1];
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].rfind("start(launch, " + descriptor.ToUtf8() + ", , <bps></bps>, 18, run, ", 0), 0u) << calls[2];
     // Launcher, runtime, the movie's folder, then arguments 7, 5, 6, 8, the
     // number and 10 on.
-    EXPECT_NE(calls[1].find(launcher.ToUtf8() + ", " + runtime.ToUtf8() + ", "), std::string::npos) << calls[1];
-    EXPECT_NE(calls[1].find("/, sec, profile, pub, eight, x10, , , , , 7)"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[2].find(launcher.ToUtf8() + ", " + runtime.ToUtf8() + ", "), std::string::npos) << calls[2];
+    EXPECT_NE(calls[2].find("/, sec, profile, pub, eight, x10, , , , , 7)"), std::string::npos) << calls[2];
+    EXPECT_TRUE(CVrexDebugManager::Instance()->IsRunOnly());
+    CVrexDebugManager::Instance()->EndDebugSession(true);
     EXPECT_EQ(call(u""), CString(u"1")) << "no switch debugs";
-    EXPECT_EQ(calls.back().rfind("DebugVayloMovie(", 0), 0u);
-    CVrexDebugManager::Instance()->SetInUse(false);
+    EXPECT_NE(calls.back().find(", debug, "), std::string::npos) << calls.back();
+    CVrexDebugManager::SetViewServices(previous);
 }
 
 TEST_F(DocumentFileTest, ASelectionOnlyCopyNeedsASelectionAndKeepsTheModifiedFlag)

@@ -7,7 +7,8 @@
 
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/SketchDoc.h"
-#include "Debugger/standin/VrexDebugManager.h"
+#include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/vrex/VrexDebugManager.h"
 #include "JavaScript/Interp/JSObjKesto.h"
 #include "JavaScript/Interp/JSObjKestoNatives.h"
 #include "JavaScript/Interp/tests/KestoScriptCases.h"
@@ -250,6 +251,7 @@ TEST_F(KestoDocumentFilesTest, CopyingALibraryItemOfAFileTakesTheStoredItem)
 
 TEST_F(KestoDocumentFilesTest, BreakpointsAndDebugSessions)
 {
+    vrextest::DebuggerStandIns standIns;
     CVrexDebugManager* debugger = CVrexDebugManager::Instance();
     fs::create_directories(m_folder / "src");
     std::ofstream(m_folder / "src" / "Main.as") << "package {}";
@@ -277,13 +279,16 @@ TEST_F(KestoDocumentFilesTest, BreakpointsAndDebugSessions)
     debugger->GetBreakPointsForFile(revozodod::filesupport::File(CString::FromUtf8((m_folder / "src" / "Main.as").string()).Str()),
                                     lines);
     EXPECT_EQ(lines, (std::set<int>{3, 7}));
-    EXPECT_EQ(debugger->GetListenAddress().ToUtf8(), "127.0.0.1");
     EXPECT_FALSE(debugger->IsDebugSessionInProgress());
     EXPECT_FALSE(debugger->IsRemoteDebugSessionInProgress());
     EXPECT_FALSE(debugger->IsInUse());
-    const std::vector<std::string>& calls = debugger->Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "DebugOnDevice(7935, 127.0.0.1)"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "EndDebugSessionNoInit()"), calls.end());
+    // The port session connects, the remote one waits, and only a session
+    // that reached the service is disconnected.
+    const std::string breakpoints = "<bps><fl n=\"" + (m_folder / "src" / "Main.as").string() +
+                                    "\"><bp l=\"3\"/><bp l=\"7\"/></fl></bps>";
+    EXPECT_EQ(standIns.calls, (std::vector<std::string>{"connect(7935, " + breakpoints + ")",
+                                                        "start(wait, , , " + breakpoints + ", 18, debug)",
+                                                        "disconnect"}));
 }
 
 }  // namespace

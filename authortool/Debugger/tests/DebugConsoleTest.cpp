@@ -1,0 +1,77 @@
+// The Debug Console panel built from its layout: the stack list filled from
+// the service's call stack with the top frame selected, and the toolbar
+// following the debugger's controls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Debugger/panels/DebugConsole.h"
+#include "Debugger/tests/DebuggerStandIns.h"
+#include "Debugger/vrex/VrexDebugManager.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+
+namespace {
+
+using kestoauth::DebugConsole;
+
+std::string Layout()
+{
+    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "debugconsole.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Enabled(const DebugConsole& panel)
+{
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += panel.GetController()->Button(i) && panel.GetController()->Button(i)->IsEnabled() ? '1' : '0';
+    return text;
+}
+
+TEST(DebugConsole, TheStackFillsTheListAndTheToolbarFollowsTheControls)
+{
+    vrextest::DebuggerStandIns standIns;
+    vrextest::Output output;
+    DebugConsole panel(DebugConsole::kPanelID, u"Debug Console");
+    ASSERT_TRUE(panel.BuildControls(Layout()));
+    ASSERT_NE(panel.GetController(), nullptr);
+    kestoauth::DebugConsoleTree* tree = panel.GetController()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(Enabled(panel), "00000") << "no session";
+    EXPECT_FALSE(tree->IsEnabled());
+    EXPECT_EQ(panel.ActiveStackIndex(), -1);
+
+    CVrexDebugManager* manager = CVrexDebugManager::Instance();
+    manager->RemoteDebugAS3Movie();
+    manager->PostNotification(kNotifyControlState, std::string("<st rs=\"1\" tm=\"1\" si=\"1\" sv=\"1\" so=\"1\"/>"));
+    standIns.host.RunAll();
+    EXPECT_EQ(Enabled(panel), "11111");
+    manager->PostNotification(kNotifyControlState, std::string("<st tm=\"1\" sv=\"1\"/>"));
+    standIns.host.RunAll();
+    EXPECT_EQ(Enabled(panel), "01100") << "continue, stop, step over, step in, step out";
+
+    // Three frames in files that are not there: three rows, the top one
+    // selected, its source not found.
+    panel.UpdateTopFrame(u"<s><fm l=\"one\" f=\"1\" p=\"/no/One.as\" n=\"4\"/><fm l=\"two\" f=\"1\" p=\"/no/Two.as\"/>"
+                         u"<fm l=\"three\" f=\"1\" p=\"/no/Three.as\"/></s>");
+    EXPECT_EQ(tree->FrameCount(), 3u);
+    EXPECT_EQ(tree->GetTopLevelRows().size(), 3u);
+    EXPECT_EQ(panel.ActiveStackIndex(), 0);
+    EXPECT_EQ(vrextest::U8(tree->FindFrame(2)->GetLabel()), "three");
+    EXPECT_EQ(output.Text(), "Cannot display source code at this location.\n");
+
+    panel.UpdateTopFrame(u"not xml");
+    EXPECT_EQ(tree->FrameCount(), 0u) << "cleared first";
+    panel.UpdateTopFrame(u"<fm l=\"again\"/>");
+    panel.Shutdown();
+    EXPECT_EQ(tree->FrameCount(), 0u);
+    EXPECT_EQ(Enabled(panel), "00000");
+    EXPECT_EQ(panel.ActiveStackIndex(), -1);
+}
+
+} // namespace

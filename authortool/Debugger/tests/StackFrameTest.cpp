@@ -1,0 +1,62 @@
+// The call stack as the debugger service sends it: one frame per "fm"
+// element, its attributes, and values the service escaped once too often.
+#include <gtest/gtest.h>
+
+#include "Debugger/panels/StackFrame.h"
+#include "mivrel/String.h"
+
+namespace {
+
+using kestoauth::ConvertXMLEntities;
+using kestoauth::ReadStackFrames;
+
+std::string Utf8(const std::u16string& text)
+{
+    return CString(text).ToUtf8();
+}
+
+TEST(StackFrames, EachFmElementIsOneFrameInStackOrder)
+{
+    const auto frames = ReadStackFrames(
+        u"<stack><fm l=\"a/b::c/frame1\" f=\"0\" h=\"a.b.c\" m=\"frame1\" n=\"3.9\"/><x/>"
+        u"<fm l=\"Main.as:12\" f=\"1\" p=\"/src/Main.as\" n=\"12\" zz=\"1\"/><fm l=\"top\"/></stack>");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(Utf8(frames[0]->GetLabel()), "a/b::c/frame1");
+    EXPECT_FALSE(frames[0]->external) << "\"f\" 0 is a frame script";
+    EXPECT_EQ(frames[0]->GetHandlerAsCStr().ToUtf8(), "a.b.c");
+    EXPECT_EQ(Utf8(frames[0]->GetModule()), "frame1");
+    EXPECT_EQ(frames[0]->line, 3) << "truncated";
+    EXPECT_TRUE(frames[1]->external);
+    EXPECT_EQ(Utf8(frames[1]->GetPath()), "/src/Main.as");
+    EXPECT_EQ(frames[1]->line, 12);
+    EXPECT_EQ(frames[2]->line, 0) << "no \"n\"";
+    EXPECT_FALSE(frames[2]->external);
+
+    EXPECT_TRUE(ReadStackFrames(u"fm l=\"x\"").empty()) << "not XML";
+    EXPECT_TRUE(ReadStackFrames(u"").empty());
+    EXPECT_EQ(ReadStackFrames(u"<s><fm l=\"kept\"/><fm l=\"").size(), 1u) << "a damaged text keeps what came before";
+}
+
+TEST(StackFrames, OnceMoreEscapedValuesAreStoredPlain)
+{
+    struct Case {
+        const char16_t* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {u"&amp;", "&"},
+        {u"&lt;x&gt;", "<x>"},
+        {u"&lt;&lt;", "<&lt;"},
+        {u"&apos;&quot;", "'\""},
+        {u"a &amp;lt; b", "a &lt; b"},
+        {u"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(ConvertXMLEntities(c.in)), c.out) << Utf8(c.in);
+    // "&amp;amp;" in the text is "&amp;" after the parser, "&" when stored.
+    const auto frames = ReadStackFrames(u"<fm l=\"a&amp;amp;b\"/>");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Utf8(frames[0]->GetLabel()), "a&b");
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "shell/window/DebuggerHost.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "Debugger/panels/DebugConsole.h"
+#include "SketchView/SketchView.h"
+#include "revozodod/FileSupport.h"
+#include "Utility/ChildProcess.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace kestopro {
+
+bool DebuggerHost::PostToMainThread(std::function<void()> task)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    return QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
+
+CSketchView* DebuggerHost::ActiveView()
+{
+    return m_app.GetActiveSketchView();
+}
+
+CSketchDoc* DebuggerHost::SketchDocOf(orrin::document::DocumentInterface* document)
+{
+    auto* drawing = dynamic_cast<KsDocument*>(document);
+    return drawing ? drawing->GetSketchDoc() : nullptr;
+}
+
+void DebuggerHost::EnterDebugWorkspace()
+{
+    if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+        m_savedWorkspace = manager->GetCurrentPanelSet();
+    pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(u"Debug");
+    m_app.RequestDocumentTabTakeFocus(false);
+}
+
+void DebuggerHost::LeaveDebugWorkspace()
+{
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->Shutdown();
+    if (!m_savedWorkspace.empty())
+        pellowhost::PellowWorkspaceUtil::SetCurrentWorkspace(m_savedWorkspace);
+    m_savedWorkspace.clear();
+    m_app.RequestDocumentTabTakeFocus(false);
+}
+
+void DebuggerHost::BringToFront(const std::u16string& application)
+{
+    CSketchView::HarrowbyBringToFront(CString(application));
+}
+
+void DebuggerHost::OpenWith(const std::u16string& file, const std::u16string& application)
+{
+    if (application.empty())
+        return;
+    utility::StartProgram(CString(application).ToUtf8(), {CString(file).ToUtf8()}, false);
+}
+
+bool DebuggerHost::OpenScriptFile(const std::u16string& path)
+{
+    revozodod::filesupport::File file(path);
+    return m_app.OpenDocument(&file) != nullptr;
+}
+
+bool DebuggerHost::IsCallStackPanelOpen()
+{
+    return kestoauth::DebugConsole::FindFirst() != nullptr;
+}
+
+void DebuggerHost::EnableCallStackTree(bool enable)
+{
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->EnablePanelTree(enable);
+}
+
+void DebuggerHost::UpdateTopFrame(const std::u16string& stackXML)
+{
+    if (kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst())
+        console->UpdateTopFrame(stackXML);
+}
+
+int DebuggerHost::ActiveStackIndex()
+{
+    kestoauth::DebugConsole* console = kestoauth::DebugConsole::FindFirst();
+    return console ? console->ActiveStackIndex() : -1;
+}
+
+} // namespace kestopro
