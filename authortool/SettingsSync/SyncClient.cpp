@@ -294,6 +294,14 @@ void KsProPrefSyncMgr::PopFinishedRequest()
 
 void KsProPrefSyncMgr::ClearQueue() { m_queue.clear(); }
 
+std::vector<std::string> KsProPrefSyncMgr::QueuedFileNames() const
+{
+    std::vector<std::string> names;
+    for (const Queued& queued : m_queue)
+        names.push_back(queued.request.fileName);
+    return names;
+}
+
 void HandleNextTaskAfterAuth(const std::string& token)
 {
     if (KsProPrefSyncMgr* manager = KsProPrefSyncMgr::Current())

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SyncRequest {
     std::string folder;
@@ -64,6 +65,8 @@ public:
     void PopFinishedRequest();
     void ClearQueue();
     std::size_t QueueSize() const { return m_queue.size(); }
+    // The file names of the queued requests, head first.
+    std::vector<std::string> QueuedFileNames() const;
 
     // Continues the request that waits for a token; the empty token ends it
     // as not signed in.

@@ -31,6 +31,12 @@ ApplyHooks& Hooks()
 }
 
 Dir PrefFolder() { return Dir::PrefDir(); }
+
+Dir& ShortcutsFolderSetting()
+{
+    static Dir folder;
+    return folder;
+}
 File PrefFile(const std::string& name) { return File(PrefFolder(), UTF8to16(name)); }
 std::string PathOf(const File& file) { return UTF16to8(file.FullPath()); }
 
@@ -116,6 +122,14 @@ void SyncEngineImpl::ExitInstance()
 }
 
 void SyncEngineImpl::SetApplyHooks(ApplyHooks hooks) { Hooks() = std::move(hooks); }
+
+void SyncEngineImpl::SetShortcutsFolder(const Dir& folder) { ShortcutsFolderSetting() = folder; }
+
+Dir SyncEngineImpl::ShortcutsFolder()
+{
+    const Dir& set = ShortcutsFolderSetting();
+    return set.FullPath().empty() ? Dir(PrefFolder(), u"Shortcuts") : set;
+}
 
 SyncEngineImpl::SyncEngineImpl() : m_syncMgr(std::make_unique<KsProPrefSyncMgr>())
 {
@@ -317,7 +331,7 @@ bool SyncEngineImpl::ApplyShortcuts()
     if (!CopyOver(cloud, PrefFile("Shortcuts.zip")))
         return false;
     const Dir unpacked(PrefFolder(), u"Shortcuts_Cloud");
-    const Dir sets(PrefFolder(), u"Shortcuts");
+    const Dir sets = ShortcutsFolder();
     try {
         unpacked.Delete();
         bool everyEntry = false;
@@ -370,7 +384,7 @@ void SyncEngineImpl::ApplySettings()
 
 void SyncEngineImpl::PackShortcuts()
 {
-    const Dir sets(PrefFolder(), u"Shortcuts");
+    const Dir sets = ShortcutsFolder();
     const File zip = PrefFile("Shortcuts.zip");
     try {
         zip.Delete();

@@ -19,6 +19,7 @@
 
 #include "mivrel/String.h"
 #include "orrin/Messaging.h"
+#include "revozodod/FileSupport.h"
 
 #include <ctime>
 #include <functional>
@@ -51,6 +52,10 @@ public:
     static SyncEngineImpl* Existing() { return syncEng; }
 
     static void SetApplyHooks(ApplyHooks hooks);
+    // The folder of the shortcut sets (by default "Shortcuts" of the
+    // preference folder); "Shortcuts.zip" stays in the preference folder.
+    static void SetShortcutsFolder(const revozodod::filesupport::Dir& folder);
+    static revozodod::filesupport::Dir ShortcutsFolder();
 
     void SyncNow(const CString& fileName);
     void SyncToCloud(const CString& fileName);

@@ -41,6 +41,11 @@
 #include "TarvelPanels/ComponentPanel.h"
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
+#include "TarvelPanels/SyncPanel.h"
+#include "SettingsSync/CloudSyncFile.h"
+#include "SettingsSync/SyncAccessToken.h"
+#include "SettingsSync/SyncEngine.h"
+#include "SettingsSync/SyncHttp.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -101,6 +106,36 @@
 namespace kestopro {
 
 namespace {
+
+// Settings sync: the engine and its list of cloud files at start-up, its
+// client's reports on the main thread, the shortcut sets of the user's
+// configuration folder (applied again when sets come down), and the
+// engine and the token gone at shut-down.
+void InstallSettingsSync(App& app)
+{
+    settingssync::SetMainThreadPoster([](settingssync::Task task) {
+        if (QCoreApplication* qt = QCoreApplication::instance())
+            QMetaObject::invokeMethod(qt, std::move(task), Qt::QueuedConnection);
+    });
+    kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
+    app.GetInitApplicationHooks().Register("SettingsSyncFileList", [&app] {
+        SyncPrefs::SyncEngineImpl::SetShortcutsFolder(revozodod::filesupport::Dir(
+            SketchUtilities::GetConfigurationPath("$$$/private/IDS_SHORTCUTS_FOLDER=Shortcuts", false,
+                                                  SketchUtilities::kUserConfig)
+                .Str()));
+        SyncPrefs::ApplyHooks hooks;
+        hooks.loadKeyMappings = [&app](const CString&) { app.LoadKeyboardShortcuts(); };
+        SyncPrefs::SyncEngineImpl::SetApplyHooks(std::move(hooks));
+        CloudSyncFile::ReadXMLSync();
+        SyncPrefs::SyncEngineImpl::GetInstance();
+    });
+    app.GetTerminationHooks().Register("IdentityToken", [] { WyncoteAccessTokenGenKsPro::ExitInstance(); });
+    app.GetTerminationHooks().Register("SettingsSync", [] {
+        SyncPrefs::SyncEngineImpl::ExitInstance();
+        SyncPrefs::SyncEngineImpl::SetApplyHooks({});
+        settingssync::SetMainThreadPoster(nullptr);
+    });
+}
 
 // The extension panels' class, what their script objects ask of them, and
 // the script host running their close scripts.
@@ -408,6 +443,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
+    // The settings sync button in the application frame.
+    kestopro::SyncUIModel::RegisterSyncPanel();
+    InstallSettingsSync(app);
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.
     kestoauth::RegisterFindReplacePanel();
