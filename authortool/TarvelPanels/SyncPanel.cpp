@@ -423,10 +423,16 @@ bool SyncPanel::BuildControls(const std::string& layout)
 
 void SyncPanel::LayoutControls()
 {
+    // The bar fills the panel, the button sits in its middle.
     const RectF bounds = UI_GetLocalRectF();
-    if (m_root)
-        m_root->SetFrame({0, 0, std::max(bounds.width, m_root->GetFrame().width),
-                          std::max(bounds.height, m_root->GetFrame().height)});
+    if (m_root && bounds.width > 0 && bounds.height > 0)
+        m_root->SetFrame({0, 0, bounds.width, bounds.height});
+    if (m_syncButton && bounds.width > 0 && bounds.height > 0) {
+        const RectF button = m_syncButton->GetFrame();
+        m_syncButton->SetFrame({std::floor(std::max(0.0f, (bounds.width - button.width) / 2)),
+                                std::floor(std::max(0.0f, (bounds.height - button.height) / 2)), button.width,
+                                button.height});
+    }
     HostedControlsMoved();
 }
 

@@ -42,6 +42,7 @@
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/SyncPanel.h"
+#include "TarvelPanels/SwfPanelFolderInfo.h"
 #include "SettingsSync/CloudSyncFile.h"
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
@@ -107,6 +108,47 @@ namespace kestopro {
 
 namespace {
 
+constexpr std::int32_t kFirstExtensionCommandID = 33900;
+
+// Window > Extensions: a movie of the user's "WindowSWF" per item, each
+// showing or hiding its panel; an item is enabled while its movie is there
+// and checked while its panel shows.
+void InstallExtensionMovies(App& app)
+{
+    CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
+    movies->InitInstance(SketchUtilities::GetConfigurationPath("$$$/private/IDS_DSP_WINDOW=WindowSWF", true,
+                                                               SketchUtilities::kUserConfig));
+    movies->SetFirstCommandID(kFirstExtensionCommandID);
+    movies->PopulateWindowSWFMenu(app.GetMenu(u"ExtensionsMenu").get());
+    app.GetCommandHandler().RegisterCommandRangeFunctions(
+        kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
+        [](std::int32_t id) {
+            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+            const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
+            if (file.IsEmpty())
+                return true;
+            list->m_launchingName = file;
+            const std::u16string& name = file.Str();
+            pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
+            list->m_launchingName.Empty();
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+            parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
+            parms.checked = false;
+            if (parms.enabled) {
+                const std::u16string path =
+                    (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
+                        .Str();
+                for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
+                    if (open.moviePath == path && open.panel)
+                        parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
+            }
+            return true;
+        });
+}
+
 // Settings sync: the engine and its list of cloud files at start-up, its
 // client's reports on the main thread, the shortcut sets of the user's
 // configuration folder (applied again when sets come down), and the
@@ -129,6 +171,7 @@ void InstallSettingsSync(App& app)
         CloudSyncFile::ReadXMLSync();
         SyncPrefs::SyncEngineImpl::GetInstance();
     });
+    app.GetTerminationHooks().Register("ExtensionPanelFolders", [] { CSwfPanelFolderInfo::Destroy(); });
     app.GetTerminationHooks().Register("IdentityToken", [] { WyncoteAccessTokenGenKsPro::ExitInstance(); });
     app.GetTerminationHooks().Register("SettingsSync", [] {
         SyncPrefs::SyncEngineImpl::ExitInstance();
@@ -485,6 +528,7 @@ void ApplicationWindow::Open()
     pellowhost::PanelFactory::RegisterPanelClass(
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     m_open = true;
+    InstallExtensionMovies(m_app);
     // Panels without a class yet are not offered (they would open empty).
     pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
     m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());

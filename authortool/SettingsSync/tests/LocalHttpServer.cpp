@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "SettingsSync/tests/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

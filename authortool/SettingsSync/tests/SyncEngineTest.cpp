@@ -5,7 +5,7 @@
 #include "SettingsSync/SyncEngine.h"
 #include "SettingsSync/SyncHttp.h"
 
-#include "LocalHttpServer.h"
+#include "SettingsSync/tests/LocalHttpServer.h"
 
 #include "Preferences/tests/PrefsTestRoot.h"
 #include "credentials/Credentials.h"

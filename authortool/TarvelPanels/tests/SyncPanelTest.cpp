@@ -23,7 +23,7 @@ using revozodod::filesupport::File;
 using SyncPrefs::SyncEngineImpl;
 
 constexpr char kLayout[] = R"(<UI_SubView id="AppBarPanel" width="35" height="35">
-  <UI_PictureButton_Kesto id="SyncNowButton" x="5" y="5" width="25" height="25"/>
+  <UI_PictureButton_Kesto id="SyncNowButton" x="7" y="7" width="21" height="21"/>
 </UI_SubView>)";
 
 class SyncPanelTest : public PrefsTestRoot {
