@@ -42,7 +42,9 @@
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/SyncPanel.h"
+#include "TarvelPanels/PrefsPageSyncSettings.h"
 #include "TarvelPanels/SwfPanelFolderInfo.h"
+#include "Preferences/KSPreferences.h"
 #include "SettingsSync/CloudSyncFile.h"
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
@@ -98,6 +100,8 @@
 #include "SketchView/SketchView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -160,6 +164,13 @@ void InstallSettingsSync(App& app)
             QMetaObject::invokeMethod(qt, std::move(task), Qt::QueuedConnection);
     });
     kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
+    // Manage Account opens the account page the setting names (https only).
+    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener([] {
+        const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");
+        const QUrl url(QString::fromStdU16String(address.Str()));
+        if (url.isValid() && url.scheme() == QStringLiteral("https"))
+            QDesktopServices::openUrl(url);
+    });
     app.GetInitApplicationHooks().Register("SettingsSyncFileList", [&app] {
         SyncPrefs::SyncEngineImpl::SetShortcutsFolder(revozodod::filesupport::Dir(
             SketchUtilities::GetConfigurationPath("$$$/private/IDS_SHORTCUTS_FOLDER=Shortcuts", false,
@@ -488,6 +499,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterScenePanel();
     // The settings sync button in the application frame.
     kestopro::SyncUIModel::RegisterSyncPanel();
+    tarvel::dialogs::RegisterSyncSettingsPage();
     InstallSettingsSync(app);
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.

@@ -4,6 +4,7 @@
 // shows idle again.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QMenuBar>
 #include <QWidget>
@@ -14,7 +15,12 @@
 #include <map>
 #include <mutex>
 
+#include "Dialogs/PrefsItemTree.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PrefsPageSyncSettings.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/tests/window/ShownDialogs.h"
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
 #include "SettingsSync/tests/LocalHttpServer.h"
@@ -145,6 +151,64 @@ TEST_F(SyncWindowTest, ThePopupsSyncNowSendsTheSettingsFilesAndTheButtonShowsIdl
     EXPECT_GT(drawn, 20) << "the icon's pixels";
     h.Window()->grab().toImage().save(
         QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-window.png").string()));
+}
+
+TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisablesItsControls)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    for (const char16_t* section : {u"Document", u"GridGuide", u"SpriteSheet"})
+        if (KSPreferences::GetInstanceBySection(section)->m_propList.IsEmpty())
+            KSPreferences::WriteProfileInt(section, u"WindowTestValue", 1);
+    // Never synced in this run, nor in an earlier one.
+    SyncPrefs::SyncEngineImpl::m_lastSyncTime = 0;
+    KSPreferences::WriteProfileString(u"Settings", u"LastSyncTime", u"");
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* status = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_LASTSYNC_TIME"));
+        auto* syncNow = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_BTN_SYNCNOW"));
+        auto* options = dynamic_cast<nubraui::controls::UI_Popup*>(FindViewByID(window, "UI_SYNC_OPTIONS"));
+        ASSERT_TRUE(signedIn && status && syncNow && options);
+        EXPECT_EQ(signedIn->GetText(), u"Signed in as: tester@example.test");
+        EXPECT_EQ(status->GetText(), u"Last sync: None");
+        EXPECT_EQ(syncNow->GetText(), u"Sync Settings Now");
+        EXPECT_TRUE(syncNow->IsEnabled());
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-page.png").string()));
+        // Sync Now acts at once: the page follows the engine to syncing.
+        syncNow->Click();
+        EXPECT_EQ(syncNow->GetText(), u"Pause Sync");
+        auto* box = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_SYNC_CB_APPLICATION"));
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->IsEnabled()) << "the groups wait while a sync runs";
+        for (int i = 0; i < 500 && SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus() != kSyncIdle; ++i) {
+            QThread::msleep(10);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncIdle);
+        EXPECT_EQ(syncNow->GetText(), u"Sync Settings Now");
+        EXPECT_TRUE(box->IsEnabled());
+        // Sync nothing: every box off and disabled, and Sync Now too.
+        options->UI_UserChose(2);
+        EXPECT_FALSE(box->IsEnabled());
+        EXPECT_EQ(box->GetValue(), 0);
+        EXPECT_FALSE(syncNow->IsEnabled());
+        window.RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"SyncOptions", 0), 2);
+    std::lock_guard<std::mutex> lock(services.mutex);
+    EXPECT_EQ(services.stored.size(), 4u) << "the four settings files (no shortcut sets here)";
+    EXPECT_TRUE(services.stored.count("Application.xml"));
 }
 
 } // namespace
