@@ -42,6 +42,7 @@
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/SyncPanel.h"
+#include "TarvelPanels/SyncDialogs.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
 #include "TarvelPanels/SwfPanelFolderInfo.h"
 #include "Preferences/KSPreferences.h"
@@ -178,6 +179,7 @@ void InstallSettingsSync(App& app)
                 .Str()));
         SyncPrefs::ApplyHooks hooks;
         hooks.loadKeyMappings = [&app](const CString&) { app.LoadKeyboardShortcuts(); };
+        hooks.quitWarning = [&app] { return tarvel::dialogs::DoSyncQuittingKestoWarningDialog(app.GetActiveSketchView()); };
         SyncPrefs::SyncEngineImpl::SetApplyHooks(std::move(hooks));
         CloudSyncFile::ReadXMLSync();
         SyncPrefs::SyncEngineImpl::GetInstance();
@@ -541,6 +543,11 @@ void ApplicationWindow::Open()
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     m_open = true;
     InstallExtensionMovies(m_app);
+    // A newly signed-in user is offered settings sync once.
+    App::AddIdleTask([] {
+        if (App* app = App::GetApp())
+            tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(app->GetActiveSketchView());
+    });
     // Panels without a class yet are not offered (they would open empty).
     pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
     m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());

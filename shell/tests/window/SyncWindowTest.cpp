@@ -19,6 +19,7 @@
 #include "Dialogs/tests/ItemTreeClicks.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
+#include "TarvelPanels/SyncDialogs.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/tests/window/ShownDialogs.h"
 #include "SettingsSync/SyncAccessToken.h"
@@ -209,6 +210,49 @@ TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisables
     std::lock_guard<std::mutex> lock(services.mutex);
     EXPECT_EQ(services.stored.size(), 4u) << "the four settings files (no shortcut sets here)";
     EXPECT_TRUE(services.stored.count("Application.xml"));
+}
+
+TEST_F(SyncWindowTest, TheFirstLaunchOfferShowsOnceAndTheQuitWarningOnlyWhileSyncing)
+{
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    int shown = 0;
+    presenter.WhenShown([&](QDialog& dialog) {
+        ++shown;
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-first-launch.png").string()));
+        auto* disable =
+            dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(*presenter.current, "FIRST_LAUNCH_DISABLE"));
+        ASSERT_TRUE(disable);
+        disable->Click();
+    });
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 0);
+    KSPreferences::WriteProfileBool(u"Settings", u"IsAppFirstLaunch", true);
+    EXPECT_TRUE(tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(nullptr));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"SyncOptions", 0), 2);
+    EXPECT_FALSE(KSPreferences::GetProfileBool(u"Settings", u"IsAppFirstLaunch", true));
+    EXPECT_FALSE(tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(nullptr));
+    EXPECT_EQ(shown, 1);
+
+    // Quitting: no question at idle; while a sync runs the answer decides.
+    int asked = 0;
+    presenter.WhenShown([&](QDialog&) {
+        ++asked;
+        presenter.current->RequestCancel();
+    });
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_TRUE(engine->CanExit());
+    EXPECT_EQ(asked, 0);
+    engine->SyncNow(CString("Application.xml"));
+    EXPECT_FALSE(engine->CanExit());
+    EXPECT_EQ(asked, 1);
+    for (int i = 0; i < 500 && engine->GetStatus() != kSyncIdle; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    EXPECT_TRUE(engine->CanExit());
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace
