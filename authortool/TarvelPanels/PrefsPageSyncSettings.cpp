@@ -8,7 +8,6 @@
 #include "TarvelPanels/SyncPanel.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"
-#include "revozodod/Locale.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace {
@@ -55,16 +54,8 @@ std::function<void()>& AccountOpener()
     return opener;
 }
 
-CString Localized(const char* key) { return CString(revozodod::config::Localizer::Get().GetLocalizedString(key)); }
-
-CString WithValue(const char* key, const CString& value)
-{
-    std::u16string text = Localized(key).Str();
-    const std::size_t at = text.find(u"@0");
-    if (at != std::u16string::npos)
-        text.replace(at, 2, value.Str());
-    return CString(text);
-}
+using kestopro::SyncUIModel::Localized;
+using kestopro::SyncUIModel::WithValue;
 
 bool IsBusy(int status)
 {
@@ -182,6 +173,12 @@ void PrefsPageSyncSettingsView::InitControls(std::shared_ptr<nubraardwynilsk::UI
     if (m_options)
         tarvel::utils::SetPopupIndex(*m_options, Model()->m_syncOptions);
     m_status = sync->GetStatus();
+    FollowStatus();
+}
+
+void PrefsPageSyncSettingsView::FollowStatus()
+{
+    // The groups wait while a sync is under way or its result waits.
     if (IsBusy(m_status)) {
         SetSyncOptions();
         OptionsSetDisabled(true);
@@ -308,14 +305,7 @@ void PrefsPageSyncSettingsView::ListenToMessage(const SyncStatusChangedMessage& 
         return;
     if (!Model()->m_viewLoaded && !KSPreferences::GetProfileBool(kSettings, u"SyncViewLoaded", false))
         return;
-    if (IsBusy(m_status)) {
-        SetSyncOptions();
-        OptionsSetDisabled(true);
-    } else {
-        if (m_options)
-            m_options->SetEnabled(true);
-        SetSyncOptions();
-    }
+    FollowStatus();
 }
 
 void PrefsPageSyncSettingsView::OnSyncNow()

@@ -79,6 +79,7 @@ private:
         return static_cast<model::PrefsPageSyncSettingsModel*>(m_model);
     }
     bool* FlagOf(int index) const;
+    void FollowStatus();
     void OnBoxChanged(int index);
 
     int m_status = kSyncIdle;

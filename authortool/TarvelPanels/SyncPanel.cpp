@@ -10,7 +10,7 @@
 #include "SettingsSync/SyncEngine.h"
 #include "TarvelDialogs/PreferencesDialog.h"
 #include "revozodod/Errors.h"
-#include "revozodod/Locale.h"
+#include "Utility/CStringZ.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -76,6 +76,15 @@ const SyncButtonLabel gButtonLabels[kButtonNone] = {
     {"RetryButton", "$$$/IDS_SYNC_BTN_RETRY=Retry"},
 };
 
+CString Localized(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text;
+}
+
+CString WithValue(const char* key, const CString& value) { return CStringZ().ReplaceInString(key, value); }
+
 namespace {
 
 const char* const kMessages[kMessageNone] = {
@@ -115,17 +124,6 @@ std::function<void(const std::u16string&)>& DefaultsFiller()
     return filler;
 }
 
-CString Localized(const char* key) { return CString(revozodod::config::Localizer::Get().GetLocalizedString(key)); }
-
-// The localised text with "@0" replaced by the value.
-CString WithValue(const char* key, const CString& value)
-{
-    std::u16string text = Localized(key).Str();
-    const std::size_t at = text.find(u"@0");
-    if (at != std::u16string::npos)
-        text.replace(at, 2, value.Str());
-    return CString(text);
-}
 
 CString Decimal(unsigned value) { return CString::FromUtf8(std::to_string(value)); }
 

@@ -65,6 +65,10 @@ enum SyncButtonType : std::int32_t {
     kButtonNone = 12,
 };
 
+// The localised text of a key, and the same with "@0" replaced by a value.
+CString Localized(const char* key);
+CString WithValue(const char* key, const CString& value);
+
 struct SyncPopupInfo {
     Sync_Status status;
     std::int32_t firstHeight;
