@@ -227,6 +227,13 @@ void SWFPanel::UI_SizeChanged()
     }
 }
 
+void SWFPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    PellowPanel::UI_Draw(drawbot);
+    if (m_view && m_loaded)
+        m_view->UI_Draw(drawbot);
+}
+
 void RegisterSWFPanels(bool on)
 {
     for (pellowhost::ITabType id = pellowhost::swfextension::kFirstSwfPanelID;

@@ -80,6 +80,8 @@ public:
     void NotifyClosed() override;
     void DestroyYourself() override;
     void UI_SizeChanged() override;
+    // The movie draws the panel (the background without one).
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
 
 private:
     void LoadMovie();

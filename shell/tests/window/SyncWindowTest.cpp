@@ -20,6 +20,10 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
 #include "TarvelPanels/SyncDialogs.h"
+#include "Utility/ConfigurationFolders.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/SwfExtensionPanels.h"
+#include "ui/tabs/SWFPanel.h"
 #include "nubraui/controls/Dialog.h"
 #include "shell/tests/window/ShownDialogs.h"
 #include "SettingsSync/SyncAccessToken.h"
@@ -41,6 +45,14 @@ using kestoprocore::KSPreferences;
 using kestopro::SyncUIModel::SyncPanel;
 using kestotest::AppWindowHarness;
 
+// 200 by 200 pixels on white: a 100-pixel square of #CC2222 at (50, 50).
+const std::vector<std::uint8_t> kSquareMovie = {
+    0x46, 0x57, 0x53, 0x06, 0x4e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x03, 0xe8,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0xa0, 0x00, 0x00, 0x07, 0xb0, 0xfa, 0x1d, 0xa7, 0xd0, 0xec,
+    0xc1, 0x87, 0x6e, 0x0c, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x81, 0xf4, 0x00, 0x40, 0x00,
+    0x00, 0x00};
+
 // The services and the test identity, in place before the application starts.
 struct Services {
     Services()
@@ -56,6 +68,12 @@ struct Services {
         set(u"SyncIdentityAddress", server.Address() + "/token");
         set(u"SyncStorageAddress", server.Address() + "/sync/");
         KSPreferences::WriteProfileBool(u"Settings", u"IsAppFirstLaunch", false);
+        // An extension movie of the user's (the folder is read once a run).
+        const fs::path movies =
+            fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).Str()) / "WindowSWF";
+        fs::create_directories(movies);
+        std::ofstream(movies / "Square.swf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(kSquareMovie.data()), static_cast<std::streamsize>(kSquareMovie.size()));
     }
     ~Services() { credentials::InstallCredentialStore(storeBefore); }
 
@@ -253,6 +271,56 @@ TEST_F(SyncWindowTest, TheFirstLaunchOfferShowsOnceAndTheQuitWarningOnlyWhileSyn
     }
     EXPECT_TRUE(engine->CanExit());
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    QAction* item = h.MenuItem({"Window", "Extensions", "Square"});
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    h.Settle();
+    const std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetID(), 64);
+    EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_EQ(panel->GetContentWidth(), 200);
+    EXPECT_EQ(panel->GetContentHeight(), 200);
+    EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+    EXPECT_TRUE(h.MenuItem({"Window", "Extensions", "Square"})->isChecked());
+    h.SettleUntil([&] {
+        QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        return view && view->isVisible();
+    });
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    // The movie draws once it has played a frame.
+    const auto reds = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        return count;
+    };
+    QImage grab;
+    int red = 0;
+    for (int i = 0; i < 30 && red <= 2000; ++i) {
+        h.SettleUntil([&] {
+            grab = view->grab().toImage();
+            red = reds(grab);
+            return red > 2000;
+        });
+    }
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "extension-panel.png").string()));
+    EXPECT_GT(red, 2000) << "the movie's square";
+    // The item hides the shown panel again.
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
 }
 
 } // namespace
