@@ -174,6 +174,8 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
 
     panel->ReloadSWFContent();
     EXPECT_TRUE(panel->IsLoaded());
+    // Set twice: only the second runs, once.
+    panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('first')"));
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
     panel->NotifyClosed();
     panel->NotifyClosed();
