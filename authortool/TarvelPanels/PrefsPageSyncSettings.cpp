@@ -331,9 +331,7 @@ void PrefsPageSyncSettingsView::SyncNow()
     if (!engine)
         return;
     const auto on = [this](int index) { return m_boxes[index] && m_boxes[index]->GetValue() == 1; };
-    const auto write = [](const char16_t* section) {
-        KSPreferences::GetInstanceBySection(section)->WriteXML();
-    };
+    const auto write = [](const char16_t* section) { kestopro::SyncUIModel::WriteSettingsSection(section); };
     if (on(2)) {
         SyncEngineImpl::PackShortcuts();
         engine->SyncNow(CString("Shortcuts.zip"));

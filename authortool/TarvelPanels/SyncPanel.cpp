@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/PemblyHelper.h"
 #include "SettingsSync/SyncAccessToken.h"
@@ -76,6 +77,20 @@ const SyncButtonLabel gButtonLabels[kButtonNone] = {
     {"RetryButton", "$$$/IDS_SYNC_BTN_RETRY=Retry"},
 };
 
+void WriteSettingsSection(const char16_t* section)
+{
+    kestoprocore::PrefsSection* prefs = KSPreferences::GetInstanceBySection(section);
+    if (prefs->WriteXML())
+        return;
+    // A document's defaults fill the document and the grid sections.
+    const std::u16string name(section);
+    if (name == u"Document" || name == u"GridGuide") {
+        CSketchDoc defaults(4);
+        defaults.LoadDefaults();
+        prefs->WriteXML();
+    }
+}
+
 CString Localized(const char* key)
 {
     CStringZ text;
@@ -118,29 +133,10 @@ std::function<bool()>& FrontmostQuery()
     return query;
 }
 
-std::function<void(const std::u16string&)>& DefaultsFiller()
-{
-    static std::function<void(const std::u16string&)> filler;
-    return filler;
-}
-
 
 CString Decimal(unsigned value) { return CString::FromUtf8(std::to_string(value)); }
 
 int CutToPixels(float value) { return static_cast<int>(std::floor(value)); }
-
-// Writes a section's file; one with nothing to write is first filled with
-// its defaults.
-void WriteSection(const char16_t* section)
-{
-    kestoprocore::PrefsSection* prefs = KSPreferences::GetInstanceBySection(section);
-    if (prefs->WriteXML())
-        return;
-    if (DefaultsFiller() && std::u16string(section) != u"Application") {
-        DefaultsFiller()(section);
-        prefs->WriteXML();
-    }
-}
 
 } // namespace
 
@@ -251,11 +247,11 @@ void SyncPanelController::SyncNow()
     };
     SyncEngineImpl* engine = SyncEngineImpl::GetInstance();
     if (chosen(u"Application")) {
-        WriteSection(u"Application");
+        WriteSettingsSection(u"Application");
         engine->SyncNow(CString("Application.xml"));
     }
     if (chosen(u"DefaultDocument")) {
-        WriteSection(u"Document");
+        WriteSettingsSection(u"Document");
         engine->SyncNow(CString("Document.xml"));
     }
     if (chosen(u"KeyboardShortcuts")) {
@@ -263,11 +259,11 @@ void SyncPanelController::SyncNow()
         engine->SyncNow(CString("Shortcuts.zip"));
     }
     if (chosen(u"GridGuidSnapping")) {
-        WriteSection(u"GridGuide");
+        WriteSettingsSection(u"GridGuide");
         engine->SyncNow(CString("GridGuide.xml"));
     }
     if (chosen(u"SpriteSheet")) {
-        WriteSection(u"SpriteSheet");
+        WriteSettingsSection(u"SpriteSheet");
         engine->SyncNow(CString("SpriteSheet.xml"));
     }
 }
@@ -351,11 +347,6 @@ pellowhost::PanelRef SyncPanel::Make(pellowhost::ITabType tabType, PELLOWWidgetR
 SyncPanel* SyncPanel::FindFirst() { return LivePanels().empty() ? nullptr : LivePanels().front(); }
 
 void SyncPanel::SetFrontmostQuery(std::function<bool()> query) { FrontmostQuery() = std::move(query); }
-
-void SyncPanel::SetSectionDefaultsFiller(std::function<void(const std::u16string&)> filler)
-{
-    DefaultsFiller() = std::move(filler);
-}
 
 const SyncPopupInfo& SyncPanel::GetSyncPopupInfo()
 {

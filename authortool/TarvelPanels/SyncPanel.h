@@ -65,6 +65,10 @@ enum SyncButtonType : std::int32_t {
     kButtonNone = 12,
 };
 
+// Writes a preference section's file for a sync; an empty "Document" or
+// "GridGuide" section is first filled with a new document's defaults.
+void WriteSettingsSection(const char16_t* section);
+
 // The localised text of a key, and the same with "@0" replaced by a value.
 CString Localized(const char* key);
 CString WithValue(const char* key, const CString& value);
@@ -166,10 +170,6 @@ public:
     // Whether the application is in front (a popup opens by itself only
     // then); the application installs it, by default it is.
     static void SetFrontmostQuery(std::function<bool()> query);
-    // Fills a preference section that has nothing to write ("Document",
-    // "GridGuide" or "SpriteSheet") with its defaults; installed by the
-    // application.
-    static void SetSectionDefaultsFiller(std::function<void(const std::u16string& section)> filler);
 
 private:
     void LayoutControls();

@@ -177,6 +177,15 @@ TEST_F(SyncPanelTest, SyncNowHandsOnlyTheChosenGroupsAndNeverAStaleShortcutArchi
     EXPECT_TRUE(SyncEngineImpl::ShortcutsFolder().Exists());
     EXPECT_FALSE(stale.Exists());
     EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+
+    // An empty document section is filled with a document's defaults first.
+    KSPreferences::WriteProfileBool(u"Settings", u"KeyboardShortcuts", false);
+    KSPreferences::WriteProfileBool(u"Settings", u"DefaultDocument", true);
+    const File document(Dir::PrefDir(), u"Document.xml");
+    ASSERT_TRUE(KSPreferences::GetInstanceBySection(u"Document")->m_propList.IsEmpty());
+    m_panel->GetController()->SyncNow();
+    EXPECT_TRUE(document.Exists());
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
 }
 
 TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAboveNearTheBottom)
