@@ -17,7 +17,10 @@
 
 #include "Dialogs/PrefsItemTree.h"
 #include "Dialogs/tests/ItemTreeClicks.h"
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "SketchView/SketchView.h"
+#include "revozodod/PropList.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
 #include "TarvelPanels/SyncDialogs.h"
 #include "Utility/ConfigurationFolders.h"
@@ -86,6 +89,9 @@ struct Services {
             stored[request.path.substr(6)] = request.body;
             return {201, {"ETag: \"w" + std::to_string(stored.size()) + "\""}, {}};
         }
+        const auto down = downloads.find(request.path.substr(6));
+        if (down != downloads.end())
+            return {200, {"ETag: \"cloud\""}, down->second};
         return {404, {}, {}};
     }
 
@@ -93,6 +99,7 @@ struct Services {
     credentials::CredentialStore* storeBefore = nullptr;
     std::mutex mutex;
     std::map<std::string, std::string> stored;
+    std::map<std::string, std::string> downloads;  // what comes down from the cloud
     LocalHttpServer server{[this](const SeenRequest& request) { return Handle(request); }};
 };
 
@@ -321,6 +328,35 @@ TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
     // The item hides the shown panel again.
     ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
     EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+}
+
+TEST_F(SyncWindowTest, DownloadedGridSettingsReachTheOpenDocumentWhenApplied)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view && view->GetDocument());
+    const int before = view->GetDocument()->GetGridSpacingX();
+    const int wanted = before == 720 ? 540 : 720;
+    KSPreferences::GetInstanceBySection(u"GridGuide")->m_dirty = false;
+    {
+        revozodod::proplist::PropList cloud = KSPreferences::GetInstanceBySection(u"GridGuide")->m_propList;
+        cloud.SetValue("Grid Space X", std::int32_t(wanted));
+        std::lock_guard<std::mutex> lock(services.mutex);
+        services.downloads["GridGuide.xml"] = revozodod::proplist::WritePropList(cloud);
+    }
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    engine->SyncNow(CString("GridGuide.xml"));
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    ASSERT_EQ(engine->GetStatus(), kSyncReadyToApply);
+    EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), before) << "nothing is taken before Apply";
+    engine->ApplySettings();
+    h.Settle();
+    EXPECT_EQ(engine->GetStatus(), kSyncIdle);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), wanted);
+    EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), wanted);
 }
 
 } // namespace
