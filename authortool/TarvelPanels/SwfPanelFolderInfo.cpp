@@ -13,9 +13,9 @@ CSwfPanelFolderInfo* CSwfPanelFolderInfo::s_instance = nullptr;
 
 namespace {
 
-std::function<void(const CString&, const CString&)>& Registrar()
+std::function<void(const CString&, std::uint32_t)>& Registrar()
 {
-    static std::function<void(const CString&, const CString&)> registrar;
+    static std::function<void(const CString&, std::uint32_t)> registrar;
     return registrar;
 }
 
@@ -43,7 +43,7 @@ void CSwfPanelFolderInfo::Destroy()
     s_instance = nullptr;
 }
 
-void CSwfPanelFolderInfo::SetCommandRegistrar(std::function<void(const CString&, const CString&)> registrar)
+void CSwfPanelFolderInfo::SetCommandRegistrar(std::function<void(const CString&, std::uint32_t)> registrar)
 {
     Registrar() = std::move(registrar);
 }
@@ -116,7 +116,7 @@ void CSwfPanelFolderInfo::PopulateWindowSWFMenu(orrin::uisupport::Menu* menu)
         const std::uint32_t id = m_firstCommandID + static_cast<std::uint32_t>(i);
         menu->AppendItem(label.Str(), static_cast<std::int32_t>(id));
         if (Registrar())
-            Registrar()(Localized("$$$/SHORTCUT_DIALOG/EXTENSIONS=Extensions.") + label, label);
+            Registrar()(Localized("$$$/SHORTCUT_DIALOG/EXTENSIONS=Extensions.") + label, id);
         m_commands[id] = file;
     }
     if (menu->GetItemCount() == 0)

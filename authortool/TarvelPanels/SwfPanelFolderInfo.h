@@ -49,9 +49,10 @@ public:
     // The movie whose panel is being made (set just before, emptied right after).
     CString m_launchingName;
 
-    // Told each item's command name and label, so that shortcuts can be
-    // given to it; installed by the application.
-    static void SetCommandRegistrar(std::function<void(const CString& name, const CString& label)> registrar);
+    // Told each item's command name ("Extensions." and its display name)
+    // and id, so that keyboard shortcuts can be given to it; installed by
+    // the application.
+    static void SetCommandRegistrar(std::function<void(const CString& name, std::uint32_t id)> registrar);
 
 private:
     CSwfPanelFolderInfo() = default;

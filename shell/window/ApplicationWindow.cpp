@@ -47,6 +47,7 @@
 #include "TarvelPanels/SyncDialogs.h"
 #include "TarvelPanels/PrefsPageSyncSettings.h"
 #include "TarvelPanels/SwfPanelFolderInfo.h"
+#include "orrin/Commands.h"
 #include "Preferences/KSPreferences.h"
 #include "SettingsSync/CloudSyncFile.h"
 #include "SettingsSync/SyncAccessToken.h"
@@ -126,6 +127,9 @@ void InstallExtensionMovies(App& app)
     movies->InitInstance(SketchUtilities::GetConfigurationPath("$$$/private/IDS_DSP_WINDOW=WindowSWF", true,
                                                                SketchUtilities::kUserConfig));
     movies->SetFirstCommandID(kFirstExtensionCommandID);
+    CSwfPanelFolderInfo::SetCommandRegistrar([](const CString& name, std::uint32_t id) {
+        orrin::uisupport::CommandRegistry::Get().RegisterCommand(name.Str(), static_cast<std::int32_t>(id));
+    });
     movies->PopulateWindowSWFMenu(app.GetMenu(u"ExtensionsMenu").get());
     app.GetCommandHandler().RegisterCommandRangeFunctions(
         kFirstExtensionCommandID, kFirstExtensionCommandID + 30,

@@ -83,8 +83,14 @@ TEST_F(SwfPanelFolderInfoTest, DedicatedMoviesLeaveGapsAndNamesComeFromTheNamesF
     CSwfPanelFolderInfo* info = Read();
     EXPECT_EQ(info->GetFileNames(), (std::vector<CString>{u"Code Snippets.swf", u"My Panel.swf", u"Zed.swf"}));
     orrin::uisupport::Menu menu(u"ExtensionsMenu", u"Extensions");
+    std::vector<std::pair<CString, std::uint32_t>> commands;
+    CSwfPanelFolderInfo::SetCommandRegistrar(
+        [&commands](const CString& name, std::uint32_t id) { commands.emplace_back(name, id); });
     info->PopulateWindowSWFMenu(&menu);
+    CSwfPanelFolderInfo::SetCommandRegistrar(nullptr);
     EXPECT_EQ(Items(menu), (ItemList{{u"Mein Panel", 33901}, {u"Zed Panel", 33902}}));
+    EXPECT_EQ(commands, (std::vector<std::pair<CString, std::uint32_t>>{{u"Extensions.Mein Panel", 33901},
+                                                                         {u"Extensions.Zed Panel", 33902}}));
     EXPECT_TRUE(info->FileNameExistInFileNameList(u"MY PANEL.SWF"));
     EXPECT_FALSE(info->FileNameExistInFileNameList(u"Movie.SWF"));
     // The dedicated commands are recorded after filling; an id kept once stays.
