@@ -1,3 +1,4 @@
+#include "SettingsSync/SyncEngine.h"
 #include "shell/App.h"
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchProvider.h"
@@ -728,6 +729,14 @@ void App::CheckDocumentsOnActivation()
 
 bool App::DoAppCanQuit()
 {
+    // A settings sync under way asks first; downloaded settings that wait
+    // to be applied are taken on the way out.
+    if (SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::Existing()) {
+        if (!engine->CanExit())
+            return false;
+        if (engine->GetStatus() == kSyncReadyToApply)
+            engine->ApplySettings();
+    }
     return CloseAllOpenDocuments(true);
 }
 

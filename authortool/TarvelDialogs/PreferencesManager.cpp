@@ -13,6 +13,12 @@ namespace {
 
 PreferencesManager* sInstance = nullptr;
 
+std::vector<std::function<void(PreferencesManager&)>>& PageRegistrars()
+{
+    static std::vector<std::function<void(PreferencesManager&)>> registrars;
+    return registrars;
+}
+
 } // namespace
 
 PreferencesManager* PreferencesManager::Instance()
@@ -51,6 +57,17 @@ void PreferencesManager::RegisterBuiltins()
     RegisterPage<model::PrefsPageTextInfo, model::PrefsPageTextModel, dialogs::PrefsPageTextView>();
     RegisterPage<model::PrefsPageUserInterfaceInfo, model::PrefsPageUserInterfaceModel,
                  dialogs::PrefsPageUserInterfaceView>();
+    for (const auto& registrar : PageRegistrars())
+        registrar(*this);
+}
+
+void PreferencesManager::AddPageRegistrar(std::function<void(PreferencesManager&)> registrar)
+{
+    if (!registrar)
+        return;
+    PageRegistrars().push_back(registrar);
+    if (sInstance)
+        registrar(*sInstance);
 }
 
 void PreferencesManager::RegisterModel(model::PrefsPageModel* pageModel)

@@ -5,6 +5,7 @@
 // of their labels.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -24,8 +25,12 @@ public:
     PreferencesManager(const PreferencesManager&) = delete;
     PreferencesManager& operator=(const PreferencesManager&) = delete;
 
-    // The built-in pages: General, Code Editor, Text, Drawing.
+    // The built-in pages: General, Code Editor, Text, Drawing, then those of
+    // the registrars added (pages that live outside the dialogs).
     void RegisterBuiltins();
+    // Adds a registrar that every registry built from now on runs (and the
+    // one that exists now, at once).
+    static void AddPageRegistrar(std::function<void(PreferencesManager&)> registrar);
     // Registers the model under its descriptor's label; a label already
     // registered keeps its first model. Null does nothing.
     void RegisterModel(model::PrefsPageModel* model);

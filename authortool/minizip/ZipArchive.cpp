@@ -322,6 +322,31 @@ bool CZipArchive::Unzip(const File& archiveFile, const Dir& destination, bool* e
     return true;
 }
 
+bool CZipArchive::ListEntries(const File& archiveFile, std::vector<ListedEntry>& entries, std::size_t maxEntries)
+{
+    entries.clear();
+    if (!archiveFile.Exists())
+        return false;
+    UnzipHandle archive(unzOpen64(UTF16to8(archiveFile.FullPath()).c_str()));
+    if (!archive)
+        return false;
+    int step = unzGoToFirstFile(archive.get());
+    for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+        unz_file_info64 info{};
+        std::string name;
+        if (entries.size() >= maxEntries || !CurrentEntry(archive.get(), info, name)) {
+            entries.clear();
+            return false;
+        }
+        entries.push_back({name, info.uncompressed_size});
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE) {
+        entries.clear();
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // CZipFile
 

@@ -42,6 +42,15 @@ public:
     // that cannot be opened for writing raises the file layer's FileError.
     // `everyEntry`, when given, tells whether every entry was extracted.
     static bool Unzip(const File& zipFile, const Dir& destination, bool* everyEntry = nullptr);
+
+    struct ListedEntry {
+        std::string name;  // as stored (UTF-8)
+        std::uint64_t size = 0;  // the uncompressed size it declares (extraction stops there)
+    };
+    // The archive's entries in order, without extracting anything; false
+    // when the archive is missing, is no zip archive, cannot be read to its
+    // end, or holds more than `maxEntries` entries (`entries` is then empty).
+    static bool ListEntries(const File& zipFile, std::vector<ListedEntry>& entries, std::size_t maxEntries);
 };
 
 class CZipFile {

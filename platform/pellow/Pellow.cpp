@@ -818,6 +818,16 @@ PELLOWStatus PELLOWApplicationContainerGetHostView(PELLOWWidgetRef container, st
     return kPellowOK;
 }
 
+PELLOWStatus PELLOWApplicationContainerGetHostViewPreferredSize(PELLOWWidgetRef container, std::int32_t index,
+                                                              PELLOWSize* out)
+{
+    PELLOW_LIVE(container);
+    PELLOW_CHECK(out && index >= 0 && index < 2, kPellowErrBadParameter);
+    PELLOW_KIND(container, PellowWidgetKind::ApplicationContainer);
+    *out = F().hostViewPreferred[index];
+    return kPellowOK;
+}
+
 PELLOWStatus PELLOWApplicationContainerChangeHostViewPreferredSize(PELLOWWidgetRef container, std::int32_t index,
                                                                    const PELLOWSize& size)
 {

@@ -199,6 +199,8 @@ PELLOWStatus PELLOWApplicationContainerGetHostView(PELLOWWidgetRef container, st
                                                    PELLOWWidgetRef* out);
 PELLOWStatus PELLOWApplicationContainerChangeHostViewPreferredSize(PELLOWWidgetRef container, std::int32_t index,
                                                                    const PELLOWSize& size);
+PELLOWStatus PELLOWApplicationContainerGetHostViewPreferredSize(PELLOWWidgetRef container, std::int32_t index,
+                                                              PELLOWSize* out);
 PELLOWStatus PELLOWApplicationContainerSelectWorkspaceMenuItem(PELLOWWidgetRef container, std::int32_t commandID);
 PELLOWStatus PELLOWApplicationContainerGetSelectedWorkspaceMenuItem(PELLOWWidgetRef container, std::int32_t* out);
 // The frame the container's window should take (the main window's frame on

@@ -33,6 +33,8 @@
 #include "TarvelDialogs/NewDocumentIlskDialog.h"
 #include "TarvelDialogs/PackagesSettingsAS3Ilsk.h"
 #include "TarvelDialogs/PreferencesDialog.h"
+#include "TarvelDialogs/DocumentSetupDialog.h"
+#include "Dialogs/StageSettingsIlskDialogs.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesApply.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -41,6 +43,16 @@
 #include "TarvelPanels/ComponentPanel.h"
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
+#include "TarvelPanels/SyncPanel.h"
+#include "TarvelPanels/SyncDialogs.h"
+#include "TarvelPanels/PrefsPageSyncSettings.h"
+#include "TarvelPanels/SwfPanelFolderInfo.h"
+#include "orrin/Commands.h"
+#include "Preferences/KSPreferences.h"
+#include "SettingsSync/CloudSyncFile.h"
+#include "SettingsSync/SyncAccessToken.h"
+#include "SettingsSync/SyncEngine.h"
+#include "SettingsSync/SyncHttp.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -95,6 +107,8 @@
 #include "SketchView/SketchView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -104,6 +118,125 @@
 namespace kestopro {
 
 namespace {
+
+constexpr std::int32_t kFirstExtensionCommandID = 33900;
+
+// Window > Extensions: a movie of the user's "WindowSWF" per item, each
+// showing or hiding its panel; an item is enabled while its movie is there
+// and checked while its panel shows.
+void InstallExtensionMovies(App& app)
+{
+    CSwfPanelFolderInfo* movies = CSwfPanelFolderInfo::GetInstance();
+    movies->InitInstance(SketchUtilities::GetConfigurationPath("$$$/private/IDS_DSP_WINDOW=WindowSWF", true,
+                                                               SketchUtilities::kUserConfig));
+    movies->SetFirstCommandID(kFirstExtensionCommandID);
+    CSwfPanelFolderInfo::SetCommandRegistrar([](const CString& name, std::uint32_t id) {
+        orrin::uisupport::CommandRegistry::Get().RegisterCommand(name.Str(), static_cast<std::int32_t>(id));
+    });
+    movies->PopulateWindowSWFMenu(app.GetMenu(u"ExtensionsMenu").get());
+    app.GetCommandHandler().RegisterCommandRangeFunctions(
+        kFirstExtensionCommandID, kFirstExtensionCommandID + 30,
+        [](std::int32_t id) {
+            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+            const CString file = list->GetSWFNameForCommandID(static_cast<std::uint32_t>(id));
+            if (file.IsEmpty())
+                return true;
+            list->m_launchingName = file;
+            const std::u16string& name = file.Str();
+            pellowhost::swfextension::ToggleSWFPanel(name.substr(0, name.size() - 4), list->GetFolderPath().Str());
+            list->m_launchingName.Empty();
+            return true;
+        },
+        [](orrin::uisupport::EnablementParms& parms) {
+            CSwfPanelFolderInfo* list = CSwfPanelFolderInfo::GetInstance();
+            parms.enabled = list->SWFFileExists(static_cast<std::uint32_t>(parms.commandID));
+            parms.checked = false;
+            if (parms.enabled) {
+                const std::u16string path =
+                    (list->GetFolderPath() + list->GetSWFNameForCommandID(static_cast<std::uint32_t>(parms.commandID)))
+                        .Str();
+                for (const pellowhost::swfextension::OpenSwfPanel& open : pellowhost::swfextension::GetActiveSWFPanels())
+                    if (open.moviePath == path && open.panel)
+                        parms.checked = pellowhost::PanelManager::Instance().IsPanelShown(open.panel->shared_from_this());
+            }
+            return true;
+        });
+}
+
+// Settings sync: the engine and its list of cloud files at start-up, its
+// client's reports on the main thread, the shortcut sets of the user's
+// configuration folder (applied again when sets come down), and the
+// engine and the token gone at shut-down.
+void InstallSettingsSync(App& app)
+{
+    settingssync::SetMainThreadPoster([](settingssync::Task task) {
+        if (QCoreApplication* qt = QCoreApplication::instance())
+            QMetaObject::invokeMethod(qt, std::move(task), Qt::QueuedConnection);
+    });
+    kestopro::SyncUIModel::SyncPanel::SetFrontmostQuery([] { return QApplication::activeWindow() != nullptr; });
+    // Manage Account opens the account page the setting names (https only).
+    tarvel::dialogs::PrefsPageSyncSettingsView::SetAccountPageOpener([] {
+        const CString address = kestoprocore::KSPreferences::GetProfileString(u"Settings", u"SyncAccountAddress", u"");
+        const QUrl url(QString::fromStdU16String(address.Str()));
+        if (url.isValid() && url.scheme() == QStringLiteral("https"))
+            QDesktopServices::openUrl(url);
+    });
+    app.GetInitApplicationHooks().Register("SettingsSyncFileList", [&app] {
+        SyncPrefs::SyncEngineImpl::SetShortcutsFolder(revozodod::filesupport::Dir(
+            SketchUtilities::GetConfigurationPath("$$$/private/IDS_SHORTCUTS_FOLDER=Shortcuts", false,
+                                                  SketchUtilities::kUserConfig)
+                .Str()));
+        SyncPrefs::ApplyHooks hooks;
+        hooks.loadKeyMappings = [&app](const CString&) { app.LoadKeyboardShortcuts(); };
+        hooks.quitWarning = [&app] { return tarvel::dialogs::DoSyncQuittingKestoWarningDialog(app.GetActiveSketchView()); };
+        // Settings taken from the cloud reach the active document: its
+        // defaults read again, then applied as their dialogs apply them.
+        const auto activeView = [&app]() -> CSketchView* {
+            CSketchView* view = app.GetActiveSketchView();
+            return view && view->GetDocument() ? view : nullptr;
+        };
+        hooks.gridGuideApplied = [activeView] {
+            CSketchView* view = activeView();
+            if (!view)
+                return;
+            view->GetDocument()->LoadDefaults();
+            tarvel::model::GridSetupIlskDialogModel grid(view);
+            grid.Initialize();
+            grid.ValidateAndApply();
+            tarvel::model::GuidesSetupIlskDialogModel guides(view);
+            guides.Initialize();
+            guides.ValidateAndApply();
+            tarvel::model::SnapAlignIlskDialogModel snap(view);
+            snap.Initialize();
+            snap.ValidateAndApply();
+        };
+        hooks.documentApplied = [activeView] {
+            CSketchView* view = activeView();
+            if (!view)
+                return;
+            view->GetDocument()->LoadDefaults();
+            tarvel::model::DocumentSetupModel document(view);
+            document.Initialize();
+            document.ValidateAndApply();
+            view->GetDocument()->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+        };
+        hooks.applicationApplied = [&app] {
+            tarvel::model::PreferencesDialogModel preferences(app.GetActiveSketchView(), tarvel::model::kPrefPageGeneral);
+            preferences.Initialize();
+            preferences.ValidateAndApply();
+        };
+        SyncPrefs::SyncEngineImpl::SetApplyHooks(std::move(hooks));
+        CloudSyncFile::ReadXMLSync();
+        SyncPrefs::SyncEngineImpl::GetInstance();
+    });
+    app.GetTerminationHooks().Register("ExtensionPanelFolders", [] { CSwfPanelFolderInfo::Destroy(); });
+    app.GetTerminationHooks().Register("IdentityToken", [] { WyncoteAccessTokenGenKsPro::ExitInstance(); });
+    app.GetTerminationHooks().Register("SettingsSync", [] {
+        SyncPrefs::SyncEngineImpl::ExitInstance();
+        SyncPrefs::SyncEngineImpl::SetApplyHooks({});
+        settingssync::SetMainThreadPoster(nullptr);
+    });
+}
 
 // The extension panels' class, what their script objects ask of them, and
 // the script host running their close scripts.
@@ -413,6 +546,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
+    // The settings sync button in the application frame.
+    kestopro::SyncUIModel::RegisterSyncPanel();
+    tarvel::dialogs::RegisterSyncSettingsPage();
+    InstallSettingsSync(app);
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.
     kestoauth::RegisterFindReplacePanel();
@@ -452,6 +589,12 @@ void ApplicationWindow::Open()
     pellowhost::PanelFactory::RegisterPanelClass(
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     m_open = true;
+    InstallExtensionMovies(m_app);
+    // A newly signed-in user is offered settings sync once.
+    App::AddIdleTask([] {
+        if (App* app = App::GetApp())
+            tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(app->GetActiveSketchView());
+    });
     // Panels without a class yet are not offered (they would open empty).
     pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
     m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());

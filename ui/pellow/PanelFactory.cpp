@@ -238,6 +238,11 @@ std::map<ITabType, PanelFactory::PanelMaker>& RegisteredPanelMakers()
     static std::map<ITabType, PanelFactory::PanelMaker> makers;
     return makers;
 }
+std::map<ITabType, PanelFactory::TabMaker>& RegisteredHostViewMakers()
+{
+    static std::map<ITabType, PanelFactory::TabMaker> makers;
+    return makers;
+}
 } // namespace
 
 std::map<ITabType, PanelFactory::PanelStateValidator>& RegisteredValidators()
@@ -252,6 +257,14 @@ void PanelFactory::RegisterPanelStateValidator(ITabType id, PanelStateValidator 
         RegisteredValidators()[id] = std::move(validator);
     else
         RegisteredValidators().erase(id);
+}
+
+void PanelFactory::RegisterHostViewPanelClass(ITabType id, TabMaker maker)
+{
+    if (maker)
+        RegisteredHostViewMakers()[id] = std::move(maker);
+    else
+        RegisteredHostViewMakers().erase(id);
 }
 
 void PanelFactory::RegisterPanelClass(ITabType id, PanelMaker maker)
@@ -284,7 +297,8 @@ PanelRef PanelFactory::ConstructPanel(ITabType id)
         if (!container || PELLOWApplicationContainerChangeHostViewPreferredSize(container, 0, {35, 35}) != kPellowOK ||
             PELLOWApplicationContainerGetHostView(container, 0, &hostView) != kPellowOK)
             ThrowPanelHostError("the application container has no host view for the settings panel");
-        return EmptyPanel::MakeInHostView(kSyncPanel, hostView);
+        const auto maker = RegisteredHostViewMakers().find(id);
+        return maker != RegisteredHostViewMakers().end() ? maker->second(id, hostView) : nullptr;
     }
     const ITabType tabType = (id >= 64 && id <= 103) ? 64 : (id >= 256 && id <= 265) ? 256 : (id >= 278 && id <= 378) ? 278 : id;
     PanelRef panel = EmptyPanel::Make(tabType, Localised(entry->builtKey));

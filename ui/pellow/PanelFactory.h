@@ -107,6 +107,10 @@ public:
     // type (given the type and the framework host); an empty maker removes it.
     using TabMaker = std::function<PanelRef(ITabType type, PELLOWWidgetRef hostView)>;
     static void RegisterTabClass(ITabType type, TabMaker maker);
+    // A panel that lives in a host view of the application container (the
+    // settings sync panel) registers its maker for its id; without one the
+    // id builds nothing.
+    static void RegisterHostViewPanelClass(ITabType id, TabMaker maker);
 };
 
 } // namespace pellowhost

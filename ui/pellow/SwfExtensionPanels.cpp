@@ -27,6 +27,17 @@ std::u16string MoviePathOf(PellowPanel& panel)
 
 } // namespace
 
+ITabType GetUnusedSWFPanelID()
+{
+    PanelManager* manager = PanelManager::PeekInstance();
+    if (!manager)
+        return 1024;
+    for (ITabType id = kFirstSwfPanelID; id <= kLastSwfPanelID; ++id)
+        if (!manager->GetPanel(id))
+            return id;
+    return 1024;
+}
+
 std::vector<OpenSwfPanel> GetActiveSWFPanels()
 {
     std::vector<OpenSwfPanel> out;
@@ -59,9 +70,7 @@ PanelRef ToggleSWFPanel(const std::u16string& name, const std::u16string& movieF
     std::error_code error;
     if (movieFolder.empty() || !std::filesystem::is_regular_file(movie, error))
         return nullptr;
-    ITabType free = kFirstSwfPanelID;
-    while (free <= kLastSwfPanelID && manager->GetPanel(free))
-        ++free;
+    const ITabType free = GetUnusedSWFPanelID();
     if (free > kLastSwfPanelID)
         return nullptr;
     PanelRef panel = manager->CreatePanel(free);

@@ -22,6 +22,10 @@ struct OpenSwfPanel {
     PellowPanel* panel = nullptr;
 };
 
+// The first id of the range the panel manager holds no panel for; 1024
+// when every id is taken (or there is no panel manager).
+ITabType GetUnusedSWFPanelID();
+
 // Every open panel of the extension panel kind, in the panel manager's
 // order.
 std::vector<OpenSwfPanel> GetActiveSWFPanels();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Utility/FileOperations.h"
+#include "revozodod/Locale.h"
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/SwfExtensionPanels.h"
@@ -59,9 +60,18 @@ kestopro::swfviewer::KestoPlayerInstance* SWFPanel::GetPlayerInstance() const
     return m_view ? m_view->GetPlayerInstance() : nullptr;
 }
 
+pellowhost::ITabType SWFPanel::GetUnusedSWFPanelID() { return pellowhost::swfextension::GetUnusedSWFPanelID(); }
+
 void SWFPanel::DoLoadStateData(const revozodod::proplist::PropList& list)
 {
     m_state = list;
+    std::int32_t width = 0, height = 0;
+    if (list.GetValue(kContentWidthKey, width) && list.GetValue(kContentHeightKey, height) && width > 1 &&
+        height > 1) {
+        m_contentWidth = width;
+        m_contentHeight = height;
+        m_sizeFromState = true;
+    }
     std::string path;
     if (!list.GetValue(pellowhost::EmptyPanel::kMoviePathKey, path) || path.empty())
         return;
@@ -93,6 +103,75 @@ void SWFPanel::LoadMovie()
     const nubraui::ui::RectF frame = UI_GetLocalRectF();
     m_view->UI_SetSize(frame.width, frame.height);
     m_loaded = SketchUtilities::FileExists(CString(m_moviePath)) && m_view->LoadFromDisk(m_moviePath, true);
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(std::filesystem::path(m_moviePath), error);
+    m_movieTime = error ? 0 : static_cast<std::int64_t>(written.time_since_epoch().count());
+    kestopro::swfviewer::KestoPlayerInstance* instance = m_view->GetPlayerInstance();
+    if (!m_loaded || !instance)
+        return;
+    // A new panel takes the movie's stage size; one from a saved workspace
+    // keeps its own.
+    std::int32_t width = 0, height = 0;
+    if (!m_sizeFromState && instance->QXP_GetMovieBounds(width, height) && width > 1 && height > 1) {
+        m_contentWidth = width;
+        m_contentHeight = height;
+        SetCurrentSize(width, height);
+    }
+    instance->QXP_SetScaleMode(instance->QXP_GetScaleMode() | 3);
+}
+
+void SWFPanel::DoSaveStateData(revozodod::proplist::PropList& list)
+{
+    list = m_state;
+    int width = 0, height = 0;
+    if (GetCurrentSize(width, height) && width > 1 && height > 1) {
+        m_contentWidth = width;
+        m_contentHeight = height;
+    }
+    list.SetValue(kContentWidthKey, static_cast<std::int32_t>(m_contentWidth));
+    list.SetValue(kContentHeightKey, static_cast<std::int32_t>(m_contentHeight));
+}
+
+void SWFPanel::GetStateSizes(std::vector<PELLOWSize>& sizes)
+{
+    sizes.push_back({static_cast<float>(m_contentWidth), static_cast<float>(m_contentHeight)});
+}
+
+void SWFPanel::NotifyVisibility(bool shown)
+{
+    if (!shown || !m_view || m_moviePath.empty())
+        return;
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(std::filesystem::path(m_moviePath), error);
+    const std::int64_t time = error ? 0 : static_cast<std::int64_t>(written.time_since_epoch().count());
+    if (time != m_movieTime || m_suspended) {
+        LoadMovie();
+        m_suspended = false;
+    }
+}
+
+namespace {
+
+std::u16string BaseName(const std::u16string& path)
+{
+    return std::filesystem::path(path).stem().u16string();
+}
+
+} // namespace
+
+std::u16string SWFPanel::GetHelpID()
+{
+    return CString(BaseName(m_moviePath)).CompareNoCase(u"Code Snippets") == 0 ? u"HELPID_SWFPANEL_CODESNIPPETS"
+                                                                               : u"";
+}
+
+bool SWFPanel::GetHelpURL(std::u16string& url)
+{
+    if (CString(BaseName(m_moviePath)).CompareNoCase(u"Quendry") == 0)
+        url = revozodod::config::Localizer::Get().GetLocalizedString("$$$/IDS_QUENDRY_HOWTO_URL=YELD_HOME");
+    else
+        url = u"YELD_HOME";
+    return true;
 }
 
 void SWFPanel::ReloadSWFContent()
@@ -125,6 +204,11 @@ PELLOWSize SWFPanel::GetInitialSize()
 void SWFPanel::NotifyClosed()
 {
     RunJsksOnCloseCallback();
+    // The next showing loads the movie again.
+    if (kestopro::swfviewer::KestoPlayerInstance* instance = GetPlayerInstance()) {
+        instance->QXP_Suspend();
+        m_suspended = true;
+    }
     PellowPanel::NotifyClosed();
 }
 
@@ -141,6 +225,13 @@ void SWFPanel::UI_SizeChanged()
         const nubraui::ui::RectF frame = UI_GetLocalRectF();
         m_view->UI_SetSize(frame.width, frame.height);
     }
+}
+
+void SWFPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    PellowPanel::UI_Draw(drawbot);
+    if (m_view && m_loaded)
+        m_view->UI_Draw(drawbot);
 }
 
 void RegisterSWFPanels(bool on)

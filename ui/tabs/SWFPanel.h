@@ -4,9 +4,11 @@
 // validity check reads) and a script that runs once when the panel closes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mivrel/String.h"
 #include "TestMovie/PlayerInstance.h"
@@ -37,6 +39,18 @@ public:
     // Loads the movie again from its path; nothing without a view.
     void ReloadSWFContent();
 
+    // The first id of 64 to 103 that the panel manager holds no panel for;
+    // 1024 when every one is taken.
+    static pellowhost::ITabType GetUnusedSWFPanelID();
+    // The saved state's keys of the size the panel gives its movie.
+    static constexpr const char* kContentWidthKey = "SWFPanelContentWidth";
+    static constexpr const char* kContentHeightKey = "SWFPanelContentHeight";
+    // The size the panel gives its movie: the movie's own, unless a saved
+    // workspace gave one (both sides above 1).
+    int GetContentWidth() const { return m_contentWidth; }
+    int GetContentHeight() const { return m_contentHeight; }
+    bool IsPlayerSuspended() const { return m_suspended; }
+
     void SetJsksOnCloseCallbackScript(const CString& script) { m_onCloseScript = script; }
     const CString& GetJsksOnCloseCallbackScript() const { return m_onCloseScript; }
     // Runs a kept close script (through the runner) and forgets it.
@@ -52,13 +66,22 @@ public:
     // pellowhost::PellowPanel
     pellowhost::ITabType GetID() const override { return m_id; }
     void DoLoadStateData(const revozodod::proplist::PropList& list) override;
-    void DoSaveStateData(revozodod::proplist::PropList& list) override { list = m_state; }
+    void DoSaveStateData(revozodod::proplist::PropList& list) override;
+    // One snap size: the content size.
+    void GetStateSizes(std::vector<PELLOWSize>& sizes) override;
+    // Shown again: the movie loads again when its file changed or the
+    // player was suspended when the panel closed.
+    void NotifyVisibility(bool shown) override;
+    std::u16string GetHelpID() override;
+    bool GetHelpURL(std::u16string& url) override;
     // A new panel opens large enough to show a movie (the factory's least
     // size stays the least).
     PELLOWSize GetInitialSize() override;
     void NotifyClosed() override;
     void DestroyYourself() override;
     void UI_SizeChanged() override;
+    // The movie draws the panel (the background without one).
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
 
 private:
     void LoadMovie();
@@ -70,6 +93,11 @@ private:
     std::unique_ptr<kestopro::swfviewer::SWFDocumentView> m_view;
     bool m_loaded = false;
     CString m_onCloseScript;
+    int m_contentWidth = 0;
+    int m_contentHeight = 0;
+    std::int64_t m_movieTime = INT64_MAX - 1;
+    bool m_suspended = false;
+    bool m_sizeFromState = false;
 };
 
 // Registers the extension panels' class with the panel factory for every

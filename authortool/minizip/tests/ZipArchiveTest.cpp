@@ -142,6 +142,31 @@ TEST(ZipArchive, EntryNamesAreRelativeToTheBaseFolderAndUnzipTestsTheArchive)
     }
 }
 
+TEST(ZipArchive, ListingGivesNamesAndDeclaredSizesUpToACap)
+{
+    const fs::path root = Scratch() / "listing";
+    WriteFile(root / "in" / "a.xml", "aaaa");
+    WriteFile(root / "in" / "sub" / "b.xml", std::string(3000, 'b'));
+    const std::vector<File> files = {File(U16(root / "in" / "a.xml")), File(U16(root / "in" / "sub" / "b.xml"))};
+    const Dir base(U16(root / "in"));
+    const File archive(U16(root / "out.zip"));
+    ASSERT_TRUE(CZipArchive::Zip(files, archive, &base));
+    std::vector<CZipArchive::ListedEntry> entries;
+    ASSERT_TRUE(CZipArchive::ListEntries(archive, entries, 2));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "a.xml");
+    EXPECT_EQ(entries[0].size, 4u);
+    EXPECT_EQ(entries[1].name, "sub/b.xml");
+    EXPECT_EQ(entries[1].size, 3000u);
+    // More entries than the cap, no archive, or no zip: nothing listed.
+    EXPECT_FALSE(CZipArchive::ListEntries(archive, entries, 1));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(CZipArchive::ListEntries(File(U16(root / "none.zip")), entries, 9));
+    WriteFile(root / "bad.zip", "PK\x03\x04 but nothing more");
+    EXPECT_FALSE(CZipArchive::ListEntries(File(U16(root / "bad.zip")), entries, 9));
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST(ZipArchive, AFailedZipKeepsTheArchiveThatWasThere)
 {
     const fs::path root = Scratch() / "keep";

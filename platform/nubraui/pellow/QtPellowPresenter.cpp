@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -393,6 +394,39 @@ QTabWidget* QtPellowPresenter::TabsOf(PELLOWWidgetRef group) const
     return it == m_groups.end() ? nullptr : it->second;
 }
 
+void QtPellowPresenter::SyncHostView(PELLOWWidgetRef container)
+{
+    // The container's first host view (the application bar's settings sync
+    // button) lies over the right end of the menu bar: its preferred width,
+    // the bar's height (nothing else moves for it).
+    PELLOWWidgetRef host = nullptr;
+    nubraui::ui::UI_SubView* content = nullptr;
+    if (!container || PELLOWApplicationContainerGetHostView(container, 0, &host) != kPellowOK ||
+        PELLOWWidgetGetView(host, &content) != kPellowOK || !content)
+        return;
+    PELLOWSize size{};
+    PELLOWApplicationContainerGetHostViewPreferredSize(container, 0, &size);
+    m_hostViewWidth = size.width > 0 ? size.width : 35;
+    PaletteView* view = ViewFor(host);
+    QMenuBar* bar = m_window->menuBar();
+    if (view->parentWidget() != bar) {
+        view->setParent(bar);
+        bar->installEventFilter(this);
+    }
+    m_hostView = view;
+    PlaceHostView();
+    view->show();
+    view->raise();
+}
+
+void QtPellowPresenter::PlaceHostView()
+{
+    if (!m_hostView)
+        return;
+    QMenuBar* bar = m_window->menuBar();
+    m_hostView->setGeometry(bar->width() - m_hostViewWidth, 0, m_hostViewWidth, bar->height());
+}
+
 QWidget* QtPellowPresenter::ViewOf(PELLOWWidgetRef palette) const
 {
     auto it = m_palettes.find(palette);
@@ -694,6 +728,8 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
 
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
+    if (m_hostView && object == m_window->menuBar() && event->type() == QEvent::Resize)
+        PlaceHostView();
     if (object == m_window && event->type() == QEvent::WindowStateChange && PELLOWIsInitialized()) {
         PELLOWWidgetRef container = nullptr;
         if (PELLOWGetApplicationContainer(&container) == kPellowOK) {
@@ -756,6 +792,7 @@ void QtPellowPresenter::Sync()
             if (entry.iconic)
                 entry.iconic->hide();
         }
+    SyncHostView(container);
     ApplyDockSizes();
     SyncScreenMode();
     m_syncing = false;

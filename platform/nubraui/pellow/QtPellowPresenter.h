@@ -21,6 +21,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 
@@ -126,6 +127,8 @@ private:
     // The window's icon is the container's; the widgets' colours follow the
     // theme's brightness.
     void SyncAppearance(PELLOWWidgetRef container);
+    void SyncHostView(PELLOWWidgetRef container);
+    void PlaceHostView();
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -137,6 +140,8 @@ private:
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
     QWidget* m_drawer = nullptr;
     PELLOWWidgetRef m_drawerPalette = nullptr;
+    QPointer<QWidget> m_hostView;
+    int m_hostViewWidth = 35;
     QRect m_appliedFrame;
     bool m_appliedZoom = false;
     std::uint32_t m_appliedMode = 0;

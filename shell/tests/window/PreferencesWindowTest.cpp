@@ -66,7 +66,7 @@ TEST(PreferencesWindow, EditPreferencesShowsEveryPageAndItsValuesReachTheApplica
         seen = true;
         auto* tree = Node<tarvel::dialogs::PrefsItemTree>(window, "UI_PREFS_TREE");
         ASSERT_TRUE(tree);
-        EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"Code Editor", "Drawing", "General", "Text"}));
+        EXPECT_EQ(Labels(*tree), (std::vector<std::string>{"Code Editor", "Drawing", "General", "Sync Settings", "Text"}));
         EXPECT_EQ(CString(tree->GetSingleSelectedItem()->GetLabel(0)).ToUtf8(), "General");
         for (const std::string& label : Labels(*tree)) {
             itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, CString::FromUtf8(label).Str()));

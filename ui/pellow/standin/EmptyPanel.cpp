@@ -22,18 +22,8 @@ PanelRef EmptyPanel::Make(ITabType tabType, std::u16string title)
     return std::make_shared<EmptyPanel>(tabType, std::move(title));
 }
 
-PanelRef EmptyPanel::MakeInHostView(ITabType tabType, PELLOWWidgetRef hostView)
-{
-    return std::make_shared<EmptyPanel>(tabType, hostView);
-}
-
 EmptyPanel::EmptyPanel(ITabType tabType, std::u16string title)
     : PellowPanel(tabType, std::move(title), true), m_id(tabType)
-{
-}
-
-EmptyPanel::EmptyPanel(ITabType tabType, PELLOWWidgetRef hostView)
-    : PellowPanel(tabType, u"", hostView, false, false), m_id(tabType)
 {
 }
 

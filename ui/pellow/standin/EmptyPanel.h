@@ -14,11 +14,8 @@ public:
     static constexpr const char* kMoviePathKey = "MoviePath";
 
     static PanelRef Make(ITabType tabType, std::u16string title);
-    // The settings panel, in a host view of the application container.
-    static PanelRef MakeInHostView(ITabType tabType, PELLOWWidgetRef hostView);
 
     EmptyPanel(ITabType tabType, std::u16string title);
-    EmptyPanel(ITabType tabType, PELLOWWidgetRef hostView);
 
     ITabType GetID() const override { return m_id; }
     // Panels of a range are built with its first id and told their own.

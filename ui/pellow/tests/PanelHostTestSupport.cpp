@@ -13,12 +13,16 @@ void PanelHostTest::SetUp()
     auto owned = std::make_unique<TestFactory>();
     factory = owned.get();
     manager->SetFactory(std::move(owned));
+    PanelFactory::RegisterHostViewPanelClass(kSyncPanel, [](ITabType id, PELLOWWidgetRef hostView) {
+        return std::make_shared<HostViewTestPanel>(id, hostView);
+    });
     workspace->ShowWorkspace();
 }
 
 void PanelHostTest::TearDown()
 {
     workspace.reset();
+    PanelFactory::RegisterHostViewPanelClass(kSyncPanel, nullptr);
     PellowPanel::SetFlyoutMenuRunner(nullptr);
     EXPECT_EQ(PanelManager::PeekInstance(), nullptr);
     EXPECT_EQ(PellowPanelPlaceholder::GetPlaceholderCount(), 0u);

@@ -37,6 +37,16 @@ public:
     int closedNotices = 0;
 };
 
+// The settings panel's place: a panel in the container's host view.
+class HostViewTestPanel : public PellowPanel {
+public:
+    HostViewTestPanel(ITabType id, PELLOWWidgetRef hostView) : PellowPanel(id, u"", hostView, false, false), m_id(id) {}
+    ITabType GetID() const override { return m_id; }
+
+private:
+    ITabType m_id;
+};
+
 // Builds TestPanels for the ids a test configures, else as the factory does.
 class TestFactory : public PanelFactory {
 public:

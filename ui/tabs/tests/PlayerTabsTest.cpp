@@ -174,6 +174,8 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
 
     panel->ReloadSWFContent();
     EXPECT_TRUE(panel->IsLoaded());
+    // Set twice: only the second runs, once.
+    panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('first')"));
     panel->SetJsksOnCloseCallbackScript(CString(u"ks.trace('bye')"));
     panel->NotifyClosed();
     panel->NotifyClosed();
@@ -189,6 +191,74 @@ TEST_F(PlayerTabsTest, AnExtensionPanelPlaysItsMovieAndRunsItsCloseScriptOnce)
     EXPECT_EQ(ran.size(), 1u) << "no close script, nothing runs";
     made.reset();
     kestoauth::SWFPanel::SetCloseScriptRunner({});
+    kestoauth::RegisterSWFPanels(false);
+}
+
+// Extension panels take the first free id, the movie's stage size unless a
+// saved workspace gave one, load again when shown after closing, and the
+// Code Snippets movie has its help page.
+TEST_F(PlayerTabsTest, ExtensionPanelsTakeTheFirstFreeIdAndTheirMoviesSize)
+{
+    kestoauth::RegisterSWFPanels();
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    WriteMovie("One.swf");
+    WriteMovie("Two.swf");
+    const std::u16string snippets = WriteMovie("code snippets.swf");
+    const std::u16string where = revozodod::utility::UTF8to16(folder.string());
+    pellowhost::PanelRef one = pellowhost::swfextension::ToggleSWFPanel(u"One", where);
+    pellowhost::PanelRef two = pellowhost::swfextension::ToggleSWFPanel(u"Two", where);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->GetID(), 64);
+    EXPECT_EQ(two->GetID(), 65);
+    EXPECT_EQ(kestoauth::SWFPanel::GetUnusedSWFPanelID(), 66);
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(one.get());
+    ASSERT_TRUE(panel);
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(panel->GetPlayerInstance()->QXP_GetMovieBounds(width, height));
+    EXPECT_EQ(panel->GetContentWidth(), width);
+    EXPECT_EQ(panel->GetContentHeight(), height);
+    std::vector<PELLOWSize> snaps;
+    panel->GetStateSizes(snaps);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].width, width);
+    EXPECT_EQ(snaps[0].height, height);
+    EXPECT_EQ(panel->GetHelpID(), u"");
+
+    // Closed, then shown: the movie loads again; shown again unchanged: not.
+    panel->NotifyClosed();
+    EXPECT_TRUE(panel->IsPlayerSuspended());
+    panel->NotifyVisibility(true);
+    EXPECT_FALSE(panel->IsPlayerSuspended());
+    EXPECT_TRUE(panel->IsLoaded());
+
+    // A saved size is kept when both sides are above 1.
+    struct Case {
+        std::int32_t width, height;
+        bool kept;
+    };
+    for (const Case& c : {Case{400, 250, true}, Case{1, 500, false}}) {
+        SCOPED_TRACE(c.width);
+        kestoauth::SWFPanel restored(70, u"SWF Panel");
+        revozodod::proplist::PropList state;
+        state.SetValue(pellowhost::EmptyPanel::kMoviePathKey, CString(snippets).ToUtf8());
+        state.SetValue(kestoauth::SWFPanel::kContentWidthKey, c.width);
+        state.SetValue(kestoauth::SWFPanel::kContentHeightKey, c.height);
+        restored.DoLoadStateData(state);
+        EXPECT_EQ(restored.GetContentWidth(), c.kept ? c.width : width);
+        EXPECT_EQ(restored.GetContentHeight(), c.kept ? c.height : height);
+        EXPECT_EQ(restored.GetHelpID(), u"HELPID_SWFPANEL_CODESNIPPETS");
+        revozodod::proplist::PropList saved;
+        restored.DoSaveStateData(saved);
+        std::int32_t savedWidth = 0;
+        EXPECT_TRUE(saved.GetValue(kestoauth::SWFPanel::kContentWidthKey, savedWidth));
+        EXPECT_EQ(savedWidth, restored.GetContentWidth());
+    }
+
+    pellowhost::PanelManager::Instance().RemovePanelFromList(one.get());
+    one.reset();
+    EXPECT_EQ(kestoauth::SWFPanel::GetUnusedSWFPanelID(), 64);
+    two.reset();
     kestoauth::RegisterSWFPanels(false);
 }
 

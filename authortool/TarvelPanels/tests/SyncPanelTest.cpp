@@ -1,0 +1,252 @@
+// The settings sync panel's status table, option queries and popup, on an
+// engine driven by the reports its client would give (the client's own
+// reports wait in the main-thread queue and never run here).
+#include "TarvelPanels/SyncPanel.h"
+
+#include <fstream>
+
+#include "Preferences/tests/PrefsTestRoot.h"
+#include "SettingsSync/CloudSyncFile.h"
+#include "SettingsSync/SyncAccessToken.h"
+#include "SettingsSync/SyncEngine.h"
+#include "SettingsSync/SyncHttp.h"
+#include "credentials/Credentials.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+
+namespace {
+
+using kestoprocore::KSPreferences;
+using kestopro::SyncUIModel::SyncPanel;
+using nubraui::controls::RectF;
+using revozodod::filesupport::Dir;
+using revozodod::filesupport::File;
+using SyncPrefs::SyncEngineImpl;
+
+constexpr char kLayout[] = R"(<UI_SubView id="AppBarPanel" width="35" height="35">
+  <UI_PictureButton_Kesto id="SyncNowButton" x="7" y="7" width="21" height="21"/>
+</UI_SubView>)";
+
+class SyncPanelTest : public PrefsTestRoot {
+protected:
+    void SetUp() override
+    {
+        PrefsTestRoot::SetUp();
+        m_storeBefore = credentials::InstallCredentialStore(&m_store);
+        m_store.Store(settingssync::kSecretSection, u"client", u"secret");
+        KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID", u"tester@example.test");
+        KSPreferences::WriteProfileString(u"Settings", u"SyncClientID", u"KestoTest01");
+        KSPreferences::WriteProfileString(u"Settings", u"SyncClientSecretName", u"client");
+        // Nothing listens there; the answer is never run.
+        KSPreferences::WriteProfileString(u"Settings", u"SyncIdentityAddress", u"http://127.0.0.1:9/token");
+        SyncEngineImpl::m_lastSyncTime = 0;
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+    void TearDown() override
+    {
+        m_panel.reset();
+        SyncEngineImpl::ExitInstance();
+        WyncoteAccessTokenGenKsPro::ExitInstance();
+        settingssync::PumpMainThreadTasks();
+        nubraui::controls::SetMonitorRectSource(nullptr);
+        credentials::InstallCredentialStore(m_storeBefore);
+        CloudSyncFile::Entries().Clear();
+        PrefsTestRoot::TearDown();
+    }
+
+    static SyncEngineImpl* Engine() { return SyncEngineImpl::GetInstance(); }
+
+    // Brings the engine to a status the way its client's reports would.
+    static void Reach(Sync_Status status)
+    {
+        SyncEngineImpl* engine = Engine();
+        switch (status) {
+        case kSyncNoInternet:
+            engine->SyncNow(CString("Application.xml"));
+            HandleSync(6, "Application.xml", false, 0);
+            break;
+        case kSyncServerBusy:
+            engine->SyncNow(CString("Application.xml"));
+            HandleSync(8, "Application.xml", false, 0);
+            break;
+        case kSyncSyncing:
+            engine->SyncNow(CString("Application.xml"));
+            engine->SyncNow(CString("Document.xml"));
+            HandleSync(4, "Application.xml", false, 74);
+            break;
+        case kSyncConflict:
+            KSPreferences::GetInstanceBySection(u"Document")->m_dirty = true;
+            engine->SyncNow(CString("Document.xml"));
+            HandleSync(0, "Document.xml", true, 0);
+            break;
+        case kSyncSignedOut:
+            KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID", u"");
+            engine->CheckSignedOutStatus();
+            break;
+        default:
+            break;
+        }
+        ASSERT_EQ(engine->GetStatus(), status);
+    }
+
+    credentials::MemoryStore m_store;
+    credentials::CredentialStore* m_storeBefore = nullptr;
+    std::shared_ptr<SyncPanel> m_panel;
+};
+
+TEST_F(SyncPanelTest, TheMenuItemsFollowTheStatusTable)
+{
+    struct Case {
+        Sync_Status status;
+        int syncOptions;
+        const char16_t* syncNow;
+        bool enabled;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {kSyncIdle, 2, u"Sync Settings Now", false, u"Sync Settings Is Disabled"},
+        {kSyncIdle, 0, u"Sync Settings Now", true, u"Last Sync: None"},
+        {kSyncNoInternet, 0, u"Retry Sync Settings Now", true, u"No Internet Connection"},
+        {kSyncServerBusy, 0, u"Retry Sync Settings Now", false, u"Server is currently busy"},
+        {kSyncSyncing, 0, u"Pause Sync", true, u"Syncing... 37% completed"},
+        {kSyncConflict, 0, u"Resolve Conflict...", true, u"Local Settings Are in Conflict"},
+        {kSyncSignedOut, 0, u"Sync Settings Now", false, u"User Signed Out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", c.syncOptions);
+        Reach(c.status);
+        bool enabled = !c.enabled;
+        CString text;
+        m_panel->GetSyncNowOption(enabled, text);
+        EXPECT_EQ(text, CString(c.syncNow));
+        EXPECT_EQ(enabled, c.enabled);
+        m_panel->GetLastSyncOption(enabled, text);
+        EXPECT_EQ(text, CString(c.line));
+        EXPECT_FALSE(enabled);
+        m_panel.reset();
+        SyncEngineImpl::ExitInstance();
+        KSPreferences::WriteProfileString(u"Settings", u"SyncAccountID", u"tester@example.test");
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+}
+
+TEST_F(SyncPanelTest, TheSyncNowItemRetriesAfterErrorsEvenWhereItIsOff)
+{
+    for (const Sync_Status status : {kSyncNoInternet, kSyncServerBusy}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        Reach(status);
+        m_panel->SyncNow();
+        EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+        SyncEngineImpl::ExitInstance();
+        m_panel = std::make_shared<SyncPanel>(SyncPanel::kPanelID, u"", nullptr);
+        ASSERT_TRUE(m_panel->BuildControls(kLayout));
+    }
+}
+
+TEST_F(SyncPanelTest, SignedOutDisablesThePanelAndTheButtonShowsTheStatus)
+{
+    Reach(kSyncSignedOut);
+    EXPECT_TRUE(m_panel->IsDisabled());
+    EXPECT_TRUE(m_panel->ShouldGrayForView());
+    // A click while nobody is signed in opens nothing.
+    m_panel->GetController()->SyncNowButtonChanged();
+    EXPECT_EQ(m_panel->GetPopup(), nullptr);
+    m_panel->GetController()->ListenToMessage({kSyncNoInternet, 0});
+    EXPECT_FALSE(m_panel->IsDisabled());
+    for (const auto& [status, icon] : std::vector<std::pair<Sync_Status, std::string>>{
+             {kSyncIdle, "SyncIdle"}, {kSyncSyncing, "SyncInProgresss"}, {kSyncServerBusy, "SyncError"},
+             {kSyncPaused, "SyncInProgresss"}, {kSyncSigningIn, "SyncIdle"}}) {
+        m_panel->GetController()->UpdateSyncStatus(status);
+        EXPECT_EQ(m_panel->GetSyncButton()->GetImageBaseName(), icon) << status;
+        EXPECT_EQ(m_panel->GetSyncButton()->GetIconSize(), kestopro::kIconNone);
+    }
+}
+
+TEST_F(SyncPanelTest, SyncNowHandsOnlyTheChosenGroupsAndNeverAStaleShortcutArchive)
+{
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 1);
+    for (const char16_t* flag : {u"Application", u"DefaultDocument", u"GridGuidSnapping", u"SpriteSheet"})
+        KSPreferences::WriteProfileBool(u"Settings", flag, false);
+    KSPreferences::WriteProfileBool(u"Settings", u"KeyboardShortcuts", true);
+    const File stale(Dir::PrefDir(), u"Shortcuts.zip");
+    std::ofstream(revozodod::utility::UTF16to8(stale.FullPath())) << "stale";
+    m_panel->SyncNow();
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames(), std::vector<std::string>{"Shortcuts.zip"});
+    EXPECT_TRUE(SyncEngineImpl::ShortcutsFolder().Exists());
+    EXPECT_FALSE(stale.Exists());
+    EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+
+    // An empty document section is filled with a document's defaults first.
+    KSPreferences::WriteProfileBool(u"Settings", u"KeyboardShortcuts", false);
+    KSPreferences::WriteProfileBool(u"Settings", u"DefaultDocument", true);
+    const File document(Dir::PrefDir(), u"Document.xml");
+    ASSERT_TRUE(KSPreferences::GetInstanceBySection(u"Document")->m_propList.IsEmpty());
+    m_panel->GetController()->SyncNow();
+    EXPECT_TRUE(document.Exists());
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
+}
+
+TEST_F(SyncPanelTest, TheConflictPopupPlacesItsTwoButtonsAtTheRightAndOpensAboveNearTheBottom)
+{
+    nubraui::controls::SetMonitorRectSource([](const RectF&) { return RectF{0, 0, 1000, 600}; });
+    Reach(kSyncConflict);
+    ASSERT_NE(m_panel->GetPopup(), nullptr) << "a conflict opens the popup by itself";
+    const auto& popup = m_panel->GetPopup();
+    ASSERT_NE(popup->GetFirstButton(), nullptr);
+    ASSERT_NE(popup->GetSecondButton(), nullptr);
+    EXPECT_EQ(popup->GetFirstButton()->GetText(), u"Sync Local");
+    EXPECT_EQ(popup->GetSecondButton()->GetText(), u"Sync Cloud");
+    EXPECT_EQ(popup->GetFirstMessage()->GetText(), u"There are sync conflicts");
+    EXPECT_EQ(popup->GetSecondMessage()->GetText(), u"Choose which settings to keep.");
+    const RectF first = popup->GetFirstButton()->GetFrame();
+    const RectF second = popup->GetSecondButton()->GetFrame();
+    EXPECT_EQ(second.x - (first.x + first.width), 5);
+    EXPECT_EQ(popup->GetWidth() - (second.x + second.width), 10);
+    for (const RectF& r : {first, second}) {
+        EXPECT_EQ(r.y, 52);
+        EXPECT_EQ(r.height, 21);
+    }
+    EXPECT_GE(popup->GetWidth(), 220);
+    // Under the button; near the screen's bottom above it, near the right
+    // edge to its left.
+    struct Case {
+        RectF button;
+        float left, top;
+    };
+    for (const Case& c : {Case{{100, 40, 25, 25}, 100, 65}, Case{{100, 560, 25, 25}, 100, 475},
+                          Case{{900, 40, 25, 25}, 900 - popup->GetWidth(), 65}}) {
+        popup->Place(c.button);
+        EXPECT_EQ(popup->UI_GetGlobalStructureRect().x, c.left);
+        EXPECT_EQ(popup->UI_GetGlobalStructureRect().y, c.top);
+        EXPECT_EQ(popup->UI_GetGlobalStructureRect().height, 85);
+    }
+    // Sync Local sends the local settings.
+    popup->OnButtonChanged(*popup->GetFirstButton());
+    EXPECT_EQ(Engine()->GetSyncManager()->QueuedFileNames().back(), "Document.xml");
+    EXPECT_EQ(Engine()->GetStatus(), kSyncSyncing);
+}
+
+TEST_F(SyncPanelTest, ThePopupShowsProgressWhileSyncingAndClosesWhenIdle)
+{
+    Reach(kSyncSyncing);
+    m_panel->ShowPopup(false);
+    const auto popup = m_panel->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetProgressBar(), nullptr);
+    EXPECT_EQ(popup->GetProgressBar()->GetCurrent(), 37u);
+    EXPECT_EQ(popup->GetProgressText()->GetText(), u"37% completed");
+    EXPECT_EQ(popup->GetSecondButton()->GetText(), u"Pause");
+    EXPECT_TRUE(popup->GetSecondButton()->IsEnabled());
+    Engine()->Pause();
+    EXPECT_FALSE(m_panel->GetPopup()->GetSecondButton()->IsEnabled()) << "pausing offers no second pause";
+    HandleSync(0, "Application.xml", false, 0);
+    HandleSync(0, "Document.xml", false, 0);
+    EXPECT_EQ(Engine()->GetStatus(), kSyncIdle);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_TRUE(popup->IsClosing());
+    EXPECT_EQ(m_panel->GetPopup(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,362 @@
+// Settings sync in the whole main window, offscreen, against a local server
+// that plays the identity and the storage services: the sync button's
+// popup syncs the settings files (the server receives them) and the button
+// shows idle again.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "Dialogs/PrefsItemTree.h"
+#include "Dialogs/tests/ItemTreeClicks.h"
+#include "AppFramework/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
+#include "SketchView/SketchView.h"
+#include "revozodod/PropList.h"
+#include "TarvelPanels/PrefsPageSyncSettings.h"
+#include "TarvelPanels/SyncDialogs.h"
+#include "Utility/ConfigurationFolders.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/SwfExtensionPanels.h"
+#include "ui/tabs/SWFPanel.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/tests/window/ShownDialogs.h"
+#include "SettingsSync/SyncAccessToken.h"
+#include "SettingsSync/SyncEngine.h"
+#include "SettingsSync/tests/LocalHttpServer.h"
+#include "TarvelPanels/SyncPanel.h"
+#include "credentials/Credentials.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "revozodod/UTF.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoprocore::KSPreferences;
+using kestopro::SyncUIModel::SyncPanel;
+using kestotest::AppWindowHarness;
+
+// 200 by 200 pixels on white: a 100-pixel square of #CC2222 at (50, 50).
+const std::vector<std::uint8_t> kSquareMovie = {
+    0x46, 0x57, 0x53, 0x06, 0x4e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x03, 0xe8,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0xa0, 0x00, 0x00, 0x07, 0xb0, 0xfa, 0x1d, 0xa7, 0xd0, 0xec,
+    0xc1, 0x87, 0x6e, 0x0c, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x81, 0xf4, 0x00, 0x40, 0x00,
+    0x00, 0x00};
+
+// The services and the test identity, in place before the application starts.
+struct Services {
+    Services()
+    {
+        storeBefore = credentials::InstallCredentialStore(&store);
+        store.Store(settingssync::kSecretSection, u"window-client", u"5d1c2f3e-0000-4000-8000-00000000abcd");
+        const auto set = [](const char16_t* key, const std::string& value) {
+            KSPreferences::WriteProfileString(u"Settings", key, revozodod::utility::UTF8to16(value).c_str());
+        };
+        set(u"SyncAccountID", "tester@example.test");
+        set(u"SyncClientID", "KestoWindow");
+        set(u"SyncClientSecretName", "window-client");
+        set(u"SyncIdentityAddress", server.Address() + "/token");
+        set(u"SyncStorageAddress", server.Address() + "/sync/");
+        KSPreferences::WriteProfileBool(u"Settings", u"IsAppFirstLaunch", false);
+        // An extension movie of the user's (the folder is read once a run).
+        const fs::path movies =
+            fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig).Str()) / "WindowSWF";
+        fs::create_directories(movies);
+        std::ofstream(movies / "Square.swf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(kSquareMovie.data()), static_cast<std::streamsize>(kSquareMovie.size()));
+    }
+    ~Services() { credentials::InstallCredentialStore(storeBefore); }
+
+    Answer Handle(const SeenRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (request.path == "/token")
+            return {200, {"Content-Type: application/json"}, R"({"access_token":"window-token"})"};
+        if (request.method == "PUT") {
+            stored[request.path.substr(6)] = request.body;
+            return {201, {"ETag: \"w" + std::to_string(stored.size()) + "\""}, {}};
+        }
+        const auto down = downloads.find(request.path.substr(6));
+        if (down != downloads.end())
+            return {200, {"ETag: \"cloud\""}, down->second};
+        return {404, {}, {}};
+    }
+
+    credentials::MemoryStore store;
+    credentials::CredentialStore* storeBefore = nullptr;
+    std::mutex mutex;
+    std::map<std::string, std::string> stored;
+    std::map<std::string, std::string> downloads;  // what comes down from the cloud
+    LocalHttpServer server{[this](const SeenRequest& request) { return Handle(request); }};
+};
+
+class SyncWindowTest : public ::testing::Test {
+protected:
+    Services services;
+    AppWindowHarness h{"kesto_shell_sync_tests"};
+};
+
+TEST_F(SyncWindowTest, ThePopupsSyncNowSendsTheSettingsFilesAndTheButtonShowsIdleAgain)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    SyncPanel* panel = SyncPanel::FindFirst();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->GetSyncButton());
+    EXPECT_FALSE(panel->IsDisabled());
+    EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncIdle);
+    // Settings of each group to send.
+    for (const char16_t* section : {u"Document", u"GridGuide", u"SpriteSheet"})
+        if (KSPreferences::GetInstanceBySection(section)->m_propList.IsEmpty())
+            KSPreferences::WriteProfileInt(section, u"WindowTestValue", 1);
+    // A shortcut set of the user's, the current one.
+    const fs::path sets(SyncPrefs::SyncEngineImpl::ShortcutsFolder().FullPath());
+    fs::create_directories(sets);
+    std::ofstream(sets / "Window Test.xml") << "<shortcuts/>";
+    KSPreferences::WriteProfileString(u"Settings", u"currentShortcutSet", u"Window Test");
+
+    // A click on the sync button opens the popup; its Sync Settings Now syncs.
+    panel->GetSyncButton()->UI_UserChangedValue(1);
+    h.Settle();
+    ASSERT_TRUE(panel->GetPopup());
+    ASSERT_TRUE(panel->GetPopup()->GetSecondButton());
+    EXPECT_EQ(panel->GetPopup()->GetSecondButton()->GetText(), u"Sync Settings Now");
+    panel->GetPopup()->GetSecondButton()->Click();
+    EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncSyncing);
+    EXPECT_EQ(panel->GetSyncButton()->GetImageBaseName(), "SyncInProgresss");
+    for (int i = 0; i < 500 && SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncIdle);
+    {
+        std::lock_guard<std::mutex> lock(services.mutex);
+        std::vector<std::string> names;
+        for (const auto& [name, body] : services.stored)
+            names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"Application.xml", "Document.xml", "GridGuide.xml",
+                                                   "Shortcuts.zip", "SpriteSheet.xml"}));
+        EXPECT_NE(services.stored["Application.xml"].find("<plist"), std::string::npos);
+        // The archive, as unzip reads it: the set and the current set's name.
+        const fs::path zip = kestotest::ScratchFolder("sync-window") / "sent.zip";
+        std::ofstream(zip, std::ios::binary) << services.stored["Shortcuts.zip"];
+        EXPECT_EQ(std::system(("unzip -tqq '" + zip.string() + "'").c_str()), 0);
+        EXPECT_EQ(std::system(("unzip -p '" + zip.string() + "' current.txt | grep -qx 'Window Test'").c_str()), 0);
+    }
+    EXPECT_EQ(panel->GetSyncButton()->GetImageBaseName(), "SyncIdle");
+    bool enabled = false;
+    CString line;
+    panel->GetLastSyncOption(enabled, line);
+    EXPECT_EQ(line.Str().rfind(u"Last Sync: ", 0), 0u);
+    EXPECT_NE(line, CString(u"Last Sync: None"));
+    // The button lies over the menu bar's right end and draws its icon.
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->size(), QSize(35, h.Window()->menuBar()->height()));
+    EXPECT_EQ(view->geometry().right(), h.Window()->menuBar()->width() - 1);
+    const QImage grab = view->grab().toImage();
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-panel.png").string()));
+    const QRgb corner = grab.pixel(1, 1);
+    int drawn = 0;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x)
+            drawn += grab.pixel(x, y) != corner ? 1 : 0;
+    EXPECT_GT(drawn, 20) << "the icon's pixels";
+    h.Window()->grab().toImage().save(
+        QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-window.png").string()));
+}
+
+TEST_F(SyncWindowTest, EditPreferencesSyncSettingsSyncsNowAndSyncNothingDisablesItsControls)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    for (const char16_t* section : {u"Document", u"GridGuide", u"SpriteSheet"})
+        if (KSPreferences::GetInstanceBySection(section)->m_propList.IsEmpty())
+            KSPreferences::WriteProfileInt(section, u"WindowTestValue", 1);
+    // Never synced in this run, nor in an earlier one.
+    SyncPrefs::SyncEngineImpl::m_lastSyncTime = 0;
+    KSPreferences::WriteProfileString(u"Settings", u"LastSyncTime", u"");
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    bool seen = false;
+    presenter.WhenShown([&](QDialog& dialog) {
+        nubraui::controls::UI_Dialog& window = *presenter.current;
+        seen = true;
+        auto* tree = dynamic_cast<tarvel::dialogs::PrefsItemTree*>(FindViewByID(window, "UI_PREFS_TREE"));
+        ASSERT_TRUE(tree);
+        itemtreetest::ClickItem(*tree, itemtreetest::ItemLabelled(*tree, u"Sync Settings"));
+        QApplication::processEvents();
+        auto* signedIn = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_SIGNED_ID"));
+        auto* status = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(window, "UI_SYNC_STATIC_LASTSYNC_TIME"));
+        auto* syncNow = dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(window, "UI_SYNC_BTN_SYNCNOW"));
+        auto* options = dynamic_cast<nubraui::controls::UI_Popup*>(FindViewByID(window, "UI_SYNC_OPTIONS"));
+        ASSERT_TRUE(signedIn && status && syncNow && options);
+        EXPECT_EQ(signedIn->GetText(), u"Signed in as: tester@example.test");
+        EXPECT_EQ(status->GetText(), u"Last sync: None");
+        EXPECT_EQ(syncNow->GetText(), u"Sync Settings Now");
+        EXPECT_TRUE(syncNow->IsEnabled());
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-settings-page.png").string()));
+        // Sync Now acts at once: the page follows the engine to syncing.
+        syncNow->Click();
+        EXPECT_EQ(syncNow->GetText(), u"Pause Sync");
+        auto* box = dynamic_cast<nubraui::controls::UI_Checkbox*>(FindViewByID(window, "UI_SYNC_CB_APPLICATION"));
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->IsEnabled()) << "the groups wait while a sync runs";
+        for (int i = 0; i < 500 && SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus() != kSyncIdle; ++i) {
+            QThread::msleep(10);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(SyncPrefs::SyncEngineImpl::GetInstance()->GetStatus(), kSyncIdle);
+        EXPECT_EQ(syncNow->GetText(), u"Sync Settings Now");
+        EXPECT_TRUE(box->IsEnabled());
+        // Sync nothing: every box off and disabled, and Sync Now too.
+        options->UI_UserChose(2);
+        EXPECT_FALSE(box->IsEnabled());
+        EXPECT_EQ(box->GetValue(), 0);
+        EXPECT_FALSE(syncNow->IsEnabled());
+        window.RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Edit", "Preferences..."}));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"SyncOptions", 0), 2);
+    std::lock_guard<std::mutex> lock(services.mutex);
+    EXPECT_EQ(services.stored.size(), 4u) << "the four settings files (no shortcut sets here)";
+    EXPECT_TRUE(services.stored.count("Application.xml"));
+}
+
+TEST_F(SyncWindowTest, TheFirstLaunchOfferShowsOnceAndTheQuitWarningOnlyWhileSyncing)
+{
+    using nubraui::controls::FindViewByID;
+    kestotest::ShownDialogs presenter;
+    int shown = 0;
+    presenter.WhenShown([&](QDialog& dialog) {
+        ++shown;
+        dialog.grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "sync-first-launch.png").string()));
+        auto* disable =
+            dynamic_cast<nubraui::controls::UI_TextButton*>(FindViewByID(*presenter.current, "FIRST_LAUNCH_DISABLE"));
+        ASSERT_TRUE(disable);
+        disable->Click();
+    });
+    KSPreferences::WriteProfileInt(u"Settings", u"SyncOptions", 0);
+    KSPreferences::WriteProfileBool(u"Settings", u"IsAppFirstLaunch", true);
+    EXPECT_TRUE(tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(nullptr));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"SyncOptions", 0), 2);
+    EXPECT_FALSE(KSPreferences::GetProfileBool(u"Settings", u"IsAppFirstLaunch", true));
+    EXPECT_FALSE(tarvel::dialogs::ShowSyncFirstLaunchDialogOnce(nullptr));
+    EXPECT_EQ(shown, 1);
+
+    // Quitting: no question at idle; while a sync runs the answer decides.
+    int asked = 0;
+    presenter.WhenShown([&](QDialog&) {
+        ++asked;
+        presenter.current->RequestCancel();
+    });
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    EXPECT_TRUE(engine->CanExit());
+    EXPECT_EQ(asked, 0);
+    engine->SyncNow(CString("Application.xml"));
+    EXPECT_FALSE(engine->CanExit());
+    EXPECT_EQ(asked, 1);
+    for (int i = 0; i < 500 && engine->GetStatus() != kSyncIdle; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    EXPECT_TRUE(engine->CanExit());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(SyncWindowTest, WindowExtensionsOpensTheUsersMovieInAPanelOfItsSize)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    QAction* item = h.MenuItem({"Window", "Extensions", "Square"});
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    h.Settle();
+    const std::vector<pellowhost::swfextension::OpenSwfPanel> open = pellowhost::swfextension::GetActiveSWFPanels();
+    ASSERT_EQ(open.size(), 1u);
+    auto* panel = dynamic_cast<kestoauth::SWFPanel*>(open[0].panel);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetID(), 64);
+    EXPECT_TRUE(panel->IsLoaded());
+    EXPECT_EQ(panel->GetContentWidth(), 200);
+    EXPECT_EQ(panel->GetContentHeight(), 200);
+    EXPECT_TRUE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+    EXPECT_TRUE(h.MenuItem({"Window", "Extensions", "Square"})->isChecked());
+    h.SettleUntil([&] {
+        QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+        return view && view->isVisible();
+    });
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    // The movie draws once it has played a frame.
+    const auto reds = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        return count;
+    };
+    QImage grab;
+    int red = 0;
+    for (int i = 0; i < 30 && red <= 2000; ++i) {
+        h.SettleUntil([&] {
+            grab = view->grab().toImage();
+            red = reds(grab);
+            return red > 2000;
+        });
+    }
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "extension-panel.png").string()));
+    EXPECT_GT(red, 2000) << "the movie's square";
+    // The item hides the shown panel again.
+    ASSERT_TRUE(h.Choose({"Window", "Extensions", "Square"}));
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().IsPanelShown(panel->shared_from_this()));
+}
+
+TEST_F(SyncWindowTest, DownloadedGridSettingsReachTheOpenDocumentWhenApplied)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view && view->GetDocument());
+    const int before = view->GetDocument()->GetGridSpacingX();
+    const int wanted = before == 720 ? 540 : 720;
+    KSPreferences::GetInstanceBySection(u"GridGuide")->m_dirty = false;
+    {
+        revozodod::proplist::PropList cloud = KSPreferences::GetInstanceBySection(u"GridGuide")->m_propList;
+        cloud.SetValue("Grid Space X", std::int32_t(wanted));
+        std::lock_guard<std::mutex> lock(services.mutex);
+        services.downloads["GridGuide.xml"] = revozodod::proplist::WritePropList(cloud);
+    }
+    SyncPrefs::SyncEngineImpl* engine = SyncPrefs::SyncEngineImpl::GetInstance();
+    engine->SyncNow(CString("GridGuide.xml"));
+    for (int i = 0; i < 500 && engine->GetStatus() == kSyncSyncing; ++i) {
+        QThread::msleep(10);
+        h.Settle();
+    }
+    ASSERT_EQ(engine->GetStatus(), kSyncReadyToApply);
+    EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), before) << "nothing is taken before Apply";
+    engine->ApplySettings();
+    h.Settle();
+    EXPECT_EQ(engine->GetStatus(), kSyncIdle);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", 0), wanted);
+    EXPECT_EQ(view->GetDocument()->GetGridSpacingX(), wanted);
+}
+
+} // namespace
