@@ -26,7 +26,7 @@
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -40,9 +40,9 @@ using importtest::WriteScratchFile;
 using Video = CMediaVideoStream;
 using Set = CVideoImport::SetStr;
 
-std::string K(const char16_t* key)
+CString K(const char16_t* key)
 {
-    return CString(key).ToUtf8();
+    return CString(key);
 }
 
 // An FLV file of `frames` H.263 frames of 64 by 48 at 12 per second, with
@@ -78,7 +78,9 @@ CWizardDataCollection EmbedAnswers(const char* clipName, int audioTrack, int imp
     answers.ReplaceNumber(K(Set::audioTrack), audioTrack);
     answers.ReplaceNumber(K(Set::importInto), importInto);
     answers.ReplaceNumber(K(Set::placeOnStage), place ? 1 : 0);
-    answers.AddCollection(K(Set::clipItem)).ReplaceString(K(Set::clipName), clipName);
+    CWizardDataCollection clip;
+    clip.ReplaceString(K(Set::clipName), clipName);
+    answers.ReplaceCollection(K(Set::clipItem), clip);
     return answers;
 }
 
@@ -199,9 +201,9 @@ TEST_F(VideoImportTest, IntegratedAudioPlacesTheVideoObject)
     EXPECT_TRUE(item->Sound());
     ASSERT_TRUE(item->Poster());
     EXPECT_TRUE(item->HasImportSettings());
-    std::string clipName;
+    CString clipName;
     EXPECT_TRUE(item->ImportSettings().FindString("clipname", clipName));
-    EXPECT_EQ(clipName, "Clip");
+    EXPECT_EQ(clipName.ToUtf8(), "Clip");
     // The item knows the type of the file it came from.
     EXPECT_EQ(item->sourceFileType, kFileTypeFLV);
     EXPECT_EQ(item->sourceContentType, CFileType(path).contentType);
