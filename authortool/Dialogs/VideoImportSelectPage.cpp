@@ -41,6 +41,14 @@ CString Trimmed(CString text)
     return text;
 }
 
+// The localised text of a key.
+CStringZ Label(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text;
+}
+
 bool IsFileOfType(const CString& path, int32_t type)
 {
     return CFileType(path).type == type;
@@ -184,25 +192,25 @@ bool VideoImportSelectPageModel::SetSourceType(int sourceType)
 bool VideoImportSelectPageModel::OnBrowseButtonClicked()
 {
     std::vector<utils::FileDialogFilterInfo> filters;
-    utils::addSpecificsToFileFilter(filters, CStringZ("$$$/IDS_VIDEO_FOR_KESTO_FORMAT=Video for Corvane Kesto (*.flv;*.f4v)"),
+    utils::addSpecificsToFileFilter(filters, Label("$$$/IDS_VIDEO_FOR_KESTO_FORMAT=Video for Corvane Kesto (*.flv;*.f4v)"),
                                     CString(u"flv;f4v"));
-    utils::addSpecificsToFileFilter(filters, CStringZ("$$$/IDS_MPEG_4_FILES_FORMAT=MPEG-4 Files (*.mp4;*.m4v;*.avc)"),
+    utils::addSpecificsToFileFilter(filters, Label("$$$/IDS_MPEG_4_FILES_FORMAT=MPEG-4 Files (*.mp4;*.m4v;*.avc)"),
                                     CString(u"mp4;m4v;avc"));
-    utils::addSpecificsToFileFilter(filters, CStringZ("$$$/IDS_QUICKTIME_MOVIE_FORMAT=QuickTime Movie (*.mov;*.qt)"),
+    utils::addSpecificsToFileFilter(filters, Label("$$$/IDS_QUICKTIME_MOVIE_FORMAT=QuickTime Movie (*.mov;*.qt)"),
                                     CString(u"mov;qt"));
     utils::addSpecificsToFileFilter(
         filters,
-        CStringZ("$$$/IDS_3GPP_FOR_MOBILE_FORMAT=3GPP/3GPP2 for Mobile Devices (*.3gp;*.3gpp;*.3gp2;*.3gpp2;*.3g2)"),
+        Label("$$$/IDS_3GPP_FOR_MOBILE_FORMAT=3GPP/3GPP2 for Mobile Devices (*.3gp;*.3gpp;*.3gp2;*.3gpp2;*.3g2)"),
         CString(u"3gp;3gpp;3gp2;3gpp2;3g2"));
     utils::addSpecificsToFileFilter(
         filters,
-        CStringZ("$$$/IDS_VIDIMP_SEDRIN_FORMAT_MAC_ALL_VIDEO_FORMATS_TARVEL=All Video Formats (*.mov;*.qt;*.mod;*.avi;"
+        Label("$$$/IDS_VIDIMP_SEDRIN_FORMAT_MAC_ALL_VIDEO_FORMATS_TARVEL=All Video Formats (*.mov;*.qt;*.mod;*.avi;"
                  "*.mpg;*.dv;*.dvi;*.flv;*.f4v;*.mp4;*.m4v;*.3gp;*.3gpp;*.3g2;*.3gp2;*.3gpp2;*.m1v;*.m2p;*.m2t;*.m2ts;"
                  "*.mts;*.tod;*.mpe;*.mpeg;*.vob;*.asf;*.wmv;*.h264)"),
         CString(u"mov;qt;mod;avi;mpg;dv;dvi;flv;f4v;mp4;m4v;3gp;3gpp;3g2;3gp2;3gpp2;m1v;m2p;m2t;m2ts;mts;tod;mpe;mpeg;"
                 u"vob;asf;wmv;h264"));
     const utils::ImportFileDialog dialog =
-        utils::LaunchDialog(CStringZ("$$$/IDS_IMPORT_VIDEO_OPEN=Open"), std::move(filters), CString(), false, 3);
+        utils::LaunchDialog(Label("$$$/IDS_IMPORT_VIDEO_OPEN=Open"), std::move(filters), CString(), false, 3);
     if (dialog.GetResult() != 1 || dialog.GetChosenFiles().empty())
         return false;
     m_sourceFilePath = CString(dialog.GetChosenFiles().front());

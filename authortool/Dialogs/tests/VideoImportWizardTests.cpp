@@ -418,8 +418,10 @@ TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
 {
     const fs::path flv = WriteFlv("browsed.flv");
     OnScreen s;
+    nubraui::dialogs::FileDialogRequest asked;
     auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked = request;
             nubraui::dialogs::FileDialogResult result;
             result.chosen = true;
             result.paths = {CString::FromUtf8(flv.string()).Str()};
@@ -451,6 +453,12 @@ TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
     EXPECT_EQ(Text(s.w.data, Set::selectURLPath).ToUtf8(), "rtmp://a/b.flv");
     EXPECT_EQ(Number(s.w.data, Set::selectSourceType), 1);
     EXPECT_EQ(Number(s.w.data, Set::showHelpWhenDone), 0);
+    // The open dialog's title and filters are shown localised.
+    EXPECT_EQ(asked.title, u"Open");
+    ASSERT_EQ(asked.filters.size(), 6u);
+    EXPECT_EQ(asked.filters[0].description, u"Video for Corvane Kesto (*.flv;*.f4v)");
+    EXPECT_EQ(asked.filters[0].extension, u"flv;f4v");
+    EXPECT_EQ(asked.filters[4].description.substr(0, 19), u"All Video Formats (");
 }
 
 } // namespace
