@@ -607,6 +607,26 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
     }
 }
 
+CString CVideoImport::SkinColorFromCollection(const CWizardDataCollection* answers)
+{
+    const CString color = FindString(answers, SetStr::componentSkinColor);
+    const std::u16string_view text = color.View();
+    bool valid = text.size() == 7 && text[0] == u'#';
+    for (size_t i = 1; valid && i < text.size(); ++i) {
+        const char16_t c = text[i];
+        valid = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    return valid ? color : CString(u"#666666");
+}
+
+CString CVideoImport::SkinAlphaFromCollection(const CWizardDataCollection* answers)
+{
+    const CString alpha = FindString(answers, SetStr::componentSkinAlpha);
+    double value = -1;
+    const bool number = !alpha.IsEmpty() && revozodod::utility::StringToNumber(alpha.Str(), value);
+    return number && value >= 0 && value <= 1 ? alpha : CString(u"0.85");
+}
+
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
                               bool* cancelled, bool preview, ViewActions* view)
 {
@@ -646,8 +666,8 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
         return DeployVideoComponentEx(kDeployFunctions[method], doc, target, filePath,
                                       fromURL ? FindString(&answers, SetStr::selectURLPath) : CString(),
                                       FindString(&answers, SetStr::componentSkinURL),
-                                      FindString(&answers, SetStr::componentSkinColor),
-                                      FindString(&answers, SetStr::componentSkinAlpha), preview, view);
+                                      SkinColorFromCollection(&answers), SkinAlphaFromCollection(&answers), preview,
+                                      view);
     }
     default:
         return false;

@@ -153,6 +153,35 @@ TEST_F(VideoImportTest, DeploymentMethodsFromUrlsAndAnswers)
     EXPECT_FALSE(CVideoImport::FindBool(&answers, Set::expandTimeline, true));
 }
 
+// The skin's colour and alpha reach the component as typed when they are
+// of its form, else as the defaults: a script's answers may hold anything.
+TEST(VideoImportSkin, AColourOrAlphaNotOfTheComponentsFormBecomesTheDefault)
+{
+    const struct {
+        const char16_t* color;
+        const char16_t* alpha;
+        const char* colorUsed;
+        const char* alphaUsed;
+    } cases[] = {
+        {u"#00ff7F", u"1", "#00ff7F", "1"},
+        {u"#000000", u"0.0", "#000000", "0.0"},
+        {u"000000", u"1.5", "#666666", "0.85"},
+        {u"#00ff7g", u"-0.1", "#666666", "0.85"},
+        {u"#0000000", u"", "#666666", "0.85"},
+        {u"\"/><x a=\"", u"0.5\"", "#666666", "0.85"},
+        {u"", u"NaN", "#666666", "0.85"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.color).ToUtf8() + " " + CString(c.alpha).ToUtf8());
+        CWizardDataCollection answers;
+        answers.ReplaceString(Set::componentSkinColor, c.color);
+        answers.ReplaceString(Set::componentSkinAlpha, c.alpha);
+        EXPECT_EQ(CVideoImport::SkinColorFromCollection(&answers).ToUtf8(), c.colorUsed);
+        EXPECT_EQ(CVideoImport::SkinAlphaFromCollection(&answers).ToUtf8(), c.alphaUsed);
+    }
+    EXPECT_EQ(CVideoImport::SkinColorFromCollection(nullptr).ToUtf8(), "#666666");
+}
+
 TEST_F(VideoImportTest, NamesAreMadeUniqueBySuffixes)
 {
     auto* a = new CMediaSound;
