@@ -6,6 +6,7 @@
 
 #include "AppFramework/EncoderPreset.h"
 #include "AppFramework/SketchDoc.h"
+#include "Dialogs/EncoderPresetFile.h"
 #include "Dialogs/OptionalDialog.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FileType.h"
@@ -17,7 +18,6 @@
 #include "Utility/HarrowbyIdler.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
-#include "Utility/XmlReader.h"
 #include "orrin/Timers.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -27,8 +27,6 @@ namespace tarvel::model {
 using Set = CVideoImport::SetStr;
 
 namespace {
-
-constexpr const char16_t* kNullUUID = u"00000000-0000-0000-0000-000000000000";
 
 CString VideoText(const char* key)
 {
@@ -375,51 +373,23 @@ CString VideoImportSelectPageModel::GetSedrinEncoderPresetFromDefaultEncoderStri
     return CString();
 }
 
-CString VideoImportSelectPageModel::DefaultPresetFromPresetFile(const std::string& bytes)
-{
-    const CString result(kNullUUID);
-    // A preset file is a few lines: anything larger, or holding a zero
-    // byte, is not one.
-    constexpr size_t kMaxFile = 1 << 20;
-    if (bytes.empty() || bytes.size() > kMaxFile || bytes.find('\0') != std::string::npos)
-        return result;
-    CXmlReader reader;
-    reader.Initialize();
-    if (!reader.LoadXmlBuffer(bytes.c_str()))
-        return result;
-    CXmlNode* root = reader.GetRootNode();
-    if (!root || CString(root->GetName()).CompareNoCase(u"encoders") != 0 || root->GetTotalChildren(u"player") != 1)
-        return result;
-    CXmlNode* player = root->GetChildNode(u"player", 0);
-    if (!player || player->GetTotalChildren(u"encodingPresets") != 1)
-        return result;
-    CXmlNode* presets = player->GetChildNode(u"encodingPresets", 0);
-    const unsigned count = presets ? presets->GetTotalChildren(u"preset") : 0;
-    for (unsigned i = 0; i < count; ++i) {
-        CXmlNode* preset = presets->GetChildNode(u"preset", i);
-        if (preset && CString(preset->GetElementAttrValue(u"default")).CompareNoCase(u"true") == 0)
-            return CString(preset->GetElementAttrValue(u"uuid"));
-    }
-    return result;
-}
-
 CString VideoImportSelectPageModel::GetDefaultEncoderPresetForOldPlayer(int playerVersion)
 {
     CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
     if (folder.IsEmpty())
-        return CString(kNullUUID);
+        return CString(kNullPresetUUID);
     if (folder.Right(1) != CString(u"/"))
         folder += CString(u"/");
     const CString path = folder + VideoText("$$$/private/IDS_ENCODERS_DIR=Encoders") + CString(u"/KestoPlayer") +
                          CString::FromUtf8(std::to_string(playerVersion)) + CString(u".xml");
     std::ifstream in(path.ToUtf8(), std::ios::binary);
     if (!in)
-        return CString(kNullUUID);
+        return CString(kNullPresetUUID);
     std::string bytes;
     bytes.resize((1 << 20) + 1);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    return DefaultPresetFromPresetFile(bytes);
+    return tarvel::DefaultPresetFromPresetFile(bytes);
 }
 
 } // namespace tarvel::model

@@ -105,8 +105,6 @@ public:
     // configuration's Encoders folder; the null identifier when the file is
     // missing or not of the expected shape.
     static CString GetDefaultEncoderPresetForOldPlayer(int playerVersion);
-    // The same from the file's bytes.
-    static CString DefaultPresetFromPresetFile(const std::string& bytes);
     // The one model the polling timer serves.
     static VideoImportSelectPageModel* pTimerHandler;
     // Runs after each polling step (the page refreshes itself).

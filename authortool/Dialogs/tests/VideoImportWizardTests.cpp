@@ -414,6 +414,35 @@ TEST(VideoImportWizardDialog, ThePathsThroughThePages)
     }
 }
 
+// A player 6 target plays embedded video only: the page opens on it, the
+// other deployments and the URL disabled.
+TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
+{
+    dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfile(CString(u"Default"));
+    ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 6));
+    VideoWizard w(nullptr, &doc);
+    dialogs::VideoImportWizardDialog dialog(&w.model);
+    int runs = 0;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        const auto radio = [&](const char* name) { return dialog.GetNode<tarvel::UI_RadioButton_Kesto>(name); };
+        ASSERT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED"));
+        EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->GetValue(), 1);
+        EXPECT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->IsEnabled());
+        EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL")->GetValue(), 0);
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL")->IsEnabled());
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_URL")->IsEnabled());
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE")->IsEnabled());
+        window.RequestCancel();
+    });
+    dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
 {
     const fs::path flv = WriteFlv("browsed.flv");
