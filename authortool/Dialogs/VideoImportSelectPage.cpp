@@ -28,11 +28,6 @@ using Set = CVideoImport::SetStr;
 
 namespace {
 
-CString VideoText(const char* key)
-{
-    return CString(LoadLocalizedText(key));
-}
-
 CString Trimmed(CString text)
 {
     text.Trim();
@@ -93,7 +88,7 @@ void VideoImportSelectPageModel::Initialize()
     m_fileToEncode = CString();
     m_outputFolder = CString();
     if (m_appSpecifier.IsEmpty()) {
-        m_appSpecifier = VideoText("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
+        m_appSpecifier = Label("$$$/private/IDS_APP_SPECIFIER=kesto-13.0");
         CExtSedrin::InitDozade(m_appSpecifier);
     }
     if (VideoImportWizardDialogModel* wizard = Wizard()) {
@@ -304,7 +299,7 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
         m_sedrinSeenRunning = false;
         m_wasSedrinRunning = false;
         if (CExtSedrin::LaunchStandAlone(m_appSpecifier) != 0) {
-            CExtSedrin::GetPresetList(m_appSpecifier, VideoText(CExtSedrin::kTargetFormatKey));
+            CExtSedrin::GetPresetList(m_appSpecifier, Label(CExtSedrin::kTargetFormatKey));
             m_encodePending = true;
             m_encodeArmed = true;
             m_presetsAvailable = false;
@@ -354,7 +349,7 @@ void VideoImportSelectPageModel::TimerFunc()
 
 CString VideoImportSelectPageModel::GetDefaultEncodingPreset() const
 {
-    const CString group = VideoText(CExtSedrin::kTargetFormatKey);
+    const CString group = Label(CExtSedrin::kTargetFormatKey);
     if (!m_presetsAvailable)
         return group;
     VideoImportWizardDialogModel* wizard = Wizard();
@@ -380,7 +375,7 @@ CString VideoImportSelectPageModel::GetDefaultEncoderPresetForOldPlayer(int play
         return CString(kNullPresetUUID);
     if (folder.Right(1) != CString(u"/"))
         folder += CString(u"/");
-    const CString path = folder + VideoText("$$$/private/IDS_ENCODERS_DIR=Encoders") + CString(u"/KestoPlayer") +
+    const CString path = folder + Label("$$$/private/IDS_ENCODERS_DIR=Encoders") + CString(u"/KestoPlayer") +
                          CString::FromUtf8(std::to_string(playerVersion)) + CString(u".xml");
     std::ifstream in(path.ToUtf8(), std::ios::binary);
     if (!in)

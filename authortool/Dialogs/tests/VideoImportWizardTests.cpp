@@ -414,6 +414,37 @@ TEST(VideoImportWizardDialog, ThePathsThroughThePages)
     }
 }
 
+// Cancel on any page: 2, the result path untouched, nothing imported.
+TEST(VideoImportWizardDialog, CancelOnEveryPageGivesTwo)
+{
+    const fs::path flv = WriteFlv("cancelled.flv");
+    const struct {
+        const char* radio;
+        int nexts;
+        const char* page;
+    } cases[] = {
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL", 0, "show_select_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL", 1, "show_skin_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED", 1, "show_embed_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED", 2, "show_complete_page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        OnScreen s;
+        s.w.model.SetClipFilePath(CString::FromUtf8(flv.string()));
+        s.w.result = CString(u"untouched");
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            s.Radio(c.radio);
+            for (int i = 0; i < c.nexts; ++i)
+                s.Next().Click();
+            EXPECT_EQ(s.Page(), c.page);
+            window.RequestCancel();
+        });
+        EXPECT_EQ(s.Run(), 2);
+        EXPECT_EQ(s.w.result.ToUtf8(), "untouched");
+    }
+}
+
 // A player 6 target plays embedded video only: the page opens on it, the
 // other deployments and the URL disabled.
 TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
