@@ -19,6 +19,8 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "orrin/Timers.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -264,7 +266,7 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
 {
     VideoImportWizardDialogModel* wizard = Wizard();
     CSketchDoc* doc = wizard ? wizard->GetDocument() : nullptr;
-    const CString docPath = doc ? doc->GetPathName() : CString();
+    CString docPath = doc ? doc->GetPathName() : CString();
     if (doc && doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened()) <= 7 &&
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_KESTOPLAYERTARGET_NOTSUPPORTEDFORSEDRIN=Corvane Orvand does not support creating video for^nKesto "
@@ -272,8 +274,17 @@ void VideoImportSelectPageModel::OnLaunchSedrin()
             "Click ok to continue.",
             49, false) != 1)
         return;
-    // The encoder writes into the document's folder; for a document never
-    // saved it chooses the place itself.
+    // The encoder writes into the document's folder: a document never saved
+    // is saved first when the author names a file (else the encoder chooses
+    // the place itself).
+    if (doc && docPath.IsEmpty()) {
+        kestopro::App* app = kestopro::App::GetApp();
+        if (kestopro::KsDocument* document = app ? app->GetKsDocumentForSketchDoc(doc) : nullptr)
+            if (const auto file = document->GetSaveFileNameFromDialog()) {
+                app->SaveSpecificDocIfModified(doc, file->FullPath());
+                docPath = CString(file->FullPath());
+            }
+    }
     m_timer.reset();
     m_outputFolder = CString();
     const int slash = docPath.ReverseFind(u'/');

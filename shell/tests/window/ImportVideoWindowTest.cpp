@@ -668,9 +668,15 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     const int documentRate = doc->GetFrameRate() >> 16;
 
     fs::path browsed = source;
+    int saveAsked = 0;
     auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+        [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
             nubraui::dialogs::FileDialogResult result;
+            // The launch offers to save the untitled document: declined.
+            if (kind == nubraui::dialogs::FileDialogKind::kSaveAs) {
+                ++saveAsked;
+                return result;
+            }
             result.chosen = true;
             result.paths = {kestotest::U16(browsed)};
             return result;
@@ -717,10 +723,11 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(ran);
     EXPECT_EQ(afterLaunch, " ");
+    EXPECT_EQ(saveAsked, 1);
     // Not before the fifth tick.
     EXPECT_GE(ticksBeforeEncode, 5);
     EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
-    // Encoded beside the source (the document was never saved).
+    // Encoded beside the source (the document was not saved).
     EXPECT_EQ(encodedPath, (folder / "take.flv").string());
     ASSERT_TRUE(fs::exists(folder / "take.flv"));
 
