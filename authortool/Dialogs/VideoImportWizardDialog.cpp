@@ -1,7 +1,6 @@
 #include "Dialogs/VideoImportWizardDialog.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/Alerts.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
@@ -14,6 +13,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
+#include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -72,7 +72,8 @@ VideoImportEmbedPageModel::VideoImportEmbedPageModel(TarvelWizardDialogModel* wi
 void VideoImportEmbedPageModel::Initialize()
 {
     // An instance cannot go onto a motion tween or pose layer.
-    CSketchView* view = sketch_controller::GetActiveSketchView();
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
     CPicLayer* layer = view ? view->ActiveLayer() : nullptr;
     m_stageOptionsAllowed = !(layer && (layer->IsPoseLayer() || layer->IsTweenLayer()));
     if (m_stageOptionsAllowed)

@@ -309,6 +309,45 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     EXPECT_EQ(again->nextMedia, nullptr);
 }
 
+// On a motion tween layer an embedded video is not placed: the embedding
+// page's stage boxes start unticked and disabled.
+TEST(ImportVideoWindow, OnAMotionTweenLayerTheStageBoxesAreOff)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-tween-layer");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    ASSERT_TRUE(view->ActiveLayer());
+    view->ActiveLayer()->SetAnimationType(1);
+    bool place = true, expand = true, placeEnabled = true, expandEnabled = true, audio = false;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            w.Next();
+            auto* onStage = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_ONSTAGE");
+            auto* grow = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_EXPAND_TIMELINE");
+            ASSERT_TRUE(onStage && grow);
+            place = onStage->GetValue() != 0;
+            expand = grow->GetValue() != 0;
+            placeEnabled = onStage->IsEnabled();
+            expandEnabled = grow->IsEnabled();
+            audio = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_INCLUDEAUDIO")->GetValue() != 0;
+            w.Cancel();
+        });
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip}));
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    view->ActiveLayer()->SetAnimationType(0);
+    EXPECT_FALSE(place);
+    EXPECT_FALSE(expand);
+    EXPECT_FALSE(placeEnabled);
+    EXPECT_FALSE(expandEnabled);
+    EXPECT_TRUE(audio);
+    EXPECT_EQ(MediaDocument::GetFirstMedia(view->GetDocument()), nullptr);
+}
+
 TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
 {
     const fs::path folder = kestotest::ScratchFolder("import-mobile-window");
