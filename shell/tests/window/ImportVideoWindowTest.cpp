@@ -722,7 +722,7 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
         });
     std::string afterLaunch, encodedPath, preset;
     int ticksBeforeEncode = -1;
-    bool ran = false;
+    bool ran = false, secondEncode = true;
     {
         WizardDriver wizard([&](WizardDriver& w) {
             w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
@@ -750,6 +750,12 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
             }
             preset = page->Wizard()->GetEncoder().m_preset.ToUtf8();
             ASSERT_FALSE(encodedPath.empty());
+            // A second launch while the encoder runs encodes nothing more.
+            const int encodes = CExtSedrin::LastEncodeJob();
+            w.Click("IDC_VIDIMP_SEDRIN_LAUNCH");
+            for (int i = 0; i < 8; ++i)
+                page->TimerFunc();
+            secondEncode = CExtSedrin::LastEncodeJob() != encodes;
             browsed = encodedPath;
             w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
             w.Next();
@@ -762,7 +768,8 @@ TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
     nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(ran);
     EXPECT_EQ(afterLaunch, " ");
-    EXPECT_EQ(saveAsked, 1);
+    EXPECT_EQ(saveAsked, 2);
+    EXPECT_FALSE(secondEncode);
     // Not before the fifth tick.
     EXPECT_GE(ticksBeforeEncode, 5);
     EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
