@@ -255,10 +255,14 @@ VideoImportSkinPageModel::VideoImportSkinPageModel(TarvelWizardDialogModel* wiza
 
 void VideoImportSkinPageModel::Initialize()
 {
-    if (!dynamic_cast<VideoImportWizardDialogModel*>(m_wizardModel))
+    auto* wizard = dynamic_cast<VideoImportWizardDialogModel*>(m_wizardModel);
+    if (!wizard)
         return;
-    m_skinColor = CString(u"#666666");
-    m_skinAlpha = CString(u"0.85");
+    const int version = wizard->GetScriptVersion();
+    m_skinColor = GetDefaultSkinColor();
+    m_skinAlpha = GetDefaultSkinAlpha();
+    Init(GetDefaultSkinPath(version), version);
+    BuildSkinList();
 }
 
 bool VideoImportSkinPageModel::ValidateAndApply()
@@ -266,8 +270,14 @@ bool VideoImportSkinPageModel::ValidateAndApply()
     auto* wizard = dynamic_cast<VideoImportWizardDialogModel*>(m_wizardModel);
     if (!wizard)
         return false;
+    const int version = wizard->GetScriptVersion();
+    SetDefaultSkinPath(GetSkinPath(), version);
+    if (version >= 3 && m_colorEnabled) {
+        SetDefaultSkinColor(m_skinColor);
+        SetDefaultSkinAlpha(m_skinAlpha);
+    }
     CWizardDataCollection& data = wizard->GetWizardData();
-    data.ReplaceString(Set::componentSkinURL, m_skinPath, 0);
+    data.ReplaceString(Set::componentSkinURL, GetSkinPath(), 0);
     data.ReplaceString(Set::componentSkinColor, m_skinColor, 0);
     data.ReplaceString(Set::componentSkinAlpha, m_skinAlpha, 0);
     return true;
@@ -332,26 +342,51 @@ TarvelWizardPage* VideoImportSkinPage::GetNextPage()
 
 void VideoImportSkinPage::InitControls()
 {
+    m_popup = Need<UI_Popup>(*GetWizard(), "UI_POPUP_SKIN");
     m_url = Need<UI_TextEdit>(*GetWizard(), "UI_EDIT_URL");
-    if (auto message = Need<UI_StaticText>(*GetWizard(), "ID_VidimpSedrinSkinPage_Message"))
-        utils::SetStringValue(
-            *message,
-            CString(u"$$$/VidimpSedrinSkinPage/Label/Message=The video's skin determines the appearance and position "
-                    u"of the play controls. The easiest way to get video for Corvane Kesto Professional up and "
-                    u"running is to select one of the provided skins.^n^nTo create your own look for the play "
-                    u"controls, create a custom skin SWF, select ^QCustom^Q in the Skin drop-down box, and enter "
-                    u"the relative path of the skin SWF in the URL field.^n^nTo remove all play controls and only "
-                    u"import your video, select ^QNone^Q from the Skin drop down box."),
-            1);
+    m_urlLabel = Need<UI_StaticText>(*GetWizard(), "UI_EDIT_URL_label");
+    if (auto message = Need<UI_StaticText>(*GetWizard(), "ID_VidimpSedrinSkinPage_Message")) {
+        CStringZ text;
+        text.LoadString(
+            "$$$/VidimpSedrinSkinPage/Label/Message=The video's skin determines the appearance and position of the "
+            "play controls. The easiest way to get video for Corvane Kesto Professional up and running is to select "
+            "one of the provided skins.^n^nTo create your own look for the play controls, create a custom skin SWF, "
+            "select ^QCustom^Q in the Skin drop-down box, and enter the relative path of the skin SWF in the URL "
+            "field.^n^nTo remove all play controls and only import your video, select ^QNone^Q from the Skin drop "
+            "down box.");
+        utils::SetStringValue(*message, text);
+    }
+    if (m_popup) {
+        utils::PopupItems items;
+        for (const CString& name : m_model->m_skinNames)
+            utils::AddPopupItem(items, name);
+        utils::InitializePopup(*m_popup, items);
+    }
     if (m_url)
-        utils::SetStringValue(*m_url, m_model->m_skinPath);
+        utils::SetStringValue(*m_url, m_model->m_customUrl);
+    UpdateControls();
+}
+
+void VideoImportSkinPage::UpdateControls()
+{
+    if (m_popup)
+        utils::SetPopupIndex(*m_popup, m_model->m_selectedIndex);
+    const bool custom = m_model->m_selectedIndex == m_model->m_customIndex;
+    for (const UI_ViewP& view : {static_cast<UI_ViewP>(m_url), m_urlLabel})
+        if (view)
+            utils::EnableCtrl(*view, custom);
 }
 
 void VideoImportSkinPage::ConnectControls()
 {
+    if (m_popup)
+        m_popup->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->Select(utils::GetPopupIndex(*m_popup));
+            UpdateControls();
+        });
     if (m_url)
         m_url->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_url, m_model->m_skinPath); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_url, m_model->m_customUrl); });
 }
 
 // ----- The embedding page

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Dialogs/SelectSkin.h"
 #include "Dialogs/TarvelWizardDialog.h"
 
 class CEncoderPreset;
@@ -182,17 +183,14 @@ public:
     bool m_showHelpWhenDone = false;
 };
 
-// The skin page's answers: the playback component's skin, its colour and
-// its alpha.
-class VideoImportSkinPageModel : public TarvelWizardPageModel {
+// The skin page's answers: the playback component's skin choice, started
+// from the remembered skin of the document's script family.
+class VideoImportSkinPageModel : public TarvelWizardPageModel, public SelectSkin {
 public:
     explicit VideoImportSkinPageModel(TarvelWizardDialogModel* wizardModel);
     void Initialize();
+    // Remembers the skin and writes the three skin answers.
     bool ValidateAndApply() override;
-
-    CString m_skinPath;
-    CString m_skinColor;
-    CString m_skinAlpha;
 };
 
 } // namespace tarvel::model
@@ -253,8 +251,11 @@ public:
     void ConnectControls() override;
 
 private:
+    void UpdateControls();
     model::VideoImportSkinPageModel* m_model;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_popup;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_url;
+    nubraui::controls::UI_ViewP m_urlLabel;
 };
 
 class VideoImportEmbedPage : public TarvelWizardPage {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "AppFramework/SketchDoc.h"
@@ -16,7 +17,9 @@
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/WizardDataCollection.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Dialogs/SelectSkin.h"
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -241,15 +244,91 @@ TEST(VideoImportCompletePageModel, TheNotesFollowTheSource)
     }
 }
 
-TEST(VideoImportSkinPageModel, TheThreeSkinKeysAreWrittenOnNext)
+TEST(SelectSkin, TheChoiceAndTheRememberedPreferences)
 {
-    VideoWizard w;
-    model::VideoImportSkinPageModel page(&w.model);
-    page.m_skinPath = CString(u"Skin \"A\".swf");
-    ASSERT_TRUE(page.ValidateAndApply());
-    EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "Skin \"A\".swf");
-    EXPECT_EQ(Text(w.data, Set::componentSkinColor).ToUtf8(), "#666666");
-    EXPECT_EQ(Text(w.data, Set::componentSkinAlpha).ToUtf8(), "0.85");
+    SelectSkin skin;
+    skin.Init(CString(u"Chosen.swf"), 3);
+    skin.m_skinUrls = {CString(), CString(u"file:///skins/Chosen.swf")};
+    skin.m_separatorIndex = 2;
+    skin.m_customIndex = 3;
+    skin.m_customUrl = CString(u"custom/Skin.swf");
+    const struct {
+        int selected;
+        const char* path;
+        const char* preview;
+    } cases[] = {
+        {0, "", ""},
+        {-1, "", ""},
+        {1, "Chosen.swf", "file:///skins/Chosen.swf"},
+        {3, "custom/Skin.swf", ""},
+        {5, "Chosen.swf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        skin.m_selectedIndex = c.selected;
+        EXPECT_EQ(skin.GetSkinPath().ToUtf8(), c.path);
+        EXPECT_EQ(skin.GetSkinLivePreviewPath().ToUtf8(), c.preview);
+    }
+    // The older family and the script 3 family remember their own skin.
+    SelectSkin::SetDefaultSkinPath(CString(u"Old.swf"), 2);
+    SelectSkin::SetDefaultSkinPath(CString(u"New.swf"), 3);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"VideoSkin", u"VideoSkinPath", u"").ToUtf8(), "Old.swf");
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"VideoSkinAS3", u"VideoSkinPathAS3", u"").ToUtf8(),
+              "New.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinPath(1).ToUtf8(), "Old.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), "#666666");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinAlpha().ToUtf8(), "0.85");
+}
+
+TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
+{
+    // A user skin named like an application one is listed once.
+    const fs::path user(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kUserConfig)
+            .ToUtf8());
+    const fs::path app(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kAppConfig)
+            .ToUtf8());
+    ASSERT_FALSE(user.empty());
+    ASSERT_FALSE(app.empty());
+    std::ofstream(user / "Fixture.swf") << "FWS";
+    std::ofstream(app / "Fixture.swf") << "FWS";
+    std::ofstream(app / "Other.swf") << "FWS";
+    // The remembered skin is one no folder has: the custom entry, empty.
+    SelectSkin::SetDefaultSkinPath(CString(u"Gone.swf"), 0);
+    {
+        VideoWizard w;
+        model::VideoImportSkinPageModel page(&w.model);
+        ASSERT_EQ(page.m_skinNames.size(), 5u);
+        EXPECT_EQ(page.m_skinNames[0].ToUtf8(), "None");
+        EXPECT_EQ(std::count(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Fixture.swf")), 1);
+        EXPECT_EQ(page.m_skinNames.back().ToUtf8(), "Custom Skin URL");
+        EXPECT_EQ(page.m_selectedIndex, page.m_customIndex);
+        EXPECT_TRUE(page.m_customUrl.IsEmpty());
+        EXPECT_FALSE(page.Select(page.m_separatorIndex));
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "");
+        EXPECT_EQ(Text(w.data, Set::componentSkinColor).ToUtf8(), "#666666");
+        EXPECT_EQ(Text(w.data, Set::componentSkinAlpha).ToUtf8(), "0.85");
+    }
+    {
+        // The next run opens on None; a listed skin is remembered by name.
+        VideoWizard w;
+        model::VideoImportSkinPageModel page(&w.model);
+        EXPECT_EQ(page.m_selectedIndex, 0);
+        const auto other = std::find(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Other.swf"));
+        ASSERT_NE(other, page.m_skinNames.end());
+        EXPECT_TRUE(page.Select(static_cast<int>(other - page.m_skinNames.begin())));
+        EXPECT_NE(page.GetSkinLivePreviewPath().ToUtf8().find("Other.swf"), std::string::npos);
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "Other.swf");
+        EXPECT_EQ(SelectSkin::GetDefaultSkinPath(0).ToUtf8(), "Other.swf");
+    }
+    fs::remove(user / "Fixture.swf");
+    fs::remove(app / "Fixture.swf");
+    fs::remove(app / "Other.swf");
 }
 
 // The default preset of a player version comes from "KestoPlayer<N>.xml" in
@@ -504,6 +583,10 @@ TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
         EXPECT_TRUE(s.Next().IsEnabled());
         s.Next().Click();
         EXPECT_EQ(s.Page(), "show_skin_page");
+        const std::u16string message =
+            s.Get<nubraui::controls::UI_StaticText>("ID_VidimpSedrinSkinPage_Message").GetText();
+        EXPECT_EQ(message.substr(0, 16), u"The video's skin");
+        EXPECT_NE(message.find(u"select \"Custom\" in"), std::u16string::npos);
         s.Next().Click();
         s.Next().Click();
     });

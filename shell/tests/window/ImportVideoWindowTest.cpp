@@ -613,6 +613,10 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
                 w.Type("IDC_VIDIMP_SEDRIN_SELECT_URL_PATH", url);
             }
             w.Next();
+            // The custom skin URL entry is the last of the skin list.
+            auto* skins = w.Find<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+            ASSERT_TRUE(skins);
+            skins->UI_UserChangedValue(static_cast<double>(skins->GetItems().size() - 1));
             w.Type("UI_EDIT_URL", u"Skin \"A\".swf");
             w.Next();
             w.Next();
