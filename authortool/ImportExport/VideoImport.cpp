@@ -32,7 +32,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -55,25 +55,20 @@ constexpr int kImportEdit = 273;        // "Import"
 constexpr int kImportToLibraryEdit = 243; // "Import to Library"
 constexpr int kImportFlags = 256;
 
-std::string Key(const char16_t* key)
-{
-    return CString(key).ToUtf8();
-}
-
 double FindNumber(const CWizardDataCollection* answers, const char16_t* key, double fallback)
 {
     double value = fallback;
     if (answers)
-        answers->FindNumber(Key(key), value, fallback);
+        answers->FindNumber(key, value, fallback);
     return value;
 }
 
 CString FindString(const CWizardDataCollection* answers, const char16_t* key)
 {
-    std::string text;
-    if (answers && answers->FindString(Key(key), text))
-        return CString::FromUtf8(text);
-    return CString();
+    CString text;
+    if (answers)
+        answers->FindString(key, text);
+    return text;
 }
 
 bool IsVideoFileType(int32_t type)
@@ -300,16 +295,17 @@ void CVideoImport::EmbedVideoClipEx(CSketchDoc& doc, const CString& path, CWizar
     CWizardDataCollection& settings = item->ImportSettings();
     settings = *answers;
 
-    const CWizardDataCollection* clip = answers->FindCollection(Key(SetStr::clipItem), clipIndex);
+    CWizardDataCollection* clip = nullptr;
+    answers->FindCollection(SetStr::clipItem, &clip, clipIndex);
     const CString clipName = FindString(clip, SetStr::clipName);
     CString name = clipName;
     if (importInto != kImportIntoTimeline || audioTrack == kAudioSeparate)
         name = name + CString(u" Video");
     MakeSymbolNameUnique(doc, item, name);
     item->SetLabel(name.GetString());
-    settings.ReplaceNumber(Key(SetStr::clipInPoint), FindNumber(clip, SetStr::clipInPoint, 0));
-    settings.ReplaceNumber(Key(SetStr::clipOutPoint), FindNumber(clip, SetStr::clipOutPoint, 0));
-    settings.ReplaceString(Key(SetStr::clipName), clipName.ToUtf8());
+    settings.ReplaceNumber(SetStr::clipInPoint, FindNumber(clip, SetStr::clipInPoint, 0));
+    settings.ReplaceNumber(SetStr::clipOutPoint, FindNumber(clip, SetStr::clipOutPoint, 0));
+    settings.ReplaceString(SetStr::clipName, clipName);
     StoreFileType(*item, path);
     ++item->contentRevision;
 
@@ -345,7 +341,8 @@ void CVideoImport::EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, cons
     if (!answers)
         return;
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
-    for (int index = 0; answers->FindCollection(Key(SetStr::clipItem), index); ++index) {
+    CWizardDataCollection* clip = nullptr;
+    for (int index = 0; answers->FindCollection(SetStr::clipItem, &clip, index); ++index) {
         auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
         // An item with video is registered: it belongs to the document then.
         bool registered = false;
@@ -386,7 +383,7 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
         return false;
     const int audioTrack = FindInt(answers, SetStr::audioTrack, kAudioNone);
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
-    if (answers->CountKeys(Key(SetStr::clipItem)) < 1)
+    if (answers->CountKeys(SetStr::clipItem) < 1)
         return false;
     // The wizard's answer decides whether spans grow: nothing is asked.
     const StPicFrameAutoExpandTimeline expand(FindBool(answers, SetStr::expandTimeline, true));
@@ -610,6 +607,26 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
     }
 }
 
+CString CVideoImport::SkinColorFromCollection(const CWizardDataCollection* answers)
+{
+    const CString color = FindString(answers, SetStr::componentSkinColor);
+    const std::u16string_view text = color.View();
+    bool valid = text.size() == 7 && text[0] == u'#';
+    for (size_t i = 1; valid && i < text.size(); ++i) {
+        const char16_t c = text[i];
+        valid = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+    return valid ? color : CString(u"#666666");
+}
+
+CString CVideoImport::SkinAlphaFromCollection(const CWizardDataCollection* answers)
+{
+    const CString alpha = FindString(answers, SetStr::componentSkinAlpha);
+    double value = -1;
+    const bool number = !alpha.IsEmpty() && revozodod::utility::StringToNumber(alpha.Str(), value);
+    return number && value >= 0 && value <= 1 ? alpha : CString(u"0.85");
+}
+
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
                               bool* cancelled, bool preview, ViewActions* view)
 {
@@ -649,8 +666,8 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
         return DeployVideoComponentEx(kDeployFunctions[method], doc, target, filePath,
                                       fromURL ? FindString(&answers, SetStr::selectURLPath) : CString(),
                                       FindString(&answers, SetStr::componentSkinURL),
-                                      FindString(&answers, SetStr::componentSkinColor),
-                                      FindString(&answers, SetStr::componentSkinAlpha), preview, view);
+                                      SkinColorFromCollection(&answers), SkinAlphaFromCollection(&answers), preview,
+                                      view);
     }
     default:
         return false;

@@ -187,6 +187,11 @@ public:
     static int DeployMethodFromURLEx(const CString& url);
     static bool FindBool(const CWizardDataCollection* answers, const char16_t* key, bool fallback);
     static int FindInt(const CWizardDataCollection* answers, const char16_t* key, int fallback);
+    // The playback component's skin colour and alpha of the answers: a
+    // colour other than "#" and six hexadecimal digits is "#666666", an
+    // alpha that is no number from 0 to 1 is "0.85".
+    static CString SkinColorFromCollection(const CWizardDataCollection* answers);
+    static CString SkinAlphaFromCollection(const CWizardDataCollection* answers);
     static bool IsMPEG4(const CString& path);
     // What an H.264 or MPEG-4 file needs before it is embedded: encoding
     // into FLV with the program's encoder.

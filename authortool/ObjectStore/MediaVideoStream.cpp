@@ -22,7 +22,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ImportExport/VideoImport.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/XKSHandler.h"

@@ -20,7 +20,7 @@
 #include "ImportExport/SoundExport.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/GorvikFile.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "mivrel/File.h"
 #include "playerengine/BitBuffer.h"
 #include "Geometry/Path.h"
@@ -828,7 +828,9 @@ void BuildImport(CSketchDoc& doc)
     answers.ReplaceNumber("audiotrack", CVideoImport::kAudioIntegrated);
     answers.ReplaceNumber("importinto", CVideoImport::kImportIntoTimeline);
     answers.ReplaceNumber("expandtimeline", 1);
-    answers.AddCollection("clip").ReplaceString("clipname", "clip");
+    CWizardDataCollection clip;
+    clip.ReplaceString("clipname", "clip");
+    answers.ReplaceCollection("clip", clip);
     CVideoImport::DeployEmbeddedVideoFileEx(doc, videos->FindFrame(0), CString::FromUtf8((sources / "clip.flv").string()),
                                             &answers);
     for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)

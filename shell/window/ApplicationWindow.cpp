@@ -18,7 +18,7 @@
 #include "Dialogs/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Dialogs/standin/ExportVideoDialog.h"
-#include "Dialogs/standin/VideoImportWizard.h"
+#include "Dialogs/VideoImportWizardDialog.h"
 #include "ui/pellow/SwfExtensionPanels.h"
 #include "Utility/ConfigurationFolders.h"
 #include "JavaScript/Interp/JSInterp.h"

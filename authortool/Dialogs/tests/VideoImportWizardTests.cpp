@@ -1,144 +1,344 @@
-// The video import form: its answers for the import, one clip named after
-// the file, an accepted file only; for the playback component the source
-// kind, the URL and the skin fields, refused with a reason when they would
-// not load.
+// The video import wizard: what each page writes into the answers when it
+// is left forward, the source page's format checks and Next rule, the
+// embedding boxes, the summary's notes, the encoder's polling and the
+// player's default preset file; and the wizard on its layout, page by page.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
-#include "Dialogs/standin/VideoImportWizard.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
+#include "DialogTestSupport.h"
+#include "Dialogs/VideoImportWizardDialog.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
+#include "ObjectStore/tests/HeldDocument.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Dialogs/SelectSkin.h"
+#include "mp4/tests/Mp4Boxes.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace {
 
-TEST(VideoImportWizardModel, AnswersNameOneClipAfterTheFile)
-{
-    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "My clip.flv";
-    std::ofstream(file) << "FLV";
-    tarvel::model::VideoImportWizardModel form(nullptr, CString::FromUtf8(file.string()), false);
-    EXPECT_FALSE(form.m_placeOnStage);
-    EXPECT_TRUE(form.ValidateAndApply());
-    form.m_importInto = 1;
-    form.m_audioTrack = 0;
-    CWizardDataCollection answers;
-    form.WriteAnswers(answers);
-    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), CVideoImport::kDeployEmbed);
-    EXPECT_EQ(CVideoImport::FindInt(&answers, CVideoImport::SetStr::importInto, -1), 1);
-    EXPECT_EQ(CVideoImport::FindInt(&answers, CVideoImport::SetStr::audioTrack, -1), 0);
-    EXPECT_FALSE(CVideoImport::FindBool(&answers, CVideoImport::SetStr::placeOnStage, true));
-    EXPECT_TRUE(CVideoImport::FindBool(&answers, CVideoImport::SetStr::expandTimeline, false));
-    ASSERT_EQ(answers.CountKeys("clip"), 1);
-    std::string name;
-    EXPECT_TRUE(answers.FindCollection("clip")->FindString("clipname", name));
-    EXPECT_EQ(name, "My clip");
+namespace fs = std::filesystem;
+using namespace tarvel;
+using Set = CVideoImport::SetStr;
 
-    form.m_path = CString(u"/no/such/clip.flv");
-    EXPECT_FALSE(form.ValidateAndApply());
-    form.m_path = CString();
-    EXPECT_FALSE(form.ValidateAndApply());
+fs::path Root()
+{
+    return fs::path(std::getenv("KESTO_TEST_ROOT"));
 }
 
-std::string Text(const CWizardDataCollection& answers, const char16_t* key)
+fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    std::string value = "(none)";
-    answers.FindString(CString(key).ToUtf8(), value);
+    const fs::path path = Root() / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+fs::path WriteFlv(const std::string& name)
+{
+    return Write(name, {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0});
+}
+
+CString Text(const CWizardDataCollection& data, const char16_t* key)
+{
+    CString value(u"(none)");
+    data.FindString(key, value, CString(u"(none)"));
     return value;
 }
 
-TEST(VideoImportWizardModel, APlaybackComponentTakesTheFileOrTheURLWithItsSkin)
+double Number(const CWizardDataCollection& data, const char16_t* key)
 {
-    using Form = tarvel::model::VideoImportWizardModel;
-    using Set = CVideoImport::SetStr;
-    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "movie.flv";
-    std::ofstream(file) << "FLV";
-    Form form(nullptr, CString::FromUtf8(file.string()), true);
-    form.m_deployment = Form::kComponent;
-    form.m_skinURL = CString(u"Skin.swf");
-    EXPECT_TRUE(form.ValidateAndApply());
-    CWizardDataCollection local;
-    form.WriteAnswers(local);
-    EXPECT_EQ(CVideoImport::FindInt(&local, Set::selectSourceType, -1), 1);
-    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&local), CVideoImport::kDeployProgressive);
-    EXPECT_EQ(Text(local, Set::componentSkinURL), "Skin.swf");
-    EXPECT_EQ(Text(local, Set::componentSkinColor), "#666666");
-    EXPECT_EQ(Text(local, Set::componentSkinAlpha), "0.85");
-    EXPECT_EQ(Text(local, Set::selectURLPath), "(none)");
+    double value = -99;
+    data.FindNumber(key, value, -99);
+    return value;
+}
 
-    // A URL source: the method comes from the URL, the file plays no part.
-    form.m_deployment = Form::kComponentFromURL;
-    form.m_path = CString();
+// The wizard's model over its own answers.
+struct VideoWizard {
+    explicit VideoWizard(const char16_t* path = nullptr, CSketchDoc* doc = nullptr)
+        : model(doc, path, false, data, encoder, result)
+    {
+    }
+    CWizardDataCollection data;
+    CSedrinVideoImportEncoder encoder;
+    CString result;
+    model::VideoImportWizardDialogModel model;
+};
+
+TEST(VideoImportWizardModel, TheClipPathIsWrittenWhenItChanges)
+{
+    VideoWizard empty;
+    EXPECT_EQ(empty.data.CountKeys(Set::selectFilePath), 0u);
+    empty.model.SetClipFilePath(CString(u"/videos/take one.flv"));
+    EXPECT_EQ(Text(empty.data, Set::selectFilePath).ToUtf8(), "/videos/take one.flv");
+    EXPECT_EQ(empty.model.GetClipName().ToUtf8(), "take one.flv");
+
+    VideoWizard given(u"/videos/clip.flv");
+    EXPECT_EQ(Text(given.data, Set::selectFilePath).ToUtf8(), "/videos/clip.flv");
+    EXPECT_EQ(given.model.GetClipName().ToUtf8(), "clip.flv");
+    given.model.OnFinish();
+    EXPECT_EQ(given.result.ToUtf8(), "/videos/clip.flv");
+
+    // The encoder takes the document's whole frames per second.
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    doc.SetFrameRate(static_cast<int32_t>(29.97 * 65536));
+    VideoWizard rated(nullptr, &doc);
+    EXPECT_EQ(rated.encoder.KSAFrameRate(), 29u);
+}
+
+TEST(VideoImportSelectPageModel, URLsFilesAndTheNextRule)
+{
+    VideoWizard w;
+    model::VideoImportSelectPageModel page(&w.model);
+    EXPECT_EQ(page.m_sourceType, model::kVideoSourceLocalExternal);
+    EXPECT_FALSE(page.SetSourceType(model::kVideoSourceLocalExternal));
+    ASSERT_TRUE(page.SetSourceType(model::kVideoSourceURL));
     const struct {
         const char16_t* url;
-        int method;  // -1: refused
+        int method;
+        bool next;
     } urls[] = {
-        {u"rtmp://host/app/clip.flv", CVideoImport::kDeployKestoCom},
-        {u"RTMPT://host/app/live", CVideoImport::kDeployNuvel},
-        {u"http://host/media/clip.flv", CVideoImport::kDeployProgressive},
-        {u"media/clip.flv", CVideoImport::kDeployProgressive},
-        {u"", -1},
-        {u"ftp://host/clip.flv", -1},
-        {u"javascript:alert(1)", -1},
-        {u"http:clip.flv", -1},
-        {u"http://host/a clip.flv", -1},
+        {u"RTMP://a/b.flv", model::kDeployAsNuvel, true},    {u"rtmpte://a/b", model::kDeployAsNuvel, true},
+        {u"https://a/b.flv", model::kDeployAsProgressiveDownload, true},
+        {u"videos/clip.flv", model::kDeployAsProgressiveDownload, true},
+        {u"", model::kDeployAsProgressiveDownload, false}, {u"ftp://a/b.flv", model::kDeployInvalid, false},
+        {u"javascript:alert(1)", model::kDeployInvalid, false},
     };
     for (const auto& c : urls) {
         SCOPED_TRACE(CString(c.url).ToUtf8());
-        form.m_url = CString(c.url);
-        ASSERT_EQ(form.ValidateAndApply(), c.method >= 0);
-        if (c.method < 0) {
-            EXPECT_FALSE(form.Problem().IsEmpty());
-            continue;
+        page.m_sourceURL = CString(c.url);
+        EXPECT_EQ(page.ConvertSelectionTypeToDeployMethod(model::kVideoSourceURL), c.method);
+        EXPECT_EQ(page.DisplayNextOK() && page.IsNextButtonEnabled(), c.next);
+    }
+    EXPECT_EQ(page.ConvertSelectionTypeToDeployMethod(7), model::kDeployInvalid);
+
+    // Blanks are no file for any source.
+    page.m_sourceFilePath = CString(u"   ");
+    for (int type : {1, 2, 3}) {
+        page.SetSourceType(type);
+        page.DisplayNextOK();
+        EXPECT_FALSE(page.IsNextButtonEnabled()) << type;
+    }
+    EXPECT_FALSE(page.m_unsupportedFileWarned);
+
+    // H.264 named .flv cannot be embedded; an F4V without a supported
+    // profile can; the other sources take any file.
+    const fs::path h264 = Write("h264.flv", mp4test::AvcFile(77));
+    const fs::path f4v = Write("other.f4v", mp4test::AvcFile(44));
+    const fs::path flv = WriteFlv("plain.flv");
+    const struct {
+        fs::path file;
+        bool embeddable;
+    } files[] = {{h264, false}, {f4v, true}, {flv, true}};
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.file.string());
+        page.m_sourceFilePath = CString::FromUtf8(c.file.string());
+        for (int type : {1, 2, 3}) {
+            page.SetSourceType(type);
+            page.DisplayNextOK();
+            EXPECT_EQ(page.IsNextButtonEnabled(), type != 2 || c.embeddable) << type;
         }
-        CWizardDataCollection answers;
-        form.WriteAnswers(answers);
-        EXPECT_EQ(CVideoImport::FindInt(&answers, Set::selectSourceType, -1), CVideoImport::kSourceTypeURL);
-        EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), c.method);
-        EXPECT_EQ(Text(answers, Set::selectURLPath), CString(c.url).ToUtf8());
     }
 
-    // The skin colour and alpha as the component takes them.
-    form.m_url = CString(u"http://host/clip.flv");
-    const struct {
-        const char16_t* color;
-        const char16_t* alpha;
-        bool accepted;
-    } skins[] = {
-        {u"#00ff7F", u"1", true},  {u"#000000", u"0.0", true}, {u"000000", u"0.5", false},
-        {u"#00ff7", u"0.5", false}, {u"#00ff7g", u"0.5", false}, {u"#000000", u"1.5", false},
-        {u"#000000", u"-0.1", false}, {u"#000000", u"", false}, {u"#000000", u"0.5\"", false},
-    };
-    for (const auto& c : skins) {
-        form.m_skinColor = CString(c.color);
-        form.m_skinAlpha = CString(c.alpha);
-        EXPECT_EQ(form.ValidateAndApply(), c.accepted) << CString(c.color).ToUtf8() << " " << CString(c.alpha).ToUtf8();
-    }
-    // Embedding does not look at the skin, nor writes it.
-    form.m_deployment = Form::kEmbed;
-    form.m_path = CString::FromUtf8(file.string());
-    EXPECT_TRUE(form.ValidateAndApply());
-    CWizardDataCollection embedded;
-    form.WriteAnswers(embedded);
-    EXPECT_EQ(Text(embedded, Set::componentSkinURL), "(none)");
-    EXPECT_EQ(CVideoImport::FindInt(&embedded, Set::selectSourceType, -1), 2);
-    form.m_deployment = 7;
-    EXPECT_FALSE(form.ValidateAndApply());
+    // Leaving the page writes the source, and the clip path.
+    page.SetSourceType(model::kVideoSourceEmbedded);
+    page.m_sourceURL = CString(u"rtmp://kept");
+    ASSERT_TRUE(page.ValidateAndApply());
+    EXPECT_EQ(Number(w.data, Set::selectSourceType), 2);
+    EXPECT_EQ(Number(w.data, Set::deployMethod), 4);
+    EXPECT_EQ(Text(w.data, Set::selectURLPath).ToUtf8(), "rtmp://kept");
+    EXPECT_EQ(w.model.GetClipName().ToUtf8(), "plain.flv");
+
+    // A page of another wizard writes nothing.
+    model::TarvelWizardDialogModel other(nullptr);
+    model::VideoImportSelectPageModel stray(&other);
+    EXPECT_FALSE(stray.ValidateAndApply());
 }
 
+TEST(VideoImportEmbedPageModel, DefaultsBoxRulesAndOneClip)
+{
+    VideoWizard w(u"/v/clip.flv");
+    model::VideoImportEmbedPageModel page(&w.model);
+    ASSERT_TRUE(page.ValidateAndApply());
+    ASSERT_TRUE(page.ValidateAndApply());
+    EXPECT_EQ(Number(w.data, Set::importInto), 0);
+    EXPECT_EQ(Number(w.data, Set::placeOnStage), 1);
+    EXPECT_EQ(Number(w.data, Set::expandTimeline), 1);
+    EXPECT_EQ(Number(w.data, Set::audioTrack), 1);
+    ASSERT_EQ(w.data.CountKeys(Set::clipItem), 1u);
+    CWizardDataCollection* clip = nullptr;
+    ASSERT_TRUE(w.data.FindCollection(Set::clipItem, &clip));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(Text(*clip, Set::clipName).ToUtf8(), "clip.flv");
+    EXPECT_EQ(Number(*clip, Set::clipOutPoint), 0);
+
+    // Off unticks both boxes, on ticks them again; audio or expand on turns
+    // placing on.
+    page.SetPlaceOnStage(false, true, true);
+    EXPECT_FALSE(page.m_expandTimeline);
+    EXPECT_EQ(page.m_audioTrack, 2);
+    page.SetPlaceOnStage(true, false, false);
+    EXPECT_TRUE(page.m_expandTimeline);
+    EXPECT_EQ(page.m_audioTrack, 1);
+    page.m_placeOnStage = false;
+    page.SetIncludeAudio(false, false);
+    EXPECT_FALSE(page.m_placeOnStage);
+    page.SetIncludeAudio(true, false);
+    EXPECT_TRUE(page.m_placeOnStage);
+    page.m_importInto = 2;
+    page.ValidateAndApply();
+    EXPECT_EQ(Number(w.data, Set::importInto), 2);
+}
+
+TEST(VideoImportCompletePageModel, TheNotesFollowTheSource)
+{
+    struct Case {
+        const char* what;
+        int type;
+        const char16_t* file;
+        const char16_t* url;
+        double place;
+        const char* shown;  // encode path onstage expand library deploy dest component skin fixurl
+    };
+    const Case cases[] = {
+        {"a file elsewhere", 1, u"/elsewhere/clip.flv", u"", 1, "EP...YDCSF"},
+        {"streaming", 10, u"/x.flv", u"rtmp://a/b.flv", 1, "EP.....CS."},
+        {"a web URL", 10, u"", u"http://a/b.flv", 1, "EP.....CS."},
+        {"embedded on stage", 2, u"/x.flv", u"", 1, "EPOX......"},
+        {"embedded in the library", 2, u"/x.flv", u"", 0, "EP..L....."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoWizard w;
+        w.data.ReplaceNumber(Set::selectSourceType, c.type);
+        w.data.ReplaceNumber(Set::deployMethod, c.type == 2 ? 4 : 0);
+        w.data.ReplaceNumber(Set::placeOnStage, c.place);
+        w.data.ReplaceString(Set::selectURLPath, c.url);
+        w.model.SetClipFilePath(CString(c.file));
+        model::VideoImportCompletePageModel page(&w.model);
+        page.OnShowWindow();
+        const bool flags[] = {page.m_showEncode,  page.m_showPath,   page.m_showOnStage, page.m_showExpand,
+                              page.m_showInLibrary, page.m_showDeploy, page.m_showDest, page.m_showComponent,
+                              page.m_showSkin,     page.m_showFixURL};
+        std::string shown;
+        for (size_t i = 0; i < 10; ++i)
+            shown += flags[i] ? c.shown[i] == '.' ? '?' : c.shown[i] : '.';
+        EXPECT_EQ(shown, c.shown);
+        if (c.type == 1) {
+            EXPECT_NE(page.m_destText.ToUtf8().find("/elsewhere/clip.flv"), std::string::npos);
+            EXPECT_NE(page.m_deployText.ToUtf8().find("copy clip.flv"), std::string::npos);
+        }
+        if (c.type == 10)
+            EXPECT_EQ(page.m_pathText.ToUtf8(), CString(c.url).ToUtf8());
+    }
+}
+
+TEST(SelectSkin, TheChoiceAndTheRememberedPreferences)
+{
+    SelectSkin skin;
+    skin.Init(CString(u"Chosen.swf"), 3);
+    skin.m_skinUrls = {CString(), CString(u"file:///skins/Chosen.swf")};
+    skin.m_separatorIndex = 2;
+    skin.m_customIndex = 3;
+    skin.m_customUrl = CString(u"custom/Skin.swf");
+    const struct {
+        int selected;
+        const char* path;
+        const char* preview;
+    } cases[] = {
+        {0, "", ""},
+        {-1, "", ""},
+        {1, "Chosen.swf", "file:///skins/Chosen.swf"},
+        {3, "custom/Skin.swf", ""},
+        {5, "Chosen.swf", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        skin.m_selectedIndex = c.selected;
+        EXPECT_EQ(skin.GetSkinPath().ToUtf8(), c.path);
+        EXPECT_EQ(skin.GetSkinLivePreviewPath().ToUtf8(), c.preview);
+    }
+    // The older family and the script 3 family remember their own skin.
+    SelectSkin::SetDefaultSkinPath(CString(u"Old.swf"), 2);
+    SelectSkin::SetDefaultSkinPath(CString(u"New.swf"), 3);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"VideoSkin", u"VideoSkinPath", u"").ToUtf8(), "Old.swf");
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"VideoSkinAS3", u"VideoSkinPathAS3", u"").ToUtf8(),
+              "New.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinPath(1).ToUtf8(), "Old.swf");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinColor().ToUtf8(), "#666666");
+    EXPECT_EQ(SelectSkin::GetDefaultSkinAlpha().ToUtf8(), "0.85");
+}
+
+TEST(VideoImportSkinPageModel, TheSkinListAndTheAnswersOnNext)
+{
+    // A user skin named like an application one is listed once.
+    const fs::path user(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kUserConfig)
+            .ToUtf8());
+    const fs::path app(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_SKIN_DIR=VUDUvavaror Skins", true,
+                                              SketchUtilities::kAppConfig)
+            .ToUtf8());
+    ASSERT_FALSE(user.empty());
+    ASSERT_FALSE(app.empty());
+    std::ofstream(user / "Fixture.swf") << "FWS";
+    std::ofstream(app / "Fixture.swf") << "FWS";
+    std::ofstream(app / "Other.swf") << "FWS";
+    // The remembered skin is one no folder has: the custom entry, empty.
+    SelectSkin::SetDefaultSkinPath(CString(u"Gone.swf"), 0);
+    {
+        VideoWizard w;
+        model::VideoImportSkinPageModel page(&w.model);
+        ASSERT_EQ(page.m_skinNames.size(), 5u);
+        EXPECT_EQ(page.m_skinNames[0].ToUtf8(), "None");
+        EXPECT_EQ(std::count(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Fixture.swf")), 1);
+        EXPECT_EQ(page.m_skinNames.back().ToUtf8(), "Custom Skin URL");
+        EXPECT_EQ(page.m_selectedIndex, page.m_customIndex);
+        EXPECT_TRUE(page.m_customUrl.IsEmpty());
+        EXPECT_FALSE(page.Select(page.m_separatorIndex));
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "");
+        EXPECT_EQ(Text(w.data, Set::componentSkinColor).ToUtf8(), "#666666");
+        EXPECT_EQ(Text(w.data, Set::componentSkinAlpha).ToUtf8(), "0.85");
+    }
+    {
+        // The next run opens on None; a listed skin is remembered by name.
+        VideoWizard w;
+        model::VideoImportSkinPageModel page(&w.model);
+        EXPECT_EQ(page.m_selectedIndex, 0);
+        const auto other = std::find(page.m_skinNames.begin(), page.m_skinNames.end(), CString(u"Other.swf"));
+        ASSERT_NE(other, page.m_skinNames.end());
+        EXPECT_TRUE(page.Select(static_cast<int>(other - page.m_skinNames.begin())));
+        EXPECT_NE(page.GetSkinLivePreviewPath().ToUtf8().find("Other.swf"), std::string::npos);
+        ASSERT_TRUE(page.ValidateAndApply());
+        EXPECT_EQ(Text(w.data, Set::componentSkinURL).ToUtf8(), "Other.swf");
+        EXPECT_EQ(SelectSkin::GetDefaultSkinPath(0).ToUtf8(), "Other.swf");
+    }
+    fs::remove(user / "Fixture.swf");
+    fs::remove(app / "Fixture.swf");
+    fs::remove(app / "Other.swf");
+}
 
 // The default preset of a player version comes from "KestoPlayer<N>.xml" in
 // the configuration's Encoders folder: only a file of the expected shape
 // names one.
-TEST(VideoImportWizardModel, ThePlayersDefaultPresetFileNamesOnePresetOrNone)
+TEST(VideoImportSelectPageModel, ThePlayersDefaultPresetFileNamesOnePresetOrNone)
 {
-    const std::filesystem::path encoders =
-        std::filesystem::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) /
-        "Encoders";
-    std::filesystem::create_directories(encoders);
+    const fs::path encoders =
+        fs::path(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true).ToUtf8()) / "Encoders";
+    fs::create_directories(encoders);
     const std::string uuid = "5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A62";
     const std::string preset = "<preset uuid=\"" + uuid + "\" default=\"TRUE\"/>";
     struct Case {
@@ -166,51 +366,242 @@ TEST(VideoImportWizardModel, ThePlayersDefaultPresetFileNamesOnePresetOrNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(encoders / ("KestoPlayer" + std::to_string(version) + ".xml")) << c.text;
-        EXPECT_EQ(tarvel::model::VideoImportWizardModel::GetDefaultEncoderPresetForOldPlayer(version).ToUtf8(),
+        EXPECT_EQ(model::VideoImportSelectPageModel::GetDefaultEncoderPresetForOldPlayer(version).ToUtf8(),
                   c.names ? uuid : "00000000-0000-0000-0000-000000000000");
         ++version;
     }
-    EXPECT_EQ(tarvel::model::VideoImportWizardModel::GetDefaultEncoderPresetForOldPlayer(99).ToUtf8(),
+    EXPECT_EQ(model::VideoImportSelectPageModel::GetDefaultEncoderPresetForOldPlayer(99).ToUtf8(),
               "00000000-0000-0000-0000-000000000000");
-}
-
-// Without a document the form starts polling on Launch but launches
-// nothing, lists nothing and encodes nothing.
-TEST(VideoImportWizardModel, WithoutADocumentTheEncoderIsNotLaunched)
-{
-    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "clip.mp4";
-    std::ofstream(file) << "video";
-    tarvel::model::VideoImportWizardModel form(nullptr, CString::FromUtf8(file.string()), true);
-    form.OnLaunchSedrin();
-    EXPECT_TRUE(form.IsPolling());
-    form.TimerFunc();
-    EXPECT_TRUE(form.PresetNames().empty());
-    EXPECT_FALSE(form.StartEncode());
-    EXPECT_FALSE(form.IsEncoding());
-    EXPECT_EQ(form.m_path.ToUtf8(), file.string());
-    EXPECT_EQ(form.GetDefaultEncodingPreset().ToUtf8(), "FLV");
 }
 
 // A damaged preset file installs no encoder and says why; a good one
 // installs it with its presets.
-TEST(VideoImportWizardModel, TheEncodersPresetFileIsReadWhenItIsInstalled)
+TEST(VideoImportSelectPageModel, TheEncodersPresetFileIsReadWhenItIsInstalled)
 {
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("KESTO_TEST_ROOT"));
-    const std::filesystem::path damaged = folder / "damaged.txt";
+    const fs::path damaged = Root() / "damaged.txt";
     std::ofstream(damaged) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\nsize = 15x15\n";
-    EXPECT_FALSE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(damaged.string())));
+    EXPECT_FALSE(dialogs::InstallStandAloneEncoder(CString::FromUtf8(damaged.string())));
     EXPECT_FALSE(CExtSedrin::StandAloneEncoder());
-    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(),
+    EXPECT_EQ(dialogs::StandAloneEncoderFault().ToUtf8(),
               damaged.string() + ", line 3: the size is WIDTHxHEIGHT, even, from 16 to 4096, or source");
 
-    const std::filesystem::path good = folder / "good.txt";
+    const fs::path good = Root() / "good.txt";
     std::ofstream(good) << "[Small]\nuuid = 5A3C1E20-7B4D-4E61-9F02-1C2D3E4F5A61\ngroup = FLV\ncontainer = flv\n"
                            "codec = flv\nsize = 160x120\nbitrate = 200\nframerate = 15\n";
-    ASSERT_TRUE(tarvel::dialogs::InstallStandAloneEncoder(CString::FromUtf8(good.string())));
+    ASSERT_TRUE(dialogs::InstallStandAloneEncoder(CString::FromUtf8(good.string())));
     ASSERT_TRUE(CExtSedrin::StandAloneEncoder());
-    EXPECT_EQ(tarvel::dialogs::StandAloneEncoderFault().ToUtf8(), "");
+    EXPECT_EQ(dialogs::StandAloneEncoderFault().ToUtf8(), "");
     EXPECT_EQ(CExtSedrin::StandAloneEncoder()->PresetList("FLV").size(), 1u);
     CExtSedrin::InstallStandAlone(nullptr);
+}
+
+// Without a document a launch polls but requests nothing; the page's file
+// is handed to the encoder and the page's own becomes a blank.
+TEST(VideoImportSelectPageModel, ALaunchWithoutADocumentRequestsNoEncode)
+{
+    VideoWizard w(u"/videos/take.mp4");
+    model::VideoImportSelectPageModel page(&w.model);
+    EXPECT_EQ(model::VideoImportSelectPageModel::pTimerHandler, &page);
+    page.OnLaunchSedrin();
+    EXPECT_TRUE(page.IsPolling());
+    EXPECT_EQ(page.FileToEncode().ToUtf8(), "/videos/take.mp4");
+    EXPECT_EQ(page.m_sourceFilePath.ToUtf8(), " ");
+    EXPECT_FALSE(page.IsNextButtonEnabled());
+    EXPECT_FALSE(page.EncodePending());
+    for (int i = 0; i < 6; ++i)
+        page.TimerFunc();
+    EXPECT_EQ(page.ElapsedMs(), 6000u);
+    EXPECT_EQ(page.GetDefaultEncodingPreset().ToUtf8(), "FLV");
+}
+
+// ----- The wizard on its layout.
+
+struct OnScreen {
+    dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
+    VideoWizard w;
+    dialogs::VideoImportWizardDialog dialog{&w.model};
+    template <class T>
+    T& Get(const char* name)
+    {
+        auto node = dialog.GetNode<T>(name);
+        EXPECT_TRUE(node) << name;
+        return *node;
+    }
+    nubraui::controls::UI_TextButton& Next() { return Get<nubraui::controls::UI_TextButton>("UI_OK"); }
+    nubraui::controls::UI_TextButton& Back() { return Get<nubraui::controls::UI_TextButton>("UI_WIZARD_PAGE_BACK"); }
+    std::string Page() { return dialog.GetCurrentPage() ? dialog.GetCurrentPage()->GetName() : ""; }
+    void Radio(const char* name) { Get<tarvel::UI_RadioButton_Kesto>(name).UI_UserChangedValue(1); }
+    int Run()
+    {
+        dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+        return dialog.GetResponse() == 1 ? 1 : 2;
+    }
+};
+
+TEST(VideoImportWizardDialog, ThePathsThroughThePages)
+{
+    const fs::path flv = WriteFlv("paths.flv");
+    const std::u16string flvPath = CString::FromUtf8(flv.string()).Str();
+    {
+        // Mobile: Finish on the first page, which writes its answers.
+        OnScreen s;
+        s.w.model.SetClipFilePath(CString(flvPath));
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog&) {
+            EXPECT_EQ(s.Page(), "show_select_page");
+            EXPECT_FALSE(s.Back().IsEnabled());
+            s.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE");
+            EXPECT_EQ(s.Next().GetText(), u"Finish");
+            EXPECT_TRUE(s.Next().IsEnabled());
+            s.Next().Click();
+        });
+        EXPECT_EQ(s.Run(), 1);
+        EXPECT_EQ(Number(s.w.data, Set::selectSourceType), 3);
+        EXPECT_EQ(s.w.result.ToUtf8(), flv.string());
+        EXPECT_EQ(s.w.data.CountKeys(Set::componentSkinURL), 0u);
+    }
+    {
+        // Embedding, back, the component: the skin page; the embedding
+        // answers stay. Cancel on the summary leaves the result alone.
+        OnScreen s;
+        s.w.model.SetClipFilePath(CString(flvPath));
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            s.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            EXPECT_EQ(s.Next().GetText(), u"Next >");
+            s.Next().Click();
+            EXPECT_EQ(s.Page(), "show_embed_page");
+            EXPECT_TRUE(s.Back().IsEnabled());
+            s.Get<nubraui::controls::UI_Popup>("IDC_VIDIMP_SEDRIN_EMBED_IMPORTINTO").UI_UserChangedValue(2);
+            s.Next().Click();
+            EXPECT_EQ(s.Page(), "show_complete_page");
+            s.Back().Click();
+            s.Back().Click();
+            EXPECT_EQ(s.Page(), "show_select_page");
+            EXPECT_FALSE(s.Back().IsEnabled());
+            s.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL");
+            s.Next().Click();
+            EXPECT_EQ(s.Page(), "show_skin_page");
+            s.Next().Click();
+            EXPECT_EQ(s.Page(), "show_complete_page");
+            EXPECT_EQ(s.Next().GetText(), u"Finish");
+            window.RequestCancel();
+        });
+        EXPECT_EQ(s.Run(), 2);
+        EXPECT_TRUE(s.w.result.IsEmpty());
+        EXPECT_EQ(Number(s.w.data, Set::importInto), 2);
+        EXPECT_EQ(Number(s.w.data, Set::selectSourceType), 1);
+        EXPECT_EQ(Text(s.w.data, Set::componentSkinColor).ToUtf8(), "#666666");
+    }
+}
+
+// Cancel on any page: 2, the result path untouched, nothing imported.
+TEST(VideoImportWizardDialog, CancelOnEveryPageGivesTwo)
+{
+    const fs::path flv = WriteFlv("cancelled.flv");
+    const struct {
+        const char* radio;
+        int nexts;
+        const char* page;
+    } cases[] = {
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL", 0, "show_select_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL", 1, "show_skin_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED", 1, "show_embed_page"},
+        {"UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED", 2, "show_complete_page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        OnScreen s;
+        s.w.model.SetClipFilePath(CString::FromUtf8(flv.string()));
+        s.w.result = CString(u"untouched");
+        dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+            s.Radio(c.radio);
+            for (int i = 0; i < c.nexts; ++i)
+                s.Next().Click();
+            EXPECT_EQ(s.Page(), c.page);
+            window.RequestCancel();
+        });
+        EXPECT_EQ(s.Run(), 2);
+        EXPECT_EQ(s.w.result.ToUtf8(), "untouched");
+    }
+}
+
+// A player 6 target plays embedded video only: the page opens on it, the
+// other deployments and the URL disabled.
+TEST(VideoImportWizardDialog, APlayerSixDocumentOpensOnEmbedding)
+{
+    dialogtest::TestApp app{KESTO_SOURCE_RESOURCES_DIR};
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfile(CString(u"Default"));
+    ASSERT_TRUE(doc.WritePublishProfileInt(u"Vector", u"Version", 6));
+    VideoWizard w(nullptr, &doc);
+    dialogs::VideoImportWizardDialog dialog(&w.model);
+    int runs = 0;
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog& window) {
+        ++runs;
+        const auto radio = [&](const char* name) { return dialog.GetNode<tarvel::UI_RadioButton_Kesto>(name); };
+        ASSERT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED"));
+        EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->GetValue(), 1);
+        EXPECT_TRUE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED")->IsEnabled());
+        EXPECT_EQ(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL")->GetValue(), 0);
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EXTERNAL")->IsEnabled());
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_URL")->IsEnabled());
+        EXPECT_FALSE(radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE")->IsEnabled());
+        window.RequestCancel();
+    });
+    dialog.Launch(u"VideoImportWizard", u"VideoImportWizard", nullptr);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(VideoImportWizardDialog, TheSourcePageFollowsTheURLAndTheBrowsedFile)
+{
+    const fs::path flv = WriteFlv("browsed.flv");
+    OnScreen s;
+    nubraui::dialogs::FileDialogRequest asked;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked = request;
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(flv.string()).Str()};
+            return result;
+        });
+    dialogtest::ScriptedRun run([&](nubraui::controls::UI_Dialog&) {
+        EXPECT_FALSE(s.Next().IsEnabled());
+        s.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_URL");
+        auto& url = s.Get<nubraui::controls::UI_TextEdit>("IDC_VIDIMP_SEDRIN_SELECT_URL_PATH");
+        EXPECT_TRUE(url.IsEnabled());
+        url.UI_UserEditedText(u"ftp://a/b.flv");
+        EXPECT_FALSE(s.Next().IsEnabled());
+        url.UI_UserEditedText(u"rtmp://a/b.flv");
+        EXPECT_TRUE(s.Next().IsEnabled());
+        s.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_FILE");
+        EXPECT_FALSE(s.Next().IsEnabled());
+        s.Get<nubraui::controls::UI_TextButton>("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE").Click();
+        EXPECT_EQ(s.Get<nubraui::controls::UI_StaticText>("IDC_VIDIMP_SEDRIN_SELECT_FILE_CURRENT").GetText(),
+                  CString::FromUtf8(flv.string()).Str());
+        EXPECT_TRUE(s.Next().IsEnabled());
+        s.Next().Click();
+        EXPECT_EQ(s.Page(), "show_skin_page");
+        const std::u16string message =
+            s.Get<nubraui::controls::UI_StaticText>("ID_VidimpSedrinSkinPage_Message").GetText();
+        EXPECT_EQ(message.substr(0, 16), u"The video's skin");
+        EXPECT_NE(message.find(u"select \"Custom\" in"), std::u16string::npos);
+        s.Next().Click();
+        s.Next().Click();
+    });
+    EXPECT_EQ(s.Run(), 1);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    EXPECT_EQ(s.w.result.ToUtf8(), flv.string());
+    EXPECT_EQ(Text(s.w.data, Set::selectURLPath).ToUtf8(), "rtmp://a/b.flv");
+    EXPECT_EQ(Number(s.w.data, Set::selectSourceType), 1);
+    EXPECT_EQ(Number(s.w.data, Set::showHelpWhenDone), 0);
+    // The open dialog's title and filters are shown localised.
+    EXPECT_EQ(asked.title, u"Open");
+    ASSERT_EQ(asked.filters.size(), 6u);
+    EXPECT_EQ(asked.filters[0].description, u"Video for Corvane Kesto (*.flv;*.f4v)");
+    EXPECT_EQ(asked.filters[0].extension, u"flv;f4v");
+    EXPECT_EQ(asked.filters[4].description.substr(0, 19), u"All Video Formats (");
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -40,9 +40,9 @@ using importtest::WriteScratchFile;
 using Video = CMediaVideoStream;
 using Set = CVideoImport::SetStr;
 
-std::string K(const char16_t* key)
+CString K(const char16_t* key)
 {
-    return CString(key).ToUtf8();
+    return CString(key);
 }
 
 // An FLV file of `frames` H.263 frames of 64 by 48 at 12 per second, with
@@ -78,7 +78,9 @@ CWizardDataCollection EmbedAnswers(const char* clipName, int audioTrack, int imp
     answers.ReplaceNumber(K(Set::audioTrack), audioTrack);
     answers.ReplaceNumber(K(Set::importInto), importInto);
     answers.ReplaceNumber(K(Set::placeOnStage), place ? 1 : 0);
-    answers.AddCollection(K(Set::clipItem)).ReplaceString(K(Set::clipName), clipName);
+    CWizardDataCollection clip;
+    clip.ReplaceString(K(Set::clipName), clipName);
+    answers.ReplaceCollection(K(Set::clipItem), clip);
     return answers;
 }
 
@@ -151,6 +153,35 @@ TEST_F(VideoImportTest, DeploymentMethodsFromUrlsAndAnswers)
     EXPECT_FALSE(CVideoImport::FindBool(&answers, Set::expandTimeline, true));
 }
 
+// The skin's colour and alpha reach the component as typed when they are
+// of its form, else as the defaults: a script's answers may hold anything.
+TEST(VideoImportSkin, AColourOrAlphaNotOfTheComponentsFormBecomesTheDefault)
+{
+    const struct {
+        const char16_t* color;
+        const char16_t* alpha;
+        const char* colorUsed;
+        const char* alphaUsed;
+    } cases[] = {
+        {u"#00ff7F", u"1", "#00ff7F", "1"},
+        {u"#000000", u"0.0", "#000000", "0.0"},
+        {u"000000", u"1.5", "#666666", "0.85"},
+        {u"#00ff7g", u"-0.1", "#666666", "0.85"},
+        {u"#0000000", u"", "#666666", "0.85"},
+        {u"\"/><x a=\"", u"0.5\"", "#666666", "0.85"},
+        {u"", u"NaN", "#666666", "0.85"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.color).ToUtf8() + " " + CString(c.alpha).ToUtf8());
+        CWizardDataCollection answers;
+        answers.ReplaceString(Set::componentSkinColor, c.color);
+        answers.ReplaceString(Set::componentSkinAlpha, c.alpha);
+        EXPECT_EQ(CVideoImport::SkinColorFromCollection(&answers).ToUtf8(), c.colorUsed);
+        EXPECT_EQ(CVideoImport::SkinAlphaFromCollection(&answers).ToUtf8(), c.alphaUsed);
+    }
+    EXPECT_EQ(CVideoImport::SkinColorFromCollection(nullptr).ToUtf8(), "#666666");
+}
+
 TEST_F(VideoImportTest, NamesAreMadeUniqueBySuffixes)
 {
     auto* a = new CMediaSound;
@@ -199,9 +230,9 @@ TEST_F(VideoImportTest, IntegratedAudioPlacesTheVideoObject)
     EXPECT_TRUE(item->Sound());
     ASSERT_TRUE(item->Poster());
     EXPECT_TRUE(item->HasImportSettings());
-    std::string clipName;
+    CString clipName;
     EXPECT_TRUE(item->ImportSettings().FindString("clipname", clipName));
-    EXPECT_EQ(clipName, "Clip");
+    EXPECT_EQ(clipName.ToUtf8(), "Clip");
     // The item knows the type of the file it came from.
     EXPECT_EQ(item->sourceFileType, kFileTypeFLV);
     EXPECT_EQ(item->sourceContentType, CFileType(path).contentType);

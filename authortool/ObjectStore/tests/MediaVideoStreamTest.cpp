@@ -24,7 +24,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
 #include "XKS/XKSIOFile.h"

@@ -18,7 +18,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ImportExport/VideoImport.h"
 #include "ObjectStore/MediaVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/GorvikFile.h"
 #include "Library/LibraryController.h"
@@ -783,7 +783,9 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     chosen = flv;
     CVideoImport::SetWizardProc([](CSketchDoc*, const CString& path, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployEmbed);
-        answers.AddCollection("clip").ReplaceString("clipname", "clip");
+        CWizardDataCollection clip;
+        clip.ReplaceString("clipname", "clip");
+        answers.ReplaceCollection("clip", clip);
         out = path;
         return CString(chosen) == path ? 1 : 0;
     });

@@ -11,6 +11,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
+#include "TestMovie/PlayerManager.h"
 #include "Components/ComponentDefinition.h"
 #include "Components/UserProps.h"
 #include "Components/manager/ComponentManager.h"
@@ -18,7 +19,7 @@
 #include "JavaScript/Interp/JSObjComponentPanel.h"
 #include "JavaScript/Interp/JsksDoc.h"
 #include "Library/LibraryController.h"
-#include "Dialogs/standin/VideoImportWizard.h"
+#include "Dialogs/VideoImportWizardDialog.h"
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
@@ -29,7 +30,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/WizardDataCollection.h"
+#include "ObjectStore/WizardDataCollection.h"
 #include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "sedrin/tests/SourceVideo.h"
@@ -52,6 +53,80 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
+using nubraui::controls::UI_Dialog;
+
+// Drives the modal windows while it lives: the video import wizard is
+// answered on screen, control by control.
+class WizardDriver {
+public:
+    explicit WizardDriver(std::function<void(WizardDriver&)> drive)
+        : m_presenter(UI_Dialog::SetPresenter(nullptr))
+    {
+        m_previous = UI_Dialog::SetScriptedModalDriver([this, drive](UI_Dialog& window) {
+            if (!nubraui::controls::FindViewByID(window, "UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_FILE")) {
+                // A window the wizard opens (the encoder's information).
+                ++others;
+                window.RequestDefault();
+                return;
+            }
+            m_window = &window;
+            ++runs;
+            drive(*this);
+            m_window = nullptr;
+        });
+    }
+    ~WizardDriver()
+    {
+        UI_Dialog::SetScriptedModalDriver(m_previous);
+        UI_Dialog::SetPresenter(m_presenter);
+    }
+    template <class T>
+    T* Find(const char* name)
+    {
+        return m_window ? dynamic_cast<T*>(nubraui::controls::FindViewByID(*m_window, name)) : nullptr;
+    }
+    void Click(const char* name)
+    {
+        auto* button = Find<nubraui::controls::UI_TextButton>(name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(button->IsEnabled()) << name;
+        button->Click();
+    }
+    void Next() { Click("UI_OK"); }
+    void Radio(const char* name)
+    {
+        auto* radio = Find<nubraui::controls::UI_InteractiveControlView>(name);
+        ASSERT_TRUE(radio) << name;
+        radio->UI_UserChangedValue(1);
+    }
+    void Box(const char* name, bool on)
+    {
+        auto* box = Find<nubraui::controls::UI_Checkbox>(name);
+        ASSERT_TRUE(box) << name;
+        box->UI_UserChangedValue(on ? 1 : 0);
+    }
+    void Type(const char* name, const std::u16string& text)
+    {
+        auto* field = Find<nubraui::controls::UI_TextEdit>(name);
+        ASSERT_TRUE(field) << name;
+        field->UI_UserEditedText(text);
+    }
+    bool NextEnabled() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->IsEnabled(); }
+    std::u16string NextText() { return Find<nubraui::controls::UI_TextButton>("UI_OK")->GetText(); }
+    std::u16string CurrentFile()
+    {
+        return Find<nubraui::controls::UI_StaticText>("IDC_VIDIMP_SEDRIN_SELECT_FILE_CURRENT")->GetText();
+    }
+    bool Shown(const char* name) { return Find<nubraui::controls::UI_View>(name)->IsVisibleInTree(); }
+    void Cancel() { m_window->RequestCancel(); }
+    int runs = 0;
+    int others = 0;
+
+private:
+    UI_Dialog::Presenter* m_presenter;
+    UI_Dialog::ScriptedDriver m_previous;
+    UI_Dialog* m_window = nullptr;
+};
 
 // Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
 fs::path WriteClip(const fs::path& path)
@@ -114,23 +189,32 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
             return result;
         });
     std::string seenPath;
-    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
-        // Import Video opens the form without a file: Browse asks for it.
-        EXPECT_TRUE(form.m_path.IsEmpty());
-        EXPECT_TRUE(form.BrowseForFile());
-        seenPath = form.m_path.ToUtf8();
-        form.m_audioTrack = 2;
-        return 1;
-    });
-    const bool chosen = h.Choose({"File", "Import", "Import Video..."});
-    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    bool chosen = false;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            // Import Video opens the wizard without a file: Browse asks for it.
+            EXPECT_TRUE(w.CurrentFile().empty());
+            EXPECT_FALSE(w.NextEnabled());
+            EXPECT_FALSE(w.Find<nubraui::controls::UI_TextButton>("UI_WIZARD_PAGE_BACK")->IsEnabled());
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            seenPath = CString(w.CurrentFile()).ToUtf8();
+            w.Next();
+            w.Box("IDC_VIDIMP_SEDRIN_EMBED_INCLUDEAUDIO", false);
+            w.Next();
+            EXPECT_EQ(w.NextText(), u"Finish");
+            w.Next();
+        });
+        chosen = h.Choose({"File", "Import", "Import Video..."});
+        EXPECT_EQ(wizard.runs, 1);
+    }
     nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(seenPath, clip.string());
 
     CMediaElem* item = MediaDocument::GetFirstMedia(doc);
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->GetLabel().ToUtf8(), "clip");
+    EXPECT_EQ(item->GetLabel().ToUtf8(), "clip.flv");
     ASSERT_TRUE(item->IsMediaVideoStream());
     EXPECT_TRUE(static_cast<CMediaVideoStream*>(item)->Poster());
     CPicFrame* span = doc->GetCurrentPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
@@ -195,7 +279,7 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
         CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
         CMediaElem* video = MediaDocument::GetFirstMedia(reopened);
         ASSERT_TRUE(video && video->IsMediaVideoStream());
-        EXPECT_EQ(video->GetLabel().ToUtf8(), "clip");
+        EXPECT_EQ(video->GetLabel().ToUtf8(), "clip.flv");
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
         EXPECT_EQ(Packets(*static_cast<CMediaVideoStream*>(video)), packets);
@@ -220,9 +304,48 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     ASSERT_TRUE(h.Open(saved));
     CMediaElem* again = MediaDocument::GetFirstMedia(h.ActiveStage()->GetSketchView()->GetDocument());
     ASSERT_TRUE(again && again->IsMediaVideoStream());
-    EXPECT_EQ(again->GetLabel().ToUtf8(), "clip");
+    EXPECT_EQ(again->GetLabel().ToUtf8(), "clip.flv");
     EXPECT_EQ(Packets(*static_cast<CMediaVideoStream*>(again)), packets);
     EXPECT_EQ(again->nextMedia, nullptr);
+}
+
+// On a motion tween layer an embedded video is not placed: the embedding
+// page's stage boxes start unticked and disabled.
+TEST(ImportVideoWindow, OnAMotionTweenLayerTheStageBoxesAreOff)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-tween-layer");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New..."}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    ASSERT_TRUE(view->ActiveLayer());
+    view->ActiveLayer()->SetAnimationType(1);
+    bool place = true, expand = true, placeEnabled = true, expandEnabled = true, audio = false;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            w.Next();
+            auto* onStage = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_ONSTAGE");
+            auto* grow = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_EXPAND_TIMELINE");
+            ASSERT_TRUE(onStage && grow);
+            place = onStage->GetValue() != 0;
+            expand = grow->GetValue() != 0;
+            placeEnabled = onStage->IsEnabled();
+            expandEnabled = grow->IsEnabled();
+            audio = w.Find<nubraui::controls::UI_Checkbox>("IDC_VIDIMP_SEDRIN_EMBED_INCLUDEAUDIO")->GetValue() != 0;
+            w.Cancel();
+        });
+        ASSERT_TRUE(h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip}));
+        EXPECT_EQ(wizard.runs, 1);
+    }
+    view->ActiveLayer()->SetAnimationType(0);
+    EXPECT_FALSE(place);
+    EXPECT_FALSE(expand);
+    EXPECT_FALSE(placeEnabled);
+    EXPECT_FALSE(expandEnabled);
+    EXPECT_TRUE(audio);
+    EXPECT_EQ(MediaDocument::GetFirstMedia(view->GetDocument()), nullptr);
 }
 
 TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
@@ -237,14 +360,31 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     ASSERT_TRUE(h.Choose({"File", "New..."}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
+    // Mobile devices are the deployment of a device player's target.
+    PlayerManager* players = PlayerManager::Instance();
+    players->GetPlayerLibraries();
+    const CString device(u"ImportVideoDevicePlayer");
+    if (!players->GetPlayerLibraryByID(device)) {
+        auto library = std::make_unique<PlayerLibrary>(players);
+        library->m_id = device;
+        library->m_name = CString(u"Device Test Player");
+        library->m_version = 10;
+        library->m_asVersion = 2;
+        library->SetFeatureAvailable(CString(u"deviceVideo"), 1);
+        players->AddPlayerLibrary(std::move(library));
+    }
+    doc->WritePublishProfileString(u"Vector", u"External Player", device);
     bool offered = false;
-    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
-        offered = form.m_path.ToUtf8() == clip.string();
-        form.m_deployment = tarvel::model::VideoImportWizardModel::kMobileDevice;
-        return 1;
-    });
-    const bool chosen = h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip});
-    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    bool chosen = false;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            offered = CString(w.CurrentFile()).ToUtf8() == clip.string();
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_DEVICE");
+            EXPECT_EQ(w.NextText(), u"Finish");
+            w.Next();
+        });
+        chosen = h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip});
+    }
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(offered);
     CMediaElem* item = MediaDocument::GetFirstMedia(doc);
@@ -259,28 +399,35 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     EXPECT_EQ(undo.ToUtf8(), "Undo Import to Library");
     EXPECT_TRUE(alerts.texts.empty());
 
-    // The same file chosen for embedding: the form stays open on it and
-    // says that it is encoded first, with the program's encoder; a damaged
-    // file: the reading message. The library stays as it was.
+    // The same file chosen for embedding: the wizard does not go on and
+    // says that only FLV is embedded; a damaged file: the reading message.
+    // The library stays as it was.
     const fs::path damaged = folder / "damaged.flv";
     std::ofstream(damaged, std::ios::binary) << "not a video";
     for (const fs::path& file : {clip, damaged}) {
         SCOPED_TRACE(file.string());
         alerts.texts.clear();
-        std::string problem;
-        auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
-            problem = form.Problem().ToUtf8();
-            return 1;
+        bool nextShut = false, nonFlvNote = false;
+        WizardDriver wizard([&](WizardDriver& w) {
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            nextShut = !w.NextEnabled();
+            nonFlvNote = w.Shown("IDC_VIDIMP_SEDRIN_SELECTNONFLV_EMBEDED_INFO");
+            if (nextShut) {
+                w.Cancel();
+                return;
+            }
+            w.Next();
+            w.Next();
+            w.Next();
         });
         const bool imported = h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {file});
-        tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
         ASSERT_TRUE(imported);
         if (file == clip) {
-            EXPECT_NE(problem.find("Encode it into FLV first with the encoder this program carries"),
-                      std::string::npos) << problem;
+            EXPECT_TRUE(nextShut);
+            EXPECT_TRUE(nonFlvNote);
             EXPECT_TRUE(alerts.texts.empty());
         } else {
-            EXPECT_EQ(problem, "");
+            EXPECT_FALSE(nextShut);
             ASSERT_EQ(alerts.texts.size(), 1u);
             EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("problems reading them"), std::string::npos);
         }
@@ -291,9 +438,10 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     // words, not the reading message.
     alerts.texts.clear();
     CWizardDataCollection answers;
-    answers.ReplaceNumber(CString(CVideoImport::SetStr::deployMethod).ToUtf8(), CVideoImport::kDeployEmbed);
-    answers.AddCollection(CString(CVideoImport::SetStr::clipItem).ToUtf8())
-        .ReplaceString(CString(CVideoImport::SetStr::clipName).ToUtf8(), "clip");
+    answers.ReplaceNumber(CVideoImport::SetStr::deployMethod, CVideoImport::kDeployEmbed);
+    CWizardDataCollection clipAnswers;
+    clipAnswers.ReplaceString(CVideoImport::SetStr::clipName, "clip");
+    answers.ReplaceCollection(CVideoImport::SetStr::clipItem, clipAnswers);
     EXPECT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*doc, nullptr, CString(clip.u16string()), &answers, nullptr));
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("Encode it into FLV first"), std::string::npos);
@@ -306,7 +454,7 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
 // that is missing and a script that does not compile give false.
 int StreamAnswers(CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out)
 {
-    auto key = [](const char16_t* k) { return CString(k).ToUtf8(); };
+    auto key = [](const char16_t* k) { return CString(k); };
     using Set = CVideoImport::SetStr;
     answers.ReplaceNumber(key(Set::deployMethod), CVideoImport::kDeployProgressive);
     answers.ReplaceNumber(key(Set::selectSourceType), CVideoImport::kSourceTypeURL);
@@ -454,27 +602,42 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     fs::remove(plain);
     fs::copy_file(shipped / "DeployVideoPreview.jsks", preview, fs::copy_options::overwrite_existing);
 
-    using Form = tarvel::model::VideoImportWizardModel;
-    auto answer = [&](int deployment, const char16_t* url) {
-        return [=](Form& form) {
-            form.m_deployment = deployment;
-            form.m_path = CString::FromUtf8(clip.string());
-            form.m_url = CString(url);
-            form.m_skinURL = CString(u"Skin \"A\".swf");
-            form.m_skinColor = CString(u"#333333");
-            form.m_skinAlpha = CString(u"0.5");
-            return 1;
+    // The wizard: a local file or a URL for the playback component, and
+    // its skin.
+    auto answer = [&](const std::u16string& url) {
+        return [=](WizardDriver& w) {
+            if (url.empty()) {
+                w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            } else {
+                w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_SELECT_URL");
+                w.Type("IDC_VIDIMP_SEDRIN_SELECT_URL_PATH", url);
+            }
+            w.Next();
+            // The custom skin URL entry is the last of the skin list.
+            auto* skins = w.Find<nubraui::controls::UI_Popup>("UI_POPUP_SKIN");
+            ASSERT_TRUE(skins);
+            skins->UI_UserChangedValue(static_cast<double>(skins->GetItems().size() - 1));
+            w.Type("UI_EDIT_URL", u"Skin \"A\".swf");
+            w.Next();
+            w.Next();
         };
     };
+    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(clip)};
+            return result;
+        });
     const std::string content = CVideoImport::ComponentContentPath(*doc, CString::FromUtf8(clip.string()),
                                                                    CString()).ToUtf8();
     const std::string centre = Script(u"var d = ks.getDocumentDOM(); return d.width / 2 + ',' + d.height / 2;");
     const std::string expected = "source=" + content +
-                                 "|skin=Skin \"A\".swf|skinBackgroundColor=#333333|skinBackgroundAlpha=0.5"
+                                 "|skin=Skin \"A\".swf|skinBackgroundColor=#666666|skinBackgroundAlpha=0.85"
                                  "|autoPlay=true|VideoPlayback|64x48|" + centre;
 
     // Import Video, a local file: the preview script.
-    auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer(answer(Form::kComponent, u""));
+    auto wizard = std::make_unique<WizardDriver>(answer(u""));
     ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
     EXPECT_EQ(Script(kPlacedComponent), expected);
     CString undo;
@@ -501,11 +664,12 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     doc->Undo();
 
     // A video on a streaming server: the URL as it is, and the default size.
-    tarvel::dialogs::SetVideoImportWizardAnswerer(answer(Form::kComponentFromURL, u"rtmp://host/app/clip.flv"));
+    wizard.reset();
+    wizard = std::make_unique<WizardDriver>(answer(u"rtmp://host/app/clip.flv"));
     ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
     EXPECT_EQ(Script(kPlacedComponent),
-              "source=rtmp://host/app/clip.flv|skin=Skin \"A\".swf|skinBackgroundColor=#333333"
-              "|skinBackgroundAlpha=0.5|autoPlay=true|VideoPlayback|320x240|" + centre);
+              "source=rtmp://host/app/clip.flv|skin=Skin \"A\".swf|skinBackgroundColor=#666666"
+              "|skinBackgroundAlpha=0.85|autoPlay=true|VideoPlayback|320x240|" + centre);
     doc->Undo();
 
     // Without the component: nothing placed, and the message names it.
@@ -513,7 +677,8 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
     JSObjComponentPanel::ReloadComponents();
     alerts.texts.clear();
     ASSERT_TRUE(h.Choose({"File", "Import", "Import Video..."}));
-    tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
+    wizard.reset();
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
     EXPECT_EQ(Script(u"var d = ks.getDocumentDOM(); return d.getTimeline().layers[0].frames[0].elements.length + ' ' +"
                      u" d.library.items.length;"),
               "0 0");
@@ -527,16 +692,17 @@ TEST(ImportVideoWindow, TheShippedScriptsPlaceThePlaybackComponentWithItsParamet
 
 }  // namespace
 
-// A video the player cannot play, encoded in the form with a chosen preset
-// of the stand-alone encoder, is imported as the encoded FLV: the presets
-// reach the document through the encoder's reply, the default for the
-// document's player is chosen first, and the embedded encoding keeps the
-// document's frame rate.
-TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
+// A video the player cannot play: Launch hands it to the stand-alone
+// encoder and clears the wizard's file; once the presets reached the
+// document and four seconds passed, it is encoded with the default preset
+// of the document's player (the one that keeps the source's size) at the
+// document's frame rate for embedding, and the author browses to the
+// encoded FLV, which is imported.
+TEST(ImportVideoWindow, ALaunchedEncoderEncodesTheFileForTheAuthorToImport)
 {
     const fs::path folder = kestotest::ScratchFolder("import-video-encoded");
     const fs::path source = folder / "take.mp4";
-    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 176, 144, 50, 25, sedrintest::Sound::kTone));
+    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 160, 120, 50, 25, sedrintest::Sound::kTone));
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
     ASSERT_TRUE(h.Choose({"File", "New..."}));
@@ -544,140 +710,88 @@ TEST(ImportVideoWindow, AFileEncodedWithAChosenPresetIsImported)
     CSketchDoc* doc = view->GetDocument();
     const int documentRate = doc->GetFrameRate() >> 16;
 
-    const std::string chosen = "FLV - H.263 320x240, 15 fps (400 kbit/s)";
-    std::vector<std::string> listed;
-    std::string preselected, expectedDefault, encodedPath, encodedStatus;
-    bool encodeAsked = false;
-    // What the import's encoder record held when the form finished.
-    unsigned seenRate = 0;
-    std::string seenPreset, seenDestination;
-    const auto poll = [&](tarvel::model::VideoImportWizardModel& form, const std::function<bool()>& until) {
-        for (int i = 0; i < 600 && !until(); ++i) {
-            form.TimerFunc();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return until();
-    };
-    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
-        form.m_path = CString(source.u16string());
-        form.m_audioTrack = 2;
-        // Nothing to choose before the encoder is launched.
-        EXPECT_FALSE(form.StartEncode());
-        form.OnLaunchSedrin();
-        EXPECT_TRUE(form.IsPolling());
-        EXPECT_TRUE(CExtSedrin::StandAloneEncoder()) << tarvel::dialogs::StandAloneEncoderFault().ToUtf8();
-        EXPECT_TRUE(CExtSedrin::IsSedrinLaunched(CString()));
-        if (!poll(form, [&] { return !form.PresetNames().empty(); }))
-            return 2;
-        for (const CString& name : form.PresetNames())
-            listed.push_back(name.ToUtf8());
-        preselected = listed.at(static_cast<size_t>(form.m_presetChoice));
-        expectedDefault = form.GetDefaultEncodingPreset().ToUtf8();
-        // An encoding stopped at once gives the form its file back and
-        // writes nothing.
-        EXPECT_TRUE(form.StartEncode());
-        form.StopEncode();
-        if (!poll(form, [&] { return !form.IsEncoding(); }))
-            return 2;
-        EXPECT_EQ(form.m_path.ToUtf8(), source.string());
-        EXPECT_EQ(form.EncodeStatus().ToUtf8(), "The encoding was stopped.");
-        EXPECT_FALSE(fs::exists(folder / "take.flv"));
-        for (size_t i = 0; i < listed.size(); ++i)
-            if (listed[i] == chosen)
-                form.m_presetChoice = static_cast<int>(i);
-        encodeAsked = form.StartEncode();
-        // While it encodes, the form has no file to import.
-        EXPECT_TRUE(form.m_path.IsEmpty());
-        EXPECT_FALSE(form.ValidateAndApply());
-        if (!poll(form, [&] { return !form.IsEncoding(); }))
-            return 2;
-        encodedPath = form.m_path.ToUtf8();
-        encodedStatus = form.EncodeStatus().ToUtf8();
-        if (const CSedrinVideoImportEncoder* encoder = form.Encoder()) {
-            seenRate = encoder->KSAFrameRate();
-            seenPreset = encoder->m_preset.ToUtf8();
-            seenDestination = encoder->m_destination.ToUtf8();
-        }
-        return 1;
-    });
-    const bool ran = h.Choose({"File", "Import", "Import Video..."});
-    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    fs::path browsed = source;
+    int saveAsked = 0;
+    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            // The launch offers to save the untitled document: declined.
+            if (kind == nubraui::dialogs::FileDialogKind::kSaveAs) {
+                ++saveAsked;
+                return result;
+            }
+            result.chosen = true;
+            result.paths = {kestotest::U16(browsed)};
+            return result;
+        });
+    std::string afterLaunch, encodedPath, preset;
+    int ticksBeforeEncode = -1;
+    bool ran = false, secondEncode = true;
+    {
+        WizardDriver wizard([&](WizardDriver& w) {
+            w.Radio("UI_KESTORADIO_VIDIMP_SEDRIN_DEPLOY_EMBED");
+            w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            EXPECT_FALSE(w.NextEnabled());
+            w.Click("IDC_VIDIMP_SEDRIN_LAUNCH");
+            afterLaunch = CString(w.CurrentFile()).ToUtf8();
+            EXPECT_TRUE(CExtSedrin::StandAloneEncoder()) << tarvel::dialogs::StandAloneEncoderFault().ToUtf8();
+            auto* page = tarvel::model::VideoImportSelectPageModel::pTimerHandler;
+            ASSERT_TRUE(page);
+            const int before = CExtSedrin::LastEncodeJob();
+            // The polling steps, one a second: the encode is asked once.
+            for (int i = 0; i < 600; ++i) {
+                page->TimerFunc();
+                if (ticksBeforeEncode < 0 && CExtSedrin::LastEncodeJob() != before)
+                    ticksBeforeEncode = i + 1;
+                if (ticksBeforeEncode > 0) {
+                    const sedrin::Job job = CExtSedrin::EncodeJob(CExtSedrin::LastEncodeJob());
+                    if (job.state != sedrin::Job::kQueued && job.state != sedrin::Job::kRunning) {
+                        encodedPath = job.output;
+                        break;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            preset = page->Wizard()->GetEncoder().m_preset.ToUtf8();
+            ASSERT_FALSE(encodedPath.empty());
+            // A second launch while the encoder runs encodes nothing more.
+            const int encodes = CExtSedrin::LastEncodeJob();
+            w.Click("IDC_VIDIMP_SEDRIN_LAUNCH");
+            for (int i = 0; i < 8; ++i)
+                page->TimerFunc();
+            secondEncode = CExtSedrin::LastEncodeJob() != encodes;
+            browsed = encodedPath;
+            w.Click("IDC_VIDIMP_SEDRIN_SELECT_FILE_BROWSE");
+            w.Next();
+            w.Box("IDC_VIDIMP_SEDRIN_EMBED_INCLUDEAUDIO", false);
+            w.Next();
+            w.Next();
+        });
+        ran = h.Choose({"File", "Import", "Import Video..."});
+    }
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
     ASSERT_TRUE(ran);
-
-    // The shipped FLV presets, the document player's default chosen first.
-    ASSERT_GE(listed.size(), 3u);
-    EXPECT_NE(std::find(listed.begin(), listed.end(), chosen), listed.end());
-    // The configuration's file for the document's player names the preset
-    // that keeps the source's size.
-    EXPECT_EQ(expectedDefault, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
-    EXPECT_EQ(preselected, expectedDefault);
-    ASSERT_TRUE(encodeAsked);
-    // Encoded beside the source (the document was never saved).
+    EXPECT_EQ(afterLaunch, " ");
+    EXPECT_EQ(saveAsked, 2);
+    EXPECT_FALSE(secondEncode);
+    // Not before the fifth tick.
+    EXPECT_GE(ticksBeforeEncode, 5);
+    EXPECT_EQ(preset, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
+    // Encoded beside the source (the document was not saved).
     EXPECT_EQ(encodedPath, (folder / "take.flv").string());
     ASSERT_TRUE(fs::exists(folder / "take.flv"));
-    // The source's sound went in with it: nothing left out to tell.
-    EXPECT_EQ(encodedStatus, "Encoded into take.flv. Import brings it in.");
-    EXPECT_FALSE(sedrintest::ReadVideoFacts((folder / "take.flv").string()).audioCodec.empty());
-    // The import's encoder record took the document's rate and the preset.
-    EXPECT_EQ(static_cast<int>(seenRate), documentRate);
-    EXPECT_EQ(seenPreset, chosen);
-    EXPECT_EQ(seenDestination, encodedPath);
 
     CMediaElem* item = MediaDocument::GetFirstMedia(doc);
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->GetLabel().ToUtf8(), "take");
+    EXPECT_EQ(item->GetLabel().ToUtf8(), "take.flv");
     ASSERT_TRUE(item->IsMediaVideoStream());
-    auto* video = static_cast<CMediaVideoStream*>(item);
-    EXPECT_EQ(video->width, 320);
-    EXPECT_EQ(video->height, 240);
-    // Two seconds at the document's rate, not the preset's 15.
-    EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
-    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? "" : CString(alerts.texts.front()).ToUtf8());
-}
-
-namespace {
-
-// An H.264 clip of 160 by 120 encoded with the preset the form chooses
-// first comes in at its own size, not at a preset's.
-TEST(ImportVideoWindow, ThePresetChosenFirstKeepsTheSourcesSize)
-{
-    const fs::path folder = kestotest::ScratchFolder("import-video-source-size");
-    const fs::path source = folder / "clip.mp4";
-    ASSERT_TRUE(sedrintest::WriteSourceVideo(source.string(), 160, 120, 25, 25));
-    kestotest::ScriptedAlertHandler alerts;
-    AppWindowHarness h("kesto_shell_import_tests");
-    ASSERT_TRUE(h.Choose({"File", "New..."}));
-    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
-    std::string refusal, preselected;
-    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
-        form.m_path = CString(source.u16string());
-        refusal = form.Problem().ToUtf8();
-        form.OnLaunchSedrin();
-        for (int i = 0; i < 600 && form.PresetNames().empty(); ++i) {
-            form.TimerFunc();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (form.PresetNames().empty() || form.m_presetChoice < 0)
-            return 2;
-        preselected = form.PresetNames().at(static_cast<size_t>(form.m_presetChoice)).ToUtf8();
-        if (!form.StartEncode())
-            return 2;
-        for (int i = 0; i < 600 && form.IsEncoding(); ++i) {
-            form.TimerFunc();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return 1;
-    });
-    const bool ran = h.Choose({"File", "Import", "Import Video..."});
-    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
-    ASSERT_TRUE(ran);
-    EXPECT_NE(refusal.find("Encode it into FLV first"), std::string::npos) << "before encoding: " << refusal;
-    EXPECT_EQ(preselected, "FLV - H.263 at the source's size, 24 fps (700 kbit/s)");
-    CMediaElem* item = MediaDocument::GetFirstMedia(doc);
-    ASSERT_TRUE(item && item->IsMediaVideoStream());
     auto* video = static_cast<CMediaVideoStream*>(item);
     EXPECT_EQ(video->width, 160);
     EXPECT_EQ(video->height, 120);
+    // Two seconds at the document's rate.
+    EXPECT_NEAR(video->CountFrames(), 2 * documentRate, 1);
+    // The one message: the MP4 browsed to for embedding is no FLV.
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(CString(alerts.texts.front()).ToUtf8().find("for embedded video. Please select an FLV file."), std::string::npos)
+        << CString(alerts.texts.front()).ToUtf8();
 }
-
-}  // namespace
