@@ -324,7 +324,7 @@ bool AlignToStagePreference()
 
 namespace kestoauth {
 
-void AlignPanel::AlignObjects(CSketchView* view, int horizontal, int vertical, int match, bool toStage)
+void AlignSelection(CSketchView* view, int horizontal, int vertical, int match, bool toStage)
 {
     if (!view || !view->GetPage())
         return;
@@ -363,5 +363,5 @@ void TarvelOnAlign(CSketchView* view, unsigned code, const signed char* toStage)
     if (code < 1 || code > 19)
         return;
     const Modes& m = kCodes[code - 1];
-    kestoauth::AlignPanel::AlignObjects(view, m.horizontal, m.vertical, m.match, stage);
+    kestoauth::AlignSelection(view, m.horizontal, m.vertical, m.match, stage);
 }

@@ -41,6 +41,8 @@
 #include "TarvelPanels/ComponentPanel.h"
 #include "FindReplace/panel/FindReplacePanel.h"
 #include "TarvelPanels/ScenePanel.h"
+#include "TarvelPanels/AlignPanel.h"
+#include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -408,6 +410,11 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterMotionPresetsPanel();
     // Window > Scene builds the Scene panel.
     kestoauth::RegisterScenePanel();
+    // Window > Align builds the Align panel.
+    kestoauth::RegisterAlignPanel();
+    // The colour manager keeps its hidden gradient editor and makes the
+    // Color panel's from it.
+    tarvel::InstallGradientEditorHooks();
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.
     kestoauth::RegisterFindReplacePanel();
