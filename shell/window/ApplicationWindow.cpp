@@ -43,6 +43,7 @@
 #include "TarvelPanels/ScenePanel.h"
 #include "TarvelPanels/AlignPanel.h"
 #include "TarvelPanels/GradientEditor.h"
+#include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -415,6 +416,11 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // The colour manager keeps its hidden gradient editor and makes the
     // Color panel's from it.
     tarvel::InstallGradientEditorHooks();
+    // Window > Color builds the Color panel; a drag in its picker commits
+    // when the left button is let go.
+    kestoauth::RegisterColorPanel();
+    kestoauth::ColorPanel::SetLeftButtonQuery(
+        [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.
     kestoauth::RegisterFindReplacePanel();

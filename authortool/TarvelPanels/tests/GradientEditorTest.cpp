@@ -16,7 +16,7 @@ namespace {
 using nubraui::ui::MouseEvent;
 using tarvel::GradientEditor;
 
-SRGB Colour(uint32_t argb)
+SRGB Argb(uint32_t argb)
 {
     SRGB c;
     c.all = argb;
@@ -30,7 +30,7 @@ SHAPE_FILL Gradient(std::initializer_list<std::pair<int, uint32_t>> stops)
     MatrixIdentity(&fill.matrix);
     for (const auto& [ratio, colour] : stops) {
         fill.posArray[fill.gradCount] = static_cast<uint8_t>(ratio);
-        fill.colorArray[fill.gradCount] = Colour(colour);
+        fill.colorArray[fill.gradCount] = Argb(colour);
         ++fill.gradCount;
     }
     return fill;
@@ -123,9 +123,9 @@ TEST_F(GradientEditorTest, FifteenStopsAtMostAndNeverFewerThanTwo)
 {
     Load({{0, 0xFF000000}, {255, 0xFFFFFFFF}});
     for (int i = 0; i < 13; ++i)
-        EXPECT_GE(editor->AddControl(10 + i * 15, Colour(0xFF808080)), 0);
+        EXPECT_GE(editor->AddControl(10 + i * 15, Argb(0xFF808080)), 0);
     EXPECT_EQ(editor->GetStopCount(), 15);
-    EXPECT_EQ(editor->AddControl(5, Colour(0xFF808080)), -1);
+    EXPECT_EQ(editor->AddControl(5, Argb(0xFF808080)), -1);
     const int before = changes;
     Press(100, 10);
     Release(100, 10);
@@ -206,7 +206,7 @@ TEST_F(GradientEditorTest, TheColourManagersHiddenEditorTakesEveryChange)
 {
     tarvel::InstallGradientEditorHooks();
     Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
-    editor->AddControl(128, Colour(0xFF00FF00));
+    editor->AddControl(128, Argb(0xFF00FF00));
     std::shared_ptr<GradientEditor> fresh = theColorManager.CreateGradEditor();
     ASSERT_NE(fresh, nullptr);
     SHAPE_FILL a{}, b{};
@@ -216,7 +216,7 @@ TEST_F(GradientEditorTest, TheColourManagersHiddenEditorTakesEveryChange)
     EXPECT_EQ(b.posArray[1], 128);
     EXPECT_EQ(b.colorArray[1].all, 0xFF00FF00u);
     EXPECT_EQ(fresh->GetActiveIndex(), 1);
-    editor->SetCurrentBulbColor(Colour(0xFF123456));
+    editor->SetCurrentBulbColor(Argb(0xFF123456));
     EXPECT_EQ(theColorManager.m_gradientEditor->GetStopColor(1).all, 0xFF123456u);
     CColorManager::SetGradientEditorHooks({});
     theColorManager.m_gradientEditor.reset();
