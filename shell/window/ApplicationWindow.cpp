@@ -44,6 +44,7 @@
 #include "TarvelPanels/AlignPanel.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/ColorPanel.h"
+#include "TarvelPanels/SwatchPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -419,6 +420,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Window > Color builds the Color panel; a drag in its picker commits
     // when the left button is let go.
     kestoauth::RegisterColorPanel();
+    // Window > Swatches builds the Swatches panel.
+    kestoauth::RegisterSwatchPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     // Edit > Find and Replace and Window > Find and Replace build the Find
