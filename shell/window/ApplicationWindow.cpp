@@ -45,6 +45,7 @@
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
+#include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -422,6 +423,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterColorPanel();
     // Window > Swatches builds the Swatches panel.
     kestoauth::RegisterSwatchPanel();
+    // Window > Info builds the Info panel.
+    kestoauth::RegisterInfoPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     // Edit > Find and Replace and Window > Find and Replace build the Find
