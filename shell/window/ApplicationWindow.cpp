@@ -46,6 +46,7 @@
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/SwatchPanel.h"
 #include "TarvelPanels/InfoPanel.h"
+#include "TarvelPanels/TransformPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -425,6 +426,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterSwatchPanel();
     // Window > Info builds the Info panel.
     kestoauth::RegisterInfoPanel();
+    // Window > Transform builds the Transform panel.
+    kestoauth::RegisterTransformPanel();
     kestoauth::ColorPanel::SetLeftButtonQuery(
         [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     // Edit > Find and Replace and Window > Find and Replace build the Find
