@@ -7,6 +7,7 @@
 #include "Cursor/KsCursor.h"
 #include "Renderer/tarvel/Previews.h"
 #include "nubraui/ui/Theme.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace tarvel {
 
@@ -579,11 +580,66 @@ bool GradientEditor::GradientEditorInputCapture::DoMouseEvent(const MouseEvent& 
     return true;
 }
 
+// ----- The popup
+
+GradientEditorPopup::GradientEditorPopup(nubraui::ui::UI_Node* owner)
+    : KestoSwatchPopup(owner), m_container(std::make_shared<nubraui::controls::UI_View>()),
+      m_background(std::make_shared<UI_PopupBG_Kesto>()), m_editor(std::make_shared<GradientEditor>())
+{
+    SetNodeID("GradientEditorPopup");
+    AppendChild(m_container);
+    m_container->AppendChild(m_background);
+    m_background->AppendChild(m_editor);
+    m_editor->InstallGradientChangedFunction(std::make_shared<std::function<void()>>([this] {
+        SendColorChangedMessage();
+    }));
+}
+
+void GradientEditorPopup::UI_SizeChanged()
+{
+    const VRect r = UI_GetLocalRectF();
+    m_container->SetFrame(r);
+    m_background->SetFrame(r);
+    m_editor->SetFrame(r);
+}
+
+void GradientEditorPopup::SetInitialColor(const TarvelColorDef& color, bool)
+{
+    SHAPE_FILL fill = *color.GetShapeFill();
+    fill.matrix = color.GetMatrix();
+    m_editor->SetGradient(&fill);
+}
+
+TarvelColorDef GradientEditorPopup::GetCurrentColor() const
+{
+    SHAPE_FILL fill;
+    m_editor->GetGradient(&fill);
+    TarvelColorDef def({0, 0, 0, 1}, true);
+    def.SetShapeFill(fill);
+    def.SetMatrix(fill.matrix);
+    return def;
+}
+
+void GradientEditorPopup::SetGradientType(int type)
+{
+    m_editor->SetFixedRatio(0, type == 0);
+    m_editor->SetFixedRatio(128, type != 0);
+}
+
 void InstallGradientEditorHooks()
 {
     CColorManager::SetGradientEditorHooks(
         {[] { return std::make_shared<GradientEditor>(); },
          [](GradientEditor& to, GradientEditor& from) { to.SyncValues(from); }});
+}
+
+void InstallGradientEditorPopup()
+{
+    KestoColorSwatchButton::SetGradientPopupFactory([](nubraui::ui::UI_Node* owner, int type) {
+        auto popup = std::make_shared<GradientEditorPopup>(owner);
+        popup->SetGradientType(type);
+        return std::static_pointer_cast<KestoSwatchPopup>(popup);
+    });
 }
 
 }  // namespace tarvel

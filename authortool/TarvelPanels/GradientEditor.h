@@ -152,7 +152,29 @@ private:
 };
 using GradientEditorP = std::shared_ptr<GradientEditor>;
 
+// The swatch button's popup for a gradient: a gradient editor on the
+// popup's background; every edit goes back to the button.
+class GradientEditorPopup : public KestoSwatchPopup {
+public:
+    explicit GradientEditorPopup(nubraui::ui::UI_Node* owner);
+    int GetDesiredWidth() override { return 269; }
+    void SetInitialColor(const TarvelColorDef& color, bool unknown) override;
+    TarvelColorDef GetCurrentColor() const override;
+    // Type 0 fixes the stop at ratio 0 (and frees 128), any other type the
+    // one at 128 (and frees 0).
+    void SetGradientType(int type);
+    void UI_SizeChanged() override;
+    GradientEditor& GetEditor() const { return *m_editor; }
+
+private:
+    std::shared_ptr<nubraui::controls::UI_View> m_container;
+    std::shared_ptr<nubraui::controls::UI_View> m_background;
+    std::shared_ptr<GradientEditor> m_editor;
+};
+
 // The colour manager makes and syncs its hidden editor through these.
 void InstallGradientEditorHooks();
+// Swatch buttons that edit gradients open a GradientEditorPopup.
+void InstallGradientEditorPopup();
 
 }  // namespace tarvel

@@ -223,3 +223,40 @@ TEST_F(GradientEditorTest, TheColourManagersHiddenEditorTakesEveryChange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GradientEditorPopup, AGradientButtonOpensTheEditorAndTakesEveryEdit)
+{
+    tarvel::InstallGradientEditorPopup();
+    auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchGradientEditor);
+    button->SetGradientType(1);
+    SHAPE_FILL fill = Gradient({{0, 0xFFFF0000}, {128, 0xFF00FF00}, {255, 0xFF0000FF}});
+    TarvelColorDef def({0, 0, 0, 1}, true);
+    def.SetShapeFill(fill);
+    button->SetColor(def);
+    int changes = 0;
+    button->NotifyWhenChanged([&](auto*) { ++changes; });
+    button->ShowPopup(true);
+    auto* popup = dynamic_cast<tarvel::GradientEditorPopup*>(button->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetDesiredWidth(), 269);
+    tarvel::GradientEditor& editor = popup->GetEditor();
+    EXPECT_EQ(editor.GetStopCount(), 3);
+    EXPECT_EQ(changes, 0) << "opening changes nothing";
+    // Type 1 keeps the middle stop in place.
+    const nubraui::controls::RectF middle = editor.MarkerRect(128);
+    editor.UI_DoMouseEvent(&editor, MouseEvent(MouseEvent::kPress, 1, 1,
+                                               {middle.x + middle.width / 2, middle.y + middle.height / 2}, 0));
+    EXPECT_FALSE(editor.IsDragAllowed());
+    nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+
+    editor.AddControl(60, Argb(0xFFFFFFFF));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColorDef().GetShapeFill()->gradCount, 4);
+    EXPECT_EQ(button->GetColorDef().GetShapeFill()->posArray[1], 60);
+    button->GetPopup()->UI_Show(false);
+    tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
+}
+
+}  // namespace
