@@ -188,13 +188,7 @@ void InfoController::ListenToMessage(const tarvel::SelectionOrFocusChangedMessag
 
 void InfoController::ListenToMessage(const kestopro::messaging::ToolCreatingObjectMessage& message)
 {
-    if (m_view) {
-        MATRIX m;
-        m_view->DocToDevice(&m, true, true);
-        SPOINT device;
-        MatrixTransformPoint(&m, &message.point, &device);
-        CursorReadout(device);
-    }
+    CursorReadoutAtDoc(message.point);
     m_creatingRect = message.bounds;
     UpdateInspector(true, false);
     m_panel->UI_UpdateNow();
@@ -204,13 +198,7 @@ void InfoController::ListenToMessage(const kestopro::messaging::ToolModifyingObj
 {
     if (message.ignore)
         return;
-    if (m_view) {
-        MATRIX m;
-        m_view->DocToDevice(&m, true, true);
-        SPOINT device;
-        MatrixTransformPoint(&m, &message.pen, &device);
-        CursorReadout(device);
-    }
+    CursorReadoutAtDoc(message.pen);
     m_toolMatrix = message.matrix;
     UpdateInspector(false, true);
     m_panel->UI_UpdateNow();
@@ -243,19 +231,25 @@ void InfoController::ListenToMessage(const ksadocmodel::messaging::GuideMovedMes
     if (!message.guide || !m_view)
         return;
     const bool vertical = message.guide->IsVertical();
-    SPOINT doc = vertical ? SPOINT{message.guide->Location(), message.guide->OtherAxis()}
-                          : SPOINT{message.guide->OtherAxis(), message.guide->Location()};
-    MATRIX m;
-    m_view->DocToDevice(&m, true, true);
-    SPOINT device;
-    MatrixTransformPoint(&m, &doc, &device);
-    CursorReadout(device);
+    CursorReadoutAtDoc(vertical ? SPOINT{message.guide->Location(), message.guide->OtherAxis()}
+                                : SPOINT{message.guide->OtherAxis(), message.guide->Location()});
     if (m_panel->positionX)
         m_panel->positionX->SetVisible(message.finished || vertical);
     if (m_panel->positionY)
         m_panel->positionY->SetVisible(message.finished || !vertical);
     m_panel->HostedControlsMoved();
     m_panel->UI_UpdateNow();
+}
+
+void InfoController::CursorReadoutAtDoc(SPOINT doc)
+{
+    if (!m_view)
+        return;
+    MATRIX m;
+    m_view->DocToDevice(&m, true, true);
+    SPOINT device;
+    MatrixTransformPoint(&m, &doc, &device);
+    CursorReadout(device);
 }
 
 int InfoController::DecimalPlaces(int unit)

@@ -79,6 +79,8 @@ public:
 
     // ----- The cursor readout: a point in the view's device pixels.
     void CursorReadout(SPOINT device);
+    // The same for a point in the document's twips.
+    void CursorReadoutAtDoc(SPOINT doc);
     // The colour under the cursor (0xAARRGGBB) or none.
     void ShowColor(bool found, uint32_t argb);
     // Document units: twips per unit and the cursor's decimal places.

@@ -404,16 +404,26 @@ void TransformController::DuplicateButtonChanged()
 void TransformController::ScaleHotTextChanged(bool width, int kind)
 {
     TransformPanel& p = *m_panel;
-    const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& field = width ? p.widthEdit : p.heightEdit;
-    const std::shared_ptr<tarvel::UI_HotTextNumber_Kesto>& other = width ? p.heightEdit : p.widthEdit;
-    if (!field || !other)
-        return;
     const bool constrained = p.constrainButton && p.constrainButton->GetValue() == 1;
+    DragChanged((width ? p.widthEdit : p.heightEdit).get(),
+                constrained ? (width ? p.heightEdit : p.widthEdit).get() : nullptr, kind);
+}
+
+void TransformController::AngleHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
+{
+    DragChanged(field, nullptr, kind);
+}
+
+void TransformController::DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other,
+                                      int kind)
+{
+    if (!field)
+        return;
     switch (kind) {
     case 0:
         m_startValue = field->GetValue();
         m_model.CleanupSavedData();
-        m_oldOtherValue = other->GetValue();
+        m_oldOtherValue = other ? other->GetValue() : 0;
         m_otherToThisRatio = m_startValue != 0 ? m_oldOtherValue / m_startValue : 1.0;
         if (CSketchView* view = PanelActiveView())
             view->DeselectMotionTweenPairs();
@@ -424,7 +434,7 @@ void TransformController::ScaleHotTextChanged(bool width, int kind)
         if (field->IsEditingInPlace())
             break;
         ++m_model.m_changeCount;
-        if (constrained)
+        if (other)
             other->SetValue(field->GetValue() * m_otherToThisRatio);
         ApplyTransform(false);
         break;
@@ -433,51 +443,17 @@ void TransformController::ScaleHotTextChanged(bool width, int kind)
         const double final = field->GetValue();
         if (final == m_startValue)
             break;
+        // The start state previewed, then the final value as one step.
         field->SetValue(m_startValue);
-        if (constrained)
+        if (other)
             other->SetValue(m_oldOtherValue);
         ApplyTransform(false);
         field->SetValue(final);
-        if (constrained)
+        if (other)
             other->SetValue(final * m_otherToThisRatio);
         ApplyTransform(true);
         m_otherToThisRatio = 1.0;
         m_oldOtherValue = 0;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void TransformController::AngleHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
-{
-    if (!field)
-        return;
-    switch (kind) {
-    case 0:
-        m_startValue = field->GetValue();
-        m_model.CleanupSavedData();
-        if (CSketchView* view = PanelActiveView())
-            view->DeselectMotionTweenPairs();
-        m_model.m_changeCount = 0;
-        m_model.m_committing = false;
-        break;
-    case 1:
-        if (field->IsEditingInPlace())
-            break;
-        ++m_model.m_changeCount;
-        ApplyTransform(false);
-        break;
-    case 2: {
-        m_model.m_committing = true;
-        const double final = field->GetValue();
-        if (final == m_startValue)
-            break;
-        field->SetValue(m_startValue);
-        ApplyTransform(false);
-        field->SetValue(final);
-        ApplyTransform(true);
         break;
     }
     default:

@@ -76,6 +76,9 @@ public:
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
 
     TransformModel& GetModel() { return m_model; }
+    // A drag of a 2D field: `other` is the field kept in proportion (the
+    // other scale while the lock is on), or null.
+    void DragChanged(tarvel::UI_HotTextNumber_Kesto* field, tarvel::UI_HotTextNumber_Kesto* other, int kind);
     bool InRotateMode() const { return m_rotateMode; }
 
 private:

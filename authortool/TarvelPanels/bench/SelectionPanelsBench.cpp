@@ -13,19 +13,13 @@
 #include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "TarvelPanels/TransformModel.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "shell/ResourceManager.h"
 
 namespace {
 
 using namespace sketchviewtest;
 
-std::string BenchLayout(const char* name)
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A page of `count` selected boxes in rows of 40.
 struct BoxPage {
@@ -73,7 +67,7 @@ void BM_InfoDragStep(benchmark::State& state)
 {
     BoxPage page(static_cast<int>(state.range(0)));
     kestoauth::InfoPanel panel(kestoauth::InfoPanel::kPanelID, u"Info");
-    panel.BuildControls(BenchLayout("infopanel.xml"));
+    panel.BuildControls(selectionpanelstest::PanelLayout("infopanel.xml"));
     kestoauth::InfoController* c = panel.GetController();
     c->UpdateInspector(false, false);
     const SRECT start = c->GetLastRect();
@@ -95,7 +89,7 @@ void BM_ColourUnderCursor(benchmark::State& state)
 {
     BoxPage page(static_cast<int>(state.range(0)), false);
     kestoauth::InfoPanel panel(kestoauth::InfoPanel::kPanelID, u"Info");
-    panel.BuildControls(BenchLayout("infopanel.xml"));
+    panel.BuildControls(selectionpanelstest::PanelLayout("infopanel.xml"));
     kestoauth::InfoController* c = panel.GetController();
     MATRIX m;
     page.view.DocToDevice(&m, false, false);

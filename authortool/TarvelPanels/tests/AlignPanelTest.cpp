@@ -9,6 +9,7 @@
 
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "Geometry/ShapeSelect.h"
 #include "TarvelPanels/AlignPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
@@ -18,35 +19,11 @@
 namespace {
 
 using namespace sketchviewtest;
+using namespace selectionpanelstest;
 using kestoauth::AlignPanel;
 
-std::string AlignPanelLayout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "alignpanel.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-CPicShape* Box(CPicFrame* frame, SRECT r)
-{
-    auto* object = new CPicShape(false);
-    object->SetObjectBits(CPicShape::kDrawingObject);
-    AddFilledRect(object, r, 0xff0000ffu);
-    ShapeSimplify(&object->shape);
-    SRECT changed;
-    ShapeCalcUpdate(&object->shape, &changed);
-    frame->AddChild(object, CPicObj::kLast);
-    object->Select(true, true);
-    return object;
-}
 
-SRECT BoundsOf(CPicObj* object)
-{
-    SRECT r;
-    object->GetExtents(&r);
-    return r;
-}
 
 int ButtonIndex(const std::string& id)
 {
@@ -65,7 +42,7 @@ protected:
         view.SetPage(&d.scene);
         active = &view;
         kestoauth::SetPanelActiveViewSource([this] { return active; });
-        ASSERT_TRUE(panel.BuildControls(AlignPanelLayout()));
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("alignpanel.xml")));
         ASSERT_NE(panel.GetController(), nullptr);
     }
     void TearDown() override
@@ -126,8 +103,8 @@ TEST_F(AlignPanelTest, EveryButtonIsInTheLayoutAndRunsItsOperationAsOneStep)
         TestSketchView v;
         v.SetPage(&doc.scene);
         active = &v;
-        CPicShape* a = Box(f, SRECT{1000, 2000, 1000, 2000});
-        CPicShape* b = Box(f, SRECT{8000, 9000, 6000, 8000});
+        CPicShape* a = SelectedBox(f, SRECT{1000, 2000, 1000, 2000});
+        CPicShape* b = SelectedBox(f, SRECT{8000, 9000, 6000, 8000});
         Press(c.button);
         const SRECT ra = BoundsOf(a), rb = BoundsOf(b);
         EXPECT_EQ((std::vector<int32_t>{ra.xmin, ra.xmax, ra.ymin, ra.ymax}),
@@ -145,8 +122,8 @@ TEST_F(AlignPanelTest, EveryButtonIsInTheLayoutAndRunsItsOperationAsOneStep)
 
 TEST_F(AlignPanelTest, WithoutAStageViewThePanelIsDisabledAndAPressDoesNothing)
 {
-    CPicShape* a = Box(frame, SRECT{1000, 2000, 1000, 2000});
-    Box(frame, SRECT{8000, 9000, 6000, 8000});
+    CPicShape* a = SelectedBox(frame, SRECT{1000, 2000, 1000, 2000});
+    SelectedBox(frame, SRECT{8000, 9000, 6000, 8000});
     d.doc.FreeTransactions(0);
     EXPECT_FALSE(panel.IsDisabled());
 
@@ -166,8 +143,8 @@ TEST_F(AlignPanelTest, WithoutAStageViewThePanelIsDisabledAndAPressDoesNothing)
 
 TEST_F(AlignPanelTest, TheMenuToggleTicksTheBoxAndTheNextPressAlignsToTheStage)
 {
-    CPicShape* a = Box(frame, SRECT{1000, 2000, 1000, 2000});
-    CPicShape* b = Box(frame, SRECT{8000, 9000, 6000, 8000});
+    CPicShape* a = SelectedBox(frame, SRECT{1000, 2000, 1000, 2000});
+    CPicShape* b = SelectedBox(frame, SRECT{8000, 9000, 6000, 8000});
     EXPECT_EQ(panel.GetToStageBox()->GetValue(), 0);
 
     // Align > To Stage from the menu, with the panel open.

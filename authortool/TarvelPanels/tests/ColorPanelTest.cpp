@@ -10,6 +10,7 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "DrawingTools/Tool.h"
 #include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/ColorPanel.h"
 #include "TarvelPanels/GradientEditor.h"
 #include "TarvelPanels/PanelActiveView.h"
@@ -21,16 +22,10 @@
 namespace {
 
 using namespace sketchviewtest;
+using namespace selectionpanelstest;
 using kestoauth::ColorController;
 using kestoauth::ColorPanel;
 
-std::string ColorPanelLayout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "colorpanel.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 SRGB PanelArgb(uint32_t argb)
 {
@@ -58,7 +53,7 @@ protected:
         view.SetPage(&d.scene);
         kestoauth::SetPanelActiveViewSource([this] { return &view; });
         ColorPanel::SetLeftButtonQuery([this] { return buttonDown; });
-        ASSERT_TRUE(panel.BuildControls(ColorPanelLayout()));
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("colorpanel.xml")));
         c = panel.GetController();
         ASSERT_NE(c, nullptr);
         ASSERT_NE(panel.colorPicker, nullptr);

@@ -13,6 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/InfoPanel.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "shell/ResourceManager.h"
@@ -21,41 +22,17 @@
 namespace {
 
 using namespace sketchviewtest;
+using namespace selectionpanelstest;
 using kestoauth::InfoController;
 using kestoauth::InfoPanel;
 
-std::string InfoPanelLayout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "infopanel.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Utf8(const std::u16string& text)
 {
     return CString(text.c_str()).ToUtf8();
 }
 
-CPicShape* InfoBox(CPicFrame* frame, SRECT r)
-{
-    auto* object = new CPicShape(false);
-    object->SetObjectBits(CPicShape::kDrawingObject);
-    AddFilledRect(object, r, 0xff0000ffu);
-    ShapeSimplify(&object->shape);
-    SRECT changed;
-    ShapeCalcUpdate(&object->shape, &changed);
-    frame->AddChild(object, CPicObj::kLast);
-    object->Select(true, true);
-    return object;
-}
 
-SRECT InfoBoundsOf(CPicObj* object)
-{
-    SRECT r;
-    object->GetExtents(&r);
-    return r;
-}
 
 class InfoPanelTest : public ::testing::Test {
 protected:
@@ -66,7 +43,7 @@ protected:
         layer->SetCurrent();
         view.SetPage(&d.scene);
         kestoauth::SetPanelActiveViewSource([this] { return &view; });
-        ASSERT_TRUE(panel.BuildControls(InfoPanelLayout()));
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
         c = panel.GetController();
         ASSERT_NE(c, nullptr);
         ASSERT_NE(panel.widthEdit, nullptr);
@@ -120,7 +97,7 @@ TEST_F(InfoPanelTest, TheCursorShowsInTheDocumentsUnitsAndTheColourUnderItOnce)
     EXPECT_EQ(Utf8(panel.rEdit->GetText()), "kept") << "empty stage again sets nothing";
 
     // Over the box's fill.
-    InfoBox(frame, SRECT{0, 2000, 0, 2000});
+    SelectedBox(frame, SRECT{0, 2000, 0, 2000});
     c->CursorReadout({m.tx + 50, m.ty + 50});
     EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "0", "FF", "100%"})) << "the blue box";
 }
@@ -130,7 +107,7 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
     c->UpdateInspector(false, false);
     EXPECT_FALSE(panel.widthEdit->IsEnabled());
     EXPECT_FALSE(panel.positionXEdit->IsEnabled());
-    InfoBox(frame, SRECT{2000, 3000, 400, 1400});
+    SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
     c->UpdateInspector(false, false);
     EXPECT_TRUE(panel.widthEdit->IsEnabled());
     EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
@@ -153,19 +130,19 @@ TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
 
 TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
 {
-    CPicShape* box = InfoBox(frame, SRECT{2000, 3000, 400, 1400});
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
     c->UpdateInspector(false, false);
     d.doc.FreeTransactions(0);
     c->FieldChanged(true, 0, false);
     panel.positionXEdit->SetValue(120);
     c->FieldChanged(true, 1, false);
-    EXPECT_EQ(InfoBoundsOf(box).xmin, 2400) << "live";
+    EXPECT_EQ(BoundsOf(box).xmin, 2400) << "live";
     EXPECT_TRUE(Steps().empty());
     panel.positionXEdit->SetValue(150);
     c->FieldChanged(true, 1, false);
     c->FieldChanged(true, 2, false);
-    EXPECT_EQ(InfoBoundsOf(box).xmin, 3000);
-    EXPECT_EQ(InfoBoundsOf(box).ymin, 400);
+    EXPECT_EQ(BoundsOf(box).xmin, 3000);
+    EXPECT_EQ(BoundsOf(box).ymin, 400);
     const std::vector<TransactionDescriptor> steps = Steps();
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
@@ -174,22 +151,22 @@ TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
     EXPECT_EQ(moved.x, 1000);
     EXPECT_EQ(moved.y, 0);
     view.HandleEditUndo();
-    EXPECT_EQ(InfoBoundsOf(box).xmin, 2000);
+    EXPECT_EQ(BoundsOf(box).xmin, 2000);
 
     // Typed (not scrubbed): the steps on the way do nothing, the end once.
     c->UpdateInspector(false, false);
     c->FieldChanged(false, 0, true);
     panel.widthEdit->SetValue(100);
     c->FieldChanged(false, 1, true);
-    EXPECT_EQ(InfoBoundsOf(box).xmax, 3000);
+    EXPECT_EQ(BoundsOf(box).xmax, 3000);
     c->FieldChanged(false, 2, true);
-    EXPECT_EQ(InfoBoundsOf(box).xmax - InfoBoundsOf(box).xmin, 2000);
+    EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, 2000);
     EXPECT_EQ(Steps().back().GetEditType(), InfoController::kEditScale);
 }
 
 TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBack)
 {
-    CPicShape* box = InfoBox(frame, SRECT{2000, 3000, 400, 1400});
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
     c->UpdateInspector(false, false);
     d.doc.FreeTransactions(0);
     int cautions = 0;
@@ -207,12 +184,12 @@ TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBac
         panel.positionXEdit->SetValue(k.x);
         cautions = 0;
         c->Apply(false, true, nullptr, false);
-        EXPECT_EQ(InfoBoundsOf(box).xmin, 2000) << "a live change is dropped";
+        EXPECT_EQ(BoundsOf(box).xmin, 2000) << "a live change is dropped";
         EXPECT_EQ(cautions, 0);
         c->Apply(false, true, nullptr, true);
         EXPECT_EQ(cautions, 1);
-        EXPECT_EQ(InfoBoundsOf(box).xmin, 2000);
-        EXPECT_EQ(InfoBoundsOf(box).xmax, 3000);
+        EXPECT_EQ(BoundsOf(box).xmin, 2000);
+        EXPECT_EQ(BoundsOf(box).xmax, 3000);
         EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50) << "the fields come back";
         EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
     }

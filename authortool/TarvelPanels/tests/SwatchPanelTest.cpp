@@ -31,6 +31,10 @@ protected:
     {
         view.SetPage(&d.scene);
         SetActiveSketchView(&view);
+        // A current fill among none of the swatches, whatever came before.
+        SHAPE_FILL other{};
+        other.color = SwatchArgb(0xFF654321);
+        theColorManager.SetFillColor(false, CColorDef(other), true);
         kestoauth::SetPanelActiveViewSource([this] { return active; });
         CSketchDocSwatches& swatches = SwatchesOf(d.doc);
         delete swatches.GetColorList();

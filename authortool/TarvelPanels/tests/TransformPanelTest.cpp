@@ -13,6 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/PanelActiveView.h"
 #include "TarvelPanels/TransformPanel.h"
@@ -23,37 +24,13 @@
 namespace {
 
 using namespace sketchviewtest;
+using namespace selectionpanelstest;
 using kestoauth::TransformController;
 using kestoauth::TransformModel;
 using kestoauth::TransformPanel;
 
-std::string TransformPanelLayout()
-{
-    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / "transformpanel.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-CPicShape* TransformBox(CPicFrame* frame, SRECT r)
-{
-    auto* object = new CPicShape(false);
-    object->SetObjectBits(CPicShape::kDrawingObject);
-    AddFilledRect(object, r, 0xff0000ffu);
-    ShapeSimplify(&object->shape);
-    SRECT changed;
-    ShapeCalcUpdate(&object->shape, &changed);
-    frame->AddChild(object, CPicObj::kLast);
-    object->Select(true, true);
-    return object;
-}
 
-SRECT TransformBoundsOf(CPicObj* object)
-{
-    SRECT r;
-    object->GetExtents(&r);
-    return r;
-}
 
 TEST(TransformModel, ThePanelMatrixAndTheSmallestSide)
 {
@@ -98,7 +75,7 @@ protected:
         layer->SetCurrent();
         view.SetPage(&d.scene);
         kestoauth::SetPanelActiveViewSource([this] { return &view; });
-        ASSERT_TRUE(panel.BuildControls(TransformPanelLayout()));
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("transformpanel.xml")));
         c = panel.GetController();
         ASSERT_NE(c, nullptr);
         ASSERT_NE(panel.widthEdit, nullptr);
@@ -146,14 +123,14 @@ protected:
 
 TEST_F(TransformPanelTest, ADragPreviewsFromTheStartAndEndsInOneTransformStep)
 {
-    CPicShape* box = TransformBox(frame, SRECT{1000, 2000, 1000, 1500});
+    CPicShape* box = SelectedBox(frame, SRECT{1000, 2000, 1000, 1500});
     c->UpdateInspector();
     EXPECT_TRUE(panel.widthEdit->IsEnabled());
     EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 100);
     d.doc.FreeTransactions(0);
 
     Drag(panel.widthEdit, {150, 200});
-    SRECT r = TransformBoundsOf(box);
+    SRECT r = BoundsOf(box);
     EXPECT_EQ(r.xmax - r.xmin, 2000) << "200 %, not 150 % of 150 %";
     EXPECT_EQ(r.xmin + (r.xmax - r.xmin) / 2, 1500) << "about the centre";
     std::vector<int> steps = Steps();
@@ -168,28 +145,28 @@ TEST_F(TransformPanelTest, ADragPreviewsFromTheStartAndEndsInOneTransformStep)
     Drag(panel.rotateEdit, {30, start});
     steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), TransformModel::kEditTransform), 0);
-    r = TransformBoundsOf(box);
+    r = BoundsOf(box);
     EXPECT_EQ(r.xmax - r.xmin, 2000) << "back as it started";
 }
 
 TEST_F(TransformPanelTest, SkewWinsOverRotateAndSeveralObjectsTurnAboutTheirMiddle)
 {
-    CPicShape* box = TransformBox(frame, SRECT{0, 1000, 0, 500});
+    CPicShape* box = SelectedBox(frame, SRECT{0, 1000, 0, 500});
     TransformModel& model = c->GetModel();
     model.CleanupSavedData();
     model.ApplyTransform(false, 100, 100, true, 90, true, 0, 0, true);
-    SRECT r = TransformBoundsOf(box);
+    SRECT r = BoundsOf(box);
     EXPECT_EQ(r.xmax - r.xmin, 1000) << "no skew: unchanged, the rotation lost";
     model.ApplyTransform(false, 100, 100, true, 90, false, 0, 0, true);
-    r = TransformBoundsOf(box);
+    r = BoundsOf(box);
     EXPECT_NEAR(r.xmax - r.xmin, 500, 2);
     EXPECT_NEAR(r.ymax - r.ymin, 1000, 2);
 
-    CPicShape* other = TransformBox(frame, SRECT{3000, 4000, 0, 500});
+    CPicShape* other = SelectedBox(frame, SRECT{3000, 4000, 0, 500});
     box->Select(true, true);
     model.CleanupSavedData();
     model.ApplyTransform(true, 50, 50, false, 0, false, 0, 0, true);
-    const SRECT a = TransformBoundsOf(box), b = TransformBoundsOf(other);
+    const SRECT a = BoundsOf(box), b = BoundsOf(other);
     SRECT all;
     RectUnion(&a, &b, &all);
     EXPECT_NEAR(all.xmin + (all.xmax - all.xmin) / 2.0, 2125, 2) << "the common middle stays";
@@ -198,12 +175,12 @@ TEST_F(TransformPanelTest, SkewWinsOverRotateAndSeveralObjectsTurnAboutTheirMidd
     model.CleanupSavedData();
     model.ApplyTransform(true, std::nan(""), 100, false, 0, false, 0, 0, true);
     model.ApplyTransform(false, 100, 100, true, HUGE_VAL, false, 0, 0, true);
-    EXPECT_EQ(TransformBoundsOf(other).xmin, b.xmin);
+    EXPECT_EQ(BoundsOf(other).xmin, b.xmin);
 }
 
 TEST_F(TransformPanelTest, TheLockKeepsProportionsAndResetScaleFollowsTheFields)
 {
-    TransformBox(frame, SRECT{0, 1000, 0, 500});
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
     c->UpdateInspector();
     panel.heightEdit->SetValue(50);
     panel.constrainButton->SetValue(1);
@@ -232,7 +209,7 @@ TEST_F(TransformPanelTest, TheLockKeepsProportionsAndResetScaleFollowsTheFields)
 
 TEST_F(TransformPanelTest, DuplicateAndTransformAppliesTheValuesOnceMore)
 {
-    TransformBox(frame, SRECT{0, 1000, 0, 500});
+    SelectedBox(frame, SRECT{0, 1000, 0, 500});
     c->UpdateInspector();
     d.doc.FreeTransactions(0);
     panel.widthEdit->SetValue(0.5);

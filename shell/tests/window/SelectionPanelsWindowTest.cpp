@@ -5,8 +5,7 @@
 // Align > left edge to the stage are one step each; the rectangle keeps
 // its colour, turn and place through saves as a document folder and as a
 // binary document and their reopening, and the published movie, as
-// python3-yaswfp reads it, fills a
-// shape with the green.
+// python3-yaswfp reads it, fills a shape with the green.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
