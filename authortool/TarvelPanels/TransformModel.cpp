@@ -1,5 +1,6 @@
 #include "TarvelPanels/TransformModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "History/TransactionDescriptor.h"
@@ -12,6 +13,8 @@
 #include "Geometry/ShapeSelect.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PanelActiveView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
 
 namespace kestoauth {
@@ -460,6 +463,163 @@ bool TransformModel::ModelUpdated(SPOINT& scale, SPOINT& rotation, bool& noObjec
     scale = s;
     rotation = r;
     noObject = m_lastObject == nullptr;
+    return true;
+}
+
+void TransformModel::Drop3DSnapshot()
+{
+    m_clips.clear();
+    m_savedClipMatrices.clear();
+    m_savedClipCentres.clear();
+    m_haveClipSnapshot = false;
+}
+
+void TransformModel::Apply3DTransform(double x, double y, double z, bool commit, bool global)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view) {
+        m_has3DObject = false;
+        return;
+    }
+    CPicObj* object = view->GetSelected3DObj();
+    ThreeDInstance* threeD = object ? object->GetThreeDInstance() : nullptr;
+    if (!threeD)
+        return;
+    for (double v : {x, y, z})
+        if (!std::isfinite(v) || std::fabs(v) >= 1e7)
+            return;
+    global = global || object->BelongsToMotionObject();
+    if (m_haveClipSnapshot) {
+        for (size_t i = 0; i < m_clips.size(); ++i)
+            m_clips[i]->SetMatrix3D(m_savedClipMatrices[i], true);
+        threeD->Set3DRotationAngle(m_savedAngles[0], m_savedAngles[1], m_savedAngles[2]);
+    } else {
+        CObList list;
+        view->GetMovieClipList(&list, true, false);
+        m_clips.clear();
+        for (POSITION at = list.GetHeadPosition(); at;)
+            if (auto* clip = dynamic_cast<CPicObj*>(list.GetNext(at)))
+                m_clips.push_back(clip);
+        if (std::find(m_clips.begin(), m_clips.end(), object) == m_clips.end())
+            m_clips.push_back(object);
+    }
+    Matrix3D m3;
+    object->GetMatrix3D(&m3);
+    if (!m_haveClipSnapshot) {
+        m_savedClipMatrices.assign(m_clips.size(), Matrix3D());
+        m_savedClipCentres.assign(m_clips.size(), SPOINT3D{0, 0, 0});
+        for (size_t i = 0; i < m_clips.size(); ++i) {
+            m_clips[i]->GetMatrix3D(&m_savedClipMatrices[i]);
+            if (ThreeDInstance* clip3D = m_clips[i]->GetThreeDInstance())
+                clip3D->GetCenter3D(m_savedClipCentres[i], true);
+        }
+        threeD->Get3DRotationAngle(m_savedAngles[0], m_savedAngles[1], m_savedAngles[2]);
+        if (global)
+            threeD->GetCenter3D(m_rotationCentre, true);
+        else
+            GetLocalCenterPt(object, &m_rotationCentre);
+        m_haveClipSnapshot = true;
+    }
+    double ax = 0, ay = 0, az = 0;
+    threeD->Get3DRotationAngle(ax, ay, az);
+    const double dx = x - ax, dy = y - ay, dz = z - az;
+    constexpr double kPi = 3.1415927410125732;
+    Matrix3D r;
+    r.rotateAxis(0, static_cast<float>(dx * kPi / 180));
+    r.rotateAxis(1, static_cast<float>(dy * kPi / 180));
+    r.rotateAxis(2, static_cast<float>(dz * kPi / 180));
+    // About the centre: its translation row takes -C times the 3x3 part.
+    const float cx = static_cast<float>(m_rotationCentre.x), cy = static_cast<float>(m_rotationCentre.y),
+                cz = static_cast<float>(m_rotationCentre.z);
+    for (int col = 0; col < 3; ++col)
+        r.m[12 + col] -= cx * r.m[col] + cy * r.m[4 + col] + cz * r.m[8 + col];
+    r.move(cx, cy, cz);
+    const Matrix3D pre = r;
+    if (!global) {
+        Matrix3D inverse = m3;
+        inverse.invert();
+        Matrix3D t;
+        Matrix3D::mulInPlace(t, inverse, r);
+        Matrix3D::mulInPlace(r, t, m3);
+    }
+    const bool editMultiple = view->EditMultiple();
+    if (r.isIdentity()) {
+        Drop3DSnapshot();
+        view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    if (!commit) {
+        for (CPicObj* clip : m_clips)
+            if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
+                if (clip != object || global)
+                    clip3D->Concat3DMatrix(r, false);
+                else
+                    clip3D->PreConcat3DMatrix(pre);
+            }
+        view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    TransactionDescriptor descriptor(kEdit3DRotation);
+    descriptor.SetArguments(2,
+                            DescriptorPoint3{static_cast<int32_t>(dx * 20), static_cast<int32_t>(dy * 20),
+                                             static_cast<int32_t>(dz * 20)},
+                            global);
+    if (view->GetPage()) {
+        TransactionBlock block(view->GetPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            for (CPicObj* clip : m_clips)
+                if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
+                    if (clip != object || global)
+                        clip3D->Transform3D(r, editMultiple, clip != object);
+                    else
+                        clip3D->PreTransform3D(pre, editMultiple, false);
+                    clip3D->Add3DRotationAngle(dx, dy, dz, editMultiple);
+                }
+            view->ClearSelProxy();
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+        }
+        block.EndTransaction();
+    }
+    Drop3DSnapshot();
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+bool TransformModel::ModelUpdated3D(double& x, double& y, double& z, bool& force)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view) {
+        m_has3DObject = false;
+        return false;
+    }
+    CPicObj* object = view->GetSelected3DObj();
+    m_has3DObject = object != nullptr;
+    if (!object) {
+        if (m_last3DObject) {
+            m_last3DObject = nullptr;
+            force = false;
+            return true;
+        }
+        return false;
+    }
+    ThreeDInstance* threeD = object->GetThreeDInstance();
+    if (!threeD)
+        return false;
+    double ax = 0, ay = 0, az = 0;
+    threeD->Get3DRotationAngle(ax, ay, az);
+    auto same = [](double shown, double angle) {
+        return shown == angle || shown == angle + 360 || shown == angle - 360;
+    };
+    if (object == m_last3DObject && same(x, ax) && same(y, ay) && same(z, az))
+        return false;
+    m_last3DObject = object;
+    x = ax;
+    y = ay;
+    z = az;
+    force = true;
     return true;
 }
 

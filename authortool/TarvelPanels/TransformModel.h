@@ -23,6 +23,7 @@ public:
     static constexpr int kEditPreview = 275;
     static constexpr int kEditDuplicate = 29;
     static constexpr int kEdit3DCenter = 359;
+    static constexpr int kEdit3DRotation = 361;
 
     TransformModel();
     ~TransformModel();
@@ -37,6 +38,11 @@ public:
     void DuplicateSelection();
     // The 2D read-back: true when the display must change.
     bool ModelUpdated(SPOINT& scale, SPOINT& rotation, bool& noObject);
+    // The three rotation angles (degrees, absolute) of the selected 3D
+    // objects, about the X, Y and Z axes, in the parent's space when
+    // `global`, else in the object's own.
+    void Apply3DTransform(double x, double y, double z, bool commit, bool global);
+    bool ModelUpdated3D(double& x, double& y, double& z, bool& force);
     void Apply3DCenter(double x, double y, double z, bool commit);
     bool ModelUpdated3DCenter(double& x, double& y, double& z, bool& force);
     bool HasSelection() const { return m_hasSelection; }
@@ -81,6 +87,13 @@ private:
     bool m_suppressNextUpdate = false;
     CPicObj* m_last3DObject = nullptr;
     bool m_has3DObject = false;
+    void Drop3DSnapshot();
+    std::vector<CPicObj*> m_clips;
+    std::vector<Matrix3D> m_savedClipMatrices;
+    std::vector<SPOINT3D> m_savedClipCentres;
+    double m_savedAngles[3] = {0, 0, 0};
+    SPOINT3D m_rotationCentre{0, 0, 0};
+    bool m_haveClipSnapshot = false;
     bool m_haveSaved3DCentre = false;
     SPOINT3D m_saved3DCentre{0, 0, 0};
     bool m_rotateAllowed = true;

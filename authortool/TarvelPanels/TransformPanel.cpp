@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ObjectStore/ThreeDInstance.h"
+#include "Preferences/KSPreferences.h"
 #include "SketchView/SelectionManager.h"
 #include "SketchView/SketchView.h"
 #include "TarvelPanels/PIPositionSection.h"
@@ -130,12 +131,11 @@ void TransformController::ConnectControls()
         tarvel::UI_HotTextNumber_Kesto* raw = field.get();
         bind(field, [this, raw](int kind) { CenterHotTextChanged(raw, kind); });
     }
-    // The 3D rotation fields take no values yet: they stay disabled.
-    for (const auto& field : {p.rotateXEdit, p.rotateYEdit, p.rotateZEdit})
-        if (field) {
-            field->SetNumericInput(2);
-            field->SetEnabled(false);
-        }
+    for (const auto& field : {p.rotateXEdit, p.rotateYEdit, p.rotateZEdit}) {
+        tarvel::UI_HotTextNumber_Kesto* raw = field.get();
+        bind(field, [this, raw](int kind) { Rotate3DHotTextChanged(raw, kind); });
+    }
+    m_global3D = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Global 3D Transform", 1) != 0;
     if (p.rotateEdit) {
         p.rotateEdit->SetMinimum(-360);
         p.rotateEdit->SetMaximum(360);
@@ -241,6 +241,64 @@ void TransformController::SetRotation(double horizontal, double vertical, bool f
     }
 }
 
+void TransformController::Get3DRotation(double* x, double* y, double* z)
+{
+    TransformPanel& p = *m_panel;
+    double v[3] = {Value(p.rotateXEdit), Value(p.rotateYEdit), Value(p.rotateZEdit)};
+    const bool motion = m_model.IsMotionObject();
+    auto normalise = [&] {
+        if (!motion)
+            for (double& a : v)
+                a = Normalize(a);
+    };
+    if (!m_duplicating) {
+        normalise();
+    } else if (Near(m_base3DRotation[0], 0, 1e-4) && Near(m_base3DRotation[1], 0, 1e-4) &&
+               Near(m_base3DRotation[2], 0, 1e-4)) {
+        normalise();
+        const bool zero = Near(v[0], 0, 1e-4) && Near(v[1], 0, 1e-4) && Near(v[2], 0, 1e-4);
+        for (int i = 0; i < 3; ++i) {
+            m_base3DRotation[i] = v[i];
+            if (!zero)
+                v[i] += m_base3DRotation[i];
+        }
+    } else {
+        for (int i = 0; i < 3; ++i)
+            v[i] += m_base3DRotation[i];
+    }
+    *x = v[0];
+    *y = v[1];
+    *z = v[2];
+}
+
+void TransformController::Set3DRotation(double x, double y, double z, bool force)
+{
+    double x0 = 0, y0 = 0, z0 = 0;
+    Get3DRotation(&x0, &y0, &z0);
+    if (!force && Near(x, x0, 0.05) && Near(y, y0, 0.05) && Near(z, z0, 0.05))
+        return;
+    TransformPanel& p = *m_panel;
+    Show(p.rotateXEdit, x);
+    Show(p.rotateYEdit, y);
+    Show(p.rotateZEdit, z);
+    p.UI_UpdateNow();
+}
+
+void TransformController::Rotate3DHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind)
+{
+    if (!field || (kind != 1 && kind != 2) || (kind == 1 && field->IsEditingInPlace()))
+        return;
+    double x = 0, y = 0, z = 0;
+    Get3DRotation(&x, &y, &z);
+    m_model.Apply3DTransform(x, y, z, kind == 2, m_global3D);
+    if (kind != 2)
+        return;
+    if (m_duplicating)
+        Set3DRotation(x, y, z, true);
+    else
+        m_base3DRotation[0] = m_base3DRotation[1] = m_base3DRotation[2] = 0;
+}
+
 void TransformController::Set3DCenter(double x, double y, double z, bool force)
 {
     TransformPanel& p = *m_panel;
@@ -311,6 +369,14 @@ void TransformController::UpdateInspector()
         SetRotation(static_cast<float>(rotation.y / 65536.0), static_cast<float>(rotation.x / 65536.0), noObject);
         SetScale(static_cast<float>(scale.x / 65536.0 * 100), static_cast<float>(scale.y / 65536.0 * 100), noObject);
     }
+    double rx = 0, ry = 0, rz = 0;
+    Get3DRotation(&rx, &ry, &rz);
+    bool rotated = false;
+    if (m_model.ModelUpdated3D(rx, ry, rz, rotated)) {
+        if (!m_duplicating)
+            m_base3DRotation[0] = m_base3DRotation[1] = m_base3DRotation[2] = 0;
+        Set3DRotation(rx, ry, rz, rotated);
+    }
     double x = Value(m_panel->centerXEdit), y = Value(m_panel->centerYEdit), z = Value(m_panel->centerZEdit);
     bool force = false;
     if (m_model.ModelUpdated3DCenter(x, y, z, force))
@@ -344,7 +410,8 @@ void TransformController::UpdateWindowStatus(bool noSelection, bool no3D)
     Enable(p.duplicateButton, !noSelection);
     CSketchView* view = PanelActiveView();
     const bool threeD = !no3D && ThreeDInstance::ShouldUseMatrix3D(view ? view->GetDocument() : nullptr);
-    for (const auto& field : {p.centerXEdit, p.centerYEdit, p.centerZEdit})
+    for (const auto& field :
+         {p.rotateXEdit, p.rotateYEdit, p.rotateZEdit, p.centerXEdit, p.centerYEdit, p.centerZEdit})
         Enable(field, threeD);
     m_panel->HostedControlsMoved();
 }
@@ -393,6 +460,11 @@ void TransformController::DuplicateButtonChanged()
     m_model.DuplicateSelection();
     try {
         ApplyTransform(true);
+        double x = 0, y = 0, z = 0;
+        Get3DRotation(&x, &y, &z);
+        m_model.Apply3DTransform(x, y, z, true, m_global3D);
+        if (m_duplicating)
+            Set3DRotation(x, y, z, true);
         UpdateInspector();
     } catch (...) {
         m_duplicating = false;

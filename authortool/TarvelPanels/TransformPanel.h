@@ -57,6 +57,8 @@ public:
     void SetScale(double width, double height, bool force);
     void GetRotation(double* horizontal, double* vertical);
     void SetRotation(double horizontal, double vertical, bool force);
+    void Get3DRotation(double* x, double* y, double* z);
+    void Set3DRotation(double x, double y, double z, bool force);
     void Set3DCenter(double x, double y, double z, bool force);
     void SelectRotateMode();
     void SelectSkewMode();
@@ -70,6 +72,7 @@ public:
     void ScaleHotTextChanged(bool width, int kind);
     void AngleHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
     void CenterHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
+    void Rotate3DHotTextChanged(tarvel::UI_HotTextNumber_Kesto* field, int kind);
 
     void ListenToMessage(const tarvel::SelectionOrFocusChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UniformScaleChangedMessage& message) override;
@@ -89,6 +92,8 @@ private:
     bool m_duplicating = false;
     double m_baseRotation[2] = {0, 0};
     double m_baseScale[2] = {100, 100};
+    double m_base3DRotation[3] = {0, 0, 0};
+    bool m_global3D = true;
     bool m_rotateAllowed = true;
     bool m_skewAllowed = true;
     double m_otherToThisRatio = 1.0;

@@ -222,3 +222,55 @@ TEST_F(TransformPanelTest, DuplicateAndTransformAppliesTheValuesOnceMore)
 }
 
 }  // namespace
+
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+
+namespace {
+
+TEST_F(TransformPanelTest, ThreeDRotationIsOneStepAndTheCentreGoesInPixels)
+{
+    auto* clip = new CPicSymbol(false);
+    frame->AddChild(clip, CPicObj::kLast);
+    clip->Select(true, true);
+    ASSERT_EQ(view.GetSelected3DObj(), clip);
+    ThreeDInstance* threeD = clip->GetThreeDInstance();
+    ASSERT_NE(threeD, nullptr);
+    TransformModel& model = c->GetModel();
+    d.doc.FreeTransactions(0);
+
+    // A preview, then the commit: one 3D Rotation step.
+    model.Apply3DTransform(0, 15, 0, false, true);
+    model.Apply3DTransform(0, 30, 0, true, true);
+    double x = 0, y = 0, z = 0;
+    threeD->Get3DRotationAngle(x, y, z);
+    EXPECT_NEAR(y, 30, 1e-6) << "from the start, not 15 + 30";
+    std::vector<int> steps = Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), TransformModel::kEdit3DRotation), 1);
+    // The angles it has already: no step.
+    model.Apply3DTransform(0, 30, 0, true, true);
+    steps = Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), TransformModel::kEdit3DRotation), 1);
+
+    // Read back: 190 shown for a stored -170 counts as the same.
+    bool force = false;
+    double rx = 0, ry = 0, rz = 0;
+    EXPECT_TRUE(model.ModelUpdated3D(rx, ry, rz, force));
+    EXPECT_NEAR(ry, 30, 1e-6);
+    EXPECT_TRUE(force);
+    ry = 390;
+    EXPECT_FALSE(model.ModelUpdated3D(rx, ry, rz, force));
+
+    // The 3D transformation point: 10.37 px is 207 twips, read as 10.35.
+    model.Apply3DCenter(10.37, 0, 0, true);
+    SPOINT3D centre;
+    threeD->GetCenter3D(centre, false);
+    EXPECT_EQ(centre.x, 207);
+    double cx = 0, cy = 0, cz = 0;
+    model.ModelUpdated3DCenter(cx, cy, cz, force);
+    EXPECT_DOUBLE_EQ(cx, 10.35);
+    steps = Steps();
+    EXPECT_EQ(steps.back(), TransformModel::kEdit3DCenter);
+}
+
+}  // namespace
