@@ -210,7 +210,10 @@ void AlignItems(CSketchView* view, int horizontal, int vertical, int match, bool
         CViewParentIter iter(view, 0);
         while (CPicShape* frame = iter.NextFrame())
             if (CPicFrame* key = frame->GetCPicFramePtr())
-                viewdistribute::SplitSelectedArt(key);
+                // The pieces stand for the art that was selected: they are
+                // what moves.
+                for (CPicShape* piece : viewdistribute::SplitSelectedArt(key))
+                    piece->Select(true, true);
     }
 
     int count = 0;

@@ -154,10 +154,9 @@ TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSav
     h.Settle();
     EXPECT_EQ(Steps(doc), before + 1);
     align->GetToStageBox()->UI_UserChangedValue(0);
-    // (Loose drawing art is split into drawing objects by the operation;
-    // the Welcome rectangle's art comes out where it was and unselected.)
-    h.ClickStage(SPOINT{3000, 2500});
-    ASSERT_NE(Selection().xmin, static_cast<SCOORD>(0x80000000));
+    EXPECT_EQ(LayerBounds().xmin, 0) << "against the stage's left edge";
+    EXPECT_EQ(LayerBounds().ymin, 2000);
+    ASSERT_EQ(Selection().xmin, 0) << "the rectangle stays selected";
 
     // Color: #00FF00 typed (the button up): one step.
     before = Steps(doc);
