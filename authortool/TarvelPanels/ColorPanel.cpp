@@ -71,6 +71,40 @@ void KestoColorChipView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     drawbot.StrokeRect({1, 1, w - 1, h - 1}, nubraui::ui::GetColor(20), 2);
 }
 
+namespace {
+
+nubraui::controls::UI_View* FindByID(nubraui::controls::UI_View& in, const std::string& id)
+{
+    if (in.GetNodeID() == id)
+        return &in;
+    for (const auto& child : in.GetChildren())
+        if (nubraui::controls::UI_View* found = FindByID(*child, id))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+KestoColorPickerContainer::KestoColorPickerContainer(const kestopro::ColorPickerLayout* layout, int mode)
+    : UI_ColorPickerControlsContainer_Kesto(ColorRGBA{0.25f, 0.25f, 0.25f, 1},
+                                            static_cast<kestopro::CorvaneColorPickerMode>(std::clamp(mode, 0, 5)),
+                                            255.0, true, layout)
+{
+    SetTooltips("HotText_Hue", "$$$/nubraui/controls/ColorPickerContainer/Hue/TooltipString=Hue");
+    SetTooltips("HotText_Sat", "$$$/nubraui/controls/ColorPickerContainer/Saturation/TooltipString=Saturation");
+    SetTooltips("HotText_Bri", "$$$/nubraui/controls/ColorPickerContainer/Brightness/TooltipString=Brightness");
+    SetTooltips("HotText_Red", "$$$/nubraui/controls/ColorPickerContainer/Red/TooltipString=Red");
+    SetTooltips("HotText_Green", "$$$/nubraui/controls/ColorPickerContainer/Green/TooltipString=Green");
+    SetTooltips("HotText_Blue", "$$$/nubraui/controls/ColorPickerContainer/Blue/TooltipString=Blue");
+    SetTooltips("Hex", "$$$/nubraui/controls/ColorPickerContainer/Hex/TooltipString=Hex");
+}
+
+void KestoColorPickerContainer::SetTooltips(const char* id, const char* key)
+{
+    if (nubraui::controls::UI_View* child = FindByID(GetContentView(), id))
+        child->SetToolTip(LoadLocalizedText(key), 400);
+}
+
 }  // namespace tarvel
 
 namespace kestoauth {
@@ -792,11 +826,9 @@ nubraui::controls::UI_ViewP ColorPanel::InstantiateCustomControl(const std::u16s
         return std::make_shared<tarvel::GradientEditor>();
     }
     if (name == u"KestoColorPickerContainer") {
-        const int mode = kestoprocore::KSPreferences::GetProfileInt(u"Color Panel", u"Mode", 3);
         const kestopro::ColorPickerLayout layout{};
-        return std::make_shared<kestopro::UI_ColorPickerControlsContainer_Kesto>(
-            ColorRGBA{0.25f, 0.25f, 0.25f, 1}, static_cast<kestopro::CorvaneColorPickerMode>(std::clamp(mode, 0, 5)),
-            255.0, true, &layout);
+        return std::make_shared<tarvel::KestoColorPickerContainer>(
+            &layout, kestoprocore::KSPreferences::GetProfileInt(u"Color Panel", u"Mode", 3));
     }
     return nullptr;
 }

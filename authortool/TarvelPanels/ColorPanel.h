@@ -17,6 +17,7 @@
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/pellow/PellowPanel.h"
 
 class CSketchView;
@@ -24,7 +25,6 @@ class SwatchGridControl;
 
 namespace kestopro {
 class DocumentViewActivationChangedMessage;
-class UI_ColorPickerControlsContainer_Kesto;
 }
 namespace nubraui::controls {
 class UI_InteractiveControlChangedMessage;
@@ -57,6 +57,15 @@ public:
 private:
     nubraui::drawbot::ColorRGBA m_initial{0, 0, 0, 1};
     nubraui::drawbot::ColorRGBA m_new{0, 0, 0, 1};
+};
+
+// The Color panel's picker: the picker controls with the tooltips of
+// their fields.
+class KestoColorPickerContainer : public kestopro::UI_ColorPickerControlsContainer_Kesto {
+public:
+    KestoColorPickerContainer(const kestopro::ColorPickerLayout* layout, int mode);
+    // The child of the id in the content view takes the localised text.
+    void SetTooltips(const char* id, const char* key);
 };
 
 }  // namespace tarvel

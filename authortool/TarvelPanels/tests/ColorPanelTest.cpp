@@ -101,6 +101,19 @@ TEST_F(ColorPanelTest, AlphaIsShownInPercentAndAFinalChangeEqualToTheByteApplies
     EXPECT_EQ(ColorController::AlphaByteFromPercent(50), 128) << "127.5 rounds up";
     EXPECT_EQ(ColorController::AlphaByteFromPercent(100), 255);
     EXPECT_EQ(panel.alphaEdit->GetValue(), 100);
+    // The picker's fields say what they are.
+    ASSERT_NE(dynamic_cast<tarvel::KestoColorPickerContainer*>(panel.colorPicker.get()), nullptr);
+    std::function<std::u16string(nubraui::controls::UI_View&, const std::string&)> tip =
+        [&](nubraui::controls::UI_View& in, const std::string& id) -> std::u16string {
+        if (in.GetNodeID() == id)
+            return in.GetToolTip();
+        for (const auto& child : in.GetChildren())
+            if (std::u16string found = tip(*child, id); !found.empty())
+                return found;
+        return {};
+    };
+    EXPECT_EQ(tip(panel.colorPicker->GetContentView(), "Hex"), u"Hex");
+    EXPECT_EQ(tip(panel.colorPicker->GetContentView(), "HotText_Sat"), u"Saturation");
 
     FillCounter heard;
     // Live: the chip and the fill button follow, nothing is stored.
