@@ -366,12 +366,23 @@ void InfoController::GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SR
     RectSetEmpty(out);
     if (!object)
         return;
-    if (!matrix) {
-        object->GetFrame(out, 16000);
-        return;
-    }
+    // Nothing of the measurement is recorded; a 3D placement is set aside
+    // while the object is measured flat.
     CUndoTransaction* undo = CUndoTransaction::theUndo;
     CUndoTransaction::theUndo = nullptr;
+    const bool placed3D = object->HasMatrix3D();
+    Matrix3D saved3D;
+    if (placed3D) {
+        object->GetMatrix3D(&saved3D);
+        object->SetMatrix3D(Matrix3D(), false);
+    }
+    if (!matrix) {
+        object->GetFrame(out, 16000);
+        if (placed3D)
+            object->SetMatrix3D(saved3D, false);
+        CUndoTransaction::theUndo = undo;
+        return;
+    }
     const bool hadCenter = object->HasCenter();
     const SPOINT center = object->GetStoredCenter();
     MATRIX kept;
@@ -386,6 +397,8 @@ void InfoController::GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SR
         object->SetMatrix(&kept);
     if (hadCenter)
         object->SetCenter(&center);
+    if (placed3D)
+        object->SetMatrix3D(saved3D, false);
     CUndoTransaction::theUndo = undo;
 }
 

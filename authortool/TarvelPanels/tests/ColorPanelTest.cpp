@@ -151,7 +151,11 @@ TEST_F(ColorPanelTest, FillTypesTakeTheLastGradientAndKeepItsStopsBetweenLinearA
     EXPECT_FALSE(panel.colorChipView->IsVisible());
 
     // A stop added and the spread set to reflect, then radial: all kept.
+    const int committed = heard.heard;
     panel.gradientEditor->AddControl(100, PanelArgb(0xFFFF0000));
+    EXPECT_EQ(ManagerFill().gradCount, 3) << "a stop added in the editor is committed";
+    EXPECT_EQ(heard.heard, committed + 1);
+    EXPECT_EQ(panel.alphaEdit->GetValue(), 100) << "the new stop's alpha";
     panel.linearReflect->UI_UserChangedValue(1);
     linear = ManagerFill();
     ASSERT_EQ(linear.gradCount, 3);
