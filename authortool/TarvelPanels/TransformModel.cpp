@@ -588,26 +588,32 @@ void TransformModel::Apply3DTransform(double x, double y, double z, bool commit,
     view->InvalidateDocRect(nullptr, false, false);
 }
 
-bool TransformModel::ModelUpdated3D(double& x, double& y, double& z, bool& force)
+bool TransformModel::Selected3D(CPicObj*& object, ThreeDInstance*& threeD, bool& force, bool& result)
 {
+    result = false;
     CSketchView* view = PanelActiveView();
-    if (!view) {
-        m_has3DObject = false;
-        return false;
-    }
-    CPicObj* object = view->GetSelected3DObj();
+    object = view ? view->GetSelected3DObj() : nullptr;
     m_has3DObject = object != nullptr;
     if (!object) {
-        if (m_last3DObject) {
+        // A 3D object gone: the fields forget it once.
+        if (view && m_last3DObject) {
             m_last3DObject = nullptr;
             force = false;
-            return true;
+            result = true;
         }
         return false;
     }
-    ThreeDInstance* threeD = object->GetThreeDInstance();
-    if (!threeD)
-        return false;
+    threeD = object->GetThreeDInstance();
+    return threeD != nullptr;
+}
+
+bool TransformModel::ModelUpdated3D(double& x, double& y, double& z, bool& force)
+{
+    CPicObj* object = nullptr;
+    ThreeDInstance* threeD = nullptr;
+    bool result = false;
+    if (!Selected3D(object, threeD, force, result))
+        return result;
     double ax = 0, ay = 0, az = 0;
     threeD->Get3DRotationAngle(ax, ay, az);
     auto same = [](double shown, double angle) {
@@ -667,24 +673,11 @@ void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
 
 bool TransformModel::ModelUpdated3DCenter(double& x, double& y, double& z, bool& force)
 {
-    CSketchView* view = PanelActiveView();
-    if (!view) {
-        m_has3DObject = false;
-        return false;
-    }
-    CPicObj* object = view->GetSelected3DObj();
-    m_has3DObject = object != nullptr;
-    if (!object) {
-        if (m_last3DObject) {
-            m_last3DObject = nullptr;
-            force = false;
-            return true;
-        }
-        return false;
-    }
-    ThreeDInstance* threeD = object->GetThreeDInstance();
-    if (!threeD)
-        return false;
+    CPicObj* object = nullptr;
+    ThreeDInstance* threeD = nullptr;
+    bool result = false;
+    if (!Selected3D(object, threeD, force, result))
+        return result;
     SPOINT3D c;
     threeD->GetCenter3D(c, false);
     const double cx = c.x / 20.0, cy = c.y / 20.0, cz = c.z / 20.0;

@@ -14,6 +14,7 @@
 class CPicFrame;
 class CPicObj;
 class CSketchView;
+class ThreeDInstance;
 
 namespace kestoauth {
 
@@ -88,6 +89,9 @@ private:
     CPicObj* m_last3DObject = nullptr;
     bool m_has3DObject = false;
     void Drop3DSnapshot();
+    // The selected 3D object and its instance; false (with the read-back's
+    // answer in `result`) when there is nothing to read.
+    bool Selected3D(CPicObj*& object, ThreeDInstance*& threeD, bool& force, bool& result);
     std::vector<CPicObj*> m_clips;
     std::vector<Matrix3D> m_savedClipMatrices;
     std::vector<SPOINT3D> m_savedClipCentres;
