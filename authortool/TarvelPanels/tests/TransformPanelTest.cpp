@@ -145,6 +145,7 @@ TEST_F(TransformPanelTest, ADragPreviewsFromTheStartAndEndsInOneTransformStep)
     Drag(panel.rotateEdit, {30, start});
     steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), TransformModel::kEditTransform), 0);
+    EXPECT_TRUE(steps.empty()) << "the previews leave no step either";
     r = BoundsOf(box);
     EXPECT_EQ(r.xmax - r.xmin, 2000) << "back as it started";
 }
