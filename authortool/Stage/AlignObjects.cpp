@@ -210,7 +210,10 @@ void AlignItems(CSketchView* view, int horizontal, int vertical, int match, bool
         CViewParentIter iter(view, 0);
         while (CPicShape* frame = iter.NextFrame())
             if (CPicFrame* key = frame->GetCPicFramePtr())
-                viewdistribute::SplitSelectedArt(key);
+                // The pieces stand for the art that was selected: they are
+                // what moves.
+                for (CPicShape* piece : viewdistribute::SplitSelectedArt(key))
+                    piece->Select(true, true);
     }
 
     int count = 0;
@@ -324,7 +327,7 @@ bool AlignToStagePreference()
 
 namespace kestoauth {
 
-void AlignPanel::AlignObjects(CSketchView* view, int horizontal, int vertical, int match, bool toStage)
+void AlignSelection(CSketchView* view, int horizontal, int vertical, int match, bool toStage)
 {
     if (!view || !view->GetPage())
         return;
@@ -363,5 +366,5 @@ void TarvelOnAlign(CSketchView* view, unsigned code, const signed char* toStage)
     if (code < 1 || code > 19)
         return;
     const Modes& m = kCodes[code - 1];
-    kestoauth::AlignPanel::AlignObjects(view, m.horizontal, m.vertical, m.match, stage);
+    kestoauth::AlignSelection(view, m.horizontal, m.vertical, m.match, stage);
 }

@@ -25,16 +25,13 @@ orrin::messaging::Broadcaster<const AlignToStageMessage&>& GetAlignToStageMessag
 
 namespace kestoauth {
 
-class AlignPanel
-{
-public:
-    // Modes, across (horizontal) and down (vertical): 0 none, 1 align the
-    // left (top) edges, 2 the centres, 3 the right (bottom) edges, 4 space
-    // evenly, 5 distribute the left (top) edges, 6 the centres, 7 the right
-    // (bottom) edges. Match: 0 none, 1 width, 2 height, 3 both. Callers give
-    // one selector that is not 0.
-    static void AlignObjects(CSketchView* view, int horizontal, int vertical, int match, bool toStage);
-};
+// Modes, across (horizontal) and down (vertical): 0 none, 1 align the
+// left (top) edges, 2 the centres, 3 the right (bottom) edges, 4 space
+// evenly, 5 distribute the left (top) edges, 6 the centres, 7 the right
+// (bottom) edges. Match: 0 none, 1 width, 2 height, 3 both. Callers give
+// one selector that is not 0. Nothing without a view. (The Align panel's
+// buttons come in through AlignPanel::AlignObjects.)
+void AlignSelection(CSketchView* view, int horizontal, int vertical, int match, bool toStage);
 
 }  // namespace kestoauth
 

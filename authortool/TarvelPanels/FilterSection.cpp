@@ -1149,6 +1149,8 @@ bool FilterSection::CreateControlsForPropertyRow(TreeRow* row)
         // gives the row all of its stops.
         auto swatch = std::make_shared<KestoColorSwatchButton>(0);
         swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchGradientEditor);
+        // The bevel's gradient keeps its middle stop where it is.
+        swatch->SetGradientType(value.type == kFilterValueBevelGradient ? 1 : 0);
         swatch->SetWantsKeyboardFocus(false);
         swatch->NotifyWhenChanged([this, row, swatch = swatch.get()](UI_ControlChangedMessage*) {
             GradientControlChanged(row, swatch->GetColorDef());

@@ -53,6 +53,12 @@
 #include "SettingsSync/SyncAccessToken.h"
 #include "SettingsSync/SyncEngine.h"
 #include "SettingsSync/SyncHttp.h"
+#include "TarvelPanels/AlignPanel.h"
+#include "TarvelPanels/GradientEditor.h"
+#include "TarvelPanels/ColorPanel.h"
+#include "TarvelPanels/SwatchPanel.h"
+#include "TarvelPanels/InfoPanel.h"
+#include "TarvelPanels/TransformPanel.h"
 #include "TarvelPanels/ConsolePanel.h"
 #include "TarvelPanels/ErrorsPanel.h"
 #include "MotionPresets/MotionPresetsPanel.h"
@@ -550,6 +556,22 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestopro::SyncUIModel::RegisterSyncPanel();
     tarvel::dialogs::RegisterSyncSettingsPage();
     InstallSettingsSync(app);
+    // Window > Align builds the Align panel.
+    kestoauth::RegisterAlignPanel();
+    // The colour manager keeps its hidden gradient editor and makes the
+    // Color panel's from it.
+    tarvel::InstallGradientEditorHooks();
+    // Window > Color builds the Color panel; a drag in its picker commits
+    // when the left button is let go.
+    kestoauth::RegisterColorPanel();
+    // Window > Swatches builds the Swatches panel.
+    kestoauth::RegisterSwatchPanel();
+    // Window > Info builds the Info panel.
+    kestoauth::RegisterInfoPanel();
+    // Window > Transform builds the Transform panel.
+    kestoauth::RegisterTransformPanel();
+    kestoauth::ColorPanel::SetLeftButtonQuery(
+        [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     // Edit > Find and Replace and Window > Find and Replace build the Find
     // and Replace panel.
     kestoauth::RegisterFindReplacePanel();

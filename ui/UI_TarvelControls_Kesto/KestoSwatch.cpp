@@ -269,11 +269,29 @@ void KestoColorSwatchButton::DrawSwatch(nubraui::drawbot::Drawbot* drawbot, cons
         UI_ColorSwatchButton::DrawSwatch(drawbot, rect);
 }
 
+namespace {
+
+KestoColorSwatchButton::GradientPopupFactory& GradientPopupMaker()
+{
+    static KestoColorSwatchButton::GradientPopupFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void KestoColorSwatchButton::SetGradientPopupFactory(GradientPopupFactory factory)
+{
+    GradientPopupMaker() = std::move(factory);
+}
+
 void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
 {
     const SwatchLists lists = CurrentLists();
     const ColorRGBA current = GetValue();
     // A popup that has started closing is not shown again.
+    const bool gradient = (mFlags & kSwatchGradientEditor) && GradientPopupMaker();
+    if (gradient && (!mPopup || mPopup->IsClosing()))
+        mPopup = GradientPopupMaker()(this, mGradientType);
     if (!mPopup || mPopup->IsClosing()) {
         auto popup = std::make_shared<KestoColorSwatchPopup>(this);
         std::weak_ptr<nubraui::controls::UI_View> self = weak_from_this();

@@ -104,6 +104,14 @@ public:
     using SwatchListSource = std::function<SwatchLists()>;
     static void SetSwatchListSource(SwatchListSource source);
 
+    // The popup of a button that edits a gradient (kSwatchGradientEditor):
+    // made by the gradient editor's library, given the button and its
+    // gradient type. Without it such a button shows the swatch popup.
+    using GradientPopupFactory = std::function<std::shared_ptr<KestoSwatchPopup>(nubraui::ui::UI_Node* owner,
+                                                                                 int gradientType)>;
+    static void SetGradientPopupFactory(GradientPopupFactory factory);
+    void SetGradientType(int32_t type) { mGradientType = type; }
+
     // The popup options (the constructor's) of a button built from a layout.
     void SetSwatchOptions(unsigned options) { mFlags = options; }
     unsigned GetSwatchOptions() const { return mFlags; }

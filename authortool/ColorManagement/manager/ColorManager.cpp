@@ -135,6 +135,8 @@ void InitLine(SHAPE_LINE* line)
 // of one pixel, round caps and joins and a miter limit of 3.0.
 CColorManager::CColorManager()
 {
+    // Sort by Color orders the document's own solid colours.
+    ColorSetSwatchListProc([](CSketchDoc* doc) -> CColorList* { return doc ? SwatchesOf(*doc).GetColorList() : nullptr; });
     m_fillColor = Solid(0xFFFFFFFF);
     m_strokeColor = Solid(0xFF000000);
     std::memset(&m_strokeLine, 0, sizeof m_strokeLine);

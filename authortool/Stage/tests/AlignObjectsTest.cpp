@@ -213,3 +213,27 @@ TEST(AlignObjectsMotion, ASelectedMotionPathMovesTheTween)
 }
 
 }  // namespace
+
+TEST_F(AlignObjectsTest, LooseDrawingArtIsSplitIntoPiecesThatMove)
+{
+    // Two separate areas of loose art, selected: each piece moves.
+    AddFilledRect(frame, SRECT{2000, 4000, 2000, 3000}, 0xffff0000u);
+    AddFilledRect(frame, SRECT{6000, 7000, 5000, 6000}, 0xff00ff00u);
+    ShapeSimplify(&frame->shape);
+    SRECT changed;
+    ShapeCalcUpdate(&frame->shape, &changed);
+    ShapeSelectAll(&frame->shape, 1);
+    Run(1, true);
+    std::vector<int32_t> lefts;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        EXPECT_TRUE(child->IsSelected()) << "the pieces stay selected";
+        lefts.push_back(BoundsOf(child).xmin);
+    }
+    EXPECT_EQ(lefts, (std::vector<int32_t>{0, 0})) << "against the stage's left edge";
+    EXPECT_EQ(UndoText(view), "on Undo Align");
+    view.HandleEditUndo();
+    SRECT all;
+    frame->GetExtents(&all);
+    EXPECT_EQ(all.xmin, 2000);
+}
+

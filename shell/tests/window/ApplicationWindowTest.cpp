@@ -344,12 +344,13 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     // Panels with a class of their own open from the Window menu; those that
     // would open empty are disabled (unless one is on screen to be hidden).
     for (const char* shown : {"Timeline", "Tools", "Properties", "Library", "Actions", "Output", "Compiler Errors",
-                              "Components", "Motion Presets", "Scene"}) {
+                              "Components", "Motion Presets", "Scene", "Color", "Swatches", "Align", "Info",
+                              "Transform"}) {
         QAction* item = h.MenuItem({"Window", shown});
         ASSERT_TRUE(item) << shown;
         EXPECT_TRUE(item->isEnabled()) << shown;
     }
-    for (const char* empty : {"History", "Color", "Swatches", "Align", "Info", "Transform"}) {
+    for (const char* empty : {"History"}) {
         QAction* item = h.MenuItem({"Window", empty});
         ASSERT_TRUE(item) << empty;
         EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;

@@ -1,0 +1,694 @@
+#include "TarvelPanels/TransformModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Geometry/ShapeSelect.h"
+#include "SketchView/SketchView.h"
+#include "TarvelPanels/PanelActiveView.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "mivrel/Collections.h"
+#include "mivrel/Exceptions.h"
+
+namespace kestoauth {
+
+namespace {
+
+MATRIX Identity()
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    return m;
+}
+
+MATRIX Concat(const MATRIX& first, const MATRIX& second)
+{
+    MATRIX out;
+    MatrixConcat(&first, &second, &out);
+    return out;
+}
+
+MATRIX Inverse(const MATRIX& m)
+{
+    MATRIX out;
+    if (!MatrixInvert(&m, &out))
+        MatrixIdentity(&out);
+    return out;
+}
+
+MATRIX Translation(SCOORD dx, SCOORD dy)
+{
+    MATRIX m = Identity();
+    MatrixTranslate(&m, dx, dy);
+    return m;
+}
+
+SPOINT Map(const MATRIX& m, SPOINT p)
+{
+    SPOINT out;
+    MatrixTransformPoint(&m, &p, &out);
+    return out;
+}
+
+// The matrix the panel reads: the animation's at the playhead for an
+// object of a new animation span.
+bool ObjectMatrix(CPicObj* object, MATRIX* out)
+{
+    if (object->BelongsToNewAnimationSpan() && object->GetAnimationXFormMatrix(out, 0, true, true))
+        return true;
+    return object->GetMatrix(out) != 0;
+}
+
+SPOINT ObjectCentre(CPicObj* object)
+{
+    SPOINT c;
+    object->GetCenter(&c);
+    if (object->BelongsToNewAnimationSpan() && !object->Has3DInside(true, false))
+        object->GetAnimationCenterPoint(c, 0, true);
+    return c;
+}
+
+CPicFrame* FrameOf(CPicObj* object)
+{
+    for (CPicObj* up = object ? object->GetParent() : nullptr; up; up = up->GetParent())
+        if (up->IsPicFrame())
+            return static_cast<CPicFrame*>(up);
+    return nullptr;
+}
+
+SFIXED Fixed(double v)
+{
+    const float f = static_cast<float>(v) * 65536.0f;
+    if (!std::isfinite(f) || std::fabs(f) >= 2147483520.0f)
+        return f < 0 ? INT32_MIN + 1 : INT32_MAX;
+    return static_cast<SFIXED>(f);
+}
+
+}  // namespace
+
+TransformModel::TransformModel() : m_lastMatrix(Identity()), m_panelMatrix(Identity()) {}
+
+TransformModel::~TransformModel() = default;
+
+SFIXED TransformModel::ScaleFor(double percent, int32_t extent)
+{
+    SFIXED s = Fixed(percent / 100);
+    if (extent <= 1)
+        return 0x10000;
+    const int64_t side = (static_cast<int64_t>(extent) * s + 0x8000) >> 16;
+    if (side >= -9 && side <= 9)
+        s = static_cast<SFIXED>(((0x140000 / std::abs(extent)) + 1) >> 1);
+    return s;
+}
+
+MATRIX TransformModel::PanelMatrix(SFIXED sx, SFIXED sy, SFIXED angleX, SFIXED angleY)
+{
+    auto mul = [](SFIXED s, SFIXED t) { return static_cast<SFIXED>((static_cast<int64_t>(s) * t + 0x8000) >> 16); };
+    MATRIX p = Identity();
+    p.a = mul(sx, _FPCos(angleX));
+    p.b = mul(sx, _FPSin(angleX));
+    p.c = -mul(sy, _FPSin(angleY));
+    p.d = mul(sy, _FPCos(angleY));
+    p.tx = p.ty = 0;
+    if (p.a == 0)
+        p.a = 6;
+    if (p.d == 0)
+        p.d = 6;
+    return p;
+}
+
+CPicObj* TransformModel::GetXformObj(SRECT* bounds)
+{
+    RectSetEmpty(bounds);
+    CSketchView* view = PanelActiveView();
+    if (!view || view->ActiveText())
+        return nullptr;
+    int counted = 0;
+    CPicObj* candidate = nullptr;
+    CViewParentIter iter(view, 1);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (ShapeHasSelection(&frame->shape)) {
+            const SRECT parts = CSketchView::SelectedShapeBounds(&frame->shape);
+            if (!RectIsEmpty(&parts)) {
+                RectUnion(bounds, &parts, bounds);
+                ++counted;
+            }
+        }
+        if (CPicFrame* key = frame->GetCPicFramePtr())
+            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+                SRECT r;
+                path->GetFrame(&r, 16000);
+                RectUnion(bounds, &r, bounds);
+                ++counted;
+                candidate = path;
+            }
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected()) {
+                SRECT r;
+                child->GetFrame(&r, 16000);
+                RectUnion(bounds, &r, bounds);
+                ++counted;
+                candidate = child;
+            }
+    }
+    return counted == 1 ? candidate : nullptr;
+}
+
+void TransformModel::TakeSnapshot(CSketchView* view)
+{
+    view->ExtractSelection(false, nullptr, false);
+    const std::vector<CPicObj*> objects = view->GetSelectedStageObjects();
+    if (objects.empty())
+        return;
+    m_savedObjects = objects;
+    m_savedMatrices.assign(objects.size(), Identity());
+    m_savedCentres.assign(objects.size(), SPOINT{0, 0});
+    m_savedSymbol3DCentres.assign(objects.size(), SPOINT3D{0, 0, 0});
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CPicObj* object = objects[i];
+        ObjectMatrix(object, &m_savedMatrices[i]);
+        object->GetCenter(&m_savedCentres[i]);
+        if (object->IsPicSymbol())
+            if (ThreeDInstance* threeD = object->GetThreeDInstance())
+                threeD->GetCenter3D(m_savedSymbol3DCentres[i], true);
+    }
+    m_haveSnapshot = true;
+}
+
+void TransformModel::RestoreSnapshot()
+{
+    for (size_t i = 0; i < m_savedObjects.size(); ++i) {
+        CPicObj* object = m_savedObjects[i];
+        if (!object)
+            continue;
+        MATRIX saved = m_savedMatrices[i];
+        if (object->BelongsToNewAnimationSpan()) {
+            object->SetAnimationXFormMatrix(&saved, 0, true);
+        } else if (object->IsPicShape() && object->GetObjectBits() == 0 && !object->GetMultiPicObj() &&
+                   !(object->GetStateBits() & 0x08)) {
+            MATRIX current;
+            object->GetMatrix(&current);
+            MATRIX back = Concat(Inverse(current), saved);
+            object->Transform(&back);
+        } else {
+            object->SetMatrix(&saved);
+        }
+        object->SetCenter(&m_savedCentres[i]);
+        if (object->IsPicSymbol())
+            if (ThreeDInstance* threeD = object->GetThreeDInstance())
+                threeD->SetCenter3D(m_savedSymbol3DCentres[i], false);
+    }
+}
+
+void TransformModel::ApplyTransform(bool scale, double widthPercent, double heightPercent, bool rotate,
+                                    double rotation, bool skew, double skewH, double skewV, bool commit)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view)
+        return;
+    // A value that is no number, or past the fixed-point range, changes
+    // nothing (its conversion to fixed point has no meaning).
+    for (double v : {widthPercent / 100, heightPercent / 100, rotation, skewH, skewV})
+        if (!std::isfinite(v) || std::fabs(v) >= 32768.0)
+            return;
+    if (!m_haveSnapshot)
+        TakeSnapshot(view);
+    if (m_haveSnapshot)
+        RestoreSnapshot();
+
+    SRECT bounds;
+    CPicObj* object = GetXformObj(&bounds);
+    CPicFrame* frame = nullptr;
+    CPicObj* keyObject = nullptr;
+    bool isMotionPath = false, isMotionKey = false;
+    SPOINT centre{0, 0};
+    if (object) {
+        frame = FrameOf(object);
+        isMotionPath = dynamic_cast<CMotionPathShape*>(object) != nullptr;
+        if (frame) {
+            keyObject = frame->GetKeyObject();
+            isMotionKey = object == keyObject && frame->IsMotionObject(true);
+        }
+        object->GetCenter(&centre);
+        if (object->BelongsToNewAnimationSpan() && !object->Has3DInside(true, false))
+            object->GetAnimationCenterPoint(centre, 0, true);
+        else if (object->Has3DInside(true, false))
+            object->SetCenter(&centre);
+    } else if (m_haveSelectionCentre) {
+        centre = m_selectionCentre;
+    } else {
+        SRECT selection;
+        view->SelectionBounds(&selection, false);
+        if (RectIsEmpty(&selection))
+            return;
+        centre = {selection.xmin + (selection.xmax - selection.xmin) / 2,
+                  selection.ymin + (selection.ymax - selection.ymin) / 2};
+        m_selectionCentre = centre;
+        m_haveSelectionCentre = true;
+    }
+
+    MATRIX current = Identity();
+    SPOINT scales{0x10000, 0x10000}, angles{0, 0};
+    if (object && ObjectMatrix(object, &current)) {
+        MatrixDecompose(&current, &scales, &angles);
+    } else {
+        current = Identity();
+        if (object && !isMotionPath)
+            object = nullptr;
+    }
+    if (!scale && !rotate && !skew)
+        return;
+    SFIXED sx = scales.x, sy = scales.y, ax = angles.x, ay = angles.y;
+    if (scale) {
+        sx = ScaleFor(widthPercent, bounds.xmax - bounds.xmin);
+        sy = ScaleFor(heightPercent, bounds.ymax - bounds.ymin);
+    }
+    if (rotate)
+        ax = ay = Fixed(rotation);
+    if (skew) {
+        ay = Fixed(skewH);
+        ax = Fixed(skewV);
+    }
+    MATRIX p = PanelMatrix(sx, sy, ax, ay);
+
+    MATRIX delta;
+    if (object && isMotionPath && keyObject) {
+        keyObject->GetCenter(&centre);
+        delta = Concat(Concat(Concat(Inverse(current), Translation(-centre.x, -centre.y)), p),
+                       Translation(centre.x, centre.y));
+    } else if (object) {
+        const SPOINT moved = Map(p, ObjectCentre(object));
+        delta = Concat(Concat(Inverse(current), p), Translation(centre.x - moved.x, centre.y - moved.y));
+    } else {
+        delta = p;
+        const SPOINT moved = Map(p, centre);
+        delta.tx = centre.x - moved.x;
+        delta.ty = centre.y - moved.y;
+    }
+
+    auto run = [&](const TransactionDescriptor& descriptor, bool saveUndo) {
+        TransactionBlock block(view->GetPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            if (object && object->BelongsToMotionObject())
+                ApplyTransformToMotionObject(object, scale, widthPercent, heightPercent, rotate, rotation, skew,
+                                             skewH, skewV, saveUndo);
+            else
+                ApplyTransformChange(view, object, keyObject, frame, &p, &current, &centre, isMotionPath,
+                                     isMotionKey);
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+        }
+        block.EndTransaction();
+    };
+    std::vector<CPicObj*> none2D, none3D;
+    if (commit) {
+        m_panelMatrix = p;
+        TransactionDescriptor descriptor(kEditTransform);
+        descriptor.SetArguments(4, delta.a / 65536.0, delta.b / 65536.0, delta.c / 65536.0, delta.d / 65536.0);
+        if (view->GetPage())
+            run(descriptor, true);
+        if (object && isMotionPath && frame && frame->GetMotionPathShape() != object)
+            for (CPicObj*& saved : m_savedObjects)
+                if (saved == object)
+                    saved = frame->GetMotionPathShape();
+        CleanupSavedData();
+        view->Invalidate3DChildren(none2D, none3D, true, true);
+        view->Select3DMovieClips(true, true, false);
+        return;
+    }
+    view->Select3DMovieClips(false, true, false);
+    m_panelMatrix = p;
+    if (object)
+        m_suppressNextUpdate = true;
+    if (!MatrixEqual(&p, &current) && view->GetPage())
+        run(TransactionDescriptor(kEditPreview), false);
+    view->Invalidate3DChildren(none2D, none3D, true, true);
+}
+
+void TransformModel::ApplyTransformChange(CSketchView* view, CPicObj* object, CPicObj* keyObject, CPicFrame* frame,
+                                          MATRIX* panelMatrix, MATRIX* currentMatrix, SPOINT* centre,
+                                          bool isMotionPath, bool isMotionKey)
+{
+    if (!object) {
+        const SPOINT moved = Map(*panelMatrix, *centre);
+        panelMatrix->tx = centre->x - moved.x;
+        panelMatrix->ty = centre->y - moved.y;
+        view->TransformSelection(panelMatrix, false, false, false, false, false);
+        return;
+    }
+    const bool record = frame && (isMotionPath || isMotionKey);
+    if (record && !m_committing && m_changeCount == 1) {
+        frame->SaveUndo(nullptr);
+        if (ThreeDInstance* threeD = object->GetThreeDInstance()) {
+            object->Invalidate(1);
+            threeD->DoSaveUndo();
+        }
+    }
+    if (isMotionPath && keyObject) {
+        SPOINT c;
+        keyObject->GetCenter(&c);
+        MATRIX m = Concat(Concat(Concat(Inverse(*currentMatrix), Translation(-c.x, -c.y)), *panelMatrix),
+                          Translation(c.x, c.y));
+        object->Transform(&m);
+    } else {
+        MATRIX to = Concat(Inverse(*currentMatrix), *panelMatrix);
+        object->Transform(&to);
+        const SPOINT c2 = ObjectCentre(object);
+        MATRIX back = Translation(centre->x - c2.x, centre->y - c2.y);
+        object->Transform(&back);
+    }
+    if (record)
+        frame->UpdateMotionObjectFromMotionPath(nullptr, false);
+}
+
+void TransformModel::ApplyTransformToMotionObject(CPicObj* object, bool scale, double widthPercent,
+                                                  double heightPercent, bool rotate, double rotation, bool,
+                                                  double skewH, double skewV, bool saveUndo)
+{
+    CPicFrame* frame = object->BelongsToMotionObject() ? object->GetFrameFromPicObj() : nullptr;
+    if (!frame)
+        return;
+    if (saveUndo)
+        frame->SaveUndo(nullptr);
+    double w = widthPercent, h = heightPercent, r = rotation, sh = skewH, sv = skewV;
+    frame->SetTransformPanelValuesForMotionObject(scale ? &w : nullptr, scale ? &h : nullptr, rotate ? &r : nullptr,
+                                                  rotate ? nullptr : &sh, rotate ? nullptr : &sv, true, true, false,
+                                                  nullptr, nullptr, false);
+}
+
+void TransformModel::CleanupSavedData()
+{
+    m_savedObjects.clear();
+    m_savedMatrices.clear();
+    m_savedCentres.clear();
+    m_savedSymbol3DCentres.clear();
+    m_haveSnapshot = false;
+    m_haveSelectionCentre = false;
+    m_panelMatrix = Identity();
+}
+
+void TransformModel::DuplicateSelection()
+{
+    CSketchView* view = PanelActiveView();
+    if (!view || !view->GetPage())
+        return;
+    TransactionDescriptor descriptor(kEditDuplicate);
+    descriptor.SetArguments(1, SPOINT{0, 0});
+    TransactionBlock block(view->GetPage());
+    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+    try {
+        view->DuplicateSelection();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+    } catch (CException& e) {
+        block.AbortTransaction(&e);
+    }
+    block.EndTransaction();
+}
+
+bool TransformModel::ModelUpdated(SPOINT& scale, SPOINT& rotation, bool& noObject)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view) {
+        m_hasSelection = false;
+        return false;
+    }
+    m_hasSelection = view->HasSelection(3, false);
+    SRECT bounds;
+    CPicObj* object = GetXformObj(&bounds);
+    MATRIX m;
+    if (!object || !ObjectMatrix(object, &m)) {
+        m = m_panelMatrix;
+        object = nullptr;
+    }
+    SPOINT s, r, s0, r0;
+    MatrixDecompose(&m, &s, &r);
+    MatrixDecompose(&m_lastMatrix, &s0, &r0);
+    m_rotateAllowed = m_skewAllowed = true;
+    m_isMotionObject = false;
+    if (object && object->BelongsToMotionObject()) {
+        m_isMotionObject = true;
+        s = r = {0, 0};
+        double wp = 0, hp = 0, unusedX = 0, unusedY = 0, angle = 0, skewH = 0, skewV = 0;
+        if (CPicFrame* frame = object->GetFrameFromPicObj();
+            frame && frame->GetTransformPanelValuesForMotionObject(wp, hp, unusedX, unusedY, angle, skewH, skewV)) {
+            s = {static_cast<SCOORD>(wp / 100 * 65536), static_cast<SCOORD>(hp / 100 * 65536)};
+            if (std::fabs(angle) > 1e-8) {
+                r = {static_cast<SCOORD>(angle * 65536), static_cast<SCOORD>(angle * 65536)};
+                m_skewAllowed = false;
+            } else if (std::fabs(skewH) > 1e-8 || std::fabs(skewV) > 1e-8) {
+                r = {static_cast<SCOORD>(skewV * 65536), static_cast<SCOORD>(skewH * 65536)};
+                m_rotateAllowed = false;
+            }
+        }
+    }
+    if (m_suppressNextUpdate) {
+        m_suppressNextUpdate = false;
+        return false;
+    }
+    if (object && object == m_lastObject && r.x == r0.x && r.y == r0.y && s.x == s0.x && s.y == s0.y)
+        return false;
+    m_lastObject = object;
+    m_lastMatrix = m;
+    scale = s;
+    rotation = r;
+    noObject = m_lastObject == nullptr;
+    return true;
+}
+
+void TransformModel::Drop3DSnapshot()
+{
+    m_clips.clear();
+    m_savedClipMatrices.clear();
+    m_savedClipCentres.clear();
+    m_haveClipSnapshot = false;
+}
+
+void TransformModel::Apply3DTransform(double x, double y, double z, bool commit, bool global)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view) {
+        m_has3DObject = false;
+        return;
+    }
+    CPicObj* object = view->GetSelected3DObj();
+    ThreeDInstance* threeD = object ? object->GetThreeDInstance() : nullptr;
+    if (!threeD)
+        return;
+    for (double v : {x, y, z})
+        if (!std::isfinite(v) || std::fabs(v) >= 1e7)
+            return;
+    global = global || object->BelongsToMotionObject();
+    if (m_haveClipSnapshot) {
+        for (size_t i = 0; i < m_clips.size(); ++i)
+            m_clips[i]->SetMatrix3D(m_savedClipMatrices[i], true);
+        threeD->Set3DRotationAngle(m_savedAngles[0], m_savedAngles[1], m_savedAngles[2]);
+    } else {
+        CObList list;
+        view->GetMovieClipList(&list, true, false);
+        m_clips.clear();
+        for (POSITION at = list.GetHeadPosition(); at;)
+            if (auto* clip = dynamic_cast<CPicObj*>(list.GetNext(at)))
+                m_clips.push_back(clip);
+        if (std::find(m_clips.begin(), m_clips.end(), object) == m_clips.end())
+            m_clips.push_back(object);
+    }
+    Matrix3D m3;
+    object->GetMatrix3D(&m3);
+    if (!m_haveClipSnapshot) {
+        m_savedClipMatrices.assign(m_clips.size(), Matrix3D());
+        m_savedClipCentres.assign(m_clips.size(), SPOINT3D{0, 0, 0});
+        for (size_t i = 0; i < m_clips.size(); ++i) {
+            m_clips[i]->GetMatrix3D(&m_savedClipMatrices[i]);
+            if (ThreeDInstance* clip3D = m_clips[i]->GetThreeDInstance())
+                clip3D->GetCenter3D(m_savedClipCentres[i], true);
+        }
+        threeD->Get3DRotationAngle(m_savedAngles[0], m_savedAngles[1], m_savedAngles[2]);
+        if (global)
+            threeD->GetCenter3D(m_rotationCentre, true);
+        else
+            GetLocalCenterPt(object, &m_rotationCentre);
+        m_haveClipSnapshot = true;
+    }
+    double ax = 0, ay = 0, az = 0;
+    threeD->Get3DRotationAngle(ax, ay, az);
+    const double dx = x - ax, dy = y - ay, dz = z - az;
+    constexpr double kPi = 3.1415927410125732;
+    Matrix3D r;
+    r.rotateAxis(0, static_cast<float>(dx * kPi / 180));
+    r.rotateAxis(1, static_cast<float>(dy * kPi / 180));
+    r.rotateAxis(2, static_cast<float>(dz * kPi / 180));
+    // About the centre: its translation row takes -C times the 3x3 part.
+    const float cx = static_cast<float>(m_rotationCentre.x), cy = static_cast<float>(m_rotationCentre.y),
+                cz = static_cast<float>(m_rotationCentre.z);
+    for (int col = 0; col < 3; ++col)
+        r.m[12 + col] -= cx * r.m[col] + cy * r.m[4 + col] + cz * r.m[8 + col];
+    r.move(cx, cy, cz);
+    const Matrix3D pre = r;
+    if (!global) {
+        Matrix3D inverse = m3;
+        inverse.invert();
+        Matrix3D t;
+        Matrix3D::mulInPlace(t, inverse, r);
+        Matrix3D::mulInPlace(r, t, m3);
+    }
+    const bool editMultiple = view->EditMultiple();
+    if (r.isIdentity()) {
+        Drop3DSnapshot();
+        view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    if (!commit) {
+        for (CPicObj* clip : m_clips)
+            if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
+                if (clip != object || global)
+                    clip3D->Concat3DMatrix(r, false);
+                else
+                    clip3D->PreConcat3DMatrix(pre);
+            }
+        view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    TransactionDescriptor descriptor(kEdit3DRotation);
+    descriptor.SetArguments(2,
+                            DescriptorPoint3{static_cast<int32_t>(dx * 20), static_cast<int32_t>(dy * 20),
+                                             static_cast<int32_t>(dz * 20)},
+                            global);
+    if (view->GetPage()) {
+        TransactionBlock block(view->GetPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            for (CPicObj* clip : m_clips)
+                if (ThreeDInstance* clip3D = clip->GetThreeDInstance()) {
+                    if (clip != object || global)
+                        clip3D->Transform3D(r, editMultiple, clip != object);
+                    else
+                        clip3D->PreTransform3D(pre, editMultiple, false);
+                    clip3D->Add3DRotationAngle(dx, dy, dz, editMultiple);
+                }
+            view->ClearSelProxy();
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+        }
+        block.EndTransaction();
+    }
+    Drop3DSnapshot();
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+bool TransformModel::Selected3D(CPicObj*& object, ThreeDInstance*& threeD, bool& force, bool& result)
+{
+    result = false;
+    CSketchView* view = PanelActiveView();
+    object = view ? view->GetSelected3DObj() : nullptr;
+    m_has3DObject = object != nullptr;
+    if (!object) {
+        // A 3D object gone: the fields forget it once.
+        if (view && m_last3DObject) {
+            m_last3DObject = nullptr;
+            force = false;
+            result = true;
+        }
+        return false;
+    }
+    threeD = object->GetThreeDInstance();
+    return threeD != nullptr;
+}
+
+bool TransformModel::ModelUpdated3D(double& x, double& y, double& z, bool& force)
+{
+    CPicObj* object = nullptr;
+    ThreeDInstance* threeD = nullptr;
+    bool result = false;
+    if (!Selected3D(object, threeD, force, result))
+        return result;
+    double ax = 0, ay = 0, az = 0;
+    threeD->Get3DRotationAngle(ax, ay, az);
+    auto same = [](double shown, double angle) {
+        return shown == angle || shown == angle + 360 || shown == angle - 360;
+    };
+    if (object == m_last3DObject && same(x, ax) && same(y, ay) && same(z, az))
+        return false;
+    m_last3DObject = object;
+    x = ax;
+    y = ay;
+    z = az;
+    force = true;
+    return true;
+}
+
+void TransformModel::Apply3DCenter(double x, double y, double z, bool commit)
+{
+    CSketchView* view = PanelActiveView();
+    if (!view) {
+        m_has3DObject = false;
+        return;
+    }
+    CPicObj* object = view->GetSelected3DObj();
+    ThreeDInstance* threeD = object ? object->GetThreeDInstance() : nullptr;
+    if (!threeD)
+        return;
+    for (double v : {x, y, z})
+        if (!std::isfinite(v) || std::fabs(v * 20) >= 2147483647.0)
+            return;
+    if (commit && m_haveSaved3DCentre)
+        threeD->SetCenter3D(m_saved3DCentre, true);
+    if (!m_haveSaved3DCentre) {
+        threeD->GetCenter3D(m_saved3DCentre, true);
+        m_haveSaved3DCentre = true;
+    }
+    const SPOINT3D target{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20), static_cast<SCOORD>(z * 20)};
+    if (!commit) {
+        threeD->SetCenter3D(target, false);
+        return;
+    }
+    TransactionDescriptor descriptor(kEdit3DCenter);
+    descriptor.SetArguments(1, SPOINT{target.x, target.y});
+    if (view->GetPage()) {
+        TransactionBlock block(view->GetPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            threeD->SetCenter3D(target, true);
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        } catch (CException& e) {
+            block.AbortTransaction(&e);
+        }
+        block.EndTransaction();
+    }
+    m_haveSaved3DCentre = false;
+}
+
+bool TransformModel::ModelUpdated3DCenter(double& x, double& y, double& z, bool& force)
+{
+    CPicObj* object = nullptr;
+    ThreeDInstance* threeD = nullptr;
+    bool result = false;
+    if (!Selected3D(object, threeD, force, result))
+        return result;
+    SPOINT3D c;
+    threeD->GetCenter3D(c, false);
+    const double cx = c.x / 20.0, cy = c.y / 20.0, cz = c.z / 20.0;
+    if (object == m_last3DObject && cx == x && cy == y && cz == z)
+        return false;
+    m_last3DObject = object;
+    x = cx;
+    y = cy;
+    z = cz;
+    force = true;
+    return true;
+}
+
+}  // namespace kestoauth

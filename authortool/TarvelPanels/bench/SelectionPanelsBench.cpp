@@ -1,0 +1,105 @@
+// Speed of the Transform and Info panels' drag previews over 1, 100 and
+// 1,000 selected shapes (each step puts the selection back as it started
+// and applies one preview), and of the colour under the cursor on a page
+// of 1,000 shapes (one lookup per mouse move).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Geometry/ShapeSelect.h"
+#include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/InfoPanel.h"
+#include "TarvelPanels/PanelActiveView.h"
+#include "TarvelPanels/TransformModel.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
+#include "shell/ResourceManager.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+
+// A page of `count` selected boxes in rows of 40.
+struct BoxPage {
+    explicit BoxPage(int count, bool selected = true)
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+        for (int i = 0; i < count; ++i) {
+            auto* object = new CPicShape(false);
+            object->SetObjectBits(CPicShape::kDrawingObject);
+            const SCOORD x = (i % 40) * 300, y = (i / 40) * 300;
+            AddFilledRect(object, SRECT{x, x + 200, y, y + 200}, 0xff0000ffu);
+            ShapeSimplify(&object->shape);
+            SRECT changed;
+            ShapeCalcUpdate(&object->shape, &changed);
+            frame->AddChild(object, CPicObj::kLast);
+            if (selected)
+                object->Select(true, true);
+        }
+        kestoauth::SetPanelActiveViewSource([this] { return &view; });
+    }
+    ~BoxPage() { kestoauth::SetPanelActiveViewSource({}); }
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+};
+
+void BM_TransformDragStep(benchmark::State& state)
+{
+    BoxPage page(static_cast<int>(state.range(0)));
+    kestoauth::TransformModel model;
+    model.CleanupSavedData();
+    double percent = 100;
+    for (auto _ : state) {
+        percent = percent >= 150 ? 100 : percent + 1;
+        model.ApplyTransform(true, percent, percent, false, 0, false, 0, 0, false);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TransformDragStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_InfoDragStep(benchmark::State& state)
+{
+    BoxPage page(static_cast<int>(state.range(0)));
+    kestoauth::InfoPanel panel(kestoauth::InfoPanel::kPanelID, u"Info");
+    panel.BuildControls(selectionpanelstest::PanelLayout("infopanel.xml"));
+    kestoauth::InfoController* c = panel.GetController();
+    c->UpdateInspector(false, false);
+    const SRECT start = c->GetLastRect();
+    c->FieldChanged(true, 0, false);
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 50;
+        SRECT to = start;
+        to.xmin += step * 20;
+        to.xmax += step * 20;
+        c->Apply(true, false, &start, false);
+        c->Apply(true, false, &to, false);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_InfoDragStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ColourUnderCursor(benchmark::State& state)
+{
+    BoxPage page(static_cast<int>(state.range(0)), false);
+    kestoauth::InfoPanel panel(kestoauth::InfoPanel::kPanelID, u"Info");
+    panel.BuildControls(selectionpanelstest::PanelLayout("infopanel.xml"));
+    kestoauth::InfoController* c = panel.GetController();
+    MATRIX m;
+    page.view.DocToDevice(&m, false, false);
+    int i = 0;
+    for (auto _ : state) {
+        i = (i + 7) % 1000;
+        c->CursorReadout({m.tx + (i % 40) * 15 + 5, m.ty + (i / 40) * 15 + 5});
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ColourUnderCursor)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+}  // namespace

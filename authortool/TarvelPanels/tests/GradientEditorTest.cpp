@@ -1,0 +1,262 @@
+// The gradient editor on a 200 by 40 bar: stops added where the bar is
+// clicked with the colour there, the 15-stop and 2-stop limits, dragging
+// along the bar and off it, fixed ratios, the changed callback, and the
+// colour manager's hidden editor taking the values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ColorManagement/manager/ColorManager.h"
+#include "TarvelPanels/GradientEditor.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+using nubraui::ui::MouseEvent;
+using tarvel::GradientEditor;
+
+SRGB Argb(uint32_t argb)
+{
+    SRGB c;
+    c.all = argb;
+    return c;
+}
+
+SHAPE_FILL Gradient(std::initializer_list<std::pair<int, uint32_t>> stops)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillLinearGradient;
+    MatrixIdentity(&fill.matrix);
+    for (const auto& [ratio, colour] : stops) {
+        fill.posArray[fill.gradCount] = static_cast<uint8_t>(ratio);
+        fill.colorArray[fill.gradCount] = Argb(colour);
+        ++fill.gradCount;
+    }
+    return fill;
+}
+
+class GradientEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = std::make_shared<GradientEditor>();
+        editor->SetFrame({0, 0, 200, 40});
+        editor->InstallGradientChangedFunction(std::make_shared<std::function<void()>>([this] { ++changes; }));
+    }
+    void TearDown() override
+    {
+        if (auto* nodes = nubraui::ui::UI_NodeManager::Get(true))
+            nodes->EndInputCapture(true);
+    }
+    void Load(std::initializer_list<std::pair<int, uint32_t>> stops)
+    {
+        const SHAPE_FILL fill = Gradient(stops);
+        editor->SetGradient(&fill);
+    }
+    void Press(float x, float y, uint8_t modifiers = 0)
+    {
+        editor->UI_DoMouseEvent(editor.get(), MouseEvent(MouseEvent::kPress, 1, 1, {x, y}, modifiers));
+    }
+    void Move(float x, float y)
+    {
+        nubraui::ui::UI_NodeManager::Get(true)->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 0, {x, y}, 0));
+    }
+    void Release(float x, float y)
+    {
+        nubraui::ui::UI_NodeManager::Get(true)->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, {x, y}, 0));
+    }
+    std::string Stops() const
+    {
+        std::string out;
+        for (int i = 0; i < editor->GetStopCount(); ++i) {
+            out += (out.empty() ? "" : " ") + std::to_string(editor->GetStopRatio(i));
+            if (i == editor->GetActiveIndex())
+                out += "*";
+        }
+        return out;
+    }
+    // The middle of the marker of a stop at this ratio.
+    nubraui::controls::PointF OnMarker(int ratio) const
+    {
+        const nubraui::controls::RectF r = editor->MarkerRect(ratio);
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+
+    std::shared_ptr<GradientEditor> editor;
+    int changes = 0;
+};
+
+TEST_F(GradientEditorTest, AClickOnTheBarAddsAStopOfTheColourThereAndSelectsIt)
+{
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    EXPECT_EQ(changes, 0) << "loading a gradient calls nothing";
+    // Bar left 7.5, width 189: the ratio is trunc(x - 8.5) * 255 / 186.
+    struct Case {
+        float x;
+        int ratio;
+    };
+    const Case cases[] = {{100, 124}, {9, 0}, {2, 0}, {195, 255}, {260, 255}, {60, 69}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(editor->RatioFromX(c.x), c.ratio);
+        const SRGB at = editor->CalcColorFromPt({c.x, 10});
+        EXPECT_EQ(at.rgb.red, 255 - c.ratio);
+        EXPECT_EQ(at.rgb.green, 0);
+        EXPECT_EQ(at.rgb.blue, c.ratio);
+        EXPECT_EQ(at.rgb.alpha, 255);
+    }
+    Press(100, 10);
+    Release(100, 10);
+    EXPECT_EQ(Stops(), "0 124* 255");
+    EXPECT_EQ(editor->GetCurrentBulbColor().all, 0xFF83007Cu);
+    EXPECT_GE(changes, 1);
+    SHAPE_FILL out{};
+    editor->GetGradient(&out);
+    ASSERT_EQ(out.gradCount, 3);
+    EXPECT_EQ(out.posArray[1], 124);
+    EXPECT_EQ(out.colorArray[1].all, 0xFF83007Cu);
+    EXPECT_EQ(out.style, SHAPE_FILL::fillLinearGradient);
+}
+
+TEST_F(GradientEditorTest, FifteenStopsAtMostAndNeverFewerThanTwo)
+{
+    Load({{0, 0xFF000000}, {255, 0xFFFFFFFF}});
+    for (int i = 0; i < 13; ++i)
+        EXPECT_GE(editor->AddControl(10 + i * 15, Argb(0xFF808080)), 0);
+    EXPECT_EQ(editor->GetStopCount(), 15);
+    EXPECT_EQ(editor->AddControl(5, Argb(0xFF808080)), -1);
+    const int before = changes;
+    Press(100, 10);
+    Release(100, 10);
+    EXPECT_EQ(editor->GetStopCount(), 15) << "the sixteenth stop is refused";
+    EXPECT_EQ(changes, before);
+
+    Load({{0, 0xFF000000}, {255, 0xFFFFFFFF}});
+    EXPECT_FALSE(editor->DeleteControl(0));
+    EXPECT_FALSE(editor->DeleteControl(-1));
+    // Control-click on a stop of two, and a drag of it off the bar.
+    const auto p = OnMarker(255);
+    Press(p.x, p.y, nubraui::ui::kModControl);
+    Release(p.x, p.y);
+    EXPECT_EQ(editor->GetStopCount(), 2);
+    Press(p.x, p.y);
+    Move(p.x, p.y + 20);
+    EXPECT_EQ(editor->GetStopOffBar(), -1);
+    Release(p.x, p.y + 20);
+    EXPECT_EQ(Stops(), "0 255*");
+
+    // With three, Control-click removes the stop clicked.
+    Load({{0, 0xFF000000}, {128, 0xFF808080}, {255, 0xFFFFFFFF}});
+    const auto middle = OnMarker(128);
+    Press(middle.x, middle.y, nubraui::ui::kModControl);
+    Release(middle.x, middle.y);
+    EXPECT_EQ(Stops(), "0* 255");
+}
+
+TEST_F(GradientEditorTest, DraggingMovesAndResortsAndDraggingOffRemovesOnRelease)
+{
+    Load({{0, 0xFFFF0000}, {100, 0xFF00FF00}, {255, 0xFF0000FF}});
+    // The first stop dragged past the second: re-sorted, still selected.
+    auto p = OnMarker(0);
+    Press(p.x, p.y);
+    Move(p.x + 100, p.y);
+    Release(p.x + 100, p.y);
+    EXPECT_EQ(Stops(), "100 137* 255");
+    EXPECT_EQ(editor->GetStopColor(1).all, 0xFFFF0000u);
+
+    // Straight down: nothing within 10 pixels, hidden below the band,
+    // shown again back on it, removed when let go below it.
+    p = OnMarker(137);
+    Press(p.x, p.y);
+    Move(p.x, p.y + 10);
+    EXPECT_EQ(editor->GetStopOffBar(), -1);
+    Move(p.x, p.y + 11);
+    EXPECT_EQ(editor->GetStopOffBar(), 1);
+    EXPECT_FALSE(editor->GetBulbs().at(1)->IsVisible());
+    Move(p.x, p.y);
+    EXPECT_EQ(editor->GetStopOffBar(), -1);
+    EXPECT_TRUE(editor->GetBulbs().at(1)->IsVisible());
+    EXPECT_EQ(Stops(), "100 137* 255") << "back at its old ratio";
+    Move(p.x, p.y + 12);
+    Release(p.x, p.y + 12);
+    EXPECT_EQ(Stops(), "100* 255");
+}
+
+TEST_F(GradientEditorTest, AStopAtAFixedRatioStaysAndYieldsToAStopUnderIt)
+{
+    editor->SetFixedRatio(0, true);
+    Load({{0, 0xFF000000}, {1, 0xFF808080}, {255, 0xFFFFFFFF}});
+    int index = -1, offset = 0, kind = 0;
+    const auto p = OnMarker(0);
+    ASSERT_TRUE(editor->HitTest(p, &index, &offset, &kind));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(kind, 2);
+
+    Load({{0, 0xFF000000}, {255, 0xFFFFFFFF}});
+    const auto fixed = OnMarker(0);
+    Press(fixed.x, fixed.y);
+    EXPECT_FALSE(editor->IsDragAllowed());
+    Move(fixed.x + 60, fixed.y);
+    Release(fixed.x + 60, fixed.y);
+    EXPECT_EQ(Stops(), "0* 255");
+}
+
+TEST_F(GradientEditorTest, TheColourManagersHiddenEditorTakesEveryChange)
+{
+    tarvel::InstallGradientEditorHooks();
+    Load({{0, 0xFFFF0000}, {255, 0xFF0000FF}});
+    editor->AddControl(128, Argb(0xFF00FF00));
+    std::shared_ptr<GradientEditor> fresh = theColorManager.CreateGradEditor();
+    ASSERT_NE(fresh, nullptr);
+    SHAPE_FILL a{}, b{};
+    editor->GetGradient(&a);
+    fresh->GetGradient(&b);
+    EXPECT_EQ(b.gradCount, 3);
+    EXPECT_EQ(b.posArray[1], 128);
+    EXPECT_EQ(b.colorArray[1].all, 0xFF00FF00u);
+    EXPECT_EQ(fresh->GetActiveIndex(), 1);
+    editor->SetCurrentBulbColor(Argb(0xFF123456));
+    EXPECT_EQ(theColorManager.m_gradientEditor->GetStopColor(1).all, 0xFF123456u);
+    CColorManager::SetGradientEditorHooks({});
+    theColorManager.m_gradientEditor.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradientEditorPopup, AGradientButtonOpensTheEditorAndTakesEveryEdit)
+{
+    tarvel::InstallGradientEditorPopup();
+    auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchGradientEditor);
+    button->SetGradientType(1);
+    SHAPE_FILL fill = Gradient({{0, 0xFFFF0000}, {128, 0xFF00FF00}, {255, 0xFF0000FF}});
+    TarvelColorDef def({0, 0, 0, 1}, true);
+    def.SetShapeFill(fill);
+    button->SetColor(def);
+    int changes = 0;
+    button->NotifyWhenChanged([&](auto*) { ++changes; });
+    button->ShowPopup(true);
+    auto* popup = dynamic_cast<tarvel::GradientEditorPopup*>(button->GetPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetDesiredWidth(), 269);
+    tarvel::GradientEditor& editor = popup->GetEditor();
+    EXPECT_EQ(editor.GetStopCount(), 3);
+    EXPECT_EQ(changes, 0) << "opening changes nothing";
+    // Type 1 keeps the middle stop in place.
+    const nubraui::controls::RectF middle = editor.MarkerRect(128);
+    editor.UI_DoMouseEvent(&editor, MouseEvent(MouseEvent::kPress, 1, 1,
+                                               {middle.x + middle.width / 2, middle.y + middle.height / 2}, 0));
+    EXPECT_FALSE(editor.IsDragAllowed());
+    nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+
+    editor.AddControl(60, Argb(0xFFFFFFFF));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColorDef().GetShapeFill()->gradCount, 4);
+    EXPECT_EQ(button->GetColorDef().GetShapeFill()->posArray[1], 60);
+    button->GetPopup()->UI_Show(false);
+    tarvel::KestoColorSwatchButton::SetGradientPopupFactory({});
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The Info panel over a stage view: the cursor's position in the
+// document's units and the colour under it, and the selection's size and
+// position, typed or dragged into moves and scales of one step each.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "Preferences/KSPreferences.h"
+#include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/tests/SelectionPanelsFixture.h"
+#include "TarvelPanels/InfoPanel.h"
+#include "TarvelPanels/PanelActiveView.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+
+namespace {
+
+using namespace sketchviewtest;
+using namespace selectionpanelstest;
+using kestoauth::InfoController;
+using kestoauth::InfoPanel;
+
+
+std::string Utf8(const std::u16string& text)
+{
+    return CString(text.c_str()).ToUtf8();
+}
+
+
+
+class InfoPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Inspectors", u"UseCenterPt", 0);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Hex Display", 0);
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        kestoauth::SetPanelActiveViewSource([this] { return &view; });
+        ASSERT_TRUE(panel.BuildControls(PanelLayout("infopanel.xml")));
+        c = panel.GetController();
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(panel.widthEdit, nullptr);
+        ASSERT_NE(panel.positionX, nullptr);
+    }
+    void TearDown() override { kestoauth::SetPanelActiveViewSource({}); }
+    std::vector<std::string> Colour() const
+    {
+        return {Utf8(panel.rEdit->GetText()), Utf8(panel.gEdit->GetText()), Utf8(panel.bEdit->GetText()),
+                Utf8(panel.aEdit->GetText())};
+    }
+    std::vector<TransactionDescriptor> Steps() const
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        return undo;
+    }
+
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    InfoPanel panel{InfoPanel::kPanelID, u"Info"};
+    InfoController* c = nullptr;
+};
+
+TEST_F(InfoPanelTest, TheCursorShowsInTheDocumentsUnitsAndTheColourUnderItOnce)
+{
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    MATRIX m;
+    view.DocToDevice(&m, false, false);
+    ASSERT_EQ(m.a, view.Scale100()) << "the view at 100 %";
+    d.doc.SetUnitType(0);
+    c->CursorReadout({m.tx + 36, m.ty + 72});
+    EXPECT_EQ(Utf8(panel.positionX->GetText()), "0.5") << "36 px in inches";
+    EXPECT_EQ(Utf8(panel.positionY->GetText()), "1.0");
+    d.doc.SetUnitType(5);
+    c->CursorReadout({m.tx + 36, m.ty});
+    EXPECT_EQ(Utf8(panel.positionX->GetText()), "36.0");
+
+    c->ShowColor(true, 0x80FF0000);
+    EXPECT_EQ(Colour(), (std::vector<std::string>{"255", "0", "0", "50%"}));
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Hex Display", 1);
+    c->ShowColor(true, 0xFF00A0FF);
+    EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "A0", "FF", "100%"}));
+    c->ShowColor(false, 0);
+    EXPECT_EQ(Colour(), (std::vector<std::string>{"-", "-", "-", "-"}));
+    panel.rEdit->SetText(u"kept");
+    c->ShowColor(false, 0);
+    EXPECT_EQ(Utf8(panel.rEdit->GetText()), "kept") << "empty stage again sets nothing";
+
+    // Over the box's fill.
+    SelectedBox(frame, SRECT{0, 2000, 0, 2000});
+    c->CursorReadout({m.tx + 50, m.ty + 50});
+    EXPECT_EQ(Colour(), (std::vector<std::string>{"0", "0", "FF", "100%"})) << "the blue box";
+}
+
+TEST_F(InfoPanelTest, FieldsShowTheSelectionAndNothingSelectedLeavesThemBlank)
+{
+    c->UpdateInspector(false, false);
+    EXPECT_FALSE(panel.widthEdit->IsEnabled());
+    EXPECT_FALSE(panel.positionXEdit->IsEnabled());
+    SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
+    c->UpdateInspector(false, false);
+    EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50);
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 50);
+    EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(panel.positionYEdit->GetValue(), 20);
+
+    // A zero width of an object shows as it is; without one (a raw line),
+    // 1 and not to be edited.
+    c->SetSizeAndPosition(0, 0, 0, 5);
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 0);
+    EXPECT_TRUE(panel.widthEdit->IsEnabled());
+    frame->GetFirstChild()->Select(false, true);
+    c->UpdateInspector(false, false);
+    c->SetSizeAndPosition(0, 0, 0, 5);
+    EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 1);
+    EXPECT_FALSE(panel.widthEdit->IsEnabled());
+    EXPECT_DOUBLE_EQ(panel.heightEdit->GetValue(), 5);
+}
+
+TEST_F(InfoPanelTest, DraggingXMovesLiveAndEndsAsOneMoveThatUndoes)
+{
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
+    c->UpdateInspector(false, false);
+    d.doc.FreeTransactions(0);
+    c->FieldChanged(true, 0, false);
+    panel.positionXEdit->SetValue(120);
+    c->FieldChanged(true, 1, false);
+    EXPECT_EQ(BoundsOf(box).xmin, 2400) << "live";
+    EXPECT_TRUE(Steps().empty());
+    panel.positionXEdit->SetValue(150);
+    c->FieldChanged(true, 1, false);
+    c->FieldChanged(true, 2, false);
+    EXPECT_EQ(BoundsOf(box).xmin, 3000);
+    EXPECT_EQ(BoundsOf(box).ymin, 400);
+    const std::vector<TransactionDescriptor> steps = Steps();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].GetEditType(), InfoController::kEditMove);
+    SPOINT moved{0, 0};
+    steps[0].GetArguments(1, &moved);
+    EXPECT_EQ(moved.x, 1000);
+    EXPECT_EQ(moved.y, 0);
+    view.HandleEditUndo();
+    EXPECT_EQ(BoundsOf(box).xmin, 2000);
+
+    // Typed (not scrubbed): the steps on the way do nothing, the end once.
+    c->UpdateInspector(false, false);
+    c->FieldChanged(false, 0, true);
+    panel.widthEdit->SetValue(100);
+    c->FieldChanged(false, 1, true);
+    EXPECT_EQ(BoundsOf(box).xmax, 3000);
+    c->FieldChanged(false, 2, true);
+    EXPECT_EQ(BoundsOf(box).xmax - BoundsOf(box).xmin, 2000);
+    EXPECT_EQ(Steps().back().GetEditType(), InfoController::kEditScale);
+}
+
+TEST_F(InfoPanelTest, ARectangleOutsideTheLimitsIsRefusedOnceAndTheFieldsComeBack)
+{
+    CPicShape* box = SelectedBox(frame, SRECT{2000, 3000, 400, 1400});
+    c->UpdateInspector(false, false);
+    d.doc.FreeTransactions(0);
+    int cautions = 0;
+    InfoController::SetCautionFunction([&](const char*) { ++cautions; });
+    struct Case {
+        const char* name;
+        double width;
+        double x;
+    };
+    const Case cases[] = {{"negative width", -5, 100}, {"too wide", 500000, 100}, {"not a number", std::nan(""), 100},
+                          {"infinite x", 50, HUGE_VAL}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        panel.widthEdit->SetValue(k.width);
+        panel.positionXEdit->SetValue(k.x);
+        cautions = 0;
+        c->Apply(false, true, nullptr, false);
+        EXPECT_EQ(BoundsOf(box).xmin, 2000) << "a live change is dropped";
+        EXPECT_EQ(cautions, 0);
+        c->Apply(false, true, nullptr, true);
+        EXPECT_EQ(cautions, 1);
+        EXPECT_EQ(BoundsOf(box).xmin, 2000);
+        EXPECT_EQ(BoundsOf(box).xmax, 3000);
+        EXPECT_DOUBLE_EQ(panel.widthEdit->GetValue(), 50) << "the fields come back";
+        EXPECT_DOUBLE_EQ(panel.positionXEdit->GetValue(), 100);
+    }
+    EXPECT_TRUE(Steps().empty());
+    InfoController::SetCautionFunction({});
+}
+
+}  // namespace

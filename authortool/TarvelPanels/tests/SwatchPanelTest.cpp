@@ -1,0 +1,158 @@
+// The Swatches panel over a stage view: the grid of the document's solid
+// colours and gradients, the swatch of the current fill marked, and the
+// menu's commands on the document's lists.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocSwatches.h"
+#include "ColorManagement/ColorList.h"
+#include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchGridControl.h"
+#include "DrawingTools/Tool.h"
+#include "SketchView/tests/SketchViewFixture.h"
+#include "TarvelPanels/PanelActiveView.h"
+#include "TarvelPanels/SwatchPanel.h"
+
+namespace {
+
+using namespace sketchviewtest;
+using kestoauth::SwatchPanel;
+
+SRGB SwatchArgb(uint32_t argb)
+{
+    SRGB c;
+    c.all = argb;
+    return c;
+}
+
+class SwatchPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.SetPage(&d.scene);
+        SetActiveSketchView(&view);
+        // A current fill among none of the swatches, whatever came before.
+        SHAPE_FILL other{};
+        other.color = SwatchArgb(0xFF654321);
+        theColorManager.SetFillColor(false, CColorDef(other), true);
+        kestoauth::SetPanelActiveViewSource([this] { return active; });
+        CSketchDocSwatches& swatches = SwatchesOf(d.doc);
+        delete swatches.GetColorList();
+        swatches.SetColorList(new CColorList);
+        delete swatches.GetSpecialFillList();
+        swatches.SetSpecialFillList(new CColorList);
+        for (uint32_t c : {0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u}) {
+            CHSL hsl{};
+            CColorDef::CalcHSL(SwatchArgb(c), &hsl);
+            Solids().AddColor(SwatchArgb(c), hsl);
+        }
+        SHAPE_FILL ramp{};
+        ramp.style = SHAPE_FILL::fillLinearGradient;
+        MatrixIdentity(&ramp.matrix);
+        ramp.gradCount = 2;
+        ramp.posArray[1] = 255;
+        ramp.colorArray[0] = SwatchArgb(0xFFFF0000);
+        ramp.colorArray[1] = SwatchArgb(0xFF0000FF);
+        swatches.GetSpecialFillList()->AddColor(&ramp);
+        panel.UI_SetSize(256, 252);
+        panel.BuildControls();
+        grid = panel.GetGrid().get();
+        ASSERT_NE(grid, nullptr);
+    }
+    void TearDown() override
+    {
+        kestoauth::SetPanelActiveViewSource({});
+        SetActiveSketchView(nullptr);
+    }
+    CColorList& Solids() { return *SwatchesOf(d.doc).GetColorList(); }
+    CColorList& Gradients() { return *SwatchesOf(d.doc).GetSpecialFillList(); }
+
+    StageDocument d;
+    TestSketchView view;
+    CSketchView* active = &view;
+    SwatchPanel panel{SwatchPanel::kPanelID, u"Swatches"};
+    SwatchGridControl* grid = nullptr;
+};
+
+TEST_F(SwatchPanelTest, TheGridListsSolidsThenGradientsAndMarksTheCurrentFill)
+{
+    EXPECT_EQ(grid->GetNumItems(), 4);
+    EXPECT_TRUE(grid->m_panelMode);
+    SHAPE_FILL fill{};
+    fill.color = SwatchArgb(0xFFFF0000);
+    theColorManager.SetFillColor(false, CColorDef(fill), false);
+    EXPECT_EQ(grid->GetActiveSwatch(), 2);
+    fill.color = SwatchArgb(0xFF123456);
+    theColorManager.SetFillColor(false, CColorDef(fill), false);
+    EXPECT_EQ(grid->GetActiveSwatch(), -1) << "a colour not among them";
+
+    // The gradient matches whatever its matrix.
+    CColorDef ramp(*Gradients().OwnAt(0));
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.a = 0x30000;
+    ramp.SetMatrix(m);
+    EXPECT_EQ(panel.FindColorIndex(&ramp, false), 4);
+
+    // Duplicating the gradient appends it and selects the copy.
+    grid->SetActiveSwatch(4, false);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kDuplicateSwatch);
+    EXPECT_EQ(Gradients().GetCount(), 2);
+    EXPECT_EQ(grid->GetNumItems(), 5);
+    EXPECT_EQ(grid->GetActiveSwatch(), 5);
+}
+
+TEST_F(SwatchPanelTest, WithoutAStageViewEveryItemIsOffAndTheGridIsEmpty)
+{
+    pellowhost::FlyoutMenu menu;
+    panel.PopulateFlyoutMenu(menu);
+    int items = 0;
+    for (const auto& item : menu.items)
+        if (item.command) {
+            ++items;
+            EXPECT_TRUE(item.enabled);
+        }
+    EXPECT_EQ(items, 10);
+
+    active = nullptr;
+    panel.GetController()->DocumentViewActivationChanged(nullptr);
+    EXPECT_TRUE(panel.IsDisabled());
+    EXPECT_EQ(grid->GetNumItems(), 0);
+    menu = {};
+    panel.PopulateFlyoutMenu(menu);
+    for (const auto& item : menu.items)
+        EXPECT_FALSE(item.enabled && item.command);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kClearColors);
+    EXPECT_EQ(Solids().GetCount(), 3) << "no view: nothing changes";
+}
+
+TEST_F(SwatchPanelTest, ClearColorsAndSortByHueAndDelete)
+{
+    // Sorting moves the solids only.
+    panel.DoFlyoutMenuCommand(SwatchPanel::kSortByColor);
+    ASSERT_EQ(Solids().GetCount(), 3);
+    EXPECT_EQ(Solids().OwnAt(0)->GetRGB().all, 0xFFFF0000u);
+    EXPECT_EQ(Solids().OwnAt(1)->GetRGB().all, 0xFF00FF00u);
+    EXPECT_EQ(Solids().OwnAt(2)->GetRGB().all, 0xFF0000FFu);
+    ASSERT_EQ(Gradients().GetCount(), 1);
+    EXPECT_EQ(Gradients().OwnAt(0)->GetShapeFill()->colorArray[0].all, 0xFFFF0000u);
+
+    // Delete removes the selected swatch, nothing without one.
+    grid->SetActiveSwatch(-1, false);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
+    EXPECT_EQ(grid->GetNumItems(), 4);
+    grid->SetActiveSwatch(1, false);
+    panel.DoFlyoutMenuCommand(SwatchPanel::kDeleteSwatch);
+    EXPECT_EQ(Solids().GetCount(), 2);
+    EXPECT_EQ(grid->GetNumItems(), 3);
+
+    panel.DoFlyoutMenuCommand(SwatchPanel::kClearColors);
+    ASSERT_EQ(Solids().GetCount(), 2);
+    EXPECT_EQ(Solids().OwnAt(0)->GetRGB().all, 0xFF000000u);
+    EXPECT_EQ(Solids().OwnAt(1)->GetRGB().all, 0xFFFFFFFFu);
+    ASSERT_EQ(Gradients().GetCount(), 1);
+    EXPECT_EQ(Gradients().OwnAt(0)->GetShapeFill()->style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_EQ(grid->GetNumItems(), 3);
+}
+
+}  // namespace

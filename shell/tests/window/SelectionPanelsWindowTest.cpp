@@ -1,0 +1,236 @@
+// The Color, Swatches, Transform, Align and Info panels in the whole main
+// window, offscreen, on the Welcome example: each Window command opens its
+// panel; with the rectangle selected a colour typed into the Color panel,
+// a rotation in the Transform panel, a position in the Info panel and
+// Align > left edge to the stage are one step each; the rectangle keeps
+// its colour, turn and place through saves as a document folder and as a
+// binary document and their reopening, and the published movie, as
+// python3-yaswfp reads it, fills a shape with the green.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "ColorManagement/manager/ColorManager.h"
+#include "ColorManagement/manager/SwatchGridControl.h"
+#include "History/TransactionDescriptor.h"
+#include "Publish/PubFormatsProperties.h"
+#include "SketchView/SketchView.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "TarvelPanels/AlignPanel.h"
+#include "TarvelPanels/ColorPanel.h"
+#include "TarvelPanels/InfoPanel.h"
+#include "TarvelPanels/SwatchPanel.h"
+#include "TarvelPanels/TransformPanel.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/pellow/PanelManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+std::string PipeOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+template <class Panel> Panel* Shown(pellowhost::ITabType id)
+{
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    if (!panels.IsPanelShown(id))
+        return nullptr;
+    return dynamic_cast<Panel*>(panels.GetPanel(id).get());
+}
+
+class SelectionPanelsWindowTest : public ::testing::Test {
+protected:
+    bool SaveAs(const fs::path& path)
+    {
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {kestotest::U16(path)};
+                result.filterIndex = 0;
+                return result;
+            });
+        const bool chosen = h.Choose({"File", "Save As..."});
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        return chosen;
+    }
+    size_t Steps(CSketchDoc* doc) const
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        doc->GetUndoDescriptors(undo, redo, out);
+        return undo.size();
+    }
+    SRECT Selection()
+    {
+        SRECT r;
+        h.app.GetActiveSketchView()->SelectionBounds(&r, false);
+        return r;
+    }
+    // What the rectangle's layer draws at its first frame.
+    SRECT LayerBounds()
+    {
+        SRECT r;
+        RectSetEmpty(&r);
+        CSketchView* view = h.app.GetActiveSketchView();
+        for (CPicObj* layer = view->PageObj() ? view->PageObj()->GetFirstChild() : nullptr; layer;
+             layer = layer->GetNext())
+            if (auto* l = dynamic_cast<CPicLayer*>(layer); l && l->GetName() == CString(u"Rectangle"))
+                if (CPicFrame* frame = l->FindFrame(0))
+                    frame->GetExtents(&r);
+        return r;
+    }
+    void Keep(pellowhost::PellowPanel* panel, const char* name)
+    {
+        if (QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget()))
+            view->grab().toImage().save(
+                QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / name).string()));
+    }
+
+    AppWindowHarness h{"kesto_shell_selection_panels_tests"};
+};
+
+TEST_F(SelectionPanelsWindowTest, ThePanelsEditTheRectangleInOneStepEachAndItSavesAndPublishes)
+{
+    const fs::path scratch = kestotest::ScratchFolder("selection-panels-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
+    ASSERT_TRUE(h.Open(scratch / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    // The rectangle: 100 x 50 px at (100, 100).
+    h.ClickStage(SPOINT{3000, 2500});
+    ASSERT_EQ(Selection().xmin, 2000);
+    ASSERT_EQ(Selection().xmax - Selection().xmin, 2000);
+
+    for (const char* item : {"Color", "Swatches", "Transform", "Align", "Info"})
+        ASSERT_TRUE(h.Choose({"Window", item})) << item;
+    h.Settle();
+    auto* color = Shown<kestoauth::ColorPanel>(kestoauth::ColorPanel::kPanelID);
+    auto* swatches = Shown<kestoauth::SwatchPanel>(kestoauth::SwatchPanel::kPanelID);
+    auto* transform = Shown<kestoauth::TransformPanel>(kestoauth::TransformPanel::kPanelID);
+    auto* align = Shown<kestoauth::AlignPanel>(kestoauth::AlignPanel::kPanelID);
+    auto* info = Shown<kestoauth::InfoPanel>(kestoauth::InfoPanel::kPanelID);
+    ASSERT_TRUE(color && swatches && transform && align && info);
+    Keep(color, "color-panel.png");
+    Keep(info, "info-panel.png");
+    ASSERT_TRUE(color->colorChipView && color->colorPicker);
+    EXPECT_EQ(color->GetController()->m_fill.color.all, 0xFFFF0000u) << "the chip shows the rectangle's red";
+    EXPECT_FLOAT_EQ(color->colorChipView->GetNewColor().red, 1.0f);
+    EXPECT_DOUBLE_EQ(info->widthEdit->GetValue(), 100);
+    EXPECT_DOUBLE_EQ(info->heightEdit->GetValue(), 50);
+    EXPECT_GT(swatches->GetGrid()->GetNumItems(), 0);
+
+    // Align > left edge, to the stage.
+    size_t before = Steps(doc);
+    align->GetToStageBox()->UI_UserChangedValue(1);
+    align->GetButton(0)->UI_UserChangedValue(1);
+    h.Settle();
+    EXPECT_EQ(Steps(doc), before + 1);
+    align->GetToStageBox()->UI_UserChangedValue(0);
+    EXPECT_EQ(LayerBounds().xmin, 0) << "against the stage's left edge";
+    EXPECT_EQ(LayerBounds().ymin, 2000);
+    ASSERT_EQ(Selection().xmin, 0) << "the rectangle stays selected";
+
+    // Color: #00FF00 typed (the button up): one step.
+    before = Steps(doc);
+    kestopro::ColorPickerModel green = color->colorPicker->GetConstModel();
+    green.red = 0;
+    green.green = 1;
+    green.blue = 0;
+    color->colorPicker->ModelUpdate(green);
+    h.Settle();
+    EXPECT_EQ(Steps(doc), before + 1);
+    SHAPE_FILL fill{};
+    int count = 0;
+    ASSERT_TRUE(theColorManager.GetSelectedFill(view, fill, count));
+    EXPECT_EQ(fill.color.all, 0xFF00FF00u);
+
+    // Transform: rotation 45, typed.
+    before = Steps(doc);
+    transform->GetController()->AngleHotTextChanged(transform->rotateEdit.get(), 0);
+    transform->rotateEdit->SetValue(45);
+    transform->GetController()->AngleHotTextChanged(transform->rotateEdit.get(), 2);
+    h.Settle();
+    EXPECT_GE(Steps(doc), before + 1);
+    const SRECT turned = Selection();
+    EXPECT_GT(turned.ymax - turned.ymin, 1000 + 200) << "a turned rectangle is taller";
+
+    // Info: X 100 typed in.
+    info->GetController()->UpdateInspector(false, false);
+    before = Steps(doc);
+    info->GetController()->FieldChanged(true, 0, true);
+    info->positionXEdit->SetValue(150);
+    info->GetController()->FieldChanged(true, 2, true);
+    h.Settle();
+    EXPECT_EQ(Steps(doc), before + 1);
+    EXPECT_EQ(Selection().xmin, 3000);
+    const SRECT placed = LayerBounds();
+    EXPECT_EQ(placed.xmin, 3000);
+
+    // Saved as a document folder and as a binary document, each reopened:
+    // colour, turn and place kept.
+    const fs::path folder = scratch / "Panels" / "Panels.xks";
+    fs::create_directories(folder.parent_path());
+    ASSERT_TRUE(SaveAs(folder));
+    const fs::path binary = scratch / "Panels.ksa";
+    ASSERT_TRUE(SaveAs(binary));
+    ASSERT_TRUE(h.Choose({"File", "Close"}));
+    for (const fs::path& path : {folder, binary}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(h.Open(path));
+        view = h.app.GetActiveSketchView();
+        ASSERT_TRUE(view);
+        const SRECT back = LayerBounds();
+        EXPECT_EQ(back.xmin, placed.xmin);
+        EXPECT_EQ(back.ymax - back.ymin, placed.ymax - placed.ymin);
+        h.ClickStage(SPOINT{(back.xmin + back.xmax) / 2, (back.ymin + back.ymax) / 2});
+        ASSERT_TRUE(theColorManager.GetSelectedFill(view, fill, count));
+        EXPECT_EQ(fill.color.all, 0xFF00FF00u);
+        if (path == binary)
+            break;
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+    }
+
+    // File > Publish: a shape filled with the green.
+    CPubFormatsProperties formats;
+    formats.Init(view->GetDocument());
+    formats.Load();
+    formats.enabled[CPubFormatsProperties::kSwf] = true;
+    formats.Save();
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    const fs::path movie = scratch / "Panels.swf";
+    ASSERT_TRUE(fs::exists(movie));
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null"), 0) << "python3-yaswfp is missing";
+    const std::string colours =
+        PipeOutput(std::string("/usr/bin/python3 '") + KESTO_YASWFP_FILLCOLOURS_SCRIPT + "' '" + movie.string() + "'");
+    EXPECT_NE(colours.find("00FF00"), std::string::npos) << colours;
+}
+
+}  // namespace
