@@ -647,13 +647,18 @@ void App::OpenFromCommandLine(const std::u16string& path)
         if (m_quitAfterLoad)
             *m_report << "Opened " << UTF16to8(file.FullPath()) << "\n";
     } catch (const DocumentOpenError& e) {
-        m_exitStatus = 1;
+        // As for a script: a run without the window fails its exit status;
+        // in a window session the failure is shown and the status is that
+        // of the quit.
+        if (m_quitAfterLoad)
+            m_exitStatus = 1;
         std::cerr << "kestopro: " << e.what() << "\n";
         if (!m_quitAfterLoad && !e.WasReported())
             SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(),
                                                alertstyle::kOk | alertstyle::kIconStop, true);
     } catch (const std::exception& e) {
-        m_exitStatus = 1;
+        if (m_quitAfterLoad)
+            m_exitStatus = 1;
         std::cerr << "kestopro: " << e.what() << "\n";
     }
 }

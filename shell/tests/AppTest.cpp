@@ -590,8 +590,11 @@ TEST_F(AppTest, CommandLineModes)
         {"unit tests", {u"kestopro", u"UnitTest", u"-path", u"/media", u"launch"}, true, 0, 0, 1, {}, 1},
         {"unit tests, any suffix", {u"kestopro", u"UnitTestsAll"}, true, 0, 0, 1, {}, 0},
                 // Only the first argument selects the test run: here "UnitTest" is a
-        // document, and there is no such file.
-        {"not first", {u"kestopro", u"-SilkTest", u"UnitTest"}, false, 1, 2, 2, {}, 1},
+        // document, and there is no such file. In a window session that was
+        // shown and the status is the quit's; without the window it fails.
+        {"not first", {u"kestopro", u"-SilkTest", u"UnitTest"}, false, 1, 2, 2, {}, 0},
+        {"a missing document without the window", {u"kestopro", u"--quit-after-load", u"UnitTest"}, false, 1, 0, 0,
+         {}, 1},
         {"always run scripts", {u"kestopro", u"-AlwaysRunJSKS"}, false, 1, 1, 0, {}, 0},
         {"automation test", {u"kestopro", u"-SilkTest"}, false, 1, 2, 2, {}, 0},
         {"a document", {u"kestopro", welcome}, false, 1, 0, 0, {u"Welcome.xks"}, 0},
