@@ -64,9 +64,8 @@ std::string Utf16LeToUtf8(const std::string& bytes, size_t from)
 // Text in the system's default encoding to UTF-8.
 std::string SystemTextToUtf8(const std::string& bytes, size_t from)
 {
-    const std::string text = bytes.substr(from, bytes.find('\0', from) == std::string::npos
-                                                    ? std::string::npos
-                                                    : bytes.find('\0', from) - from);
+    const size_t zero = bytes.find('\0', from);
+    const std::string text = bytes.substr(from, zero == std::string::npos ? std::string::npos : zero - from);
     if (text.empty())
         return {};
     const int codePage = CUTFConversion::GetSystemCodePage();
@@ -116,14 +115,14 @@ void TextDocument::Read(const File& file)
                 whole = data[i] != '\0' || data[i + 1] != '\0';
         } else {
             const size_t from = static_cast<size_t>(mark);
-            whole = data.find('\0', from) == std::string::npos;
+            const size_t zero = data.find('\0', from);
+            whole = zero == std::string::npos;
             if (mark != 3 && KSPreferences::GetProfileInt(u"Application", u"Import Encoding", 0) != 0) {
                 m_buffer = SystemTextToUtf8(data, 0);
                 // Text the conversion changed is UTF-8 now: the mark says so
                 // to the next reader.
                 m_marked = m_buffer != data.substr(0, data.find('\0'));
             } else {
-                const size_t zero = data.find('\0', from);
                 m_buffer = data.substr(from, zero == std::string::npos ? std::string::npos : zero - from);
             }
         }
