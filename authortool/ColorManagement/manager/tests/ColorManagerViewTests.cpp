@@ -4,6 +4,7 @@
 // settings live and committed, and additions to the document's swatches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "ColorManagement/manager/ColorManager.h"
 #include "ColorManagement/manager/SwatchCommands.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -461,4 +464,143 @@ TEST(SwatchCommands, AFileOfNoChosenFormatGivesOneMessageNamingItAndChangesNothi
     EXPECT_NE(alerts.texts[0].find(notes.filename().u16string()), std::u16string::npos);
     EXPECT_EQ(swatches.GetColorList(), solid);
     EXPECT_EQ(solid ? solid->GetCount() : 0, count);
+}
+
+namespace {
+
+// The document's own solid colours, in order.
+std::vector<uint32_t> SolidColours(CSketchDoc& doc)
+{
+    std::vector<uint32_t> out;
+    if (CColorList* list = SwatchesOf(doc).GetColorList())
+        for (int i = 0; i < list->GetOwnCount(); ++i)
+            if (CColorDef* def = list->OwnAt(i))
+                out.push_back(def->GetRGB().all);
+    return out;
+}
+
+// Gives the document black, white and five colours of its own.
+void SomeColours(Scene& s)
+{
+    UpdateColorSwatch(&s.view, kSwatchClearColors);
+    CColorList* list = SwatchesOf(s.d.doc).GetColorList();
+    for (uint32_t value : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF123456u, 0xFFABCDEFu}) {
+        SRGB colour;
+        colour.all = value;
+        CHSL hsl;
+        CColorDef::CalcHSL(colour, &hsl);
+        list->AddColor(colour, hsl);
+    }
+}
+
+// Answers every alert with `answer` and keeps the texts.
+struct AnsweringAlerts : kestoprocore::alerts::AlertHandler {
+    explicit AnsweringAlerts(int answer) : answer(answer), before(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~AnsweringAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(before); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(text);
+        return answer;
+    }
+    int answer;
+    kestoprocore::alerts::AlertHandler* before;
+    std::vector<std::u16string> texts;
+};
+
+} // namespace
+
+// Where neither the extension as written nor the filter names a format,
+// the file's classic type code does: a colour-set file named with a
+// capital ".CLR" and a foreign type code is still read by its extension,
+// and a file of no known extension by its type code.
+TEST(SwatchCommands, TheTypeCodeChoosesTheFormatWhereTheNameAndTheFilterDoNot)
+{
+    Scene s;
+    AnsweringAlerts alerts(alertstyle::kAnswerYes);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kesto-swatchformats-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    SomeColours(s);
+    const std::vector<uint32_t> original = SolidColours(s.d.doc);
+    ASSERT_EQ(original.size(), 7u);
+    // The document's colours saved in both formats.
+    int saveFilter = 0;
+    std::filesystem::path chosen;
+    int openFilter = 0;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind kind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(chosen.u16string());
+            result.filterIndex = kind == nubraui::dialogs::FileDialogKind::kOpen ? openFilter : saveFilter;
+            return result;
+        });
+    chosen = folder / "set.clr";
+    saveFilter = 0;
+    SaveColorSwatch(&s.view, false);
+    chosen = folder / "table.act";
+    saveFilter = 1;
+    SaveColorSwatch(&s.view, false);
+    ASSERT_TRUE(std::filesystem::exists(folder / "set.clr"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "table.act"));
+    std::filesystem::copy_file(folder / "set.clr", folder / "swatches.CLR");
+    std::filesystem::copy_file(folder / "set.clr", folder / "set.bin");
+    std::filesystem::copy_file(folder / "table.act", folder / "table.bin");
+    const auto code = [](const char* four) {
+        return (unsigned(four[0]) << 24) | (unsigned(four[1]) << 16) | (unsigned(four[2]) << 8) | unsigned(four[3]);
+    };
+    ASSERT_TRUE(SketchUtilities::SetFileTypeAndCreator(CString((folder / "swatches.CLR").u16string().c_str()),
+                                                       code("TEXT"), 0));
+    ASSERT_TRUE(SketchUtilities::SetFileTypeAndCreator(CString((folder / "set.bin").u16string().c_str()),
+                                                       code("Kclr"), 0));
+    ASSERT_TRUE(SketchUtilities::SetFileTypeAndCreator(CString((folder / "table.bin").u16string().c_str()),
+                                                       code("8BCT"), 0));
+    openFilter = 0;   // all formats: the filter says nothing
+    for (const char* name : {"swatches.CLR", "set.bin", "table.bin"}) {
+        SCOPED_TRACE(name);
+        UpdateColorSwatch(&s.view, kSwatchClearColors);
+        ASSERT_EQ(SolidColours(s.d.doc).size(), 2u);
+        chosen = folder / name;
+        alerts.texts.clear();
+        UpdateColorSwatch(&s.view, kSwatchReplaceColors);
+        EXPECT_TRUE(alerts.texts.empty()) << "read in its own format";
+        const std::vector<uint32_t> read = SolidColours(s.d.doc);
+        // A colour table holds the first 256 solid colours.
+        ASSERT_GE(read.size(), std::min<size_t>(original.size(), 256));
+        EXPECT_TRUE(std::equal(original.begin(), original.begin() + std::min<size_t>(original.size(), 256),
+                               read.begin()));
+    }
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    std::filesystem::remove_all(folder);
+}
+
+// "Save as Default" writes the default swatch file only when the question
+// is answered yes.
+TEST(SwatchCommands, SaveAsDefaultWritesTheDefaultFileOnlyAfterAYes)
+{
+    Scene s;
+    const std::filesystem::path file =
+        (SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) + u"Default Swatch Colors.clr")
+            .ToUtf8();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    SomeColours(s);
+    {
+        AnsweringAlerts no(alertstyle::kAnswerNo);
+        SaveColorSwatch(&s.view, true);
+        ASSERT_EQ(no.texts.size(), 1u) << "the question";
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    {
+        AnsweringAlerts yes(alertstyle::kAnswerYes);
+        SaveColorSwatch(&s.view, true);
+        EXPECT_EQ(yes.texts.size(), 1u) << "the question and no failure";
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // Loading the default colours reads it back.
+    const std::vector<uint32_t> saved = SolidColours(s.d.doc);
+    UpdateColorSwatch(&s.view, kSwatchClearColors);
+    UpdateColorSwatch(&s.view, kSwatchLoadDefault);
+    EXPECT_EQ(SolidColours(s.d.doc), saved);
+    std::filesystem::remove(file, ignored);
 }
