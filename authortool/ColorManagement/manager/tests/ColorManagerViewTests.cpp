@@ -25,10 +25,12 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -603,4 +605,47 @@ TEST(SwatchCommands, SaveAsDefaultWritesTheDefaultFileOnlyAfterAYes)
     UpdateColorSwatch(&s.view, kSwatchLoadDefault);
     EXPECT_EQ(SolidColours(s.d.doc), saved);
     std::filesystem::remove(file, ignored);
+}
+
+// An open oval left with neither stroke nor fill goes when an oval setting
+// is committed; live changes keep it.
+TEST(ColorManagerPrimitives, AnOpenOvalWithoutStrokeOrFillGoesOnlyWhenASettingIsCommitted)
+{
+    Scene s;
+    const auto openOval = [&] {
+        auto* made = new CPicOval;
+        made->SetObjectBits(CPicShape::kOvalObject);
+        made->rect = SRECT{0, 4000, 0, 2000};
+        made->closePath = false;
+        made->startAngle = 0;
+        made->endAngle = 180;
+        ShapeEmptyLine(&made->stroke);
+        made->stroke.thickness = 20;
+        made->stroke.fill.color.all = 0xFF000000;
+        made->UpdatePrimitiveShape();
+        s.frame->AddChild(made, CPicObj::kLast);
+        made->Select(true, true);
+        return made;
+    };
+    CPicOval* oval = openOval();
+    CPicOval* stroked = openOval();
+    ASSERT_TRUE(ShapeHasStroke(&oval->shape));
+    // Its stroke taken away, as the stroke controls leave it.
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &oval->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        e->line = 0;
+    ASSERT_FALSE(ShapeHasStroke(&oval->shape) || ShapeHasFill(&oval->shape));
+    const auto present = [&](CPicOval* which) {
+        for (CPicObj* child = s.frame->GetFirstChild(); child; child = child->GetNext())
+            if (child == which)
+                return true;
+        return false;
+    };
+    // The start angle set to what it is: nothing is rebuilt.
+    theColorManager.SetSelectedOval(&s.view, false, 0, 180, 0, 6, false, true);
+    EXPECT_TRUE(present(oval)) << "a live change keeps it";
+    theColorManager.SetSelectedOval(&s.view, false, 0, 180, 0, 6, true, true);
+    EXPECT_FALSE(present(oval)) << "the commit removes it";
+    EXPECT_TRUE(present(stroked)) << "an oval with its stroke stays";
 }
