@@ -32,6 +32,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 
@@ -648,4 +649,39 @@ TEST(ColorManagerPrimitives, AnOpenOvalWithoutStrokeOrFillGoesOnlyWhenASettingIs
     theColorManager.SetSelectedOval(&s.view, false, 0, 180, 0, 6, true, true);
     EXPECT_FALSE(present(oval)) << "the commit removes it";
     EXPECT_TRUE(present(stroked)) << "an oval with its stroke stays";
+}
+
+// While a text is edited the fill is the colour of its selected text:
+// red where the selection is all red (no objects counted), nothing and an
+// all-zero fill where it mixes colours.
+TEST(ColorManagerSelection, AnEditedTextAnswersTheColourOfItsSelectionWhenItIsOne)
+{
+    Scene s;
+    auto* text = new CPicText(false);
+    s.frame->AddChild(text, CPicObj::kLast);
+    text->frameRect = SRECT{0, 4000, 0, 1000};
+    const std::u16string hello = u"Hello";
+    text->InsertValidWideChars(hello.c_str(), int(hello.size()), text->glyphs[0].styleIndex);
+    CTextStyle red;
+    red.color.all = 0xFFFF0000u;
+    text->DoApplyStyle(&red, CTextStyle::kColor, 0, 3);
+    CTextStyle blue;
+    blue.color.all = 0xFF0000FFu;
+    text->DoApplyStyle(&blue, CTextStyle::kColor, 3, text->nGlyphs);
+    s.view.ActivateText(text);
+    ASSERT_EQ(s.view.ActiveText(), text);
+    SHAPE_FILL fill;
+    int count = -1;
+    text->SetSelection(0, 3);
+    EXPECT_TRUE(theColorManager.GetSelectedFill(&s.view, fill, count));
+    EXPECT_EQ(fill.color.all, 0xFFFF0000u);
+    EXPECT_EQ(count, 0);
+    text->SetSelection(1, 5);
+    count = -1;
+    EXPECT_FALSE(theColorManager.GetSelectedFill(&s.view, fill, count));
+    SHAPE_FILL zero;
+    std::memset(&zero, 0, sizeof zero);
+    EXPECT_EQ(std::memcmp(&fill, &zero, sizeof fill), 0) << "an all-zero fill";
+    EXPECT_EQ(count, 0);
+    s.view.ActivateText(nullptr);
 }
