@@ -1483,6 +1483,7 @@ public:
     // The colour panel's bitmap fill imports through FileImportProc with
     // this set: the stage selection is neither cleared nor centred.
     void SetBitmapFillImport(bool on) { m_bitmapFillImport = on; }
+    bool IsBitmapFillImport() const { return m_bitmapFillImport; }
     const std::vector<CString>* GetPendingImport() const { return m_pendingImport; }
 
 private:

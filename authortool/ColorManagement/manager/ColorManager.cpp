@@ -499,6 +499,10 @@ void CColorManager::StoreStrokeLineFromSelection(const SHAPE_LINE& line)
 void CColorManager::UpdateDocumentColors()
 {
     CSketchView* view = GetActiveSketchView();
+    // While the view imports a bitmap for the colour panel's fill, what
+    // the import selects or adds is not the colour.
+    if (view && view->IsBitmapFillImport())
+        return;
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
         if (TOOL* tool = tools->GetActiveTool(); tool && !tool->AllowFillChangeOnSelection())
             return;

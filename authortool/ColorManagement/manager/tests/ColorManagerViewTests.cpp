@@ -685,3 +685,19 @@ TEST(ColorManagerSelection, AnEditedTextAnswersTheColourOfItsSelectionWhenItIsOn
     EXPECT_EQ(count, 0);
     s.view.ActivateText(nullptr);
 }
+
+// The current fill follows the selection, except while the view imports a
+// bitmap for the colour panel's fill.
+TEST(ColorManagerSelection, TheFillFollowsTheSelectionButNotDuringTheColourPanelsImport)
+{
+    Scene s;
+    theColorManager.SetFillColor(false, Solid(0xFF123456), true);
+    picshapetest::AddFilledRect(s.frame, SRECT{0, 1000, 0, 1000}, kRed);
+    ShapeSelectAll(&s.frame->shape, true);
+    s.view.SetBitmapFillImport(true);
+    theColorManager.UpdateDocumentColors();
+    EXPECT_EQ(theColorManager.m_fillColor.GetRGB().all, 0xFF123456u) << "left alone during the import";
+    s.view.SetBitmapFillImport(false);
+    theColorManager.UpdateDocumentColors();
+    EXPECT_EQ(theColorManager.m_fillColor.GetRGB().all, kRed);
+}
