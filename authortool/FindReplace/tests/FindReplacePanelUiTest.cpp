@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Preferences/PemblyHelper.h"
+#include "pembly/Pembly.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
 #include "History/TransactionDescriptor.h"
@@ -151,11 +154,22 @@ TEST(FindReplacePanelUi, EditFindAndReplaceFindsAndReplacesTextOnTheTextFieldsEx
         EXPECT_TRUE(panel->GetTextOption(0)->IsVisibleInTree());
         EXPECT_FALSE(panel->GetCodeOption(0)->IsVisibleInTree());
 
-        // Match case keeps "score" from matching "Score".
+        // Match case keeps "score" from matching "Score". The search is
+        // logged as a usage event.
         panel->GetFindField()->UI_UserEditedText(u"score");
         panel->GetTextOption(1)->Toggle();
         EXPECT_TRUE(panel->GetSections().textOptions.m_matchCase);
+        std::vector<std::string> events;
+        PemblyLogSession session{1, &events,
+                                 [](void* context, const char*, const char*, const char* name) {
+                                     static_cast<std::vector<std::string>*>(context)->push_back(name);
+                                     return 0;
+                                 },
+                                 nullptr, nullptr};
+        PemblyHelper::UseLogSession(&session);
         FindAll(*panel);
+        PemblyHelper::UseLogSession(nullptr);
+        EXPECT_NE(std::find(events.begin(), events.end(), "Find and Replace  Find All Called"), events.end());
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 0) << RowTexts(*panel);
         // The colour search shows its options; back to text, the text
         // options are as they were left.
