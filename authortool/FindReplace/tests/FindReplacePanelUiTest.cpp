@@ -488,6 +488,28 @@ TEST(FindReplacePanelUi, AReplacedTextIsSavedWithTheDocument)
         panel->GetFindField()->UI_UserEditedText(u"Points: 0");
         FindAll(*panel);
         EXPECT_EQ(panel->GetSections().results.GetRowCount(), 1) << RowTexts(*panel);
+#ifdef KESTO_PROGRAM
+        // Saved as a binary document too and published from it: an
+        // independent reader finds the new text in the movie's text field.
+        CSketchDoc* drawing = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
+        ASSERT_TRUE(drawing);
+        const fs::path binary = folder / "TextFields.ksa";
+        ASSERT_TRUE(drawing->DoFileSaveAs(CString(binary.u16string().c_str()).GetString(), 10, false));
+        const fs::path movie = folder / "TextFields.swf";
+        const std::string publish = std::string("'") + KESTO_PROGRAM + "' --publish '" + binary.string() + "' '" +
+                                    movie.string() + "' > '" + (folder / "publish.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(publish.c_str()), 0);
+        if (std::system("/usr/bin/python3 -c 'import yaswfp' >/dev/null 2>&1") == 0) {
+            const std::string read =
+                "/usr/bin/python3 -c \"import sys; from yaswfp import swfparser; "
+                "texts = [str(getattr(t, 'InitialText', '')) for t in swfparser.parsefile(sys.argv[1]).tags "
+                "if t.name == 'DefineEditText']; "
+                "sys.exit(0 if any('Points: 0' in t for t in texts) and not any('Score: 0' in t for t in texts) "
+                "else 1)\" '" +
+                movie.string() + "'";
+            EXPECT_EQ(std::system(read.c_str()), 0) << "the published text field holds the new text";
+        }
+#endif
     }
     EndHarness(h);
     std::error_code ignored;
