@@ -2,7 +2,6 @@
 
 #include "Dialogs/Alerts.h"
 #include "DrawingTools/ToolManager.h"
-#include "FindReplace/FindReplaceManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/Undo.h"
 #include "Preferences/PemblyHelper.h"
@@ -33,7 +32,6 @@ void RouteUsageEvents()
 {
     TransactionBlock::SetUsageLogProc(&LogEvent);
     CToolManager::SetUsageLogger(&LogEvent);
-    kestoauth::FindReplaceManager::SetUsageLogProc(&LogEvent);
     FontaroFontManagerBase::SetUsageLogger([](const char* category, const char* event, const char* key,
                                               int64_t value) {
         PemblyHelper::LogPemblyInteger(Text(category).c_str(), nullptr, Text(event).c_str(), Text(key).c_str(),

@@ -10,6 +10,7 @@
 #include "ActionscriptEditor/TextDocumentView.h"
 #include "FontManagement/FontManager.h"
 #include "Preferences/KSPreferences.h"
+#include "Preferences/PemblyHelper.h"
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Errors.h"
@@ -1196,6 +1197,11 @@ void FindReplacePanel::ListenToMessage(const ksadocmodel::messaging::FontsChange
 void RegisterFindReplacePanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(FindReplacePanel::kPanelID, &FindReplacePanel::Make);
+    // The searches' usage events go to the usage log with the others.
+    FindReplaceManager::SetUsageLogProc([](const char* category, const CString& name) {
+        PemblyHelper::LogPemblyEvent(revozodod::utility::UTF8to16(category ? category : "").c_str(), nullptr,
+                                     name.Str().c_str(), nullptr);
+    });
 }
 
 void UnregisterFindReplacePanel()
