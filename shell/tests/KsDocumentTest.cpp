@@ -359,7 +359,8 @@ TEST_F(KsDocumentTest, DamagedDocumentsReportOnceAndTheApplicationGoesOn)
     alerts.texts.clear();
     app->ProcessCommandLineParamsAndRunEventLoop({u"kestopro", U16(folder / "bad.ksa")});
     EXPECT_FALSE(app->HasOpenDocument());
-    EXPECT_EQ(app->GetExitStatus(), 1);
+    // Shown to the user; the status of a window session is that of the quit.
+    EXPECT_EQ(app->GetExitStatus(), 0);
     ASSERT_EQ(alerts.texts.size(), 1u); // the open-failure message, once
     EXPECT_NE(alerts.texts[0].find(u"An error occurred opening file"), std::u16string::npos);
     EXPECT_TRUE(RunCommand("File.New"));
