@@ -711,6 +711,19 @@ void PIComponentParametersSection::SetupPITree()
 void PIComponentParametersSection::UI_SizeChanged()
 {
     PISection::UI_SizeChanged();
+    // The tree and the button strip take the section's width, 8 in from
+    // either edge.
+    const float width = GetFrame().width;
+    if (treeSubview && width > 16) {
+        RectF frame = treeSubview->GetFrame();
+        if (frame.width != width - 16) {
+            frame.width = width - 16;
+            treeSubview->SetFrame(frame);
+            m_treeRect.width = frame.width;
+            if (m_tree)
+                m_tree->SetFrame({0, 0, frame.width, frame.height});
+        }
+    }
     if (m_tree)
         m_tree->ResizeValueColumnToFit(m_tree->GetFrame());
 }
