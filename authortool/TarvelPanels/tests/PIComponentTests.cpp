@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <type_traits>
 #include <sstream>
 
 #include "AppFramework/SketchDoc.h"
@@ -28,6 +30,8 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
 
@@ -448,6 +452,57 @@ TEST_F(CompPiSectionFixture, LockedParametersShowNoButtonsAndDoNotRename)
     CPicSymbol* empty = PlaceComponent({}, false);
     Show(empty);
     EXPECT_EQ(section->GetDynamicHeight(), -1);
+}
+
+TEST_F(CompPiSectionFixture, EachParameterTypeGetsItsControl)
+{
+    Build();
+    using nubraui::controls::UI_View;
+    struct Case {
+        const char* what;
+        ValueInfo::ValueType type;
+        std::function<bool(UI_View*)> expected;
+    };
+    auto is = [](auto* sample) {
+        using T = std::remove_pointer_t<decltype(sample)>;
+        return std::function<bool(UI_View*)>([](UI_View* v) { return dynamic_cast<T*>(v) != nullptr; });
+    };
+    const Case cases[] = {
+        {"string", ValueInfo::kValueTypeString, is(static_cast<UI_TextEdit_Kesto*>(nullptr))},
+        {"number", ValueInfo::kValueTypeNumber, is(static_cast<UI_NumberEdit_Kesto*>(nullptr))},
+        {"boolean", ValueInfo::kValueTypeBoolean, is(static_cast<UI_Checkbox_Kesto*>(nullptr))},
+        {"colour", ValueInfo::kValueTypeColor, is(static_cast<KestoColorSwatchButton*>(nullptr))},
+        {"list", ValueInfo::kValueTypeList,
+         [](UI_View* v) {
+             auto* p = dynamic_cast<nubraui::controls::UI_Popup*>(v);
+             return p && p->GetPopupType() == 0;
+         }},
+        {"font name", ValueInfo::kValueTypeFontName,
+         [](UI_View* v) {
+             auto* p = dynamic_cast<nubraui::controls::UI_Popup*>(v);
+             return p && p->GetPopupType() == 1;
+         }},
+        {"collection", ValueInfo::kValueTypeCollection, is(static_cast<KestoTextPictureButton*>(nullptr))},
+        {"cue points (read-only text)", ValueInfo::kValueTypeVideoCuePoints,
+         [](UI_View* v) {
+             return dynamic_cast<nubraui::controls::UI_StaticText*>(v) &&
+                    !dynamic_cast<nubraui::controls::UI_InteractiveControlView*>(v);
+         }},
+        {"class (no control)", ValueInfo::kValueTypeClass, [](UI_View* v) { return v == nullptr; }},
+    };
+    std::vector<NameValueInfo> values;
+    for (const Case& c : cases) {
+        NameValueInfo parameter;
+        parameter.m_name = CString::FromUtf8(c.what);
+        parameter.m_value.SetType(c.type);
+        values.push_back(parameter);
+    }
+    Show(PlaceComponent(values));
+    ASSERT_EQ(controller->GetRowIds().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(cases[i].expected(ControlOf<UI_View>(static_cast<int>(i))));
+    }
 }
 
 TEST(TryAddOne, CountsTheLastDigitsUpAsText)
