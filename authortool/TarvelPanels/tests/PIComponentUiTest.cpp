@@ -161,6 +161,31 @@ TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
         settle();
         ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
 
+        // A definition that leaves its parameters open shows the button
+        // strip above the tree; Add puts a parameter on the instance.
+        CPicSymbol* gauge = CompUiGauge(sketch);
+        ASSERT_TRUE(gauge && gauge->GetLibraryPage());
+        gauge->GetLibraryPage()->GetPropertySymbol().m_parametersLocked = 0;
+        h.ClickStage(*stage, SPOINT{20 * 20, 20 * 20});
+        settleUntil([&] { return inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; });
+        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+        settleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+        section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+        ASSERT_TRUE(section);
+        settle();
+        EXPECT_TRUE(section->buttonSubview->IsVisible());
+        EXPECT_TRUE(section->addButton->IsEnabled());
+        EXPECT_FALSE(section->removeButton->IsEnabled()) << "no row selected";
+        section->addButton->UI_UserChangedValue(1);
+        settle();
+        EXPECT_EQ(gauge->GetPropertyInstance().m_instanceProps.GetCount(), 5);
+        EXPECT_EQ(CompUiValue(gauge, u"varName"), CString(u"defaultValue"));
+        view->repaint();
+        settle();
+        view->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters_open.png").string()));
+
         // Saved as a folder and as a binary document, each reopened.
         const fs::path binary = scratch / "Gauge80.ksa";
         ASSERT_TRUE(document->Save());
