@@ -6,6 +6,8 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Components/PropertyInstance.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/StagePlayer.h"
 #include "mivrel/Collections.h"
@@ -432,15 +434,44 @@ void GraphicEffectInstance::SaveUndoForGraphicEffectInstance(GraphicEffectInstan
 
 // ----- Component visibility
 
+namespace {
+
+// The parameters of a component instance owner; null for other owners.
+CUserProps* ComponentParameters(CPicObj* owner)
+{
+    if (!owner || !owner->IsComponent())
+        return nullptr;
+    if (CPicSymbol* sprite = owner->GetCPicSymbolPtr())
+        return &sprite->GetPropertyInstance().m_instanceProps;
+    return nullptr;
+}
+
+NameValueInfo* VisibleParameter(CUserProps* parameters)
+{
+    if (!parameters)
+        return nullptr;
+    for (int i = 0; i < parameters->GetCount(); ++i)
+        if ((*parameters)[i].GetVariableOrName() == CString(u"visible"))
+            return &(*parameters)[i];
+    return nullptr;
+}
+
+} // namespace
+
 void GraphicEffectInstance::SetComponentVisibleInfo(bool visible)
 {
-    // Only component instances have parameters; none is built yet.
+    if (NameValueInfo* parameter = VisibleParameter(ComponentParameters(m_owner)))
+        parameter->m_value.SetBoolean(visible ? 1 : 0);
 }
 
 void GraphicEffectInstance::GetComponentVisibleInfo(bool& hasVisible, bool& visible)
 {
     hasVisible = false;
     visible = true;
+    if (const NameValueInfo* parameter = VisibleParameter(ComponentParameters(m_owner))) {
+        hasVisible = true;
+        visible = parameter->m_value.GetBoolean();
+    }
 }
 
 // ----- Blend modes in the document folder

@@ -10,6 +10,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
 #include "Tools/src/TarvelToolPI.h"
+#include "TarvelPanels/PIComponentParameters.h"
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
@@ -448,6 +449,9 @@ void PropertyInspector::RegisterModels()
         m_models[PISWFModel::kModelID] = std::make_unique<PISWFModel>();
     if (!filed[PIVideoEmbedModel::kModelID])
         m_models[PIVideoEmbedModel::kModelID] = std::make_unique<PIVideoEmbedModel>();
+    // The component parameters model.
+    if (!filed[PIComponentModel::kModelID])
+        m_models[PIComponentModel::kModelID] = std::make_unique<PIComponentModel>();
     // The classic text sections' model.
     if (!filed[PITextModel::kModelID])
         m_models[PITextModel::kModelID] = std::make_unique<PITextModel>();
@@ -522,6 +526,9 @@ void PropertyInspector::RegisterSections()
         m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
     if (!filed[PIVideoEmbedHeaderSection::kSectionType])
         m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
+    // The component parameters.
+    if (!filed[PIComponentParametersSection::kSectionType])
+        m_sections[PIComponentParametersSection::kSectionType] = PISection::Make<PIComponentParametersSection>();
     // The classic text header, character, paragraph and options sections.
     FileMotionTweenSection<PITextHeaderSection>(m_sections, filed);
     FileMotionTweenSection<PITextFontSection>(m_sections, filed);

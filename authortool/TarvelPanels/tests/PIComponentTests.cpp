@@ -1,0 +1,519 @@
+// The component parameters model, controller and section without a window:
+// what the model reads from the selected component instance, one undo step
+// per change (none for an unchanged value), the quarter turn of orientation
+// aware components, the effect's visible flag, the rows built by parameter
+// type, the value reads and writes, adding, removing and moving parameters,
+// renaming in place, and the section's buttons and height.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <type_traits>
+#include <sstream>
+
+#include "AppFramework/SketchDoc.h"
+#include "Components/ComponentDefinition.h"
+#include "Components/PropertyInstance.h"
+#include "Components/tests/ParameterFixtures.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "Publish/PubSwfProperties.h"
+#include "SketchView/SketchView.h"
+#include "TarvelPanels/PIComponentParameters.h"
+#include "shell/ResourceManager.h"
+#include "nubraui/controls/Controls.h"
+#include "revozodod/UTF.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+
+namespace {
+
+using namespace tarvel;
+using parameterfixtures::MakeParameter;
+
+class CompPiView : public CSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    CFrameSelectionList frames;
+};
+
+struct CompPiFixture : ::testing::Test {
+    CompPiFixture()
+    {
+        d.doc.SetCurrentPage(&d.scene);
+        view.SetPage(&d.scene);
+        model.SetManager(&manager);
+        manager.GetSelection().view = &view;
+        manager.GetSelection().document = &d.doc;
+        component = d.AddSymbol(1, {1});
+        component->SetSymbolType(CDocumentPage::kMovieClip);
+        component->SetLabel(u"Gauge");
+        component->GetPropertySymbol().m_visibleAsComponent = 1;
+        plain = d.AddSymbol(2, {1});
+        plain->SetSymbolType(CDocumentPage::kMovieClip);
+    }
+    ~CompPiFixture() override { PIComponentParametersController::SetTraceFunction({}); }
+
+    // An instance of the component with these parameters (the definition
+    // lists them too); locked as the definition says.
+    CPicSymbol* PlaceComponent(const std::vector<NameValueInfo>& values, bool locked = false,
+                               CDocumentPage* page = nullptr)
+    {
+        page = page ? page : component;
+        CPicSymbol* s = d.Place(page);
+        s->SetBehavior(2);
+        CUserProps& list = s->GetPropertyInstance().m_instanceProps;
+        list.Clear();
+        for (const NameValueInfo& value : values)
+            list.Push(&value);
+        page->GetPropertySymbol().m_userProps = list;
+        page->GetPropertySymbol().m_parametersLocked = locked ? 1 : 0;
+        SRECT box{0, 2000, 0, 400};
+        (void)box;
+        return s;
+    }
+    void Select(CPicObj* object)
+    {
+        for (CPicObj* o = d.key->GetFirstChild(); o; o = o->GetNext())
+            o->SetSelected(false);
+        manager.GetSelection().objects.clear();
+        if (object) {
+            object->SetSelected(true);
+            manager.GetSelection().objects.push_back(object);
+        }
+        model.SetTargetInfo();
+    }
+    // The edit types of the undo history, newest first (phantom steps,
+    // which undo with the next plain one, too).
+    std::vector<int> Steps() const
+    {
+        std::vector<int> steps;
+        for (CUndoTransaction* u = d.doc.GetCurrentUndo(); u; u = u->m_older)
+            steps.push_back(u->m_descriptor.GetEditType());
+        return steps;
+    }
+    static CString Value(CPicSymbol* s, int index)
+    {
+        return s->GetPropertyInstance().m_instanceProps[index].m_value.GetValue();
+    }
+    static bool Turned(CPicSymbol* s)
+    {
+        MATRIX m;
+        s->GetMatrix(&m);
+        return m.b != 0 || m.c != 0;
+    }
+    void SetScriptVersion(int version)
+    {
+        if (d.doc.GetTotalProfiles() == 0) {
+            d.doc.AddProfile(CString(u"Default"));
+            d.doc.SetCurrentProfile(CString(u"Default"));
+        }
+        ASSERT_TRUE(d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", version));
+        CPubSwfProperties check;
+        check.Init(&d.doc);
+        check.Load();
+        ASSERT_EQ(check.actionScriptVersion, version);
+    }
+
+    symboltest::SymbolDocument d;
+    CompPiView view;
+    PIManager manager{nullptr};
+    PIComponentModel model;
+    CDocumentPage* component;
+    CDocumentPage* plain;
+};
+
+// ---------------------------------------------------------------------------
+// The model
+
+TEST_F(CompPiFixture, TheModelReadsComponentsClearsForOtherClipsAndKeepsWithoutSelection)
+{
+    CPicSymbol* gauge = PlaceComponent({MakeParameter(u"", u"maximum", u"50", ValueInfo::kValueTypeNumber)}, true);
+    CPicSymbol* clip = d.Place(plain);
+    clip->SetBehavior(2);
+    Select(gauge);
+    ASSERT_EQ(model.parameters.GetCount(), 1);
+    EXPECT_EQ(model.parameters[0].m_value.GetValue(), CString(u"50"));
+    EXPECT_TRUE(model.parametersLocked);
+    Select(nullptr);
+    EXPECT_EQ(model.parameters.GetCount(), 1) << "no selection keeps the values";
+    Select(clip);
+    EXPECT_EQ(model.parameters.GetCount(), 0) << "a clip of no component clears them";
+}
+
+TEST_F(CompPiFixture, ApplyingMakesOneStepOnlyForChangedValues)
+{
+    CPicSymbol* gauge = PlaceComponent({MakeParameter(u"", u"maximum", u"50", ValueInfo::kValueTypeNumber)});
+    Select(gauge);
+    const size_t before = Steps().size();
+    model.UpdateObjProperties();
+    EXPECT_EQ(Steps().size(), before) << "unchanged values make no step";
+    model.parameters[0].m_value.SetValue(CString(u"80"));
+    model.UpdateObjProperties();
+    ASSERT_EQ(Steps().size(), before + 1);
+    EXPECT_EQ(Steps().front(), PIComponentModel::kEditUndefined);
+    EXPECT_EQ(Value(gauge, 0), CString(u"80"));
+    d.doc.Undo();
+    EXPECT_EQ(Value(gauge, 0), CString(u"50"));
+}
+
+TEST_F(CompPiFixture, OrientationChangesTurnOnlyTargetingComponentsAndScriptThreeSliders)
+{
+    struct Case {
+        const char* what;
+        const char16_t* item;
+        bool withTarget;
+        const char16_t* key;
+        int scriptVersion;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"horizontal with a scroll target", u"Bar", true, u"horizontal", 3, true},
+        {"horizontal without a target", u"Bar", false, u"horizontal", 3, false},
+        {"direction on a Slider, script 3", u"Slider", false, u"direction", 3, true},
+        {"direction on a Slider, script 2", u"Slider", false, u"direction", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetScriptVersion(c.scriptVersion);
+        component->SetLabel(c.item);
+        std::vector<NameValueInfo> values;
+        if (c.withTarget)
+            values.push_back(MakeParameter(u"scrollTargetName", u"Target", u""));
+        const bool boolean = std::u16string(c.key) == u"horizontal";
+        values.push_back(MakeParameter(u"", c.key, boolean ? u"false" : u"vertical",
+                                       boolean ? ValueInfo::kValueTypeBoolean : ValueInfo::kValueTypeString));
+        CPicSymbol* s = PlaceComponent(values);
+        Select(s);
+        ASSERT_FALSE(Turned(s));
+        model.parameters[model.parameters.GetCount() - 1].m_value.SetValue(CString(boolean ? u"true" : u"horizontal"));
+        model.UpdateObjProperties();
+        EXPECT_EQ(Turned(s), c.turns);
+    }
+}
+
+TEST_F(CompPiFixture, AVisibleParameterSetsTheEffectFlagInTheSameStep)
+{
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"visible", u"true", ValueInfo::kValueTypeBoolean)});
+    Select(s);
+    ASSERT_TRUE(s->GetVisible());
+    const size_t before = Steps().size();
+    model.parameters[0].m_value.SetBoolean(0);
+    model.UpdateObjProperties();
+    EXPECT_FALSE(s->GetVisible());
+    EXPECT_EQ(Steps().size(), before + 1);
+    d.doc.Undo();
+    EXPECT_TRUE(s->GetVisible());
+    EXPECT_EQ(Value(s, 0), CString(u"true"));
+}
+
+// ---------------------------------------------------------------------------
+// The controller and section
+
+struct CompPiSectionFixture : CompPiFixture {
+    void Build()
+    {
+        section = PISection::Make<PIComponentParametersSection>();
+        const std::string name = revozodod::utility::UTF16to8(section->GetLayoutName());
+        std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / (name + ".xml"));
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        nubraui::ui::UI_NodeBuilder builder(text.str(), name);
+        nubraui::ui::UI_ControlIdMap controls;
+        builder.Build(nullptr, controls, &PISection::InstantiateCustomControl);
+        section->InitControls(builder, controls);
+        section->CreateController();
+        section->ConnectControls();
+        controller = section->GetParametersController();
+        controller->SetModel(&model);
+    }
+    void Show(CPicObj* object)
+    {
+        Select(object);
+        controller->UpdateInspector();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < model.parameters.GetCount(); ++i)
+            names.push_back(model.parameters[i].m_name.ToUtf8() + "=" + model.parameters[i].m_value.GetValue().ToUtf8());
+        return names;
+    }
+    void SelectRowOf(int parameter)
+    {
+        auto* tree = section->GetTree();
+        tree->DeselectAllRows(false);
+        if (parameter >= 0)
+            tree->SelectRow(section->GetTreeRow(controller->GetRowIds()[static_cast<size_t>(parameter)]), true, true);
+    }
+    // The value control of a parameter's row, its row made visible.
+    template <class C> C* ControlOf(int parameter)
+    {
+        auto* row = section->GetTreeRow(controller->GetRowIds()[static_cast<size_t>(parameter)]);
+        section->OnRowVisibilityChanged(row, true);
+        return dynamic_cast<C*>(section->GetValueControl(row));
+    }
+
+    std::shared_ptr<PIComponentParametersSection> section;
+    PIComponentParametersController* controller = nullptr;
+};
+
+TEST_F(CompPiSectionFixture, AddInsertsTheNextNameAfterTheSelectionOrVarName)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char16_t*> names;
+        int selected;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a numbered name selected", {u"a1", u"a2"}, 1, {"a1=x", "a2=x", "a3=defaultValue"}},
+        {"a numbered name in the middle", {u"a1", u"a2"}, 0, {"a1=x", "a2=defaultValue", "a2=x"}},
+        {"a name without digits", {u"b"}, 0, {"b=x", "varName=defaultValue"}},
+        {"nothing selected", {u"b"}, -1, {"b=x", "varName=defaultValue"}},
+        {"no parameters", {}, -1, {"varName=defaultValue"}},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NameValueInfo> values;
+        for (const char16_t* name : c.names)
+            values.push_back(MakeParameter(u"", name, u"x"));
+        CPicSymbol* s = PlaceComponent(values);
+        // An empty component is one still (it is marked as one).
+        Show(s);
+        SelectRowOf(c.selected);
+        controller->OnButtonPlus();
+        EXPECT_EQ(Names(), c.after);
+        CUserProps& stored = s->GetPropertyInstance().m_instanceProps;
+        EXPECT_EQ(stored.GetCount(), static_cast<int>(c.after.size()));
+        EXPECT_EQ(static_cast<int>(controller->GetRowIds().size()), model.parameters.GetCount());
+    }
+}
+
+TEST_F(CompPiSectionFixture, MovingAtTheEndsDoesNothingAndRemoveNeedsASelection)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1"), MakeParameter(u"", u"b", u"2"),
+                                    MakeParameter(u"", u"c", u"3")});
+    Show(s);
+    const size_t steps = Steps().size();
+    SelectRowOf(0);
+    controller->OnButtonMoveUp();
+    SelectRowOf(2);
+    controller->OnButtonMoveDown();
+    SelectRowOf(-1);
+    controller->OnButtonRemove();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a=1", "b=2", "c=3"}));
+    EXPECT_EQ(Steps().size(), steps);
+    SelectRowOf(0);
+    controller->OnButtonMoveDown();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b=2", "a=1", "c=3"}));
+    EXPECT_EQ(controller->GetCurrentSelectedIndex(), 1) << "the moved parameter stays selected";
+    controller->OnButtonRemove();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b=2", "c=3"}));
+    EXPECT_EQ(s->GetPropertyInstance().m_instanceProps.GetCount(), 2);
+}
+
+TEST_F(CompPiSectionFixture, ValuesAreReadAndWrittenByType)
+{
+    Build();
+    NameValueInfo list = MakeParameter(u"", u"mode", u"", ValueInfo::kValueTypeList);
+    list.m_value.AddValue(CString(u"fast"), ValueInfo::kValueTypeString);
+    list.m_value.AddValue(CString(u"slow"), ValueInfo::kValueTypeString);
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"on", u"false", ValueInfo::kValueTypeBoolean),
+                                    MakeParameter(u"", u"tint", u"#000000", ValueInfo::kValueTypeColor),
+                                    MakeParameter(u"", u"maximum", u"50", ValueInfo::kValueTypeNumber), list});
+    Show(s);
+    const std::vector<int64_t> ids = controller->GetRowIds();
+    // A check box reaches the Boolean as 1 and 0.
+    auto* box = ControlOf<UI_Checkbox_Kesto>(0);
+    ASSERT_NE(box, nullptr);
+    box->SetValue(1);
+    section->ValueCheckboxChanged(box);
+    EXPECT_EQ(Value(s, 0), CString(u"true"));
+    box->SetValue(0);
+    section->ValueCheckboxChanged(box);
+    EXPECT_EQ(Value(s, 0), CString(u"false"));
+    // A colour keeps its red, green and blue; alpha reads back as 255.
+    EXPECT_TRUE(controller->SetPropertyValue(ids[1], uint8_t(0x12), uint8_t(0xAB), uint8_t(0xF0)));
+    EXPECT_EQ(Value(s, 1), CString(u"#12ABF0"));
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    EXPECT_TRUE(controller->GetPropertyValue(ids[1], r, g, b, a));
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{0x12, 0xAB, 0xF0, 255}));
+    // Typing a number is one step; Undo brings the old value back.
+    auto* number = ControlOf<UI_NumberEdit_Kesto>(2);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->GetNumber(), 50);
+    const size_t steps = Steps().size();
+    number->SetText(u"80");
+    section->ValueNumberEditChanged(number);
+    EXPECT_EQ(Value(s, 2), CString(u"80"));
+    EXPECT_EQ(Steps().size(), steps + 1);
+    d.doc.Undo();
+    EXPECT_EQ(Value(s, 2), CString(u"50"));
+    // A list takes the index; reads of an id that names nothing fail.
+    EXPECT_TRUE(controller->SetPropertyValue(ids[3], 1.0));
+    int index = -1;
+    EXPECT_TRUE(controller->GetPropertyValue(ids[3], index));
+    EXPECT_EQ(index, 1);
+    double unknown = 0;
+    EXPECT_FALSE(controller->GetPropertyValue(999, unknown));
+    EXPECT_FALSE(controller->SetPropertyValue(999, 1.0));
+}
+
+TEST_F(CompPiSectionFixture, WebServiceParametersGetNoRowAndTheWarningOncePerRebuild)
+{
+    Build();
+    std::vector<std::u16string> lines;
+    PIComponentParametersController::SetTraceFunction([&](const std::u16string& line) { lines.push_back(line); });
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1"),
+                                    MakeParameter(u"", u"url", u"", ValueInfo::kValueTypeWebServiceURL),
+                                    MakeParameter(u"", u"op", u"", ValueInfo::kValueTypeWebServiceOperation),
+                                    MakeParameter(u"", u"b", u"2")});
+    Show(s);
+    ASSERT_EQ(controller->GetRowIds().size(), 4u);
+    EXPECT_EQ(controller->GetRowIds()[1], -1);
+    EXPECT_EQ(controller->GetRowIds()[2], -1);
+    EXPECT_EQ(section->GetRows().size(), 2u);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(controller->SetPropertyValue(controller->GetRowIds()[3], CString(u"z")));
+    EXPECT_EQ(Value(s, 3), CString(u"z"));
+    EXPECT_EQ(Value(s, 0), CString(u"1"));
+    // The same instance again rebuilds nothing (and warns no more).
+    auto* firstRow = section->GetRows().front().get();
+    Show(s);
+    EXPECT_EQ(section->GetRows().front().get(), firstRow);
+    EXPECT_EQ(lines.size(), 1u);
+    controller->RefreshTree(true);
+    EXPECT_EQ(lines.size(), 2u) << "once per rebuild";
+}
+
+TEST_F(CompPiSectionFixture, RowsRenamingRefreshAndHeight)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"label", u"Speed"), MakeParameter(u"", u"b", u"2")});
+    Show(s);
+    // A row under an id beyond the rows lands at the top level.
+    const size_t top = section->GetTree()->GetTopLevelRows().size();
+    section->AddProperty(99, CString(u"extra"), kUIValueString, kUIUnitsNone, CString(), true, CString(), 0, nullptr);
+    EXPECT_EQ(section->GetTree()->GetTopLevelRows().size(), top + 1);
+    controller->RefreshTree(true);
+    // Renaming to the same name makes no step; another name is one.
+    auto* row = section->GetTreeRow(controller->GetRowIds()[0]);
+    const size_t steps = Steps().size();
+    section->RenameRow(row, u"label");
+    EXPECT_EQ(Steps().size(), steps);
+    section->RenameRow(row, u"caption");
+    EXPECT_EQ(Steps().size(), steps + 1);
+    EXPECT_EQ(s->GetPropertyInstance().m_instanceProps[0].m_name, CString(u"caption"));
+    // A text field that shows the stored text is left alone.
+    controller->RefreshTree(true);
+    auto* field = ControlOf<UI_TextEdit_Kesto>(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), u"Speed");
+    field->SetSelection(1, 3);
+    section->UpdateAllPropertyRows();
+    EXPECT_EQ(field->GetSelectionStart(), 1) << "an equal text is not set again";
+    // Remove, Up and Down follow the selection.
+    section->ShowHideItems(false);
+    SelectRowOf(-1);
+    section->EnableButtons();
+    EXPECT_FALSE(section->removeButton->IsEnabled());
+    EXPECT_FALSE(section->moveUpButton->IsEnabled());
+    SelectRowOf(0);
+    section->EnableButtons();
+    EXPECT_TRUE(section->removeButton->IsEnabled());
+    EXPECT_EQ(section->GetDynamicHeight(), static_cast<int>(section->buttonSubview->GetFrame().height) + 22 + 2 * 20);
+}
+
+TEST_F(CompPiSectionFixture, LockedParametersShowNoButtonsAndDoNotRename)
+{
+    Build();
+    CPicSymbol* s = PlaceComponent({MakeParameter(u"", u"a", u"1"), MakeParameter(u"", u"b", u"2"),
+                                    MakeParameter(u"", u"c", u"3")},
+                                   true);
+    Show(s);
+    EXPECT_FALSE(section->buttonSubview->IsVisible());
+    EXPECT_EQ(section->treeSubview->GetFrame().y, 0);
+    EXPECT_EQ(section->GetDynamicHeight(), 22 + 3 * 20);
+    section->OnRowClicked(section->GetTreeRow(controller->GetRowIds()[0]));
+    EXPECT_EQ(section->GetTree()->GetEditRow(), nullptr);
+    // Without parameters the height is left as it is.
+    CPicSymbol* empty = PlaceComponent({}, false);
+    Show(empty);
+    EXPECT_EQ(section->GetDynamicHeight(), -1);
+}
+
+TEST_F(CompPiSectionFixture, EachParameterTypeGetsItsControl)
+{
+    Build();
+    using nubraui::controls::UI_View;
+    struct Case {
+        const char* what;
+        ValueInfo::ValueType type;
+        std::function<bool(UI_View*)> expected;
+    };
+    auto is = [](auto* sample) {
+        using T = std::remove_pointer_t<decltype(sample)>;
+        return std::function<bool(UI_View*)>([](UI_View* v) { return dynamic_cast<T*>(v) != nullptr; });
+    };
+    const Case cases[] = {
+        {"string", ValueInfo::kValueTypeString, is(static_cast<UI_TextEdit_Kesto*>(nullptr))},
+        {"number", ValueInfo::kValueTypeNumber, is(static_cast<UI_NumberEdit_Kesto*>(nullptr))},
+        {"boolean", ValueInfo::kValueTypeBoolean, is(static_cast<UI_Checkbox_Kesto*>(nullptr))},
+        {"colour", ValueInfo::kValueTypeColor, is(static_cast<KestoColorSwatchButton*>(nullptr))},
+        {"list", ValueInfo::kValueTypeList,
+         [](UI_View* v) {
+             auto* p = dynamic_cast<nubraui::controls::UI_Popup*>(v);
+             return p && p->GetPopupType() == 0;
+         }},
+        {"font name", ValueInfo::kValueTypeFontName,
+         [](UI_View* v) {
+             auto* p = dynamic_cast<nubraui::controls::UI_Popup*>(v);
+             return p && p->GetPopupType() == 1;
+         }},
+        {"collection", ValueInfo::kValueTypeCollection, is(static_cast<KestoTextPictureButton*>(nullptr))},
+        {"cue points (read-only text)", ValueInfo::kValueTypeVideoCuePoints,
+         [](UI_View* v) {
+             return dynamic_cast<nubraui::controls::UI_StaticText*>(v) &&
+                    !dynamic_cast<nubraui::controls::UI_InteractiveControlView*>(v);
+         }},
+        {"class (no control)", ValueInfo::kValueTypeClass, [](UI_View* v) { return v == nullptr; }},
+    };
+    std::vector<NameValueInfo> values;
+    for (const Case& c : cases) {
+        NameValueInfo parameter;
+        parameter.m_name = CString::FromUtf8(c.what);
+        parameter.m_value.SetType(c.type);
+        values.push_back(parameter);
+    }
+    Show(PlaceComponent(values));
+    ASSERT_EQ(controller->GetRowIds().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(cases[i].expected(ControlOf<UI_View>(static_cast<int>(i))));
+    }
+}
+
+TEST(TryAddOne, CountsTheLastDigitsUpAsText)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"a1", u"a2"},           {u"a9", u"a10"},        {u"x99]", u"x100]"},
+        {u"b", u""},              {u"", u""},             {u"item007", u"item8"},
+        {u"a2147483647", u"a2147483648"}, {u"]", u""},    {u"99", u"100"},
+    };
+    for (const auto& [name, next] : cases)
+        EXPECT_EQ(TryAddOne(name), std::u16string(next)) << CString(name).ToUtf8();
+}
+
+} // namespace

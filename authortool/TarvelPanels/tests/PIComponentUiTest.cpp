@@ -1,0 +1,209 @@
+// The component parameters section in the real main window, offscreen: the
+// example's gauge selected shows its parameters as rows; 80 typed for
+// "maximum" is one step that Undo takes back; redone, the value is kept by
+// the document folder and the binary document, each saved and reopened.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDocHistory.h"
+#include "Components/PropertyInstance.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchView/SketchView.h"
+#include "TarvelPanels/PIComponentParameters.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "TarvelPanels/tests/PIPanelTestWindow.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "revozodod/FileSupport.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CPicSymbol* CompUiGauge(CSketchView* view)
+{
+    CViewParentIter frames(view, CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = frames.NextFrame())
+        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicSymbol())
+                return o->GetCPicSymbolPtr();
+    return nullptr;
+}
+
+CString CompUiValue(CPicSymbol* gauge, const char16_t* name)
+{
+    if (!gauge)
+        return CString(u"(none)");
+    CPropertyInstance& instance = gauge->GetPropertyInstance();
+    instance.SynchronizeParameters();
+    for (const NameValueInfo& p : instance.m_instanceProps.m_params)
+        if (p.m_name == CString(name))
+            return p.m_value.GetValue();
+    return CString(u"(missing)");
+}
+
+} // namespace
+
+TEST(PIComponentUi, TheGaugeShowsItsParametersAndKeepsATypedMaximum)
+{
+    ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
+    tarvel::PropertyInspector::ClearAddedClasses();
+    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "component_ui_scratch";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Components", scratch / "Components", fs::copy_options::recursive);
+    const fs::path copy = scratch / "Components" / "Components.xks";
+
+    kestotest::MainWindowHarness h("kesto_TarvelPanels_component_ui_tests");
+    tarvel::RegisterPropertiesPanel();
+    {
+        h.Show(QSize(1400, 1100));
+        auto settle = [&] { h.Settle(); };
+        auto settleUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 100 && !done(); ++i) {
+                QThread::msleep(10);
+                settle();
+            }
+        };
+        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
+        ASSERT_TRUE(panel);
+        kestopro::BaseDocument* document = h.Open(copy);
+        ASSERT_TRUE(document);
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        TarvelSketchView* sketch = stage->GetSketchView();
+        CSketchDoc* doc = sketch->GetDocument();
+        // The gauge sits at (200, 180), 120 by 40.
+        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+        tarvel::PropertyInspector* inspector = panel->GetInspector();
+        ASSERT_NE(inspector, nullptr);
+        settleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+        ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeComponent);
+        auto section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(section->IsInserted());
+        settle();
+        std::vector<std::u16string> names;
+        for (const auto& row : section->GetRows())
+            names.push_back(section->RecordOf(row.get())->name.Str());
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"maximum", u"label", u"mode", u"marks"}));
+
+        QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(pitest::GiveDockRoom(h, view));
+        settle();
+        view->repaint();
+        settle();
+        view->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters.png").string()));
+
+        auto undoSteps = [&] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
+            return undo.size();
+        };
+        const size_t before = undoSteps();
+        auto* row = section->GetRows().front().get();
+        section->OnRowVisibilityChanged(row, true);
+        auto* field = dynamic_cast<tarvel::UI_NumberEdit_Kesto*>(section->GetValueControl(row));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetNumber(), 50);
+        using nubraui::ui::KeyboardEvent;
+        using nubraui::ui::MouseEvent;
+        field->UI_DoMouseEvent(field, MouseEvent(MouseEvent::kPress, 1, 1, {4, 4}, 0));
+        // Backspace twice takes "50" away; then 80 and Return.
+        for (int i = 0; i < 2; ++i)
+            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+        for (char16_t c : std::u16string(u"80"))
+            panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+        panel->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+        settle();
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+        EXPECT_EQ(undoSteps(), before + 1);
+        auto menuItem = [&](const QString& menu, const QString& prefix) {
+            return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
+        };
+        QAction* undo = menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"));
+        ASSERT_TRUE(undo);
+        undo->trigger();
+        settle();
+        EXPECT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"50"));
+        QAction* redo = menuItem(QStringLiteral("Edit"), QStringLiteral("Redo"));
+        ASSERT_TRUE(redo);
+        redo->trigger();
+        settle();
+        ASSERT_EQ(CompUiValue(CompUiGauge(sketch), u"maximum"), CString(u"80"));
+
+        // A definition that leaves its parameters open shows the button
+        // strip above the tree; Add puts a parameter on the instance.
+        CPicSymbol* gauge = CompUiGauge(sketch);
+        ASSERT_TRUE(gauge && gauge->GetLibraryPage());
+        gauge->GetLibraryPage()->GetPropertySymbol().m_parametersLocked = 0;
+        h.ClickStage(*stage, SPOINT{20 * 20, 20 * 20});
+        settleUntil([&] { return inspector->GetSelectionType() != tarvel::kSelectionTypeComponent; });
+        h.ClickStage(*stage, SPOINT{260 * 20, 200 * 20});
+        settleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeComponent; });
+        section = std::dynamic_pointer_cast<tarvel::PIComponentParametersSection>(
+            inspector->AcquireInspectorSection(tarvel::PIComponentParametersSection::kSectionType));
+        ASSERT_TRUE(section);
+        settle();
+        EXPECT_TRUE(section->buttonSubview->IsVisible());
+        EXPECT_TRUE(section->addButton->IsEnabled());
+        EXPECT_FALSE(section->removeButton->IsEnabled()) << "no row selected";
+        section->addButton->UI_UserChangedValue(1);
+        settle();
+        EXPECT_EQ(gauge->GetPropertyInstance().m_instanceProps.GetCount(), 5);
+        EXPECT_EQ(CompUiValue(gauge, u"varName"), CString(u"defaultValue"));
+        view->repaint();
+        settle();
+        view->grab().toImage().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / "component_parameters_open.png").string()));
+
+        // Saved as a folder and as a binary document, each reopened.
+        const fs::path binary = scratch / "Gauge80.ksa";
+        ASSERT_TRUE(document->Save());
+        ASSERT_TRUE(document->SaveAsFile(revozodod::filesupport::File(CString::FromUtf8(binary.string()).Str())));
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        settle();
+        for (const fs::path& path : {copy, binary}) {
+            SCOPED_TRACE(path.string());
+            kestopro::BaseDocument* reopened = h.Open(path);
+            ASSERT_TRUE(reopened);
+            settle();
+            SketchViewPanel* again = h.ActiveStage();
+            ASSERT_TRUE(again);
+            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"maximum"), CString(u"80"));
+            EXPECT_EQ(CompUiValue(CompUiGauge(again->GetSketchView()), u"label"), CString(u"Fuel"));
+            ASSERT_TRUE(h.app.CloseSpecificDocument(reopened, true));
+            settle();
+        }
+    }
+    h.Close();
+}
