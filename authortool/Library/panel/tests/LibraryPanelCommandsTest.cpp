@@ -63,7 +63,7 @@
 #include "ImportExport/SoundSettings.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
-#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "TarvelDialogs/VideoPropertiesIlskDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/SwfPage.h"
@@ -2777,9 +2777,10 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     tween->SetModifiedFlag(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::VideoPropertiesModel model(tween, video.get(), nullptr);
-        EXPECT_EQ(model.m_name, CString(u"Video 1"));
-        model.m_name = CString(c.videoName);
+        tarvel::model::VideoPropertiesIlskDialogModel model(tween, video.get(), nullptr);
+        EXPECT_EQ(model.m_defaultVideoName, CString(u"Video 1"));
+        EXPECT_FALSE(model.m_isEmbedded);
+        model.m_symbolName = CString(c.videoName);
         CommandsAlertRecorder boxes;
         const int steps = CommandsStepCount(tween);
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -2803,9 +2804,9 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     commands->EditProperties();
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
     EXPECT_EQ(runs, 2);
-    tarvel::model::VideoPropertiesModel model(tween, clip, clip);
-    EXPECT_EQ(model.m_name, CString(u"Clip"));
-    model.m_name = CString(u"Intro");
+    tarvel::model::VideoPropertiesIlskDialogModel model(tween, clip, clip);
+    EXPECT_EQ(model.m_symbolName, CString(u"Clip"));
+    model.m_symbolName = CString(u"Intro");
     const int steps = CommandsStepCount(tween);
     EXPECT_TRUE(model.ValidateAndApply());
     EXPECT_EQ(CommandsStepCount(tween), steps + 1);
