@@ -16,6 +16,8 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
+#include "Dialogs/tests/RecordedMessages.h"
+#include "TarvelDialogs/tests/FileChooser.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -35,52 +37,9 @@ using namespace nubraui::controls;
 using tarvel::model::VideoPropertiesIlskDialogModel;
 namespace fs = std::filesystem;
 
-// A file dialog that answers with `path` (empty: cancelled).
-struct FileChooser {
-    std::u16string path;
-    int runs = 0;
-    nubraui::dialogs::FileDialogBackend previous;
-    FileChooser()
-    {
-        previous = nubraui::dialogs::SetFileDialogBackend(
-            [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-                ++runs;
-                nubraui::dialogs::FileDialogResult result;
-                result.chosen = !path.empty();
-                if (result.chosen)
-                    result.paths = {path};
-                return result;
-            });
-    }
-    ~FileChooser() { nubraui::dialogs::SetFileDialogBackend(previous); }
-};
+using dialogtest::FileChooser;
 
-// The messages shown while it lives: the application's message boxes and
-// the dialogs' cautions.
-class Messages : public kestoprocore::alerts::AlertHandler {
-public:
-    Messages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
-    ~Messages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::string> Shown() const
-    {
-        std::vector<std::string> all = m_boxes;
-        for (const alerttest::Seen& seen : m_cautions.seen)
-            all.push_back(CString(seen.text).ToUtf8());
-        return all;
-    }
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        m_boxes.push_back(CString(text).ToUtf8());
-        return 1;
-    }
-
-private:
-    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
-    std::vector<std::string> m_boxes;
-    alerttest::BoxDriver m_cautions;
-};
+using Messages = dialogtest::RecordedMessages;
 
 fs::path Scratch()
 {
@@ -199,10 +158,10 @@ TEST(VideoPropertiesModel, NamesIdentifiersAndKinds)
         const int steps = Steps(s.d.doc);
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
         if (c.message) {
-            ASSERT_EQ(messages.Shown().size(), 1u);
-            EXPECT_NE(messages.Shown()[0].find(c.message), std::string::npos) << messages.Shown()[0];
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            EXPECT_NE(messages.Texts()[0].find(c.message), std::string::npos) << messages.Texts()[0];
         } else {
-            EXPECT_TRUE(messages.Shown().empty());
+            EXPECT_TRUE(messages.Texts().empty());
             EXPECT_EQ(Steps(s.d.doc), steps + 1);
         }
     }
@@ -315,11 +274,11 @@ TEST(VideoPropertiesDialog, CancelAfterImportRestoresTheItem)
         ASSERT_TRUE(import && size && name);
         const fs::path text = Scratch() / "notes.txt";
         std::ofstream(text) << "not a video";
-        chooser.path = CString::FromUtf8(text.string()).Str();
+        chooser.paths = {CString::FromUtf8(text.string()).Str()};
         import->Click();
-        EXPECT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Texts().size(), 1u);
         EXPECT_EQ(video->GetModTime(), before) << "nothing read, the time kept";
-        chooser.path = CString::FromUtf8(Clip().string()).Str();
+        chooser.paths = {CString::FromUtf8(Clip().string()).Str()};
         import->Click();
         frames = video->CountFrames();
         shown = CString(size->GetText()).ToUtf8();
@@ -333,8 +292,8 @@ TEST(VideoPropertiesDialog, CancelAfterImportRestoresTheItem)
     EXPECT_EQ(video->GetLabel().ToUtf8(), "empty");
     EXPECT_TRUE(video->GetSourcePath().IsEmpty());
     EXPECT_EQ(video->GetModTime(), before);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_NE(messages.Shown()[0].find("problems reading them"), std::string::npos);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("problems reading them"), std::string::npos);
 }
 
 // Update of a moved source: the caution, the placeholder, Update and OK
@@ -354,7 +313,7 @@ TEST(VideoPropertiesDialog, UpdateOfAMovedSourceAndExport)
         auto* path = Find<UI_StaticText>(window, "UI_TEXT_PATH");
         ASSERT_TRUE(update && exportButton && ok && path);
         EXPECT_TRUE(update->IsEnabled());
-        chooser.path = CString::FromUtf8(exported.string()).Str();
+        chooser.paths = {CString::FromUtf8(exported.string()).Str()};
         exportButton->Click();
         fs::remove(video->GetSourcePath().ToUtf8());
         update->Click();
@@ -364,8 +323,8 @@ TEST(VideoPropertiesDialog, UpdateOfAMovedSourceAndExport)
         window.RequestCancel();
     });
     EXPECT_EQ(tarvel::dialogs::DoVideoPropertiesIlskDialog(&s.d.doc, *video, video), 2);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0], "The source file cannot be located. Please re-import a new file.");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "The source file cannot be located. Please re-import a new file.");
     const fs::path written = Scratch() / "out.mov.flv";
     ASSERT_TRUE(fs::exists(written));
     auto back = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
