@@ -19,7 +19,7 @@
 #include "ImportExport/ExtSedrin.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
-#include "ImportExport/standin/CuePointsModel.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -515,13 +515,13 @@ bool CVideoImport::DeployVideoComponentEx(const char16_t* functionName, CSketchD
     tarvel::CuePointsModel properties;
     properties.SetWantDimensions(true);
     properties.SetWantCuepoints(true);
-    properties.SetContentPath(path);
+    properties.SetContentPath(path.Str().c_str());
     tarvel::dialogs::DoFLVLoadDimDialog(properties);
     double duration = 0;
     double frameRate = 30;
     revozodod::utility::StringToNumber(properties.m_duration.Str(), duration);
-    if (!properties.m_frameRate.IsEmpty())
-        revozodod::utility::StringToNumber(properties.m_frameRate.Str(), frameRate);
+    if (!properties.m_videoFrameRate.IsEmpty())
+        revozodod::utility::StringToNumber(properties.m_videoFrameRate.Str(), frameRate);
     const bool known = properties.m_width >= 0;
     const int width = known ? properties.m_width : 320;
     const int height = known ? properties.m_height : 240;

@@ -303,7 +303,11 @@ const std::vector<Contract>& Contracts()
           {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"VideoProperties",
-         {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_INPUT_SYMBOL", "view"}, {"UI_CHECKBOX_BUNDLE", "view"}, {"UI_CHECKBOX_EXPORT", "view"},
+          {"UI_RADIO_EMBEDDED", "view"}, {"UI_RADIO_VIDEO", "view"}, {"UI_BTN_IMPORT", "button"},
+          {"UI_BTN_UPDATE", "button"}, {"UI_BTN_EXPORT", "button"}, {"UI_TEXT_PATH", "static_text"},
+          {"UI_TEXT_MOD", "static_text"}, {"UI_TEXT_SIZE", "static_text"}, {"UI_TEXT_DURATION", "static_text"},
+          {"UI_LABEL_SOURCE", "static_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         // The library path item dialog of the ActionScript 3 settings.
         {"LibraryPathItem",

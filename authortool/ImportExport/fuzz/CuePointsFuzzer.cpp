@@ -1,13 +1,15 @@
-// Hands untrusted bytes, as a video file, to the reading of a video's
-// frame size, duration and frame rate for the playback component: any
-// file must give numbers or the unknowns, and read nothing but itself.
+// Hands untrusted bytes, as a video file, to the measuring of a video for
+// the playback component (frame size, duration, frame rate, metadata and
+// cue points): any file must give numbers or the unknowns, and read
+// nothing but itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
-#include "ImportExport/standin/CuePointsModel.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(kesto_CuePoints_fuzzer)(const uint8_t* data, size_t size)
@@ -28,11 +30,18 @@ KESTO_FUZZ_TARGET(kesto_CuePoints_fuzzer)(const uint8_t* data, size_t size)
     close(fd);
     tarvel::CuePointsModel model;
     model.SetWantDimensions(true);
-    model.SetContentPath(CString::FromUtf8(name));
+    model.SetContentPath(CString::FromUtf8(name).Str().c_str());
     tarvel::dialogs::DoFLVLoadDimDialog(model);
     unlink(name);
     // Known sizes are positive.
     if (model.m_width == 0 || model.m_height == 0 || (model.m_width < 0) != (model.m_height < 0))
+        __builtin_trap();
+    // What was read goes into a parameter value and back whole.
+    ValueInfo value;
+    model.GetValue(value);
+    std::vector<tarvel::CuePoint> back;
+    tarvel::CuePointsModel::AddCuePoints(value, back);
+    if (back.size() != model.m_cuePoints.size() || !model.m_cuePointXML.IsEmpty())
         __builtin_trap();
     return 0;
 }

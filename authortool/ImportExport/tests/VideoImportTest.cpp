@@ -15,9 +15,10 @@
 #include "ObjectStore/DocumentPage.h"
 #include "playerengine/Bitmap.h"
 #include "ImportExport/FileType.h"
+#include "ImportExport/tests/FlvMetadataFixture.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ImportExport/tests/VideoFixtures.h"
-#include "ImportExport/standin/CuePointsModel.h"
+#include "ImportExport/FLVLoadDim.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -512,12 +513,12 @@ TEST_F(VideoImportTest, TheVideosFactsComeFromTheFileItselfOnly)
     const CString flv = WriteFlv("facts.flv", 24, true, false);
     tarvel::CuePointsModel model;
     model.SetWantDimensions(true);
-    model.SetContentPath(flv);
+    model.SetContentPath(flv.Str().c_str());
     EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
     EXPECT_EQ(model.m_width, 64);
     EXPECT_EQ(model.m_height, 48);
     EXPECT_FALSE(model.m_duration.IsEmpty());
-    EXPECT_FALSE(model.m_frameRate.IsEmpty());
+    EXPECT_FALSE(model.m_videoFrameRate.IsEmpty());
     // A stream, and files that name other files: nothing is read.
     const std::string listed = "file '" + flv.ToUtf8() + "'\n";
     const CString others[] = {CString(), WriteScratchFile("list.ffconcat", {}),
@@ -528,10 +529,10 @@ TEST_F(VideoImportTest, TheVideosFactsComeFromTheFileItselfOnly)
         SCOPED_TRACE(path.ToUtf8());
         tarvel::CuePointsModel none;
         none.SetWantDimensions(true);
-        none.SetContentPath(path);
+        none.SetContentPath(path.Str().c_str());
         EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(none), 0);
         EXPECT_EQ(none.m_width, -1);
-        EXPECT_TRUE(none.m_frameRate.IsEmpty());
+        EXPECT_TRUE(none.m_videoFrameRate.IsEmpty());
     }
 }
 
@@ -650,6 +651,19 @@ TEST_F(ComponentDeploymentTest, TheScriptGetsTheVideosFactsInOneImportStep)
     EXPECT_TRUE(d.Media().empty());
 }
 
+// The cue points of the video's metadata tag reach the deployment script
+// as the parameter text of the component.
+TEST_F(ComponentDeploymentTest, TheVideosCuePointsGoToTheScript)
+{
+    const CString flv = WriteScratchFile("cues.flv", flvtest::FlvWithMetadata(flvtest::MetadataBody()));
+    ASSERT_TRUE(CVideoImport::DeployVideoComponentEx(CVideoImport::kDeployFunctions[0], *d.doc, d.frame, flv,
+                                                     CString(), CString(), CString(), CString(), true));
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].arguments.size(), 11u);
+    EXPECT_EQ(Text(calls[0].arguments[8]),
+              "t,1063,n,chapter&#44; one,t,1,d,0,p,2,lang,en,title,Intro &amp; more,t,2500,n,cue,t,0,d,0,p,0");
+}
+
 TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
 {
     CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CSedrinVideoImportEncoder&, CString& out) {
@@ -672,92 +686,6 @@ TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
     // A local answer without a file deploys nothing.
     EXPECT_FALSE(CVideoImport::DeployVideoComponentEx(CVideoImport::kDeployFunctions[0], *d.doc, d.frame, CString(),
                                                       CString(), CString(), CString(), CString(), true));
-}
-
-// The cue points as a component parameter value: none give an empty
-// "Video Cue Points" value; written and read back, each keeps its name,
-// time, type, disabled state and parameters (sorted by name, then value);
-// read by position, with out-of-range numbers kept to 32 bits and a short
-// list ending at the last whole cue point.
-TEST(CuePointsValue, CuePointsGoIntoAParameterValueAndComeBack)
-{
-    tarvel::CuePointsModel model;
-    ValueInfo value;
-    value.SetType(ValueInfo::kValueTypeString);
-    value.SetValue(CString(u"x"));
-    model.GetValue(value);
-    EXPECT_EQ(value.m_valueType, ValueInfo::kValueTypeVideoCuePoints);
-    EXPECT_EQ(value.GetCount(), 0);
-    EXPECT_TRUE(value.ToXMLString(false).IsEmpty());
-
-    tarvel::CuePoint a;
-    a.name = CString(u"a,\"b\"");
-    a.time = 2500;
-    a.type = 0;
-    a.parameters = {{CString(u"k"), CString(u"v")}, {CString(u"a"), CString(u"2")}, {CString(u"a"), CString(u"10")}};
-    tarvel::CuePoint b;
-    b.name = CString(u"nav");
-    b.time = 0xFFFFFFFFu;
-    b.type = 1;
-    b.disabled = 1;
-    model.m_cuePoints = {a, b};
-    model.GetValue(value);
-    // Through the parameter text and back.
-    const CString text = value.ToXMLString(false);
-    ValueInfo read;
-    read.FromXMLString(text, ValueInfo::kValueTypeVideoCuePoints, 0, false);
-    std::vector<tarvel::CuePoint> points;
-    tarvel::CuePointsModel::AddCuePoints(read, points);
-    ASSERT_EQ(points.size(), 2u) << text.ToUtf8();
-    EXPECT_EQ(points[0].name.ToUtf8(), "a,\"b\"");
-    EXPECT_EQ(points[0].time, 2500u);
-    EXPECT_EQ(points[0].type, 0u);
-    EXPECT_EQ(points[0].disabled, 0);
-    ASSERT_EQ(points[0].parameters.size(), 3u);
-    const char* sorted[][2] = {{"a", "10"}, {"a", "2"}, {"k", "v"}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(points[0].parameters[i].first.ToUtf8(), sorted[i][0]);
-        EXPECT_EQ(points[0].parameters[i].second.ToUtf8(), sorted[i][1]);
-    }
-    EXPECT_EQ(points[1].name.ToUtf8(), "nav");
-    EXPECT_EQ(points[1].time, 0xFFFFFFFFu);
-    EXPECT_EQ(points[1].disabled, 1);
-    EXPECT_TRUE(points[1].parameters.empty());
-
-    // Read by position: "d" 2 is disabled and 256 is not, "-1" is 2^32 - 1,
-    // text without digits is 0; a count beyond the end keeps what there is,
-    // and a cue point without its count is not added.
-    const struct {
-        const char16_t* text;
-        std::vector<std::string> expected;  // "time name type disabled parameters"
-    } cases[] = {
-        {u"t,10,n,x,t,0,d,2,p,0", {"10 x 0 1 0"}},
-        {u"t,10,n,x,t,0,d,256,p,0", {"10 x 0 0 0"}},
-        {u"t,-1,n,x,t,abc,d,0,p,0", {"4294967295 x 0 0 0"}},
-        {u"t,5,n,x,t,2,d,0,p,3,k,v", {"5 x 2 0 1"}},
-        {u"t,5,n,x,t,2,d,0", {}},
-        {u"t,1,n,x,t,0,d,0,p,0,t,2,n,y,t,1", {"1 x 0 0 0"}},
-    };
-    for (const auto& c : cases) {
-        ValueInfo v;
-        v.FromXMLString(CString(c.text), ValueInfo::kValueTypeVideoCuePoints, 0, false);
-        std::vector<tarvel::CuePoint> out;
-        tarvel::CuePointsModel::AddCuePoints(v, out);
-        std::vector<std::string> got;
-        for (const tarvel::CuePoint& p : out)
-            got.push_back(std::to_string(p.time) + " " + p.name.ToUtf8() + " " + std::to_string(p.type) + " " +
-                          std::to_string(p.disabled != 0 ? 1 : 0) + " " + std::to_string(p.parameters.size()));
-        EXPECT_EQ(got, c.expected) << CString(c.text).ToUtf8();
-    }
-    // Cue points handed over wait beside the current ones: GetValue writes
-    // none of them.
-    tarvel::CuePointsModel other;
-    ValueInfo v;
-    v.FromXMLString(CString(u"t,10,n,x,t,0,d,2,p,0"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
-    other.SetValue(v);
-    EXPECT_EQ(other.m_existingCuePoints.size(), 1u);
-    other.GetValue(v);
-    EXPECT_EQ(v.GetCount(), 0);
 }
 
 TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)

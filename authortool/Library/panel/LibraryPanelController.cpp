@@ -19,8 +19,8 @@
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
+#include "TarvelDialogs/VideoPropertiesIlskDialog.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
-#include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -1217,7 +1217,8 @@ void LibraryPanelController::AddNewVideoCanvas()
 {
     DialogFlagScope flag;
     CSketchDoc* doc = Document();
-    CMediaVideoStream* video = LibraryPanelModel::MakeVideo(doc);
+    CMediaVideoStream* video = LibraryPanelModel::MakeVideo(
+        doc, [doc](CMediaVideoStream& made) { return dialogs::DoVideoPropertiesIlskDialog(doc, made, nullptr); });
     if (!video)
         return;
     doc->ClearLibraryFilter(false);
@@ -1244,7 +1245,7 @@ int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item)
     if (AsSound(item))
         return dialogs::DoSoundPropertiesDialog(doc, AsSound(item));
     if (AsVideo(item))
-        return dialogs::DoVideoPropertiesIlskDialog(doc, AsVideo(item), AsVideo(item));
+        return dialogs::DoVideoPropertiesIlskDialog(doc, *AsVideo(item), AsVideo(item));
     if (AsPage(item))
         return dialogs::DoSymbolPropertiesDialog(doc, AsPage(item));
     return 0;

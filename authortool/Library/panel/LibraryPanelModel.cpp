@@ -20,7 +20,6 @@
 #include "ImportExport/SoundSettings.h"
 #include "SWFExport/SymbolExport.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
-#include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
@@ -358,15 +357,16 @@ CFontElem* LibraryPanelModel::AddNewFont(CSketchView* view, const TLibraryItemID
     return dialogs::DoFontEmbeddingIlskDialog(view, style.GetFontName(), folder, &made) == 1 ? made : nullptr;
 }
 
-CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc)
+CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc,
+                                                const std::function<int(CMediaVideoStream&)>& runDialog)
 {
-    if (!doc)
+    if (!doc || !runDialog)
         return nullptr;
     auto video = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
     video->InitializeSound();
     video->CreatePoster();
     video->SetParentID(kNoParentID);
-    if (dialogs::DoVideoPropertiesIlskDialog(doc, video.get(), nullptr) != 1)
+    if (runDialog(*video) != 1)
         return nullptr;
     // The dialog made it part of the document.
     return video.release();

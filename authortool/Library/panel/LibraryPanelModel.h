@@ -77,10 +77,10 @@ public:
     // opened on the default text style's font; only with the document's
     // stage view. The new item, or null.
     static CFontElem* AddNewFont(CSketchView* view, const TLibraryItemID& folder);
-    // A new script video object through the video properties dialog: the
-    // dialog adds it to the library on OK; cancelled, it is destroyed. The
-    // new video, or null.
-    static CMediaVideoStream* MakeVideo(CSketchDoc* doc);
+    // A new script video object through the video properties dialog
+    // (`runDialog` with the new item, 1 for OK): the dialog adds it to the
+    // library on OK; cancelled, it is destroyed. The new video, or null.
+    static CMediaVideoStream* MakeVideo(CSketchDoc* doc, const std::function<int(CMediaVideoStream&)>& runDialog);
 
     // A bitmap's properties dialog (`runDialog`, 1 for OK) inside one
     // "Bitmap Properties" step: the dialog may rename the bitmap, import or

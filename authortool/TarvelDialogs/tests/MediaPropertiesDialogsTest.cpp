@@ -19,6 +19,7 @@
 #include "History/Undo.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
+#include "TarvelDialogs/tests/FileChooser.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
@@ -51,25 +52,7 @@ struct DialogApp {
     DialogApp() { app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR)); }
 };
 
-// A file dialog that answers with `paths` (none: cancelled) and counts its
-// runs.
-struct FileChooser {
-    std::vector<std::u16string> paths;
-    int runs = 0;
-    nubraui::dialogs::FileDialogBackend previous;
-    FileChooser()
-    {
-        previous = nubraui::dialogs::SetFileDialogBackend(
-            [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-                ++runs;
-                nubraui::dialogs::FileDialogResult result;
-                result.chosen = !paths.empty();
-                result.paths = paths;
-                return result;
-            });
-    }
-    ~FileChooser() { nubraui::dialogs::SetFileDialogBackend(previous); }
-};
+using dialogtest::FileChooser;
 
 // The messages shown while it lives.
 class Messages : public kestoprocore::alerts::AlertHandler {

@@ -63,7 +63,7 @@
 #include "ImportExport/SoundSettings.h"
 #include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
-#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "TarvelDialogs/VideoPropertiesIlskDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/SwfPage.h"
@@ -2777,9 +2777,10 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     tween->SetModifiedFlag(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tarvel::model::VideoPropertiesModel model(tween, video.get(), nullptr);
-        EXPECT_EQ(model.m_name, CString(u"Video 1"));
-        model.m_name = CString(c.videoName);
+        tarvel::model::VideoPropertiesIlskDialogModel model(tween, video.get(), nullptr);
+        EXPECT_EQ(model.m_defaultVideoName, CString(u"Video 1"));
+        EXPECT_FALSE(model.m_isEmbedded);
+        model.m_symbolName = CString(c.videoName);
         CommandsAlertRecorder boxes;
         const int steps = CommandsStepCount(tween);
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -2803,9 +2804,9 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     commands->EditProperties();
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
     EXPECT_EQ(runs, 2);
-    tarvel::model::VideoPropertiesModel model(tween, clip, clip);
-    EXPECT_EQ(model.m_name, CString(u"Clip"));
-    model.m_name = CString(u"Intro");
+    tarvel::model::VideoPropertiesIlskDialogModel model(tween, clip, clip);
+    EXPECT_EQ(model.m_symbolName, CString(u"Clip"));
+    model.m_symbolName = CString(u"Intro");
     const int steps = CommandsStepCount(tween);
     EXPECT_TRUE(model.ValidateAndApply());
     EXPECT_EQ(CommandsStepCount(tween), steps + 1);
@@ -2823,6 +2824,84 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->IsMediaVideoStream());
     fs::remove_all(saved.parent_path());
+}
+
+// Properties of the embedded clip of a copy of the Import example open
+// Video Properties with its size and duration; a rename is one step that
+// Undo takes back; Export writes an FLV of the same frames; the new name
+// stays through saving and opening again.
+TEST_F(LibraryPanelCommands, PropertiesOfAnEmbeddedClipOpenVideoProperties)
+{
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_videoprops_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Import", scratch / "Import", fs::copy_options::recursive);
+    h->Open(scratch / "Import" / "Import.xks");
+    CSketchDoc* doc = h->app.GetActiveSketchView() ? h->app.GetActiveSketchView()->GetDocument() : nullptr;
+    ASSERT_TRUE(doc);
+    panel->ShowDocument(doc);
+    auto* clip = dynamic_cast<CMediaVideoStream*>(CommandsItemNamed(doc, "clip"));
+    ASSERT_TRUE(clip);
+    const int frames = clip->CountFrames();
+    EXPECT_GT(frames, 0);
+    Select({clip});
+    ASSERT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    std::string size, duration;
+    const fs::path exported = scratch / "copy.flv";
+    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(exported.string()).Str()};
+            return result;
+        });
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        using namespace nubraui::controls;
+        auto* sizeText = dynamic_cast<UI_StaticText*>(FindViewByID(dialog, "UI_TEXT_SIZE"));
+        auto* durationText = dynamic_cast<UI_StaticText*>(FindViewByID(dialog, "UI_TEXT_DURATION"));
+        auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(dialog, "UI_INPUT_SYMBOL"));
+        auto* exportButton = dynamic_cast<UI_TextButton*>(FindViewByID(dialog, "UI_BTN_EXPORT"));
+        ASSERT_TRUE(sizeText && durationText && name && exportButton);
+        size = CString(sizeText->GetText()).ToUtf8();
+        duration = CString(durationText->GetText()).ToUtf8();
+        exportButton->Click();
+        name->UI_UserEditedText(u"intro");
+        dialog.RequestDefault();
+    });
+    const int steps = CommandsStepCount(doc);
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
+    EXPECT_EQ(size, "64 x 48 pixels");
+    EXPECT_NE(duration.find(std::to_string(frames) + " frames ("), std::string::npos) << duration;
+    EXPECT_EQ(CommandsItemName(clip), "intro");
+    EXPECT_EQ(CommandsStepCount(doc), steps + 1);
+    doc->Undo();
+    EXPECT_EQ(CommandsItemName(clip), "clip");
+    doc->Redo();
+    EXPECT_EQ(CommandsItemName(clip), "intro");
+    auto back = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+    int codec = 0;
+    ASSERT_TRUE(back->ImportFLV(ModelOf(doc), CString::FromUtf8(exported.string()).Str().c_str(), &codec, false, true,
+                                false));
+    EXPECT_EQ(back->CountFrames(), frames);
+
+    // Saved in both formats and opened again, the name stays.
+    for (const char* file : {"Saved.xks", "Saved.ksa"}) {
+        SCOPED_TRACE(file);
+        CSketchDoc* open = h->app.GetActiveSketchView()->GetDocument();
+        const fs::path saved = scratch / "saved" / file;
+        fs::create_directories(saved.parent_path());
+        ASSERT_TRUE(open->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+        h->app.CloseAllOpenDocuments(false);
+        h->Settle();
+        h->Open(saved);
+        ASSERT_TRUE(h->app.GetActiveSketchView());
+        auto* reopened = dynamic_cast<CMediaVideoStream*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "intro"));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->CountFrames(), frames);
+    }
+    fs::remove_all(scratch);
 }
 
 TEST_F(LibraryPanelCommands, EachDrawingsStageIsFoundAndEditingAnItemBringsItsDrawingForward)

@@ -1,0 +1,118 @@
+#include "ImportExport/FLVLoadDim.h"
+
+#include <cmath>
+#include <string>
+
+#include "ImportExport/FlvMetadata.h"
+#include "Utility/VideoContentPathUtils.h"
+#include "revozodod/NumberText.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace tarvel::dialogs {
+
+namespace {
+
+CString NumberText(double value)
+{
+    return CString(revozodod::utility::NumberToString(value, 0, 6, 0, 32));
+}
+
+// The local file a content path names; empty for any other address.
+std::string LocalFile(const CuePointsModel& model)
+{
+    if (model.m_contentPathKind != VideoContentPathUtils::kLocal)
+        return std::string();
+    std::string path = model.m_absoluteContentPath.ToUtf8();
+    constexpr std::string_view kScheme = "file://";
+    if (path.compare(0, kScheme.size(), kScheme) == 0)
+        path.erase(0, kScheme.size());
+    return !path.empty() && path[0] == '/' ? path : std::string();
+}
+
+bool ReadStreams(const std::string& file, CuePointsModel& model)
+{
+    // Only the local file itself: no other protocol, so a file naming
+    // further files or addresses (a playlist, a concatenation) reads none.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* format = nullptr;
+    const std::string url = "file:" + file;
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+    bool result = false;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        result = true;
+        if (format->duration > 0)
+            model.m_duration = NumberText(static_cast<double>(format->duration) / AV_TIME_BASE);
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+                continue;
+            if (stream->codecpar->width > 0 && stream->codecpar->height > 0) {
+                model.m_width = stream->codecpar->width;
+                model.m_height = stream->codecpar->height;
+            }
+            const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0) {
+                const double fps = av_q2d(rate);
+                if (std::isfinite(fps) && fps > 0 && fps < 1000)
+                    model.m_videoFrameRate = NumberText(fps);
+            }
+            break;
+        }
+    }
+    avformat_close_input(&format);
+    return result;
+}
+
+void Fill(CString& field, const CString& value)
+{
+    if (field.IsEmpty())
+        field = value;
+}
+
+} // namespace
+
+int DoFLVLoadDimDialog(CuePointsModel& model)
+{
+    const std::string file = LocalFile(model);
+    if (file.empty())
+        return 0;
+    const bool streams = ReadStreams(file, model);
+    FlvMetadata metadata;
+    const FlvMetadataResult read = ReadFlvMetadataFile(file, metadata);
+    if (read == FlvMetadataResult::kRead) {
+        Fill(model.m_duration, metadata.duration);
+        Fill(model.m_videoFrameRate, metadata.frameRate);
+        Fill(model.m_videoCodecID, metadata.videoCodecID);
+        Fill(model.m_audioCodecID, metadata.audioCodecID);
+        Fill(model.m_avcProfile, metadata.avcProfile);
+        Fill(model.m_avcLevel, metadata.avcLevel);
+        if (model.m_width < 0) {
+            double width = 0, height = 0;
+            if (revozodod::utility::StringToNumber(metadata.width.Str(), width) &&
+                revozodod::utility::StringToNumber(metadata.height.Str(), height) && width >= 1 && height >= 1 &&
+                width < 65536 && height < 65536) {
+                model.m_width = static_cast<int32_t>(width);
+                model.m_height = static_cast<int32_t>(height);
+            }
+        }
+        if (!metadata.cuePoints.empty()) {
+            model.m_cuePointXML = CuePointText(metadata.cuePoints);
+            model.ParseCuePointXML();
+        }
+    }
+    if (!streams && read != FlvMetadataResult::kRead)
+        return 0;
+    // Waiting cue points are merged even when the video holds none.
+    model.MergeCuePoints();
+    return 1;
+}
+
+} // namespace tarvel::dialogs
