@@ -140,6 +140,33 @@ double BezierCurveEditor::PlotHeight() const
     return UI_GetLocalRectF().height - 8;
 }
 
+void BezierCurveEditor::UI_SizeChanged()
+{
+    if (m_plotW == PlotWidth() && m_plotH == PlotHeight())
+        return;
+    const double oldW = m_plotW, oldH = m_plotH;
+    auto rescale = [&](CustomEase& ease) {
+        for (int i = 0; i < ease.GetNumPoints(); ++i) {
+            EasePoint p = ease.GetPoint(i);
+            for (RPoint2* q : {&p.inTangent, &p.anchor, &p.outTangent}) {
+                q->x = 4 + (oldW != 0 ? (q->x - 4) / oldW : 0) * PlotWidth();
+                q->y = 4 + (oldH != 0 ? (q->y - 4) / oldH : 0) * PlotHeight();
+            }
+            ease.SetPoint(i, p);
+        }
+    };
+    rescale(m_curve);
+    for (CEaseUndo* u = m_undoFirst; u; u = u->newer)
+        rescale(u->ease);
+    m_plotW = PlotWidth();
+    m_plotH = PlotHeight();
+    if (m_frameCount >= 3) {
+        SetupGridAxis(true, m_firstFrame, m_frameCount);
+        SetupGridAxis(false, 0, 100);
+    }
+    Repaint();
+}
+
 void BezierCurveEditor::TransformToViewCoords(CustomEase& ease) const
 {
     const double w = PlotWidth(), h = PlotHeight();
@@ -179,6 +206,8 @@ void BezierCurveEditor::Init(const CustomEase& ease, int firstFrame, int frameCo
     if (m_curve.IsDefaultEase())
         m_curve.AllocateDefaultPoints();
     m_selected = -1;
+    m_plotW = PlotWidth();
+    m_plotH = PlotHeight();
     TransformToViewCoords(m_curve);
     FreeUndo();
     m_modified = false;

@@ -44,6 +44,8 @@ public:
     bool UI_DoPreKeyboardEvent(nubraui::ui::UI_Node* target, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_WantsKeyboardFocus() override { return true; }
+    // The curve, its history and the grid keep their place in the plot.
+    void UI_SizeChanged() override;
 
     // Loads a curve (ease coordinates; empty: the default diagonal) of a
     // tween starting at frame index `firstFrame` and spanning `frameCount`
@@ -130,6 +132,9 @@ private:
     CEaseUndo* m_undoFirst = nullptr;
     CEaseUndo* m_undoCurrent = nullptr;
     int m_lastHitKind = 0;
+    // The plot size the view coordinates were made for.
+    double m_plotW = 0;
+    double m_plotH = 0;
 };
 
 } // namespace tarvel
