@@ -149,13 +149,14 @@ CustomEaseIlskDialog::~CustomEaseIlskDialog() = default;
 
 void CustomEaseIlskDialog::InitCustomControlMap(CustomControlMap& map)
 {
+    map["picture_button"] = &custom_controls::PictureButtonAdapterFactory;
     map["placeholder"] = &custom_controls::KestoPlaceholderAdapterFactory;
 }
 
 void CustomEaseIlskDialog::InitControls()
 {
-    m_stop = GetNode<UI_TextButton>("UI_BTN_STOP");
-    m_play = GetNode<UI_TextButton>("UI_BTN_PLAY");
+    m_stop = GetNode<UI_InteractiveControlView>("UI_BTN_STOP");
+    m_play = GetNode<UI_InteractiveControlView>("UI_BTN_PLAY");
     m_reset = GetNode<UI_TextButton>("UI_BTN_RESET");
     m_property = GetNode<UI_Popup>("UI_POPUP_PROPERTY");
     m_oneSetting = GetNode<UI_Checkbox>("UI_CHECKBOX_USEONESETTING");

@@ -19,6 +19,7 @@ class CSketchView;
 
 namespace nubraui::controls {
 class UI_Checkbox;
+class UI_InteractiveControlView;
 class UI_Popup;
 class UI_StaticText;
 class UI_TextButton;
@@ -101,8 +102,8 @@ private:
     std::shared_ptr<nubraui::controls::UI_Popup> m_property;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_reset;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_frameDisplay;
-    std::shared_ptr<nubraui::controls::UI_TextButton> m_stop;
-    std::shared_ptr<nubraui::controls::UI_TextButton> m_play;
+    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> m_stop;
+    std::shared_ptr<nubraui::controls::UI_InteractiveControlView> m_play;
     std::shared_ptr<BezierCurveEditor> m_editor;
     model::CustomEaseIlskDialogModel* m_model;
 };

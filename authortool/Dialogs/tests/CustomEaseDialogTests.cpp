@@ -195,7 +195,7 @@ TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)
         auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
         ASSERT_NE(editor, nullptr);
         BendEaseCurve(*editor);
-        EaseControl<UI_TextButton>(window, "UI_BTN_PLAY")->Click();
+        EaseControl<UI_InteractiveControlView>(window, "UI_BTN_PLAY")->UI_UserChangedValue(1);
         EXPECT_TRUE(s.Frame(0)->HasCustomEase()) << "the preview is in the frame";
         EXPECT_EQ(s.Curve(0, CustomEase::kAll).GetNumPoints(), 3);
         window.RequestCancel();
