@@ -76,10 +76,7 @@ TEST_F(CustomEaseScreenTest, TheCurveAndTheGridArePaintedAndADragBendsTheCurve)
         EXPECT_EQ(qGray(before.pixel(to.x() + 2, to.y() + 2)), 255) << "white there before";
         if (const char* path = std::getenv("KESTO_SCREEN_GRAB"))
             dialog.grab().save(QString::fromLocal8Bit(path) + QStringLiteral(".after.png"));
-        QPushButton* ok = nullptr;
-        for (auto* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("OK"))
-                ok = button;
+        QPushButton* ok = dialogscreen::ButtonWithText(dialog, QStringLiteral("OK"));
         ASSERT_NE(ok, nullptr);
         checked = true;
         QTest::mouseClick(ok, Qt::LeftButton);
