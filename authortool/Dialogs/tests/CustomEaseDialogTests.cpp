@@ -142,14 +142,22 @@ TEST(CustomEaseDialog, OneSettingShowsTheAllCurveAndAppliesTheChoiceAlone)
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
     EaseTweenStage s;
     s.Frame(0)->SetUseSingleEaseCurve(false);
+    // The all-properties curve has a middle point; position has none.
+    CustomEase bent;
+    bent.AllocateDefaultPoints();
+    bent.InsertPoint(0, 0.5);
+    s.Frame(0)->SetCustomEase(CustomEase::kAll, bent);
     bool changed = false;
     RunEaseDialog(s, changed, [&](UI_Dialog& window) {
         auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
         auto* box = EaseControl<UI_Checkbox>(window, "UI_CHECKBOX_USEONESETTING");
-        ASSERT_TRUE(popup && box);
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_TRUE(popup && box && editor);
         EXPECT_TRUE(popup->IsEnabled());
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2);
         box->Toggle();
         EXPECT_FALSE(popup->IsEnabled());
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 3) << "the all-properties curve";
         box->Toggle();
         EXPECT_TRUE(popup->IsEnabled());
         EXPECT_EQ(popup->GetValue(), 0);
