@@ -4,6 +4,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "SketchView/SketchView.h"
+#include "Dialogs/CustomEaseIlskDialog.h"
 #include "Dialogs/standin/FrameDialogs.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FrameSelection.h"

@@ -1,6 +1,7 @@
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
 
 #include "Cursor/KsCursor.h"
+#include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 #include "revozodod/Errors.h"
 
 namespace tarvel {

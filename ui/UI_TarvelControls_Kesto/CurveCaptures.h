@@ -10,6 +10,10 @@
 #include "ui/UI_TarvelControls_Kesto/standin/CurveEditors.h"
 
 namespace tarvel {
+class BezierCurveEditor;
+}
+
+namespace tarvel {
 
 class BezierCurveCapture : public nubraui::ui::InputCapture {
 public:

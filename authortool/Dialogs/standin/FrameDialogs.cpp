@@ -8,12 +8,6 @@ FrameDialogRunners& GetFrameDialogRunners()
     return runners;
 }
 
-int DoCustomEaseIlskDialog(CPicFrame* frame, bool& easeMixed)
-{
-    const auto& run = GetFrameDialogRunners().customEase;
-    return run ? run(frame, easeMixed) : 0;
-}
-
 int DoEditEnvelopeIlskDialog(PIFrameModel* model)
 {
     const auto& run = GetFrameDialogRunners().editEnvelope;

@@ -1,12 +1,9 @@
-// Stand-ins for the two editors the frame sections of the Properties panel
-// open: the custom ease curves of a classic tween and the sound envelope of
-// a keyframe. Until the editors exist both answer Cancel; tests put their
-// own answer in the runners.
+// Stand-in for the sound envelope editor that the sound frame section of
+// the Properties panel opens. Until the editor exists it answers Cancel;
+// tests put their own answer in the runner.
 #pragma once
 
 #include <functional>
-
-class CPicFrame;
 
 namespace tarvel {
 class PIFrameModel;
@@ -14,14 +11,11 @@ class PIFrameModel;
 
 namespace tarvel::dialogs {
 
-// 1 for OK (the editor stored its curves and set `easeMixed`), else Cancel.
-int DoCustomEaseIlskDialog(CPicFrame* frame, bool& easeMixed);
 // 1 for OK (the editor wrote the envelope and effect to the selected frames
 // and stored the effect in the model), else Cancel.
 int DoEditEnvelopeIlskDialog(PIFrameModel* model);
 
 struct FrameDialogRunners {
-    std::function<int(CPicFrame*, bool&)> customEase;
     std::function<int(PIFrameModel*)> editEnvelope;
 };
 FrameDialogRunners& GetFrameDialogRunners();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,15 @@ inline void WhenModal(std::function<void(QDialog&)> user)
         user(*dialog);
     });
     poll->start();
+}
+
+// The dialog's push button of that text, or null.
+inline QPushButton* ButtonWithText(QDialog& dialog, const QString& text)
+{
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
 }
 
 // The application started over its main window, 1000 by 700, shown.

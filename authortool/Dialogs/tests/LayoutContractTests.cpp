@@ -418,6 +418,11 @@ const std::vector<Contract>& Contracts()
           {"UI_BTN_AS_AS3SETTING", "button"}},
          {}, false, true, false},
         // The timeline's dialogs.
+        {"CustomEase",
+         {{"UI_POPUP_PROPERTY", "view"}, {"UI_CHECKBOX_USEONESETTING", "view"}, {"UI_BEZIERCURVE", "view"},
+          {"UI_DISPLAY_FRAME", "static_text"}, {"UI_BTN_PLAY", "view"}, {"UI_BTN_STOP", "view"},
+          {"UI_BTN_RESET", "button"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"LayerProperties",
          {{"UI_LAYER_NAME", "edit_text"}, {"UI_LAYER_VISIBLE", "view"}, {"UI_LAYER_LOCKED", "view"},
           {"ID_LayerProperties_LayerNormal", "view"}, {"ID_LayerProperties_LayerGuide", "view"},

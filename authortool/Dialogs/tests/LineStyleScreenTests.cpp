@@ -52,10 +52,7 @@ TEST_F(LineStyleScreenTest, TheThicknessIsTypedOrChosenAndReturnKeepsTheDialogOp
         ASSERT_GE(four, 0);
         emit thickness->activated(four);
         EXPECT_EQ(thickness->lineEdit()->text(), QStringLiteral("4"));
-        QPushButton* ok = nullptr;
-        for (auto* button : dialog.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("OK"))
-                ok = button;
+        QPushButton* ok = dialogscreen::ButtonWithText(dialog, QStringLiteral("OK"));
         ASSERT_NE(ok, nullptr);
         checked = true;
         QTest::mouseClick(ok, Qt::LeftButton);

@@ -12,7 +12,6 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/FrameDialogs.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/tests/TimelineFixture.h"
@@ -20,8 +19,10 @@
 #include "TarvelPanels/PIFrameModel.h"
 #include "TarvelPanels/PIFrameSections.h"
 #include "nubraui/ui/NodeBuilder.h"
+#include "nubraui/controls/Dialog.h"
 #include "playerengine/Sound.h"
 #include "revozodod/UTF.h"
+#include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -514,8 +515,14 @@ TEST_F(FramePiFixture, AnEditNeverWritesBackAValueChangedSinceTheLastRefresh)
 TEST_F(FramePiFixture, TheEaseEditorFindsItsFrameAgainOrOpensNothing)
 {
     auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    // The Custom Ease dialog opens (and is cancelled).
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
     int opened = 0;
-    dialogs::GetFrameDialogRunners().customEase = [&](CPicFrame*, bool&) { return ++opened, 0; };
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+        opened += nubraui::controls::FindViewByID(window, "UI_BEZIERCURVE") != nullptr;
+        window.RequestCancel();
+    });
     Setup([&] { Frame(0)->SetKeyMode(CPicFrame::kClassicTween); });
     Select(1);
     model.UpdateModel();
@@ -525,7 +532,7 @@ TEST_F(FramePiFixture, TheEaseEditorFindsItsFrameAgainOrOpensNothing)
     view.frames.ResetList();
     section->editEase->Click();
     EXPECT_EQ(opened, 1);
-    dialogs::GetFrameDialogRunners() = {};
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
 }
 
 TEST_F(FramePiFixture, TheSoundSectionListsLibrarySoundsAndKeepsCountsInRange)

@@ -2,6 +2,7 @@
 // interactive change per drag, drag steps as points, the envelope's early
 // end of a drag, keys left alone and the curve editor's cursors.
 #include "ui/UI_TarvelControls_Kesto/CurveCaptures.h"
+#include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
 
 #include "Cursor/KsCursor.h"
 
@@ -38,51 +39,63 @@ protected:
     UI_NodeManager& Manager() { return *UI_NodeManager::Get(true); }
 };
 
-TEST_F(CurveCaptureTest, CurveDragIsOneInteractiveChangeWithItsPoints)
+// A 108 px square editor: its plot is 100 px, ease (x, y) at (4 + 100x, 104 - 100y).
+std::shared_ptr<BezierCurveEditor> SquareEditor()
 {
     auto editor = std::make_shared<BezierCurveEditor>();
+    editor->UI_SetSize(108, 108);
+    editor->UI_SetShown(true);
+    editor->Init(CustomEase(), 0, 2);
+    return editor;
+}
+
+TEST_F(CurveCaptureTest, CurveDragIsOneInteractiveChangeWithItsPoints)
+{
+    auto editor = SquareEditor();
     CaptureKindsRecorder changes;
-    changes.Watch(*editor);
-    const MouseEvent press = CaptureMouse(MouseEvent::kPress, 1, 2);
-    Manager().BeginInputCapture(std::make_shared<BezierCurveCapture>(editor.get(), press));
+    // A press on the diagonal inserts a point there and starts the capture.
+    editor->UI_DoMouseEvent(editor.get(), CaptureMouse(MouseEvent::kPress, 54, 54));
+    ASSERT_NE(Manager().GetInputCapture(), nullptr);
     EXPECT_TRUE(editor->IsChangePending());
-    EXPECT_TRUE(Manager().DispatchMouseEvent(CaptureMouse(MouseEvent::kMove, 10.5f, 20.25f, 2)));
+    changes.Watch(*editor);
+    EXPECT_TRUE(Manager().DispatchMouseEvent(CaptureMouse(MouseEvent::kMove, 60.5f, 40.25f, 2)));
     EXPECT_EQ(editor->GetChangeModifiers(), 2);
     // A key during the drag is not the capture's.
     auto* capture = Manager().GetInputCapture();
     EXPECT_FALSE(capture->DoKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, u'a', 0, true)));
     EXPECT_FALSE(capture->DoMouseEvent(CaptureMouse(MouseEvent::kWheel, 0, 0)));
-    Manager().DispatchMouseEvent(CaptureMouse(MouseEvent::kRelease, 11, 21));
+    Manager().DispatchMouseEvent(CaptureMouse(MouseEvent::kRelease, 61, 41));
     EXPECT_EQ(Manager().GetInputCapture(), nullptr);
-    ASSERT_EQ(editor->dragPoints.size(), 1u);
-    EXPECT_FLOAT_EQ(editor->dragPoints[0].x, 10.5f);
-    EXPECT_FLOAT_EQ(editor->dragPoints[0].y, 20.25f);
-    EXPECT_EQ(changes.kinds, (std::vector<int>{nubraui::controls::kChangeEditing, nubraui::controls::kChangeCommitted}));
-    EXPECT_EQ(editor->finishedUserChanges, 1);
+    ASSERT_EQ(editor->GetCurve().GetNumPoints(), 3);
+    EXPECT_NEAR(editor->GetCurve().GetPoint(1).anchor.x, 60.5, 1e-4);
+    EXPECT_NEAR(editor->GetCurve().GetPoint(1).anchor.y, 40.25, 1e-4);
+    ASSERT_FALSE(changes.kinds.empty());
+    EXPECT_EQ(changes.kinds.back(), nubraui::controls::kChangeCommitted);
     EXPECT_FALSE(editor->IsChangePending());
 }
 
 TEST_F(CurveCaptureTest, CurveCursorFollowsTheHitKind)
 {
-    auto editor = std::make_shared<BezierCurveEditor>();
-    BezierCurveCapture capture(editor.get(), CaptureMouse(MouseEvent::kPress, 0, 0));
+    auto editor = SquareEditor();
     auto& resources = nubraui::ui::GetAppResourceManager();
     struct Case {
-        int hitKind;
+        float x, y;   // a press there, then the cursor of the running capture
         unsigned shown;
     };
-    for (const Case& c : {Case{1, kCurvePointCursor}, Case{2, kCurveHandleCursor}}) {
-        SCOPED_TRACE(c.hitKind);
-        editor->SetHitKind(c.hitKind);
-        EXPECT_TRUE(capture.DoCursor({0, 0}, 0));
+    // An interior anchor (inserted by the first press), then its out-handle.
+    editor->UI_DoMouseEvent(editor.get(), CaptureMouse(MouseEvent::kPress, 54, 54));
+    Manager().EndInputCapture(false);
+    const EasePoint inserted = editor->GetCurve().GetPoint(1);
+    for (const Case& c : {Case{float(inserted.anchor.x), float(inserted.anchor.y), kCurvePointCursor},
+                          Case{float(inserted.outTangent.x), float(inserted.outTangent.y), kCurveHandleCursor}}) {
+        SCOPED_TRACE(c.shown);
+        editor->UI_DoMouseEvent(editor.get(), CaptureMouse(MouseEvent::kPress, c.x, c.y));
+        ASSERT_NE(Manager().GetInputCapture(), nullptr);
+        EXPECT_TRUE(Manager().GetInputCapture()->DoCursor({c.x, c.y}, 0));
         EXPECT_FALSE(resources.GetShown().standard);
         EXPECT_EQ(resources.GetShown().id, c.shown);
+        Manager().EndInputCapture(false);
     }
-    // Nothing under the drag: the cursor is left as it is.
-    const int shows = resources.GetShowCount();
-    editor->SetHitKind(0);
-    EXPECT_TRUE(capture.DoCursor({0, 0}, 0));
-    EXPECT_EQ(resources.GetShowCount(), shows);
 }
 
 TEST_F(CurveCaptureTest, CurveCaptureOfAnotherNodeIsAnError)
@@ -94,7 +107,7 @@ TEST_F(CurveCaptureTest, CurveCaptureOfAnotherNodeIsAnError)
 
 TEST_F(CurveCaptureTest, CurveEditorGoingAwayMidDragEndsQuietly)
 {
-    auto editor = std::make_shared<BezierCurveEditor>();
+    auto editor = SquareEditor();
     Manager().BeginInputCapture(std::make_shared<BezierCurveCapture>(editor.get(), CaptureMouse(1, 0, 0)));
     EXPECT_NO_THROW(editor.reset());
     EXPECT_EQ(Manager().GetInputCapture(), nullptr);

@@ -1,0 +1,218 @@
+// The Custom Ease dialog over a stage with classic tweens: OK without an
+// edit applies nothing, an edit survives switching the property, the one
+// setting shows the all-properties curve, several selected frames get the
+// curves in one step that Undo takes back, and Cancel after Play leaves
+// the frame as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "SketchView/tests/SketchViewFixture.h"
+#include "DialogTestSupport.h"
+#include "Dialogs/CustomEaseIlskDialog.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "ui/UI_TarvelControls_Kesto/BezierCurveEditor.h"
+
+namespace {
+
+using namespace nubraui::controls;
+using namespace sketchviewtest;
+using nubraui::ui::MouseEvent;
+
+class EaseSelectingView : public TestSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    CFrameSelectionList frames;
+};
+
+// Two classic tweens of 10 frames on one layer.
+struct EaseTweenStage {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({10, 10, 1});
+    EaseSelectingView view;
+    EaseTweenStage()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        for (int i = 0; i < 2; ++i) {
+            Frame(i)->SetKeyMode(CPicFrame::kClassicTween);
+            Frame(i)->AllocateCustomEaseArray();
+        }
+        d.doc.FreeTransactions(0);
+    }
+    CPicFrame* Frame(int index)
+    {
+        int i = 0;
+        for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
+            if (CPicFrame* f = child->GetCPicFramePtr(); f && i++ == index)
+                return f;
+        return nullptr;
+    }
+    CustomEase Curve(int frame, int target)
+    {
+        CustomEase c;
+        Frame(frame)->GetCustomEase(unsigned(target), c);
+        return c;
+    }
+};
+
+template <class T> T* EaseControl(UI_Dialog& window, const char* name)
+{
+    auto* control = dynamic_cast<T*>(FindViewByID(window, name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// Drags the middle of the shown diagonal up to three quarters of the height.
+void BendEaseCurve(tarvel::BezierCurveEditor& editor)
+{
+    editor.UI_SetShown(true);
+    const float midX = float(4 + editor.PlotWidth() / 2), midY = float(4 + editor.PlotHeight() / 2);
+    editor.UI_DoMouseEvent(&editor, MouseEvent(MouseEvent::kPress, 1, 1, {midX, midY}, 0));
+    auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+    const nubraui::ui::PointF to{midX, float(4 + editor.PlotHeight() / 4) + 1};
+    manager->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 1, to, 0));
+    manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, to, 0));
+}
+
+int RunEaseDialog(EaseTweenStage& s, bool& changed, std::function<void(UI_Dialog&)> driver)
+{
+    dialogtest::ScriptedRun run(std::move(driver));
+    return tarvel::dialogs::DoCustomEaseIlskDialog(&s.view, s.Frame(0), changed);
+}
+
+TEST(CustomEaseDialog, OkWithoutAnEditAppliesNothing)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    bool changed = false;
+    const int answer = RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2) << "the default diagonal";
+        EXPECT_EQ(EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY")->GetValue(), 0);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(s.Frame(0)->HasCustomEase());
+    EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
+    EXPECT_EQ(tarvel::dialogs::DoCustomEaseIlskDialog(&s.view, nullptr, changed), 0);
+}
+
+TEST(CustomEaseDialog, ARotationEditSurvivesSwitchingToPositionAndUndoTakesItBack)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.Frame(0)->SetUseSingleEaseCurve(false);
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_TRUE(popup && editor);
+        popup->UI_UserChose(CustomEase::kRotation);
+        BendEaseCurve(*editor);
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 3);
+        popup->UI_UserChose(CustomEase::kPosition);
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2) << "position's own curve";
+        EXPECT_FALSE(editor->IsModified());
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(s.Frame(0)->HasCustomEase());
+    EXPECT_FALSE(s.Frame(0)->UsesSingleEaseCurve());
+    const CustomEase rotation = s.Curve(0, CustomEase::kRotation);
+    ASSERT_EQ(rotation.GetNumPoints(), 3);
+    EXPECT_NEAR(rotation.GetPoint(1).anchor.x, 0.5, 0.02);
+    EXPECT_NEAR(rotation.GetPoint(1).anchor.y, 0.75, 0.02);
+    EXPECT_TRUE(s.Curve(0, CustomEase::kPosition).IsDefaultEase());
+    EXPECT_TRUE(s.Curve(1, CustomEase::kRotation).IsDefaultEase()) << "one frame selected: only the dialog's";
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(s.Curve(0, CustomEase::kRotation).IsDefaultEase());
+    EXPECT_FALSE(s.Frame(0)->HasCustomEase());
+}
+
+TEST(CustomEaseDialog, OneSettingShowsTheAllCurveAndAppliesTheChoiceAlone)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.Frame(0)->SetUseSingleEaseCurve(false);
+    // The all-properties curve has a middle point; position has none.
+    CustomEase bent;
+    bent.AllocateDefaultPoints();
+    bent.InsertPoint(0, 0.5);
+    s.Frame(0)->SetCustomEase(CustomEase::kAll, bent);
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* popup = EaseControl<UI_Popup>(window, "UI_POPUP_PROPERTY");
+        auto* box = EaseControl<UI_Checkbox>(window, "UI_CHECKBOX_USEONESETTING");
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_TRUE(popup && box && editor);
+        EXPECT_TRUE(popup->IsEnabled());
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 2);
+        box->Toggle();
+        EXPECT_FALSE(popup->IsEnabled());
+        EXPECT_EQ(editor->GetCurve().GetNumPoints(), 3) << "the all-properties curve";
+        box->Toggle();
+        EXPECT_TRUE(popup->IsEnabled());
+        EXPECT_EQ(popup->GetValue(), 0);
+        box->Toggle();
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(changed) << "the choice differs from the frame's";
+    EXPECT_TRUE(s.Frame(0)->UsesSingleEaseCurve());
+}
+
+TEST(CustomEaseDialog, TwoSelectedFramesGetTheCurvesInOneStep)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    s.view.frames.AddItem(CFrameSelection(s.layer, 0, 20));
+    bool changed = false;
+    RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        BendEaseCurve(*editor);
+        window.RequestDefault();
+    });
+    EXPECT_TRUE(changed);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(s.Frame(f)->HasCustomEase());
+        EXPECT_EQ(s.Curve(f, CustomEase::kAll).GetNumPoints(), 3);
+    }
+    s.view.HandleEditUndo();
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_FALSE(s.Frame(f)->HasCustomEase());
+        EXPECT_TRUE(s.Curve(f, CustomEase::kAll).IsDefaultEase());
+    }
+}
+
+TEST(CustomEaseDialog, CancelAfterPlayRestoresTheOpeningCurves)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    EaseTweenStage s;
+    bool changed = false;
+    const int answer = RunEaseDialog(s, changed, [&](UI_Dialog& window) {
+        auto* editor = EaseControl<tarvel::BezierCurveEditor>(window, "UI_BEZIERCURVE");
+        ASSERT_NE(editor, nullptr);
+        BendEaseCurve(*editor);
+        EaseControl<UI_InteractiveControlView>(window, "UI_BTN_PLAY")->UI_UserChangedValue(1);
+        EXPECT_TRUE(s.Frame(0)->HasCustomEase()) << "the preview is in the frame";
+        EXPECT_EQ(s.Curve(0, CustomEase::kAll).GetNumPoints(), 3);
+        window.RequestCancel();
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(s.Frame(0)->HasCustomEase());
+    EXPECT_TRUE(s.Curve(0, CustomEase::kAll).IsDefaultEase());
+    EXPECT_EQ(s.d.doc.GetCurrentUndo(), nullptr);
+}
+
+} // namespace
