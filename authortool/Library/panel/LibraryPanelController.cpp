@@ -19,7 +19,7 @@
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
@@ -1235,7 +1235,7 @@ int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item)
         fontName += u"*";
     }
     if (AsFont(item))
-        return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), fontName, item->GetParentID());
+        return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), &fontName, item->GetParentID());
     if (CMediaBits* bits = AsBits(item))
         return LibraryPanelModel::EditBitmapProperties(doc, bits, [doc, bits] {
             BITMAP_PROP_DATA data = BitmapPropDataOf(bits);
