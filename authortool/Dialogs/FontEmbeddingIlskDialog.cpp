@@ -329,10 +329,13 @@ void FontEmbeddingIlskDialog::PutFontIntoTree(model::EmbeddedFont& font)
         m_tree->AppendRow(row);
         folder = row.get();
     }
-    CString label = font.symbolName;
+    // An item's library path; a new font's name.
+    CString label;
     if (font.fontElem)
         if (CSketchDoc* document = m_model->GetDocument())
             LibraryOf(*document).GetLibraryController()->GetItems().GetPath(font.fontElem, label);
+    if (label.IsEmpty())
+        label = font.symbolName;
     auto row = std::make_shared<FontEmbeddingTreeNode>(label.Str(), font.styleName.Str(), m_tree.get());
     row->fontID = font.fontID;
     folder->AppendChildRow(row);

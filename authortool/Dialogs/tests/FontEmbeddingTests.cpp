@@ -436,6 +436,7 @@ TEST(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
         const CString name(u"Font 1*");
         RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
             EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1);
+            EXPECT_EQ(dialog.GetTree()->GetSelectedNonFolderRow()->symbolName, u"Font 1") << "the item's path once";
             EXPECT_EQ(dialog.GetNameField()->GetText(), u"Font 1");
             EXPECT_TRUE(dialog.GetMinusButton()->IsEnabled());
         });
