@@ -19,7 +19,6 @@
 #include "ObjectStore/PicText.h"
 #include "TarvelPanels/TarvelPIText.h"
 #include "Dialogs/FontEmbeddingIlskDialog.h"
-#include "FontManagement/FontManager.h"
 #include "Tools/src/TarvelToolPIText.h"
 #include "nubraui/ui/Input.h"
 
@@ -170,8 +169,10 @@ void BuildTextFields(CSketchDoc& doc)
         // the text's font, the numerals checked, OK.
         model.UpdateModel();
         tarvel::model::FontEmbeddingModel embedding(&doc);
-        if (FontaroFontManager* fonts = FontaroFontManager::GetInstance())
-            embedding.fontKey = fonts->GetMenuDataForFont(model.fontName, embedding.familyName, embedding.styleName);
+        CTextStyle embedded;
+        embedded.SetDefault(false);
+        embedded.StyleSetFont(model.fontName);
+        embedding.fontKey = embedded.fontKey;
         embedding.embedRanges = CString::FromUtf8(std::to_string(kNumeralsRange));
         embedding.AddNewFont();
         embedding.ValidateAndApply();

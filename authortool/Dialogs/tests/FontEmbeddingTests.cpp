@@ -95,6 +95,21 @@ struct FontDocument {
     }
 };
 
+// The fixture fonts, and the menu id of DejaVu Sans among them.
+class WithFonts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+        sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
+        ASSERT_NE(sans, 0u);
+    }
+    fonttest::ManagedFonts fonts;
+    uint32_t sans = 0;
+};
+
 // ---- The model ---------------------------------------------------------------
 
 TEST(FontEmbeddingModel, FontIdsAreRepairedAboveTheHighestAndTrashedItemsGetNoRecord)
@@ -216,15 +231,11 @@ TEST(FontEmbeddingModel, OKAppliesChangedRecordsAsOneStepAndNothingWithoutAChang
     (void)gone;
 }
 
-TEST(FontEmbeddingModel, LookupBySymbolNameAndByFont)
+class FontEmbeddingLookup : public WithFonts {};
+
+TEST_F(FontEmbeddingLookup, BySymbolNameAndByFont)
 {
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     FontDocument d;
-    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
-    const uint32_t sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
-    ASSERT_NE(sans, 0u);
     d.AddFont(u"Titles", 1, sans);
     FontEmbeddingModel model(&d.doc);
     const CString titles(u"Titles*");
@@ -421,14 +432,11 @@ void RunDialog(FontEmbeddingModel& model, const CString* fontName,
     EXPECT_EQ(runs.runs, 1) << dialog.GetLaunchError();
 }
 
-TEST(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
+class FontEmbeddingDialog : public WithFonts {};
+
+TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
 {
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     FontDocument d;
-    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
-    const uint32_t sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
     d.AddFont(u"Font 1", 1, sans);
     {
         SCOPED_TRACE("on the item");
@@ -471,14 +479,9 @@ TEST(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
     }
 }
 
-TEST(FontEmbeddingDialog, NamesRangesCharactersAndOK)
+TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
 {
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     FontDocument d;
-    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
-    const uint32_t sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
     CFontElem* one = d.AddFont(u"Font 1", 1, sans);
     d.AddFont(u"Font 2", 2, sans);
     FontEmbeddingModel model(&d.doc);
@@ -529,11 +532,8 @@ TEST(FontEmbeddingDialog, NamesRangesCharactersAndOK)
     EXPECT_EQ(StepCount(d.doc), 1);
 }
 
-TEST(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
+TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
 {
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     struct Case {
         int player;
         int script;
@@ -546,8 +546,6 @@ TEST(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
         FontDocument d;
         d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
         d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
-        FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
-        const uint32_t sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
         CFontElem* item = d.AddFont(u"Font 1", 1, sans);
         if (c.exported) {
             item->GetLinkageProps()->SetDocument(&d.doc);
@@ -570,14 +568,9 @@ TEST(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
     }
 }
 
-TEST(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheDocument)
+TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheDocument)
 {
-    fonttest::ManagedFonts fonts;
-    if (!fonts.Complete())
-        GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     FontDocument d;
-    FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
-    const uint32_t sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
     d.AddFont(u"Old", 1, sans);
     FontEmbeddingModel model(&d.doc);
     const CString name(u"Old*");
