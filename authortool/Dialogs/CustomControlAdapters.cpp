@@ -10,6 +10,7 @@
 #include "Library/LibraryItem.h"
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/PrefsItemTree.h"
+#include "Dialogs/FontEmbeddingTree.h"
 #include "Dialogs/standin/AdapterControls.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"

@@ -3,6 +3,8 @@
 // fonts-changed notification.
 #include "FontManagement/FontManagerBase.h"
 
+#include <algorithm>
+
 #include "Dodidov/VArovezu.h"
 #include "FontManagement/FontMap.h"
 #include "Preferences/KSPreferences.h"
@@ -19,6 +21,20 @@ const fontaro::ValueKey* FontaroFontManagerBase::s_nativeKey = nullptr;
 const fontaro::ValueKey* FontaroFontManagerBase::s_englishKey = nullptr;
 const fontaro::ValueKey* FontaroFontManagerBase::s_gothicKey = nullptr;
 const fontaro::ValueKey* FontaroFontManagerBase::s_baseFontKey = nullptr;
+
+void SafeWideCopy(char16_t* dest, int destSize, const char16_t* src, int srcLen)
+{
+    if (!dest || destSize < 1)
+        return;
+    const int count = std::max(0, std::min(srcLen, destSize - 1));
+    bool ended = !src;
+    for (int i = 0; i < count; ++i) {
+        if (!ended && src[i] == 0)
+            ended = true;
+        dest[i] = ended ? char16_t(0) : src[i];
+    }
+    dest[count] = 0;
+}
 
 namespace {
 

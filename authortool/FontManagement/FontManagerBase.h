@@ -34,6 +34,11 @@
 
 class CTextStyle;
 
+// Copies at most destSize - 1 units of a source of srcLen units into dest,
+// zeros after the source's end (its first 0), and a terminating 0; nothing
+// for a destination size below 1.
+void SafeWideCopy(char16_t* dest, int destSize, const char16_t* src, int srcLen);
+
 namespace revozodod::threads {
 class Thread;
 }

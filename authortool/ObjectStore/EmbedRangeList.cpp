@@ -34,7 +34,8 @@ int GetRangeItem(const CString& list, int n) {
     }
     start = end + 1;
   }
-  return -1;
+  // Beyond the list: the empty item's number.
+  return 0;
 }
 
 bool DoesRangeContainID(const CString& list, int id) {

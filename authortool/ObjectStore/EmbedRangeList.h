@@ -6,7 +6,8 @@
 
 namespace EmbedRanges {
 int GetNumRanges(const CString& list);
-// -1 for a negative n; else the n-th non-empty item as a decimal number.
+// -1 for a negative n; else the n-th non-empty item as a decimal number,
+// 0 beyond the list.
 int GetRangeItem(const CString& list, int n);
 bool DoesRangeContainID(const CString& list, int id);
 void AddRangeItem(CString& list, int id);

@@ -15,7 +15,7 @@
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Dialogs/TraceSettingsIlskDialog.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ImportExport/EnhancedQuickTimeExport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -654,7 +654,7 @@ bool ViewCommandHandler::OnFontEmbedding(int32_t)
 {
     if (!m_view)
         return false;
-    tarvel::dialogs::DoFontEmbeddingIlskDialog(m_view, CString(), kNoParentID);
+    tarvel::dialogs::DoFontEmbeddingIlskDialog(m_view, nullptr, kNoParentID);
     return true;
 }
 

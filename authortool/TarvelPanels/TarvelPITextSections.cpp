@@ -22,7 +22,7 @@
 #include "FontManagement/FontMap.h"
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicText.h"
@@ -137,7 +137,7 @@ PITextFontController::EmbeddingWarning& Warning()
 PITextFontController::EmbeddingDialog& Embedding()
 {
     static PITextFontController::EmbeddingDialog dialog = [](CSketchView* view, const CString& fontName) {
-        dialogs::DoFontEmbeddingIlskDialog(view, fontName, kNoParentID);
+        dialogs::DoFontEmbeddingIlskDialog(view, &fontName, kNoParentID);
     };
     return dialog;
 }

@@ -6,7 +6,7 @@
 #include "DrawingTools/Tool.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "TarvelPanels/TarvelPITextVeldsparControls.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
@@ -39,7 +39,7 @@ PIVeldsparCharacterController::EmbedWarning& RichEmbedWarning()
 
 void OpenRichEmbedding(CSketchView* view, const CString& fontName)
 {
-    dialogs::DoFontEmbeddingIlskDialog(view, fontName, kNoParentID);
+    dialogs::DoFontEmbeddingIlskDialog(view, &fontName, kNoParentID);
 }
 
 PIVeldsparCharacterController::EmbedDialog& RichEmbedDialog()

@@ -2,6 +2,7 @@
 
 #include "UnitTests/ActionscriptEditorTest.h"
 #include "UnitTests/DocMgmtTest.h"
+#include "UnitTests/FontsTest.h"
 #include "UnitTests/ImportMediaTest.h"
 #include "UnitTests/OldKSATest.h"
 #include "UnitTests/ScenePanelTest.h"
@@ -19,6 +20,7 @@ void InstallBuiltInSuites()
     KestoTestSuites::InstallSuiteFactory(OldKSATest::kSuiteName, &OldKSATest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(SpriteSheetTest::kSuiteName, &SpriteSheetTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ImportMediaTest::kSuiteName, &ImportMediaTest::CreateTest);
+    KestoTestSuites::InstallSuiteFactory(FontsTest::kSuiteName, &FontsTest::CreateTest);
     KestoTestSuites::InstallSuiteFactory(ActionscriptEditorTest::kSuiteName, []() -> nubraunittesting::Test* {
         return ActionscriptEditorTest::CreateTest();
     });

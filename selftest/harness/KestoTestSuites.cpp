@@ -81,6 +81,7 @@ void RegisterTestSuites()
     static const bool spritesheet = KS_REGISTER_INSTALLED_SUITE(spritesheet);
     static const bool importMedia = KS_REGISTER_INSTALLED_SUITE(importMedia);
     static const bool actionscriptEditor = KS_REGISTER_INSTALLED_SUITE(actionscriptEditor);
+    static const bool fonts = KS_REGISTER_INSTALLED_SUITE(fonts);
 #undef KS_REGISTER_INSTALLED_SUITE
     (void)document;
     (void)util;
@@ -88,6 +89,7 @@ void RegisterTestSuites()
     (void)spritesheet;
     (void)importMedia;
     (void)actionscriptEditor;
+    (void)fonts;
 }
 
 } // namespace KestoTestSuites

@@ -18,7 +18,7 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "ObjectStore/PicText.h"
 #include "TarvelPanels/TarvelPIText.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "Tools/src/TarvelToolPIText.h"
 #include "nubraui/ui/Input.h"
 
@@ -168,8 +168,13 @@ void BuildTextFields(CSketchDoc& doc)
         // Embed... in the character section: the font embedding dialog on
         // the text's font, the numerals checked, OK.
         model.UpdateModel();
-        tarvel::model::FontEmbeddingModel embedding(&doc, model.fontName, kNoParentID);
-        embedding.m_embedRanges = tarvel::model::FontEmbeddingModel::RangeListOf({kNumeralsRange});
+        tarvel::model::FontEmbeddingModel embedding(&doc);
+        CTextStyle embedded;
+        embedded.SetDefault(false);
+        embedded.StyleSetFont(model.fontName);
+        embedding.fontKey = embedded.fontKey;
+        embedding.embedRanges = CString::FromUtf8(std::to_string(kNumeralsRange));
+        embedding.AddNewFont();
         embedding.ValidateAndApply();
         model.SetManager(nullptr);
         text->SetSelected(false);

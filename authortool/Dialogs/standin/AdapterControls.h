@@ -1,21 +1,9 @@
-// Controls that the layouts' tree adapter makes for dialogs not built yet:
-// the component parameter tree and the Font Embedding dialog's tree of
-// fonts. The first is an item tree so far, the second a plain multi-column
-// tree; their dialogs give them their own rows and drawing.
+// A control that the layouts' tree adapter makes for a dialog not built
+// yet: the component parameter tree, an item tree so far; its dialog gives
+// it its own rows and drawing.
 #pragma once
 
 #include "Dialogs/ItemTree.h"
-
-namespace tarvel::dialogs {
-
-// The Font Embedding dialog's tree of embedded fonts: one column, rows 18
-// high.
-class FontEmbeddingTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
-public:
-    FontEmbeddingTree() : UI_MultiColumnTree_Kesto(1, 18.0f) {}
-};
-
-} // namespace tarvel::dialogs
 
 namespace tarvel::controls {
 

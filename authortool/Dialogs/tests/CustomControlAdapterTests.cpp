@@ -14,6 +14,7 @@
 #include "Dialogs/ItemTree.h"
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/PrefsItemTree.h"
+#include "Dialogs/FontEmbeddingTree.h"
 #include "Dialogs/standin/AdapterControls.h"
 #include "nubraardwynilsk/Ilsk.h"
 #include "nubraui/controls/Controls.h"

@@ -20,7 +20,7 @@
 #include "TarvelDialogs/SoundPropertiesDialog.h"
 #include "TarvelDialogs/SoundSettingsIlskDialog.h"
 #include "TarvelDialogs/VideoPropertiesIlskDialog.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -1236,7 +1236,7 @@ int OpenItemPropertiesDialog(CSketchDoc* doc, CLibraryItem* item)
         fontName += u"*";
     }
     if (AsFont(item))
-        return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), fontName, item->GetParentID());
+        return dialogs::DoFontEmbeddingIlskDialog(LibraryPanelController::StageViewFor(doc), &fontName, item->GetParentID());
     if (CMediaBits* bits = AsBits(item))
         return LibraryPanelModel::EditBitmapProperties(doc, bits, [doc, bits] {
             BITMAP_PROP_DATA data = BitmapPropDataOf(bits);

@@ -19,7 +19,8 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "ImportExport/SoundSettings.h"
 #include "SWFExport/SymbolExport.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "AppFramework/SketchDoc.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
@@ -353,8 +354,16 @@ CFontElem* LibraryPanelModel::AddNewFont(CSketchView* view, const TLibraryItemID
         return nullptr;
     CTextStyle style;
     style.SetDefault(false);
-    CFontElem* made = nullptr;
-    return dialogs::DoFontEmbeddingIlskDialog(view, style.GetFontName(), folder, &made) == 1 ? made : nullptr;
+    CSketchDoc* doc = view->GetDocument();
+    if (!doc)
+        return nullptr;
+    // A font item made on OK goes to the head of the document's list.
+    CFontElem* before = doc->GetFirstFont();
+    const CString fontName = style.GetFontName();
+    if (dialogs::DoFontEmbeddingIlskDialog(view, &fontName, folder) != 1)
+        return nullptr;
+    CFontElem* first = doc->GetFirstFont();
+    return first != before ? first : nullptr;
 }
 
 CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc,

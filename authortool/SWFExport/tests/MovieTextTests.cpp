@@ -218,6 +218,7 @@ TEST(EmbedRangeLists, CountReadAddMergeAndValidate) {
   EXPECT_EQ(EmbedRanges::GetNumRanges(u"1|2|3"), 3);
   EXPECT_EQ(EmbedRanges::GetRangeItem(u"1|2|3", 1), 2);
   EXPECT_EQ(EmbedRanges::GetRangeItem(u"1|2|3", -1), -1);
+  EXPECT_EQ(EmbedRanges::GetRangeItem(u"1|2|3", 10), 0) << "beyond the list";
   EXPECT_EQ(EmbedRanges::GetRangeItem(u"1||3", 1), 3) << "empty items are skipped";
   struct Add {
     const char16_t* list;

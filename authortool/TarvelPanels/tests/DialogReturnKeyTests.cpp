@@ -13,7 +13,7 @@
 #include "Dialogs/ShapeFillIlskDialogs.h"
 #include "Geometry/Shape.h"
 #include "Library/LibraryItem.h"
-#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
 #include "TarvelDialogs/DocumentSetupDialog.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
@@ -49,10 +49,8 @@ TEST(DialogFields, ReturnInAFieldKeepsToTheFieldWhereTheDialogSaysSo)
              tarvel::dialogs::DoLineStyleIlskDialog(line);
          },
          false},
-        {"Font Embedding", "UI_NAME",
-         [](publishtest::ProfilesStage& s) {
-             tarvel::dialogs::DoFontEmbeddingIlskDialog(&s.view, CString(), kNoParentID);
-         },
+        {"Font Embedding", "UI_SYMBOL_NAME",
+         [](publishtest::ProfilesStage& s) { tarvel::dialogs::DoFontEmbeddingIlskDialog(&s.view, nullptr, kNoParentID); },
          false},
         // Here Return in a field presses OK as well.
         {"Expand Fill", "UI_DISTANCE",

@@ -247,14 +247,15 @@ TEST(PITextUi, TypeNameSizeAndAlignmentAreOneStepEachAndSurviveBothFormats)
             [&](nubraui::controls::UI_Dialog& window) {
                 ++dialogs;
                 auto* fontField =
-                    dynamic_cast<nubraui::controls::UI_TextEdit*>(nubraui::controls::FindViewByID(window, "UI_FONT"));
-                auto* ranges = dynamic_cast<tarvel::UI_KestoListBox*>(nubraui::controls::FindViewByID(window, "UI_RANGES"));
+                    dynamic_cast<tarvel::KestoPreviewPopup*>(nubraui::controls::FindViewByID(window, "UI_COMBO_FAMILY"));
+                auto* ranges =
+                    dynamic_cast<tarvel::UI_KestoListBox*>(nubraui::controls::FindViewByID(window, "UI_INCLUDE_RANGES"));
                 auto* ok = dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, "UI_OK"));
                 if (!fontField || !ranges || !ok) {
                     window.RequestCancel();
                     return;
                 }
-                shownFont = revozodod::utility::UTF16to8(fontField->GetText());
+                shownFont = revozodod::utility::UTF16to8(fontField->GetValueString());
                 for (size_t i = 0; i < ranges->GetItemCount(); ++i) {
                     if (ranges->GetItem(i)->GetLabelText().rfind(u"Numerals", 0) != 0)
                         continue;

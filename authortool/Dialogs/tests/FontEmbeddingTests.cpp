@@ -1,0 +1,595 @@
+// The font embedding model over a document's font items (ids repaired,
+// names proposed and checked, records applied as one step), the tree of
+// fonts by family, the range rows' glyph counts and the glyph estimate,
+// and the dialog run headless on the "FontEmbedding" layout.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocPages.h"
+#include "Dialogs/FontEmbeddingIlskDialog.h"
+#include "Dialogs/FontEmbeddingModel.h"
+#include "Dialogs/FontEmbeddingRanges.h"
+#include "Dialogs/FontEmbeddingTree.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Dialogs/tests/LayoutRuns.h"
+#include "FontManagement/FontManager.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/TextStyle.h"
+#include "SWFExport/EmbedRanges.h"
+#include "Utility/MasterHandlers.h"
+#include "Library/LinkageProps.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/KestoListBox.h"
+
+namespace {
+
+using tarvel::dialogs::FontEmbeddingIlskDialog;
+using tarvel::dialogs::FontEmbeddingTree;
+using tarvel::dialogs::FontEmbeddingTreeNode;
+using tarvel::model::EmbeddedFont;
+using tarvel::model::FontEmbeddingModel;
+
+std::string U8(const CString& text) { return text.ToUtf8(); }
+
+int StepCount(const CSketchDoc& doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+// A document with one scene, the symbol "Ball" at the top level, and font
+// items added by the tests.
+struct FontDocument {
+    kestopro::App app;
+    CSketchDoc doc;
+    CDocumentPage scene{&doc};
+
+    FontDocument()
+    {
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        doc.AddProfile(CString(u"Default"));
+        PagesOf(doc).SetFirstPage(&scene);
+        PagesOf(doc).SetCurrentPage(&scene);
+        scene.SetContent(new CPicPage);
+        doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+        doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+        auto* ball = new CDocumentPage(&doc);
+        ball->Create(&doc, true);
+        ball->SetLabel(u"Ball");
+        ball->SetSymbolType(CDocumentPage::kMovieClip);
+        doc.AddSymbol(ball, nullptr, true);
+        doc.FreeTransactions(0);
+    }
+    CFontElem* AddFont(const char16_t* name, int id, uint32_t key = 0, TLibraryItemID parent = kNoParentID)
+    {
+        auto* item = new CFontElem;
+        item->Create(&doc, false);
+        item->SetLabel(CString(name), false);
+        item->SetParentID(parent);
+        if (id >= 0)
+            item->SetFontID(static_cast<uint16_t>(id));
+        CTextStyle style;
+        style.SetDefault(false);
+        style.StyleSetFontKey(key);
+        item->SetTextStyle(style);
+        LibraryOf(doc).GetLibraryController()->Add(item);
+        doc.FreeTransactions(0);
+        return item;
+    }
+};
+
+// The fixture fonts, and the menu id of DejaVu Sans among them.
+class WithFonts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+        FontaroFontManagerBase* manager = FontaroFontManagerBase::GetInstance();
+        sans = manager->GetFontMenuID(manager->LookupFont(CString(u"DejaVuSans")));
+        ASSERT_NE(sans, 0u);
+    }
+    fonttest::ManagedFonts fonts;
+    uint32_t sans = 0;
+};
+
+// ---- The model ---------------------------------------------------------------
+
+TEST(FontEmbeddingModel, FontIdsAreRepairedAboveTheHighestAndTrashedItemsGetNoRecord)
+{
+    FontDocument d;
+    // The list holds the newest first: "Second" comes before "First".
+    CFontElem* first = d.AddFont(u"First", 4);
+    CFontElem* second = d.AddFont(u"Second", 4);
+    CFontElem* zero = d.AddFont(u"Zero", 0);
+    CFontElem* trashed = d.AddFont(u"Trashed", 9, 0, kTrashFolderID);
+    FontEmbeddingModel model(&d.doc);
+    ASSERT_EQ(model.fonts.size(), 3u);
+    std::vector<std::string> names;
+    for (EmbeddedFont* font : model.fonts)
+        names.push_back(U8(font->symbolName));
+    EXPECT_EQ(names, (std::vector<std::string>{"Zero", "Second", "First"}));
+    // In list order the unnumbered take the ids above the highest.
+    EXPECT_EQ(second->GetFontID(), 4) << "the earlier of the list keeps the id";
+    EXPECT_EQ(zero->GetFontID(), 5);
+    EXPECT_EQ(first->GetFontID(), 6) << "the later lost it and takes a fresh one";
+    EXPECT_EQ(trashed->GetFontID(), 9) << "trashed items are left alone";
+    EXPECT_EQ(model.FindFont(6)->fontElem, first);
+    EXPECT_EQ(model.nextFontID, 7);
+    EXPECT_GT(d.doc.GetNextFontNumber(), 6);
+    EXPECT_EQ(model.AddNewFont(), 7);
+    EXPECT_EQ(model.nextFontID, 8);
+}
+
+TEST(FontEmbeddingModel, NewFontNamesAndTheNameRules)
+{
+    FontDocument d;
+    d.AddFont(u"Font 2", 1);
+    d.AddFont(u"Arial Bold 12", 2);
+    d.AddFont(u"123", 3);
+    struct Case {
+        const char16_t* shown;
+        const char* named;
+    };
+    const Case cases[] = {
+        {u"Font 3", "Font 3"},            // free: taken as it is
+        {u"Font 2", "Font 1"},            // taken: digits and blanks off, the first free number
+        {u"Arial Bold 12", "Arial Bold 1"},
+        {u"", "Font 4"},                  // 1 and 3 are the records above now
+        {u"123", "Font 5"},
+    };
+    FontEmbeddingModel model(&d.doc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        model.pendingName = CString(c.shown);
+        const int32_t id = model.AddNewFont();
+        EXPECT_EQ(U8(model.FindFont(id)->symbolName), c.named);
+        EXPECT_EQ(U8(model.pendingName), c.named) << "the name shown becomes the accepted one";
+    }
+    struct Name {
+        const char16_t* name;
+        bool free;
+        const char* after;
+    };
+    model.fonts.back()->deleted = true;
+    const Name names[] = {
+        {u"Ball", false, "Ball"},         // a symbol of the folder
+        {u"Font 2", false, "Font 2"},     // another record
+        {u"Font 5", true, "Font 5"},      // only a deleted record's
+        {u"a/b", true, "a-b"},
+        {u"a\\b", true, "a-b"},
+        {u"", false, ""},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.after);
+        CString name(n.name);
+        EXPECT_EQ(model.NewNameIsOK(name), n.free);
+        EXPECT_EQ(U8(name), n.after);
+    }
+}
+
+TEST(FontEmbeddingModel, OKAppliesChangedRecordsAsOneStepAndNothingWithoutAChange)
+{
+    FontDocument d;
+    CFontElem* kept = d.AddFont(u"Kept", 1);
+    CFontElem* gone = d.AddFont(u"Gone", 2);
+    DocumentOf(d.doc).SetModifiedFlag(false);
+    {
+        FontEmbeddingModel unchanged(&d.doc);
+        EXPECT_TRUE(unchanged.ValidateAndApply());
+        EXPECT_EQ(StepCount(d.doc), 0);
+        EXPECT_FALSE(d.doc.IsModified());
+    }
+    // Flags a script set stay through the step and its undo.
+    kept->SetIncludeVariants(true);
+    FontEmbeddingModel model(&d.doc);
+    model.FindFont(1)->embedRanges = CString(u"1|3");
+    model.FindFont(1)->embeddedCharacters = CString(u"xy");
+    model.FindFont(2)->deleted = true;
+    model.pendingName = CString(u"Made");
+    model.embedRanges = CString(u"4");
+    const int32_t id = model.AddNewFont();
+    // A new record deleted before OK never reaches the document.
+    model.pendingName = CString(u"Dropped");
+    model.FindFont(model.AddNewFont())->deleted = true;
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(StepCount(d.doc), 1);
+    EXPECT_EQ(U8(d.doc.GetCurrentUndo()->GetDescriptor().GetUndoString()), "Modify Library Item");
+    EXPECT_TRUE(d.doc.IsModified());
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "1|3");
+    EXPECT_EQ(U8(kept->GetIncludedCharacters()), "xy");
+    CFontElem* made = model.FindFont(id)->fontElem;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(U8(made->GetName()), "Made");
+    EXPECT_EQ(U8(made->GetEmbedRanges()), "4");
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Dropped")));
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Gone")));
+    // Undo takes the whole step back.
+    EXPECT_EQ(kept->GetFlags(), uint32_t(CFontElem::kIncludeVariants));
+    d.doc.Undo();
+    EXPECT_EQ(U8(kept->GetEmbedRanges()), "");
+    EXPECT_EQ(kept->GetFlags(), uint32_t(CFontElem::kIncludeVariants));
+    EXPECT_TRUE(CFontElem::FindFontElem(&d.doc, CString(u"Gone")));
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Made")));
+    (void)gone;
+}
+
+class FontEmbeddingLookup : public WithFonts {};
+
+TEST_F(FontEmbeddingLookup, BySymbolNameAndByFont)
+{
+    FontDocument d;
+    d.AddFont(u"Titles", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString titles(u"Titles*");
+    const CString title(u"Title*");
+    const CString font(u"DejaVuSans");
+    const CString unknown(u"Abcd123-ABC123");
+    EXPECT_EQ(model.GetFontIDByPSName(&titles), 1);
+    EXPECT_EQ(model.GetFontIDByPSName(&title), -1);
+    EXPECT_EQ(model.GetFontIDByPSName(&font), 1);
+    EXPECT_EQ(model.GetFontIDByPSName(&unknown), -1);
+    EXPECT_EQ(model.GetFontIDByPSName(nullptr), -1);
+}
+
+// ---- The tree ----------------------------------------------------------------
+
+struct TreeRows {
+    std::shared_ptr<FontEmbeddingTree> tree = std::make_shared<FontEmbeddingTree>();
+    FontEmbeddingTreeNode* Family(const char16_t* name, std::vector<std::pair<const char16_t*, int>> fonts)
+    {
+        auto folder = std::make_shared<FontEmbeddingTreeNode>(name, tree.get());
+        tree->AppendRow(folder);
+        for (const auto& [symbol, id] : fonts) {
+            auto row = std::make_shared<FontEmbeddingTreeNode>(symbol, u"Regular", tree.get());
+            row->fontID = id;
+            folder->AppendChildRow(row);
+        }
+        tree->RowsChanged();
+        tree->OpenRow(folder.get());
+        return folder.get();
+    }
+};
+
+TEST(FontEmbeddingTree, RowTextsLookupAndDeletionSelectANeighbour)
+{
+    FontEmbeddingTreeNode bold(u"Font 1", u"Bold", nullptr);
+    EXPECT_EQ(bold.displayName, u"Bold (Font 1)");
+    bold.SetSymbolName(CString(u"Fonts/Font 2"));
+    EXPECT_EQ(bold.displayName, u"Bold (Fonts/Font 2)");
+
+    struct Case {
+        const char* name;
+        int selected;
+        int expected;  // -1: nothing selected
+        size_t families;
+    };
+    const Case cases[] = {
+        {"the middle of three", 2, 3, 1},
+        {"the last of three", 3, 2, 1},
+        {"the only font of the last family", 4, 3, 1},
+        {"the only font of the first family", 5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeRows rows;
+        if (c.selected == 5)
+            rows.Family(u"A Family", {{u"Lone", 5}});
+        rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}, {u"Three", 3}});
+        if (c.selected == 4)
+            rows.Family(u"Serif", {{u"Four", 4}});
+        rows.tree->SelectRowByID(c.selected, false);
+        ASSERT_EQ(rows.tree->GetSelectedRowID(), c.selected);
+        rows.tree->DeleteSelectedNonFolderRow();
+        EXPECT_EQ(rows.tree->GetSelectedRowID(), c.expected);
+        EXPECT_EQ(rows.tree->GetTopLevelRows().size(), c.families);
+    }
+    TreeRows only;
+    only.Family(u"Sans", {{u"One", 1}});
+    only.tree->SelectRowByID(1, false);
+    only.tree->DeleteSelectedNonFolderRow();
+    EXPECT_TRUE(only.tree->GetTopLevelRows().empty());
+    EXPECT_EQ(only.tree->GetSelectedRowID(), -1);
+
+    TreeRows lookup;
+    FontEmbeddingTreeNode* sans = lookup.Family(u"Sans", {{u"One", 1}});
+    lookup.Family(u"Regular (One)", {});
+    EXPECT_EQ(lookup.tree->FindFontRow(CString(u"Sans")), sans);
+    EXPECT_EQ(lookup.tree->FindFontRow(CString(u"sans")), nullptr) << "exact text only";
+    EXPECT_NE(lookup.tree->FindFontRow(CString(u"Regular (One)")), nullptr) << "the top-level row, not the font row";
+    lookup.tree->SelectRow(sans, true, true);
+    EXPECT_EQ(lookup.tree->GetSelectedRowID(), -1) << "a family row";
+    EXPECT_EQ(lookup.tree->GetFirstChildRowOfSelectedFolderRow()->fontID, 1);
+}
+
+TEST(FontEmbeddingTree, SuppressedSelectionChangesReachNoController)
+{
+    struct Counting : tarvel::dialogs::FontEmbeddingTreeController {
+        using FontEmbeddingTreeController::FontEmbeddingTreeController;
+        int heard = 0;
+        void SelectionChangedHandler() override { ++heard; }
+    };
+    TreeRows rows;
+    rows.Family(u"Sans", {{u"One", 1}, {u"Two", 2}});
+    Counting controller(rows.tree.get());
+    rows.tree->InitTree(&controller);
+    rows.tree->SelectRowByID(1, false);
+    EXPECT_EQ(controller.heard, 1);
+    rows.tree->suppressSelectionNotify = true;
+    rows.tree->SelectRowByID(2, false);
+    EXPECT_EQ(controller.heard, 1);
+    rows.tree->suppressSelectionNotify = false;
+    EXPECT_EQ(rows.tree->GetPreviouslySelectedNonFolderRow()->fontID, 1);
+}
+
+// ---- Ranges and glyph counts -------------------------------------------------
+
+TEST(FontEmbeddingRanges, TheEstimateMergesOverlappingAndTouchingRanges)
+{
+    struct Case {
+        const char* name;
+        std::u16string characters;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        size_t units;
+    };
+    const Case cases[] = {
+        {"nothing", u"", {}, 0},
+        {"one range", u"", {{0x30, 0x39}}, 10},
+        {"overlapping ranges", u"", {{0x41, 0x5A}, {0x50, 0x60}}, 0x60 - 0x41 + 1},
+        {"touching ranges", u"", {{0x30, 0x39}, {0x3A, 0x3F}}, 16},
+        {"a character inside a range", u"5", {{0x30, 0x39}}, 10},
+        {"characters beside and apart", u":z", {{0x30, 0x39}}, 12},
+        {"beyond the basic plane", u"", {{0x1F600, 0x1F601}}, 4},
+        {"nested ranges", u"", {{0x20, 0x7E}, {0x30, 0x39}, {0x41, 0x5A}}, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text = tarvel::dialogs::MergedEstimateText(c.characters, c.ranges);
+        EXPECT_EQ(text.size(), c.units);
+        // Each code point once, in order.
+        for (size_t i = 1; i < text.size(); ++i)
+            if (text[i] < 0xD800 || text[i] > 0xDFFF)
+                EXPECT_LT(text[i - 1], text[i]);
+    }
+}
+
+TEST(FontEmbeddingRanges, GroupsCountSmallRangesTogetherAndLargeOnesOncePerPass)
+{
+    UniGlyphRange group;
+    group.name = CString(u"Mixed");
+    group.id = CString(u"7");
+    group.subRanges = {{0x20, 0x21, 2}, {0x41, 0x64, 36}, {0x1F600, 0x1F601, 2}};
+    const tarvel::dialogs::RangeMapItemData row = tarvel::dialogs::MakeRangeMapItemData(group);
+    EXPECT_EQ(row.groupID, 7);
+    EXPECT_EQ(row.glyphTotal, 40);
+    EXPECT_EQ(row.smallUnits, 2 + 4);
+    std::vector<int32_t> calls;
+    const tarvel::dialogs::GlyphCounter count = [&](const char16_t*, int32_t units) {
+        calls.push_back(units);
+        return units;
+    };
+    tarvel::dialogs::LargeRangeCounts pass;
+    EXPECT_EQ(tarvel::dialogs::CountGroupGlyphs(row, count, pass), 36 + 6);
+    EXPECT_EQ(calls, (std::vector<int32_t>{36, 6})) << "one call for the large range, one for the small ones";
+    calls.clear();
+    EXPECT_EQ(tarvel::dialogs::CountGroupGlyphs(row, count, pass), 42);
+    EXPECT_EQ(calls, (std::vector<int32_t>{6})) << "the large range comes from the pass";
+    EXPECT_EQ(U8(tarvel::dialogs::RangeRowLabel(row, nullptr)), "Mixed (40glyphs)\n");
+    const int32_t n = 39;
+    EXPECT_EQ(U8(tarvel::dialogs::RangeRowLabel(row, &n)), "Mixed (39/40 glyphs)\n");
+}
+
+// ---- The dialog --------------------------------------------------------------
+
+template <class T>
+T* Node(nubraui::controls::UI_Dialog& window, const char* name)
+{
+    return dynamic_cast<T*>(nubraui::controls::FindViewByID(window, name));
+}
+
+// Records the boxes' texts and presses a button.
+struct Cautions {
+    std::vector<std::string> texts;
+    alerttest::BoxDriver driver;
+    explicit Cautions(unsigned button = tarvel::alerts::UI_MessageBox::kButtonOK)
+        : driver([this, button](tarvel::alerts::UI_MessageBox& box) {
+              texts.push_back(CString(box.GetText().c_str()).ToUtf8());
+              alerttest::Press(button)(box);
+          })
+    {
+    }
+};
+
+void RunDialog(FontEmbeddingModel& model, const CString* fontName,
+               const std::function<void(nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog&)>& drive)
+{
+    FontEmbeddingIlskDialog* shown = nullptr;
+    dialogtest::LayoutRuns runs([&](nubraui::controls::UI_Dialog& window) {
+        drive(window, *shown);
+        if (!window.IsClosed())
+            window.RequestCancel();
+    });
+    FontEmbeddingIlskDialog dialog(&model, fontName, kNoParentID);
+    shown = &dialog;
+    dialog.Launch(u"FontEmbedding", u"", nullptr);
+    EXPECT_EQ(runs.runs, 1) << dialog.GetLaunchError();
+}
+
+class FontEmbeddingDialog : public WithFonts {};
+
+TEST_F(FontEmbeddingDialog, OpenedOnAnItemOrAFontOrFromTheMenu)
+{
+    FontDocument d;
+    d.AddFont(u"Font 1", 1, sans);
+    {
+        SCOPED_TRACE("on the item");
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+            EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), 1);
+            EXPECT_EQ(dialog.GetTree()->GetSelectedNonFolderRow()->symbolName, u"Font 1") << "the item's path once";
+            EXPECT_EQ(dialog.GetNameField()->GetText(), u"Font 1");
+            EXPECT_TRUE(dialog.GetMinusButton()->IsEnabled());
+        });
+    }
+    {
+        SCOPED_TRACE("on a text's font without an item");
+        FontEmbeddingModel model(&d.doc);
+        const CString font(u"DejaVuSerif");
+        RunDialog(model, &font, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+            const int id = dialog.GetTree()->GetSelectedRowID();
+            ASSERT_GE(id, 0);
+            EXPECT_EQ(U8(model.FindFont(id)->symbolName), "Font 2");
+            EXPECT_FALSE(model.FindFont(id)->fontElem) << "nothing reaches the document before OK";
+        });
+        EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Font 2"))) << "cancelled";
+    }
+    {
+        SCOPED_TRACE("from the menu");
+        FontEmbeddingModel model(&d.doc);
+        RunDialog(model, nullptr, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+            EXPECT_EQ(dialog.GetTree()->GetSelectedRowID(), -1);
+            EXPECT_FALSE(dialog.GetMinusButton()->IsEnabled());
+            EXPECT_TRUE(dialog.GetNameField()->IsEnabled());
+            const int times = dialog.GetFamilyPopup()->FindStringExact(u"Times");
+            if (times >= 0)
+                EXPECT_EQ(dialog.GetFamilyPopup()->GetValueString(), u"Times");
+            // A family row: editing off.
+            dialog.GetTree()->SelectRow(dialog.GetTree()->GetTopLevelRows().front().get(), true, true);
+            EXPECT_FALSE(dialog.GetNameField()->IsEnabled());
+            EXPECT_FALSE(dialog.GetMinusButton()->IsEnabled());
+        });
+    }
+}
+
+TEST_F(FontEmbeddingDialog, NamesRangesCharactersAndOK)
+{
+    FontDocument d;
+    CFontElem* one = d.AddFont(u"Font 1", 1, sans);
+    d.AddFont(u"Font 2", 2, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Font 1*");
+    Cautions cautions;
+    std::vector<std::string> seen;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        nubraui::controls::UI_TextEdit* field = dialog.GetNameField();
+        // "/" and "," become "-" as they are typed.
+        field->UI_UserEditedText(u"a,b/c");
+        seen.push_back(CString(field->GetText().c_str()).ToUtf8());
+        // A taken name: the caution after the delay; OK meanwhile does nothing.
+        field->UI_UserEditedText(u"Font 2");
+        field->UI_UserCommitted();
+        EXPECT_TRUE(model.revertPending);
+        EXPECT_GT(dialog.GetTree()->UI_GetTimerInterval(FontEmbeddingIlskDialog::kRevertTimer), 0.2);
+        window.RequestDefault();
+        EXPECT_FALSE(window.IsClosed());
+        dialog.GetTree()->UI_FireTimer(FontEmbeddingIlskDialog::kRevertTimer);
+        EXPECT_FALSE(model.revertPending);
+        seen.push_back(CString(field->GetText().c_str()).ToUtf8());
+        field->UI_UserEditedText(u"Heads");
+        field->UI_UserCommitted();
+        // The numerals' row and a character the row holds already.
+        tarvel::UI_KestoListBox* ranges = dialog.GetRangeList();
+        size_t numerals = 0;
+        for (; numerals < dialog.GetRangeRows().size(); ++numerals)
+            if (dialog.GetRangeRows()[numerals].groupID == 3)
+                break;
+        ASSERT_LT(numerals, dialog.GetRangeRows().size());
+        dynamic_cast<tarvel::UI_KestoListBoxItem*>(ranges->GetItem(numerals))->SetChecked(true);
+        dialog.OnIncludeRanges();
+        const std::u16string before = dialog.GetGlyphCountText()->GetText();
+        dialog.GetCharactersField()->UI_UserEditedText(u"5");
+        EXPECT_EQ(dialog.GetGlyphCountText()->GetText(), before) << "a character inside a checked range";
+        dialog.GetCharactersField()->UI_UserEditedText(u"5x5", 3);
+        seen.push_back(CString(dialog.GetCharactersField()->GetText().c_str()).ToUtf8());
+        EXPECT_EQ(dialog.GetCharactersField()->GetSelectionStart(), 2);
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a-b-c", "Font 1", "5x"})) << "the last accepted name comes back";
+    ASSERT_EQ(cautions.texts.size(), 1u);
+    EXPECT_NE(cautions.texts[0].find("already taken"), std::string::npos);
+    EXPECT_EQ(U8(one->GetName()), "Heads");
+    EXPECT_EQ(U8(one->GetEmbedRanges()), "3");
+    EXPECT_EQ(U8(one->GetIncludedCharacters()), "5x");
+    EXPECT_EQ(StepCount(d.doc), 1);
+}
+
+TEST_F(FontEmbeddingDialog, OneStyleDisablesItsPopupAndOldTargetsTheOutlineRadios)
+{
+    struct Case {
+        int player;
+        int script;
+        bool exported;
+        bool radios;
+    };
+    const Case cases[] = {{10, 3, true, true}, {9, 3, true, false}, {10, 2, true, false}, {10, 3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.player) + "/" + std::to_string(c.script) + (c.exported ? " exported" : ""));
+        FontDocument d;
+        d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
+        d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        CFontElem* item = d.AddFont(u"Font 1", 1, sans);
+        if (c.exported) {
+            item->GetLinkageProps()->SetDocument(&d.doc);
+            item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+            item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
+            item->GetLinkageProps()->SetClassname(u"MyFont");
+        }
+        FontEmbeddingModel model(&d.doc);
+        const CString name(u"Font 1*");
+        RunDialog(model, &name, [&](nubraui::controls::UI_Dialog&, FontEmbeddingIlskDialog& dialog) {
+            EXPECT_EQ(dialog.GetClassicRadio()->IsEnabled(), c.radios);
+            EXPECT_EQ(dialog.GetDefineFont4Radio()->IsEnabled(), c.radios);
+            tarvel::KestoFontNamePreviewPopup* family = dialog.GetFamilyPopup();
+            for (int i = 0; i < family->GetCount(); ++i) {
+                dialog.OnFontName(i);
+                EXPECT_EQ(dialog.GetStylePopup()->IsEnabled(), dialog.GetStylePopup()->GetCount() >= 2)
+                    << CString(family->GetValueString().c_str()).ToUtf8();
+            }
+        });
+    }
+}
+
+TEST_F(FontEmbeddingDialog, MinusDeletesOnOKAndANewFontDeletedBeforeOKLeavesTheDocument)
+{
+    FontDocument d;
+    d.AddFont(u"Old", 1, sans);
+    FontEmbeddingModel model(&d.doc);
+    const CString name(u"Old*");
+    Cautions cautions;
+    RunDialog(model, &name, [&](nubraui::controls::UI_Dialog& window, FontEmbeddingIlskDialog& dialog) {
+        dialog.OnPlusButton();
+        const int added = dialog.GetTree()->GetSelectedRowID();
+        EXPECT_NE(added, 1);
+        dialog.OnMinusButton();
+        dialog.GetTree()->SelectRowByID(1, false);
+        dialog.OnMinusButton();
+        EXPECT_TRUE(dialog.GetTree()->GetTopLevelRows().empty());
+        window.RequestDefault();
+        EXPECT_TRUE(window.IsClosed());
+    });
+    EXPECT_EQ(cautions.texts.size(), 2u);
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Old")));
+    EXPECT_FALSE(CFontElem::FindFontElem(&d.doc, CString(u"Font 1")));
+    EXPECT_EQ(StepCount(d.doc), 1);
+}
+
+} // namespace
