@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -268,6 +270,84 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     undo->trigger();
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
+
+    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+// The program's code-model service in the Java virtual machine, as the
+// program makes it: the frame script of HelloAS3 completes "this." and a
+// typed variable with the player's members, on screen.
+TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPanel)
+{
+    // The program's folder of the build: its configuration holds the Java classes.
+    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        InstallActionsPanelOnQt();
+        kestoauth::RegisterCodeEditorServices(*kestopro::App::GetApp());
+    });
+    nubraui::controls::InstallQtDialogPresenter();
+    auto panel = OpenWithActionsPanel(h, "HelloAS3");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+    ASSERT_TRUE(panel);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
+    ASSERT_TRUE(model->codeModelEnabled);
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
+    panel->FocusChanged(3);
+    h.Settle();
+
+    // Each text, typed after what the frame holds, lists rows with these labels.
+    struct Case {
+        const char* before;
+        const char* typed;
+        std::vector<std::u16string> labels;
+    } const cases[] = {
+        {"", "this.", {u"addChild(child:DisplayObject) : DisplayObject", u"gotoAndStop(frame:Object, scene:String = ...) : void"}},
+        {"var s:Sprite = new Sprite();\n", "s.", {u"addChild(child:DisplayObject) : DisplayObject", u"graphics : Graphics"}},
+        {"var t:String = \"a\";\n", "t.", {u"length : int", u"charAt(index:Number = ...) : String"}},
+    };
+    for (const Case& c : cases) {
+        kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+        panel->InitializeText(c.before);
+        const int end = static_cast<int>(std::string(c.before).size());
+        panel->GetEditor()->SetSelection(end, end);
+        Type(editor, QString::fromUtf8(c.typed));
+        h.Settle();
+        kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+        ASSERT_TRUE(list) << c.typed;
+        EXPECT_TRUE(list->IsShown());
+        std::vector<std::u16string> shown;
+        for (const auto& item : list->GetModel().GetItems())
+            shown.push_back(item->GetLabel(0));
+        for (const std::u16string& label : c.labels)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
+                << c.typed << " " << std::string(label.begin(), label.end()) << " among " << shown.size() << " rows";
+    }
+    // The last list on screen: its window and, on a real screen such as Xvfb, the whole screen.
+    QWidget* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::ToolTip)
+            popup = top;
+    ASSERT_TRUE(popup);
+    const QImage rows = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-model-list.png").string()));
+    EXPECT_GT(CountInk(rows, QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-model-screen.png").string()));
+
+    // "le" and Return insert length.
+    Type(editor, "le");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &press);
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
 
     pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
     h.Settle();
