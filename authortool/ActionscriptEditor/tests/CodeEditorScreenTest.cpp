@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -279,8 +280,9 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
 }
 
 // The program's code-model service in the Java virtual machine, as the
-// program makes it: the frame script of HelloAS3 completes "this." and a
-// typed variable with the player's members, on screen.
+// program makes it: in the Actions panel clicked into, the frame script of
+// HelloAS3 completes "this." and a typed variable with the player's
+// members, on screen.
 TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPanel)
 {
     // The program's folder of the build: its configuration holds the Java classes.
@@ -298,8 +300,10 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
     kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
     ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
     ASSERT_TRUE(model->codeModelEnabled);
-    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
-    panel->FocusChanged(3);
+    // A click into the editor gives it the focus: the hints then serve it.
+    kestoauth::CodeHintManager::Instance()->UpdateActiveEditor(nullptr);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(editor, &click);
     h.Settle();
 
     // Each text, typed after what the frame holds, lists rows with these labels.
