@@ -105,6 +105,29 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
+// The hint list's window when one is shown.
+QWidget* ShownPopup()
+{
+    QWidget* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::ToolTip)
+            popup = top;
+    return popup;
+}
+
+// Saves the popup's grab as "<name>-list.png" and the whole screen, popup
+// included (on a real screen such as Xvfb), as "<name>-screen.png"; the
+// popup's grab is returned.
+QImage SaveGrabs(QWidget& popup, const std::string& name)
+{
+    const QImage rows = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / (name + "-list.png")).string()));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / (name + "-screen.png")).string()));
+    return rows;
+}
+
 // As the program does: hosted controls as widgets, the component on Qt.
 void InstallActionsPanelOnQt()
 {
@@ -244,19 +267,10 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     EXPECT_TRUE(list->IsShown());
     EXPECT_EQ(list->GetTree().CountRows(false), 3u);
     // Its window, over the editor below the caret, shows the rows.
-    QWidget* popup = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowType() == Qt::ToolTip)
-            popup = top;
+    QWidget* popup = ShownPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->size(), QSize(300, 150));
-    const QImage rows = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-list.png").string()));
-    EXPECT_GT(CountInk(rows, QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
-    // The whole screen, popup included (on a real screen such as Xvfb).
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(
-            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-screen.png").string()));
+    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-hint"), QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
 
     // "l" picks length, Return inserts it; one Undo takes it back.
     Type(editor, "l");
@@ -334,17 +348,9 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
                 << c.typed << " " << std::string(label.begin(), label.end()) << " among " << shown.size() << " rows";
     }
     // The last list on screen: its window and, on a real screen such as Xvfb, the whole screen.
-    QWidget* popup = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowType() == Qt::ToolTip)
-            popup = top;
+    QWidget* popup = ShownPopup();
     ASSERT_TRUE(popup);
-    const QImage rows = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-model-list.png").string()));
-    EXPECT_GT(CountInk(rows, QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(
-            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-model-screen.png").string()));
+    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-model"), QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
 
     // "le" and Return insert length.
     Type(editor, "le");
