@@ -105,6 +105,22 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
+// Hides the Actions panel, then closes the window and the panel's registration.
+void CloseWithActionsPanel(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
+{
+    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+void PressReturn(QWidget* editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &press);
+}
+
 // The hint list's window when one is shown.
 QWidget* ShownPopup()
 {
@@ -147,6 +163,17 @@ std::shared_ptr<kestoauth::ActionscriptFrameTab> OpenWithActionsPanel(kestotest:
         panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
     h.Settle();
     return panel;
+}
+
+// HelloAS3 open with the Actions panel shown and the hint popups in windows
+// of their own, as in the program: the editor's widget, or null.
+QWidget* OpenHelloAS3Editor(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
+{
+    nubraui::controls::InstallQtDialogPresenter();
+    panel = OpenWithActionsPanel(h, "HelloAS3");
+    if (!h.app.GetActiveSketchView() || !panel)
+        return nullptr;
+    return nubratexteditor::EditorWidgetOf(*panel->GetEditor());
 }
 
 TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
@@ -241,12 +268,8 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
 TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
 {
     kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
-    // Popups in windows of their own, as in the program.
-    nubraui::controls::InstallQtDialogPresenter();
-    auto panel = OpenWithActionsPanel(h, "HelloAS3");
-    ASSERT_TRUE(h.app.GetActiveSketchView());
-    ASSERT_TRUE(panel);
-    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+    QWidget* editor = OpenHelloAS3Editor(h, panel);
     ASSERT_TRUE(editor);
     kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
     auto connection = std::make_unique<codemodeltest::RecordingConnection>();
@@ -275,8 +298,7 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     // "l" picks length, Return inserts it; one Undo takes it back.
     Type(editor, "l");
     EXPECT_EQ(list->GetController().GetSelectedRow(), 2) << "the rows sorted: charAt, indexOf, length";
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(editor, &press);
+    PressReturn(editor);
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.length");
     EXPECT_FALSE(popup->isVisible());
@@ -286,11 +308,7 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
 
-    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
-    h.Settle();
-    panel.reset();
-    h.Close();
-    kestoauth::UnregisterActionsPanel();
+    CloseWithActionsPanel(h, panel);
 }
 
 // The program's code-model service in the Java virtual machine, as the
@@ -305,11 +323,8 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
         InstallActionsPanelOnQt();
         kestoauth::RegisterCodeEditorServices(*kestopro::App::GetApp());
     });
-    nubraui::controls::InstallQtDialogPresenter();
-    auto panel = OpenWithActionsPanel(h, "HelloAS3");
-    ASSERT_TRUE(h.app.GetActiveSketchView());
-    ASSERT_TRUE(panel);
-    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+    QWidget* editor = OpenHelloAS3Editor(h, panel);
     ASSERT_TRUE(editor);
     kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
     ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
@@ -354,16 +369,11 @@ TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPane
 
     // "le" and Return insert length.
     Type(editor, "le");
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(editor, &press);
+    PressReturn(editor);
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
 
-    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
-    h.Settle();
-    panel.reset();
-    h.Close();
-    kestoauth::UnregisterActionsPanel();
+    CloseWithActionsPanel(h, panel);
 }
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)
