@@ -1,6 +1,7 @@
 // The program's own code-model service (the hosted compiler's Java classes
 // and the player class library of the build) through the JNI connection:
-// completions after "." in a frame script and in a class file, a type list,
+// completions after "." in a frame script (of the player's classes and of
+// the document's own on its source path) and in a class file, a type list,
 // the import an accepted type needs, the definitions of a call and the
 // qualified names help looks up. Every answer is read back from the manager
 // as the code hints read it.
@@ -76,6 +77,7 @@ TEST_F(CodeModelHost, FrameScriptCompletionsNameTheMembersOfTheTypeBeforeTheDot)
         {"var s:Sprite = new Sprite(); s.", {"b[addChild(child:DisplayObject) : DisplayObject]#0|", "a[graphics : Graphics]#0|"}},
         {"var s:String = \"a\"; s.", {"a[length : int]#0|", "b[charAt("}},
         {"stop(); gotoAnd", {"b[gotoAndPlay(", "b[gotoAndStop("}},
+        {"var m:Main = new Main(); m.", {"b[gotoAndStop(", "b[addChild("}},
         {"new Spr", {"c[Sprite - kesto.display]#3|"}},
     };
     for (const Case& c : cases) {

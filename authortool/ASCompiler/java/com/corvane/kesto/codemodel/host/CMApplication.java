@@ -114,7 +114,11 @@ public class CMApplication {
     }
 
     public boolean diskFileChanged(String file) {
-        return file != null && !file.isEmpty();
+        if (file == null || file.isEmpty())
+            return false;
+        for (CodeModelProject project : projects.values())
+            project.readTexts();
+        return true;
     }
 
     public boolean openFileChanged(String file, String text) {

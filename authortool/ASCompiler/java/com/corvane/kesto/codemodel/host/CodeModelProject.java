@@ -7,17 +7,21 @@ import java.util.Collections;
 import java.util.List;
 import java.util.Locale;
 
+import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
 import org.apache.royale.compiler.internal.projects.RoyaleProject;
 import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
 import org.apache.royale.compiler.internal.workspaces.Workspace;
 
 import corvane.asc.authoring.PlayerNames;
+import corvane.asc.authoring.SourcePathTexts;
 
 /**
  * One project of the code model: a compiler project over the document's
  * source folders and libraries. The class path comes as
  * "src:folder/;lib:folder/;" entries; a "lib:" folder stands for every
- * class library (".swc") in it, a "lib:" file for itself.
+ * class library (".swc") in it, a "lib:" file for itself. The class files
+ * of the source folders go to the workspace as texts in the runtime's
+ * spelling of the player's packages (read again when a file changes).
  */
 final class CodeModelProject {
     final RoyaleProject project;
@@ -27,6 +31,7 @@ final class CodeModelProject {
     /** The library the runtime's root was read from: the player class library. */
     private String playerLibrary;
     private List<File> sourcePath = Collections.emptyList();
+    private List<StringFileSpecification> texts = Collections.emptyList();
 
     CodeModelProject(Workspace workspace, String classPath) {
         this.workspace = workspace;
@@ -76,8 +81,23 @@ final class CodeModelProject {
         }
         runtimeRoot = root == null ? PlayerNames.OWN_ROOT : root;
         sourcePath = sources;
+        readTexts();
         project.setSourcePath(sources);
         project.setLibraries(libraries);
+    }
+
+    /** Reads the source folders' class files again. */
+    void readTexts() {
+        removeTexts();
+        texts = SourcePathTexts.specifications(sourcePath, runtimeRoot, Collections.emptySet());
+        for (StringFileSpecification text : texts)
+            workspace.fileAdded(text);
+    }
+
+    private void removeTexts() {
+        for (StringFileSpecification text : texts)
+            workspace.fileRemoved(text);
+        texts = Collections.emptyList();
     }
 
     private static void addLibraries(File place, List<File> libraries) {
@@ -96,6 +116,10 @@ final class CodeModelProject {
     }
 
     void delete() {
-        project.delete();
+        try {
+            project.delete();
+        } finally {
+            removeTexts();
+        }
     }
 }
