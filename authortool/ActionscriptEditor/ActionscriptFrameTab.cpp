@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/CodeHintManager.h"
 #include "ActionscriptEditor/ActionscriptNavigator.h"
 #include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
@@ -49,10 +50,14 @@ public:
         return DispatchMouseToChild(event);
     }
     // The editor inside took the focus: the panel counts as focused, so the
-    // menus act on its script.
+    // menus act on its script, and the code hints serve its editor (a click
+    // into the editor gives it the focus without asking the panel).
     void UI_DescendantFocusGained(nubraui::ui::UI_SubView* descendant) override
     {
         m_panel.UI_DescendantFocusGained(descendant);
+        UI_TextEditor_Kesto* editor = m_panel.GetEditor().get();
+        if (editor && descendant == static_cast<nubraui::ui::UI_SubView*>(editor))
+            CodeHintManager::Instance()->UpdateActiveEditor(editor);
     }
 
 private:

@@ -9,9 +9,10 @@ namespace kestoauth {
 
 void RegisterCodeEditorServices(kestopro::App& app)
 {
-    // The code model's Java service is made only once its Java class ships
-    // with the program (CodeModelManager::SetServiceFactory with
-    // CreateJavaService): until then no virtual machine starts for it.
+    // The code model's service lives in the Java virtual machine the
+    // ActionScript 3 compiler shares; it is made when the code-model
+    // manager is first asked for (the first script editor).
+    CodeModelManager::SetServiceFactory(&CodeModelManager::CreateJavaService);
     app.GetInitApplicationHooks().Register("CodeEditorPresets",
                                            [] { TextEditorProfileList::GetInstance().ReadProfiles(); });
     app.GetTerminationHooks().Register("CodeHints", [] { CodeHintManager::Terminate(); });

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,6 +105,45 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
+// Hides the Actions panel, then closes the window and the panel's registration.
+void CloseWithActionsPanel(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
+{
+    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+void PressReturn(QWidget* editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &press);
+}
+
+// The hint list's window when one is shown.
+QWidget* ShownPopup()
+{
+    QWidget* popup = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::ToolTip)
+            popup = top;
+    return popup;
+}
+
+// Saves the popup's grab as "<name>-list.png" and the whole screen, popup
+// included (on a real screen such as Xvfb), as "<name>-screen.png"; the
+// popup's grab is returned.
+QImage SaveGrabs(QWidget& popup, const std::string& name)
+{
+    const QImage rows = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / (name + "-list.png")).string()));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / (name + "-screen.png")).string()));
+    return rows;
+}
+
 // As the program does: hosted controls as widgets, the component on Qt.
 void InstallActionsPanelOnQt()
 {
@@ -121,6 +163,17 @@ std::shared_ptr<kestoauth::ActionscriptFrameTab> OpenWithActionsPanel(kestotest:
         panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
     h.Settle();
     return panel;
+}
+
+// HelloAS3 open with the Actions panel shown and the hint popups in windows
+// of their own, as in the program: the editor's widget, or null.
+QWidget* OpenHelloAS3Editor(kestotest::MainWindowHarness& h, std::shared_ptr<kestoauth::ActionscriptFrameTab>& panel)
+{
+    nubraui::controls::InstallQtDialogPresenter();
+    panel = OpenWithActionsPanel(h, "HelloAS3");
+    if (!h.app.GetActiveSketchView() || !panel)
+        return nullptr;
+    return nubratexteditor::EditorWidgetOf(*panel->GetEditor());
 }
 
 TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
@@ -215,12 +268,8 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
 TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
 {
     kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", InstallActionsPanelOnQt);
-    // Popups in windows of their own, as in the program.
-    nubraui::controls::InstallQtDialogPresenter();
-    auto panel = OpenWithActionsPanel(h, "HelloAS3");
-    ASSERT_TRUE(h.app.GetActiveSketchView());
-    ASSERT_TRUE(panel);
-    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+    QWidget* editor = OpenHelloAS3Editor(h, panel);
     ASSERT_TRUE(editor);
     kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
     auto connection = std::make_unique<codemodeltest::RecordingConnection>();
@@ -241,25 +290,15 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     EXPECT_TRUE(list->IsShown());
     EXPECT_EQ(list->GetTree().CountRows(false), 3u);
     // Its window, over the editor below the caret, shows the rows.
-    QWidget* popup = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowType() == Qt::ToolTip)
-            popup = top;
+    QWidget* popup = ShownPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->size(), QSize(300, 150));
-    const QImage rows = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    rows.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-list.png").string()));
-    EXPECT_GT(CountInk(rows, QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
-    // The whole screen, popup included (on a real screen such as Xvfb).
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(
-            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-hint-screen.png").string()));
+    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-hint"), QRect(20, 2, 200, 54)), 60) << "the labels of the three rows";
 
     // "l" picks length, Return inserts it; one Undo takes it back.
     Type(editor, "l");
     EXPECT_EQ(list->GetController().GetSelectedRow(), 2) << "the rows sorted: charAt, indexOf, length";
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(editor, &press);
+    PressReturn(editor);
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.length");
     EXPECT_FALSE(popup->isVisible());
@@ -269,11 +308,72 @@ TEST(CodeEditorScreen, TypingADotInTheActionsPanelShowsTheHintListOnScreen)
     h.Settle();
     EXPECT_EQ(panel->GetText(), "var s:String = \"a\";\ns.l");
 
-    pellowhost::PanelManager::Instance().ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    CloseWithActionsPanel(h, panel);
+}
+
+// The program's code-model service in the Java virtual machine, as the
+// program makes it: in the Actions panel clicked into, the frame script of
+// HelloAS3 completes "this." and a typed variable with the player's
+// members, on screen.
+TEST(CodeEditorScreen, TheCodeModelServiceListsThePlayersMembersInTheActionsPanel)
+{
+    // The program's folder of the build: its configuration holds the Java classes.
+    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        InstallActionsPanelOnQt();
+        kestoauth::RegisterCodeEditorServices(*kestopro::App::GetApp());
+    });
+    std::shared_ptr<kestoauth::ActionscriptFrameTab> panel;
+    QWidget* editor = OpenHelloAS3Editor(h, panel);
+    ASSERT_TRUE(editor);
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    ASSERT_TRUE(model->GetConnection()) << "the service class is on the program's Java class path";
+    ASSERT_TRUE(model->codeModelEnabled);
+    // A click into the editor gives it the focus: the hints then serve it.
+    kestoauth::CodeHintManager::Instance()->UpdateActiveEditor(nullptr);
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(editor, &click);
     h.Settle();
-    panel.reset();
-    h.Close();
-    kestoauth::UnregisterActionsPanel();
+
+    // Each text, typed after what the frame holds, lists rows with these labels.
+    struct Case {
+        const char* before;
+        const char* typed;
+        std::vector<std::u16string> labels;
+    } const cases[] = {
+        {"", "this.", {u"addChild(child:DisplayObject) : DisplayObject", u"gotoAndStop(frame:Object, scene:String = ...) : void"}},
+        {"var s:Sprite = new Sprite();\n", "s.", {u"addChild(child:DisplayObject) : DisplayObject", u"graphics : Graphics"}},
+        {"var t:String = \"a\";\n", "t.", {u"length : int", u"charAt(index:Number = ...) : String"}},
+    };
+    for (const Case& c : cases) {
+        kestoauth::CodeHintManager::Instance()->DestroyCodeHint(true);
+        panel->InitializeText(c.before);
+        const int end = static_cast<int>(std::string(c.before).size());
+        panel->GetEditor()->SetSelection(end, end);
+        Type(editor, QString::fromUtf8(c.typed));
+        h.Settle();
+        kestoauth::UI_CodeHintList* list = kestoauth::CodeHintManager::Instance()->GetList();
+        ASSERT_TRUE(list) << c.typed;
+        EXPECT_TRUE(list->IsShown());
+        std::vector<std::u16string> shown;
+        for (const auto& item : list->GetModel().GetItems())
+            shown.push_back(item->GetLabel(0));
+        for (const std::u16string& label : c.labels)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end())
+                << c.typed << " " << std::string(label.begin(), label.end()) << " among " << shown.size() << " rows";
+    }
+    // The last list on screen: its window and, on a real screen such as Xvfb, the whole screen.
+    QWidget* popup = ShownPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_GT(CountInk(SaveGrabs(*popup, "code-model"), QRect(20, 2, 200, 54)), 60) << "the labels of the first rows";
+
+    // "le" and Return insert length.
+    Type(editor, "le");
+    PressReturn(editor);
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "var t:String = \"a\";\nt.length");
+
+    CloseWithActionsPanel(h, panel);
 }
 
 TEST(CodeEditorScreen, TheInvalidSelectionPromptShowsOnce)

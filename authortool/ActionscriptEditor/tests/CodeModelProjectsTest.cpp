@@ -138,6 +138,14 @@ TEST_F(CodeModelProjectsTest, ClassPathStringsAndHashFolders)
     out.clear();
     CodeModelClasspathManager::AddClasspaths(u"lib/a.swc;rel", u"", u"lib:", out);
     EXPECT_EQ(out, u"") << "relative entries without a project are left out";
+    // A folder document's project is its folder: its entries lie inside it.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "cm-folder-document";
+    std::filesystem::create_directories(folder);
+    const std::u16string project = folder.u16string();
+    out.clear();
+    CodeModelClasspathManager::AddClasspaths(u".;src", project, u"src:", out);
+    EXPECT_EQ(out, u"src:" + project + u"/;src:" + project + u"/src/;");
+    std::filesystem::remove_all(folder);
 
     CodeModelClasspathManager& paths = model->GetClasspathManager();
     std::u16string hash, again, other;

@@ -136,6 +136,14 @@ void CodeModelClasspathManager::DeleteSwcHashCache(const std::u16string& project
 void CodeModelClasspathManager::AddClasspaths(const std::u16string& list, const std::u16string& project,
                                               const std::u16string& prefix, std::u16string& out)
 {
+    // Relative entries lie beside a document file, or inside the folder of
+    // a folder document (whose project is that folder): they resolve
+    // against its document file in it.
+    std::u16string base = project;
+    struct stat folder {};
+    if (!base.empty() && base.back() != u'/' && ::stat(mivrel::Utf16ToUtf8(base).c_str(), &folder) == 0 &&
+        S_ISDIR(folder.st_mode))
+        base += u'/' + base.substr(base.rfind(u'/') + 1) + u".xks";
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(u';', start);
@@ -146,7 +154,7 @@ void CodeModelClasspathManager::AddClasspaths(const std::u16string& list, const 
         if (entry.empty())
             continue;
         CString path(entry.c_str());
-        if (!AuthASCPackageManager::ResolvePath(path, CString(project.c_str())))
+        if (!AuthASCPackageManager::ResolvePath(path, CString(base.c_str())))
             continue;
         std::u16string resolved = Str(path);
         if (resolved.empty())

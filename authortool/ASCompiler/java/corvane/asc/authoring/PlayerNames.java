@@ -19,18 +19,18 @@ import org.apache.royale.swc.ISWCScript;
  * hands over reads its references to the player's packages in the
  * program's spelling as the runtime's.
  */
-final class PlayerNames {
-    private static final String OWN_ROOT = "kesto";
-    private static final Pattern OWN_PACKAGES = Pattern.compile(
-        "\\b" + OWN_ROOT + "\\.(accessibility|display|errors|events|external|filters|geom|media|net|printing|profiler"
-        + "|sampler|system|text|ui|utils|xml)\\b");
+public final class PlayerNames {
+    public static final String OWN_ROOT = "kesto";
+    private static final String PACKAGES = "(accessibility|display|errors|events|external|filters|geom|media|net"
+        + "|printing|profiler|sampler|system|text|ui|utils|xml)";
+    private static final Pattern OWN_PACKAGES = Pattern.compile("\\b" + OWN_ROOT + "\\." + PACKAGES + "\\b");
     private static final String MOVIE_CLIP = ".display.MovieClip";
     private static final Map<String, String> roots = new HashMap<>();
 
     private PlayerNames() {}
 
     /** The root of the library's MovieClip class, or null when it has none. */
-    static synchronized String runtimeRoot(Workspace workspace, String libraryPath) {
+    public static synchronized String runtimeRoot(Workspace workspace, String libraryPath) {
         if (libraryPath == null || libraryPath.isEmpty())
             return null;
         File file = new File(libraryPath);
@@ -57,10 +57,18 @@ final class PlayerNames {
     }
 
     /** The text with the player's packages in the program's spelling under the runtime's root. */
-    static String toRuntime(String text, String runtimeRoot) {
+    public static String toRuntime(String text, String runtimeRoot) {
         if (text == null || runtimeRoot == null || runtimeRoot.equals(OWN_ROOT) || text.indexOf(OWN_ROOT + ".") < 0)
             return text;
         Matcher matcher = OWN_PACKAGES.matcher(text);
         return matcher.replaceAll(Matcher.quoteReplacement(runtimeRoot) + ".$1");
+    }
+
+    /** The text with the player's packages under the runtime's root in the program's spelling. */
+    public static String toOwn(String text, String runtimeRoot) {
+        if (text == null || runtimeRoot == null || runtimeRoot.equals(OWN_ROOT) || text.indexOf(runtimeRoot + ".") < 0)
+            return text;
+        Matcher matcher = Pattern.compile("\\b" + Pattern.quote(runtimeRoot) + "\\." + PACKAGES + "\\b").matcher(text);
+        return matcher.replaceAll(OWN_ROOT + ".$1");
     }
 }

@@ -26,7 +26,7 @@ import org.apache.royale.utils.FilenameNormalization;
  * what a file needs is remembered by its size and time, so an unchanged
  * file is read once.
  */
-final class SourcePathTexts {
+public final class SourcePathTexts {
     static final int MAX_FILES = 20000;
     private static final int MAX_REMEMBERED = 50000;
 
@@ -49,8 +49,8 @@ final class SourcePathTexts {
     private static final Map<String, Remembered> remembered = new HashMap<>();
 
     /** The rewritten texts of the folders' class files, by path, but for the paths given. */
-    static synchronized List<StringFileSpecification> specifications(Collection<File> folders, String playerRoot,
-                                                                     Set<String> skipped) {
+    public static synchronized List<StringFileSpecification> specifications(Collection<File> folders,
+                                                                            String playerRoot, Set<String> skipped) {
         List<StringFileSpecification> made = new ArrayList<>();
         if (playerRoot == null || folders.isEmpty())
             return made;

@@ -1,0 +1,125 @@
+package com.corvane.kesto.codemodel.host;
+
+import java.io.File;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
+import java.util.Locale;
+
+import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
+import org.apache.royale.compiler.internal.projects.RoyaleProject;
+import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
+import org.apache.royale.compiler.internal.workspaces.Workspace;
+
+import corvane.asc.authoring.PlayerNames;
+import corvane.asc.authoring.SourcePathTexts;
+
+/**
+ * One project of the code model: a compiler project over the document's
+ * source folders and libraries. The class path comes as
+ * "src:folder/;lib:folder/;" entries; a "lib:" folder stands for every
+ * class library (".swc") in it, a "lib:" file for itself. The class files
+ * of the source folders go to the workspace as texts in the runtime's
+ * spelling of the player's packages (read again when a file changes).
+ */
+final class CodeModelProject {
+    final RoyaleProject project;
+    private final Workspace workspace;
+    private String classPath = "";
+    private String runtimeRoot = PlayerNames.OWN_ROOT;
+    /** The library the runtime's root was read from: the player class library. */
+    private String playerLibrary;
+    private List<File> sourcePath = Collections.emptyList();
+    private List<StringFileSpecification> texts = Collections.emptyList();
+
+    CodeModelProject(Workspace workspace, String classPath) {
+        this.workspace = workspace;
+        project = new RoyaleProject(workspace);
+        RoyaleProjectConfigurator.configure(project);
+        setClassPath(classPath);
+    }
+
+    /** The runtime's root of the player's packages in this project's libraries. */
+    String runtimeRoot() {
+        return runtimeRoot;
+    }
+
+    /** Whether a path names the player class library. */
+    boolean isPlayerLibrary(String path) {
+        return path != null && playerLibrary != null && new File(path).getAbsolutePath().equals(playerLibrary);
+    }
+
+    List<File> sourcePath() {
+        return sourcePath;
+    }
+
+    void setClassPath(String classPath) {
+        String path = classPath == null ? "" : classPath;
+        if (path.equals(this.classPath) && !path.isEmpty())
+            return;
+        this.classPath = path;
+        List<File> sources = new ArrayList<>();
+        List<File> libraries = new ArrayList<>();
+        for (String entry : path.split(";")) {
+            if (entry.startsWith("src:")) {
+                File folder = new File(entry.substring(4));
+                if (folder.isDirectory() && !sources.contains(folder))
+                    sources.add(folder);
+            } else if (entry.startsWith("lib:")) {
+                addLibraries(new File(entry.substring(4)), libraries);
+            }
+        }
+        String root = null;
+        playerLibrary = null;
+        for (File library : libraries) {
+            root = PlayerNames.runtimeRoot(workspace, library.getPath());
+            if (root != null) {
+                playerLibrary = library.getAbsolutePath();
+                break;
+            }
+        }
+        runtimeRoot = root == null ? PlayerNames.OWN_ROOT : root;
+        sourcePath = sources;
+        readTexts();
+        project.setSourcePath(sources);
+        project.setLibraries(libraries);
+    }
+
+    /** Reads the source folders' class files again. */
+    void readTexts() {
+        removeTexts();
+        texts = SourcePathTexts.specifications(sourcePath, runtimeRoot, Collections.emptySet());
+        for (StringFileSpecification text : texts)
+            workspace.fileAdded(text);
+    }
+
+    private void removeTexts() {
+        for (StringFileSpecification text : texts)
+            workspace.fileRemoved(text);
+        texts = Collections.emptyList();
+    }
+
+    private static void addLibraries(File place, List<File> libraries) {
+        if (place.isFile()) {
+            if (!libraries.contains(place))
+                libraries.add(place);
+            return;
+        }
+        File[] files = place.listFiles();
+        if (files == null)
+            return;
+        Arrays.sort(files);
+        for (File file : files)
+            if (file.isFile() && file.getName().toLowerCase(Locale.ROOT).endsWith(".swc") && !libraries.contains(file))
+                libraries.add(file);
+    }
+
+    void delete() {
+        try {
+            project.delete();
+        } finally {
+            removeTexts();
+        }
+    }
+}
