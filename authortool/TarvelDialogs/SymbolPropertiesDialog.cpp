@@ -7,7 +7,7 @@
 #include "SketchView/SymbolDialogs.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/SketchControllerApply.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
 #include "Dialogs/CustomControlAdapters.h"

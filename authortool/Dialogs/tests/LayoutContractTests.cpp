@@ -108,7 +108,7 @@ const std::vector<Contract>& Contracts()
          {{"UI_SCALE", "view"}, {"UI_ROTATE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"MoveToFolder",
-         {{"UI_FOLDER_TREE", "view"}, {"UI_FOLDER_NAME", "edit_text"}, {"UI_NEW_FOLDER", "view"},
+         {{"UI_TREE", "view"}, {"UI_FOLDER_NAME", "edit_text"}, {"UI_NEW_FOLDER", "view"},
           {"UI_EXISTING_FOLDER", "view"}, {"UI_LIBRARY_ROOT", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         LineStyleLayout(),

@@ -22,7 +22,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/SketchControllerLinkage.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "Library/LibraryItem.h"
@@ -721,8 +721,7 @@ TEST(SymbolPropertiesApply, CommitFolderMoveUsesTheChoiceWhenAsked)
     ASSERT_NE(clip, nullptr);
     SymbolPropertiesModel model(&s.d.doc, clip);
     model.folderMove = true;
-    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, TVectorOfLibraryItems(),
-                                                                            kNoParentID);
+    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, kNoParentID, nullptr);
     model.folderChoice->m_destination = tarvel::model::MoveToFolderModel::kNewFolder;
     model.folderChoice->m_newName = u"Parts";
     tarvel::sketch_controller::CommitFolderMove(&model, clip);
