@@ -125,6 +125,9 @@ void MoveToFolderDialog::UpdateControls()
         m_existing->SetValue(destination == Model::kExistingFolder ? 1 : 0);
     if (m_name)
         m_name->SetEnabled(destination == Model::kNewFolder);
+    // The folders are picked only for an existing folder.
+    if (m_treeView)
+        m_treeView->SetEnabled(destination == Model::kExistingFolder);
 }
 
 void MoveToFolderDialog::ConnectControls()

@@ -179,7 +179,8 @@ TEST(MoveToFolderDialog, TheLastKindIsPreselectedAndADoubleClickMoves)
         dialogtest::LayoutRuns runs([&](UI_Dialog& window) {
             auto* radio = dynamic_cast<UI_RadioButton*>(FindViewByID(window, "UI_EXISTING_FOLDER"));
             auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_FOLDER_NAME"));
-            existing = radio && radio->GetValue() != 0;
+            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
+            existing = radio && radio->GetValue() != 0 && tree && tree->IsEnabled();
             nameEnabled = name && name->IsEnabled();
             if (cancel) {
                 if (auto* root = dynamic_cast<UI_RadioButton*>(FindViewByID(window, "UI_LIBRARY_ROOT")))
@@ -187,7 +188,6 @@ TEST(MoveToFolderDialog, TheLastKindIsPreselectedAndADoubleClickMoves)
                 window.RequestCancel();
                 return;
             }
-            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(FindViewByID(window, "UI_TREE"));
             ASSERT_NE(tree, nullptr);
             for (size_t i = 0; i < tree->CountRows(false); ++i)
                 if (tree->GetCellString(tree->GetRow(i), 0) == u"Box") {
