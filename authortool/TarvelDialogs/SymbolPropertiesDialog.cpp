@@ -57,6 +57,7 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const 
     if (registrationPoint < -1 || registrationPoint > 8)
         registrationPoint = 0;
     showRegistration = mode == kConvert;
+    InitializeTypeBaseClass();
     // A caller that names a folder puts the symbol there without a choice.
     showFolder = folderID == kNoParentID;
     guidesAllowed = typeIndex == kMovieClipIndex;
@@ -99,9 +100,21 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage
     initialSourceLibraryPath = sourceLibraryPath;
     showEditButton = mode == kProperties;
     showFolder = mode != kProperties;
+    if (mode == kDuplicate)
+        InitializeTypeBaseClass();
     guidesAllowed = typeIndex == kMovieClipIndex;
     InitializeFolderPath();
     symbolChangedValues = symbolChangedEnables = 0xf;
+}
+
+// A symbol still to make has no item for the linkage to take its kind
+// from: the type gives the base class that exporting it proposes.
+void SymbolPropertiesModel::InitializeTypeBaseClass()
+{
+    if (typeIndex == kButtonIndex)
+        InitializeDefaultBaseClass(kButtonKind);
+    else if (typeIndex == kMovieClipIndex)
+        InitializeDefaultBaseClass(kClipKind);
 }
 
 void SymbolPropertiesModel::InitializeFolderPath()

@@ -121,6 +121,7 @@ private:
     // destination chosen (kNullItemID for a new folder, which is empty).
     TLibraryItemID TargetFolder() const;
     void InitializeFolderPath();
+    void InitializeTypeBaseClass();
     void ShowNameMessage(const char* key) const;
 };
 

@@ -1032,4 +1032,26 @@ TEST(SymbolPropertiesDialog, EditAppliesAndOpensTheSymbol)
     EXPECT_EQ(nameWhenOpened, "Wheel") << "opened once the change was made";
 }
 
+// A symbol still to make proposes the base class of its type when it is
+// exported for ActionScript 3.
+TEST(SymbolPropertiesModel, ANewSymbolProposesTheBaseClassOfItsType)
+{
+    struct Case {
+        int type;
+        const char* base;
+    } cases[] = {{0, "kesto.display.MovieClip"}, {1, "kesto.display.SimpleButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SymbolStage s;
+        s.d.doc.AddProfile(CString(u"Default"));
+        s.d.doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+        s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", c.type);
+        SymbolPropertiesModel model(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+        EXPECT_EQ(model.typeIndex, c.type);
+        model.OnSymbolExportForAS(true);
+        EXPECT_EQ(model.baseClass.ToUtf8(), c.base);
+    }
+}
+
 } // namespace
