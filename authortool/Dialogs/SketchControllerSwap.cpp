@@ -1,7 +1,7 @@
 #include "Dialogs/SketchControllerSwap.h"
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/SwapLibraryItemModels.h"
+#include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
 #include "ObjectStore/GraphicEffectInstance.h"

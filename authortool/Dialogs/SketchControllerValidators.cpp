@@ -10,7 +10,7 @@
 #include "Dialogs/Alerts.h"
 #include "Dialogs/ScalePercentDialog.h"
 #include "Dialogs/ShapeFillIlskDialogs.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/LibraryItem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -110,8 +110,12 @@ bool ValidateMoveToFolderChanges(model::MoveToFolderModel* model)
     if (!model)
         return false;
     if (model->m_destination == Model::kNewFolder) {
+        // The check writes "/" and "\\" as "-": that is the name the folder
+        // gets.
         CString name = model->m_newName;
-        if (TVectorOfLibraryItems::NewNameIsOK(name, model->m_parentID, model->m_snapshot, false, nullptr))
+        const bool free = TVectorOfLibraryItems::NewNameIsOK(name, model->m_parentID, model->m_snapshot, false, nullptr);
+        model->m_newName = name;
+        if (free)
             return true;
         CStringZ message;
         message.ReplaceInString("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.",

@@ -7,8 +7,10 @@
 #include "SketchView/SymbolDialogs.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/SketchControllerApply.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "Dialogs/SketchControllerValidators.h"
+#include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/LinkageProps.h"
 #include "Dialogs/CustomControlAdapters.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -21,7 +23,9 @@
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 
 namespace tarvel::model {
@@ -53,19 +57,24 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const 
     if (registrationPoint < -1 || registrationPoint > 8)
         registrationPoint = 0;
     showRegistration = mode == kConvert;
+    InitializeTypeBaseClass();
+    // A caller that names a folder puts the symbol there without a choice.
+    showFolder = folderID == kNoParentID;
+    guidesAllowed = typeIndex == kMovieClipIndex;
     initialName = pendingName;
+    InitializeFolderPath();
+    symbolChangedValues = symbolChangedEnables = 0xf;
 }
 
 SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* edited, int mode,
                                              const CString& name)
-    : LinkagePropertiesModel(document, nullptr, edited), mode(mode)
+    : LinkagePropertiesModel(document, nullptr, mode == kDuplicate ? nullptr : edited), mode(mode)
 {
     if (mode == kDuplicate) {
-        // The copy's settings start as the original's; the copy is made on
-        // OK.
+        // The copy's name, type and guides start as the original's, its
+        // linkage empty (a second symbol of the same class would clash);
+        // the copy is made on OK.
         duplicateOf = edited;
-        libraryItem = nullptr;
-        linkageProps = nullptr;
     } else {
         page = edited;
     }
@@ -89,6 +98,71 @@ SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage
     initialName = pendingName;
     initialSourceFilePath = sourceFilePath;
     initialSourceLibraryPath = sourceLibraryPath;
+    showEditButton = mode == kProperties;
+    showFolder = mode != kProperties;
+    if (mode == kDuplicate)
+        InitializeTypeBaseClass();
+    guidesAllowed = typeIndex == kMovieClipIndex;
+    InitializeFolderPath();
+    symbolChangedValues = symbolChangedEnables = 0xf;
+}
+
+// A symbol still to make has no item for the linkage to take its kind
+// from: the type gives the base class that exporting it proposes.
+void SymbolPropertiesModel::InitializeTypeBaseClass()
+{
+    if (typeIndex == kButtonIndex)
+        InitializeDefaultBaseClass(kButtonKind);
+    else if (typeIndex == kMovieClipIndex)
+        InitializeDefaultBaseClass(kClipKind);
+}
+
+void SymbolPropertiesModel::InitializeFolderPath()
+{
+    folderPathText = Text("$$$/IDS_DEFAULT_FOLDER_LOC=Library root");
+    if (folderID == kNoParentID || !m_document)
+        return;
+    CLibraryController* controller = m_document->GetLibraryController();
+    CLibraryItem* folder = controller ? controller->FindByID(folderID) : nullptr;
+    CString path;
+    if (folder && folder->CanBeParent() && folder->GetLibraryPath(path))
+        folderPathText = path;
+}
+
+bool SymbolPropertiesModel::SelectFolder()
+{
+    if (folderChoice)
+        folderChoice->TransferDataFromDoc();
+    else
+        folderChoice = std::make_unique<MoveToFolderModel>(m_document, kNoParentID, nullptr);
+    auto dialog = std::make_unique<dialogs::MoveToFolderDialog>(folderChoice.get());
+    dialog->Launch(u"MoveToFolder", u"", nullptr);
+    if (dialog->GetResponse() == 1) {
+        CString path;
+        if (folderChoice->m_destination == MoveToFolderModel::kNewFolder)
+            folderPathText = folderChoice->m_newName;
+        else if (folderChoice->m_resultFolder && folderChoice->m_resultFolder->GetLibraryPath(path))
+            folderPathText = path;
+        else
+            folderPathText = Text("$$$/IDS_DEFAULT_FOLDER_LOC=Library root");
+        folderMove = true;
+    }
+    return folderMove;
+}
+
+TLibraryItemID SymbolPropertiesModel::TargetFolder() const
+{
+    if (!folderMove || !folderChoice)
+        return folderID;
+    switch (folderChoice->m_destination) {
+    case MoveToFolderModel::kLibraryRoot:
+        return kNoParentID;
+    case MoveToFolderModel::kNewFolder:
+        return kNullItemID;
+    default:
+        return folderChoice->m_chosen && folderChoice->m_chosen->CanBeParent() ? folderChoice->m_chosen->GetID()
+                                                                                : folderID;
+    }
 }
 
 SymbolPropertiesModel::~SymbolPropertiesModel() = default;
@@ -177,10 +251,37 @@ void SymbolPropertiesModel::ShowNameMessage(const char* key) const
 void SymbolPropertiesModel::UpdateSymbolType(int index)
 {
     typeIndex = index;
+    switch (index) {
+    case kGraphicIndex:
+        OnGraphicSymbol();
+        scale9 = guidesAllowed = false;
+        break;
+    case kButtonIndex:
+        OnButtonSymbol();
+        scale9 = guidesAllowed = false;
+        break;
+    case kMovieClipIndex:
+        OnMCSymbol();
+        guidesAllowed = true;
+        break;
+    default:
+        break;
+    }
+    symbolChangedValues |= kGuidesBit;
+    symbolChangedEnables |= kGuidesBit;
 }
 
 bool SymbolPropertiesModel::ValidateAndApply()
 {
+    // The linkage section's rules; the linkage is written with the rest.
+    const bool apply = applyOnValidate;
+    applyOnValidate = false;
+    const bool linkageOK = LinkagePropertiesModel::ValidateAndApply();
+    applyOnValidate = apply;
+    if (!linkageOK)
+        return false;
+    if (folderMove && folderChoice && !sketch_controller::ValidateMoveToFolderChanges(folderChoice.get()))
+        return false;
     if (mode == kDuplicate) {
         if (!duplicateOf || !m_document)
             return false;
@@ -191,8 +292,12 @@ bool SymbolPropertiesModel::ValidateAndApply()
                                                alertstyle::kOk, false);
             return false;
         }
+        // The proposed name in the source's folder was free when proposed;
+        // a new folder is empty.
+        const TLibraryItemID target = TargetFolder();
         CString name = pendingName;
-        if (!TVectorOfLibraryItems::NewNameIsOK(name, folderID, m_document->LibraryItemList(31), false, nullptr)) {
+        if (target != kNullItemID && !(pendingName == initialName && target == folderID) &&
+            !TVectorOfLibraryItems::NewNameIsOK(name, target, m_document->LibraryItemList(31), false, nullptr)) {
             ShowNameMessage("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
             return false;
         }
@@ -218,8 +323,9 @@ bool SymbolPropertiesModel::ValidateAndApply()
         return false;
     // The name is checked unless it is the proposal for the folder it was
     // made for; "/" and "\" become "-".
-    if (!(pendingName == initialName) || pendingName.IsEmpty()) {
-        if (!TVectorOfLibraryItems::NewNameIsOK(pendingName, folderID, m_document->LibraryItemList(31), false, nullptr)) {
+    const TLibraryItemID target = TargetFolder();
+    if (target != kNullItemID && (!(pendingName == initialName) || pendingName.IsEmpty() || target != folderID)) {
+        if (!TVectorOfLibraryItems::NewNameIsOK(pendingName, target, m_document->LibraryItemList(31), false, nullptr)) {
             CString message =
                 Text("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
             message.Replace(u"^Q", u"\"");
@@ -244,60 +350,131 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-SymbolPropertiesIlskDialog::SymbolPropertiesIlskDialog(model::SymbolPropertiesModel* model)
-    : TarvelIlskDialog(model), m_model(model)
+SymbolPropertiesDialog::SymbolPropertiesDialog(model::SymbolPropertiesModel* model)
+    : LinkagePropertiesDialog(model), m_model(model)
 {
 }
 
-SymbolPropertiesIlskDialog::~SymbolPropertiesIlskDialog() = default;
+SymbolPropertiesDialog::~SymbolPropertiesDialog() = default;
 
-void SymbolPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+void SymbolPropertiesDialog::InitCustomControlMap(CustomControlMap& map)
 {
+    LinkagePropertiesDialog::InitCustomControlMap(map);
     // The layout's one placeholder is the registration grid.
     map["placeholder"] = custom_controls::UI_RegistrationControl_KestoAdapterFactory;
 }
 
-void SymbolPropertiesIlskDialog::InitControls()
+void SymbolPropertiesDialog::InitControls()
 {
+    LinkagePropertiesDialog::InitControls();
     m_name = GetNode<UI_TextEdit>("UI_NAME");
+    m_folderLabel = GetNode<UI_StaticText>("UI_FOLDER_PATH_label");
+    m_folderLink = GetNode<UI_TextButton>("UI_FOLDER_PATH");
     m_gridLabel = GetNode<UI_StaticText>("UI_GRID_LABEL");
     m_grid = GetNode<UI_RegistrationControl_Kesto>("UI_GRID_CONTROL");
     m_types = GetNode<UI_Popup>("UI_SYMBOL_TYPES");
     m_scale9 = GetNode<UI_Checkbox>("UI_ENABLE_SLICE");
-    if (m_scale9)
-        m_scale9->SetValue(m_model->scale9 ? 1 : 0);
+    m_edit = GetNode<UI_TextButton>("UI_EDIT_SYMBOL");
+    // 9-slice scaling needs player 8 and script 2.
+    if (auto* box = dynamic_cast<UI_Checkbox_Kesto*>(m_scale9.get())) {
+        box->SetupUIEnabler("$$$/private/IDS_UIFEATURE_9SLICESCALING=nine_slice_scaling", 8, 2);
+        box->m_document = m_model->GetDocument();
+    }
+    if (m_edit)
+        m_edit->SetVisible(m_model->showEditButton);
     if (m_gridLabel)
         m_gridLabel->SetVisible(m_model->showRegistration);
     if (m_grid) {
         m_grid->SetVisible(m_model->showRegistration);
-        m_grid->SetValue(m_model->registrationPoint);
+        if (m_model->showRegistration)
+            m_grid->SetValue(m_model->registrationPoint);
+    }
+    if (m_folderLabel)
+        m_folderLabel->SetVisible(m_model->showFolder);
+    if (m_folderLink) {
+        m_folderLink->SetVisible(m_model->showFolder);
+        m_folderLink->SetText(m_model->folderPathText.Str());
     }
     if (m_types && m_model->typeIndex >= 0)
         m_types->SetValue(static_cast<double>(m_model->typeIndex));
-    if (m_name) {
-        utils::SetStringValue(*m_name, m_model->pendingName);
+    UpdateSymbolControls();
+    if (m_name)
         m_name->SetSelection(0, -1);
+    UpdateAllDisabledStates();
+    EnableSymbolControls();
+}
+
+void SymbolPropertiesDialog::UpdateSymbolControls()
+{
+    if (m_name)
+        utils::SetStringValue(*m_name, m_model->pendingName);
+    if ((m_model->symbolChangedValues & model::SymbolPropertiesModel::kGuidesBit) && m_scale9)
+        m_scale9->SetValue(m_model->scale9 ? 1 : 0);
+    m_model->symbolChangedValues = 0;
+}
+
+void SymbolPropertiesDialog::EnableSymbolControls()
+{
+    if ((m_model->symbolChangedEnables & model::SymbolPropertiesModel::kGuidesBit) && m_scale9) {
+        auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(m_scale9.get());
+        if (enabler)
+            enabler->SetBaseEnableState(m_model->guidesAllowed);
+        utils::EnableCtrl(*m_scale9, m_model->guidesAllowed && (!enabler || GetASPlayerEnabled(enabler)));
+    }
+    m_model->symbolChangedEnables = 0;
+}
+
+void SymbolPropertiesDialog::UpdateAllDisabledStates()
+{
+    LinkagePropertiesDialog::UpdateAllDisabledStates();
+    if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(m_scale9.get())) {
+        enabler->SetBaseEnableState(m_model->guidesAllowed);
+        enabler->UpdateDisabledState();
+        utils::EnableCtrl(*m_scale9, m_model->guidesAllowed && GetASPlayerEnabled(enabler));
     }
 }
 
-void SymbolPropertiesIlskDialog::ConnectControls()
+void SymbolPropertiesDialog::ConnectControls()
 {
+    LinkagePropertiesDialog::ConnectControls();
     if (m_name)
         m_name->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->pendingName); });
-    if (m_types)
-        m_types->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->UpdateSymbolType(static_cast<int>(m_types->GetValue() + 0.5));
-        });
-    if (m_scale9)
-        m_scale9->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { m_model->scale9 = m_scale9->GetValue() != 0; });
+    if (m_edit)
+        m_edit->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnEditSymbol(); });
+    if (m_folderLink)
+        m_folderLink->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnFolderPathLink(); });
     if (m_grid)
         m_grid->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
             // The point is taken when the interaction ends.
             if (message && message->kind == kChangeCommitted)
                 m_model->registrationPoint = m_grid->GetValue();
         });
+    if (m_types)
+        m_types->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->UpdateSymbolType(static_cast<int>(m_types->GetValue() + 0.5));
+            LinkagePropertiesDialog::UpdateControls();
+            LinkagePropertiesDialog::EnableControls();
+            UpdateSymbolControls();
+            EnableSymbolControls();
+        });
+    if (m_scale9)
+        m_scale9->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->scale9 = m_scale9->GetValue() != 0; });
+}
+
+void SymbolPropertiesDialog::OnEditSymbol()
+{
+    // OK, and the symbol opened for editing once applied; a refused OK
+    // keeps the request for the next.
+    m_model->editAfter = true;
+    TriggerCloseCallback();
+}
+
+void SymbolPropertiesDialog::OnFolderPathLink()
+{
+    if (m_model->SelectFolder() && m_folderLink)
+        m_folderLink->SetText(m_model->folderPathText.Str());
 }
 
 CDocumentPage* ShowCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder)
@@ -320,8 +497,8 @@ CDocumentPage* ShowCreateSymbolDialog(CSketchView* view, bool convert, TLibraryI
                 page = model->GetPage();
         }
     } else {
-        auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
-        dialog->Launch(u"SymbolProperties", u"",
+        auto dialog = std::make_unique<SymbolPropertiesDialog>(model.get());
+        dialog->Launch(u"SymbolProperties", u"SymbolProperties",
                        convert ? "$$$/IDS_CONVERTTOSYMBOL=Convert to Symbol" : "$$$/IDS_CREATENEWSYMBOL=Create New Symbol");
         if (dialog->GetResponse() == 1)
             page = model->GetPage();
@@ -337,8 +514,8 @@ int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page)
     if (!document || !page)
         return 2;
     auto model = std::make_unique<model::SymbolPropertiesModel>(document, page);
-    auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
-    dialog->Launch(u"SymbolProperties", u"", "$$$/IDS_SYMBOL_PROPERTIES=Symbol Properties");
+    auto dialog = std::make_unique<SymbolPropertiesDialog>(model.get());
+    dialog->Launch(u"SymbolProperties", u"SymbolProperties", "$$$/IDS_SYMBOL_PROPERTIES=Symbol Properties");
     const int response = dialog->GetResponse();
     dialog.reset();
     return response == 1 ? 1 : 2;
@@ -350,8 +527,8 @@ CDocumentPage* DoDuplicateSymbolIlskDialog(CSketchDoc* document, CDocumentPage* 
         return nullptr;
     using Model = model::SymbolPropertiesModel;
     auto model = std::make_unique<Model>(document, page, Model::kDuplicate, proposedName);
-    auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
-    dialog->Launch(u"SymbolProperties", u"", "$$$/IDS_DUPLICATESYMBOL=Duplicate Symbol");
+    auto dialog = std::make_unique<SymbolPropertiesDialog>(model.get());
+    dialog->Launch(u"SymbolProperties", u"SymbolProperties", "$$$/IDS_DUPLICATESYMBOL=Duplicate Symbol");
     CDocumentPage* made = dialog->GetResponse() == 1 ? model->GetPage() : nullptr;
     dialog.reset();
     return made;

@@ -1,14 +1,17 @@
 // The symbol dialogs on one model and one layout ("SymbolProperties"):
-// Create New Symbol, Convert to Symbol (with the registration grid) and
-// Symbol Properties. The model proposes a free name, takes the last type
-// and registration point used from the preferences, refuses a name that
+// Create New Symbol, Convert to Symbol (with the registration grid),
+// Duplicate Symbol and Symbol Properties (with its Edit button). The model
+// proposes a free name, takes the last type and registration point used
+// from the preferences, lets the folder be chosen through Move to Folder,
+// checks the linkage of its fold-out section and refuses a name that
 // another item of the target folder has, and on OK creates the symbol (the
 // stage then moves the selection into it) or applies the edited settings
-// (name, type, 9-slice scaling) as one "Symbol Properties" step.
+// (name, type, 9-slice scaling, linkage) as one "Symbol Properties" step.
 #pragma once
 
 #include <memory>
 
+#include "Dialogs/LinkagePropertiesDialog.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/TarvelIlskDialog.h"
 #include "Library/LibraryItem.h"
@@ -18,6 +21,7 @@ class CDocumentPage;
 namespace nubraui::controls {
 class UI_Checkbox;
 class UI_Popup;
+class UI_TextButton;
 class UI_StaticText;
 class UI_TextEdit;
 }
@@ -58,7 +62,13 @@ public:
     // kind 3, anything else graphic (0).
     int GetSymbolType() const;
     static int TypeIndexOfKind(int kind);
+    // The type chosen: the linkage's reaction to it; guides are turned
+    // off and refused for buttons and graphics, allowed again (still off)
+    // for movie clips.
     void UpdateSymbolType(int index);
+    // Move to Folder for the symbol's destination (nothing moves yet): true
+    // once a destination was confirmed, `folderPathText` naming it.
+    bool SelectFolder();
 
     // Properties: the symbol; Create, Convert and Duplicate: the symbol
     // made.
@@ -75,6 +85,19 @@ public:
     bool scale9 = false;
     // Open the symbol for editing after OK.
     bool editAfter = false;
+    // The guides check box may be used (movie clips only).
+    bool guidesAllowed = true;
+    // What the dialog shows: the Edit button (Properties), the folder link
+    // (not for Properties, nor for a symbol made for a given folder) and
+    // its text.
+    bool showEditButton = false;
+    bool showFolder = true;
+    CString folderPathText;
+    // The guides box's value and enabled state changed since the dialog
+    // last showed them.
+    enum : unsigned { kGuidesBit = 0x1 };
+    unsigned symbolChangedValues = 0;
+    unsigned symbolChangedEnables = 0;
 
     // The symbol this one is updated from in another document: that
     // document's file, the symbol's library path there, whether it is
@@ -94,6 +117,11 @@ public:
 
 private:
     bool PropertiesNameIsOK();
+    // The folder the name must be free in: the symbol's, or the
+    // destination chosen (kNullItemID for a new folder, which is empty).
+    TLibraryItemID TargetFolder() const;
+    void InitializeFolderPath();
+    void InitializeTypeBaseClass();
     void ShowNameMessage(const char* key) const;
 };
 
@@ -101,21 +129,32 @@ private:
 
 namespace tarvel::dialogs {
 
-class SymbolPropertiesIlskDialog : public TarvelIlskDialog {
+class SymbolPropertiesDialog : public LinkagePropertiesDialog {
 public:
-    explicit SymbolPropertiesIlskDialog(model::SymbolPropertiesModel* model);
-    ~SymbolPropertiesIlskDialog() override;
+    explicit SymbolPropertiesDialog(model::SymbolPropertiesModel* model);
+    ~SymbolPropertiesDialog() override;
     void InitCustomControlMap(CustomControlMap& map) override;
     void InitControls() override;
     void ConnectControls() override;
+    // The linkage section folds out (its state is remembered).
+    bool IsExpandable() override { return true; }
+    void UpdateAllDisabledStates() override;
 
 private:
+    void UpdateSymbolControls();
+    void EnableSymbolControls();
+    void OnEditSymbol();
+    void OnFolderPathLink();
+
     model::SymbolPropertiesModel* m_model;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_name;
     std::shared_ptr<nubraui::controls::UI_Popup> m_types;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_gridLabel;
     std::shared_ptr<UI_RegistrationControl_Kesto> m_grid;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_folderLabel;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_folderLink;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_scale9;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_edit;
 };
 
 // Create New Symbol (`convert` false) or Convert to Symbol for the view:

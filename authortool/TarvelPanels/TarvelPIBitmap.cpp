@@ -1,7 +1,7 @@
 #include "TarvelPanels/TarvelPIBitmap.h"
 
 #include "SketchView/SketchView.h"
-#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"

@@ -9,6 +9,7 @@
 #include "SketchView/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -703,21 +704,7 @@ void PISymbolHeaderController::SwapControlChanged()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return;
-    // Without a Swap Symbol dialog the document's symbols are offered as a
-    // menu under the button.
-    auto menuChooser = [this](CSketchDoc* doc, CDocumentPage* current) -> CDocumentPage* {
-        const std::vector<CDocumentPage*> symbols = dialogs::DocumentSymbols(doc);
-        std::vector<std::u16string> names;
-        for (CDocumentPage* symbol : symbols) {
-            CString name;
-            symbol->GetNameForLibrary(name);
-            names.push_back(name.Str());
-        }
-        const auto at = std::find(symbols.begin(), symbols.end(), current);
-        const int chosen = dialogs::ChooseFromMenu(names, static_cast<int>(at - symbols.begin()), m_swap.get());
-        return chosen >= 0 ? symbols[static_cast<size_t>(chosen)] : nullptr;
-    };
-    dialogs::DoSwapSymbolIlskDialog(view, m_model->GetManager()->GetSelection().objects, 0, menuChooser);
+    dialogs::DoSwapSymbolIlskDialog(view, m_model->GetManager()->GetSelection().objects, false);
 }
 
 void PISymbolHeaderController::SymbolNameControlChanged()

@@ -13,6 +13,7 @@
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/TargetModel.h"
+#include "TarvelDialogs/InstanceNameIlskDialog.h"
 #include "Dialogs/TargetNavigationControl.h"
 #include "Dialogs/MoveGuideIlskDialog.h"
 #include "Dialogs/PresetShapeIlskDialogs.h"
@@ -487,6 +488,17 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
     // dialogs.
     tarvel::dialogs::InstallSymbolDialogs();
+    // A target without an instance name gets one through the instance name
+    // prompt once the user agrees.
+    tarvel::model::TellTargetIlskDialogModel::SetNamePrompt([](const CString& question, CString& name) {
+        if (tarvel::alerts::DoAskRenameAlert(question) == 2)
+            return false;
+        CString typed;
+        if (tarvel::dialogs::DoInstanceNameIlskDialog(typed) != 1)
+            return false;
+        name = typed;
+        return true;
+    });
     // Commands > Manage Saved Commands... lists, renames and deletes them.
     tarvel::dialogs::InstallManageSavedCommandsDialog(app);
     // The Properties panel's symbol name opens the symbol's properties.

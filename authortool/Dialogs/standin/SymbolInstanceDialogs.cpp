@@ -50,14 +50,6 @@ SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners()
     return runners;
 }
 
-std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc)
-{
-    std::vector<CDocumentPage*> symbols;
-    for (CDocumentPage* page = doc ? PagesOf(*doc).GetFirstSymbol() : nullptr; page; page = page->GetNextPage())
-        symbols.push_back(page);
-    return symbols;
-}
-
 std::vector<CMediaVideoStream*> DocumentVideos(CSketchDoc* doc)
 {
     std::vector<CMediaVideoStream*> videos;
@@ -81,48 +73,6 @@ int ChooseFromMenu(const std::vector<std::u16string>& names, int current, nubrau
     }
     const int32_t chosen = nubraui::ui::UI_DoContextMenu(menu, anchor, {0, anchor->GetFrame().height});
     return chosen > 0 && static_cast<size_t>(chosen) <= names.size() ? chosen - 1 : -1;
-}
-
-int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int,
-                           const SymbolChooser& fallback)
-{
-    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    const SymbolChooser& choose =
-        GetSymbolInstanceDialogRunners().chooseSymbol ? GetSymbolInstanceDialogRunners().chooseSymbol : fallback;
-    if (!doc || !choose)
-        return 0;
-    // Only instances still selected on the stage take part.
-    std::vector<CPicSymbol*> instances;
-    CPicViewSelectedChildrenIter iter(view, 0);
-    while (CPicObj* object = iter.Next())
-        if (object->IsPicSymbol() && std::find(objects.begin(), objects.end(), object) != objects.end())
-            instances.push_back(object->GetCPicSymbolPtr());
-    if (instances.empty())
-        return 0;
-    CDocumentPage* chosen = choose(doc, instances.front()->GetLibraryPage());
-    if (!chosen)
-        return 0;
-    // The chosen symbol must be one of the document's, and no symbol may
-    // come to contain itself.
-    const std::vector<CDocumentPage*> symbols = DocumentSymbols(doc);
-    if (std::find(symbols.begin(), symbols.end(), chosen) == symbols.end())
-        return 0;
-    for (CPicSymbol* instance : instances) {
-        CDocumentPage* holder = instance->RefPage();
-        if (holder == chosen || (holder && chosen->GetContent() && chosen->GetContent()->CheckCycle(holder)))
-            return 0;
-    }
-    const bool done = RunSwap(view, [&] {
-        for (CPicSymbol* instance : instances) {
-            if (instance->GetLibraryPage() == chosen)
-                continue;
-            instance->Detach();
-            instance->Attach(chosen);
-        }
-    });
-    if (done)
-        view->InvalidateDocRect(nullptr, false, false);
-    return done ? 1 : 0;
 }
 
 int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video, const VideoChooser& fallback)

@@ -1,6 +1,6 @@
-// Stand-ins for the symbol and video dialogs the Properties panel opens:
-// Swap Symbol, Swap Video, the symbol properties dialog and the dialog that
-// edits several library items. Each chooser runs through a replaceable
+// Stand-ins for the video and library dialogs the Properties panel opens:
+// Swap Video, the symbol properties dialog and the dialog that edits
+// several library items. Each chooser runs through a replaceable
 // runner (tests answer for the user); the swaps themselves are done here,
 // each as one undoable step. The dialog subsystems replace this header's
 // content; callers keep including it.
@@ -24,9 +24,6 @@ class UI_View;
 namespace tarvel::dialogs {
 
 struct SymbolInstanceDialogRunners {
-    // Picks a symbol of the document for the instances (the current one
-    // first); null for Cancel.
-    std::function<CDocumentPage*(CSketchDoc*, CDocumentPage* current)> chooseSymbol;
     // Picks a video item of the document; null for Cancel.
     std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream* current)> chooseVideo;
     std::function<void(CSketchDoc*, CDocumentPage*)> symbolProperties;
@@ -34,19 +31,12 @@ struct SymbolInstanceDialogRunners {
 };
 SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners();
 
-// The symbols of a document in library order; its video items.
-std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc);
+// The document's video items.
 std::vector<CMediaVideoStream*> DocumentVideos(CSketchDoc* doc);
 // A menu of `names` under `anchor` with the current one ticked: the index
 // chosen, -1 when dismissed.
 int ChooseFromMenu(const std::vector<std::u16string>& names, int current, nubraui::controls::UI_View* anchor);
 
-using SymbolChooser = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage* current)>;
-// Swap Symbol for the selected symbol instances among `objects`: the chosen
-// symbol replaces theirs in one "Swap Symbol" step. The runner chooses;
-// without one, `fallback` does. 1 when swapped.
-int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int flags,
-                           const SymbolChooser& fallback = {});
 using VideoChooser = std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream* current)>;
 // Swap Video for one video instance; the runner chooses, without one
 // `fallback`. 1 when swapped.

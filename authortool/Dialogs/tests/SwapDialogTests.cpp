@@ -13,7 +13,7 @@
 #include "SketchView/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/DialogLibraryItemTree.h"
-#include "Dialogs/standin/SwapLibraryItemModels.h"
+#include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -28,7 +28,7 @@
 #include "revozodod/UTF.h"
 #include "Library/LibraryFolder.h"
 #include "Dialogs/SketchControllerSwap.h"
-#include "Dialogs/standin/SwapLibraryItemModels.h"
+#include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "AppFramework/SketchDocModel.h"
 
 namespace {

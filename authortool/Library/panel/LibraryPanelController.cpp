@@ -14,7 +14,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibrarySelector.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "TarvelDialogs/BitmapPropertiesDialog.h"
 #include "TarvelDialogs/SoundPropertiesDialog.h"
@@ -995,7 +995,7 @@ void LibraryPanelController::MoveSelectedItemsToFolder()
     TVectorOfLibraryItems items;
     GetSelectedItems(items);
     bool moved = false;
-    CLibraryItem* shown = dialogs::DoMoveToFolderIlskDialog(doc, TargetFolder(), items, &moved);
+    CLibraryItem* shown = dialogs::DoMoveToFolderDialog(doc, TargetFolder(), items, &moved);
     if (moved) {
         m_panel->Sync();
         if (shown)

@@ -16,13 +16,16 @@
 #include "History/TransactionDescriptor.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "SketchView/SymbolDialogs.h"
+#include "SketchView/SymbolEditing.h"
 #include "SketchView/tests/SketchViewFixture.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Dialogs/tests/LayoutRuns.h"
 #include "AppFramework/MediaDocument.h"
 #include "Dialogs/LinkagePropertiesModel.h"
 #include "Dialogs/SketchControllerLinkage.h"
-#include "Dialogs/standin/MoveToFolderIlskDialog.h"
+#include "TarvelDialogs/MoveToFolderDialog.h"
+#include "Dialogs/DialogLibraryItemTree.h"
+#include "Library/LibraryFolder.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "Library/LibraryItem.h"
@@ -597,9 +600,10 @@ TEST(SymbolPropertiesApply, CreateAndConvertAreOneLibraryStepEach)
     EXPECT_EQ(tarvel::sketch_controller::ApplyCreateSymbolChanges(nullptr), nullptr);
 }
 
-// Duplicate Symbol: the copy takes the dialog's name and type and the
-// original's linkage, in the original's folder; a taken name keeps the
-// dialog open with no copy.
+// Duplicate Symbol: the copy takes the dialog's name and type and starts
+// without the original's linkage (its class would clash), in the
+// original's folder; the proposed name kept in that folder is not checked
+// again, another taken name keeps the dialog open with no copy.
 TEST(SymbolPropertiesApply, DuplicateTakesTheDialogsSettings)
 {
     SymbolStage s;
@@ -611,7 +615,8 @@ TEST(SymbolPropertiesApply, DuplicateTakesTheDialogsSettings)
     clip->GetLinkageProps()->SetClassname(u"Ball");
     {
         NameMessages boxes;
-        SymbolPropertiesModel taken(&s.d.doc, clip, SymbolPropertiesModel::kDuplicate, u"symbol 2");
+        SymbolPropertiesModel taken(&s.d.doc, clip, SymbolPropertiesModel::kDuplicate, u"Symbol 1 copy");
+        taken.pendingName = u"symbol 2";
         EXPECT_FALSE(taken.ValidateAndApply());
         EXPECT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(s.SymbolCount(), 2);
@@ -627,8 +632,9 @@ TEST(SymbolPropertiesApply, DuplicateTakesTheDialogsSettings)
     EXPECT_EQ(copy, s.Named("Symbol 1 copy"));
     EXPECT_EQ(copy->GetSymbolType(), CDocumentPage::kGraphic);
     EXPECT_EQ(clip->GetSymbolType(), CDocumentPage::kMovieClip) << "the original keeps its settings";
-    EXPECT_EQ(copy->GetLinkageProps()->GetClassname().ToUtf8(), "Ball");
-    EXPECT_EQ(copy->GetLinkageProps()->GetExportType(), 5);
+    EXPECT_EQ(copy->GetLinkageProps()->GetClassname().ToUtf8(), "");
+    EXPECT_EQ(copy->GetLinkageProps()->GetExportType() & CLinkageProps::kExportForAS, 0);
+    EXPECT_EQ(clip->GetLinkageProps()->GetClassname().ToUtf8(), "Ball");
     EXPECT_EQ(copy->GetParentID(), clip->GetParentID());
     EXPECT_EQ(s.SymbolCount(), 3);
 }
@@ -721,8 +727,7 @@ TEST(SymbolPropertiesApply, CommitFolderMoveUsesTheChoiceWhenAsked)
     ASSERT_NE(clip, nullptr);
     SymbolPropertiesModel model(&s.d.doc, clip);
     model.folderMove = true;
-    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, TVectorOfLibraryItems(),
-                                                                            kNoParentID);
+    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, kNoParentID, nullptr);
     model.folderChoice->m_destination = tarvel::model::MoveToFolderModel::kNewFolder;
     model.folderChoice->m_newName = u"Parts";
     tarvel::sketch_controller::CommitFolderMove(&model, clip);
@@ -805,6 +810,248 @@ TEST(LinkageApply, OneStepThatDatesSymbolsButNotMedia)
     EXPECT_EQ(clip->GetPropertySymbol().m_actionScriptClass.ToUtf8(), "ui.Knob");
     tarvel::model::LinkagePropertiesModel nothing(&s.d.doc, static_cast<CLibraryItem*>(nullptr));
     EXPECT_FALSE(tarvel::sketch_controller::ApplyLinkageChanges(&nothing));
+}
+
+// The type list: graphic and button turn the guides off and refuse them;
+// movie clip allows them again, still off.
+TEST(SymbolPropertiesModel, OnlyAMovieClipMayHaveGuides)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    SymbolPropertiesModel model(&s.d.doc, clip);
+    EXPECT_TRUE(model.guidesAllowed);
+    model.scale9 = true;
+    for (const int type : {SymbolPropertiesModel::kGraphicIndex, SymbolPropertiesModel::kButtonIndex}) {
+        model.scale9 = true;
+        model.symbolChangedValues = model.symbolChangedEnables = 0;
+        model.UpdateSymbolType(type);
+        EXPECT_FALSE(model.scale9);
+        EXPECT_FALSE(model.guidesAllowed);
+        EXPECT_EQ(model.symbolChangedValues & SymbolPropertiesModel::kGuidesBit, 1u);
+        EXPECT_EQ(model.symbolChangedEnables & SymbolPropertiesModel::kGuidesBit, 1u);
+    }
+    model.UpdateSymbolType(SymbolPropertiesModel::kMovieClipIndex);
+    EXPECT_TRUE(model.guidesAllowed);
+    EXPECT_FALSE(model.scale9) << "allowed again, not ticked again";
+    model.typeIndex = -1;
+    EXPECT_EQ(model.GetSymbolType(), CDocumentPage::kGraphic);
+}
+
+// A new folder chosen as the destination is empty: the name is not
+// checked, and the symbol is made inside it.
+TEST(SymbolPropertiesModel, ANewFolderDestinationSkipsTheNameCheck)
+{
+    SymbolStage s;
+    alerttest::BoxDriver boxes;
+    SymbolPropertiesModel model(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+    model.pendingName = u"symbol 2";
+    model.folderMove = true;
+    model.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, kNoParentID, nullptr);
+    model.folderChoice->m_destination = tarvel::model::MoveToFolderModel::kNewFolder;
+    model.folderChoice->m_newName = u"Parts";
+    ASSERT_TRUE(model.ValidateAndApply());
+    EXPECT_TRUE(boxes.seen.empty());
+    CDocumentPage* made = model.GetPage();
+    ASSERT_NE(made, nullptr);
+    CLibraryItem* folder = s.d.doc.GetLibraryController()->FindByID(made->GetParentID());
+    ASSERT_NE(folder, nullptr);
+    CString name;
+    folder->GetNameForLibrary(name);
+    EXPECT_EQ(name.ToUtf8(), "Parts");
+    // The library root as destination checks the name there.
+    SymbolPropertiesModel again(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+    again.pendingName = u"Symbol 1";
+    again.folderMove = true;
+    again.folderChoice = std::make_unique<tarvel::model::MoveToFolderModel>(&s.d.doc, kNoParentID, nullptr);
+    again.folderChoice->m_destination = tarvel::model::MoveToFolderModel::kLibraryRoot;
+    EXPECT_FALSE(again.ValidateAndApply());
+    EXPECT_EQ(boxes.seen.size(), 1u);
+}
+
+// What each mode shows: the grid only when converting (with the point
+// remembered), the Edit button only for Properties, the folder link for the
+// others with the folder's path; the guides box disabled below player 8 or
+// script 2 whatever the type.
+TEST(SymbolPropertiesDialog, EachModeShowsItsPartsAndTheGuidesFollowTheVersions)
+{
+    struct Shown {
+        bool grid = false, edit = false, folder = false, guides = false;
+        int point = -1;
+        std::string folderText;
+    };
+    auto look = [](UI_Dialog& window, Shown& shown) {
+        auto visible = [&](const char* name) {
+            UI_View* view = FindViewByID(window, name);
+            return view && view->IsVisible();
+        };
+        shown.grid = visible("UI_GRID_CONTROL");
+        shown.edit = visible("UI_EDIT_SYMBOL");
+        shown.folder = visible("UI_FOLDER_PATH");
+        if (auto* grid = dynamic_cast<tarvel::UI_RegistrationControl_Kesto*>(FindViewByID(window, "UI_GRID_CONTROL")))
+            shown.point = grid->GetValue();
+        if (auto* link = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_FOLDER_PATH")))
+            shown.folderText = CString(link->GetText()).ToUtf8();
+        if (auto* box = dynamic_cast<UI_Checkbox*>(FindViewByID(window, "UI_ENABLE_SLICE")))
+            shown.guides = box->IsEnabled();
+        window.RequestCancel();
+    };
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    CLibraryFolder* parts = s.d.doc.MakeLibraryFolder(u"Parts");
+    clip->SetParentID(parts->GetID());
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 5);
+    tarvel::dialogs::InstallSymbolDialogs();
+    Shown shown;
+    {
+        ScriptedRuns runs([&](UI_Dialog& window) { look(window, shown); });
+        s.view.OnConvertToSymbol();
+    }
+    EXPECT_TRUE(shown.grid);
+    EXPECT_EQ(shown.point, 5);
+    EXPECT_FALSE(shown.edit);
+    EXPECT_TRUE(shown.folder);
+    EXPECT_EQ(shown.folderText, "Library root");
+    EXPECT_TRUE(shown.guides);
+    {
+        shown = Shown();
+        ScriptedRuns runs([&](UI_Dialog& window) { look(window, shown); });
+        TLibraryItemID root = kNoParentID;
+        EXPECT_EQ(tarvel::dialogs::ShowCreateSymbolDialog(&s.view, false, root), nullptr);
+    }
+    EXPECT_FALSE(shown.grid);
+    EXPECT_FALSE(shown.edit);
+    EXPECT_TRUE(shown.folder);
+    {
+        shown = Shown();
+        ScriptedRuns runs([&](UI_Dialog& window) { look(window, shown); });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 2);
+    }
+    EXPECT_TRUE(shown.edit);
+    EXPECT_FALSE(shown.folder);
+    EXPECT_FALSE(shown.grid);
+    {
+        shown = Shown();
+        ScriptedRuns runs([&](UI_Dialog& window) { look(window, shown); });
+        EXPECT_EQ(tarvel::dialogs::DoDuplicateSymbolIlskDialog(&s.d.doc, clip, u"Symbol 1 copy"), nullptr);
+    }
+    EXPECT_TRUE(shown.folder);
+    EXPECT_EQ(shown.folderText, "Parts");
+    EXPECT_FALSE(shown.edit);
+    struct Versions {
+        int player, script;
+        bool enabled;
+    } versions[] = {{7, 2, false}, {10, 1, false}, {8, 2, true}};
+    s.d.doc.AddProfile(CString(u"Default"));
+    for (const Versions& v : versions) {
+        SCOPED_TRACE(v.player * 10 + v.script);
+        s.d.doc.WritePublishProfileInt(u"Vector", u"Version", v.player);
+        s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", v.script);
+        shown = Shown();
+        ScriptedRuns runs([&](UI_Dialog& window) { look(window, shown); });
+        tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip);
+        EXPECT_EQ(shown.guides, v.enabled);
+    }
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+}
+
+// The folder link runs Move to Folder: Cancel keeps the link's text and the
+// folder, OK into a new folder names it on the link and makes the symbol
+// there.
+TEST(SymbolPropertiesDialog, TheFolderLinkChoosesTheDestination)
+{
+    SymbolStage s;
+    tarvel::controls::DialogLibraryItemTree::Install();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Move To Option", 0);
+    std::vector<std::string> texts;
+    int depth = 0;
+    ScriptedRuns runs([&](UI_Dialog& window) {
+        if (FindViewByID(window, "UI_FOLDER_NAME")) {
+            // Move to Folder: first Cancel, then a new folder.
+            if (depth++ == 0) {
+                window.RequestCancel();
+                return;
+            }
+            dynamic_cast<UI_RadioButton*>(FindViewByID(window, "UI_NEW_FOLDER"))->UI_UserChangedValue(1);
+            dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_FOLDER_NAME"))->UI_UserEditedText(u"Wheels");
+            window.RequestDefault();
+            return;
+        }
+        auto* link = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_FOLDER_PATH"));
+        ASSERT_NE(link, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            link->UI_UserChangedValue(1);
+            texts.push_back(CString(link->GetText()).ToUtf8());
+        }
+        window.RequestDefault();
+    });
+    TLibraryItemID folder = kNoParentID;
+    CDocumentPage* made = tarvel::dialogs::ShowCreateSymbolDialog(&s.view, true, folder);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(runs.runs, 3);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Library root") << "Cancel keeps the link";
+    EXPECT_EQ(texts[1], "Wheels");
+    CLibraryItem* parent = s.d.doc.GetLibraryController()->FindByID(made->GetParentID());
+    ASSERT_NE(parent, nullptr);
+    CString name;
+    parent->GetNameForLibrary(name);
+    EXPECT_EQ(name.ToUtf8(), "Wheels");
+}
+
+// Edit: OK, and the symbol is opened for editing once the change is made.
+TEST(SymbolPropertiesDialog, EditAppliesAndOpensTheSymbol)
+{
+    SymbolStage s;
+    CDocumentPage* clip = s.Named("Symbol 1");
+    ASSERT_NE(clip, nullptr);
+    clip->SetSymbolType(CDocumentPage::kMovieClip);
+    ScriptedRuns runs([&](UI_Dialog& window) {
+        dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_NAME"))->UI_UserEditedText(u"Wheel");
+        auto* edit = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_EDIT_SYMBOL"));
+        ASSERT_NE(edit, nullptr);
+        edit->UI_UserChangedValue(1);
+        EXPECT_TRUE(window.IsClosed());
+    });
+    std::vector<CDocumentPage*> opened;
+    std::string nameWhenOpened;
+    auto previous = symbolediting::SetEditSymbolHook([&](CDocumentPage* page, bool, int) {
+        opened.push_back(page);
+        nameWhenOpened = page->GetName().ToUtf8();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoSymbolPropertiesDialog(&s.d.doc, clip), 1);
+    symbolediting::SetEditSymbolHook(previous);
+    EXPECT_EQ(runs.runs, 1);
+    EXPECT_EQ(clip->GetName().ToUtf8(), "Wheel");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], clip);
+    EXPECT_EQ(nameWhenOpened, "Wheel") << "opened once the change was made";
+}
+
+// A symbol still to make proposes the base class of its type when it is
+// exported for ActionScript 3.
+TEST(SymbolPropertiesModel, ANewSymbolProposesTheBaseClassOfItsType)
+{
+    struct Case {
+        int type;
+        const char* base;
+    } cases[] = {{0, "kesto.display.MovieClip"}, {1, "kesto.display.SimpleButton"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SymbolStage s;
+        s.d.doc.AddProfile(CString(u"Default"));
+        s.d.doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+        s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", c.type);
+        SymbolPropertiesModel model(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+        EXPECT_EQ(model.typeIndex, c.type);
+        model.OnSymbolExportForAS(true);
+        EXPECT_EQ(model.baseClass.ToUtf8(), c.base);
+    }
 }
 
 } // namespace

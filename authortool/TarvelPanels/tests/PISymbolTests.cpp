@@ -16,7 +16,11 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/tests/RecordingStagePlayer.h"
 #include "Utility/MasterHandlers.h"
+#include "Dialogs/DialogLibraryItemTree.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPISymbol.h"
@@ -504,68 +508,52 @@ TEST_F(SymPiHeaderFixture, TheKindPopupConvertsAndACancelledWarningPutsItBack)
     EXPECT_EQ(section->proxyButton->GetImageBaseName(), "GraphicSymbol");
 }
 
+// Swap opens the Swap Symbol dialog on the selected instances, their
+// symbol chosen first: the symbol picked there goes under all of them in
+// one step that Undo takes back; Cancel changes nothing.
 TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOneStep)
 {
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    tarvel::controls::DialogLibraryItemTree::Install();
     CPicSymbol* a = Place(0);
     CPicSymbol* b = Place(2, u"b");
     CPicSymbol* other = Place(0);
     Show({a, b});
-    auto& runners = dialogs::GetSymbolInstanceDialogRunners();
-    CDocumentPage* offered = nullptr;
-    runners.chooseSymbol = [&](CSketchDoc*, CDocumentPage* current) {
-        offered = current;
-        return blue;
-    };
-    section->swapButton->SendValueChanged();
-    runners.chooseSymbol = {};
-    EXPECT_EQ(offered, red);
-    EXPECT_EQ(a->GetLibraryPage(), blue);
-    EXPECT_EQ(b->GetLibraryPage(), blue);
-    EXPECT_EQ(other->GetLibraryPage(), red);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::u16string first;
+        int runs = 0;
+        auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& window) {
+            ++runs;
+            auto* tree = dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(nubraui::controls::FindViewByID(window, "UI_TREE"));
+            ASSERT_NE(tree, nullptr);
+            if (CLibraryItem* item = tree->GetSelectedLibraryItem())
+                first = tree->GetCellTextForColumn(item, 0);
+            for (size_t i = 0; i < tree->CountRows(false); ++i)
+                if (tree->GetCellString(tree->GetRow(i), 0) == u"Blue") {
+                    tree->DeselectAllRows(false);
+                    tree->SelectRow(tree->GetRow(i), true, true);
+                }
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        section->swapButton->SendValueChanged();
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(first, u"Red") << "the instances' symbol";
+        EXPECT_EQ(a->GetLibraryPage(), ok ? blue : red);
+        EXPECT_EQ(b->GetLibraryPage(), ok ? blue : red);
+        EXPECT_EQ(other->GetLibraryPage(), red);
+        EXPECT_EQ(Steps().size(), ok ? 1u : 0u);
+    }
     ASSERT_EQ(Steps().size(), 1u);
-    EXPECT_EQ(Steps()[0].editType, 47);
+    EXPECT_EQ(Steps()[0].editType, 48) << "one step for the two";
     d.doc.Undo();
     EXPECT_EQ(a->GetLibraryPage(), red);
     EXPECT_EQ(b->GetLibraryPage(), red);
-}
-
-// Answers a menu with the item of a given text, and remembers the texts.
-class SymPiMenuAnswer : public nubraui::ui::ContextMenuPresenter {
-public:
-    explicit SymPiMenuAnswer(std::u16string pick) : m_pick(std::move(pick)) { nubraui::ui::SetContextMenuPresenter(this); }
-    ~SymPiMenuAnswer() override { nubraui::ui::SetContextMenuPresenter(nullptr); }
-    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
-    {
-        std::int32_t chosen = 0;
-        for (int i = 0; i < menu.GetItemCount(); ++i) {
-            texts.push_back(menu.GetItemText(i));
-            if (menu.GetItemText(i) == m_pick)
-                chosen = menu.GetItemCommand(i);
-        }
-        return chosen;
-    }
-    std::vector<std::u16string> texts;
-
-private:
-    std::u16string m_pick;
-};
-
-TEST_F(SymPiHeaderFixture, WithoutASwapDialogTheSymbolsAreOfferedAsAMenu)
-{
-    CPicSymbol* a = Place(0);
-    Show({a});
-    {
-        SymPiMenuAnswer answer(u"Blue");
-        section->swapButton->SendValueChanged();
-        EXPECT_EQ(answer.texts.size(), 2u);
-    }
-    EXPECT_EQ(a->GetLibraryPage(), blue);
-    {
-        SymPiMenuAnswer dismissed(u"none");
-        section->swapButton->SendValueChanged();
-    }
-    EXPECT_EQ(a->GetLibraryPage(), blue);
-    EXPECT_EQ(Steps().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -1782,8 +1782,10 @@ TEST_F(StageTabTest, ConvertToSymbolAsksNameTypeAndRegistrationInItsDialog)
         StageTabWhenModal([&](QDialog& dialog) {
             shown = true;
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Convert to Symbol"));
+            // The name first, then the linkage section's class, base class
+            // and address.
             const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
-            ASSERT_EQ(fields.size(), 1);
+            ASSERT_EQ(fields.size(), 4);
             EXPECT_EQ(fields[0]->text(), QStringLiteral("Symbol 1"));
             auto* types = dialog.findChild<QComboBox*>();
             ASSERT_TRUE(types);

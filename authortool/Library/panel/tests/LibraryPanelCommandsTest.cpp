@@ -118,7 +118,7 @@ namespace {
 tarvel::controls::DialogLibraryItemTree* FolderTree(nubraui::controls::UI_Dialog& window)
 {
     return dynamic_cast<tarvel::controls::DialogLibraryItemTree*>(
-        nubraui::controls::FindViewByID(window, "UI_FOLDER_TREE"));
+        nubraui::controls::FindViewByID(window, "UI_TREE"));
 }
 
 std::vector<std::u16string> FolderNames(tarvel::controls::DialogLibraryItemTree& tree)

@@ -1,4 +1,4 @@
-#include "Dialogs/standin/SwapLibraryItemModels.h"
+#include "TarvelDialogs/SwapLibraryItemModels.h"
 #include "Dialogs/SketchControllerSwap.h"
 
 #include "AppFramework/SketchDocLibrary.h"
@@ -269,13 +269,13 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-void SwapLibraryItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
+void SwapLibraryItemDialog::InitCustomControlMap(CustomControlMap& map)
 {
     map["placeholder"] = custom_controls::LibraryTreeAdapterFactory;
     map["image"] = custom_controls::PreviewAdapterFactory;
 }
 
-void SwapLibraryItemIlskDialog::InitControls()
+void SwapLibraryItemDialog::InitControls()
 {
     m_duplicate = GetNode<UI_TextButton>("UI_DUPLICATE");
     if (m_duplicate)
@@ -292,7 +292,7 @@ void SwapLibraryItemIlskDialog::InitControls()
     UpdateSelection(m_model->Chosen());
 }
 
-void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
+void SwapLibraryItemDialog::InitializeTree(model::SwapCandidate* select)
 {
     if (!m_tree)
         return;
@@ -304,7 +304,7 @@ void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
         m_tree->SelectAndRevealLibraryItem(select->shown);
 }
 
-void SwapLibraryItemIlskDialog::UpdateSelection(model::SwapCandidate* row)
+void SwapLibraryItemDialog::UpdateSelection(model::SwapCandidate* row)
 {
     m_model->Choose(row);
     const bool item = row && !row->IsFolder();
@@ -314,12 +314,12 @@ void SwapLibraryItemIlskDialog::UpdateSelection(model::SwapCandidate* row)
         m_duplicate->SetEnabled(item);
 }
 
-void SwapLibraryItemIlskDialog::HandleSingleClick(CLibraryItem* item)
+void SwapLibraryItemDialog::HandleSingleClick(CLibraryItem* item)
 {
     UpdateSelection(m_model->RowShowing(item));
 }
 
-void SwapLibraryItemIlskDialog::HandleDoubleClick(CLibraryItem* item)
+void SwapLibraryItemDialog::HandleDoubleClick(CLibraryItem* item)
 {
     model::SwapCandidate* row = m_model->RowShowing(item);
     if (row && row->IsFolder()) {
@@ -331,7 +331,7 @@ void SwapLibraryItemIlskDialog::HandleDoubleClick(CLibraryItem* item)
     TriggerCloseCallback();
 }
 
-void SwapLibraryItemIlskDialog::ConnectControls()
+void SwapLibraryItemDialog::ConnectControls()
 {
     if (m_duplicate)
         m_duplicate->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnDupeButton(); });
@@ -339,7 +339,7 @@ void SwapLibraryItemIlskDialog::ConnectControls()
         m_browse->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnBrowseButton(); });
 }
 
-void SwapLibraryItemIlskDialog::OnDupeButton()
+void SwapLibraryItemDialog::OnDupeButton()
 {
     if (!m_model->DuplicateChosen())
         return;
@@ -347,7 +347,7 @@ void SwapLibraryItemIlskDialog::OnDupeButton()
     UpdateSelection(m_model->Chosen());
 }
 
-void SwapLibraryItemIlskDialog::OnBrowseButton()
+void SwapLibraryItemDialog::OnBrowseButton()
 {
     if (!m_model->ImportBitmap())
         return;
@@ -360,7 +360,7 @@ namespace {
 
 int RunSwapDialog(model::SwapLibraryItemModel& model, bool hideDuplicate, bool showBrowse, const char* titleKey)
 {
-    auto dialog = std::make_unique<SwapLibraryItemIlskDialog>(&model, hideDuplicate, showBrowse);
+    auto dialog = std::make_unique<SwapLibraryItemDialog>(&model, hideDuplicate, showBrowse);
     dialog->Launch(u"SwapLibraryItem", u"", titleKey);
     if (dialog->GetResponse() == 1)
         return 1;

@@ -1,6 +1,6 @@
 // The models of the swap dialogs (their rows: library folders and items,
 // and copies of symbols still to make), the preview and the dialog class
-// that the entry functions of SwapLibraryItemIlskDialog.h run.
+// that the entry functions of SwapLibraryItemDialog.h run.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 #include "Dialogs/CustomControlAdapters.h"
 #include "Dialogs/DialogLibraryTree.h"
 #include "Dialogs/TarvelIlskDialog.h"
-#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "TarvelDialogs/SwapLibraryItemDialog.h"
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -113,9 +113,9 @@ public:
 
 namespace tarvel::dialogs {
 
-class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
+class SwapLibraryItemDialog : public TarvelIlskDialog, public controls::DialogLibraryItemTreeContainer {
 public:
-    SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
+    SwapLibraryItemDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
         : TarvelIlskDialog(model), m_model(model), m_hideDuplicate(hideDuplicate), m_showBrowse(showBrowse)
     {
     }

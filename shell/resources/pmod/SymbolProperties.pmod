@@ -1,0 +1,3 @@
+sheet symbol_properties {
+    is_expanded : true;
+}
