@@ -414,7 +414,10 @@ CString GenerateSpriteSheetDialogModel::InitialImageFileName(bool skipExportFold
     const CString docPath = document->GetPathName();
     if (name.IsEmpty() && !docPath.IsEmpty())
         name = RemoveFileExtension(docPath);
-    if (!name.IsEmpty() && !docPath.IsEmpty() && document->IsUncompressed()) {
+    // A document folder's own path stands for the folder: its image goes
+    // beside it. The remembered export folder is taken as it is (cut too,
+    // it would climb one folder at every export).
+    if (folder.IsEmpty() && !name.IsEmpty() && !docPath.IsEmpty() && document->IsUncompressed()) {
         GetPathFromFileName(name);
         DropTrailingSlash(name);
     }

@@ -385,6 +385,26 @@ TEST(GenerateSpriteSheetModel, TheFirstNameAndTypedNamesStayInTheirFolder)
     fs::remove_all(home);
 }
 
+// A document folder's image goes beside the folder, and stays there once
+// that folder is the remembered export folder.
+TEST(GenerateSpriteSheetModel, ADocumentFoldersImageStaysBesideIt)
+{
+    SheetDocument d;
+    d.doc.SetPathName(u"/work/Doc/Doc.xks", false);
+    d.doc.SetTitle(CString(u"Doc"));
+    d.doc.SetUncompressed(true);
+    for (const char16_t* exportDir : {u"", u"/work"}) {
+        SCOPED_TRACE(CString(exportDir).ToUtf8());
+        KSPreferences::WriteProfileString(u"SpriteSheet", u"Export Dir", exportDir);
+        Model model(&d.doc, nullptr);
+        EXPECT_EQ(model.GetImageFileName(), CString(u"/work/Doc"));
+        CString shown;
+        model.GetVisibleFileName(shown, true);
+        EXPECT_EQ(shown, CString(u"Doc.png"));
+    }
+    delete d.tree;
+}
+
 TEST(GenerateSpriteSheetModel, ExportWritesTheSheetAndRemembersTheFolderOnlyWhenItWent)
 {
     const fs::path folder = fs::temp_directory_path() / "kesto-sheet-export";
