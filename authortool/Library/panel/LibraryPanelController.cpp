@@ -597,13 +597,17 @@ bool LibraryPanelController::ConvertSelectedItemToCompiledClipEnabled()
 bool LibraryPanelController::GenerateSpriteSheetEnabled()
 {
     // A symbol or a bitmap among the selection (folders with their
-    // contents) that can go onto a sheet.
+    // contents) that can go onto a sheet; an external library's are not
+    // offered.
+    if (!EditableLibrary())
+        return false;
     CSketchDoc* doc = Document();
     CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
     if (!library)
         return false;
     TVectorOfLibraryItems items;
-    library->ExtractSelection(items, true);
+    GetSelectedItems(items);
+    library->BuildInclusiveList(items);
     for (CLibraryItem* item : items)
         if (GenerateSpriteSheetDialogData::Create(dynamic_cast<ksadocmodel::IAcceptVisitor*>(item)))
             return true;
