@@ -183,16 +183,6 @@ nubraardwynilsk::ClientWidgetAdapterP PreviewFactory(const corvane::dictionary_t
     return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
 }
 
-// The warning icons: pictures that take no input, supplied by the dialog.
-nubraardwynilsk::ClientWidgetAdapterP StaticImageFactory(const corvane::dictionary_t& parameters,
-                                                         const nubraardwynilsk::WidgetNode& node,
-                                                         const nubraardwynilsk::FactoryToken&)
-{
-    auto image = std::make_shared<UI_StaticImage>();
-    image->SetNodeID(node.name);
-    return std::make_shared<custom_controls::ViewAdapter>(image, parameters);
-}
-
 } // namespace
 
 GenerateSpriteSheetDialog::GenerateSpriteSheetDialog(GenerateSpriteSheetDialogModel* model, bool transparentBackground,
@@ -221,7 +211,7 @@ void GenerateSpriteSheetDialog::InitCustomControlMap(CustomControlMap& map)
     map["list"] = custom_controls::KestoListBoxAdapterFactory;
     map["placeholder"] = PreviewFactory;
     map["swatch"] = custom_controls::SwatchAdapterFactory;
-    map["static_image"] = StaticImageFactory;
+    map["static_image"] = custom_controls::StaticImageFactory;
 }
 
 void GenerateSpriteSheetDialog::InitControls()
@@ -404,11 +394,7 @@ void GenerateSpriteSheetDialog::ConnectControls()
             const size_t index = static_cast<size_t>(m_dataFormat->GetValue());
             if (index < m_dataFormat->GetItems().size())
                 m_model->SetLayoutFormatName(CString(m_dataFormat->GetItems()[index]));
-            UpdateSizeControls();
-            UpdateSymbolInfoControls();
-            UpdateWarnings();
-            UpdateColorControls();
-            EnableControls();
+            RefreshAfterSheetChange();
         });
     if (m_algorithm)
         m_algorithm->NotifyWhenChanged([this, &packer, committed](UI_ControlChangedMessage* message) {
@@ -418,11 +404,7 @@ void GenerateSpriteSheetDialog::ConnectControls()
             if ((value != 0 && value != 1) || value == packer.GetPackingAlgorithm())
                 return;
             packer.SetPackingAlgorithm(static_cast<TexturePacker::packingAlgorithm>(value));
-            UpdateSizeControls();
-            UpdateSymbolInfoControls();
-            UpdateWarnings();
-            UpdateColorControls();
-            EnableControls();
+            RefreshAfterSheetChange();
         });
     if (m_imageFormat)
         m_imageFormat->NotifyWhenChanged([this, committed](UI_ControlChangedMessage* message) {
@@ -461,11 +443,7 @@ void GenerateSpriteSheetDialog::ConnectControls()
             if (value == m_model->GetImageSize())
                 return;
             m_model->SetImageSize(static_cast<GenerateSpriteSheetDialogModel::ImageSize>(value));
-            UpdateSizeControls();
-            UpdateSymbolInfoControls();
-            UpdateWarnings();
-            UpdateColorControls();
-            EnableControls();
+            RefreshAfterSheetChange();
         });
     const std::pair<UI_NumberEdit*, bool> sides[] = {{m_width.get(), true}, {m_height.get(), false}};
     for (const auto& entry : sides)
@@ -478,11 +456,7 @@ void GenerateSpriteSheetDialog::ConnectControls()
                     m_model->SetSheetWidth(value);
                 else
                     m_model->SetSheetHeight(value);
-                UpdateSizeControls();
-                UpdateSymbolInfoControls();
-                UpdateWarnings();
-                UpdateColorControls();
-                EnableControls();
+                RefreshAfterSheetChange();
             });
     const std::pair<UI_NumberEdit*, void (TexturePacker::*)(unsigned long)> pads[] = {
         {m_borderPad.get(), &TexturePacker::SetBorderPadding},
@@ -507,6 +481,15 @@ void GenerateSpriteSheetDialog::ConnectControls()
         m_browse->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnBrowse(); });
     if (m_export)
         m_export->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnExport(); });
+}
+
+void GenerateSpriteSheetDialog::RefreshAfterSheetChange()
+{
+    UpdateSizeControls();
+    UpdateSymbolInfoControls();
+    UpdateWarnings();
+    UpdateColorControls();
+    EnableControls();
 }
 
 void GenerateSpriteSheetDialog::ChangeInitialFocus()

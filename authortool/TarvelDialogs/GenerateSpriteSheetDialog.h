@@ -47,6 +47,9 @@ public:
 
 private:
     void SetupControls();
+    // Size, counts, warnings, colour and enabled states after a change of
+    // the sheet's settings.
+    void RefreshAfterSheetChange();
     void PopulateList();
     long SelectedRow() const;
     void ShowSelectedSprite();

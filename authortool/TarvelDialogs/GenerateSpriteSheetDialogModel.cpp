@@ -56,18 +56,6 @@ void DropTrailingSlash(CString& path)
         path = path.Left(path.GetLength() - 1);
 }
 
-CString Trimmed(const CString& text)
-{
-    const std::u16string& s = text.Str();
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    size_t first = 0, last = s.size();
-    while (first < last && blank(s[first]))
-        ++first;
-    while (last > first && blank(s[last - 1]))
-        --last;
-    return CString(s.substr(first, last - first));
-}
-
 CString DocumentsFolder()
 {
     const char* home = std::getenv("HOME");
@@ -376,7 +364,9 @@ void GenerateSpriteSheetDialogModel::GetVisibleFileName(CString& name, bool rela
 
 void GenerateSpriteSheetDialogModel::SetImageFileName(const CString& path)
 {
-    CString name = Trimmed(path);
+    CString name = path;
+    name.TrimLeft();
+    name.TrimRight();
     if (imageFormat >= kImageFormatPng8 && imageFormat <= kImageFormatJpeg)
         name = RemoveFileExtension(name);
     name.Replace(u"://", u"_");
