@@ -669,6 +669,12 @@ void GenerateSpriteSheetDialog::ValidateFileName()
 {
     if (!m_model || !m_fileName)
         return;
+    // The name the field shows already is the model's own (its "../" steps
+    // included); only a name the user typed is resolved.
+    CString current;
+    m_model->GetVisibleFileName(current, true);
+    if (CString(m_fileName->GetText()) == current)
+        return;
     m_model->SetImageFileName(m_model->ResolveTypedFileName(CString(m_fileName->GetText())));
     CString shown;
     m_model->GetVisibleFileName(shown, true);

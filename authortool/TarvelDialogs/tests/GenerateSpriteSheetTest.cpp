@@ -536,4 +536,33 @@ TEST(GenerateSpriteSheetDialog, ShowsTheItemsAndFollowsEveryChange)
     delete d.tree;
 }
 
+// Export as the dialog shows the remembered folder (a "../" name beside
+// the document's folder): the sheet goes to that folder.
+TEST(GenerateSpriteSheetDialog, ExportKeepsTheNameItShowsAndCloses)
+{
+    const fs::path root = fs::temp_directory_path() / "kesto-sheet-relative";
+    fs::remove_all(root);
+    fs::create_directories(root / "doc");
+    fs::create_directories(root / "out");
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    SheetDocument d;
+    d.doc.SetPathName(CString::FromUtf8((root / "doc" / "Doc.xks").string()).GetString(), false);
+    KSPreferences::WriteProfileString(u"SpriteSheet", u"Export Dir",
+                                      CString::FromUtf8((root / "out").string()).GetString());
+    d.doc.GetLibraryController()->SelectAll(false);
+    d.walk->Select(true);
+    dialogtest::LayoutRuns run([&](UI_Dialog& window) {
+        auto* name = Control<UI_TextEdit>(window, "uiFileNameEdit");
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->GetText(), u"../out/Doc.png");
+        Control<UI_TextButton>(window, "uiDoExportButton")->Click();
+    });
+    tarvel::dialogs::DoGenerateSpriteSheetDialog(&d.doc, nullptr);
+    EXPECT_EQ(run.runs, 1);
+    EXPECT_TRUE(fs::exists(root / "out" / "Doc.png"));
+    EXPECT_FALSE(fs::exists(root / "doc" / "Doc.png"));
+    fs::remove_all(root);
+    delete d.tree;
+}
+
 } // namespace
