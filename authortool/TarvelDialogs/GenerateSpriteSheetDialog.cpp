@@ -304,11 +304,7 @@ void GenerateSpriteSheetDialog::SetupControls()
         m_borderPad->SetNumber(static_cast<double>(packer.GetBorderPadding()));
     if (m_shapePad)
         m_shapePad->SetNumber(static_cast<double>(packer.GetShapePadding()));
-    if (m_fileName) {
-        CString name;
-        m_model->GetVisibleFileName(name, true);
-        m_fileName->SetText(name.Str());
-    }
+    ShowFileName();
     if (m_sheetPreview)
         m_sheetPreview->PreviewSpriteSheet(true);
     if (m_animationPreview)
@@ -414,11 +410,7 @@ void GenerateSpriteSheetDialog::ConnectControls()
             if (value == m_model->GetImageFormat() || value < 0 || value > 3)
                 return;
             m_model->SetImageFormat(value);
-            if (m_fileName) {
-                CString name;
-                m_model->GetVisibleFileName(name, true);
-                m_fileName->SetText(name.Str());
-            }
+            ShowFileName();
             UpdateColorControls();
             EnableControls();
             UpdateSymbolInfoControls();
@@ -676,6 +668,13 @@ void GenerateSpriteSheetDialog::ValidateFileName()
     if (CString(m_fileName->GetText()) == current)
         return;
     m_model->SetImageFileName(m_model->ResolveTypedFileName(CString(m_fileName->GetText())));
+    ShowFileName();
+}
+
+void GenerateSpriteSheetDialog::ShowFileName()
+{
+    if (!m_fileName)
+        return;
     CString shown;
     m_model->GetVisibleFileName(shown, true);
     m_fileName->SetText(shown.Str());
@@ -690,11 +689,7 @@ void GenerateSpriteSheetDialog::OnBrowse()
     if (!m_model->DoFileBrowseDialog(name, GetParentDialog().get()))
         return;
     m_model->SetImageFileName(name);
-    if (m_fileName) {
-        CString shown;
-        m_model->GetVisibleFileName(shown, true);
-        m_fileName->SetText(shown.Str());
-    }
+    ShowFileName();
 }
 
 void GenerateSpriteSheetDialog::OnExport()

@@ -50,6 +50,8 @@ private:
     // Size, counts, warnings, colour and enabled states after a change of
     // the sheet's settings.
     void RefreshAfterSheetChange();
+    // The model's image name, relative to the document, in the field.
+    void ShowFileName();
     void PopulateList();
     long SelectedRow() const;
     void ShowSelectedSprite();
